@@ -1,0 +1,71 @@
+// Offline render benchmark: drives the processor without a host.
+//   bench [notes] [unison voices] [seconds]
+// Holds N notes with the given unison count at 48 kHz in 512-sample blocks and
+// prints the realtime factor, the time per voice-sample and the peak memory.
+#include "processor/FenkAudioProcessor.h"
+#include <juce_events/juce_events.h>
+#include <sys/resource.h>
+#include <chrono>
+#include <cstdio>
+
+namespace
+{
+long peakMemoryKb()
+{
+    rusage usage {};
+    getrusage (RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+void setParameter (juce::AudioProcessor& p, const juce::String& id, float plainValue)
+{
+    for (auto* param : p.getParameters())
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (param))
+            if (ranged->getParameterID() == id)
+                ranged->setValueNotifyingHost (ranged->convertTo0to1 (plainValue));
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    const int notes = argc > 1 ? juce::jmax (1, std::atoi (argv[1])) : 8;
+    const int unison = argc > 2 ? juce::jlimit (1, 16, std::atoi (argv[2])) : 4;
+    const double seconds = argc > 3 ? juce::jmax (0.1, std::atof (argv[3])) : 10.0;
+    constexpr double rate = 48000.0;
+    constexpr int block = 512;
+
+    juce::ScopedJuceInitialiser_GUI juce;
+    const long memoryBefore = peakMemoryKb();
+
+    auto processor = std::make_unique<FenkAudioProcessor>();
+    setParameter (*processor, "unison", (float) unison);
+    processor->setRateAndBufferSizeDetails (rate, block);
+    processor->prepareToPlay (rate, block);
+
+    juce::AudioBuffer<float> buffer (2, block);
+    const auto totalBlocks = (long) std::ceil (seconds * rate / block);
+
+    using clock = std::chrono::steady_clock;
+    const auto start = clock::now();
+    for (long b = 0; b < totalBlocks; ++b)
+    {
+        juce::MidiBuffer midi;
+        if (b == 0)
+            for (int n = 0; n < notes; ++n)
+                midi.addEvent (juce::MidiMessage::noteOn (1, 48 + n * 3, (juce::uint8) 100), 0);
+        buffer.clear();
+        processor->processBlock (buffer, midi);
+    }
+    const double elapsed = std::chrono::duration<double> (clock::now() - start).count();
+
+    const double audioSeconds = (double) totalBlocks * block / rate;
+    const double voiceSamples = (double) totalBlocks * block * notes * unison;
+    std::printf ("notes %d, unison %d, %.1f s of audio at 48 kHz, 512-sample blocks\n", notes, unison, audioSeconds);
+    std::printf ("render time      %.3f s\n", elapsed);
+    std::printf ("realtime factor  %.1fx\n", elapsed > 0.0 ? audioSeconds / elapsed : 0.0);
+    std::printf ("ns/voice-sample  %.2f\n", voiceSamples > 0.0 ? elapsed * 1.0e9 / voiceSamples : 0.0);
+    std::printf ("peak memory      %.1f MB (%.1f MB before the processor)\n",
+                 (double) peakMemoryKb() / 1024.0, (double) memoryBefore / 1024.0);
+    processor.reset();
+    return 0;
+}

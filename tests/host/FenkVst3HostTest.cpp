@@ -1,0 +1,130 @@
+// Loads the built Fenk.vst3 the way a DAW does, through JUCE's VST3 hosting,
+// and drives it: description, buses, preparation at several rates and block
+// sizes, notes, and a state round trip between two instances.
+#include <gtest/gtest.h>
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <cmath>
+
+namespace
+{
+juce::File vst3Bundle()
+{
+    // FENK_VST3_PATH names another bundle to test; by default, the one built here.
+    const auto path = juce::SystemStats::getEnvironmentVariable ("FENK_VST3_PATH", FENK_VST3_BUNDLE);
+    return juce::File (path).getLinkedTarget();
+}
+
+class Vst3Host : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        const auto bundle = vst3Bundle();
+        ASSERT_TRUE (bundle.isDirectory()) << "no VST3 bundle at " << bundle.getFullPathName();
+
+        juce::OwnedArray<juce::PluginDescription> types;
+        format.findAllTypesForFile (types, bundle.getFullPathName());
+        ASSERT_EQ (types.size(), 1);
+        description = *types[0];
+    }
+
+    std::unique_ptr<juce::AudioPluginInstance> create (double rate = 44100.0, int block = 512)
+    {
+        juce::String error;
+        auto instance = format.createInstanceFromDescription (description, rate, block, error);
+        EXPECT_NE (instance, nullptr) << error;
+        return instance;
+    }
+
+    juce::VST3PluginFormat format;
+    juce::PluginDescription description;
+};
+
+bool allFinite (const juce::AudioBuffer<float>& b, int numSamples)
+{
+    for (int ch = 0; ch < b.getNumChannels(); ++ch)
+        for (int i = 0; i < numSamples; ++i)
+            if (! std::isfinite (b.getSample (ch, i)))
+                return false;
+    return true;
+}
+} // namespace
+
+TEST_F (Vst3Host, DescriptionIsAnInstrumentByTalven)
+{
+    EXPECT_EQ (description.name, juce::String ("Fenk"));
+    EXPECT_EQ (description.manufacturerName, juce::String ("TALVEN"));
+    EXPECT_TRUE (description.isInstrument);
+    EXPECT_TRUE (description.category.contains ("Instrument")) << description.category;
+    EXPECT_EQ (description.pluginFormatName, juce::String ("VST3"));
+}
+
+TEST_F (Vst3Host, BusesAndMidi)
+{
+    auto plugin = create();
+    ASSERT_NE (plugin, nullptr);
+    EXPECT_TRUE (plugin->acceptsMidi());
+
+    ASSERT_EQ (plugin->getBusCount (false), 1);
+    EXPECT_EQ (plugin->getBus (false, 0)->getName(), juce::String ("Output"));
+    EXPECT_EQ (plugin->getBus (false, 0)->getCurrentLayout(), juce::AudioChannelSet::stereo());
+
+    ASSERT_EQ (plugin->getBusCount (true), 1);
+    EXPECT_EQ (plugin->getBus (true, 0)->getName(), juce::String ("Sidechain"));
+}
+
+TEST_F (Vst3Host, PlaysFiniteAudioAtEveryRateAndBlockSize)
+{
+    const double rates[] = { 44100.0, 48000.0, 96000.0 };
+    const int blockSizes[] = { 32, 64, 128, 256, 512, 1024, 1, 17, 100, 441, 1000 };
+
+    for (const auto rate : rates)
+    {
+        for (const auto block : blockSizes)
+        {
+            SCOPED_TRACE (juce::String (rate) + " Hz, block " + juce::String (block));
+            auto plugin = create (rate, block);
+            ASSERT_NE (plugin, nullptr);
+            plugin->enableAllBuses();
+            plugin->prepareToPlay (rate, block);
+
+            const int channels = juce::jmax (plugin->getTotalNumInputChannels(), plugin->getTotalNumOutputChannels());
+            juce::AudioBuffer<float> buffer (channels, block);
+            const int totalSamples = (int) (rate * 0.25);
+
+            for (int done = 0, blockIndex = 0; done < totalSamples; done += block, ++blockIndex)
+            {
+                juce::MidiBuffer midi;
+                if (blockIndex == 0)
+                {
+                    midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
+                    midi.addEvent (juce::MidiMessage::noteOn (1, 67, (juce::uint8) 90), block / 2);
+                }
+                if (done + block >= totalSamples / 2 && done < totalSamples / 2)
+                    midi.addEvent (juce::MidiMessage::noteOff (1, 60), 0);
+
+                buffer.clear();
+                plugin->processBlock (buffer, midi);
+                ASSERT_TRUE (allFinite (buffer, block));
+            }
+            plugin->releaseResources();
+        }
+    }
+}
+
+TEST_F (Vst3Host, StateRoundTripIsByteIdentical)
+{
+    auto first = create();
+    auto second = create();
+    ASSERT_NE (first, nullptr);
+    ASSERT_NE (second, nullptr);
+
+    juce::MemoryBlock stateA;
+    first->getStateInformation (stateA);
+    ASSERT_GT (stateA.getSize(), 0u);
+
+    second->setStateInformation (stateA.getData(), (int) stateA.getSize());
+    juce::MemoryBlock stateB;
+    second->getStateInformation (stateB);
+    EXPECT_EQ (stateA, stateB);
+}
