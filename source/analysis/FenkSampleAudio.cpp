@@ -1,0 +1,155 @@
+#include "analysis/FenkSampleAudio.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <new>
+
+namespace FenkSampleImport
+{
+namespace
+{
+constexpr double maxSeconds = 60.0;
+constexpr double maxPlausibleRate = 768000.0;
+constexpr unsigned int maxChannels = 256;
+constexpr unsigned int maxBitsPerSample = 32;
+constexpr int chunkSamples = 8192; // bounded decode buffer: channels x 8192 floats
+
+bool isUncompressedPcm (const juce::AudioFormatReader& reader)
+{
+    const auto name = reader.getFormatName();
+    return name == "WAV file" || name == "AIFF file";
+}
+
+void removeMean (std::vector<float>& v, double sum)
+{
+    if (v.empty())
+        return;
+    const auto mean = (float) (sum / (double) v.size());
+    for (auto& x : v)
+        x -= mean;
+}
+} // namespace
+
+SampleAudio readSampleAudio (juce::AudioFormatReader& reader)
+{
+    SampleAudio out;
+
+    if (reader.lengthInSamples <= 0 || reader.numChannels == 0 || reader.numChannels > maxChannels
+        || reader.bitsPerSample > maxBitsPerSample)
+        return out;
+
+    // A rate that is not finite, or above anything a real file carries, is a
+    // corrupt header: it would only make the 60-second limit ask for gigabytes.
+    const double readerRate = reader.sampleRate;
+    if (! std::isfinite (readerRate) || readerRate > maxPlausibleRate)
+        return out;
+
+    const double sampleRate = readerRate > 0.0 ? readerRate : 44100.0;
+    const int numChannels = (int) reader.numChannels;
+
+    int64_t count = std::min<int64_t> ((int64_t) std::llround (sampleRate * maxSeconds), reader.lengthInSamples);
+
+    // WAV and AIFF readers take the length from the header and read zeros past
+    // the end of the data; never read more frames than the stream can hold.
+    if (isUncompressedPcm (reader) && reader.input != nullptr)
+    {
+        const auto totalBytes = reader.input->getTotalLength();
+        const auto bytesPerFrame = (int64_t) numChannels * (int64_t) std::max (1u, reader.bitsPerSample / 8);
+        if (totalBytes >= 0)
+            count = std::min<int64_t> (count, (int64_t) totalBytes / bytesPerFrame);
+    }
+
+    count = std::clamp<int64_t> (count, 0, std::numeric_limits<int32_t>::max());
+    if (count <= 0)
+        return out;
+
+    const bool keepPair = numChannels > 1;
+    std::vector<float> mono, left, right;
+    std::unique_ptr<juce::AudioBuffer<float>> chunk;
+
+    try
+    {
+        mono.resize ((size_t) count);
+        if (keepPair)
+        {
+            left.resize ((size_t) count);
+            right.resize ((size_t) count);
+        }
+        chunk = std::make_unique<juce::AudioBuffer<float>> (numChannels, chunkSamples);
+    }
+    catch (const std::bad_alloc&)
+    {
+        return out;
+    }
+
+    double monoSum = 0.0, leftSum = 0.0, rightSum = 0.0;
+    const float channelScale = 1.0f / (float) std::max (1, numChannels);
+
+    for (int64_t start = 0; start < count; start += chunkSamples)
+    {
+        const int n = (int) std::min<int64_t> (chunkSamples, count - start);
+        if (! reader.read (chunk->getArrayOfWritePointers(), numChannels, start, n))
+            return SampleAudio {};
+
+        // A sample that is not finite (a corrupt float file) reads as silence.
+        for (int c = 0; c < numChannels; ++c)
+        {
+            auto* d = chunk->getWritePointer (c);
+            for (int i = 0; i < n; ++i)
+                if (! std::isfinite (d[i]))
+                    d[i] = 0.0f;
+        }
+
+        for (int i = 0; i < n; ++i)
+        {
+            float sum = 0.0f;
+            for (int c = 0; c < numChannels; ++c)
+                sum += chunk->getSample (c, i);
+            const float m = sum * channelScale;
+            mono[(size_t) (start + i)] = m;
+            monoSum += (double) m;
+        }
+
+        if (keepPair)
+        {
+            const auto* l = chunk->getReadPointer (0);
+            const auto* r = chunk->getReadPointer (1);
+            std::copy (l, l + n, left.begin() + start);
+            std::copy (r, r + n, right.begin() + start);
+            for (int i = 0; i < n; ++i)
+            {
+                leftSum += (double) l[i];
+                rightSum += (double) r[i];
+            }
+        }
+    }
+
+    removeMean (mono, monoSum);
+    removeMean (left, leftSum);
+    removeMean (right, rightSum);
+
+    out.mono = std::move (mono);
+    out.left = std::move (left);
+    out.right = std::move (right);
+    out.numChannels = numChannels;
+    out.sampleRate = sampleRate;
+    return out;
+}
+
+SampleAudio readSampleAudio (const juce::File& file)
+{
+    if (! file.existsAsFile())
+        return {};
+
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+
+    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+    if (reader == nullptr)
+        return {};
+
+    return readSampleAudio (*reader);
+}
+} // namespace FenkSampleImport
