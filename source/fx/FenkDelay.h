@@ -1,0 +1,19 @@
+#pragma once
+
+#include "fx/FenkFxParams.h"
+
+namespace fenkfx
+{
+// DELAY: the rack slot and its interface. The effect's own processing is not
+// in this build yet: the slot passes its input through unchanged.
+class Delay
+{
+public:
+    void prepare (double sampleRate, double maximumSeconds) noexcept { (void) sampleRate; (void) maximumSeconds; }
+    void reset() noexcept {}
+    void process (float* left, float* right, int n, const DelayParams& params, double sampleRate, double bpm) noexcept
+    {
+        (void) left; (void) right; (void) n; (void) params; (void) sampleRate; (void) bpm;
+    }
+};
+} // namespace fenkfx

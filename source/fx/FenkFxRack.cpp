@@ -1,0 +1,543 @@
+#include "fx/FenkFxRack.h"
+#include "fx/FenkFxCommon.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace fenkfx
+{
+namespace
+{
+// S(x) = 0.5 - 0.5 cos(pi x), 0 below 0 and 1 above 1.
+inline float sCurve (float x) noexcept
+{
+    if (x <= 0.0f) return 0.0f;
+    if (x >= 1.0f) return 1.0f;
+    return 0.5f - 0.5f * std::cos (3.14159265358979f * x);
+}
+
+inline float moveToward (float value, float target, float step) noexcept
+{
+    return value < target ? std::min (value + step, target) : std::max (value - step, target);
+}
+} // namespace
+
+FxRack::FxRack()
+{
+    bypassed.fill (true);
+    fadeIn.fill (1.0f);
+    switchTarget.fill (1.0f);
+    switchGain.fill (1.0f);
+    cleared.fill (true);
+}
+
+float FxRack::fadeStep (double sampleRate) noexcept
+{
+    return (float) (1.0 / std::max (0.015 * sampleRate, 1.0));
+}
+
+void FxRack::prepare (double sampleRate)
+{
+    sat.prepare (sampleRate);
+    grindFx.prepare (sampleRate);
+    chorus.prepare (sampleRate);
+    delay.prepare (sampleRate, 5.0);
+    reverb.prepare (sampleRate);
+    smear.prepare (sampleRate);
+    rez.prepare (sampleRate);
+
+    for (size_t t = 0; t < numFxTypes; ++t)
+    {
+        bypassGain[t] = bypassed[t] ? 0.0f : 1.0f;
+        cleared[t] = bypassed[t];
+        switchGains[t].assign ((size_t) presizedBlock, 1.0f);
+        switchGain[t] = switchTarget[t];
+        activeSwitchGains[t] = nullptr;
+        switchedOff[t] = false;
+        switchCleared[t] = false;
+        tailCount[t] = 0;
+    }
+    for (auto* buffers : { &dry, &alignedDry })
+        for (auto& b : *buffers)
+            b.assign ((size_t) presizedBlock, 0.0f);
+    wetGain.assign ((size_t) presizedBlock, 0.0f);
+}
+
+void FxRack::reset() noexcept
+{
+    for (int t = 0; t < numFxTypes; ++t)
+        resetType (t);
+    switchCleared.fill (false);
+    tailCount.fill (0);
+    cleared[typeRezn8r] = true;
+}
+
+void FxRack::requestPriming() noexcept
+{
+    primePending.fill (true);
+}
+
+void FxRack::recordBypassedInput (const float* left, const float* right, int n) noexcept
+{
+    if (left == nullptr || n <= 0)
+        return;
+    const int nch = right != nullptr ? 2 : 1;
+    recordHistory (typeSaturate, left, right, nch, n);
+    recordHistory (typeGrind, left, right, nch, n);
+}
+
+void FxRack::setModSwitch (int type, bool on) noexcept
+{
+    if ((unsigned) type < numFxTypes)
+        switchTarget[(size_t) type] = on ? 1.0f : 0.0f;
+}
+
+void FxRack::advanceModSwitches (int n, double sampleRate) noexcept
+{
+    const float step = (float) (1.0 / std::max (0.01 * sampleRate, 1.0));
+    for (size_t t = 0; t < numFxTypes; ++t)
+    {
+        switchedOff[t] = n > 0 && switchTarget[t] == 0.0f && switchGain[t] == 0.0f;
+        if (n <= 0 || (switchGain[t] == 1.0f && switchTarget[t] == 1.0f))
+        {
+            activeSwitchGains[t] = nullptr;
+            continue;
+        }
+        auto& gains = switchGains[t];
+        if ((int) gains.size() < n)
+            gains.resize ((size_t) n, 1.0f); // only when a block exceeds every earlier one
+        for (int i = 0; i < n; ++i)
+        {
+            switchGain[t] = moveToward (switchGain[t], switchTarget[t], step);
+            gains[(size_t) i] = switchGain[t];
+        }
+        activeSwitchGains[t] = gains.data();
+    }
+}
+
+const float* FxRack::modSwitchGains (int type) const noexcept
+{
+    return (unsigned) type < numFxTypes ? activeSwitchGains[(size_t) type] : nullptr;
+}
+
+bool FxRack::isModSwitchedOff (int type) const noexcept
+{
+    return (unsigned) type < numFxTypes && switchedOff[(size_t) type];
+}
+
+bool FxRack::needsProcessing() const noexcept
+{
+    for (size_t t = 0; t < numFxTypes; ++t)
+        if (! bypassed[t] || bypassGain[t] > 0.0f)
+            return true;
+    return ! cleared[typeRezn8r];
+}
+
+int FxRack::latencySamples (int satOversampling, int grindType) const noexcept
+{
+    int latency = 0;
+    if (! bypassed[typeSaturate] && satOversampling >= 0)
+        latency += Saturate::latencyFor (satOversampling);
+    if (! bypassed[typeGrind] && (unsigned) grindType <= 2u)
+        latency += 47;
+    return latency;
+}
+
+void FxRack::setBypassed (int type, bool isBypassed) noexcept
+{
+    if ((unsigned) type < numFxTypes)
+        bypassed[(size_t) type] = isBypassed;
+}
+
+void FxRack::setOrderSlot (int slot, int type) noexcept
+{
+    if ((unsigned) slot < numFxTypes)
+        order[(size_t) slot] = std::clamp (type, 0, 7);
+}
+
+int FxRack::typeLatency (int type, const FxParams& params) const noexcept
+{
+    if (type == typeSaturate)
+        return Saturate::latencyFor (params.sat.oversampling);
+    if (type == typeGrind)
+        return Grind::latencyFor (params.grind.type);
+    return 0;
+}
+
+bool FxRack::isPoly (int type, const FxParams& params) const noexcept
+{
+    switch (type)
+    {
+        case typeSaturate: return params.sat.poly;
+        case typeGrind:    return params.grind.poly;
+        case typeChorus:   return params.chorus.poly;
+        case typeDelay:    return params.delay.poly;
+        default:       return false;
+    }
+}
+
+void FxRack::ensureScratch (int n)
+{
+    // Sized at prepare; grows only when a block exceeds every earlier one.
+    if ((int) wetGain.size() >= n)
+        return;
+    for (auto* buffers : { &dry, &alignedDry })
+        for (auto& b : *buffers)
+            b.resize ((size_t) n, 0.0f);
+    wetGain.resize ((size_t) n, 0.0f);
+}
+
+void FxRack::resetType (int type) noexcept
+{
+    switch (type)
+    {
+        case typeSaturate: sat.reset(); break;
+        case typeGrind:    grindFx.reset(); break;
+        case typeChorus:   chorus.reset(); break;
+        case typeDelay:    delay.reset(); break;
+        case typeReverb:   reverb.reset(); break;
+        case typeSmear:    smear.reset(); break;
+        case typeRezn8r:   rez.reset(); break;
+        default: break;
+    }
+}
+
+void FxRack::processType (int type, float* left, float* right, int n, const FxParams& params,
+                          double sampleRate, double bpm, float noteHz) noexcept
+{
+    const float* gains = activeSwitchGains[(size_t) type];
+    switch (type)
+    {
+        case typeSaturate: sat.process (left, right, n, params.sat); break;
+        case typeGrind:    grindFx.process (left, right, n, params.grind, noteHz); break;
+        case typeChorus:   chorus.process (left, right, n, params.chorus, sampleRate, bpm); break;
+        case typeDelay:
+        {
+            if (gains == nullptr) { delay.process (left, right, n, params.delay, sampleRate, bpm); break; }
+            auto block = params.delay;
+            block.switchGains = gains;
+            delay.process (left, right, n, block, sampleRate, bpm);
+            break;
+        }
+        case typeReverb:
+        {
+            if (gains == nullptr) { reverb.process (left, right, n, params.reverb); break; }
+            auto block = params.reverb;
+            block.switchGains = gains;
+            reverb.process (left, right, n, block);
+            break;
+        }
+        case typeSmear:
+        {
+            if (gains == nullptr) { smear.process (left, right, n, params.smear, bpm); break; }
+            auto block = params.smear;
+            block.switchGains = gains;
+            smear.process (left, right, n, block, bpm);
+            break;
+        }
+        case typeRezn8r:
+        {
+            if (gains == nullptr) { rez.process (left, right, n, params.rez); break; }
+            auto block = params.rez;
+            block.fadeGains = gains;
+            rez.process (left, right, n, block);
+            break;
+        }
+        default: break;
+    }
+}
+
+void FxRack::recordHistory (int type, const float* left, const float* right, int nch, int n) noexcept
+{
+    const float* data[2] = { left, right };
+    for (int ch = 0; ch < nch; ++ch)
+    {
+        auto& w = historyWrite[type][ch];
+        for (int i = 0; i < n; ++i)
+        {
+            history[type][ch][w] = flushState (data[ch][i]);
+            w = (w + 1) & (historySize - 1);
+        }
+    }
+}
+
+float FxRack::delayThroughHistory (int type, int channel, float x, int d) noexcept
+{
+    if (type != typeSaturate && type != typeGrind)
+        return x;
+    auto& w = historyWrite[type][channel];
+    history[type][channel][w] = flushState (x);
+    const float y = d > 0 ? history[type][channel][(w - d) & (historySize - 1)] : x;
+    w = (w + 1) & (historySize - 1);
+    return y;
+}
+
+void FxRack::primeFromHistory (int type, int nch, const FxParams& params, double sampleRate, double bpm, float noteHz) noexcept
+{
+    // Running the effect over recent input fills its oversampling filters and
+    // its own state, so that it comes back without a click; the output is
+    // discarded.
+    const int len = typeLatency (type, params) + 32;
+    for (int ch = 0; ch < nch; ++ch)
+    {
+        const int w = historyWrite[type][ch];
+        for (int k = 0; k < len; ++k)
+            primeInput[ch][k] = history[type][ch][(w - len + k) & (historySize - 1)];
+    }
+    processType (type, primeInput[0], nch > 1 ? primeInput[1] : nullptr, len, params, sampleRate, bpm, noteHz);
+}
+
+void FxRack::processRezn8r (float* left, float* right, int n, const FxParams& params, double sampleRate) noexcept
+{
+    constexpr size_t t = typeRezn8r;
+    const float on = bypassed[t] ? 0.0f : 1.0f;
+    const bool tailMode = (bypassGain[t] == 0.0f && on == 0.0f) || switchedOff[t];
+    const int nch = right != nullptr ? 2 : 1;
+
+    if (cleared[t])
+    {
+        if (tailMode)
+            return;
+        rez.requestRestart();
+    }
+
+    if (bypassGain[t] == 1.0f && on == 1.0f && activeSwitchGains[t] == nullptr && ! rez.isRestartPending())
+    {
+        cleared[t] = false;
+        tailCount[t] = 0;
+        rez.process (left, right, n, params.rez);
+        return;
+    }
+
+    const float step = fadeStep (sampleRate);
+    const float* gains = activeSwitchGains[t];
+    for (int i = 0; i < n; ++i)
+    {
+        bypassGain[t] = std::clamp (moveToward (bypassGain[t], on, step), 0.0f, 1.0f);
+        wetGain[(size_t) i] = sCurve (bypassGain[t]) * (gains != nullptr ? gains[i] : 1.0f);
+    }
+    cleared[t] = false;
+
+    float* data[2] = { left, right };
+    if (tailMode)
+        for (int ch = 0; ch < nch; ++ch)
+            std::copy (data[ch], data[ch] + n, dry[(size_t) ch].data());
+
+    auto block = params.rez;
+    block.fadeGains = wetGain.data();
+    rez.process (left, right, n, block);
+
+    if (tailMode)
+    {
+        float m = 0.0f;
+        for (int ch = 0; ch < nch; ++ch)
+            for (int i = 0; i < n; ++i)
+                m = std::max (m, std::abs (data[ch][i] - dry[(size_t) ch][(size_t) i]));
+        tailCount[t] = m < 1.0e-5f ? tailCount[t] + n : 0;
+        if (tailCount[t] >= (int) (0.25 * sampleRate))
+        {
+            rez.reset();
+            cleared[t] = true;
+        }
+    }
+    else
+    {
+        tailCount[t] = 0;
+    }
+}
+
+void FxRack::process (float* left, float* right, int n, const FxParams& params,
+                      double sampleRate, double bpm, float noteHz) noexcept
+{
+    if (n <= 0 || left == nullptr)
+        return;
+    const int nch = right != nullptr ? 2 : 1;
+    float* data[2] = { left, right };
+
+    bool allSilent = cleared[typeRezn8r];
+    for (size_t t = 0; t < numFxTypes && allSilent; ++t)
+        allSilent = bypassed[t] && bypassGain[t] <= 0.0f;
+    if (allSilent)
+    {
+        recordHistory (typeSaturate, left, right, nch, n);
+        recordHistory (typeGrind, left, right, nch, n);
+        return;
+    }
+
+    ensureScratch (n);
+    const float step = fadeStep (sampleRate);
+
+    for (size_t slot = 0; slot < numFxTypes; ++slot)
+    {
+        const int f = order[slot];
+        if (f > 6 || f < 0 || isPoly (f, params))
+            continue;
+        if (f == typeRezn8r)
+        {
+            processRezn8r (left, right, n, params, sampleRate);
+            continue;
+        }
+
+        const auto t = (size_t) f;
+        const bool isOs = f == typeSaturate || f == typeGrind;
+        const float on = bypassed[t] ? 0.0f : 1.0f;
+        const float* ramp = f <= typeChorus ? activeSwitchGains[t] : nullptr;
+        const int latency = typeLatency (f, params);
+
+        // Fully bypassed: reset once, keep the history of the oversampled two.
+        if (bypassGain[t] == 0.0f && on == 0.0f)
+        {
+            if (! cleared[t])
+            {
+                resetType (f);
+                cleared[t] = true;
+            }
+            tailCount[t] = 0;
+            primePending[t] = false;
+            muteCount[t] = 0;
+            fadeIn[t] = 1.0f;
+            if (isOs)
+                recordHistory (f, left, right, nch, n);
+            continue;
+        }
+
+        bool prime = primePending[t];
+        primePending[t] = false;
+        bool restarted = false;
+        const bool steadyOn = bypassGain[t] == 1.0f && on == 1.0f;
+
+        if (steadyOn)
+        {
+            if (f <= typeChorus && switchedOff[t])
+            {
+                if (! switchCleared[t])
+                {
+                    resetType (f);
+                    switchCleared[t] = true;
+                }
+                muteCount[t] = 0;
+                fadeIn[t] = 1.0f;
+                // Keep the latency the running effect has, and the history current.
+                if (isOs)
+                    for (int ch = 0; ch < nch; ++ch)
+                        for (int i = 0; i < n; ++i)
+                            data[ch][i] = delayThroughHistory (f, ch, data[ch][i], latency);
+                continue;
+            }
+
+            restarted = switchCleared[t];
+            if (restarted)
+            {
+                prime = true;
+                switchCleared[t] = false;
+            }
+
+            if ((f == typeDelay || f == typeReverb || f == typeSmear) && switchedOff[t])
+            {
+                // Switched off by its MOD switch: the input gets zero gain from
+                // the effect, which rings out until a quarter second of silence.
+                if (tailCount[t] >= (int) (0.25 * sampleRate))
+                    continue;
+                for (int ch = 0; ch < nch; ++ch)
+                    std::copy (data[ch], data[ch] + n, dry[(size_t) ch].data());
+                processType (f, left, right, n, params, sampleRate, bpm, noteHz);
+                float m = 0.0f;
+                for (int ch = 0; ch < nch; ++ch)
+                    for (int i = 0; i < n; ++i)
+                        m = std::max (m, std::abs (data[ch][i] - dry[(size_t) ch][(size_t) i]));
+                tailCount[t] = m < 1.0e-5f ? tailCount[t] + n : 0;
+                continue;
+            }
+            tailCount[t] = 0;
+        }
+        else
+        {
+            restarted = switchCleared[t];
+            if (restarted)
+            {
+                prime = true;
+                switchCleared[t] = false;
+            }
+            tailCount[t] = 0;
+        }
+
+        if (cleared[t])
+        {
+            prime = true;
+            restarted = true;
+        }
+
+        if (isOs && prime)
+            primeFromHistory (f, nch, params, sampleRate, bpm, noteHz);
+
+        if (steadyOn && ramp == nullptr && muteCount[t] == 0 && fadeIn[t] >= 1.0f)
+        {
+            processType (f, left, right, n, params, sampleRate, bpm, noteHz);
+            continue;
+        }
+
+        // Mixed path: fades, restart mutes and switch ramps.
+        cleared[t] = false;
+        if (restarted && ! isOs)
+        {
+            const double k = f == typeChorus ? 0.075 : (f == typeReverb ? 0.12 : 0.0);
+            muteCount[t] = (int32_t) (k * sampleRate);
+            fadeIn[t] = steadyOn ? 0.0f : 1.0f;
+        }
+
+        for (int ch = 0; ch < nch; ++ch)
+        {
+            auto& d = dry[(size_t) ch];
+            auto& a = alignedDry[(size_t) ch];
+            std::copy (data[ch], data[ch] + n, d.data());
+            for (int i = 0; i < n; ++i)
+                a[(size_t) i] = isOs ? delayThroughHistory (f, ch, d[(size_t) i], latency) : d[(size_t) i];
+        }
+
+        processType (f, left, right, n, params, sampleRate, bpm, noteHz);
+
+        for (int i = 0; i < n; ++i)
+        {
+            float g = 0.0f;
+            if (muteCount[t] > 0)
+            {
+                --muteCount[t];
+            }
+            else
+            {
+                bypassGain[t] = std::clamp (moveToward (bypassGain[t], on, step), 0.0f, 1.0f);
+                fadeIn[t] = std::min (fadeIn[t] + step, 1.0f);
+                g = sCurve (fadeIn[t]) * sCurve (bypassGain[t]);
+            }
+            wetGain[(size_t) i] = g;
+        }
+
+        for (int ch = 0; ch < nch; ++ch)
+        {
+            const auto& d = dry[(size_t) ch];
+            const auto& a = alignedDry[(size_t) ch];
+            for (int i = 0; i < n; ++i)
+            {
+                const float g = wetGain[(size_t) i];
+                const float w = data[ch][i];
+                const float x = d[(size_t) i];
+                if (ramp == nullptr)
+                {
+                    data[ch][i] = x + (w - x) * g;
+                }
+                else
+                {
+                    const float blended = a[(size_t) i] + (w - a[(size_t) i]) * sCurve (ramp[i]);
+                    data[ch][i] = x + (blended - x) * g;
+                }
+            }
+        }
+
+        if (bypassGain[t] == 0.0f && on == 0.0f)
+        {
+            resetType (f);
+            cleared[t] = true;
+        }
+    }
+}
+} // namespace fenkfx

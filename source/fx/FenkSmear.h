@@ -1,0 +1,19 @@
+#pragma once
+
+#include "fx/FenkFxParams.h"
+
+namespace fenkfx
+{
+// SMEAR: the rack slot and its interface. The effect's own processing is not
+// in this build yet: the slot passes its input through unchanged.
+class Smear
+{
+public:
+    void prepare (double sampleRate) noexcept { (void) sampleRate; }
+    void reset() noexcept {}
+    void process (float* left, float* right, int n, const SmearParams& params, double bpm) noexcept
+    {
+        (void) left; (void) right; (void) n; (void) params; (void) bpm;
+    }
+};
+} // namespace fenkfx
