@@ -3,15 +3,20 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_core/juce_core.h>
 #include <cmath>
+#include <unistd.h>
 
 namespace fenktest
 {
 // A folder under the system temp folder, deleted when the object goes.
+// ctest runs test processes in parallel: the name carries the process id and
+// a random part, so two processes never pick (and delete) the same folder.
 struct TempFolder
 {
     TempFolder()
         : folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
-                      .getNonexistentChildFile ("fenk-test", "", false))
+                      .getNonexistentChildFile ("fenk-test-" + juce::String ((int) ::getpid())
+                                                    + "-" + juce::String::toHexString (juce::Random::getSystemRandom().nextInt64()),
+                                                "", false))
     {
         folder.createDirectory();
     }
