@@ -1,5 +1,6 @@
 #include "processor/FenkAudioProcessor.h"
 #include "ui/editor/FenkAudioProcessorEditor.h"
+#include "state/FenkParameterRestore.h"
 
 FenkAudioProcessor::BusesProperties FenkAudioProcessor::makeBusesProperties()
 {
@@ -9,9 +10,11 @@ FenkAudioProcessor::BusesProperties FenkAudioProcessor::makeBusesProperties()
 }
 
 FenkAudioProcessor::FenkAudioProcessor()
-    : juce::AudioProcessor (makeBusesProperties())
+    : juce::AudioProcessor (makeBusesProperties()),
+      parameters (*this, &undoManager, "FENK", createParameterLayout())
 {
-    stateTree.setProperty ("stateVersion", 1, nullptr);
+    curveBank.bindParameters (parameters);
+    parameters.state.setProperty ("stateVersion", 1, nullptr);
 }
 
 FenkAudioProcessor::~FenkAudioProcessor() = default;
@@ -48,7 +51,7 @@ juce::AudioProcessorEditor* FenkAudioProcessor::createEditor()
 void FenkAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
     // "VC2!", a little-endian text length, the single-line XML, a zero byte.
-    const auto xml = stateTree.toXmlString (juce::XmlElement::TextFormat().singleLine().withoutHeader());
+    const auto xml = parameters.copyState().toXmlString (juce::XmlElement::TextFormat().singleLine().withoutHeader());
     const auto utf8 = xml.toUTF8();
     const auto length = (juce::uint32) utf8.sizeInBytes() - 1;
 
@@ -78,5 +81,6 @@ void FenkAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
     const auto text = juce::String::fromUTF8 (bytes + 8, (int) length);
     if (auto xml = juce::parseXML (text))
         if (xml->getTagName().equalsIgnoreCase ("FENK"))
-            stateTree = juce::ValueTree::fromXml (*xml);
+            if (auto tree = juce::ValueTree::fromXml (*xml); tree.isValid())
+                fenkparams::restoreParameters (parameters, tree);
 }

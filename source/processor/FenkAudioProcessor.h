@@ -2,6 +2,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "modulation/FenkResponseCurve.h"
+
 // The one object a host (through the VST3 client) or the standalone wrapper
 // creates for each instance of the synthesizer. It owns the engine, the state
 // and the worker threads for the life of the instance.
@@ -53,12 +55,27 @@ public:
     // True when the wrapper that created this processor is the standalone app.
     bool isStandalone() const noexcept { return wrapperType == wrapperType_Standalone; }
 
-private:
-    static BusesProperties makeBusesProperties();
+    // The 726 host parameters in host order (source/state/FenkParameterLayout.cpp).
+    // Built once per instance; static so that tests and tools can build one alone.
+    static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
 
-    juce::ValueTree stateTree { "FENK" };
+    //==========================================================================
+    // Parameters and state (source/state)
+    juce::UndoManager undoManager { 24000000, 99 };
+    // The parameters and the state tree "FENK": PARAM children hold the
+    // parameter values, properties and named children everything else.
+    juce::AudioProcessorValueTreeState parameters;
+    // Response curves of float parameters; the audio path reads curved values
+    // through it.
+    fenkcurve::CurveBank curveBank;
+
+    //==========================================================================
+    // Audio set-up (source/processor)
     double sampleRate = 44100.0;
     int blockSize = 512;
+
+private:
+    static BusesProperties makeBusesProperties();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FenkAudioProcessor)
 };

@@ -1,0 +1,70 @@
+#include "state/FenkParameterRestore.h"
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+namespace fenkparams
+{
+namespace
+{
+const juce::Identifier paramType ("PARAM");
+const juce::Identifier idKey ("id");
+const juce::Identifier valueKey ("value");
+
+// The real value the value tree state reports after setValue (n): the float
+// parameter keeps its real value, and the state reads it back through the
+// normalised form.
+float reportedValue (const juce::RangedAudioParameter& p, float n)
+{
+    return p.convertFrom0to1 (p.convertTo0to1 (p.convertFrom0to1 (n)));
+}
+
+// A normalised value near 'near' whose reported value is exactly 'wanted'.
+bool findExactNormalised (const juce::RangedAudioParameter& p, float near, float wanted, float& result)
+{
+    float below = near, above = near;
+    for (int step = 0; step < 16; ++step)
+    {
+        if (above <= 1.0f && reportedValue (p, above) == wanted) { result = above; return true; }
+        if (below >= 0.0f && reportedValue (p, below) == wanted) { result = below; return true; }
+        above = std::nextafter (above, 2.0f);
+        below = std::nextafter (below, -1.0f);
+    }
+    return false;
+}
+} // namespace
+
+void restoreParameters (juce::AudioProcessorValueTreeState& parameters, juce::ValueTree restored)
+{
+    struct Saved { juce::String id; float value; };
+    std::vector<Saved> saved;
+
+    for (auto child : restored)
+    {
+        if (! child.hasType (paramType) || ! child.hasProperty (valueKey))
+            continue;
+        const double v = child.getProperty (valueKey);
+        if (! std::isfinite (v) || std::abs (v) > (double) std::numeric_limits<float>::max())
+        {
+            child.removeProperty (valueKey, nullptr);
+            continue;
+        }
+        saved.push_back ({ child.getProperty (idKey).toString(), (float) v });
+    }
+
+    parameters.replaceState (restored);
+
+    for (const auto& s : saved)
+    {
+        auto* p = parameters.getParameter (s.id);
+        const auto* raw = parameters.getRawParameterValue (s.id);
+        if (p == nullptr || raw == nullptr || raw->load() == s.value)
+            continue;
+
+        float exact = 0.0f;
+        if (findExactNormalised (*p, p->convertTo0to1 (s.value), s.value, exact))
+            p->setValueNotifyingHost (exact);
+    }
+}
+} // namespace fenkparams

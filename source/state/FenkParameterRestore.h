@@ -1,0 +1,20 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+namespace fenkparams
+{
+// Replaces the parameter state with a restored "FENK" tree so that every
+// parameter comes back with exactly the value that was saved.
+//
+// Why: the value tree state stores real values and restores them through the
+// normalised form; for skewed continuous ranges real -> normalised -> real is
+// not exact in float, so a restored project would drift by one ulp and save
+// different bytes than it loaded. After the library's restore, a parameter
+// whose value differs from the saved one is moved to the neighbouring
+// normalised value that gives the saved value back, when one exists.
+//
+// A PARAM value that is not a finite number counts as missing (the parameter
+// takes its default). Message thread.
+void restoreParameters (juce::AudioProcessorValueTreeState& parameters, juce::ValueTree restored);
+} // namespace fenkparams

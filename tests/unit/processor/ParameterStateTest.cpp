@@ -1,0 +1,116 @@
+#include <gtest/gtest.h>
+#include "processor/FenkAudioProcessor.h"
+
+namespace
+{
+juce::MemoryBlock saveState (FenkAudioProcessor& p)
+{
+    juce::MemoryBlock blob;
+    p.getStateInformation (blob);
+    return blob;
+}
+
+// Puts every parameter at a reproducible position away from its default.
+void scramble (FenkAudioProcessor& p, juce::int64 seed)
+{
+    juce::Random random (seed);
+    for (auto* param : p.getParameters())
+    {
+        float v = random.nextFloat();
+        if (std::abs (v - param->getDefaultValue()) < 0.05f)
+            v = 1.0f - v;
+        param->setValueNotifyingHost (v);
+    }
+}
+} // namespace
+
+TEST (ParameterState, EveryParameterRoundTripsExactlyAcrossInstances)
+{
+    for (juce::int64 seed : { 1, 2, 3 })
+    {
+        FenkAudioProcessor a;
+        scramble (a, seed);
+        const auto blob = saveState (a);
+
+        FenkAudioProcessor b;
+        b.setStateInformation (blob.getData(), (int) blob.getSize());
+
+        ASSERT_EQ (a.getParameters().size(), b.getParameters().size());
+        int changedFromDefault = 0;
+        for (int i = 0; i < a.getParameters().size(); ++i)
+        {
+            auto* pa = dynamic_cast<juce::RangedAudioParameter*> (a.getParameters()[i]);
+            auto* pb = dynamic_cast<juce::RangedAudioParameter*> (b.getParameters()[i]);
+            const auto id = pa->getParameterID();
+            EXPECT_EQ (b.parameters.getRawParameterValue (id)->load(),
+                       a.parameters.getRawParameterValue (id)->load()) << id << " seed " << seed;
+            EXPECT_EQ (pb->getCurrentValueAsText(), pa->getCurrentValueAsText()) << id;
+            if (pb->getValue() != pb->getDefaultValue())
+                ++changedFromDefault;
+        }
+        EXPECT_GT (changedFromDefault, 600);
+
+        // Saving the restored instance gives the same bytes.
+        EXPECT_EQ (saveState (b), blob);
+    }
+}
+
+TEST (ParameterState, BadBlobsChangeNothing)
+{
+    FenkAudioProcessor a;
+    scramble (a, 7);
+    const auto before = saveState (a);
+
+    const juce::String notFenk = "<OTHER><PARAM id=\"gain\" value=\"3\"/></OTHER>";
+    juce::MemoryBlock wrongTag;
+    wrongTag.append ("VC2!", 4);
+    const auto len = (juce::uint32) notFenk.getNumBytesAsUTF8();
+    wrongTag.append (&len, 4);
+    wrongTag.append (notFenk.toRawUTF8(), len);
+
+    juce::MemoryBlock truncated (before.getData(), before.getSize() / 2);
+    juce::MemoryBlock badMagic (before);
+    static_cast<char*> (badMagic.getData())[0] = 'X';
+
+    for (const auto* blob : { &wrongTag, &truncated, &badMagic })
+    {
+        a.setStateInformation (blob->getData(), (int) blob->getSize());
+        EXPECT_EQ (saveState (a), before);
+    }
+    a.setStateInformation (nullptr, 0);
+    EXPECT_EQ (saveState (a), before);
+}
+
+TEST (ParameterState, NonFiniteSavedValuesCountAsMissing)
+{
+    FenkAudioProcessor a;
+    auto tree = a.parameters.copyState();
+    for (auto child : tree)
+    {
+        if (child.getProperty ("id").toString() == "gain") child.setProperty ("value", "nan", nullptr);
+        if (child.getProperty ("id").toString() == "pitch") child.setProperty ("value", "inf", nullptr);
+        if (child.getProperty ("id").toString() == "cutoff") child.setProperty ("value", 0.25, nullptr);
+    }
+    const auto xml = tree.toXmlString (juce::XmlElement::TextFormat().singleLine().withoutHeader());
+    juce::MemoryBlock blob;
+    blob.append ("VC2!", 4);
+    const auto len = (juce::uint32) xml.getNumBytesAsUTF8();
+    blob.append (&len, 4);
+    blob.append (xml.toRawUTF8(), len);
+    blob.append ("", 1);
+
+    FenkAudioProcessor b;
+    b.getParameters()[0]->setValueNotifyingHost (0.9f);
+    b.setStateInformation (blob.getData(), (int) blob.getSize());
+    EXPECT_EQ (b.parameters.getRawParameterValue ("gain")->load(), -6.0f);
+    EXPECT_EQ (b.parameters.getRawParameterValue ("pitch")->load(), 0.0f);
+    EXPECT_EQ (b.parameters.getRawParameterValue ("cutoff")->load(), 0.25f);
+    EXPECT_TRUE (std::isfinite (b.parameters.getParameter ("gain")->getValue()));
+}
+
+TEST (ParameterState, NewStateHasVersionOne)
+{
+    FenkAudioProcessor p;
+    EXPECT_EQ (p.parameters.state.getType().toString(), "FENK");
+    EXPECT_EQ ((int) p.parameters.state.getProperty ("stateVersion"), 1);
+}
