@@ -1,0 +1,99 @@
+#include "engine/FenkTableBank.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace fenktable
+{
+int levelBudget (int level) noexcept
+{
+    return (int) std::lround (512.0 * std::pow (2.0, -level / 4.0));
+}
+
+int levelHarmonics (int level) noexcept
+{
+    return std::max (levelBudget (level), 2) / 2;
+}
+} // namespace fenktable
+
+using namespace fenktable;
+
+FenkTableBank::FenkTableBank() : storage (bankSize, 0.0f)
+{
+    std::fill_n (storage.data() + frameCrestIndex, numFrames, 1.0f);
+}
+
+void FenkTableBank::clear()
+{
+    std::fill (storage.begin(), storage.end(), 0.0f);
+    std::fill_n (storage.data() + frameCrestIndex, numFrames, 1.0f);
+}
+
+float* FenkTableBank::mainFrame (int frame, int level) noexcept
+{
+    return storage.data() + (size_t) frame * frameSize + levelOffset (level);
+}
+
+const float* FenkTableBank::mainFrame (int frame, int level) const noexcept
+{
+    return storage.data() + (size_t) frame * frameSize + levelOffset (level);
+}
+
+const float* FenkTableBank::variantFrame (int variant, int k, int level) const noexcept
+{
+    if (variant >= 3 && ! hasStrongVariants())
+        variant = 2;
+    variant = std::clamp (variant, 1, numVariants);
+    k = std::clamp (k, 0, numVariantFrames - 1);
+    return storage.data() + variantsIndex + ((size_t) (variant - 1) * numVariantFrames + (size_t) k) * frameSize
+         + levelOffset (level);
+}
+
+float* FenkTableBank::variantFrameForWrite (int variant, int k, int level) noexcept
+{
+    return storage.data() + variantsIndex + ((size_t) (variant - 1) * numVariantFrames + (size_t) k) * frameSize
+         + levelOffset (level);
+}
+
+// The flags live in the bytes of one float slot; they are read and written
+// bytewise so that the slot never has to hold a meaningful float.
+uint8_t FenkTableBank::flag (int byteIndex) const noexcept
+{
+    uint8_t bytes[4];
+    std::memcpy (bytes, storage.data() + flagsIndex, 4);
+    return bytes[byteIndex & 3];
+}
+
+void FenkTableBank::setFlag (int byteIndex, bool on) noexcept
+{
+    uint8_t bytes[4];
+    std::memcpy (bytes, storage.data() + flagsIndex, 4);
+    bytes[byteIndex & 3] = on ? 1 : 0;
+    std::memcpy (storage.data() + flagsIndex, bytes, 4);
+}
+
+void FenkTableBank::clearFlags() noexcept
+{
+    setFlag (flagStrongVariants, false);
+    setFlag (flagVariants, false);
+}
+
+FenkTableSet::FenkTableSet (int numBanks) : banks ((size_t) std::max (numBanks, 1))
+{
+}
+
+void FenkTableSet::resetFields() noexcept
+{
+    kind = 0;
+    axis1Param = -1;
+    axis1Engine = 0;
+    axis1Center = 0.0f;
+    axis1First = 0.0f;
+    axis1Step = 1.0f / 63.0f;
+    axis2Param = -1;
+    axis2Engine = 0;
+    axis2Center = 0.0f;
+    axis2First = 0.0f;
+    axis2Step = 0.125f;
+}
