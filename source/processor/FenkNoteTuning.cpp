@@ -213,6 +213,31 @@ bool FenkNoteTuning::isTuningProperty (const juce::Identifier& property)
     return property == sclKey || property == kbmKey || property == nameKey || property == ignoreMtsKey;
 }
 
+FenkNoteTuning::StateListener::StateListener (juce::ValueTree& stateToFollow, FenkNoteTuning& tuningToPublish)
+    : state (stateToFollow), tuning (tuningToPublish)
+{
+    state.addListener (this);
+    tuning.loadFromState (state);
+}
+
+FenkNoteTuning::StateListener::~StateListener()
+{
+    state.removeListener (this);
+}
+
+void FenkNoteTuning::StateListener::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property)
+{
+    // Only the root carries the tuning; a child with a same-named property does not count.
+    if (tree == state && isTuningProperty (property))
+        tuning.loadFromState (state);
+}
+
+void FenkNoteTuning::StateListener::valueTreeRedirected (juce::ValueTree& tree)
+{
+    if (tree == state)
+        tuning.loadFromState (state);
+}
+
 //==============================================================================
 bool FenkNoteTuning::updateMtsState (bool mpeInput) noexcept
 {

@@ -151,6 +151,24 @@ public:
         }
     }
 
+    // Keeps a tuning published from one state tree: re-reads the tuning
+    // properties whenever one of them changes (edit, undo, redo, preset load)
+    // and when the tree object is given a new tree (host state restore).
+    // Message thread. Both referents must outlive it.
+    class StateListener : private juce::ValueTree::Listener
+    {
+    public:
+        StateListener (juce::ValueTree& stateToFollow, FenkNoteTuning& tuningToPublish);
+        ~StateListener() override;
+
+    private:
+        void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
+        void valueTreeRedirected (juce::ValueTree& tree) override;
+
+        juce::ValueTree& state;
+        FenkNoteTuning& tuning;
+    };
+
     static double pitchOfFrequency (double hz) noexcept
     {
         return 12.0 * std::log2 (std::max (hz, 0.000001) / 440.0) + 69.0;

@@ -14,28 +14,13 @@ juce::String fixture (const char* name)
 
 double tet (int key) { return 440.0 * std::pow (2.0, (key - 69) / 12.0); }
 
-// Publishes whenever a tuning property of the root changes, as the
-// processor's state-tree listener does.
-struct TuningState : juce::ValueTree::Listener
+// A state root followed by the tuning's own state listener.
+struct TuningState
 {
-    TuningState() { root.addListener (this); }
-    ~TuningState() override { root.removeListener (this); }
-
-    void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override
-    {
-        if (tree == root && FenkNoteTuning::isTuningProperty (property))
-        {
-            ++publishAttempts;
-            if (tuning.loadFromState (root))
-                ++publications;
-        }
-    }
-
     juce::ValueTree root { "FENK" };
     juce::UndoManager undo;
     FenkNoteTuning tuning;
-    int publishAttempts = 0;
-    int publications = 0;
+    FenkNoteTuning::StateListener listener { root, tuning };
 };
 
 // The fields of the voice record that retuning reads and writes.
@@ -112,16 +97,14 @@ TEST (NoteTuning, PublishesThroughARingOfEight)
         EXPECT_DOUBLE_EQ (s.tuning.tuneNoteToFrequency (69, 1), 430.0 + i);
         EXPECT_FALSE (s.tuning.isTuningStandard());
     }
-    EXPECT_EQ (s.publications, 9);
 
     // The same texts again, or a display-name change, publish nothing.
     EXPECT_FALSE (s.tuning.loadFromState (s.root));
     s.root.setProperty (FenkNoteTuning::nameKey, "renamed", nullptr);
-    EXPECT_EQ (s.publications, 9);
     EXPECT_EQ (s.tuning.publishedSlot(), 1);
 
     s.root.removeProperty (FenkNoteTuning::kbmKey, nullptr);
-    EXPECT_EQ (s.publications, 10);
+    EXPECT_EQ (s.tuning.publishedSlot(), 2);
     EXPECT_TRUE (s.tuning.isTuningStandard());
     EXPECT_TRUE (s.tuning.publishedTable().isStandard);
 }
@@ -169,9 +152,9 @@ TEST (NoteTuning, LoadNamesUndoAndReset)
     ASSERT_TRUE (s.undo.undo());
 
     // Loading the same texts again publishes nothing.
-    const int before = s.publications;
+    const int before = s.tuning.publishedSlot();
     ASSERT_TRUE (FenkNoteTuning::loadTuningScl (s.root, &s.undo, fixture ("ji-12.scl"), {}, error));
-    EXPECT_EQ (s.publications, before);
+    EXPECT_EQ (s.tuning.publishedSlot(), before);
 
     // A map with a scale loaded keeps the scale's name.
     ASSERT_TRUE (FenkNoteTuning::loadTuningKbm (s.root, &s.undo, skip61Kbm, "skip-61", error)) << error;
@@ -229,7 +212,7 @@ TEST (NoteTuning, MapAloneAndRefusedFiles)
         { false, "0\n0\n127\n60\n69\n440\n", "The keyboard map needs 7 header values; found 6." },
         { false, "2\n0\n127\n68\n69\n440\n0\n0\nx\n", "The keyboard map's reference note is itself unmapped." },
     };
-    const int attempts = s.publishAttempts;
+    const int slot = s.tuning.publishedSlot();
     for (const auto& c : cases)
     {
         juce::String message;
@@ -239,7 +222,8 @@ TEST (NoteTuning, MapAloneAndRefusedFiles)
         EXPECT_EQ (message, c.message);
         EXPECT_EQ (s.root.getNumProperties(), 0);
         EXPECT_FALSE (s.undo.canUndo());
-        EXPECT_EQ (s.publishAttempts, attempts);
+        EXPECT_EQ (s.tuning.publishedSlot(), slot);
+        EXPECT_TRUE (s.tuning.isTuningStandard());
     }
 
     // A scale is checked together with the stored map: a map that no longer
@@ -482,4 +466,26 @@ TEST (NoteTuning, DeregistersOnce)
         EXPECT_EQ (master.registered, 1);
     }
     EXPECT_EQ (master.registered, 0);
+}
+
+TEST (NoteTuning, FollowsAReplacedStateTree)
+{
+    TuningState s;
+    // A host restore hands the state object a whole new tree.
+    juce::ValueTree restored ("FENK");
+    restored.setProperty (FenkNoteTuning::kbmKey, skip61Kbm, nullptr);
+    restored.setProperty (FenkNoteTuning::ignoreMtsKey, true, nullptr);
+    s.root = restored;
+    EXPECT_FALSE (s.tuning.tuningAllowsNote (61, 1));
+    EXPECT_TRUE (s.tuning.isIgnoringMts());
+
+    // A child's property of the same name is not the tuning.
+    juce::ValueTree child ("listenInput");
+    s.root.appendChild (child, nullptr);
+    child.setProperty (FenkNoteTuning::kbmKey, "", nullptr);
+    EXPECT_FALSE (s.tuning.tuningAllowsNote (61, 1));
+
+    s.root = juce::ValueTree ("FENK");
+    EXPECT_TRUE (s.tuning.isTuningStandard());
+    EXPECT_FALSE (s.tuning.isIgnoringMts());
 }
