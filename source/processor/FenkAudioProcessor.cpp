@@ -15,14 +15,20 @@ FenkAudioProcessor::FenkAudioProcessor()
 {
     curveBank.bindParameters (parameters);
     parameters.state.setProperty ("stateVersion", 1, nullptr);
+    tuningListener = std::make_unique<FenkNoteTuning::StateListener> (parameters.state, tuning);
 }
 
-FenkAudioProcessor::~FenkAudioProcessor() = default;
+FenkAudioProcessor::~FenkAudioProcessor()
+{
+    tuningListener.reset();
+    tuning.deregisterMts();
+}
 
 void FenkAudioProcessor::prepareToPlay (double newSampleRate, int samplesPerBlock)
 {
     sampleRate = newSampleRate;
     blockSize = samplesPerBlock;
+    tuning.prepare();
 }
 
 bool FenkAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const

@@ -3,6 +3,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "modulation/FenkResponseCurve.h"
+#include "processor/FenkNoteTuning.h"
 
 // The one object a host (through the VST3 client) or the standalone wrapper
 // creates for each instance of the synthesizer. It owns the engine, the state
@@ -74,8 +75,40 @@ public:
     double sampleRate = 44100.0;
     int blockSize = 512;
 
+    //==========================================================================
+    // Tuning: Scala table and MTS-ESP (source/processor/FenkAudioProcessorTuning.cpp)
+    // Message thread: undoable edits of the tuning properties of the state.
+    bool loadTuningScl (const juce::String& text, const juce::String& displayName, juce::String& error);
+    bool loadTuningKbm (const juce::String& text, const juce::String& displayName, juce::String& error);
+    void resetTuning();
+    void clearTuningKbm();
+    bool hasTuningScl() const;
+    bool hasTuningKbm() const;
+    juce::String getTuningName() const;
+    void setTuningIgnoreMts (bool shouldIgnore);
+    juce::String getMtsScaleName() const;
+    bool mtsHasMaster() const;
+    bool isTuningStandard() const noexcept;
+    // MTS-ESP in use, or a tuning other than standard 12-TET loaded.
+    bool isTuningActive() const noexcept;
+    void loadTuningFromState();
+    // Audio thread (the voices and the audio callback call these).
+    bool updateMtsState (bool mpeInputOn) noexcept;
+    void filterUnmappedNotes (juce::MidiBuffer& midi) noexcept;
+    double tuneNoteToFrequency (int key, int channel) const noexcept;
+    bool tuningAllowsNote (int key, int channel) const noexcept;
+    float tunedNotePitch (int key, double frequency) const noexcept;
+    int nearestTunedNote (double hz) const noexcept;
+
+    // The tables, the MTS-ESP client and the note filter state.
+    FenkNoteTuning tuning;
+
 private:
     static BusesProperties makeBusesProperties();
+
+    // Republishes the tuning when its properties change; built after the
+    // state exists, removed first at teardown.
+    std::unique_ptr<FenkNoteTuning::StateListener> tuningListener;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FenkAudioProcessor)
 };
