@@ -424,3 +424,49 @@ TEST (TuningScala, TableEquality)
     auto c = b;
     EXPECT_FALSE (b == c); // NaN compares unequal even to itself
 }
+
+// Random texts from the characters the formats use: every result is either a
+// refusal with a message that leaves the table alone, or a table of finite,
+// audible frequencies with at least one mapped key.
+TEST (TuningScala, RandomTextsNeverGiveABadTable)
+{
+    juce::Random random (1234);
+    const char* pieces[] = { "0", "1", "2", "3", "7", "12", "60", "69", "127", "128", "440", "1024", "-", "+", ".",
+                             "/", "x", "X", "!", " ", "\t", "\n", "\r\n", "\r", "e", "999999999", "0.0" };
+    const auto randomText = [&]
+    {
+        juce::String s;
+        const int n = random.nextInt (60);
+        for (int i = 0; i < n; ++i)
+            s << pieces[random.nextInt ((int) std::size (pieces))];
+        return s;
+    };
+
+    int built = 0;
+    for (int i = 0; i < 4000; ++i)
+    {
+        const auto scl = random.nextBool() ? randomText() : juce::String ("d\n") + juce::String (1 + random.nextInt (3)) + "\n" + randomText();
+        const auto map = random.nextBool() ? juce::String() : randomText();
+        auto table = sentinelTable();
+        juce::String error;
+        if (! loadTuning (scl, map, table, error))
+        {
+            EXPECT_TRUE (error.isNotEmpty());
+            EXPECT_TRUE (table == sentinelTable());
+            continue;
+        }
+        ++built;
+        int mapped = 0;
+        for (int k = 0; k < 128; ++k)
+        {
+            ASSERT_TRUE (std::isfinite (table.frequency[k])) << scl << "|" << map;
+            EXPECT_GE (table.frequency[k], 1.0);
+            EXPECT_LE (table.frequency[k], 20000.0);
+            mapped += table.mapped[k];
+        }
+        EXPECT_GT (mapped, 0);
+        const int nearest = nearestMappedKey (table, 440.0);
+        EXPECT_EQ (table.mapped[nearest], 1);
+    }
+    EXPECT_GT (built, 20);
+}
