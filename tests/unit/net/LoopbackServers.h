@@ -216,6 +216,14 @@ public:
         stall = stallAfterwards;
     }
 
+    // Pauses before the handshake and before the reply, longer than the
+    // client's 250 ms receive slice.
+    void delayBy (int beforeHandshakeMs, int beforeReplyMs)
+    {
+        handshakeDelayMs = beforeHandshakeMs;
+        replyDelayMs = beforeReplyMs;
+    }
+
     std::string lastRequest() const
     {
         const std::lock_guard<std::mutex> lock (mutex);
@@ -251,6 +259,7 @@ private:
         if (mbedtls_ssl_setup (&ssl, &config) == 0)
         {
             mbedtls_ssl_set_bio (&ssl, &connection, plim::net::sendCallback, nullptr, plim::net::receiveCallback);
+            std::this_thread::sleep_for (std::chrono::milliseconds (handshakeDelayMs.load()));
             if (handshake (ssl))
             {
                 ++completedHandshakes;
@@ -263,6 +272,7 @@ private:
                     reply = response;
                     stallNow = stall;
                 }
+                std::this_thread::sleep_for (std::chrono::milliseconds (replyDelayMs.load()));
                 if (writeAll (ssl, reply))
                 {
                     while (stallNow && ! stop)
@@ -350,6 +360,8 @@ private:
     int listenFd = -1;
     std::atomic<bool> stop { false };
     std::atomic<int> completedHandshakes { 0 };
+    std::atomic<int> handshakeDelayMs { 0 };
+    std::atomic<int> replyDelayMs { 0 };
     mutable std::mutex mutex;
     std::string response { "HTTP/1.1 200 OK\r\n\r\n" };
     bool stall = false;

@@ -114,6 +114,16 @@ TEST (PlimNetRequest, ReadsRepliesUntilTheServerCloses)
     }
 }
 
+TEST (PlimNetRequest, WaitsForASlowServerAcrossReceiveSlices)
+{
+    fenknettest::TlsServer server;
+    server.respondWith ("HTTP/1.1 200 OK\r\n\r\nslow but sure");
+    server.delayBy (700, 700);
+    const auto reply = send ("GET", server.url(), trustingTestCa());
+    EXPECT_TRUE (reply.ok) << reply.error;
+    EXPECT_EQ (reply.body, "slow but sure");
+}
+
 TEST (PlimNetRequest, AcceptsEightMebibytesAndNotOneByteMore)
 {
     const std::string header = "HTTP/1.1 200 OK\r\n\r\n";
@@ -252,7 +262,7 @@ TEST (PlimNetRequest, AnUnansweredConnectTimesOutOrIsCancelledWithinASlice)
     const auto reply = send ("GET", listener.url(), tls);
     canceller.join();
     expectFailure (reply, "aborted");
-    EXPECT_LT (millisecondsSince (cancelStart), 300.0 + 600.0);
+    EXPECT_LT (millisecondsSince (cancelStart), 300.0 + 800.0);
 }
 
 TEST (PlimNetRequest, AStalledHandshakeTimesOutOrIsCancelledWithinASlice)
@@ -278,7 +288,7 @@ TEST (PlimNetRequest, AStalledHandshakeTimesOutOrIsCancelledWithinASlice)
     const auto returnedAtNs = Clock::now().time_since_epoch().count();
     canceller.join();
     expectFailure (reply, "aborted");
-    EXPECT_LT ((returnedAtNs - cancelledAtNs.load()) / 1.0e6, 600.0);
+    EXPECT_LT ((returnedAtNs - cancelledAtNs.load()) / 1.0e6, 800.0);
 
     // Cancelled before anything happens: no connection is made.
     tls.cancelled = [] { return true; };

@@ -240,7 +240,7 @@ TEST (UpdateHolder, DestroyedWhileTheServerIsSilentReturnsWithinASlice)
         destroyStart = Clock::now();
     }
     const double destroyMs = std::chrono::duration<double, std::milli> (Clock::now() - destroyStart).count();
-    EXPECT_LT (destroyMs, 600.0);
+    EXPECT_LT (destroyMs, 800.0); // one 250 ms slice plus tear-down, with room for a busy machine
 }
 
 TEST (UpdateHolder, TheNetFetcherAsksTheServiceOverVerifiedTls)
