@@ -1,0 +1,20 @@
+#pragma once
+
+#include <complex>
+#include <cstdint>
+#include <vector>
+
+namespace FenkSampleImport
+{
+using Complex = std::complex<float>;
+
+// The centred analysis transform: 16384 samples signal[centre - 8192 + i]
+// (zero outside the signal) under a Hann window 0.5 - 0.5 cos(2 pi i / 16383),
+// a forward 16384-point transform without scaling. Bin k is k x rate / 16384.
+// Uses the shared order-14 engine: sample analysis thread only.
+void centredTransform16k (const std::vector<float>& signal, int32_t centre, std::vector<Complex>& out);
+
+// Magnitudes (single-precision hypot, kept as double) of bins 0..8191 of the
+// centred transform.
+std::vector<double> centredMagnitudes16k (const std::vector<float>& signal, int32_t centre);
+} // namespace FenkSampleImport
