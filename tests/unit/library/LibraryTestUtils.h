@@ -52,4 +52,11 @@ inline bool writeText (const juce::File& file, const juce::String& text)
 {
     return file.getParentDirectory().createDirectory() && file.replaceWithText (text, false, false, "\n");
 }
+// The file's bytes as they are on disk (no line-end translation).
+inline juce::String readBytes (const juce::File& file)
+{
+    juce::MemoryBlock mb;
+    file.loadFileAsData (mb);
+    return mb.toString();
+}
 } // namespace fenktest

@@ -14,13 +14,6 @@ struct MigrationFolders
     juce::File target = temp.folder.getChildFile ("config/TALVEN/Fenk");
     juce::File marker() const { return target.getChildFile (".migrated_from_documents"); }
 };
-
-juce::String markerBytes (const juce::File& marker)
-{
-    juce::MemoryBlock mb;
-    marker.loadFileAsData (mb);
-    return mb.toString();
-}
 } // namespace
 
 TEST (UserData, DataRootIsMakerAndProductFolderInsideAppData)
@@ -37,21 +30,21 @@ TEST (UserData, MarkerTextsAreOneLineEndingCrLf)
         MigrationFolders f;
         FenkUserData::migrateFromDocuments (f.source, f.target);
         EXPECT_TRUE (f.target.isDirectory());
-        EXPECT_EQ (markerBytes (f.marker()), "No Documents/Fenk folder found; nothing to copy.\r\n");
+        EXPECT_EQ (fenktest::readBytes (f.marker()), "No Documents/Fenk folder found; nothing to copy.\r\n");
     }
     {
         MigrationFolders f;
         writeText (f.source.getChildFile ("Presets/User/Old.xml"), "old");
         writeText (f.target.getChildFile ("Fenk.settings"), "<PROPERTIES/>");
         FenkUserData::migrateFromDocuments (f.source, f.target);
-        EXPECT_EQ (markerBytes (f.marker()), "Skipped: this folder already had Fenk presets/settings.\r\n");
+        EXPECT_EQ (fenktest::readBytes (f.marker()), "Skipped: this folder already had Fenk presets/settings.\r\n");
         EXPECT_FALSE (f.target.getChildFile ("Presets/User/Old.xml").exists());
     }
     {
         MigrationFolders f;
         writeText (f.source.getChildFile ("Presets/User/Old.xml"), "old");
         FenkUserData::migrateFromDocuments (f.source, f.target);
-        EXPECT_EQ (markerBytes (f.marker()), "Fenk data copied from Documents/Fenk (the old folder was left untouched).\r\n");
+        EXPECT_EQ (fenktest::readBytes (f.marker()), "Fenk data copied from Documents/Fenk (the old folder was left untouched).\r\n");
         EXPECT_EQ (f.target.getChildFile ("Presets/User/Old.xml").loadFileAsString(), "old");
         EXPECT_EQ (f.source.getChildFile ("Presets/User/Old.xml").loadFileAsString(), "old");
     }
@@ -128,7 +121,7 @@ TEST (UserData, FailedCopyWritesNoMarkerAndRetries)
     // now has user data (the first pass copied A.xml), so it is "Skipped".
     f.target.getChildFile ("Blocked").deleteFile();
     FenkUserData::migrateFromDocuments (f.source, f.target);
-    EXPECT_EQ (markerBytes (f.marker()), "Skipped: this folder already had Fenk presets/settings.\r\n");
+    EXPECT_EQ (fenktest::readBytes (f.marker()), "Skipped: this folder already had Fenk presets/settings.\r\n");
 }
 
 TEST (UserData, MarkerFileStopsAndMarkerFolderDoesNot)
@@ -148,7 +141,7 @@ TEST (UserData, MarkerFileStopsAndMarkerFolderDoesNot)
         FenkUserData::migrateFromDocuments (f.source, f.target);
         EXPECT_TRUE (f.target.getChildFile ("Presets/User/A.xml").existsAsFile());
         // JUCE replaces the empty folder with the marker file.
-        EXPECT_EQ (markerBytes (f.marker()), "Fenk data copied from Documents/Fenk (the old folder was left untouched).\r\n");
+        EXPECT_EQ (fenktest::readBytes (f.marker()), "Fenk data copied from Documents/Fenk (the old folder was left untouched).\r\n");
     }
 }
 
@@ -205,7 +198,7 @@ TEST (UserData, EnsureMigratedRunsOncePerProcess)
 
     FenkUserData::ensureMigrated();
     const auto root = FenkUserData::dataRoot();
-    EXPECT_EQ (markerBytes (root.getChildFile (".migrated_from_documents")),
+    EXPECT_EQ (fenktest::readBytes (root.getChildFile (".migrated_from_documents")),
                "Fenk data copied from Documents/Fenk (the old folder was left untouched).\r\n");
     EXPECT_TRUE (root.getChildFile ("Presets/User/Old.xml").existsAsFile());
 

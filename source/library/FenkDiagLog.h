@@ -1,0 +1,67 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+#include <atomic>
+#include <functional>
+#include <map>
+
+// A small plain-text trace ("fenk_diag.txt" in the data root) of what the
+// editor's windows do with mouse wheels and scaling on the user's machine.
+// No levels and no switch: every call writes. Any thread may write; one
+// re-entrant lock serialises the header check, the append and the
+// logIfChanged map, so lines of different threads never interleave.
+// Failures are swallowed; the caller never sees one.
+//
+// Lines end with a single LF; carriage returns are never written.
+namespace FenkDiagLog
+{
+// The first write of a process restarts a log larger than this.
+inline constexpr juce::int64 maxSizeAtStart = 262144;
+inline constexpr const char* fileName = "fenk_diag.txt";
+inline constexpr const char* pluginVersionText = "2026.11.263";
+
+// One log file with its own header flag and change map. The process writes
+// through processLog(); tests make their own on a file of their choosing.
+class Sink
+{
+public:
+    // `file` is asked for the log's path on every write (the data root is
+    // worked out afresh each time).
+    explicit Sink (std::function<juce::File()> file);
+
+    void write (const juce::String& text);
+    void logIfChanged (const juce::String& key, const juce::String& value);
+
+private:
+    void appendToFile (const juce::String& text);
+
+    std::function<juce::File()> logFile;
+    juce::CriticalSection lock;
+    bool headerWritten = false;
+    std::map<juce::String, juce::String> lastValues;   // byte order
+};
+
+// The process-wide log on <data root>/fenk_diag.txt.
+Sink& processLog();
+
+// Appends one line to the process-wide log.
+void write (const juce::String& text);
+
+// Appends key + ": " + value when value differs from the last one logged
+// for key (a new key counts as holding empty text).
+void logIfChanged (const juce::String& key, const juce::String& value);
+
+// "H:MM:SS.mmm  text\n": local time of day, then the millisecond counter
+// modulo 1000 (not the wall clock's milliseconds).
+juce::String formatLine (const juce::String& text, juce::Time localTime, juce::uint32 millisecondCounter);
+
+// The two header lines written once per process before its first line.
+juce::String headerLines (juce::Time now);
+
+// The operating system's name for the header ("Unknown OS" when none).
+juce::String operatingSystemName();
+
+// Wheel events seen by WheelSpy (ui/foundation); the editor resets it to 0
+// when it opens.
+extern std::atomic<int> wheelEventCount;
+} // namespace FenkDiagLog
