@@ -1,0 +1,609 @@
+#include "fx/FenkPostLimiter.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace fenkpost
+{
+namespace
+{
+constexpr double kPi = 3.14159265358979323846;
+
+inline float flushOut (float v) noexcept
+{
+    return (std::isfinite (v) && std::abs (v) > 1.0e-30f) ? v : 0.0f;
+}
+
+double kaiser (double x, double beta, double R) noexcept
+{
+    const double r = x / R;
+    return besselI0 (beta * std::sqrt (std::max (0.0, 1.0 - r * r))) / besselI0 (beta);
+}
+
+double sincQuarter (double n) noexcept
+{
+    if (n == 0.0)
+        return 1.0;
+    const double a = kPi * n / 4.0;
+    return std::sin (a) / a;
+}
+
+LimiterTables buildLimiterTables()
+{
+    LimiterTables t {};
+    for (int k = 1; k <= 3; ++k)
+    {
+        double sum = 0.0;
+        double h[24];
+        for (int j = 0; j < 24; ++j)
+        {
+            const double n = 44.0 + k - 4.0 * j;
+            h[j] = sincQuarter (n) * kaiser (n, 7.5, 49.0);
+            sum += h[j];
+        }
+        for (int j = 0; j < 24; ++j)
+            t.interpolator[k - 1][j] = (float) (h[j] / sum);
+    }
+    {
+        double sum = 0.0;
+        double h[97];
+        for (int j = 0; j < 97; ++j)
+        {
+            const double n = j - 48.0;
+            h[j] = sincQuarter (n) * kaiser (n, 7.5, 49.0);
+            sum += h[j];
+        }
+        for (int j = 0; j < 97; ++j)
+            t.decimator[j] = (float) (h[j] / sum);
+    }
+    for (int d = 1; d <= 7; ++d)
+    {
+        double sum = 0.0;
+        double h[64];
+        for (int j = 0; j < 64; ++j)
+        {
+            const double x = (31.0 - j) + d / 8.0;
+            h[j] = std::abs (x / 32.0) < 1.0 ? std::sin (kPi * x) / (kPi * x) * kaiser (x, 8.0, 32.0) : 0.0;
+            sum += h[j];
+        }
+        for (int j = 0; j < 64; ++j)
+            t.fractional[j][d - 1] = (float) (h[j] / sum);
+    }
+    for (int j = 0; j < 64; ++j)
+        t.fractional[j][7] = 0.0f;
+    return t;
+}
+
+inline float dbToGain (float db) noexcept { return std::pow (10.0f, db / 20.0f); }
+
+float releaseCoefficient (double ms, double sr) noexcept
+{
+    return (float) std::exp (-1.0 / (std::max (ms * 0.001, 0.0001) * sr));
+}
+} // namespace
+
+double besselI0 (double x) noexcept
+{
+    double sum = 0.0, term = 1.0; // (x/2)^k / k!
+    for (int k = 0; k <= 40; ++k)
+    {
+        if (k > 0)
+            term *= (x / 2.0) / k;
+        sum += term * term;
+    }
+    return sum;
+}
+
+const LimiterTables& limiterTables()
+{
+    static const LimiterTables tables = buildLimiterTables();
+    return tables;
+}
+
+float kneeClip (float x, float c, float k, float m) noexcept
+{
+    const float ax = std::abs (x);
+    if (ax <= k * c)
+        return x;
+    const float w = (m - k) * c;
+    const float y = k * c + w * std::tanh ((ax - k * c) / w);
+    return x < 0.0f ? -y : y;
+}
+
+const float* readRing (const float* ring, int64_t start, int count, int mask, float* buffer) noexcept
+{
+    const int first = (int) (start & mask);
+    if (first + count <= mask + 1)
+        return ring + first;
+    for (int i = 0; i < count; ++i)
+        buffer[i] = ring[(start + i) & mask];
+    return buffer;
+}
+
+//==============================================================================
+void Limiter::StageState::reset() noexcept
+{
+    dequeHead = 0;
+    dequeCount = 0;
+    std::fill (box.begin(), box.end(), 1.0f);
+    boxSum = 0.0;
+    boxIndex = 0;
+    boxOnes = kBoxUnstarted;
+    followers[0] = followers[1] = followers[2] = 1.0f;
+    autoEnvelope = 0.0f;
+    truePeakHold = 0.0f;
+}
+
+Limiter::Limiter() = default;
+
+void Limiter::prepare (double rate)
+{
+    sampleRate = rate > 0.0 ? rate : 44100.0;
+    lookAhead = std::max (64, (int) std::lround (0.0015 * sampleRate));
+    int size = 64;
+    while (size < lookAhead + 126)
+        size *= 2;
+    mask = size - 1;
+    mask4 = 4 * size - 1;
+    window = lookAhead + 36;
+    for (auto& ch : channels)
+    {
+        for (auto* ring : { &ch.raw, &ch.driven, &ch.staged, &ch.clipCorrection })
+            ring->assign ((size_t) size, 0.0f);
+        ch.clipDiff4x.assign ((size_t) (4 * size), 0.0f);
+        for (auto& st : ch.stages)
+        {
+            st.dequeValues.assign ((size_t) window, 0.0f);
+            st.dequePositions.assign ((size_t) window, 0);
+            st.box.assign ((size_t) window, 1.0f);
+        }
+    }
+    (void) limiterTables();
+    enableStep = (float) (1.0 / std::max (0.015 * sampleRate, 1.0));
+    smoothCoef = (float) (1.0 - std::exp (-1.0 / (0.01 * sampleRate)));
+    meterPeriod = std::max (16, (int) std::lround (0.005 * sampleRate));
+    clearBuffers();
+}
+
+void Limiter::resetStages() noexcept
+{
+    for (auto& ch : channels)
+    {
+        for (auto& st : ch.stages)
+            st.reset();
+        ch.lastClip = kNoClip;
+    }
+}
+
+void Limiter::restartMeters() noexcept
+{
+    meterCount = 0;
+    meterMinOut = meterMaxOut = meterMaxIn = 0.0f;
+    meterMinGain = 1.0f;
+}
+
+void Limiter::clearBuffers() noexcept
+{
+    for (auto& ch : channels)
+        for (auto* ring : { &ch.raw, &ch.driven, &ch.staged, &ch.clipCorrection, &ch.clipDiff4x })
+            std::fill (ring->begin(), ring->end(), 0.0f);
+    resetStages();
+    position = 0;
+    enableFade = 0.0f;
+    active = false;
+    needsInit = true;
+    mode = 0;
+    restartMeters();
+    meterGainDb = 0.0f;
+    meterPeakOut = 0.0f;
+}
+
+int Limiter::configure (const LimiterParams& p) noexcept
+{
+    link = std::isfinite (p.link) ? std::clamp (p.link, 0.0f, 1.0f) : 1.0f;
+    autoRelease = p.autoRelease;
+    const double r = std::isfinite (p.release) ? std::clamp ((double) p.release, 1.0, 1000.0) : 80.0;
+    releaseCoef = releaseCoefficient (r, sampleRate);
+    fastCoef = releaseCoefficient (std::max (0.15 * r, 0.5), sampleRate);
+    slowCoef = releaseCoefficient (2.5 * r, sampleRate);
+    autoCoef = 1.0f - releaseCoef;
+
+    const int L = lookAhead;
+    const int o = std::max (12, L / 4);
+    const bool tp = p.truePeak;
+    const float tpScale = dbToGain (-0.35f);
+
+    if (p.style == 1 && tp)
+    {
+        auto& s0 = stage[0];
+        s0.peakOffset = 0;
+        s0.truePeak = false;
+        s0.boxcarLength = L - o - 30;
+        s0.holdLength = L - o - 31;
+        s0.attackCoef = (float) std::exp (-1.0 / (0.3 * (L - o - 30)));
+        s0.ceilingScale = 1.0f;
+        auto& s1 = stage[1];
+        s1.peakOffset = 32;
+        s1.truePeak = true;
+        s1.boxcarLength = o;
+        s1.holdLength = o + 31;
+        s1.attackCoef = 0.0f;
+        s1.ceilingScale = tpScale;
+        stage1Offset = L - o - 31;
+        return 1;
+    }
+    if (p.style == 2)
+    {
+        if (! tp)
+            return 2;
+        auto& s1 = stage[1];
+        s1.peakOffset = 32;
+        s1.truePeak = true;
+        s1.boxcarLength = L - 54;
+        s1.holdLength = L - 23;
+        s1.attackCoef = 0.0f;
+        s1.ceilingScale = dbToGain (-1.1f);
+        stage1Offset = 23;
+        return 3;
+    }
+    auto& s0 = stage[0];
+    s0.peakOffset = 32;
+    s0.truePeak = tp;
+    s0.boxcarLength = L - 31;
+    s0.holdLength = tp ? L : L - 32;
+    s0.attackCoef = p.style == 1 ? (float) std::exp (-1.0 / (0.3 * (L - 31))) : 0.0f;
+    s0.ceilingScale = tp ? tpScale : 1.0f;
+    return 0;
+}
+
+void Limiter::reset (int numChannels, float ceiling) noexcept
+{
+    ceilingGain = ceiling;
+    for (auto& ch : channels)
+        for (auto* ring : { &ch.staged, &ch.clipCorrection, &ch.clipDiff4x })
+            std::fill (ring->begin(), ring->end(), 0.0f);
+    resetStages();
+    // Re-prime the look-ahead from the samples the rings still hold.
+    float gains[2], meterGains[2];
+    for (int64_t p = std::max<int64_t> (0, position - lookAhead - 64); p < position; ++p)
+    {
+        gains[0] = gains[1] = meterGains[0] = meterGains[1] = 1.0f;
+        processPosition (p, numChannels, gains, meterGains);
+    }
+}
+
+void Limiter::processPosition (int64_t pos, int numChannels, float* gains, float* meterGains) noexcept
+{
+    switch (mode)
+    {
+        case 1:
+        {
+            float g0[2] = { 1.0f, 1.0f };
+            computeStageGains (0, false, pos, pos, numChannels, g0);
+            const int64_t c = pos - stage1Offset;
+            const int ci = (int) (c & mask);
+            for (int ch = 0; ch < numChannels; ++ch)
+                channels[ch].staged[(size_t) ci] = kneeClip (channels[ch].driven[(size_t) ci] * g0[ch], ceilingGain, 0.9f, 0.98f);
+            computeStageGains (1, true, pos, c, numChannels, gains);
+            for (int ch = 0; ch < numChannels; ++ch)
+                meterGains[ch] = g0[ch] * gains[ch];
+            break;
+        }
+        case 2:
+            for (int ch = 0; ch < numChannels; ++ch)
+                clipChannel (ch, pos);
+            break;
+        case 3:
+            for (int ch = 0; ch < numChannels; ++ch)
+                clipChannel (ch, pos);
+            computeStageGains (1, true, pos, pos - 23, numChannels, gains);
+            for (int ch = 0; ch < numChannels; ++ch)
+                meterGains[ch] = gains[ch];
+            break;
+        default:
+            computeStageGains (0, false, pos, pos, numChannels, gains);
+            for (int ch = 0; ch < numChannels; ++ch)
+                meterGains[ch] = gains[ch];
+            break;
+    }
+}
+
+void Limiter::computeStageGains (int s, bool useStaged, int64_t pos, int64_t peakPos, int numChannels, float* out) noexcept
+{
+    const auto& k = stage[s];
+    const float threshold = ceilingGain * k.ceilingScale;
+    float g[2] = { 1.0f, 1.0f };
+    for (int ch = 0; ch < numChannels; ++ch)
+    {
+        auto& c = channels[ch];
+        const float peak = detectPeak (c.stages[s], useStaged ? c.staged : c.driven, peakPos, k);
+        g[ch] = peak > threshold ? threshold / peak : 1.0f;
+    }
+    if (numChannels == 2)
+    {
+        const float m = std::min (g[0], g[1]);
+        g[0] += (m - g[0]) * link;
+        g[1] += (m - g[1]) * link;
+    }
+    for (int ch = 0; ch < numChannels; ++ch)
+        out[ch] = smoothStageGain (channels[ch].stages[s], pos, g[ch], k);
+}
+
+float Limiter::detectPeak (StageState& state, const std::vector<float>& ring, int64_t a, const StageConfig& k) noexcept
+{
+    const int64_t centre = a - k.peakOffset;
+    const float x0 = std::abs (ring[(size_t) (centre & mask)]);
+    if (! k.truePeak)
+        return x0;
+
+    const float* s = readRing (ring.data(), centre - 31, 64, mask, peakScratch);
+    const float x1 = std::abs (s[32]);
+    const auto& t = limiterTables();
+    float acc[8] = {};
+    for (int j = 0; j < 64; ++j)
+    {
+        const float v = s[j];
+        for (int lane = 0; lane < 8; ++lane)
+            acc[lane] += t.fractional[j][lane] * v;
+    }
+    float y[9];
+    y[0] = x0;
+    for (int d = 1; d <= 7; ++d)
+        y[d] = std::abs (acc[d - 1]);
+    y[8] = x1;
+
+    float M = 0.0f;
+    for (int d = 1; d <= 7; ++d)
+        M = std::max (M, y[d]);
+    float V = M;
+    for (int d = 1; d <= 7; ++d)
+    {
+        const float p = y[d - 1], q = y[d + 1], yk = y[d];
+        float v = yk;
+        const float D = p - 2.0f * yk + q;
+        if (p <= yk && q <= yk && yk > 0.0f && D <= -1.0e-12f)
+        {
+            const float delta = std::clamp (0.5f * (p - q) / D, -0.5f, 0.5f);
+            v = std::max (yk - 0.25f * (p - q) * delta, yk);
+        }
+        V = std::max (V, v);
+    }
+    const float result = std::max ({ V, state.truePeakHold, x0 });
+    state.truePeakHold = V;
+    return result;
+}
+
+float Limiter::smoothStageGain (StageState& st, int64_t pos, float g, const StageConfig& k) noexcept
+{
+    // Minimum over the hold span: a deque of rising values.
+    const int cap = window;
+    while (st.dequeCount > 0)
+    {
+        const int back = (st.dequeHead + st.dequeCount - 1) % cap;
+        if (st.dequeValues[(size_t) back] >= g)
+            --st.dequeCount;
+        else
+            break;
+    }
+    if (st.dequeCount == cap) // cannot happen while hold < window; keep the newest
+    {
+        st.dequeHead = (st.dequeHead + 1) % cap;
+        --st.dequeCount;
+    }
+    const int slot = (st.dequeHead + st.dequeCount) % cap;
+    st.dequeValues[(size_t) slot] = g;
+    st.dequePositions[(size_t) slot] = pos;
+    ++st.dequeCount;
+    while (st.dequeCount > 1 && st.dequePositions[(size_t) st.dequeHead] < pos - k.holdLength)
+    {
+        st.dequeHead = (st.dequeHead + 1) % cap;
+        --st.dequeCount;
+    }
+    const float h = st.dequeValues[(size_t) st.dequeHead];
+
+    const float coefs[3] = { releaseCoef, fastCoef, slowCoef };
+    for (int f = 0; f < 3; ++f)
+    {
+        float F = st.followers[f];
+        if (F > h)
+            F = k.attackCoef > 0.0f ? h + (F - h) * k.attackCoef : h;
+        else
+            F = h - (h - F) * coefs[f];
+        if (std::abs (F - h) < 1.0e-7f)
+            F = h;
+        st.followers[f] = F;
+    }
+
+    st.autoEnvelope += ((1.0f - h) - st.autoEnvelope) * autoCoef;
+    float r = autoRelease ? st.followers[1] + (st.followers[2] - st.followers[1]) * std::clamp (4.0f * st.autoEnvelope, 0.0f, 1.0f)
+                          : st.followers[0];
+    if (k.attackCoef <= 0.0f)
+        r = std::min (r, h);
+
+    const int N = std::max (1, std::min (k.boxcarLength, cap));
+    if (st.boxOnes == kBoxUnstarted)
+    {
+        st.boxSum = N;
+        st.boxOnes = N;
+        st.boxIndex = 0;
+    }
+    if (st.boxIndex >= N)
+        st.boxIndex = 0;
+    st.boxSum += (double) r - (double) st.box[(size_t) st.boxIndex];
+    st.box[(size_t) st.boxIndex] = r;
+    if (++st.boxIndex >= N)
+        st.boxIndex = 0;
+    if (r == 1.0f)
+    {
+        ++st.boxOnes;
+        if (st.boxOnes >= N)
+            st.boxSum = N; // drop accumulated rounding once the box is all ones
+    }
+    else
+        st.boxOnes = 0;
+    return (float) (st.boxSum / N);
+}
+
+void Limiter::clipChannel (int channel, int64_t a) noexcept
+{
+    auto& ch = channels[channel];
+    const auto& t = limiterTables();
+    const float c = ceilingGain;
+    const float newest = ch.driven[(size_t) (a & mask)];
+    const float d = kneeClip (newest, c, 0.75f, 0.98f) - newest;
+    ch.clipDiff4x[(size_t) ((4 * a) & mask4)] = d;
+    if (d != 0.0f)
+        ch.lastClip = a;
+
+    float scratch[24];
+    const float* s = readRing (ch.driven.data(), a - 23, 24, mask, scratch);
+    for (int k = 1; k <= 3; ++k)
+    {
+        float v = 0.0f;
+        for (int j = 0; j < 24; ++j)
+            v += t.interpolator[k - 1][j] * s[j];
+        const float dk = kneeClip (v, c, 0.75f, 0.98f) - v;
+        ch.clipDiff4x[(size_t) ((4 * (a - 12) + k) & mask4)] = dk;
+        if (dk != 0.0f)
+            ch.lastClip = std::max (ch.lastClip, a - 12);
+    }
+
+    float corr = 0.0f;
+    if (ch.lastClip >= a - 35)
+    {
+        const int64_t start = 4 * (a - 35);
+        for (int j = 0; j < 97; ++j)
+            corr += t.decimator[j] * ch.clipDiff4x[(size_t) ((start + j) & mask4)];
+    }
+    const auto at = (size_t) ((a - 23) & mask);
+    ch.clipCorrection[at] = corr;
+    ch.staged[at] = ch.driven[at] + corr;
+}
+
+void Limiter::process (float* left, float* right, int n, const LimiterParams& p) noexcept
+{
+    if (left == nullptr || n <= 0 || mask == 0)
+        return;
+
+    const int numChannels = right != nullptr ? 2 : 1;
+    float* io[2] = { left, right };
+    const float driveTarget = dbToGain (std::isfinite (p.drive) ? std::clamp (p.drive, 0.0f, 24.0f) : 0.0f);
+    const float ceilingTarget = dbToGain (std::isfinite (p.ceiling) ? std::clamp (p.ceiling, -12.0f, 0.0f) : -0.3f);
+    const float e = p.enabled ? 1.0f : 0.0f;
+    const int newMode = configure (p);
+
+    if (needsInit)
+    {
+        enableFade = e;
+        needsInit = false;
+        active = p.enabled;
+        driveGain = driveTarget;
+        ceilingSmoothed = ceilingTarget;
+        ceilingGain = ceilingTarget;
+        mode = newMode;
+        resetStages();
+    }
+    else if (active && newMode != mode)
+    {
+        mode = newMode;
+        reset (numChannels, ceilingTarget);
+    }
+    else if (! active && (p.enabled || enableFade > 0.0f))
+    {
+        mode = newMode;
+        driveGain = driveTarget;
+        ceilingSmoothed = ceilingTarget;
+        active = true;
+        const int size = mask + 1;
+        for (int64_t q = std::max<int64_t> (position - size, 0); q < position; ++q)
+            for (int ch = 0; ch < numChannels; ++ch)
+            {
+                const auto at = (size_t) (q & mask);
+                channels[ch].driven[at] = flushOut (channels[ch].raw[at] * driveGain);
+            }
+        reset (numChannels, ceilingTarget);
+    }
+
+    const int L = lookAhead;
+    for (int i = 0; i < n; ++i)
+    {
+        const int64_t pos = position++;
+        const auto in = (size_t) (pos & mask);
+        const auto out = (size_t) ((pos - L) & mask);
+        for (int ch = 0; ch < numChannels; ++ch)
+        {
+            const float x = io[ch][i];
+            channels[ch].raw[in] = std::isfinite (x) ? x : 0.0f;
+        }
+        if (enableFade < e)
+            enableFade = std::min (e, enableFade + enableStep);
+        else if (enableFade > e)
+            enableFade = std::max (e, enableFade - enableStep);
+
+        if (! active)
+        {
+            for (int ch = 0; ch < numChannels; ++ch)
+                io[ch][i] = clampPlus12dB (channels[ch].raw[out]);
+            continue;
+        }
+
+        driveGain += (driveTarget - driveGain) * smoothCoef;
+        ceilingSmoothed += (ceilingTarget - ceilingSmoothed) * smoothCoef;
+        ceilingGain = ceilingSmoothed;
+        for (int ch = 0; ch < numChannels; ++ch)
+            channels[ch].driven[in] = flushOut (channels[ch].raw[in] * driveGain);
+
+        float gains[2] = { 1.0f, 1.0f }, meterGains[2] = { 1.0f, 1.0f };
+        processPosition (pos, numChannels, gains, meterGains);
+
+        const float ceiling = ceilingSmoothed;
+        for (int ch = 0; ch < numChannels; ++ch)
+        {
+            auto& c = channels[ch];
+            const float C = c.driven[out];
+            float y;
+            if (mode == 0)
+            {
+                y = C * gains[ch];
+                if (p.style == 1)
+                    y = kneeClip (y, ceiling, 0.9f, 0.98f);
+            }
+            else if (mode == 2)
+                y = C + c.clipCorrection[out];
+            else
+                y = c.staged[out] * gains[ch];
+            y = flushOut (std::clamp (y, -ceiling, ceiling));
+            meterMinOut = std::min (meterMinOut, y);
+            meterMaxOut = std::max (meterMaxOut, y);
+            meterMaxIn = std::max (meterMaxIn, std::abs (C));
+            if (p.delta)
+                y = flushOut (C - y);
+            if (enableFade < 1.0f)
+            {
+                const float r = clampPlus12dB (c.raw[out]);
+                y = enableFade <= 0.0f ? r : r + (y - r) * enableFade;
+            }
+            io[ch][i] = y;
+        }
+        meterMinGain = std::min ({ meterMinGain, meterGains[0], meterGains[1] });
+        if (++meterCount >= meterPeriod)
+        {
+            const float gainDb = 20.0f * std::log10 (std::max (meterMinGain, 1.0e-6f));
+            meterRing[(size_t) (meterWrite % kMeterEntries)] = { meterMinOut, meterMaxOut, meterMaxIn, gainDb };
+            ++meterWrite;
+            meterGainDb = gainDb;
+            meterPeakOut = std::max (meterMaxOut, -meterMinOut);
+            restartMeters();
+        }
+    }
+
+    if (active && ! p.enabled && enableFade <= 0.0f)
+    {
+        active = false;
+        resetStages();
+        restartMeters();
+        meterGainDb = 0.0f;
+        meterPeakOut = 0.0f;
+    }
+}
+} // namespace fenkpost

@@ -1,0 +1,163 @@
+#pragma once
+
+// POST stage 3 (LIMIT): the look-ahead output limiter that ends every block.
+// A drive in front, three styles (CLEAN peak limiting, PUNCH with a slower
+// attack and a soft clip, CLIP soft-clipping at four times the rate), TRUE PEAK
+// detection by eight-fold interpolation, AUTO release, channel LINK and DELTA.
+// The signal is always delayed by the look-ahead L (also when bypassed).
+//
+// Thread contract: audio thread only, except the display fields (meterGainDb,
+// meterPeakOut, meterRing, meterWrite), which the editor reads with plain
+// reads and must accept a partly written entry. No allocation in process.
+
+#include "fx/FenkPostParams.h"
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace fenkpost
+{
+struct LimiterParams
+{
+    float drive = 0.0f;      // dB, 0..24
+    float ceiling = -0.3f;   // dB, -12..0
+    float release = 80.0f;   // ms, 1..1000
+    float link = 1.0f;       // 0..1
+    int style = 0;           // 0 CLEAN, 1 PUNCH, 2 CLIP
+    bool autoRelease = true;
+    bool truePeak = true;
+    bool enabled = false;    // neither the limiter bypass nor the POST master bypass
+    bool delta = false;      // output only what the limiter removes
+};
+
+// The limiter settings of a block from its POST record; enabled and delta come
+// from the caller (the limiter and master bypasses, the editor's DELTA switch).
+inline LimiterParams limiterParamsFrom (const PostParams& p, bool enabled, bool delta) noexcept
+{
+    return { p.limDrive, p.limCeiling, p.limRelease, p.limLink, p.limStyle, p.limAuto, p.limTruePeak, enabled, delta };
+}
+
+struct LimiterMeterEntry
+{
+    float minOut = 0.0f;    // smallest output sample of the period
+    float maxOut = 0.0f;    // largest output sample
+    float maxIn = 0.0f;     // largest driven input magnitude
+    float gainDb = 0.0f;    // 20 log10 of the smallest gain (floored at 1e-6)
+};
+
+// Kaiser-windowed sinc tables shared by every limiter (built once per process).
+struct LimiterTables
+{
+    float interpolator[3][24];   // 4x interpolation phases 1..3, oldest input first
+    float decimator[97];         // 4x to 1x
+    float fractional[64][8];     // per tap: true-peak phases 1/8..7/8 and one zero lane
+};
+const LimiterTables& limiterTables();
+double besselI0 (double x) noexcept;
+
+// x below k x c passes; above it bends towards m x c.
+float kneeClip (float x, float c, float k, float m) noexcept;
+// count consecutive ring values from start: a pointer into the ring when they
+// do not wrap, else copied into buffer.
+const float* readRing (const float* ring, int64_t start, int count, int mask, float* buffer) noexcept;
+
+class Limiter
+{
+public:
+    static constexpr int kMeterEntries = 512;
+
+    Limiter();
+
+    void prepare (double sampleRate);
+    void clearBuffers() noexcept;
+    // Limits in place. Does nothing before prepare, with a null left or n <= 0.
+    void process (float* left, float* right, int n, const LimiterParams& params) noexcept;
+
+    int getLookAhead() const noexcept { return lookAhead; }
+    int ringSize() const noexcept { return mask + 1; }
+    int getMeterPeriod() const noexcept { return meterPeriod; }
+    bool isActive() const noexcept { return active; }
+    int getMode() const noexcept { return mode; }
+
+    // Display fields (plain reads from the editor).
+    float meterGainDb = 0.0f;
+    float meterPeakOut = 0.0f;
+    std::array<LimiterMeterEntry, kMeterEntries> meterRing {};
+    int meterWrite = 0;
+
+    static float clampPlus12dB (float x) noexcept { return x > 3.981072f ? 3.981072f : (x < -3.981072f ? -3.981072f : x); }
+
+private:
+    struct StageConfig
+    {
+        int peakOffset = 0;
+        bool truePeak = false;
+        int boxcarLength = 1;
+        int holdLength = 0;
+        float attackCoef = 0.0f;
+        float ceilingScale = 1.0f;
+    };
+
+    struct StageState
+    {
+        std::vector<float> dequeValues;
+        std::vector<int64_t> dequePositions;
+        int dequeHead = 0, dequeCount = 0;
+        std::vector<float> box;
+        double boxSum = 0.0;
+        int boxIndex = 0;
+        int64_t boxOnes = kBoxUnstarted;
+        float followers[3] { 1.0f, 1.0f, 1.0f }; // normal, fast, slow
+        float autoEnvelope = 0.0f;
+        float truePeakHold = 0.0f;
+
+        void reset() noexcept;
+    };
+
+    struct ChannelState
+    {
+        std::vector<float> raw, driven, staged, clipCorrection, clipDiff4x;
+        StageState stages[2];
+        int64_t lastClip = kNoClip;
+    };
+
+    static constexpr int64_t kBoxUnstarted = int64_t (1) << 30;
+    static constexpr int64_t kNoClip = -1000000;
+
+    int configure (const LimiterParams& params) noexcept;
+    void reset (int numChannels, float ceiling) noexcept;
+    void resetStages() noexcept;
+    void restartMeters() noexcept;
+    void processPosition (int64_t pos, int numChannels, float* gains, float* meterGains) noexcept;
+    void computeStageGains (int stage, bool useStaged, int64_t pos, int64_t peakPos, int numChannels, float* out) noexcept;
+    float detectPeak (StageState& state, const std::vector<float>& ring, int64_t peakPos, const StageConfig& k) noexcept;
+    float smoothStageGain (StageState& state, int64_t pos, float requiredGain, const StageConfig& k) noexcept;
+    void clipChannel (int channel, int64_t pos) noexcept;
+
+    ChannelState channels[2];
+    float ceilingGain = 1.0f;
+    float link = 1.0f;
+    float releaseCoef = 0.0f, fastCoef = 0.0f, slowCoef = 0.0f, autoCoef = 0.0f;
+    bool autoRelease = true;
+    StageConfig stage[2];
+    int stage1Offset = 0;
+    double sampleRate = 44100.0;
+    int lookAhead = 66;
+    int mask = 0;
+    int mask4 = 0;
+    int window = 0;
+    int meterPeriod = 220;
+    int64_t position = 0;
+    float enableFade = 0.0f;
+    float enableStep = 0.01f;
+    float smoothCoef = 0.01f;
+    float driveGain = 1.0f;
+    float ceilingSmoothed = 1.0f;
+    bool active = false;
+    bool needsInit = true;
+    int mode = 0;
+    int meterCount = 0;
+    float meterMinOut = 0.0f, meterMaxOut = 0.0f, meterMaxIn = 0.0f, meterMinGain = 1.0f;
+    float peakScratch[64] {};
+};
+} // namespace fenkpost
