@@ -82,6 +82,7 @@ void PostChain::setTaps (MonoTap postEq, MonoTap preEq, void* eqUser, StereoTap 
 void PostChain::prepare (double rate, int maxBlock)
 {
     const double sr = rate > 0.0 ? rate : 44100.0;
+    sampleRate = sr; // the fades must follow the rate even when the caller sets nothing more
     compressor.prepare (sr);
     eq.prepare (sr, maxBlock);
     image.prepare (sr);
@@ -248,6 +249,7 @@ void PostMasterFade::prepare (int maxBlock, bool masterBypassed)
     if (ramp.size() < (size_t) maxBlock)
         ramp.resize ((size_t) maxBlock, 0.0f);
     masterFade = masterBypassed ? 0.0f : 1.0f;
+    blockStartFade = masterFade;
 }
 
 void processPostCrossfade (PostChain& chain, PostMasterFade& master, const PostPassContext& ctx, int pass,
@@ -259,7 +261,13 @@ void processPostCrossfade (PostChain& chain, PostMasterFade& master, const PostP
     const float target = ctx.masterBypassed ? 0.0f : 1.0f;
     const int channels = std::min ({ numChannels, buffer.getNumChannels(), 2 });
 
-    if (master.masterFade == 0.0f && target == 0.0f)
+    // Both passes of a block decide from the fade at the block start, so that a
+    // fade ending inside a block still crossfades the post-pass stages.
+    if (firstPass)
+        master.blockStartFade = master.masterFade;
+    const float startFade = master.blockStartFade;
+
+    if (startFade == 0.0f && target == 0.0f)
     {
         if (firstPass && ! master.masterCleared)
         {
@@ -275,7 +283,7 @@ void processPostCrossfade (PostChain& chain, PostMasterFade& master, const PostP
     float* left = buffer.getWritePointer (0);
     float* right = channels >= 2 ? buffer.getWritePointer (1) : nullptr;
 
-    if (master.masterFade == 1.0f && target == 1.0f)
+    if (startFade == 1.0f && target == 1.0f)
     {
         chain.process (pass, left, right, n, *ctx.params, ctx.freqMod, ctx.gainMod, ctx.qMod);
         return;
@@ -288,30 +296,32 @@ void processPostCrossfade (PostChain& chain, PostMasterFade& master, const PostP
 
     chain.process (pass, left, right, n, *ctx.params, ctx.freqMod, ctx.gainMod, ctx.qMod);
 
-    if (firstPass)
+    if (firstPass || master.ramp.size() < (size_t) n)
     {
         if (master.ramp.size() < (size_t) n)
             master.ramp.resize ((size_t) n, 0.0f);
         const float step = fadeStep (ctx.sampleRate);
-        float f = master.masterFade;
+        float f = startFade;
         for (int i = 0; i < n; ++i)
         {
-            f = juce::jlimit (0.0f, 1.0f, target > f ? f + step : f - step);
+            // Towards the target and then stay there (never step back off it).
+            f = target > f ? std::min (target, f + step) : std::max (target, f - step);
             master.ramp[(size_t) i] = f;
         }
         master.masterFade = f;
     }
 
-    if (master.ramp.size() >= (size_t) n)
-        for (int ch = 0; ch < channels; ++ch)
-        {
-            float* out = buffer.getWritePointer (ch);
-            const float* d = master.dry.getReadPointer (ch);
-            for (int i = 0; i < n; ++i)
-                out[i] = d[i] + (out[i] - d[i]) * master.ramp[(size_t) i];
-        }
+    for (int ch = 0; ch < channels; ++ch)
+    {
+        float* out = buffer.getWritePointer (ch);
+        const float* d = master.dry.getReadPointer (ch);
+        for (int i = 0; i < n; ++i)
+            out[i] = d[i] + (out[i] - d[i]) * master.ramp[(size_t) i];
+    }
 
-    if (firstPass && master.masterFade == 0.0f && target == 0.0f)
+    // The chain is reset once the fade has ended, after the post pass has used
+    // its ramp (or at the next block's first pass when no post pass follows).
+    if (! firstPass && master.masterFade == 0.0f && target == 0.0f)
     {
         chain.reset();
         master.masterCleared = true;

@@ -96,6 +96,7 @@ private:
 struct PostMasterFade
 {
     float masterFade = 1.0f;
+    float blockStartFade = 1.0f; // masterFade when the block's first pass began
     bool masterCleared = false;
     juce::AudioBuffer<float> dry;
     std::vector<float> ramp;
