@@ -1,4 +1,5 @@
 #include "fx/FenkPostState.h"
+#include "state/FenkStateKeys.h"
 
 namespace fenkpost
 {
@@ -8,11 +9,6 @@ const juce::Identifier kMasterBypass { "postMasterBypass" };
 const juce::Identifier kPostEq { "postEq" };
 const juce::Identifier kModel { "model" };
 
-juce::Identifier indexedKey (const char* prefix, int index)
-{
-    return juce::Identifier (juce::String (prefix) + juce::String (index));
-}
-
 bool readBool (const juce::ValueTree& state, const juce::Identifier& key, bool fallback)
 {
     const auto* v = state.getPropertyPointer (key);
@@ -20,16 +16,16 @@ bool readBool (const juce::ValueTree& state, const juce::Identifier& key, bool f
 }
 } // namespace
 
-juce::Identifier postOrderKey (int slot) { return indexedKey ("postOrder", slot); }
+juce::Identifier postOrderKey (int slot) { return fenkstate::numberedKey ("postOrder", slot); }
 
 PostStateValues readPostState (const juce::ValueTree& state)
 {
     PostStateValues values;
     values.masterBypass = readBool (state, kMasterBypass, false);
     for (int s = 0; s < 4; ++s)
-        values.bypass[s] = readBool (state, indexedKey ("postBypass", s), true);
+        values.bypass[s] = readBool (state, postBypassKey (s), true);
     for (int s = 0; s < 3; ++s)
-        values.pre[s] = readBool (state, indexedKey ("postPre", s), false);
+        values.pre[s] = readBool (state, postPreKey (s), false);
 
     bool taken[3] = { false, false, false };
     for (int slot = 0; slot < 3; ++slot)

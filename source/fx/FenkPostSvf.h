@@ -5,14 +5,12 @@
 // by the POST compressor crossovers and the image stage's bass mono.
 // Audio thread; no allocation.
 
+#include "fx/FenkFxCommon.h"
 #include <cmath>
 
 namespace fenkpost
 {
-inline float flushState (float v) noexcept
-{
-    return (std::isfinite (v) && std::abs (v) > 1.0e-30f) ? v : 0.0f;
-}
+using fenkfx::flushState;
 
 struct Svf
 {
