@@ -1,4 +1,5 @@
 #include "modulation/FenkTextNumbers.h"
+#include "state/FenkValueText.h"
 
 #include <charconv>
 #include <cmath>
@@ -76,21 +77,8 @@ std::optional<double> readLeadingDecimal (const juce::String& text)
 
 int readLeadingInt (const juce::String& text)
 {
-    auto p = text.getCharPointer();
-    const bool negative = skipSpaceAndSign (p);
-
-    long long v = 0;
-    const long long limit = (long long) std::numeric_limits<int>::max() + 1;
-    while (isDigit (*p))
-    {
-        v = v * 10 + (p.getAndAdvance() - '0');
-        if (v > limit)
-            v = limit;
-    }
-    if (negative)
-        v = -v;
-    return (int) juce::jlimit ((long long) std::numeric_limits<int>::min(),
-                               (long long) std::numeric_limits<int>::max(), v);
+    return (int) juce::jlimit ((juce::int64) std::numeric_limits<int>::min(),
+                               (juce::int64) std::numeric_limits<int>::max(), leadingInteger (text));
 }
 
 int readIntProperty (const juce::ValueTree& tree, const juce::Identifier& key, int fallback)

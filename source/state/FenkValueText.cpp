@@ -1,4 +1,5 @@
 #include "state/FenkValueText.h"
+#include "modulation/FenkTextNumbers.h"
 
 #include <cmath>
 #include <iomanip>
@@ -44,42 +45,7 @@ float clamp01 (double v) { return (float) juce::jlimit (0.0, 1.0, v); }
 //==============================================================================
 double leadingNumber (const juce::String& text)
 {
-    const auto utf8 = text.toStdString();
-    const char* s = utf8.c_str();
-    while (*s == ' ' || *s == '\t' || *s == '\n' || *s == '\r' || *s == '\f' || *s == '\v')
-        ++s;
-
-    const char* p = s;
-    if (*p == '+' || *p == '-')
-        ++p;
-    int mantissaDigits = 0;
-    while (*p >= '0' && *p <= '9') { ++p; ++mantissaDigits; }
-    if (*p == '.')
-    {
-        ++p;
-        while (*p >= '0' && *p <= '9') { ++p; ++mantissaDigits; }
-    }
-    if (mantissaDigits == 0)
-        return 0.0;
-
-    if (*p == 'e' || *p == 'E')
-    {
-        const char* e = p + 1;
-        if (*e == '+' || *e == '-')
-            ++e;
-        if (*e >= '0' && *e <= '9')
-        {
-            while (*e >= '0' && *e <= '9')
-                ++e;
-            p = e;
-        }
-    }
-
-    std::istringstream in (std::string (s, p));
-    in.imbue (std::locale::classic());
-    double v = 0.0;
-    in >> v;
-    return (in.fail() || ! std::isfinite (v)) ? 0.0 : v;
+    return readLeadingDecimal (text).value_or (0.0);
 }
 
 juce::int64 leadingInteger (const juce::String& text)
