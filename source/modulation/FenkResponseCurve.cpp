@@ -1,4 +1,6 @@
 #include "modulation/FenkResponseCurve.h"
+#include "modulation/FenkMsegModel.h"
+#include "modulation/FenkTextNumbers.h"
 #include "state/FenkValueText.h"
 
 #include <algorithm>
@@ -108,7 +110,10 @@ Param::Param (const juce::ParameterID& parameterID,
         const int decimals = decimalsForInterval (valueRange.interval);
         toText = [decimals] (float v, int maximumLength)
         {
-            auto text = juce::String (v, decimals);
+            // JUCE prints 0 decimals as six significant digits ("1.23457e+06"):
+            // a whole-number interval shows the whole number instead.
+            auto text = decimals == 0 ? juce::String ((juce::int64) std::llround ((double) v))
+                                      : juce::String (v, decimals);
             return maximumLength > 0 ? text.substring (0, maximumLength) : text;
         };
     }
@@ -262,6 +267,14 @@ bool CurveBank::setCurve (const juce::String& parameterId, const float* table512
     return true;
 }
 
+bool CurveBank::setCurveText (const juce::String& parameterId, const juce::String& curveText, bool throughCurve)
+{
+    // An empty text is never rendered; a malformed one leaves the table invalid.
+    float table[tablePoints];
+    const bool valid = curveText.isNotEmpty() && renderMsegText (curveText, table, tablePoints);
+    return setCurve (parameterId, valid ? table : nullptr, curveText, valid, throughCurve);
+}
+
 void CurveBank::clearCurve (const juce::String& parameterId)
 {
     const auto it = slotById.find (parameterId);
@@ -312,5 +325,37 @@ Param* CurveBank::findParam (const juce::String& parameterId) const
 {
     const auto it = paramsById.find (parameterId);
     return it == paramsById.end() ? nullptr : it->second;
+}
+//==============================================================================
+namespace
+{
+const juce::Identifier recordType ("r"), recordId ("id"), recordText ("m"), recordThrough ("t");
+}
+
+juce::ValueTree makeCurveRecord (const CurveRecord& record)
+{
+    juce::ValueTree r (recordType);
+    r.setProperty (recordId, record.parameterId, nullptr);
+    r.setProperty (recordText, record.curveText, nullptr);
+    if (record.modThroughCurve)
+        r.setProperty (recordThrough, 1, nullptr);
+    return r;
+}
+
+juce::ValueTree makeCurveRecord (const CurveBank& bank, const juce::String& parameterId)
+{
+    return makeCurveRecord (CurveRecord { parameterId, bank.getCurveText (parameterId),
+                                          bank.isModThroughCurve (parameterId) });
+}
+
+std::optional<CurveRecord> readCurveRecord (const juce::ValueTree& child)
+{
+    CurveRecord record;
+    record.parameterId = child.getProperty (recordId).toString();
+    record.curveText = child.getProperty (recordText).toString();
+    if (record.parameterId.isEmpty() || record.curveText.isEmpty())
+        return std::nullopt;
+    record.modThroughCurve = fenktext::readIntProperty (child, recordThrough, 0) != 0;
+    return record;
 }
 } // namespace fenkcurve

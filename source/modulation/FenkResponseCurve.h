@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 // Response curves: a drawn curve that maps a float parameter's knob position
@@ -99,6 +100,10 @@ public:
     // parameter or all 256 slots are in use (then nothing changes).
     bool setCurve (const juce::String& parameterId, const float* table512,
                    const juce::String& curveText, bool tableValid, bool modThroughCurve);
+    // Renders a curve text at 512 points and sets it: a malformed or empty
+    // text removes the curve (and returns true). For the state reader, the
+    // editors and the knob menus.
+    bool setCurveText (const juce::String& parameterId, const juce::String& curveText, bool modThroughCurve);
     void clearCurve (const juce::String& parameterId);
     void releaseSlot (int slotIndex);
 
@@ -136,4 +141,24 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CurveBank)
 };
+//==============================================================================
+// One response curve as the state stores it: a child "r" of "paramCurves"
+// with "id" (parameter ID), "m" (curve text) and "t" (1, present only when
+// MOD THROUGH CURVE is set).
+struct CurveRecord
+{
+    juce::String parameterId;
+    juce::String curveText;
+    bool modThroughCurve = false;
+};
+
+// The "r" child of a parameter's curve in the bank (its text empty when the
+// parameter has no curve).
+juce::ValueTree makeCurveRecord (const CurveBank& bank, const juce::String& parameterId);
+juce::ValueTree makeCurveRecord (const CurveRecord& record);
+// A record read back; nothing for a child without "id" or "m".
+std::optional<CurveRecord> readCurveRecord (const juce::ValueTree& child);
 } // namespace fenkcurve
+
+// The audio code and the editors call the table lookup unqualified.
+using fenkcurve::evalCurveTable;
