@@ -74,3 +74,29 @@ inline void writeRawWav (const juce::File& file, int channels, int sampleRate, i
     file.replaceWithData (out.getData(), out.getDataSize());
 }
 } // namespace fenkanalysistest
+
+#include "analysis/FenkFrameAnalysis.h"
+
+namespace fenkanalysistest
+{
+// A frame record holding only an RMS curve, with the frame timing of a
+// sample at rate (hop 512 and frame 2048 up to 56 kHz).
+inline FenkSampleImport::FrameAnalysis framesWithRms (std::vector<float> rms, double rate = 44100.0)
+{
+    FenkSampleImport::FrameAnalysis fa = FenkSampleImport::analyseFrames ({}, rate);
+    fa.rms = std::move (rms);
+    return fa;
+}
+
+// Appends count frames at value.
+inline void appendLevel (std::vector<float>& v, int count, float value) { v.insert (v.end(), (size_t) count, value); }
+
+// Appends count frames moving linearly from a to b (b reached on the last).
+inline void appendRamp (std::vector<float>& v, int count, float a, float b)
+{
+    for (int i = 1; i <= count; ++i)
+        v.push_back (a + (b - a) * (float) i / (float) count);
+}
+
+constexpr float secondsPerFrame44k = 512.0f / 44100.0f;
+} // namespace fenkanalysistest
