@@ -238,6 +238,12 @@ ChosenConfiguration chooseConfiguration (const std::array<float, 8>& errors)
     return c;
 }
 
+bool isFilterSweep (int32_t chosenIndex, float chosenError, float lowPassError, float minCutoffHz, float maxCutoffHz)
+{
+    return chosenIndex != 0 && chosenError <= 0.55f * lowPassError && chosenError <= 3.2f && lowPassError >= 1.5f
+           && maxCutoffHz >= 1.4f * minCutoffHz;
+}
+
 std::vector<float> cutoffPerFrame (const std::vector<float>& pathHz, const std::vector<int32_t>& selectedFrames,
                                    int32_t frameCount)
 {
@@ -380,9 +386,7 @@ FilterFit fitFilterTrack (const FrameAnalysis& frames, int32_t firstFrame, int32
     const auto& path = fit.cutoffPathHz[(size_t) c];
     fit.minCutoffHz = *std::min_element (path.begin(), path.end());
     fit.maxCutoffHz = *std::max_element (path.begin(), path.end());
-    const bool sweep = fit.chosenError <= 0.55f * fit.errors[0] && fit.chosenError <= 3.2f && fit.errors[0] >= 1.5f
-                       && fit.maxCutoffHz >= 1.4f * fit.minCutoffHz;
-    if (! sweep)
+    if (! isFilterSweep (c, fit.chosenError, fit.errors[0], fit.minCutoffHz, fit.maxCutoffHz))
         return fit;
 
     fit.sweep = true;

@@ -61,6 +61,12 @@ struct ChosenConfiguration
 };
 ChosenConfiguration chooseConfiguration (const std::array<float, 8>& errors);
 
+// The sweep decision for the chosen configuration: never for configuration 0;
+// otherwise the filter must explain the sample clearly better than the
+// low-pass (chosen <= 0.55 x low-pass error, chosen <= 3.2 dB, low-pass >=
+// 1.5 dB) and its cutoff must move by a factor 1.4 or more.
+bool isFilterSweep (int32_t chosenIndex, float chosenError, float lowPassError, float minCutoffHz, float maxCutoffHz);
+
 // One cutoff per frame of a frames-long sample from a path over the selected
 // frames: held before the first and after the last, log-interpolated between.
 std::vector<float> cutoffPerFrame (const std::vector<float>& pathHz, const std::vector<int32_t>& selectedFrames,

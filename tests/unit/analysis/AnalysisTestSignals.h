@@ -76,6 +76,7 @@ inline void writeRawWav (const juce::File& file, int channels, int sampleRate, i
 } // namespace fenkanalysistest
 
 #include "analysis/FenkFrameAnalysis.h"
+#include "analysis/FenkSustainSegment.h"
 
 namespace fenkanalysistest
 {
@@ -96,6 +97,20 @@ inline void appendRamp (std::vector<float>& v, int count, float a, float b)
 {
     for (int i = 1; i <= count; ++i)
         v.push_back (a + (b - a) * (float) i / (float) count);
+}
+
+// A found sustain segment; releaseFrame < 0 means no release was found.
+inline FenkSampleImport::SustainSegment sustainSegment (int start, int end, int releaseFrame, float level, float peak)
+{
+    FenkSampleImport::SustainSegment s;
+    s.found = true;
+    s.startFrame = start;
+    s.endFrame = end;
+    s.releaseFound = releaseFrame >= 0;
+    s.releaseFrame = std::max (releaseFrame, 0);
+    s.level = level;
+    s.peak = peak;
+    return s;
 }
 
 constexpr float secondsPerFrame44k = 512.0f / 44100.0f;

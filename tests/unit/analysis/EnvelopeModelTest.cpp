@@ -79,12 +79,7 @@ TEST (EnvelopeModel, AttackFromFullLevelIsThreeMilliseconds)
     appendLevel (rms, 5, 0.6f);
     appendRamp (rms, 10, 0.6f, 1.0f);
     appendLevel (rms, 100, 1.0f);
-    SustainSegment seg;
-    seg.found = true;
-    seg.startFrame = 30;
-    seg.endFrame = 100;
-    seg.level = 1.0f;
-    seg.peak = 1.0f;
+    const auto seg = sustainSegment (30, 100, -1, 1.0f, 1.0f);
     const auto st = estimateAmpEnvelope (rms, 0, 114, spf, frameSeconds44k, seg);
     EXPECT_FLOAT_EQ (st.attack, 0.003f);
     // Level equal to the peak: no decay, and no release without a detected one.
@@ -124,13 +119,7 @@ TEST (EnvelopeModel, AmpEnvelopeWithSegmentDecayAndRelease)
     appendLevel (rms, 100, 0.5f);
     appendRamp (rms, 40, 0.5f, 0.0f);
     appendLevel (rms, 10, 0.0f);
-    SustainSegment seg;
-    seg.found = seg.releaseFound = true;
-    seg.startFrame = 60;
-    seg.endFrame = 140;
-    seg.releaseFrame = 149;
-    seg.level = 0.5f;
-    seg.peak = 1.0f;
+    const auto seg = sustainSegment (60, 140, 149, 0.5f, 1.0f);
     const auto st = estimateAmpEnvelope (rms, 0, (int) rms.size() - 1, spf, frameSeconds44k, seg);
     EXPECT_FLOAT_EQ (st.sustain, 0.5f);
     EXPECT_NEAR (st.decay, 26.5f * spf / 0.9f, 1.5f * spf); // 90% of the way down
