@@ -39,13 +39,14 @@ std::mutex& migrationMutex()
 }
 
 // True when some file lies below `folder` outside `excluded` (compared
-// ignoring case, as the factory pack's name is everywhere else). Links are
-// not followed, so a link to a large tree costs nothing and counts as nothing.
+// ignoring case, as the factory pack's name is everywhere else). Links to
+// folders are not followed (a link to a large tree, or a loop, costs nothing);
+// a link to a file counts as a file.
 bool hasFileBelow (const juce::File& folder, const juce::File& excluded)
 {
     for (const auto& child : folder.findChildFiles (juce::File::findFilesAndDirectories, false, "*"))
     {
-        if (child.isSymbolicLink())
+        if (child.isSymbolicLink() && child.isDirectory())
             continue;
         if (child.isDirectory())
         {

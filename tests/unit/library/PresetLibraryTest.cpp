@@ -106,6 +106,34 @@ TEST (PresetLibrary, FolderRulesAndSorting)
     }
 }
 
+TEST (PresetLibrary, BadFilesAreListedAndNothingThrows)
+{
+    fenktest::TempFolder t;
+    const auto root = t.folder.getChildFile ("Presets");
+    juce::MemoryBlock garbage;
+    juce::Random r (7);
+    for (int i = 0; i < 5000; ++i)
+        garbage.append ("\0<FenkMeta \xff/", (size_t) (1 + r.nextInt (14)));
+    root.getChildFile ("User").createDirectory();
+    root.getChildFile ("User/Garbage.xml").replaceWithData (garbage.getData(), garbage.getSize());
+    root.getChildFile ("User/Empty.xml").create();
+    root.getChildFile ("/nonexistent/target.xml").createSymbolicLink (root.getChildFile ("User/Dangling.xml"), true);
+
+    const auto scan = FenkPresetLibrary::scan (root);
+    const auto names = entryNames (scan);
+    EXPECT_TRUE (names.contains ("User/Garbage")) << names;
+    EXPECT_EQ (names, "User/Dangling,User/Empty,User/Garbage");   // unreadable: name from the file
+    for (const auto& e : scan.entries)
+        EXPECT_EQ (e.meta.pack, "User");
+
+    // A root that cannot hold folders still gives the User row.
+    const auto notAFolder = t.folder.getChildFile ("file-root");
+    notAFolder.create();
+    const auto fromFile = FenkPresetLibrary::scan (notAFolder);
+    EXPECT_EQ (packNames (fromFile), "User[User]");
+    EXPECT_TRUE (fromFile.entries.empty());
+}
+
 TEST (PresetLibrary, TwoFoldersNamingOnePackMakeOneRow)
 {
     fenktest::TempFolder t;
