@@ -1,0 +1,157 @@
+// Sample analysis benchmark: times the first analysis stages on a synthetic
+// 10 s, 48 kHz stereo file (a 110 Hz saw through a low-pass whose cutoff
+// swings three times, with an attack, decay, sustain and release).
+//   fenk_bench_analysis [repeats]
+#include "analysis/FenkEnvelopeModel.h"
+#include "analysis/FenkFilterFit.h"
+#include "analysis/FenkFrameAnalysis.h"
+#include "analysis/FenkMotionCurve.h"
+#include "analysis/FenkOnset.h"
+#include "analysis/FenkPercussiveDecay.h"
+#include "analysis/FenkSampleAudio.h"
+#include "analysis/FenkSegmentShapeFit.h"
+#include "analysis/FenkSustainSegment.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+
+using namespace FenkSampleImport;
+
+namespace
+{
+constexpr double rate = 48000.0;
+constexpr double pi = 3.14159265358979323846;
+
+juce::File writeTestFile()
+{
+    const int n = (int) (10.0 * rate);
+    juce::AudioBuffer<float> buffer (2, n);
+    double phase = 0.0, lp = 0.0;
+    for (int i = 0; i < n; ++i)
+    {
+        const double t = i / rate;
+        const double env = t < 0.02 ? t / 0.02
+                         : t < 0.52 ? 1.0 - 0.5 * (t - 0.02) / 0.5
+                         : t < 8.0  ? 0.5
+                                    : 0.5 * std::exp (-(t - 8.0) / 0.25);
+        phase += 110.0 / rate;
+        phase -= std::floor (phase);
+        const double saw = 2.0 * phase - 1.0;
+        const double cutoff = 300.0 * std::pow (20.0, 0.5 - 0.5 * std::cos (2.0 * pi * 0.3 * t));
+        lp += (1.0 - std::exp (-2.0 * pi * cutoff / rate)) * (saw - lp);
+        buffer.setSample (0, i, (float) (0.5 * env * lp));
+        buffer.setSample (1, i, (float) (0.45 * env * lp));
+    }
+
+    auto file = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("fenk-bench", ".wav");
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::OutputStream> stream (file.createOutputStream().release());
+    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), rate, 2, 24, {}, 0));
+    if (writer == nullptr)
+        return {};
+    stream.release();
+    writer->writeFromAudioSampleBuffer (buffer, 0, n);
+    return file;
+}
+
+double bestMs (int repeats, const std::function<void()>& fn)
+{
+    double best = 1.0e300;
+    for (int r = 0; r < repeats; ++r)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        fn();
+        const auto end = std::chrono::steady_clock::now();
+        best = std::min (best, std::chrono::duration<double, std::milli> (end - start).count());
+    }
+    return best;
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    const int repeats = argc > 1 ? std::max (1, std::atoi (argv[1])) : 3;
+    const auto file = writeTestFile();
+    if (file == juce::File())
+        return 1;
+
+    SampleAudio audio;
+    FrameAnalysis frames;
+    SustainSegment segment;
+    FilterFit fit;
+    FenkSampleAnalysis record;
+    int onset = 0;
+    std::vector<float> position;
+
+    std::printf ("sample analysis stages, 10 s 48 kHz stereo, best of %d (ms)\n", repeats);
+    auto row = [] (const char* name, double ms) { std::printf ("  %-28s %9.2f\n", name, ms); };
+    double total = 0.0;
+    auto timed = [&] (const char* name, const std::function<void()>& fn) {
+        const double ms = bestMs (repeats, fn);
+        total += ms;
+        row (name, ms);
+    };
+
+    timed ("readSampleAudio", [&] { audio = readSampleAudio (file); });
+    timed ("analyseFrames", [&] { frames = analyseFrames (audio.mono, audio.sampleRate); });
+    const auto spf = (float) frames.secondsPerFrame();
+    const int first = frames.firstActiveFrame, last = frames.lastActiveFrame;
+    float peakRms = 0.0f;
+    for (int k = first; k <= last; ++k)
+        peakRms = std::max (peakRms, frames.rms[(size_t) k]);
+
+    timed ("findOnsetSample", [&] { onset = findOnsetSample (audio, audio.sampleRate); });
+    timed ("detectFastAttack", [&] { (void) detectFastAttack (audio, audio.sampleRate, onset, peakRms); });
+    timed ("findSustainSegment", [&] { segment = findSustainSegment (frames, first, last, spf); });
+    const int end = segment.releaseFound ? segment.releaseFrame : last;
+    timed ("fitFilterTrack", [&] {
+        fit = fitFilterTrack (frames, std::min (first + 3, last), std::max (first + 3, end - 3), audio.sampleRate);
+    });
+    timed ("estimateAmpEnvelope", [&] {
+        const auto st = estimateAmpEnvelope (frames.rms, first, last, spf, frames.frameSize / audio.sampleRate, segment);
+        record.ampAttack = st.attack;
+        record.ampDecay = st.decay;
+        record.ampSustain = st.sustain;
+        record.ampRelease = st.release;
+    });
+    timed ("fitAmpEnvelopeShapes", [&] {
+        auto r = record;
+        fitAmpEnvelopeShapes (frames.rms, first, last, spf, segment, r);
+    });
+    timed ("fitPercussiveDecay", [&] {
+        auto r = record;
+        (void) fitPercussiveDecay (frames.rms, first, spf, segment, r);
+    });
+
+    position.clear();
+    for (auto hz : frames.centroidHz)
+        position.push_back (logFrequencyPosition (1.6f * hz));
+    timed ("estimateEnvelopeStages", [&] {
+        const auto st = estimateEnvelopeStages (position, first, end, spf);
+        record.filterAttack = st.attack;
+        record.filterDecay = st.decay;
+        record.filterSustain = st.sustain;
+        record.filterRelease = st.release;
+    });
+    timed ("fitFilterEnvelopeShapes", [&] {
+        auto r = record;
+        fitFilterEnvelopeShapes (position, first, end, spf, r, frames.rms);
+    });
+    MotionCurve mc;
+    timed ("filterMotionCurve", [&] {
+        const auto [lo, hi] = std::minmax_element (position.begin() + first, position.begin() + end + 1);
+        mc = filterMotionCurve (position, frames, std::min (first + 4, last), std::max (std::min (first + 4, last), end - 3),
+                                onset / audio.sampleRate, record, *lo, *hi);
+    });
+    row ("total", total);
+
+    std::printf ("frames %d, sustain %s (%d..%d), filter fitted %d type %d sweep %d, motion curve %s (%d points)\n",
+                 frames.frameCount(), segment.found ? "found" : "none", segment.startFrame, segment.endFrame,
+                 (int) fit.fitted, fit.filterType, (int) fit.sweep, mc.ok ? "yes" : "no", mc.pointCount);
+    file.deleteFile();
+    return 0;
+}
