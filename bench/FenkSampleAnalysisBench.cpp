@@ -58,6 +58,14 @@ juce::File writeTestFile()
     return file;
 }
 
+void store (const EnvelopeStages& st, float& attack, float& decay, float& sustain, float& release)
+{
+    attack = st.attack;
+    decay = st.decay;
+    sustain = st.sustain;
+    release = st.release;
+}
+
 double bestMs (int repeats, const std::function<void()>& fn)
 {
     double best = 1.0e300;
@@ -112,11 +120,8 @@ int main (int argc, char** argv)
         fit = fitFilterTrack (frames, std::min (first + 3, last), std::max (first + 3, end - 3), audio.sampleRate);
     });
     timed ("estimateAmpEnvelope", [&] {
-        const auto st = estimateAmpEnvelope (frames.rms, first, last, spf, frames.frameSize / audio.sampleRate, segment);
-        record.ampAttack = st.attack;
-        record.ampDecay = st.decay;
-        record.ampSustain = st.sustain;
-        record.ampRelease = st.release;
+        store (estimateAmpEnvelope (frames.rms, first, last, spf, frames.frameSize / audio.sampleRate, segment),
+               record.ampAttack, record.ampDecay, record.ampSustain, record.ampRelease);
     });
     timed ("fitAmpEnvelopeShapes", [&] {
         auto r = record;
@@ -131,11 +136,8 @@ int main (int argc, char** argv)
     for (auto hz : frames.centroidHz)
         position.push_back (logFrequencyPosition (1.6f * hz));
     timed ("estimateEnvelopeStages", [&] {
-        const auto st = estimateEnvelopeStages (position, first, end, spf);
-        record.filterAttack = st.attack;
-        record.filterDecay = st.decay;
-        record.filterSustain = st.sustain;
-        record.filterRelease = st.release;
+        store (estimateEnvelopeStages (position, first, end, spf), record.filterAttack, record.filterDecay,
+               record.filterSustain, record.filterRelease);
     });
     timed ("fitFilterEnvelopeShapes", [&] {
         auto r = record;

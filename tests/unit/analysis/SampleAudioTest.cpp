@@ -150,16 +150,30 @@ TEST (SampleAudio, SixChannelsMixAllButKeepOnlyTheFirstPair)
     }
 }
 
-TEST (SampleAudio, FlacIsRead)
+TEST (SampleAudio, AiffFlacAndOggAreRead)
 {
     fenktest::TempFolder tmp;
-    const auto file = tmp.folder.getChildFile ("tone.flac");
+    juce::AiffAudioFormat aiff;
     juce::FlacAudioFormat flac;
-    ASSERT_TRUE (writeAudio (flac, file, { sine (12345, 440.0, 44100.0, 0.5f) }, 44100.0, 16));
+    juce::OggVorbisAudioFormat ogg;
+    const struct { juce::AudioFormat* format; const char* name; int bits; } cases[] = {
+        { &aiff, "tone.aiff", 16 }, { &flac, "tone.flac", 16 }, { &ogg, "tone.ogg", 16 } };
+    const auto l = sine (12345, 440.0, 44100.0, 0.5f);
+    const auto r = sine (12345, 660.0, 44100.0, 0.25f);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto file = tmp.folder.getChildFile (c.name);
+        ASSERT_TRUE (writeAudio (*c.format, file, { l, r }, 44100.0, c.bits));
 
-    const auto a = readSampleAudio (file);
-    EXPECT_EQ (a.mono.size(), (size_t) 12345);
-    EXPECT_DOUBLE_EQ (a.sampleRate, 44100.0);
+        const auto a = readSampleAudio (file);
+        EXPECT_EQ (a.mono.size(), (size_t) 12345);
+        EXPECT_EQ (a.numChannels, 2);
+        EXPECT_DOUBLE_EQ (a.sampleRate, 44100.0);
+        ASSERT_EQ (a.left.size(), a.mono.size());
+        EXPECT_NEAR (a.left[1000], l[1000], 0.02f);
+        EXPECT_NEAR (a.mono[1000], 0.5f * (l[1000] + r[1000]), 0.02f);
+    }
 }
 
 TEST (SampleAudio, NonFiniteSamplesReadAsSilence)
