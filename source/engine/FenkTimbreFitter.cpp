@@ -74,10 +74,13 @@ void FenkTimbreFitter::setTarget (const float* cycle) noexcept
     scaleToUnitPeak (candidateCycle.data());
     harmonicLevelsDb (candidateCycle.data(), targetLevels);
     targetCentroid = centroidOf (targetLevels);
+    cacheValid = false;
 }
 
 float FenkTimbreFitter::error (const FenkEngineShape& candidate) noexcept
 {
+    if (cacheValid && candidate == cachedCandidate)
+        return cachedError;
     buildCycle (candidate, candidateCycle.data(), 0.0f, 0);
     scaleToUnitPeak (candidateCycle.data());
     float levels[numHarmonics + 1];
@@ -110,6 +113,9 @@ float FenkTimbreFitter::gridSearch (FenkEngineShape& candidate, int d, float low
         }
     }
     setDescriptor (candidate, d, best);
+    cachedCandidate = candidate;
+    cachedError = bestError;
+    cacheValid = true;
     return best;
 }
 

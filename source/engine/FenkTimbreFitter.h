@@ -54,4 +54,12 @@ private:
     std::vector<float> candidateCycle;
     float targetLevels[257] {};
     double targetCentroid = 1.0;
+
+    // The best candidate of the last grid search and its error: the next
+    // search starts from it and its finer grids revisit it, so about a fifth
+    // of all evaluations are repeats. Valid for one target (the drawn
+    // spectra stay fixed while fitting).
+    FenkEngineShape cachedCandidate;
+    float cachedError = 0.0f;
+    bool cacheValid = false;
 };
