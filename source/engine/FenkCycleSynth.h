@@ -26,11 +26,6 @@ struct FenkDrawnSpectra
 
 namespace fenktable
 {
-enum ShapeType
-{
-    shapeSaw, shapeSquare, shapeTriangle, shapeRect, shapeNoise, shapeSine, shapeWave, shapeDraw
-};
-
 // The published 32-bit "lowbias32" integer hash, used for NOISE and RANDOM.
 uint32_t lowbias32 (uint32_t x) noexcept;
 // Hash key of harmonic n under `seed` (32-bit wrap-around).

@@ -68,6 +68,12 @@ struct FenkTableParams
 
 namespace fenktable
 {
+// Shape types of "shape" and "shape2" (choice indices).
+enum ShapeType
+{
+    shapeSaw, shapeSquare, shapeTriangle, shapeRect, shapeNoise, shapeSine, shapeWave, shapeDraw
+};
+
 // The twelve engine timbre parameters that can become a table axis, in index
 // order. MOD targets 32 + 2k and 32 + 2k + 1 are parameter k of ENGINE A and B.
 enum AxisParam

@@ -2,6 +2,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "engine/FenkTableParams.h"
+#include "engine/FenkWavetableState.h"
 #include "modulation/FenkResponseCurve.h"
 #include "processor/FenkNoteTuning.h"
 
@@ -102,6 +104,26 @@ public:
 
     // The tables, the MTS-ESP client and the note filter state.
     FenkNoteTuning tuning;
+
+    //==========================================================================
+    // Wavetables (source/engine/FenkProcessorTables.cpp)
+    FenkWavetableState wavetable;
+    // Everything the next table generation depends on; generator thread, reads
+    // shared state only.
+    FenkTableParams makeTableParams() const;
+    // One engine's timbre parameters (suffix "" ENGINE A, "_b" ENGINE B),
+    // through the response curves when a curve bank is given, else raw.
+    static FenkEngineShape readEngineShapeParams (const juce::AudioProcessorValueTreeState& state,
+                                                  const juce::String& suffix,
+                                                  const fenkcurve::CurveBank* curves);
+    // REFINE: fits both engines' timbre parameters to the imported cycles and
+    // asks for new tables. Message thread; blocks it for the whole search.
+    // False, with the reason for the user, when there is no import or an
+    // engine plays a DRAW shape; nothing changes then.
+    bool refineImportedTimbre (bool fullSearch, juce::String* reason = nullptr);
+    // Writes a timbre into engine A (suffix "") or B ("_b") through the
+    // parameters' normal change path (source/state/FenkEngineTimbreWriter.cpp).
+    void applyEngineTimbre (const FenkEngineShape& timbre, const juce::String& suffix);
 
 private:
     static BusesProperties makeBusesProperties();
