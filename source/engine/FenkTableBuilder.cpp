@@ -254,8 +254,9 @@ FenkTableBuilder::AxisBuild FenkTableBuilder::buildAxisFrames (const FenkTablePa
 }
 
 //==============================================================================
-void FenkTableBuilder::generate (const FenkTableParams& params, FenkTableSet& set)
+void FenkTableBuilder::generate (const FenkTableParams& requested, FenkTableSet& set)
 {
+    const auto params = withFiniteValues (requested);
     takeOverInputs();
     set.resetFields();
     auto& bank0 = set.banks.front();
@@ -335,5 +336,5 @@ void FenkTableBuilder::generate (const FenkTableParams& params, FenkTableSet& se
 void FenkTableBuilder::buildMorphCycles (const FenkTableParams& params, float* out)
 {
     takeOverInputs();
-    buildMorph (params, nullptr, out);
+    buildMorph (withFiniteValues (params), nullptr, out);
 }

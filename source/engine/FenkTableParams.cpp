@@ -92,6 +92,41 @@ FenkEngineShape mixEngineShapes (const FenkEngineShape& a, const FenkEngineShape
     return m;
 }
 
+namespace
+{
+void finiteOrDefault (float& value, float fallback) noexcept
+{
+    if (! std::isfinite (value))
+        value = fallback;
+}
+
+void makeFinite (FenkEngineShape& s) noexcept
+{
+    const FenkEngineShape d;
+    for (auto field : { &FenkEngineShape::bright, &FenkEngineShape::soft, &FenkEngineShape::full,
+                        &FenkEngineShape::jag, &FenkEngineShape::warp, &FenkEngineShape::stretch,
+                        &FenkEngineShape::drive, &FenkEngineShape::formant, &FenkEngineShape::shapeinf,
+                        &FenkEngineShape::pw, &FenkEngineShape::crush, &FenkEngineShape::cycle,
+                        &FenkEngineShape::weight, &FenkEngineShape::hbAmt, &FenkEngineShape::hbPos1,
+                        &FenkEngineShape::hbPos2, &FenkEngineShape::hbPos3, &FenkEngineShape::hbGain1,
+                        &FenkEngineShape::hbGain2, &FenkEngineShape::hbGain3, &FenkEngineShape::hbWidth })
+        finiteOrDefault (s.*field, d.*field);
+}
+} // namespace
+
+FenkTableParams withFiniteValues (const FenkTableParams& params) noexcept
+{
+    FenkTableParams p = params;
+    const FenkTableParams d;
+    makeFinite (p.engineA);
+    makeFinite (p.engineB);
+    for (auto field : { &FenkTableParams::curve, &FenkTableParams::detail, &FenkTableParams::random,
+                        &FenkTableParams::blend, &FenkTableParams::position, &FenkTableParams::axis1Span,
+                        &FenkTableParams::axis2Span })
+        finiteOrDefault (p.*field, d.*field);
+    return p;
+}
+
 AxisRange axisRange (float centre, float span, int numNodes) noexcept
 {
     AxisRange r;

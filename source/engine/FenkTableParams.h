@@ -100,6 +100,10 @@ float morphWeight (float x, float curve) noexcept;
 // choices, drawn slots and IN KEY from b when w >= 0.5.
 FenkEngineShape mixEngineShapes (const FenkEngineShape& a, const FenkEngineShape& b, float w) noexcept;
 
+// The parameters with every float that is not finite replaced by its
+// default, so that no corrupt value reaches a table.
+FenkTableParams withFiniteValues (const FenkTableParams& params) noexcept;
+
 // Axis range of a set: n nodes (frames or banks) around centre m with
 // half-width span; one node falls exactly on m.
 struct AxisRange

@@ -252,3 +252,53 @@ TEST_F (Generation, MorphCyclesMatchTheBankLevelZero)
     for (int f : { 0, 30, 63 })
         EXPECT_EQ (fenktest::maxDifference (cycles.data() + f * 4096, set.banks[0].mainFrame (f), 4096), 0.0f);
 }
+
+TEST_F (Generation, ExtremeAndCorruptParametersGiveFiniteTables)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    FenkTableSet set (9);
+    for (int mode = 0; mode <= 3; ++mode)
+    {
+        FenkTableParams p;
+        p.generationMode = mode;
+        p.axis1Param = mode == 0 ? -1 : (mode * 5) % 12;
+        p.axis2Param = 10;
+        p.axis1Blocks = 3;
+        p.axis2Blocks = 1;
+        p.axis1Span = p.axis2Span = 2.0f;
+        p.engineA.shape = mode + 2;
+        p.engineA.shape2 = 7;
+        p.engineA.shapeinf = 1.5f;
+        p.engineA.bright = p.engineA.soft = p.engineA.jag = p.engineA.stretch = 1.0f;
+        p.engineA.crush = p.engineA.drive = p.engineA.pw = p.engineA.weight = 1.0f;
+        p.engineB.cycle = 8.0f;
+        p.engineB.formant = nan;
+        p.engineB.warp = inf;
+        p.engineB.shape = 99;
+        p.curve = nan;
+        p.detail = 1.0f;
+        p.random = 1.0f;
+        p.blend = 1.0f;
+        p.blurVariants = p.strongBlurVariants = true;
+        builder->generate (p, set);
+        const int banks = mode >= 2 ? 9 : 1;
+        for (int b = 0; b < banks; ++b)
+        {
+            const auto& bank = set.banks[(size_t) b];
+            for (int f : { 0, 33, 63 })
+                for (int level : { 0, 1, 17, 31 })
+                {
+                    const float* x = bank.mainFrame (f, level);
+                    const int n = levelSize (level);
+                    ASSERT_TRUE (std::all_of (x, x + n, [] (float v) { return std::isfinite (v); }))
+                        << "mode " << mode << " bank " << b << " frame " << f << " level " << level;
+                    ASSERT_LE (fenktest::peakOf (x, n), 0.99f + 1.0e-5f);
+                }
+            const float* v = bank.variantFrame (4, 20);
+            ASSERT_TRUE (std::all_of (v, v + 4096, [] (float s) { return std::isfinite (s); }));
+            for (int j = 0; j < numBands; ++j)
+                ASSERT_TRUE (std::isfinite (bank.bandLevels (40)[j]));
+        }
+    }
+}
