@@ -16,10 +16,12 @@ FenkAudioProcessor::FenkAudioProcessor()
     curveBank.bindParameters (parameters);
     parameters.state.setProperty ("stateVersion", 1, nullptr);
     tuningListener = std::make_unique<FenkNoteTuning::StateListener> (parameters.state, tuning);
+    initialiseFxRack();
 }
 
 FenkAudioProcessor::~FenkAudioProcessor()
 {
+    fxStateListener.reset();
     tuningListener.reset();
     tuning.deregisterMts();
 }
@@ -29,6 +31,7 @@ void FenkAudioProcessor::prepareToPlay (double newSampleRate, int samplesPerBloc
     sampleRate = newSampleRate;
     blockSize = samplesPerBlock;
     tuning.prepare();
+    prepareFxRack (newSampleRate);
 }
 
 bool FenkAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const

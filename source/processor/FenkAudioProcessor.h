@@ -4,6 +4,10 @@
 
 #include "engine/FenkTableParams.h"
 #include "engine/FenkWavetableState.h"
+#include "fx/FenkFxParams.h"
+#include "fx/FenkFxRack.h"
+#include "fx/FenkFxRackState.h"
+#include "fx/FenkFxStateListener.h"
 #include "modulation/FenkResponseCurve.h"
 #include "processor/FenkNoteTuning.h"
 
@@ -125,8 +129,30 @@ public:
     // parameters' normal change path (source/state/FenkEngineTimbreWriter.cpp).
     void applyEngineTimbre (const FenkEngineShape& timbre, const juce::String& suffix);
 
+    //==========================================================================
+    // Effects rack (source/fx/FenkProcessorFx.cpp)
+    // Message thread (or the host's state thread): the rack's state keys.
+    void loadFxStateFromTree (bool resetInvalidOrder);
+    void setFxOrder (const std::array<int, 7>& order, juce::UndoManager* undo);
+    void setFxBypass (int type, bool bypassed, juce::UndoManager* undo);
+    void clearFxOrderProperties();
+    // Audio thread, block start: order, bypass flags and master bypass into the rack.
+    void applyFxRackState() noexcept;
+    // Audio thread: every effect setting of the block, through the response curves.
+    fenkfx::FxParams snapshotFxParams() const noexcept;
+
+    fenkfx::FxRack fxRack;
+    fenkfx::FxRackState fxRackState;  // atomics written by the message thread
+    fenkfx::FxParams fxParams;        // the block's snapshot, read by the rack and the voices
+    bool fxMasterBypassed = false;    // audio-side copy of the FX master bypass
+
 private:
     static BusesProperties makeBusesProperties();
+    void initialiseFxRack();
+    void prepareFxRack (double rate);
+
+    fenkfx::FxParamSources fxParamSources; // raw value pointers of the 114 effect parameters
+    std::unique_ptr<fenkfx::FxStateListener> fxStateListener;
 
     // Republishes the tuning when its properties change; built after the
     // state exists, removed first at teardown.
