@@ -38,7 +38,8 @@ BandEdges bandEdges (int j) noexcept
 
 FenkFrameFinisher::FenkFrameFinisher()
     : specIn (cycleSize), specOut (cycleSize), levelIn (cycleSize), levelOut (cycleSize),
-      rowsA ((size_t) numFrames * chunk), rowsB ((size_t) numFrames * chunk), rowSums (chunk)
+      rowsA ((size_t) numFrames * chunk), rowsB ((size_t) numFrames * chunk), rowSums (chunk),
+      smoothKernel ((size_t) (numHarmonics + 1) * (numHarmonics + 1)), smoothBands ((size_t) numHarmonics + 1)
 {
     for (int order = 4; order <= 12; ++order)
         engines[(size_t) order] = std::make_unique<juce::dsp::FFT> (order);
@@ -210,6 +211,25 @@ void FenkFrameFinisher::blurAcrossFrames (const float* const* src, int count, fl
 
 void FenkFrameFinisher::buildSpectralVariant (FenkTableBank& bank, int variant, float width) noexcept
 {
+    // Gaussian smoothing weights of harmonic h over its neighbours g, the
+    // same for every frame of the variant.
+    for (int h = 1; h <= numHarmonics; ++h)
+    {
+        const double sigma = std::max (width * (float) h, 0.5f);
+        const int w = (int) std::ceil (3.0 * sigma);
+        auto& band = smoothBands[(size_t) h];
+        band.lo = std::max (h - w, 1);
+        band.hi = std::min (h + w, numHarmonics);
+        band.total = 0.0;
+        float* weights = smoothKernel.data() + (size_t) h * (numHarmonics + 1);
+        for (int g = band.lo; g <= band.hi; ++g)
+        {
+            const double d = g - h;
+            weights[g] = (float) std::exp (-d * d / (2.0 * sigma * sigma));
+            band.total += weights[g];
+        }
+    }
+
     float magnitude[numHarmonics + 1], phase[numHarmonics + 1], smooth[numHarmonics + 1];
     for (int k = 0; k < numVariantFrames; ++k)
     {
@@ -227,17 +247,12 @@ void FenkFrameFinisher::buildSpectralVariant (FenkTableBank& bank, int variant, 
 
         for (int h = 1; h <= numHarmonics; ++h)
         {
-            const float sigma = std::max (width * (float) h, 0.5f);
-            const int w = (int) std::ceil (3.0f * sigma);
-            double sum = 0.0, weights = 0.0;
-            for (int g = std::max (h - w, 1); g <= std::min (h + w, numHarmonics); ++g)
-            {
-                const double d = g - h;
-                const double wt = std::exp (-d * d / (2.0 * (double) sigma * sigma));
-                sum += wt * magnitude[g];
-                weights += wt;
-            }
-            smooth[h] = weights > 1.0e-12 ? (float) (sum / weights) : magnitude[h];
+            const auto& band = smoothBands[(size_t) h];
+            const float* weights = smoothKernel.data() + (size_t) h * (numHarmonics + 1);
+            double sum = 0.0;
+            for (int g = band.lo; g <= band.hi; ++g)
+                sum += (double) weights[g] * magnitude[g];
+            smooth[h] = band.total > 1.0e-12 ? (float) (sum / band.total) : magnitude[h];
         }
 
         const bool from4096 = std::abs (subOctave) > 0.000001f;

@@ -55,4 +55,14 @@ private:
     static constexpr int chunk = 4096;
     std::vector<float> rowsA, rowsB; // 64 work rows of one chunk each
     std::vector<double> rowSums;
+
+    // Spectral smoothing of the strong variants: weights per harmonic and
+    // neighbour, with each harmonic's neighbour range and weight sum.
+    struct SmoothBand
+    {
+        int lo = 1, hi = 1;
+        double total = 0.0;
+    };
+    std::vector<float> smoothKernel;
+    std::vector<SmoothBand> smoothBands;
 };

@@ -92,3 +92,25 @@ TEST (TimbreFitter, GridSearchKeepsThePresentValueOnTies)
     EXPECT_EQ (fitter.gridSearch (draw, FenkTimbreFitter::warp, 0.0f, 1.0f, 9), 0.33f);
     EXPECT_EQ (draw.warp, 0.33f);
 }
+
+TEST (TimbreFitter, NonFiniteErrorsNeverWin)
+{
+    FenkEngineShape truth;
+    const auto target = render (truth);
+    FenkTimbreFitter fitter;
+    fitter.setTarget (target.data());
+
+    // A candidate whose every rendering is non-finite keeps its values.
+    FenkEngineShape broken;
+    broken.bright = std::numeric_limits<float>::quiet_NaN();
+    broken.jag = 0.4f;
+    EXPECT_FALSE (std::isfinite (fitter.error (broken)));
+    EXPECT_EQ (fitter.gridSearch (broken, FenkTimbreFitter::jag, 0.0f, 1.0f, 9), 0.4f);
+
+    FenkEngineShape start;
+    start.shape = fenktable::shapeSaw;
+    start.soft = 0.5f;
+    const auto fitted = fitter.fit (target.data(), start, false);
+    EXPECT_TRUE (std::isfinite (fitter.error (fitted)));
+    EXPECT_LE (fitter.error (fitted), fitter.error (start));
+}
