@@ -1,0 +1,198 @@
+#include <gtest/gtest.h>
+#include "modulation/FenkAhdsrEnvelope.h"
+
+#include <cmath>
+
+namespace
+{
+AhdsrParams linearParams (float a, float h, float d, float s, float r, int mode = AhdsrParams::sustainMode)
+{
+    AhdsrParams p;
+    p.attack = a;
+    p.hold = h;
+    p.decay = d;
+    p.sustain = s;
+    p.release = r;
+    p.mode = mode;
+    return p;
+}
+
+// Runs until the stage changes or the limit passes; returns the samples run.
+// Stage lengths are checked to one sample: the 32-bit step sums 1/fs.
+int runWhileStage (AhdsrEnvelope& e, const AhdsrParams& p, double fs, int stage, int limit)
+{
+    int n = 0;
+    while (e.stage == stage && n < limit)
+    {
+        e.next (p, fs);
+        ++n;
+    }
+    return n;
+}
+} // namespace
+
+TEST (AhdsrEnvelope, ZeroAttackAndHoldGiveOneOnTheFirstSampleThenDecay)
+{
+    const auto p = linearParams (0.0f, 0.0f, 0.01f, 0.5f, 0.1f);
+    AhdsrEnvelope e;
+    e.gateOn();
+    EXPECT_FLOAT_EQ (e.next (p, 48000.0), 1.0f);
+    EXPECT_EQ (e.stage, AhdsrEnvelope::decayStage);
+    const float second = e.next (p, 48000.0);
+    EXPECT_LT (second, 1.0f);
+    EXPECT_GT (second, 0.5f);
+}
+
+TEST (AhdsrEnvelope, StagesRunForTheirTimes)
+{
+    // 10 ms attack, 5 ms hold, 20 ms decay at 1 kHz: 10, 5 and 20 samples.
+    const auto p = linearParams (0.01f, 0.005f, 0.02f, 0.25f, 0.004f);
+    const double fs = 1000.0;
+    AhdsrEnvelope e;
+    e.gateOn();
+    EXPECT_NEAR (e.next (p, fs), 0.1f, 1e-6f);
+    EXPECT_NEAR (runWhileStage (e, p, fs, AhdsrEnvelope::attackStage, 100), 9, 1);
+    EXPECT_EQ (e.stage, AhdsrEnvelope::holdStage);
+    EXPECT_NEAR (runWhileStage (e, p, fs, AhdsrEnvelope::holdStage, 100), 5, 1);
+    EXPECT_FLOAT_EQ (e.level, 1.0f);
+    EXPECT_NEAR (runWhileStage (e, p, fs, AhdsrEnvelope::decayStage, 100), 20, 1);
+    EXPECT_EQ (e.stage, AhdsrEnvelope::sustainStage);
+    EXPECT_FLOAT_EQ (e.level, 0.25f);
+
+    e.gateOff (AhdsrParams::sustainMode);
+    EXPECT_EQ (e.stage, AhdsrEnvelope::releaseStage);
+    EXPECT_NEAR (e.next (p, fs), 0.25f * 0.75f, 1e-6f);
+    EXPECT_NEAR (runWhileStage (e, p, fs, AhdsrEnvelope::releaseStage, 100), 3, 1);
+    EXPECT_EQ (e.stage, AhdsrEnvelope::idle);
+    EXPECT_EQ (e.level, 0.0f);
+}
+
+TEST (AhdsrEnvelope, RetriggerAttacksFromThePresentLevel)
+{
+    const auto p = linearParams (0.01f, 0.0f, 0.01f, 0.5f, 0.01f);
+    AhdsrEnvelope e;
+    e.gateOn();
+    for (int i = 0; i < 40; ++i)
+        e.next (p, 1000.0);
+    ASSERT_FLOAT_EQ (e.level, 0.5f);
+    e.gateOn();
+    EXPECT_FLOAT_EQ (e.startLevel, 0.5f);
+    EXPECT_NEAR (e.next (p, 1000.0), 0.55f, 1e-6f);
+}
+
+TEST (AhdsrEnvelope, OneShotIgnoresNoteOffAndEndsIdle)
+{
+    const auto p = linearParams (0.01f, 0.0f, 0.01f, 0.7f, 0.5f, AhdsrParams::oneShotMode);
+    AhdsrEnvelope e;
+    e.gateOn();
+    e.next (p, 1000.0);
+    e.gateOff (AhdsrParams::oneShotMode);
+    EXPECT_EQ (e.stage, AhdsrEnvelope::attackStage);
+    runWhileStage (e, p, 1000.0, AhdsrEnvelope::attackStage, 100);
+    // The decay falls to 0, not to the sustain level, and the envelope ends.
+    const int decaySamples = runWhileStage (e, p, 1000.0, AhdsrEnvelope::decayStage, 100);
+    EXPECT_NEAR (decaySamples, 10, 1);
+    EXPECT_EQ (e.stage, AhdsrEnvelope::idle);
+    EXPECT_EQ (e.level, 0.0f);
+
+    // gateOff on an idle envelope does nothing in any mode.
+    e.gateOff (AhdsrParams::sustainMode);
+    EXPECT_EQ (e.stage, AhdsrEnvelope::idle);
+}
+
+TEST (AhdsrEnvelope, LoopAttacksAgainFromTheLevelTheDecayReached)
+{
+    const auto p = linearParams (0.01f, 0.0f, 0.01f, 0.4f, 0.01f, AhdsrParams::loopMode);
+    AhdsrEnvelope e;
+    e.gateOn();
+    runWhileStage (e, p, 1000.0, AhdsrEnvelope::attackStage, 100);
+    runWhileStage (e, p, 1000.0, AhdsrEnvelope::decayStage, 100);
+    EXPECT_EQ (e.stage, AhdsrEnvelope::attackStage);
+    EXPECT_FLOAT_EQ (e.level, 0.4f);
+    // From 0.4 to 1 in ten samples.
+    EXPECT_NEAR (e.next (p, 1000.0), 0.46f, 1e-6f);
+    // Note-off ends the loop.
+    e.gateOff (AhdsrParams::loopMode);
+    EXPECT_EQ (e.stage, AhdsrEnvelope::releaseStage);
+}
+
+TEST (AhdsrEnvelope, SustainFollowsAChangeByTheSlewFactor)
+{
+    auto p = linearParams (0.0f, 0.0f, 0.0f, 0.8f, 0.1f);
+    const double fs = 48000.0;
+    AhdsrEnvelope e;
+    e.gateOn();
+    for (int i = 0; i < 10; ++i)
+        e.next (p, fs);
+    ASSERT_EQ (e.stage, AhdsrEnvelope::sustainStage);
+    ASSERT_FLOAT_EQ (e.level, 0.8f);
+
+    p.sustain = 0.2f;
+    float gap = 0.8f - 0.2f;
+    for (int i = 0; i < 5; ++i)
+    {
+        const float level = e.next (p, fs);
+        gap -= gap / 240.0f;
+        EXPECT_NEAR (level, 0.2f + gap, 1e-5f) << i;
+    }
+}
+
+TEST (AhdsrEnvelope, TimeScaleSwitchedMidStageKeepsTheProgress)
+{
+    // 100 ms decay at 1 kHz: 40 samples at x1 reach 40 %; the remaining 60 %
+    // take 600 samples at x10.
+    auto p = linearParams (0.0f, 0.0f, 0.1f, 0.0f, 0.1f);
+    const double fs = 1000.0;
+    AhdsrEnvelope e;
+    e.gateOn();
+    e.next (p, fs); // attack done
+    for (int i = 0; i < 40; ++i)
+        e.next (p, fs);
+    ASSERT_NEAR (e.progress, 0.4f, 1e-5f);
+    ASSERT_NEAR (e.level, 0.6f, 1e-5f);
+
+    p.timeScale = 10.0f;
+    e.next (p, fs);
+    EXPECT_NEAR (e.progress, 0.401f, 1e-5f);
+    EXPECT_EQ (e.hiRes, 1);
+    const int rest = runWhileStage (e, p, fs, AhdsrEnvelope::decayStage, 10000);
+    EXPECT_NEAR (rest, 599, 1);
+
+    // And back: the 32-bit step continues from the double-precision progress.
+    AhdsrEnvelope f;
+    f.gateOn();
+    f.next (p, fs); // attack (x10 of 0 is still one sample)
+    for (int i = 0; i < 500; ++i)
+        f.next (p, fs);
+    p.timeScale = 1.0f;
+    f.next (p, fs);
+    EXPECT_EQ (f.hiRes, 0);
+    EXPECT_NEAR (f.progress, 0.51f, 1e-4f);
+}
+
+TEST (AhdsrEnvelope, LongScaledStagesStillAdvance)
+{
+    // 30 s x 10 = 300 s attack at 192 kHz: a float accumulator of 1/fs steps
+    // would crawl; the double twin keeps the time right.
+    auto p = linearParams (30.0f, 0.0f, 1.0f, 0.5f, 1.0f);
+    p.timeScale = 10.0f;
+    const double fs = 192000.0;
+    AhdsrEnvelope e;
+    e.gateOn();
+    const int n = (int) (150.0 * fs);
+    for (int i = 0; i < n; ++i)
+        e.next (p, fs);
+    EXPECT_NEAR (e.level, 0.5f, 1e-4f);
+}
+
+TEST (AhdsrEnvelope, CurvedStagesFollowTheirSegmentShapes)
+{
+    auto p = linearParams (0.01f, 0.0f, 0.01f, 0.0f, 0.01f);
+    p.attackShape = fenksegment::exponential;
+    p.attackCurve = 1.0f;
+    AhdsrEnvelope e;
+    e.gateOn();
+    for (int i = 0; i < 5; ++i)
+        e.next (p, 1000.0);
+    EXPECT_NEAR (e.level, std::pow (0.5f, 5.0f), 1e-6f);
+}
