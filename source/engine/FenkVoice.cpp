@@ -1,0 +1,102 @@
+#include "engine/FenkVoice.h"
+
+void FenkVoiceFilter::reset() noexcept
+{
+    leading.fill (0.0f);
+    comb.fill (0.0f);
+    combWrite = 0;
+    integratorA.fill (0.0f);
+    integratorB.fill (0.0f);
+    coefficients.fill (0.0f);
+    halfband.clear();
+}
+
+void clearAlignmentDelay (FenkAlignmentDelay& delay) noexcept
+{
+    delay.samples.fill (0.0f);
+    delay.position = 0;
+}
+
+FenkVoice::FenkVoice()
+{
+    // Each slot's FUNCTION state carries its own seed even before a prepare.
+    for (int s = 0; s < numModSlots; ++s)
+        comparators[(size_t) s].reset (s);
+}
+
+void FenkVoice::resetFilters() noexcept
+{
+    for (auto& f : filter2Channels)
+        f.reset();
+    for (auto& d : alignmentDelays)
+        clearAlignmentDelay (d);
+    resoChannels[2].reset();
+    resoChannels[3].reset();
+}
+
+void FenkVoice::clearFilter1Channels() noexcept
+{
+    for (auto& f : filter1Channels)
+        f.reset();
+}
+
+void FenkVoice::resetModulationState() noexcept
+{
+    slotOutputs.fill (0.0f);
+    for (int s = 0; s < numModSlots; ++s)
+    {
+        comparators[(size_t) s].reset (s);
+        for (auto& p : procStates[(size_t) s])
+            p.reset();
+        pachinko[(size_t) s].clear();
+    }
+}
+
+void FenkVoice::resetEffects() noexcept
+{
+    fxSaturate.reset();
+    fxGrind.reset();
+    fxChorus.reset();
+    fxDelay.reset();
+}
+
+void FenkVoice::prepare (double sampleRate, int blockSize)
+{
+    ampEnv.clear();
+    filterEnv.clear();
+    filter2Env.clear();
+    resetFilters();
+    clearFilter1Channels();
+    resoChannels[0].reset();
+    resoChannels[1].reset();
+    clearHarmonicPeak();
+
+    bandDelay.prepareDelayLine (sampleRate);
+
+    fxSaturate.prepare (sampleRate);
+    fxGrind.prepare (sampleRate);
+    // A per-voice GRIND warms its DC blocker up silently after each reset.
+    fxGrind.setWarmUpRequested (true);
+    fxChorus.prepare (sampleRate);
+    fxDelay.prepare (sampleRate, 0.5);
+
+    const auto bufferLength = (size_t) std::max (64, blockSize);
+    effectLeft.assign (bufferLength, 0.0f);
+    effectRight.assign (bufferLength, 0.0f);
+    hasAudio = false;
+    tailSamples = 0;
+
+    note = -1;
+    trackerDriven = false;
+    gliding = false;
+    currentFrequency = targetFrequency = 0.0;
+    logCurrent = logTarget = 0.0;
+    detuneCents = detuneTarget = 0.0f;
+    fmPhase = fmHistory = 0.0;
+    killing = false;
+    killRemaining = killLength = 0;
+
+    for (auto& e : modEnvs)
+        e.clear();
+    resetModulationState();
+}

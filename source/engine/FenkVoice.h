@@ -1,0 +1,206 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include "engine/FenkBandDelayLayer.h"
+#include "engine/FenkHalfband2x.h"
+#include "fx/FenkChorus.h"
+#include "fx/FenkDelay.h"
+#include "fx/FenkGrind.h"
+#include "fx/FenkSaturate.h"
+#include "modulation/FenkAhdsrEnvelope.h"
+#include "modulation/FenkSlotFunctions.h"
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+//==============================================================================
+// The running state of one filter channel (one filter, one side): the comb
+// delay line, the integrators, the coefficient state and the half-band
+// histories of its 2x oversampled types. The filter code reads and writes
+// these fields; this file only owns their layout and their reset.
+struct FenkVoiceFilter
+{
+    static constexpr int combLength = 2400;
+
+    std::array<float, 2> leading {};        // the block's two leading state values
+    std::array<float, combLength> comb {};  // comb / feedback delay line
+    int combWrite = 0;
+    std::array<float, 2> integratorA {}, integratorB {};
+    std::array<float, 8> coefficients {};   // coefficient state
+    FenkHalfband2x::Pair halfband;
+
+    // Zeroes everything above; the filter's settings live elsewhere.
+    void reset() noexcept;
+};
+
+// Lines a path that is not oversampled up with one that is (the up/down pair
+// delays by 31 samples; 32 leave room).
+struct FenkAlignmentDelay
+{
+    std::array<float, 32> samples {};
+    int position = 0;
+};
+
+void clearAlignmentDelay (FenkAlignmentDelay& delay) noexcept;
+
+//==============================================================================
+// One voice: everything one oscillator voice needs from note-on to silence.
+// A sounding note uses one voice per unison voice.
+//
+// Thread contract: voices are read and written by the audio thread only,
+// except while the pool grows, shrinks or re-prepares (message thread, under
+// the pool's voice lock, while the audio thread does not see the record).
+// The pool zeroes a record's memory and constructs it in place; nothing on
+// the audio thread allocates: every buffer is sized in `prepare`.
+//
+// A voice is *active* while its amp envelope is not idle; an active voice
+// whose kill flag is clear is *sounding* for the polyphony count.
+struct FenkVoice
+{
+    static constexpr int numModSlots = 12;
+
+    FenkVoice();
+
+    // Makes the voice silent and ready for a sample rate and block size
+    // (allocates; message thread).
+    void prepare (double sampleRate, int blockSize);
+
+    // Filter 2's two channel blocks, the four alignment delays and filter 2's
+    // two RESO channel states.
+    void resetFilters() noexcept;
+    // Filter 1's two channel blocks (which resetFilters leaves alone).
+    void clearFilter1Channels() noexcept;
+    void clearHarmonicPeak() noexcept { harmonicPeak = HarmonicPeakState(); }
+    // The per-voice modulation records (slot outputs, FUNCTION and PROC
+    // states with their seeds, PACHINKO state, MOD ENVs left alone).
+    void resetModulationState() noexcept;
+
+    bool isActive() const noexcept { return ampEnv.isActive(); }
+    bool isSounding() const noexcept { return ampEnv.isActive() && ! killing; }
+
+    //==========================================================================
+    // Identity and note
+    int32_t note = -1;              // MIDI note 0..127; -1 while free
+    int32_t channel = 1;            // MIDI channel 1..16
+    double frequency = 0.0;         // tuned note frequency, Hz
+    float pitch = 60.0f;            // MIDI note units, fractional under a tuning
+    double bendRatio = 1.0;         // per-note bend ratio (MPE member channels)
+    uint32_t stamp = 0;             // note-on order; larger is newer (unsigned compare)
+    int64_t age = 0;                // samples rendered since note-on
+    double startTime = 0.0;         // processor running time at note-on, s
+    bool held = false;              // key (or sequencer note) still down
+    float releaseVelocity = 0.0f;   // note-off velocity 0..1
+    std::array<float, 2> chordRank {}; // rank among held notes, 0..1 (two copies)
+    bool playedByPlay = false;      // started from the PLAY sequencer's note-on log
+    std::array<float, 5> playValues { 0.0f, 0.0f, 1.0f, 0.0f, 0.0f }; // TIMBRE A, TIMBRE B, VELOCITY, ACCENT, HARMONIC
+    bool trackerDriven = false;     // started by the side-chain pitch tracker
+    std::array<float, numModSlots> contextLatch {};
+    std::array<float, numModSlots> inputBLatch {};
+
+    //==========================================================================
+    // Level and pan
+    float velocityGain = 1.0f;      // velocity / sqrt (unison voice count)
+    float unisonPosition = 0.0f;    // -1..1 in the unison stack
+    float panPosition = 0.0f;       // unisonPosition x unison width
+    float gainTarget = 1.0f, panLeftTarget = 1.0f, panRightTarget = 1.0f;
+    float gain = 1.0f, panLeft = 1.0f, panRight = 1.0f; // smoothed, applied by the render
+    float widthOffset = 0.0f, blendOffset = 0.0f;       // per-voice modulation
+
+    //==========================================================================
+    // Oscillator and glide
+    double phase = 0.0;             // wavetable read position, 0..2048
+    double phaseIncrement = 0.0;    // table samples per output sample
+    float detuneCents = 0.0f, detuneTarget = 0.0f;
+    double fmPhase = 0.0, fmHistory = 0.0;
+    struct MipChoice
+    {
+        int32_t lower = 0, upper = 0;
+        float fraction = 0.0f;
+    };
+    std::array<MipChoice, 2> carrierMips {}, fmMips {};
+    double currentFrequency = 0.0;  // glide position (moving), Hz
+    double targetFrequency = 0.0;   // glide end, Hz
+    double logCurrent = 0.0, logTarget = 0.0; // log2 of the two while gliding
+    bool gliding = false;
+    float pitchEnvEstimate = 0.0f;  // last per-voice envelope pitch offset (mip headroom)
+    bool pitchEnvEstimateValid = false;
+
+    //==========================================================================
+    // Envelopes
+    AhdsrEnvelope ampEnv, filterEnv, filter2Env;
+    AhdsrParams ampEnvParams, filterEnvParams, filter2EnvParams; // copies taken at note-on
+    std::array<AhdsrEnvelope, numModSlots> modEnvs {};
+
+    //==========================================================================
+    // Filters: filter 1 left/right and filter 2 left/right channel blocks,
+    // four alignment delays, two RESO coefficient blocks and four RESO
+    // channel states (filter 1 left/right, filter 2 left/right).
+    std::array<FenkVoiceFilter, 2> filter1Channels {};
+    std::array<FenkVoiceFilter, 2> filter2Channels {};
+    std::array<FenkAlignmentDelay, 4> alignmentDelays {};
+    struct ResoCoefficients
+    {
+        std::array<float, 16> values {};
+    };
+    struct ResoChannel
+    {
+        std::array<float, 16> state {};
+        void reset() noexcept { state.fill (0.0f); }
+    };
+    struct ResoStrike
+    {
+        bool armed = false;
+        uint32_t seed = 0;
+    };
+    std::array<ResoCoefficients, 2> resoCoefficients {};
+    std::array<ResoChannel, 4> resoChannels {};
+    std::array<ResoStrike, 2> resoStrikes {}; // one per filter, armed at note-on
+    struct HarmonicPeakState
+    {
+        std::array<float, 8> state {};
+    };
+    HarmonicPeakState harmonicPeak;
+
+    //==========================================================================
+    // Modulation (per MOD slot)
+    std::array<ComparatorState, numModSlots> comparators {};
+    std::array<std::array<ProcState, 2>, numModSlots> procStates {};
+    std::array<float, numModSlots> slotOutputs {};
+    struct PachinkoState
+    {
+        float positionA = -1.0f, positionB = -1.0f, value = 0.0f;
+        float from = 0.0f, to = 0.0f, slewed = 0.0f;
+        juce::Random random;
+        bool flag = false;
+        void clear() noexcept
+        {
+            positionA = positionB = -1.0f;
+            value = from = to = slewed = 0.0f;
+            flag = false;
+        }
+    };
+    std::array<PachinkoState, numModSlots> pachinko {};
+    std::array<double, numModSlots> msegPhases {};
+    std::array<juce::Random, numModSlots> slotRandom {};
+    juce::Random random;            // the voice's own generator
+
+    //==========================================================================
+    // Band delay layer and per-voice effects
+    FenkBandDelayLayer bandDelay;
+    fenkfx::Saturate fxSaturate;
+    fenkfx::Grind fxGrind;
+    fenkfx::Chorus fxChorus;
+    fenkfx::Delay fxDelay;
+    // Resets the four per-voice effects' running state (settings untouched).
+    void resetEffects() noexcept;
+
+    //==========================================================================
+    // Effect output and end of life
+    std::vector<float> effectLeft, effectRight; // max (64, block size) samples
+    bool hasAudio = false;
+    int32_t tailSamples = 0;        // effect tail still to run after the voice stopped
+    bool killing = false;
+    int32_t killRemaining = 0, killLength = 0;
+};
