@@ -118,9 +118,9 @@ public:
 
     // Brings sounding voices to the current MTS-ESP frequencies; voices the
     // LISTEN follower started, voices being stolen and free voices stay.
-    // Works on the voice record's fields: active, killing, listenVoice,
-    // note, channel, frequency, glideFromHz, glideToHz, gliding,
-    // glideFromLog2, glideToLog2, phaseIncrement and pitch.
+    // Works on the voice record's isActive () and fields killing,
+    // trackerDriven, note, channel, frequency, currentFrequency,
+    // targetFrequency, gliding, logCurrent, logTarget, phaseIncrement, pitch.
     template <typename Voice>
     void retuneActiveVoices (Voice* voices, int count, double sampleRate) noexcept
     {
@@ -129,7 +129,7 @@ public:
         for (int i = 0; i < count; ++i)
         {
             auto& v = voices[i];
-            if (v.active == 0 || v.killing || v.listenVoice || v.note < 0 || ! (v.frequency > 0.0))
+            if (! v.isActive() || v.killing || v.trackerDriven || v.note < 0 || ! (v.frequency > 0.0))
                 continue;
             const double old = v.frequency;
             const double f = tuneNoteToFrequency (v.note, v.channel);
@@ -137,16 +137,16 @@ public:
                 continue;
 
             const double ratio = f / old;
-            v.glideFromHz *= ratio;
-            v.glideToHz *= ratio;
+            v.currentFrequency *= ratio;
+            v.targetFrequency *= ratio;
             if (v.gliding)
             {
                 const double octaves = std::log2 (ratio);
-                v.glideFromLog2 += octaves;
-                v.glideToLog2 += octaves;
+                v.logCurrent += octaves;
+                v.logTarget += octaves;
             }
             v.frequency = f;
-            v.phaseIncrement = v.glideFromHz * 2048.0 / sampleRate;
+            v.phaseIncrement = v.currentFrequency * 2048.0 / sampleRate;
             v.pitch = (float) pitchOfFrequency (f);
         }
     }

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include "engine/FenkVoice.h"
 #include "processor/FenkNoteTuning.h"
 #include "support/FenkTestUtils.h"
 #include "unit/processor/FakeMtsMaster.h"
@@ -23,23 +24,16 @@ struct TuningState
     FenkNoteTuning::StateListener listener { root, tuning };
 };
 
-// The fields of the voice record that retuning reads and writes.
-struct TestVoice
+// A sounding voice record at A4, as note-on leaves it.
+FenkVoice soundingVoice()
 {
-    int active = 1;
-    bool killing = false;
-    bool listenVoice = false;
-    int note = 69;
-    int channel = 1;
-    double frequency = 440.0;
-    float pitch = 69.0f;
-    double glideFromHz = 440.0;
-    double glideToHz = 440.0;
-    double glideFromLog2 = 0.0;
-    double glideToLog2 = 0.0;
-    bool gliding = false;
-    double phaseIncrement = 0.0;
-};
+    FenkVoice v;
+    v.ampEnv.gateOn();
+    v.note = 69;
+    v.frequency = v.currentFrequency = v.targetFrequency = 440.0;
+    v.pitch = 69.0f;
+    return v;
+}
 
 juce::MidiBuffer notes (std::initializer_list<std::pair<juce::MidiMessage, int>> events)
 {
@@ -392,32 +386,32 @@ TEST (NoteTuning, HeldVoicesFollowTheMasterWithinOneBlock)
     TuningState s;
     const double rate = 48000.0;
 
-    TestVoice voices[5];
+    std::vector<FenkVoice> voices (5, soundingVoice());
     voices[0].note = 69;
-    voices[0].frequency = voices[0].glideFromHz = voices[0].glideToHz = 440.0;
+    voices[0].frequency = voices[0].currentFrequency = voices[0].targetFrequency = 440.0;
     voices[1].note = 88;
     voices[1].frequency = 880.0;
-    voices[1].glideFromHz = 880.0 * 1.01; // a detuned unison voice
-    voices[1].glideToHz = 880.0 * 1.01;
+    voices[1].currentFrequency = 880.0 * 1.01; // a detuned unison voice
+    voices[1].targetFrequency = 880.0 * 1.01;
     voices[2] = voices[0];
     voices[2].killing = true;
     voices[3] = voices[0];
-    voices[3].listenVoice = true;
+    voices[3].trackerDriven = true;
     voices[4] = voices[0];
-    voices[4].active = 0;
+    voices[4].ampEnv.clear();
 
     // A gliding voice on its way from 440 to 880 Hz.
-    TestVoice gliding;
+    FenkVoice gliding = soundingVoice();
     gliding.note = 88;
     gliding.frequency = 880.0;
-    gliding.glideFromHz = 440.0;
-    gliding.glideToHz = 880.0;
-    gliding.glideFromLog2 = std::log2 (440.0);
-    gliding.glideToLog2 = std::log2 (880.0);
+    gliding.currentFrequency = 440.0;
+    gliding.targetFrequency = 880.0;
+    gliding.logCurrent = std::log2 (440.0);
+    gliding.logTarget = std::log2 (880.0);
     gliding.gliding = true;
 
     ASSERT_TRUE (s.tuning.updateMtsState (false));
-    s.tuning.retuneActiveVoices (voices, 5, rate);
+    s.tuning.retuneActiveVoices (voices.data(), 5, rate);
     s.tuning.retuneActiveVoices (&gliding, 1, rate);
     EXPECT_EQ (voices[0].phaseIncrement, 0.0); // 440 -> 440: left alone
 
@@ -425,27 +419,27 @@ TEST (NoteTuning, HeldVoicesFollowTheMasterWithinOneBlock)
     master.tuning[69] = 450.0;
     master.tuning[88] = 900.0;
     ASSERT_TRUE (s.tuning.updateMtsState (false));
-    s.tuning.retuneActiveVoices (voices, 5, rate);
+    s.tuning.retuneActiveVoices (voices.data(), 5, rate);
     s.tuning.retuneActiveVoices (&gliding, 1, rate);
 
     EXPECT_DOUBLE_EQ (voices[0].frequency, 450.0);
-    EXPECT_DOUBLE_EQ (voices[0].glideFromHz, 450.0);
+    EXPECT_DOUBLE_EQ (voices[0].currentFrequency, 450.0);
     EXPECT_DOUBLE_EQ (voices[0].phaseIncrement, 450.0 * 2048.0 / rate);
     EXPECT_NEAR (voices[0].pitch, 69.0 + 12.0 * std::log2 (450.0 / 440.0), 1e-5);
     EXPECT_DOUBLE_EQ (voices[1].frequency, 900.0);
-    EXPECT_NEAR (voices[1].glideToHz, 900.0 * 1.01, 1e-9);
+    EXPECT_NEAR (voices[1].targetFrequency, 900.0 * 1.01, 1e-9);
     for (int i : { 2, 3, 4 })
-        EXPECT_DOUBLE_EQ (voices[i].frequency, 440.0) << i;
-    EXPECT_NEAR (gliding.glideFromHz, 450.0, 1e-9);
-    EXPECT_NEAR (gliding.glideToHz, 900.0, 1e-9);
-    EXPECT_NEAR (gliding.glideFromLog2, std::log2 (450.0), 1e-12);
-    EXPECT_NEAR (gliding.glideToLog2, std::log2 (900.0), 1e-12);
+        EXPECT_DOUBLE_EQ (voices[(size_t) i].frequency, 440.0) << i;
+    EXPECT_NEAR (gliding.currentFrequency, 450.0, 1e-9);
+    EXPECT_NEAR (gliding.targetFrequency, 900.0, 1e-9);
+    EXPECT_NEAR (gliding.logCurrent, std::log2 (450.0), 1e-12);
+    EXPECT_NEAR (gliding.logTarget, std::log2 (900.0), 1e-12);
 
     // With IGNORE MTS-ESP the held voices stay; new notes use the table.
     FenkNoteTuning::setTuningIgnoreMts (s.root, true);
     master.tuning[69] = 460.0;
     EXPECT_FALSE (s.tuning.updateMtsState (false));
-    s.tuning.retuneActiveVoices (voices, 5, rate);
+    s.tuning.retuneActiveVoices (voices.data(), 5, rate);
     EXPECT_DOUBLE_EQ (voices[0].frequency, 450.0);
     EXPECT_DOUBLE_EQ (s.tuning.tuneNoteToFrequency (69, 1), 440.0);
 }
