@@ -1,5 +1,6 @@
 #include "fx/FenkPostLimiter.h"
 
+#include <juce_dsp/juce_dsp.h>
 #include <algorithm>
 #include <cmath>
 
@@ -75,6 +76,23 @@ LimiterTables buildLimiterTables()
 }
 
 inline float dbToGain (float db) noexcept { return std::pow (10.0f, db / 20.0f); }
+
+// Dot product with four partial sums, so that the adds need not wait on each other.
+inline float dot (const float* a, const float* b, int n) noexcept
+{
+    float s0 = 0.0f, s1 = 0.0f, s2 = 0.0f, s3 = 0.0f;
+    int i = 0;
+    for (; i + 4 <= n; i += 4)
+    {
+        s0 += a[i] * b[i];
+        s1 += a[i + 1] * b[i + 1];
+        s2 += a[i + 2] * b[i + 2];
+        s3 += a[i + 3] * b[i + 3];
+    }
+    for (; i < n; ++i)
+        s0 += a[i] * b[i];
+    return (s0 + s1) + (s2 + s3);
+}
 
 float releaseCoefficient (double ms, double sr) noexcept
 {
@@ -339,13 +357,26 @@ float Limiter::detectPeak (StageState& state, const std::vector<float>& ring, in
     const float* s = readRing (ring.data(), centre - 31, 64, mask, peakScratch);
     const float x1 = std::abs (s[32]);
     const auto& t = limiterTables();
-    float acc[8] = {};
-    for (int j = 0; j < 64; ++j)
+    // One tap is one vector operation over the eight lanes (7 phases and a zero lane).
+    using Vec = juce::dsp::SIMDRegister<float>;
+    constexpr size_t W = Vec::size();
+    static_assert (8 % W == 0, "eight lanes must split into whole vectors");
+    // Two sets of accumulators (even and odd taps) halve the dependency chain.
+    Vec even[8 / W], odd[8 / W];
+    for (size_t k = 0; k < 8 / W; ++k)
+        even[k] = odd[k] = Vec::expand (0.0f);
+    for (int j = 0; j < 64; j += 2)
     {
-        const float v = s[j];
-        for (int lane = 0; lane < 8; ++lane)
-            acc[lane] += t.fractional[j][lane] * v;
+        const Vec v0 = Vec::expand (s[j]), v1 = Vec::expand (s[j + 1]);
+        for (size_t k = 0; k < 8 / W; ++k)
+        {
+            even[k] += Vec::fromRawArray (&t.fractional[j][k * W]) * v0;
+            odd[k] += Vec::fromRawArray (&t.fractional[j + 1][k * W]) * v1;
+        }
     }
+    float acc[8];
+    for (size_t k = 0; k < 8 / W; ++k)
+        (even[k] + odd[k]).copyToRawArray (acc + k * W);
     float y[9];
     y[0] = x0;
     for (int d = 1; d <= 7; ++d)
@@ -377,26 +408,21 @@ float Limiter::smoothStageGain (StageState& st, int64_t pos, float g, const Stag
 {
     // Minimum over the hold span: a deque of rising values.
     const int cap = window;
-    while (st.dequeCount > 0)
-    {
-        const int back = (st.dequeHead + st.dequeCount - 1) % cap;
-        if (st.dequeValues[(size_t) back] >= g)
-            --st.dequeCount;
-        else
-            break;
-    }
+    const auto wrap = [cap] (int i) { return i >= cap ? i - cap : i; };
+    while (st.dequeCount > 0 && st.dequeValues[(size_t) wrap (st.dequeHead + st.dequeCount - 1)] >= g)
+        --st.dequeCount;
     if (st.dequeCount == cap) // cannot happen while hold < window; keep the newest
     {
-        st.dequeHead = (st.dequeHead + 1) % cap;
+        st.dequeHead = wrap (st.dequeHead + 1);
         --st.dequeCount;
     }
-    const int slot = (st.dequeHead + st.dequeCount) % cap;
+    const int slot = wrap (st.dequeHead + st.dequeCount);
     st.dequeValues[(size_t) slot] = g;
     st.dequePositions[(size_t) slot] = pos;
     ++st.dequeCount;
     while (st.dequeCount > 1 && st.dequePositions[(size_t) st.dequeHead] < pos - k.holdLength)
     {
-        st.dequeHead = (st.dequeHead + 1) % cap;
+        st.dequeHead = wrap (st.dequeHead + 1);
         --st.dequeCount;
     }
     const float h = st.dequeValues[(size_t) st.dequeHead];
@@ -459,9 +485,7 @@ void Limiter::clipChannel (int channel, int64_t a) noexcept
     const float* s = readRing (ch.driven.data(), a - 23, 24, mask, scratch);
     for (int k = 1; k <= 3; ++k)
     {
-        float v = 0.0f;
-        for (int j = 0; j < 24; ++j)
-            v += t.interpolator[k - 1][j] * s[j];
+        const float v = dot (t.interpolator[k - 1], s, 24);
         const float dk = kneeClip (v, c, 0.75f, 0.98f) - v;
         ch.clipDiff4x[(size_t) ((4 * (a - 12) + k) & mask4)] = dk;
         if (dk != 0.0f)
@@ -471,9 +495,8 @@ void Limiter::clipChannel (int channel, int64_t a) noexcept
     float corr = 0.0f;
     if (ch.lastClip >= a - 35)
     {
-        const int64_t start = 4 * (a - 35);
-        for (int j = 0; j < 97; ++j)
-            corr += t.decimator[j] * ch.clipDiff4x[(size_t) ((start + j) & mask4)];
+        const float* d97 = readRing (ch.clipDiff4x.data(), 4 * (a - 35), 97, mask4, clipScratch);
+        corr = dot (t.decimator, d97, 97);
     }
     const auto at = (size_t) ((a - 23) & mask);
     ch.clipCorrection[at] = corr;

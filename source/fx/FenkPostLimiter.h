@@ -48,9 +48,9 @@ struct LimiterMeterEntry
 // Kaiser-windowed sinc tables shared by every limiter (built once per process).
 struct LimiterTables
 {
-    float interpolator[3][24];   // 4x interpolation phases 1..3, oldest input first
-    float decimator[97];         // 4x to 1x
-    float fractional[64][8];     // per tap: true-peak phases 1/8..7/8 and one zero lane
+    float interpolator[3][24];           // 4x interpolation phases 1..3, oldest input first
+    float decimator[97];                 // 4x to 1x
+    alignas (32) float fractional[64][8]; // per tap: true-peak phases 1/8..7/8 and one zero lane
 };
 const LimiterTables& limiterTables();
 double besselI0 (double x) noexcept;
@@ -159,5 +159,6 @@ private:
     int meterCount = 0;
     float meterMinOut = 0.0f, meterMaxOut = 0.0f, meterMaxIn = 0.0f, meterMinGain = 1.0f;
     float peakScratch[64] {};
+    float clipScratch[97] {};
 };
 } // namespace fenkpost
