@@ -1,0 +1,136 @@
+#include "fx/FenkPostSection.h"
+#include "fx/FenkPostState.h"
+#include "state/FenkStateKeys.h"
+
+namespace fenkpost
+{
+namespace
+{
+const juce::Identifier kMasterBypassKey { "postMasterBypass" };
+}
+
+PostSection::PostSection() : eqText (std::make_shared<const juce::String>()) {}
+
+PostSection::~PostSection()
+{
+    if (attached.isValid())
+        attached.removeListener (this);
+}
+
+void PostSection::bindParameters (juce::AudioProcessorValueTreeState& state)
+{
+    sources.bind ([&] (const char* id) -> const std::atomic<float>* { return state.getRawParameterValue (id); });
+}
+
+void PostSection::attachTo (juce::ValueTree state)
+{
+    if (attached.isValid())
+        attached.removeListener (this);
+    attached = state;
+    attached.addListener (this);
+}
+
+void PostSection::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property)
+{
+    if (property == kMasterBypassKey && tree == attached)
+        requestedMasterBypass.store ((bool) tree.getProperty (kMasterBypassKey, false));
+}
+
+void PostSection::valueTreeRedirected (juce::ValueTree& tree)
+{
+    requestedMasterBypass.store ((bool) tree.getProperty (kMasterBypassKey, false));
+}
+
+void PostSection::setEqText (const juce::String& text)
+{
+    std::atomic_store (&eqText, std::make_shared<const juce::String> (text));
+}
+
+juce::String PostSection::eqModelText() const { return *std::atomic_load (&eqText); }
+
+void PostSection::loadFromTree (const juce::ValueTree& state)
+{
+    const auto values = readPostState (state);
+    requestedMasterBypass.store (values.masterBypass);
+    limiterBypassed.store (values.bypass[stageLimit]);
+    setEqText (values.eqText);
+    applyPostStateToChain (values, chain);
+}
+
+void PostSection::setBypass (int stage, bool bypassed, juce::ValueTree& state, juce::UndoManager* undo)
+{
+    if (stage < 0 || stage > stageLimit)
+        return;
+    if (stage == stageLimit)
+        limiterBypassed.store (bypassed);
+    else
+        chain.setBypassed (stage, bypassed);
+    state.setProperty (postBypassKey (stage), bypassed, undo);
+}
+
+void PostSection::setPre (int stage, bool pre, juce::ValueTree& state, juce::UndoManager* undo)
+{
+    if (stage < 0 || stage >= kChainStages)
+        return;
+    chain.setPre (stage, pre);
+    state.setProperty (postPreKey (stage), pre, undo);
+}
+
+void PostSection::setOrder (const int (&order)[3], juce::ValueTree& state, juce::UndoManager* undo)
+{
+    chain.setOrder (order);
+    for (int slot = 0; slot < 3; ++slot)
+        state.setProperty (postOrderKey (slot), order[slot], undo);
+}
+
+void PostSection::setEqModel (const juce::String& text, juce::ValueTree& state, juce::UndoManager* undo)
+{
+    setEqText (text);
+    FenkEqModel model;
+    parseEqModel (text, model);
+    chain.setEqModel (model);
+    if (undo != nullptr)
+        storeEqModelTo (state, undo);
+}
+
+void PostSection::storeEqModelTo (juce::ValueTree& tree, juce::UndoManager* undo) const
+{
+    storeEqModelText (tree, eqModelText(), undo);
+}
+
+void PostSection::prepare (double rate, int maxBlock, void* tapUser, MonoTap postEqTap, MonoTap preEqTap, StereoTap scopeTap)
+{
+    sampleRate = rate > 0.0 ? rate : 44100.0;
+    postMasterBypassed = requestedMasterBypass.load();
+    chain.prepare (sampleRate, maxBlock);
+    chain.setSampleRate (sampleRate);
+    chain.setTaps (postEqTap, preEqTap, tapUser, scopeTap, tapUser);
+    limiter.prepare (sampleRate);
+    master.prepare (maxBlock, postMasterBypassed);
+}
+
+void PostSection::runPass (int pass, juce::AudioBuffer<float>& buffer, int numChannels, bool firstPass) noexcept
+{
+    const PostPassContext context { postMasterBypassed, sampleRate, &params, eqFreqMod, eqGainMod, eqQMod };
+    processPostCrossfade (chain, master, context, pass, buffer, numChannels, firstPass);
+}
+
+LimiterParams PostSection::limiterParams() const noexcept
+{
+    const bool enabled = ! limiterBypassed.load (std::memory_order_relaxed) && ! postMasterBypassed;
+    return limiterParamsFrom (params, enabled, limiterDelta.load (std::memory_order_relaxed));
+}
+
+void PostSection::runLimiter (float* left, float* right, int n) noexcept
+{
+    limiter.process (left, right, n, limiterParams());
+}
+
+void PostSection::clearAfterNonFinite() noexcept
+{
+    chain.reset();
+    limiter.clearBuffers();
+    master.masterFade = postMasterBypassed ? 0.0f : 1.0f;
+    master.blockStartFade = master.masterFade;
+}
+} // namespace fenkpost
