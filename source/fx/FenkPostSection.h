@@ -55,7 +55,13 @@ public:
     void beginBlock (Curved&& curved) noexcept
     {
         postMasterBypassed = requestedMasterBypass.load (std::memory_order_acquire);
-        params = snapshotPostParams (sources, curved);
+        params = snapshot (curved);
+    }
+    // A fresh POST record from the bound parameters.
+    template <typename Curved>
+    PostParams snapshot (Curved&& curved) const noexcept
+    {
+        return snapshotPostParams (sources, curved);
     }
     // pass 1 before the rack (firstPass true), pass 0 after it.
     void runPass (int pass, juce::AudioBuffer<float>& buffer, int numChannels, bool firstPass) noexcept;
