@@ -17,6 +17,9 @@ FenkAudioProcessor::FenkAudioProcessor()
     parameters.state.setProperty ("stateVersion", 1, nullptr);
     tuningListener = std::make_unique<FenkNoteTuning::StateListener> (parameters.state, tuning);
     initialiseFxRack();
+    post.bindParameters (parameters);
+    post.attachTo (parameters.state);
+    loadPostStateFromTree();
 }
 
 FenkAudioProcessor::~FenkAudioProcessor()

@@ -8,6 +8,7 @@
 #include "fx/FenkFxRack.h"
 #include "fx/FenkFxRackState.h"
 #include "fx/FenkFxStateListener.h"
+#include "fx/FenkPostSection.h"
 #include "modulation/FenkResponseCurve.h"
 #include "processor/FenkNoteTuning.h"
 
@@ -145,6 +146,22 @@ public:
     fenkfx::FxRackState fxRackState;  // atomics written by the message thread
     fenkfx::FxParams fxParams;        // the block's snapshot, read by the rack and the voices
     bool fxMasterBypassed = false;    // audio-side copy of the FX master bypass
+
+    //==========================================================================
+    // POST chain and output limiter (source/fx/FenkProcessorPost.cpp)
+    // Message thread: the POST state keys and the EQ model text.
+    void loadPostStateFromTree();
+    void setPostBypass (int stage, bool bypassed, juce::UndoManager* undo); // 0..2 chain, 3 limiter
+    void setPostPre (int stage, bool pre, juce::UndoManager* undo);
+    void setPostOrder (const int (&order)[3], juce::UndoManager* undo);
+    void setPostEqModel (const juce::String& text, juce::UndoManager* undo);
+    void storePostEqModelTo (juce::ValueTree& tree, juce::UndoManager* undo) const;
+    void storePostEqModel (juce::UndoManager* undo);
+    // Audio thread: the POST record from the parameters, through their curves.
+    fenkpost::PostParams& snapshotPostParams (fenkpost::PostParams& out) const noexcept;
+
+    // The chain, the limiter, the master crossfade, flags and the block's record.
+    fenkpost::PostSection post;
 
 private:
     static BusesProperties makeBusesProperties();
