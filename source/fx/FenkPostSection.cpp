@@ -13,8 +13,8 @@ PostSection::PostSection() : eqText (std::make_shared<const juce::String>()) {}
 
 PostSection::~PostSection()
 {
-    if (attached.isValid())
-        attached.removeListener (this);
+    if (attached != nullptr)
+        attached->removeListener (this);
 }
 
 void PostSection::bindParameters (juce::AudioProcessorValueTreeState& state)
@@ -22,23 +22,23 @@ void PostSection::bindParameters (juce::AudioProcessorValueTreeState& state)
     sources.bind ([&] (const char* id) -> const std::atomic<float>* { return state.getRawParameterValue (id); });
 }
 
-void PostSection::attachTo (juce::ValueTree state)
+void PostSection::attachTo (juce::ValueTree& state)
 {
-    if (attached.isValid())
-        attached.removeListener (this);
-    attached = state;
-    attached.addListener (this);
+    if (attached != nullptr)
+        attached->removeListener (this);
+    attached = &state;
+    attached->addListener (this);
 }
 
 void PostSection::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property)
 {
-    if (property == kMasterBypassKey && tree == attached)
+    if (property == kMasterBypassKey && attached != nullptr && tree == *attached)
         requestedMasterBypass.store ((bool) tree.getProperty (kMasterBypassKey, false));
 }
 
 void PostSection::valueTreeRedirected (juce::ValueTree& tree)
 {
-    requestedMasterBypass.store ((bool) tree.getProperty (kMasterBypassKey, false));
+    loadFromTree (tree);
 }
 
 void PostSection::setEqText (const juce::String& text)

@@ -30,8 +30,10 @@ public:
     // Message thread ---------------------------------------------------------
     // Resolves the raw value pointers of the 21 POST parameters.
     void bindParameters (juce::AudioProcessorValueTreeState& state);
-    // Follows "postMasterBypass" on the state tree (undo, redo, host edits).
-    void attachTo (juce::ValueTree state);
+    // Follows "postMasterBypass" on the state tree (undo, redo, host edits) and
+    // reloads all POST keys when the tree is replaced. The tree object must
+    // outlive this section (the processor's own state).
+    void attachTo (juce::ValueTree& state);
     // Reads every POST key of the state into the engine; fades are not touched.
     void loadFromTree (const juce::ValueTree& state);
     // Stage 0..2 the chain stages, 3 the limiter; other stages are ignored.
@@ -90,6 +92,6 @@ private:
     std::atomic<bool> limiterBypassed { true };
     PostParamSources sources;
     std::shared_ptr<const juce::String> eqText; // swapped with std::atomic_load/atomic_store
-    juce::ValueTree attached;
+    juce::ValueTree* attached = nullptr;
 };
 } // namespace fenkpost

@@ -97,6 +97,14 @@ TEST (PostSection, MasterBypassFollowsTheStateTree)
     EXPECT_TRUE (post.isMasterBypassRequested());
     undo.undo();
     EXPECT_FALSE (post.isMasterBypassRequested());
+
+    // A replaced tree (the host's state restore) reloads every POST key.
+    juce::ValueTree restored ("FENK");
+    restored.setProperty ("postMasterBypass", true, nullptr);
+    restored.setProperty ("postBypass3", false, nullptr);
+    state = restored;
+    EXPECT_TRUE (post.isMasterBypassRequested());
+    EXPECT_FALSE (post.isLimiterBypassed());
 }
 
 TEST (PostSection, BlockPathRunsChainAndLimiterWithTheBypasses)
