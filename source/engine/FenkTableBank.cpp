@@ -19,25 +19,25 @@ int levelHarmonics (int level) noexcept
 
 using namespace fenktable;
 
-FenkTableBank::FenkTableBank() : storage (bankSize, 0.0f)
+FenkTableBank::FenkTableBank() : owned (std::make_unique<float[]> (bankSize)), base (owned.get())
 {
-    std::fill_n (storage.data() + frameCrestIndex, numFrames, 1.0f);
+    std::fill_n (base + frameCrestIndex, numFrames, 1.0f);
 }
 
 void FenkTableBank::clear()
 {
-    std::fill (storage.begin(), storage.end(), 0.0f);
-    std::fill_n (storage.data() + frameCrestIndex, numFrames, 1.0f);
+    std::fill_n (base, bankSize, 0.0f);
+    std::fill_n (base + frameCrestIndex, numFrames, 1.0f);
 }
 
 float* FenkTableBank::mainFrame (int frame, int level) noexcept
 {
-    return storage.data() + (size_t) frame * frameSize + levelOffset (level);
+    return base + (size_t) frame * frameSize + levelOffset (level);
 }
 
 const float* FenkTableBank::mainFrame (int frame, int level) const noexcept
 {
-    return storage.data() + (size_t) frame * frameSize + levelOffset (level);
+    return base + (size_t) frame * frameSize + levelOffset (level);
 }
 
 const float* FenkTableBank::variantFrame (int variant, int k, int level) const noexcept
@@ -46,13 +46,13 @@ const float* FenkTableBank::variantFrame (int variant, int k, int level) const n
         variant = 2;
     variant = std::clamp (variant, 1, numVariants);
     k = std::clamp (k, 0, numVariantFrames - 1);
-    return storage.data() + variantsIndex + ((size_t) (variant - 1) * numVariantFrames + (size_t) k) * frameSize
+    return base + variantsIndex + ((size_t) (variant - 1) * numVariantFrames + (size_t) k) * frameSize
          + levelOffset (level);
 }
 
 float* FenkTableBank::variantFrameForWrite (int variant, int k, int level) noexcept
 {
-    return storage.data() + variantsIndex + ((size_t) (variant - 1) * numVariantFrames + (size_t) k) * frameSize
+    return base + variantsIndex + ((size_t) (variant - 1) * numVariantFrames + (size_t) k) * frameSize
          + levelOffset (level);
 }
 
@@ -61,16 +61,16 @@ float* FenkTableBank::variantFrameForWrite (int variant, int k, int level) noexc
 uint8_t FenkTableBank::flag (int byteIndex) const noexcept
 {
     uint8_t bytes[4];
-    std::memcpy (bytes, storage.data() + flagsIndex, 4);
+    std::memcpy (bytes, base + flagsIndex, 4);
     return bytes[byteIndex & 3];
 }
 
 void FenkTableBank::setFlag (int byteIndex, bool on) noexcept
 {
     uint8_t bytes[4];
-    std::memcpy (bytes, storage.data() + flagsIndex, 4);
+    std::memcpy (bytes, base + flagsIndex, 4);
     bytes[byteIndex & 3] = on ? 1 : 0;
-    std::memcpy (storage.data() + flagsIndex, bytes, 4);
+    std::memcpy (base + flagsIndex, bytes, 4);
 }
 
 void FenkTableBank::clearFlags() noexcept
@@ -79,8 +79,17 @@ void FenkTableBank::clearFlags() noexcept
     setFlag (flagVariants, false);
 }
 
-FenkTableSet::FenkTableSet (int numBanks) : banks ((size_t) std::max (numBanks, 1))
+FenkTableSet::FenkTableSet (int numBanks)
 {
+    const size_t count = (size_t) std::max (numBanks, 1);
+    storage = std::make_unique<float[]> (count * bankSize); // zeroed
+    banks.reserve (count);
+    for (size_t i = 0; i < count; ++i)
+    {
+        float* start = storage.get() + i * bankSize;
+        std::fill_n (start + frameCrestIndex, numFrames, 1.0f);
+        banks.emplace_back (start);
+    }
 }
 
 void FenkTableSet::resetFields() noexcept

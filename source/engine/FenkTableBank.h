@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 // The in-memory layout of a generated wavetable bank: one flat array of
@@ -58,11 +59,19 @@ constexpr int flagVariants = 1;       // variants 1 and 2 present
 class FenkTableBank
 {
 public:
-    // A fresh bank: zeros, every frame crest 1.0, both flags clear.
+    // A fresh bank of its own: zeros, every frame crest 1.0, flags clear.
     FenkTableBank();
+    // A bank inside memory owned by someone else (a set), who keeps it alive
+    // and fresh.
+    explicit FenkTableBank (float* bankStart) noexcept : base (bankStart) {}
 
-    float* data() noexcept { return storage.data(); }
-    const float* data() const noexcept { return storage.data(); }
+    FenkTableBank (FenkTableBank&&) noexcept = default;
+    FenkTableBank& operator= (FenkTableBank&&) noexcept = default;
+    FenkTableBank (const FenkTableBank&) = delete;
+    FenkTableBank& operator= (const FenkTableBank&) = delete;
+
+    float* data() noexcept { return base; }
+    const float* data() const noexcept { return base; }
 
     // Resets the bank to its fresh contents.
     void clear();
@@ -76,12 +85,12 @@ public:
     // Raw write access for the builder (no fallback, no clamping).
     float* variantFrameForWrite (int variant, int k, int level = 0) noexcept;
 
-    float* bandLevels (int frame) noexcept { return storage.data() + fenktable::bandLevelsIndex + (size_t) fenktable::numBands * (size_t) frame; }
-    const float* bandLevels (int frame) const noexcept { return storage.data() + fenktable::bandLevelsIndex + (size_t) fenktable::numBands * (size_t) frame; }
-    float& frameLevel (int frame) noexcept { return storage[fenktable::frameLevelIndex + (size_t) frame]; }
-    float frameLevel (int frame) const noexcept { return storage[fenktable::frameLevelIndex + (size_t) frame]; }
-    float& frameCrest (int frame) noexcept { return storage[fenktable::frameCrestIndex + (size_t) frame]; }
-    float frameCrest (int frame) const noexcept { return storage[fenktable::frameCrestIndex + (size_t) frame]; }
+    float* bandLevels (int frame) noexcept { return base + fenktable::bandLevelsIndex + (size_t) fenktable::numBands * (size_t) frame; }
+    const float* bandLevels (int frame) const noexcept { return base + fenktable::bandLevelsIndex + (size_t) fenktable::numBands * (size_t) frame; }
+    float& frameLevel (int frame) noexcept { return base[fenktable::frameLevelIndex + (size_t) frame]; }
+    float frameLevel (int frame) const noexcept { return base[fenktable::frameLevelIndex + (size_t) frame]; }
+    float& frameCrest (int frame) noexcept { return base[fenktable::frameCrestIndex + (size_t) frame]; }
+    float frameCrest (int frame) const noexcept { return base[fenktable::frameCrestIndex + (size_t) frame]; }
 
     // Flag bytes 0..3 of the flags slot (2 and 3 are reserved).
     uint8_t flag (int byteIndex) const noexcept;
@@ -92,19 +101,30 @@ public:
     bool hasStrongVariants() const noexcept { return flag (fenktable::flagStrongVariants) != 0; }
 
 private:
-    std::vector<float> storage;
+    std::unique_ptr<float[]> owned; // null for a bank inside a set
+    float* base = nullptr;
 };
 
 // The unit of publication: one bank (kinds 0 and 1) or nine banks (kinds 2
-// and 3) and the axes along which a voice moves through them.
+// and 3) in one contiguous block (bank i starts at data() + i x bankSize),
+// and the axes along which a voice moves through them.
 struct FenkTableSet
 {
     explicit FenkTableSet (int numBanks = 1);
+    FenkTableSet (const FenkTableSet&) = delete;
+    FenkTableSet& operator= (const FenkTableSet&) = delete;
 
     // Returns every field to its fresh value (keeps the banks, clears neither
     // their samples nor their flags).
     void resetFields() noexcept;
 
+    float* data() noexcept { return storage.get(); }
+    const float* data() const noexcept { return storage.get(); }
+
+private:
+    std::unique_ptr<float[]> storage; // before `banks`: the banks point into it
+
+public:
     std::vector<FenkTableBank> banks;
     int32_t kind = 0;          // 0 morph; 1 frames along axis 1; 2 banks along axis 1; 3 both
     int32_t axis1Param = -1;

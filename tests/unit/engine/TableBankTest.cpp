@@ -48,7 +48,13 @@ TEST (TableBank, FreshBankAndSet)
     EXPECT_FALSE (bank.hasStrongVariants());
     EXPECT_EQ (bank.data()[bankSize - 1], 0.0f);
 
-    EXPECT_EQ (FenkTableSet (9).banks.size(), 9u);
+    FenkTableSet nine (9);
+    ASSERT_EQ (nine.banks.size(), 9u);
+    for (size_t i = 0; i < 9; ++i)
+    {
+        EXPECT_EQ (nine.banks[i].data(), nine.data() + i * bankSize) << "bank i at set base + i x bank size";
+        EXPECT_EQ (nine.banks[i].frameCrest (63), 1.0f);
+    }
 }
 
 TEST (TableBank, VariantAddressingFallsBackAndClamps)
