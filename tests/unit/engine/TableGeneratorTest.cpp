@@ -1,0 +1,209 @@
+#include <gtest/gtest.h>
+#include "engine/FenkTableGenerator.h"
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+namespace
+{
+// A generator whose parameters the test sets; the provider can be held to
+// block the generator thread.
+struct GeneratorFixture
+{
+    GeneratorFixture()
+    {
+        generator.setTableParamsProvider ([this]
+        {
+            while (hold.load())
+                std::this_thread::sleep_for (std::chrono::milliseconds (1));
+            std::lock_guard<std::mutex> l (lock);
+            return params;
+        });
+    }
+
+    void setBright (float b)
+    {
+        std::lock_guard<std::mutex> l (lock);
+        params.engineA.bright = b;
+    }
+
+    bool waitForBuilds (int n, int timeoutMs = 5000)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds (timeoutMs);
+        while (generator.buildCount() < n && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for (std::chrono::milliseconds (2));
+        return generator.buildCount() >= n;
+    }
+
+    std::mutex lock;
+    FenkTableParams params;
+    std::atomic<bool> hold { false };
+    FenkTableGenerator generator;
+};
+} // namespace
+
+TEST (TableGenerator, PublishesASetBeforeTheFirstBlock)
+{
+    FenkTableGenerator generator;
+    const auto* set = generator.publishedTables();
+    ASSERT_NE (set, nullptr);
+    EXPECT_EQ (set->banks.size(), 1u);
+    EXPECT_EQ (generator.buildCount(), 0);
+}
+
+TEST (TableGenerator, BurstOfRequestsGivesOneBuild)
+{
+    GeneratorFixture f;
+    f.setBright (0.9f);
+    for (int i = 0; i < 100; ++i)
+        f.generator.markDirty();
+    const int n = f.generator.requestCount();
+    EXPECT_TRUE (f.generator.waitForRequest (n));
+    EXPECT_TRUE (f.generator.isRequestBuilt (n));
+    EXPECT_EQ (f.generator.buildCount(), 1);
+}
+
+TEST (TableGenerator, UnchangedRequestAdvancesCountersWithoutPublishing)
+{
+    GeneratorFixture f;
+    const auto* before = f.generator.publishedTables();
+    f.generator.requestRegeneration(); // the default parameters: equal to the first build
+    const int n = f.generator.requestCount();
+    ASSERT_TRUE (f.generator.waitForRequest (n));
+    EXPECT_TRUE (f.generator.isRequestBuilt (n));
+    EXPECT_FALSE (f.generator.lastRequestSkipped());
+    EXPECT_EQ (f.generator.buildCount(), 0);
+    EXPECT_EQ (f.generator.publishedTables(), before);
+}
+
+TEST (TableGenerator, SmallChangesWaitInRealTimeAndAreSkippedOffline)
+{
+    GeneratorFixture f;
+    f.setBright (0.8f);
+    f.generator.requestRegeneration();
+    ASSERT_TRUE (f.generator.waitForRequest (f.generator.requestCount()));
+    ASSERT_EQ (f.generator.buildCount(), 1);
+
+    // Under 1/256 and soon after the build: retried until 200 ms have passed.
+    const auto start = std::chrono::steady_clock::now();
+    f.setBright (0.8f + 0.5f / 256.0f);
+    f.generator.markDirty();
+    ASSERT_TRUE (f.waitForBuilds (2));
+    const auto elapsed = std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - start).count();
+    EXPECT_GE (elapsed, 150.0);
+
+    // Offline: the same nudge right after an offline build is marked skipped.
+    f.generator.setOfflineRendering (true, 1000);
+    f.setBright (0.3f);
+    f.generator.requestRegeneration();
+    int n = f.generator.requestCount();
+    f.generator.setOfflineTarget (n);
+    ASSERT_TRUE (f.generator.waitForRequest (n));
+    ASSERT_EQ (f.generator.buildCount(), 3);
+    f.setBright (0.3f + 0.5f / 256.0f);
+    f.generator.setOfflineRendering (true, 1500); // 500 rendered ms after the last offline build
+    f.generator.markDirty();
+    n = f.generator.requestCount();
+    f.generator.setOfflineTarget (n);
+    ASSERT_TRUE (f.generator.waitForRequest (n));
+    EXPECT_EQ (f.generator.buildCount(), 4); // 500 rendered ms later: built
+    f.setBright (0.3f + 1.0f / 256.0f);
+    f.generator.setOfflineRendering (true, 1600); // 100 ms after that build: a gap under 180 ms
+    f.generator.markDirty();
+    n = f.generator.requestCount();
+    f.generator.setOfflineTarget (n);
+    ASSERT_TRUE (f.generator.waitForRequest (n));
+    EXPECT_TRUE (f.generator.lastRequestSkipped());
+    EXPECT_FALSE (f.generator.isRequestBuilt (n));
+    EXPECT_EQ (f.generator.buildCount(), 4);
+    f.generator.setOfflineRendering (false, 0);
+}
+
+TEST (TableGenerator, WaitTimesOutWhileTheThreadIsBlocked)
+{
+    GeneratorFixture f;
+    f.hold = true;
+    f.setBright (0.1f);
+    f.generator.requestRegeneration();
+    const int n = f.generator.requestCount();
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE (f.generator.waitForRequest (n));
+    const auto elapsed = std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - start).count();
+    EXPECT_GE (elapsed, 1990.0);
+    EXPECT_LT (elapsed, 3000.0);
+    f.hold = false;
+    EXPECT_TRUE (f.generator.waitForRequest (n));
+    EXPECT_TRUE (f.generator.waitForRequest (n)); // true at once for a completed request
+}
+
+TEST (TableGenerator, CountersSurviveWrapAround)
+{
+    EXPECT_TRUE (FenkTableGenerator::counterReached (INT32_MIN, INT32_MAX));
+    EXPECT_FALSE (FenkTableGenerator::counterReached (INT32_MAX, INT32_MIN));
+    EXPECT_TRUE (FenkTableGenerator::counterReached (5, 5));
+
+    FenkTableGenerator generator;
+    generator.startCountersAt (INT32_MAX - 2);
+    for (int i = 0; i < 5; ++i)
+        generator.requestRegeneration();
+    const int n = generator.requestCount();
+    EXPECT_LT (n, 0); // wrapped
+    EXPECT_TRUE (generator.waitForRequest (n));
+    EXPECT_TRUE (generator.isRequestComplete (INT32_MAX - 1));
+}
+
+TEST (TableGenerator, HazardSlotsKeepPinnedSetsAlive)
+{
+    GeneratorFixture f;
+    std::vector<const FenkTableSet*> pinned;
+    std::vector<float> firstSamples;
+    for (int slot = 0; slot < 4; ++slot)
+    {
+        f.setBright (0.1f + 0.2f * (float) slot);
+        f.generator.requestRegeneration();
+        ASSERT_TRUE (f.generator.waitForRequest (f.generator.requestCount()));
+        pinned.push_back (f.generator.acquireTables (slot));
+        firstSamples.push_back (pinned.back()->banks[0].mainFrame (0)[100]);
+    }
+    for (int i = 0; i < 14; ++i)
+    {
+        f.setBright (0.05f + 0.06f * (float) i);
+        f.generator.requestRegeneration();
+        ASSERT_TRUE (f.generator.waitForRequest (f.generator.requestCount()));
+    }
+    for (size_t i = 0; i < pinned.size(); ++i)
+        EXPECT_EQ (pinned[i]->banks[0].mainFrame (0)[100], firstSamples[i]) << i;
+    for (int slot = 0; slot < 4; ++slot)
+        f.generator.setHazardSlot (slot, nullptr);
+}
+
+TEST (TableGenerator, PadPreviewFollowsTheAxisOffsets)
+{
+    GeneratorFixture f;
+    std::atomic<float> x { 0.0f };
+    f.generator.setPadProviders ([&x] { return x.load(); }, [] { return 0.0f; }, [] { return true; });
+    EXPECT_EQ (f.generator.publishedPadPreview(), nullptr); // mode 0 builds none
+    {
+        std::lock_guard<std::mutex> l (f.lock);
+        f.params.generationMode = 1;
+        f.params.axis1Param = fenktable::axisBright;
+        f.params.axis1Blocks = 1;
+        f.params.axis1Span = 0.3f;
+    }
+    f.generator.requestRegeneration();
+    ASSERT_TRUE (f.generator.waitForRequest (f.generator.requestCount()));
+    const float* first = f.generator.publishedPadPreview();
+    ASSERT_NE (first, nullptr);
+
+    // The audio thread marks the pads every block while they move; previews
+    // follow at most every 33 ms.
+    x = 0.4f;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds (3);
+    while (f.generator.publishedPadPreview() == first && std::chrono::steady_clock::now() < end)
+    {
+        f.generator.markPadsDirty();
+        std::this_thread::sleep_for (std::chrono::milliseconds (5));
+    }
+    EXPECT_NE (f.generator.publishedPadPreview(), first);
+}
