@@ -90,6 +90,11 @@ inline constexpr int maxRecent = 20;
 juce::StringArray loadRecent (const FenkUserSettings& settings);
 void pushRecent (FenkUserSettings& settings, const juce::String& key);
 
+// After a rename: the favourite keeps its place, the rating moves unless the
+// new key already has one, every recent entry follows. True when any list
+// changed; identical or empty keys change nothing.
+bool moveUserMarks (FenkUserSettings& settings, const juce::String& oldKey, const juce::String& newKey);
+
 //==============================================================================
 // Source-file hash: 64-bit FNV-1a over the first 8 MiB of the file, then the
 // file's size; 16 lower-case hex digits. Stateless, any thread.

@@ -5,6 +5,8 @@
 #include "library/FenkUserSettings.h"
 #include "modulation/FenkTextNumbers.h"
 
+#include <algorithm>
+
 namespace FenkPresetLibrary
 {
 namespace
@@ -123,5 +125,58 @@ void pushRecent (FenkUserSettings& settings, const juce::String& key)
     while (keys.size() > maxRecent)
         keys.remove (keys.size() - 1);
     settings.setValue (recentKey, keys.joinIntoString (";"));
+}
+
+bool moveUserMarks (FenkUserSettings& settings, const juce::String& oldKey, const juce::String& newKey)
+{
+    if (oldKey.isEmpty() || newKey.isEmpty() || oldKey == newKey)
+        return false;
+
+    bool changed = false;
+
+    auto favorites = loadFavorites (settings);
+    const int favIndex = favorites.indexOf (oldKey, true);
+    if (favIndex >= 0)
+    {
+        favorites.remove (favIndex);
+        if (! favorites.contains (newKey, true))
+            favorites.insert (favIndex, newKey);
+        saveFavorites (settings, favorites);
+        changed = true;
+    }
+
+    auto ratings = loadRatings (settings);
+    const auto rated = std::find_if (ratings.begin(), ratings.end(),
+                                     [&oldKey] (const auto& r) { return r.first.equalsIgnoreCase (oldKey); });
+    if (rated != ratings.end())
+    {
+        const int rating = rated->second;
+        ratings.erase (rated);
+        ratings.emplace (newKey, rating);   // keeps a rating the new key already has
+        saveRatings (settings, ratings);
+        changed = true;
+    }
+
+    auto recent = loadRecent (settings);
+    bool replaced = false;
+    for (auto& key : recent)
+    {
+        if (key.equalsIgnoreCase (oldKey))
+        {
+            key = newKey;
+            replaced = true;
+        }
+    }
+    if (replaced)
+    {
+        juce::StringArray unique;
+        for (const auto& key : recent)
+            if (! unique.contains (key, true))
+                unique.add (key);
+        settings.setValue (recentKey, unique.joinIntoString (";"));
+        changed = true;
+    }
+
+    return changed;
 }
 } // namespace FenkPresetLibrary

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+namespace fenkfiles
+{
+// The entry `name` directly inside `folder`, for a name that comes from
+// outside (typed by the user, read from a preset or an archive).
+// juce::File::getChildFile would read a leading "~" as the home folder, an
+// absolute name as itself and ".." as the parent: here the name is joined to
+// the folder's full path as text, and anything that is not a plain direct
+// child gives an empty juce::File.
+inline juce::File childNamed (const juce::File& folder, const juce::String& name)
+{
+    if (folder.getFullPathName().isEmpty() || name.isEmpty() || name == "." || name == ".."
+        || name.containsChar ('/') || name.containsChar ('\\') || name.containsChar (0))
+        return {};
+
+    const auto base = folder.getFullPathName();
+    const juce::File child (base.endsWithChar (juce::File::getSeparatorChar()) ? base + name
+                                                                              : base + juce::File::getSeparatorString() + name);
+    if (child.getParentDirectory() != folder || child.getFileName() != name)
+        return {};
+    return child;
+}
+} // namespace fenkfiles
