@@ -78,9 +78,7 @@ int main (int argc, char** argv)
     }
     auto refine = [&] (bool full)
     {
-        FenkTimbreFitter fitA, fitB;
-        fitA.fit (targetA.data(), start, full);
-        fitB.fit (targetB.data(), start, full);
+        fenktable::fitBothEngines (targetA.data(), start, targetB.data(), start, full);
     };
     const double refineMs = bestOf (repeats, [&] { refine (false); });
     const double fullMs = bestOf (1, [&] { refine (true); });
@@ -88,7 +86,7 @@ int main (int argc, char** argv)
     std::printf ("one-bank set, blur variants 1..4: %8.1f ms\n", oneMs);
     std::printf ("one-bank set, no variants:        %8.1f ms\n", plainMs);
     std::printf ("nine-bank set (mode 3, variants): %8.1f ms\n", nineMs);
-    std::printf ("plain REFINE, two engines:        %8.1f ms\n", refineMs);
-    std::printf ("full REFINE, two engines:         %8.1f ms\n", fullMs);
+    std::printf ("plain REFINE, two engines:        %8.1f ms (both engines at once)\n", refineMs);
+    std::printf ("full REFINE, two engines:         %8.1f ms (both engines at once)\n", fullMs);
     return 0;
 }

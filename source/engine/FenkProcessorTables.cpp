@@ -145,15 +145,10 @@ bool FenkAudioProcessor::refineImportedTimbre (bool fullSearch, juce::String* re
                      "no descriptors to refine. Edit the cycle in the DRAW editor, or set SHAPE back to a "
                      "generated shape and use the descriptor knobs.");
 
-    FenkEngineShape fittedA, fittedB;
-    {
-        auto fitterA = std::make_unique<FenkTimbreFitter>();
-        auto fitterB = std::make_unique<FenkTimbreFitter>();
-        fittedA = fitterA->fit (wavetable.importedCycleA.data(), a, fullSearch);
-        fittedB = fitterB->fit (wavetable.importedCycleB.data(), b, fullSearch);
-    }
-    applyEngineTimbre (fittedA, "");
-    applyEngineTimbre (fittedB, "_b");
+    const auto fitted = fenktable::fitBothEngines (wavetable.importedCycleA.data(), a,
+                                                   wavetable.importedCycleB.data(), b, fullSearch);
+    applyEngineTimbre (fitted.a, "");
+    applyEngineTimbre (fitted.b, "_b");
     if (wavetable.requestRegeneration)
         wavetable.requestRegeneration();
     return true;

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
+#include <system_error>
+#include <thread>
 
 using namespace fenktable;
 
@@ -197,5 +200,26 @@ FenkEngineShape FenkTimbreFitter::fit (const float* target, const FenkEngineShap
             bestError = e;
         }
     }
+    return result;
+}
+
+fenktable::FittedEngines fenktable::fitBothEngines (const float* targetA, const FenkEngineShape& startA,
+                                                    const float* targetB, const FenkEngineShape& startB,
+                                                    bool fullSearch)
+{
+    FittedEngines result;
+    auto fitB = [&] { result.b = std::make_unique<FenkTimbreFitter>()->fit (targetB, startB, fullSearch); };
+    std::thread helper;
+    try
+    {
+        helper = std::thread (fitB);
+    }
+    catch (const std::system_error&)
+    {
+        fitB();
+    }
+    result.a = std::make_unique<FenkTimbreFitter>()->fit (targetA, startA, fullSearch);
+    if (helper.joinable())
+        helper.join();
     return result;
 }

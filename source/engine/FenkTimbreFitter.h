@@ -63,3 +63,16 @@ private:
     float cachedError = 0.0f;
     bool cacheValid = false;
 };
+
+namespace fenktable
+{
+// Fits both engines at once (ENGINE B on a helper thread, ENGINE A on the
+// calling thread; one after the other when no thread can be started). The
+// result is the same as two plain fit calls.
+struct FittedEngines
+{
+    FenkEngineShape a, b;
+};
+FittedEngines fitBothEngines (const float* targetA, const FenkEngineShape& startA,
+                              const float* targetB, const FenkEngineShape& startB, bool fullSearch);
+} // namespace fenktable

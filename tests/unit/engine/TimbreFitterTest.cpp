@@ -114,3 +114,18 @@ TEST (TimbreFitter, NonFiniteErrorsNeverWin)
     EXPECT_TRUE (std::isfinite (fitter.error (fitted)));
     EXPECT_LE (fitter.error (fitted), fitter.error (start));
 }
+
+TEST (TimbreFitter, BothEnginesAtOnceMatchSeparateFits)
+{
+    FenkEngineShape truthA, truthB, start;
+    truthA.bright = 0.8f;
+    truthB.shape = fenktable::shapeSquare;
+    truthB.soft = 0.6f;
+    start.shape = fenktable::shapeTriangle;
+    const auto targetA = render (truthA), targetB = render (truthB);
+
+    const auto both = fenktable::fitBothEngines (targetA.data(), start, targetB.data(), start, false);
+    FenkTimbreFitter fitter;
+    expectSameDescriptors (both.a, fitter.fit (targetA.data(), start, false));
+    expectSameDescriptors (both.b, fitter.fit (targetB.data(), start, false));
+}
