@@ -25,8 +25,9 @@ void FenkDrawnSpectra::analyse (int slot, const float* samples, juce::dsp::FFT& 
         return;
     Complex* in = work;
     Complex* out = work + 2048;
+    // A sample that is not finite (a corrupt saved cycle) counts as silence.
     for (int i = 0; i < 2048; ++i)
-        in[i] = { samples[i], 0.0f };
+        in[i] = { std::isfinite (samples[i]) ? samples[i] : 0.0f, 0.0f };
     fft.perform (in, out, false);
     float largest = 1.0e-9f;
     for (int n = 1; n <= maxH; ++n)

@@ -44,8 +44,8 @@ bool FenkTableBuilder::setLiteralTable (const float* cycles, size_t numSamples)
     {
         const float* src = cycles + (size_t) f * drawnLength;
         float* dst = table.data() + (size_t) f * cycleSize;
-        std::copy (src, src + drawnLength, dst);
-        std::copy (src, src + drawnLength, dst + drawnLength);
+        for (int i = 0; i < drawnLength; ++i)
+            dst[i] = dst[i + drawnLength] = std::isfinite (src[i]) ? src[i] : 0.0f; // corrupt samples: silence
     }
 
     const std::lock_guard<std::mutex> lock (literalLock);

@@ -25,7 +25,8 @@ public:
 
     // 64 imported cycles of 2048 floats, frame after frame. Input of fewer
     // than 64 x 2048 floats is ignored (returns false). The caller requests a
-    // regeneration and advances the literal version itself.
+    // regeneration and advances the literal version itself. Samples that are
+    // not finite read as 0 (also in drawn cycles).
     bool setLiteralTable (const float* cycles, size_t numSamples);
 
     // One drawn cycle of 2048 samples for slot 0..3 (0 "shape", 1 "shape2",

@@ -117,3 +117,31 @@ TEST (LiteralTable, DescriptorsAndShapesApplyOnTop)
     // Frame 63 holds fundamental and second harmonic at 1:1 before the tilt; n^1 doubles the second.
     EXPECT_NEAR (mags[4] / mags[2], 2.0f, 0.05f);
 }
+
+TEST (LiteralTable, NonFiniteSamplesReadAsSilence)
+{
+    auto builder = std::make_unique<FenkTableBuilder>();
+    auto cycles = importedCycles();
+    cycles[5] = std::numeric_limits<float>::quiet_NaN();
+    cycles[70000] = std::numeric_limits<float>::infinity();
+    ASSERT_TRUE (builder->setLiteralTable (cycles.data(), cycles.size()));
+    std::vector<float> drawn (2048, std::numeric_limits<float>::quiet_NaN());
+    builder->setDrawnCycle (2, drawn.data(), 2048);
+
+    FenkTableSet neutral;
+    builder->generate (literalParams(), neutral);
+    EXPECT_EQ (neutral.banks[0].mainFrame (0)[5], 0.0f);
+    EXPECT_EQ (neutral.banks[0].mainFrame (0)[2048 + 5], 0.0f);
+
+    auto p = literalParams();
+    p.engineB.shape2 = shapeDraw;
+    p.engineB.drawnSlot2 = 2;
+    p.engineB.shapeinf = 0.5f;
+    FenkTableSet set;
+    builder->generate (p, set);
+    for (int f = 0; f < 64; ++f)
+    {
+        const float* x = set.banks[0].mainFrame (f);
+        ASSERT_TRUE (std::all_of (x, x + 4096, [] (float v) { return std::isfinite (v); })) << f;
+    }
+}
