@@ -375,6 +375,29 @@ bool FenkNoteHandler::handleMpeChannelController (int channel, int controller, f
     }
 }
 
+void FenkNoteHandler::updateBlockVoices() noexcept
+{
+    const bool mono = block.glideMode == FenkNoteBlockState::glideMono;
+    const int n = pool.count();
+    for (int i = 0; i < n; ++i)
+    {
+        auto& v = pool[i];
+        if (! v.isActive())
+            continue;
+        if (block.mpeOn && v.channel != 1)
+        {
+            const auto& m = mpeChannel (v.channel);
+            v.bendRatio = semitonesToRatio ((double) m.bend * m.bendRange);
+        }
+        else
+        {
+            v.bendRatio = 1.0;
+        }
+        if (! mono)
+            updateVoiceGainPan (v);
+    }
+}
+
 void FenkNoteHandler::allNotesOff() noexcept
 {
     hooks.allNotesOffOutsideVoices();

@@ -123,6 +123,10 @@ public:
     float chordRankOf (int note) const noexcept;
     // Voices and note state silent and reset; the hooks do the rest.
     void allNotesOff() noexcept;
+    // Once per block after the block state is written: every active voice's
+    // MPE bend ratio from its member channel's smoothed bend, and (unless in
+    // MONO mode) its gain and pan targets.
+    void updateBlockVoices() noexcept;
 
     // MONO glide mode (voice 0).
     void handleMonoNoteOn (int note, float velocity, int channel, const std::array<float, 5>& playValues,
@@ -153,6 +157,7 @@ public:
         float bendRange = 2.0f;       // semitones
         int rpnMsb = 127, rpnLsb = 127;
         float slide = 0.0f, slideTarget = 0.0f; // CC 74, smoothed per block
+        float bend = 0.0f;            // smoothed member pitch bend -1..1 (the audio callback's)
     };
     std::array<MpeChannel, 16> mpeChannels {};
     MpeChannel& mpeChannel (int channel) noexcept { return mpeChannels[(size_t) (juce::jlimit (1, 16, channel) - 1)]; }

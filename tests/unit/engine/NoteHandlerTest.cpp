@@ -443,3 +443,29 @@ TEST (MonoMode, TheThirtyThirdKeyIsNotRememberedButReleases)
     EXPECT_TRUE ((*f.pool)[0].held);
     EXPECT_EQ ((*f.pool)[0].note, 60);
 }
+
+TEST (NoteHandler, BlockUpdateFollowsMemberBendsAndWidth)
+{
+    Engine e;
+    e.notes.block.mpeOn = true;
+    e.notes.block.unisonVoices = 2;
+    e.notes.handleNoteOn (60, 1.0f, 1, 0);
+    e.notes.handleNoteOn (64, 1.0f, 4, 0);
+    e.notes.mpeChannel (1).bend = 1.0f;
+    e.notes.mpeChannel (4).bend = 0.25f; // x 48 semitones = one octave up
+    e.notes.block.unisonWidth = 0.0f;
+    e.notes.updateBlockVoices();
+
+    for (auto* v : e.voicesOf (60))
+    {
+        EXPECT_DOUBLE_EQ (v->bendRatio, 1.0); // channel 1 is the master channel
+        EXPECT_FLOAT_EQ (v->panPosition, 0.0f);
+    }
+    for (auto* v : e.voicesOf (64))
+        EXPECT_DOUBLE_EQ (v->bendRatio, 2.0);
+
+    e.notes.block.mpeOn = false;
+    e.notes.updateBlockVoices();
+    for (auto* v : e.voicesOf (64))
+        EXPECT_DOUBLE_EQ (v->bendRatio, 1.0);
+}

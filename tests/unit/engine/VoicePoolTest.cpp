@@ -2,7 +2,9 @@
 #include "engine/FenkNoteHandler.h"
 #include "processor/FenkNoteTuning.h"
 
+#include <atomic>
 #include <memory>
+#include <thread>
 
 namespace
 {
@@ -225,4 +227,37 @@ TEST (VoicePool, AllNotesOffEndsKillFadesAndFreesEveryVoice)
     EXPECT_EQ (pool[0].note, 60);
     EXPECT_FALSE (pool[0].killing);
     EXPECT_EQ (pool.countSounding(), 1);
+}
+
+TEST (VoicePool, AReaderOnlyEverSeesPreparedVoices)
+{
+    // The audio thread reads the count without the lock while the message
+    // thread grows the pool: every voice below the count it reads must be
+    // constructed and prepared.
+    FenkVoicePool pool;
+    pool.prepare (48000.0, 128, 32);
+    std::atomic<bool> stop { false };
+    std::atomic<int> bad { 0 }, reads { 0 };
+    std::thread reader ([&]
+    {
+        while (! stop.load())
+        {
+            const int n = pool.count();
+            const auto& last = pool[n - 1];
+            if (last.effectLeft.size() != 128u || last.bandDelay.delayLine.size() != 3016u || last.note != -1)
+                ++bad;
+            ++reads;
+        }
+    });
+    while (reads.load() < 100)
+        std::this_thread::yield();
+    pool.growVoicePool (64);
+    pool.growVoicePool (128);
+    pool.growVoicePool (256);
+    while (reads.load() < 200)
+        std::this_thread::yield();
+    stop = true;
+    reader.join();
+    EXPECT_EQ (pool.count(), 272);
+    EXPECT_EQ (bad.load(), 0);
 }
