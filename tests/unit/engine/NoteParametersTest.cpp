@@ -1,18 +1,9 @@
 #include <gtest/gtest.h>
 #include "engine/FenkNoteParameters.h"
 #include "processor/FenkAudioProcessor.h"
+#include "support/FenkProcessorTestUtils.h"
 
 #include <cmath>
-
-namespace
-{
-void setPlain (FenkAudioProcessor& p, const char* id, float value)
-{
-    auto* param = p.parameters.getParameter (id);
-    ASSERT_NE (param, nullptr) << id;
-    param->setValueNotifyingHost (param->convertTo0to1 (value));
-}
-} // namespace
 
 TEST (NoteParameters, BlockStateFollowsTheParameters)
 {
@@ -30,12 +21,12 @@ TEST (NoteParameters, BlockStateFollowsTheParameters)
     EXPECT_FALSE (defaults.playOn);
     EXPECT_NEAR (defaults.glideCoefficient, 1.0 - std::exp (-1.0 / (0.08 * 48000.0)), 1e-6);
 
-    setPlain (processor, "glidemode", 2.0f);
-    setPlain (processor, "univoices", 7.0f);
-    setPlain (processor, "uniphase", 1.0f);
-    setPlain (processor, "unidetune", 40.0f);
-    setPlain (processor, "uniblend", 0.25f);
-    setPlain (processor, "play_on", 1.0f);
+    fenktest::setPlain (processor, "glidemode", 2.0f);
+    fenktest::setPlain (processor, "univoices", 7.0f);
+    fenktest::setPlain (processor, "uniphase", 1.0f);
+    fenktest::setPlain (processor, "unidetune", 40.0f);
+    fenktest::setPlain (processor, "uniblend", 0.25f);
+    fenktest::setPlain (processor, "play_on", 1.0f);
     FenkNoteBlockState b;
     params.read (b, processor.curveBank, 48000.0);
     EXPECT_EQ (b.glideMode, FenkNoteBlockState::glideMono);

@@ -1,16 +1,7 @@
 #include <gtest/gtest.h>
 #include "processor/FenkAudioProcessor.h"
+#include "support/FenkProcessorTestUtils.h"
 #include "state/FenkStateKeys.h"
-
-namespace
-{
-void setPlain (FenkAudioProcessor& p, const char* id, float value)
-{
-    auto* param = p.parameters.getParameter (id);
-    ASSERT_NE (param, nullptr) << id;
-    param->setValueNotifyingHost (param->convertTo0to1 (value));
-}
-} // namespace
 
 TEST (ProcessorFx, EveryEffectParameterFeedsTheSnapshot)
 {
@@ -18,9 +9,9 @@ TEST (ProcessorFx, EveryEffectParameterFeedsTheSnapshot)
     for (const auto& field : fenkfx::fxParamFields())
         EXPECT_NE (p.parameters.getRawParameterValue (field.id), nullptr) << field.id;
 
-    setPlain (p, "fxSat_drive", 0.8f);
-    setPlain (p, "fxRez_scvoices", 2.0f);
-    setPlain (p, "fxDelay_time", 1.25f);
+    fenktest::setPlain (p, "fxSat_drive", 0.8f);
+    fenktest::setPlain (p, "fxRez_scvoices", 2.0f);
+    fenktest::setPlain (p, "fxDelay_time", 1.25f);
     const auto snap = p.snapshotFxParams();
     EXPECT_NEAR (snap.sat.drive, 0.8f, 1.0e-3f);
     EXPECT_EQ (snap.rez.scVoices, 3);
