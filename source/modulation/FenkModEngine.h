@@ -1,0 +1,168 @@
+#pragma once
+
+#include <juce_data_structures/juce_data_structures.h>
+
+#include <array>
+#include <cstdint>
+
+// The modulation engine's per-slot settings that are not parameters (source
+// kind and its sub-settings, polarity, MSEG trigger and anchor, sync
+// multiplier options, ...) and the routing matrix of depth and bypass per
+// slot and target. Saved as root properties "lfo" + N + suffix of the state
+// tree (N = slot + 1).
+//
+// Thread contract: the message thread writes (setters, state reads); the audio
+// thread reads per block without locks. Every single setting is one aligned
+// 32-bit integer or byte, so a reader sees either the old or the new value.
+namespace talven
+{
+// What a MOD slot produces.
+enum SourceType : int32_t
+{
+    sourceLfo = 0,
+    sourceEnv = 1,
+    sourceContext = 2,
+    sourceStep = 3,
+    sourceMacro = 4,
+    sourceFollow = 5,
+    sourcePachinko = 6,
+    sourceXyPad = 7,
+    sourceMseg = 8,
+    sourcePlay = 9,
+};
+
+// The SOURCE choice label of a kind ("LFO", "X/Y", ...); "LFO" for any other value.
+const char* sourceTypeLabel (int sourceType) noexcept;
+
+// Context sources 0..23: whether the value is per voice, and whether it is
+// naturally bipolar. Indices outside 0..23 are neither.
+bool isContextPerVoice (int context) noexcept;
+bool isContextBipolar (int context) noexcept;
+
+// PACHINKO loop length and voicing, saved as "length:voicing" ("8:0").
+struct PachinkoSettings
+{
+    int32_t length = 8;    // 1..16
+    bool perVoice = false; // VOICING PER-VOICE
+};
+juce::String writePachinkoText (const PachinkoSettings& settings);
+PachinkoSettings readPachinkoText (const juce::String& text);
+
+//==============================================================================
+// Slot settings of all slots, and their saved form. Separate from the
+// template so that the property code exists once.
+struct SlotSettings
+{
+    int32_t sourceType = sourceLfo;
+    int32_t perVoice = 0;             // 1 PER VOICE, 0 GLOBAL (derived from the source)
+    int32_t proc[2] {};               // PROC 1, PROC 2: 0 NONE .. 10 OFFSET
+    int32_t envMode = 0;              // 0 SUSTAIN, 1 ONE-SHOT, 2 LOOP
+    int32_t contextSource = 0;        // 0..23
+    int32_t ccNumber = 1;             // 0..127
+    PachinkoSettings pachinko;
+    bool msegPerVoice = false;
+    int32_t msegTrigger = 0;          // 0 VOICES, 1 KEYS, 2 FIRST KEY, 3 NEVER
+    int32_t msegAnchor = 0;           // 0 AUTO, 1 NOTE-ON, 2 SONG POSITION, 3 FREE
+    int32_t syncMultSet = 0;          // 0 x1/4..x4, 1 x1/2..x2, 2 x1/8..x8
+    int32_t syncMultSwitch = 0;       // 0 source default, 1 STEP, 2 BEAT, 3 BAR, 4 CYCLE
+    int32_t playOutput = 0;           // 0 TIMBRE A .. 4 HARMONIC
+    bool playStepDomain = false;      // off NOTE (per voice), on STEP (global)
+    int32_t inputBType = 0;           // 0 NONE, 1 SLOT, 2 CONTEXT
+    int32_t inputBSlot = 0;
+    int32_t inputBContext = 0;
+    int32_t func = 0;                 // 0 NONE .. 10 CROSSFADE
+    int32_t condOutMode = 0;          // 0 GATE, 1 TRIGGER, 2 TOGGLE, 3 SCALE
+    int32_t followerDetector = 0;     // 0 PEAK .. 6 PITCH
+    int32_t followerBand = 0;         // 0 FULL .. 4 TUNED
+    int32_t followerTap = 0;          // 0 SELF, 1 SIDECHAIN, 2 VOICE
+    int32_t followerChannel = 0;      // 0 MID, 1 SIDE
+    int32_t polarity = 1;             // 0 UNI, 1 BI (saved)
+    bool bipolar = true;              // the polarity actually applied
+    bool flip = false;
+
+    // The per-voice rule and the natural polarity of the current source.
+    int32_t naturalPerVoice() const noexcept;
+    bool naturallyBipolar() const noexcept;
+};
+
+// "lfo" + (slot + 1) + suffix.
+juce::Identifier slotPropertyKey (int slot, const char* suffix);
+
+// Writes / reads the settings of slots 0..count-1 and the two PLAY clock
+// settings as root properties of the tree. Writing onto an invalid tree does
+// nothing; a property that keeps its value leaves the undo history alone.
+// Reading never fails: absent or unreadable properties take their defaults.
+void writeSlotSettings (const SlotSettings* slots, int count, int32_t playSyncMultSet, int32_t playSyncMultSwitch,
+                        juce::ValueTree& tree, juce::UndoManager* undoManager);
+void readSlotSettings (SlotSettings* slots, int count, int32_t& playSyncMultSet, int32_t& playSyncMultSwitch,
+                       const juce::ValueTree& tree);
+
+//==============================================================================
+template <int NumSlots, int NumTargets>
+class ModEngine
+{
+public:
+    static constexpr int numSlots = NumSlots;
+    static constexpr int numTargets = NumTargets;
+
+    ModEngine()
+    {
+        for (auto& row : depth)
+            row.fill (0.0f);
+        for (auto& row : routeBypass)
+            row.fill (false);
+        active.fill (false);
+        active[0] = true;
+        bypassed.fill (false);
+    }
+
+    // Settings (message thread writes, audio thread reads).
+    std::array<SlotSettings, (size_t) NumSlots> slots {};
+    std::array<bool, (size_t) NumSlots> active {};     // "lfo" N "Active", read by the slot operations
+    std::array<bool, (size_t) NumSlots> bypassed {};   // "lfo" N "Bypass"
+    int32_t playSyncMultSet = 0;                       // 0..2
+    int32_t playSyncMultSwitch = 0;                    // 0..4
+
+    // Routing matrix: depth -1..1 (0 = no route) and bypass per slot and target.
+    std::array<std::array<float, (size_t) NumTargets>, (size_t) NumSlots> depth {};
+    std::array<std::array<bool, (size_t) NumTargets>, (size_t) NumSlots> routeBypass {};
+
+    static bool isValidSlot (int slot) noexcept { return slot >= 0 && slot < NumSlots; }
+    static bool isValidTarget (int target) noexcept { return target >= 0 && target < NumTargets; }
+
+    // True when the slot's current source outputs -1..1.
+    bool isSourceBipolar (int slot) const noexcept
+    {
+        return isValidSlot (slot) && slots[(size_t) slot].naturallyBipolar();
+    }
+    // The slot's domain by its current source: 1 per voice, 0 global.
+    int32_t sourceModeFlag (int slot) const noexcept
+    {
+        return isValidSlot (slot) ? slots[(size_t) slot].naturalPerVoice() : 0;
+    }
+
+    void clearSlotRoutes (int slot) noexcept
+    {
+        if (! isValidSlot (slot))
+            return;
+        depth[(size_t) slot].fill (0.0f);
+        routeBypass[(size_t) slot].fill (false);
+    }
+
+    static juce::Identifier sourcePropertyKey (int slot) { return slotPropertyKey (slot, "Source"); }
+
+    void writeSlotProperties (juce::ValueTree& tree, juce::UndoManager* undoManager) const
+    {
+        writeSlotSettings (slots.data(), NumSlots, playSyncMultSet, playSyncMultSwitch, tree, undoManager);
+    }
+
+    // Reads the settings back; active, bypassed, the routing matrix and the
+    // runtime state stay as they are.
+    void readSlotProperties (const juce::ValueTree& tree)
+    {
+        readSlotSettings (slots.data(), NumSlots, playSyncMultSet, playSyncMultSwitch, tree);
+    }
+
+    JUCE_DECLARE_NON_COPYABLE (ModEngine)
+};
+} // namespace talven

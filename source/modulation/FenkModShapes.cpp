@@ -1,0 +1,80 @@
+#include "modulation/FenkModShapes.h"
+
+#include "modulation/FenkMsegModel.h"
+
+FenkModShapes::FenkModShapes()
+{
+    resetPads();
+    resetEnvShapes();
+}
+
+void FenkModShapes::resetPads() noexcept
+{
+    xyPadX.fill (0.5f);
+    xyPadY.fill (0.5f);
+    for (int s = 0; s < numSlots; ++s)
+        for (int k = 0; k < padEdges; ++k)
+        {
+            xyPadTargets[s][k] = -1;
+            xyPadEdgePositive[s][k] = true;
+        }
+}
+
+void FenkModShapes::resetEnvShapes() noexcept
+{
+    for (int i = 0; i < envelopeCount; ++i)
+        envelope (i) = FenkEnvShape();
+}
+
+FenkEnvShape& FenkModShapes::envelope (int index) noexcept
+{
+    switch (index)
+    {
+        case 0: return ampEnv;
+        case 1: return filterEnv;
+        case 2: return filter2Env;
+        default: return modEnv[(size_t) juce::jlimit (0, numSlots - 1, index - 3)];
+    }
+}
+
+const FenkEnvShape& FenkModShapes::envelope (int index) const noexcept
+{
+    return const_cast<FenkModShapes*> (this)->envelope (index);
+}
+
+juce::Identifier FenkModShapes::envelopeName (int index)
+{
+    switch (index)
+    {
+        case 0: return "amp";
+        case 1: return "filter";
+        case 2: return "filter2";
+        default: return juce::Identifier ("mod" + juce::String (juce::jlimit (0, numSlots - 1, index - 3)));
+    }
+}
+
+void FenkModShapes::rebuildMsegTable (int slot)
+{
+    if (slot < 0 || slot >= numSlots)
+        return;
+
+    const int a = juce::jlimit (0, 1, (int) msegActiveTable[(size_t) slot].load (std::memory_order_acquire));
+    const int w = 1 - a;
+    auto& table = msegTables[slot][w];
+
+    // A slot without a curve of its own plays the rising ramp over the whole cycle.
+    FenkMsegModel model;
+    const auto& text = msegText[(size_t) slot];
+    const auto& source = text.isNotEmpty() && parseMsegText (text, model) ? text : builtinMsegText (2);
+    renderMsegTable (source, table.points, table.loopStart, table.loopEnd);
+    for (auto& v : table.points)
+        v = juce::jlimit (0.0f, 1.0f, v);
+
+    msegActiveTable[(size_t) slot].store (w, std::memory_order_release);
+}
+
+const FenkMsegTable& FenkModShapes::activeMsegTable (int slot) const noexcept
+{
+    const int s = juce::jlimit (0, numSlots - 1, slot);
+    return msegTables[s][juce::jlimit (0, 1, (int) msegActiveTable[(size_t) s].load (std::memory_order_acquire))];
+}

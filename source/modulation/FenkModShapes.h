@@ -1,0 +1,70 @@
+#pragma once
+
+#include <juce_data_structures/juce_data_structures.h>
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+
+// The modulation data that lives outside the parameters besides routings:
+// each MOD slot's MSEG (curve text and its double-buffered rendered table),
+// the X/Y pads (position and four edge targets) and the curve type and bend
+// of the three curved segments (attack, decay, release) of the AMP, FILTER,
+// FILTER 2 and the 12 MOD envelopes. Held by value in the processor.
+//
+// Thread contract: the message thread writes; the audio thread reads. An MSEG
+// rebuild writes only the buffer msegActiveTable does not name, then flips
+// the index with one 32-bit store, so a reader never sees a half-written table.
+struct FenkMsegTable
+{
+    static constexpr int size = 2048;
+    float points[size] {};   // one cycle, each value 0..1
+    float loopStart = 0.1f;
+    float loopEnd = 0.5f;
+};
+
+// Curve types and bends (-1..1) of the attack, decay and release segments.
+struct FenkEnvShape
+{
+    std::array<int32_t, 3> curveTypes { 1, 1, 1 };
+    std::array<float, 3> bends { 0.0f, 0.0f, 0.0f };
+
+    bool operator== (const FenkEnvShape& o) const noexcept { return curveTypes == o.curveTypes && bends == o.bends; }
+};
+
+struct FenkModShapes
+{
+    static constexpr int numSlots = 12;
+    static constexpr int padEdges = 4;
+
+    FenkModShapes();
+
+    // X/Y pads.
+    std::array<float, numSlots> xyPadX {};
+    std::array<float, numSlots> xyPadY {};
+    int32_t xyPadTargets[numSlots][padEdges];           // target index, -1 unassigned
+    bool xyPadEdgePositive[numSlots][padEdges];         // true adds, false subtracts
+    void resetPads() noexcept;
+
+    // Envelope shapes.
+    FenkEnvShape ampEnv, filterEnv, filter2Env;
+    std::array<FenkEnvShape, numSlots> modEnv;
+    void resetEnvShapes() noexcept;
+    // The envelopes in their saved order: "amp", "filter", "filter2", "mod0".."mod11".
+    static constexpr int envelopeCount = 3 + numSlots;
+    FenkEnvShape& envelope (int index) noexcept;
+    const FenkEnvShape& envelope (int index) const noexcept;
+    static juce::Identifier envelopeName (int index);
+
+    // MSEGs.
+    FenkMsegTable msegTables[numSlots][2];
+    std::array<std::atomic<int32_t>, numSlots> msegActiveTable {};
+    std::array<juce::String, numSlots> msegText;   // empty: none
+
+    // Renders the slot's text into its inactive buffer and flips the active
+    // index; an empty or malformed text plays the ramp 0..1 with loop 0..1.
+    void rebuildMsegTable (int slot);
+    const FenkMsegTable& activeMsegTable (int slot) const noexcept;
+
+    JUCE_DECLARE_NON_COPYABLE (FenkModShapes)
+};
