@@ -14,6 +14,10 @@ FenkAudioProcessor::FenkAudioProcessor()
       parameters (*this, &undoManager, "FENK", createParameterLayout())
 {
     curveBank.bindParameters (parameters);
+    // Routings, remaps and pads of the default state.
+    loadModRoutingsFromState();
+    loadModRemapsFromState();
+    loadModXyPadsFromState();
     parameters.state.setProperty ("stateVersion", 1, nullptr);
     tuningListener = std::make_unique<FenkNoteTuning::StateListener> (parameters.state, tuning);
     initialiseFxRack();

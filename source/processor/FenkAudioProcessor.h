@@ -9,7 +9,10 @@
 #include "fx/FenkFxRackState.h"
 #include "fx/FenkFxStateListener.h"
 #include "fx/FenkPostSection.h"
+#include "modulation/FenkModEngine.h"
+#include "modulation/FenkModShapes.h"
 #include "modulation/FenkResponseCurve.h"
+#include "modulation/FenkRouteRemaps.h"
 #include "processor/FenkNoteTuning.h"
 
 // The one object a host (through the VST3 client) or the standalone wrapper
@@ -162,9 +165,85 @@ public:
 
     // The chain, the limiter, the master crossfade, flags and the block's record.
     fenkpost::PostSection post;
+    // Modulation state (source/state/FenkProcessorModState.cpp,
+    // source/state/FenkProcessorModSlots.cpp). Message thread unless noted;
+    // the audio thread reads the engine's settings and routing matrix, the
+    // remap pools and the shape tables without locks. Slots 0..11, targets
+    // 0..568 (FenkModTargetTable); an out-of-range slot or target does nothing.
+    talven::ModEngine<12, 569> modEngine;
+    FenkRouteRemaps routeRemaps;
+    FenkModShapes modShapes;
+
+    // Routings and remaps. Routings are saved as "modRoutings", remaps as
+    // "modRemaps"; edits that change what the tables are made from wake the
+    // table generator.
+    void setModDepth (int slot, int target, float depth);
+    void setRouteBypassed (int slot, int target, bool bypassed, juce::UndoManager* undo);
+    void setRemapValueCurve (int slot, int target, const juce::String& curveText);
+    void setRouteTimeRemap (int slot, int target, const fenkremaptime::Cfg& cfg);
+    void setRouteRemap (int slot, int target, const juce::String& curveText,
+                        const fenkremaptime::Cfg& cfg, juce::UndoManager* undo);
+    void resetRouteRemap (int slot, int target);
+    void clearRouteRemap (int slot, int target, juce::UndoManager* undo);
+    void clearTargetRemaps (int target);
+    void writeModRoutingsTree (juce::ValueTree& state, juce::UndoManager* undo) const;
+    void saveModRoutingsToState (juce::UndoManager* undo);
+    juce::ValueTree writeRemapRecord (int slot, int target, juce::UndoManager* undo) const;
+    void writeModRemapsTree (juce::ValueTree& state, juce::UndoManager* undo) const;
+    void saveModRemapsToState (juce::UndoManager* undo);
+    void loadModRoutingsFromState();
+    void loadModRemapsFromState();
+
+    // Response curves ("paramCurves"), MSEGs ("modMsegs"), X/Y pads
+    // ("modXyPads") and envelope shapes ("modEnvShapes").
+    bool setParamCurve (const juce::String& parameterId, const juce::String& curveText, int flag);
+    bool setParamCurveAndSave (const juce::String& parameterId, const juce::String& curveText, int flag);
+    void writeParamCurvesTree (juce::ValueTree& state, juce::UndoManager* undo) const;
+    void saveParamCurvesToState (juce::UndoManager* undo);
+    void loadParamCurvesFromState();
+    void setModMsegText (int slot, const juce::String& curveText, juce::UndoManager* undo);
+    void rebuildMsegTable (int slot);
+    void writeModMsegsTree (juce::ValueTree& state, juce::UndoManager* undo) const;
+    void saveModMsegsToState (juce::UndoManager* undo);
+    void loadModMsegsFromState();
+    void writeModXyPadsTree (juce::ValueTree& state, juce::UndoManager* undo) const;
+    void saveModXyPadsToState (juce::UndoManager* undo);
+    void loadModXyPadsFromState();
+    void writeModEnvShapesTree (juce::ValueTree& state, juce::UndoManager* undo) const;
+    void saveModEnvShapesToState (juce::UndoManager* undo);
+    void loadModEnvShapesFromState();
+
+    // MOD slot settings; the setters save the slot properties with the
+    // processor's undo manager (inside the caller's transaction).
+    void setModSlotSource (int slot, int source);
+    void setModSlotPolarity (int slot, int value);
+    void setModSyncMultSet (int slot, int value);
+    void setModSyncMultSwitch (int slot, int value);
+    void setModMsegAnchor (int slot, int value);
+    void setModMsegTrigger (int slot, int value);
+    void setModMsegPerVoice (int slot, bool on);
+    void setPlaySyncMultSet (int value);
+    void setPlaySyncMultSwitch (int value);
+    // CHORUS (2), DELAY (3) and SMEAR (5) only; other types do nothing.
+    void setFxSyncMultSet (int fxType, int value, juce::UndoManager* undo);
+    void setFxSyncMultSwitch (int fxType, int value, juce::UndoManager* undo);
+    // "Draw": an LFO slot becomes an MSEG of its shape, keeping its polarity.
+    void convertLfoToMseg (int slot);
+    void resetModSlotRouting (int slot);
+    int countActiveModSlots() const;
+    bool isModSlotSynced (int slot) const;
+    bool isModTargetInEffect (int target) const;
+    // False for the FILTER 2 targets while FILTER 2 is off.
+    bool isModTargetAvailable (int target) const;
 
 private:
     static BusesProperties makeBusesProperties();
+
+    // Modulation state helpers (source/state/FenkProcessorModState.cpp).
+    void saveModSlotProperties();
+    void wakeTableGenerator();
+    // The parameter's current real value; the fallback when there is none.
+    float currentParamValue (const juce::String& parameterId, float fallback) const;
     void initialiseFxRack();
     void prepareFxRack (double rate);
 
