@@ -1,0 +1,15 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+class FenkAudioProcessor;
+
+// Whether a choice-gated target currently has no effect (its gating choice
+// has another value). Message thread; reads parameters and routes without locks.
+bool isModTargetDormant (const FenkAudioProcessor& processor, int targetIndex);
+
+// How many active routes a change of the choice parameter to value would
+// wake: routes of active slots with |depth| > 1e-6 on targets that are
+// dormant now and live for that value (FILTER 2 targets count 0 while
+// FILTER 2 is off). The editor marks such choice values with "*".
+int countDormantRoutesForChoice (const FenkAudioProcessor& processor, const juce::String& choiceParamId, int value);
