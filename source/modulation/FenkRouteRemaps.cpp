@@ -5,6 +5,8 @@
 #include "modulation/FenkTextNumbers.h"
 #include "state/FenkModTargetTable.h"
 
+#include <atomic>
+
 namespace
 {
 const juce::Identifier remapsType ("modRemaps"), recordType ("r"), slotKey ("lfo"), targetKey ("tgt"), valueKey ("m");
@@ -59,6 +61,8 @@ bool FenkRouteRemaps::setValueCurve (int slot, int target, const juce::String& c
     std::copy (std::begin (table), std::end (table), entry.table);
     entry.text = curveText;
     entry.inUse = true;
+    // The curve is complete before the audio thread can reach it.
+    std::atomic_thread_fence (std::memory_order_release);
 
     const int old = valueRemapIndex[slot][target];
     valueRemapIndex[slot][target] = (int16_t) k;
@@ -136,6 +140,7 @@ bool FenkRouteRemaps::setTimeRemap (int slot, int target, const fenkremaptime::C
     record.sourceSlot = settings.timeSourceSlot();
     record.followsOwnValue = record.sourceSlot == slot;
     record.inUse = true;
+    std::atomic_thread_fence (std::memory_order_release);
 
     const int old = timeRemapIndex[slot][target];
     if (old < 0)

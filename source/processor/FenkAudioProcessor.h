@@ -165,6 +165,8 @@ public:
 
     // The chain, the limiter, the master crossfade, flags and the block's record.
     fenkpost::PostSection post;
+
+    //==========================================================================
     // Modulation state (source/state/FenkProcessorModState.cpp,
     // source/state/FenkProcessorModSlots.cpp). Message thread unless noted;
     // the audio thread reads the engine's settings and routing matrix, the

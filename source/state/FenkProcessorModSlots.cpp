@@ -5,7 +5,6 @@
 
 #include "processor/FenkAudioProcessor.h"
 
-#include "fx/FenkFxRackState.h"
 #include "fx/FenkPostState.h"
 #include "modulation/FenkMsegModel.h"
 #include "state/FenkModTargetQueries.h"
@@ -127,7 +126,7 @@ void FenkAudioProcessor::setPlaySyncMultSwitch (int value)
     saveModSlotProperties();
 }
 
-// The rack state reads these properties into its SYNC MULT settings.
+// The rack state follows these properties into its SYNC MULT settings.
 void FenkAudioProcessor::setFxSyncMultSet (int fxType, int value, juce::UndoManager* undo)
 {
     if (! isFxType (fxType))
@@ -201,10 +200,9 @@ bool FenkAudioProcessor::isModTargetInEffect (int t) const
     if (! isModTargetAvailable (t))
         return false;
 
-    // The bypass flags as the rack and the POST chain read them from the state.
-    fenkfx::FxRackState rack;
-    rack.loadFromTree (parameters.state, false);
-    const auto fxLive = [&rack] (int type) { return (rack.bypassMask() & (1u << (uint32_t) type)) == 0; };
+    // The rack's bypass mask follows the state; the POST stage flags are read
+    // from the state as the POST section reads them.
+    const auto fxLive = [this] (int type) { return (fxRackState.bypassMask() & (1u << (uint32_t) type)) == 0; };
     const auto postLive = [this] (int stage) { return ! fenkpost::readPostState (parameters.state).bypass[stage]; };
     const auto above = [this] (const char* id, float threshold) { return currentParamValue (id, 0.0f) > threshold; };
     enum { sat = 0, grind = 1, chorus = 2, delay = 3, reverb = 4, smear = 5, rez = 6 };
