@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include "fx/FenkPostChain.h"
+#include "support/FenkTestUtils.h"
 
 #include <cmath>
 #include <random>
@@ -253,4 +254,52 @@ TEST (PostChain, MasterBypassCrossfadesBothPassesAndResetsTheChainOnce)
     // prepare aligns the fade with the flag: no fade when starting bypassed.
     master.prepare (1024, true);
     EXPECT_EQ (master.masterFade, 0.0f);
+}
+
+TEST (PostChain, ExtremeSettingsStayFiniteAtAnyRateAndBlockSize)
+{
+    std::mt19937 rng (11);
+    std::uniform_real_distribution<float> unit (0.0f, 1.0f);
+    for (double rate : { 22050.0, 44100.0, 96000.0, 192000.0 })
+    {
+        PostChain chain;
+        FenkEqModel model { FenkEqModel::EmptyTag {} };
+        for (int t = 0; t < 6; ++t)
+            model.bands.push_back ({ t, t % 2 == 0 ? 10.0f : 22000.0f, t % 2 == 0 ? 24.0f : -24.0f, t < 3 ? 0.05f : 20.0f, 1 });
+        chain.setEqModel (model);
+        for (int s = 0; s < 3; ++s)
+            chain.setBypassed (s, false);
+        chain.prepare (rate, 512);
+        float freqMod[8], gainMod[8], qMod[8];
+        for (int block : { 1, 7, 333, 512, 64, 2 })
+        {
+            PostParams p;
+            p.compDepth = unit (rng);
+            p.compTime = 0.1f + 9.9f * unit (rng);
+            p.compIn = 24.0f;
+            p.compOut = 24.0f;
+            p.compLow = 12.0f;
+            p.compHigh = -12.0f;
+            p.compXlo = 400.0f;
+            p.compXhi = 1000.0f;
+            p.eqOut = 24.0f * (2.0f * unit (rng) - 1.0f);
+            p.imgWidth = 2.0f;
+            p.imgSpace = 1.0f;
+            p.imgBassMono = 500.0f * unit (rng);
+            for (int i = 0; i < 8; ++i)
+            {
+                freqMod[i] = 8.0f * (2.0f * unit (rng) - 1.0f);
+                gainMod[i] = 48.0f * (2.0f * unit (rng) - 1.0f);
+                qMod[i] = 8.0f * (2.0f * unit (rng) - 1.0f);
+            }
+            juce::AudioBuffer<float> b (2, block);
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < block; ++i)
+                    b.setSample (ch, i, 4.0f * (2.0f * unit (rng) - 1.0f));
+            for (int pass : { 1, 0 })
+                chain.process (pass, b.getWritePointer (0), b.getWritePointer (1), block, p, freqMod, gainMod, qMod);
+            ASSERT_TRUE (fenktest::allFinite (b)) << rate << " block " << block;
+            chain.setPre ((block % 3), ! chain.isPre (block % 3));
+        }
+    }
 }
