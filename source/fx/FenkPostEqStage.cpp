@@ -33,6 +33,8 @@ EqStage::~EqStage()
 {
     delete pending.exchange (nullptr);
     delete spent.exchange (nullptr);
+    delete pendingResponse.exchange (nullptr);
+    delete spentResponse.exchange (nullptr);
 }
 
 void EqStage::setModel (const FenkEqModel& newModel)
@@ -59,6 +61,20 @@ void EqStage::takePendingModel() noexcept
     }
 }
 
+void EqStage::takePendingResponse() noexcept
+{
+    if (spentResponse.load (std::memory_order_acquire) != nullptr)
+        return;
+    if (auto* r = pendingResponse.exchange (nullptr, std::memory_order_acq_rel))
+    {
+        // The buffer's storage moves into the convolution; the emptied holder
+        // goes back to the message thread to be freed.
+        convolution.loadImpulseResponse (std::move (r->buffer), r->rate, juce::dsp::Convolution::Stereo::no,
+                                         juce::dsp::Convolution::Trim::no, juce::dsp::Convolution::Normalise::no);
+        spentResponse.store (r, std::memory_order_release);
+    }
+}
+
 void EqStage::prepare (double rate, int maxBlock)
 {
     sampleRate = rate > 0.0 ? rate : 44100.0;
@@ -79,10 +95,13 @@ void EqStage::prepare (double rate, int maxBlock)
     }
     if (monoCopy.size() < (size_t) std::max (64, maxBlock))
         monoCopy.resize ((size_t) std::max (64, maxBlock));
-    convolution.prepare ({ sampleRate, (juce::uint32) maxBlockSize, 2 });
-    convolutionPrepared = true;
     takePendingModel();
     rebuildDrawnFilter (model);
+    // Hand the response over before preparing, so that it is active at once.
+    delete spentResponse.exchange (nullptr);
+    takePendingResponse();
+    convolution.prepare ({ sampleRate, (juce::uint32) maxBlockSize, 2 });
+    convolutionPrepared = true;
     reset();
 }
 
@@ -102,6 +121,8 @@ void EqStage::process (float* left, float* right, int n, float outDb,
     if (n <= 0 || left == nullptr)
         return;
     takePendingModel();
+    if (convolutionPrepared)
+        takePendingResponse();
 
     if (model.mode == 1)
         processDrawn (left, right, n);
@@ -295,9 +316,9 @@ void EqStage::rebuildDrawnFilter (const FenkEqModel& source)
 {
     const double rate = drawnRate.load();
     const auto h = drawnImpulseResponse (source.table, rate);
-    juce::AudioBuffer<float> ir (1, (int) h.size());
-    ir.copyFrom (0, 0, h.data(), (int) h.size());
-    convolution.loadImpulseResponse (std::move (ir), rate, juce::dsp::Convolution::Stereo::no,
-                                     juce::dsp::Convolution::Trim::no, juce::dsp::Convolution::Normalise::no);
+    auto* response = new Response { juce::AudioBuffer<float> (1, (int) h.size()), rate };
+    response->buffer.copyFrom (0, 0, h.data(), (int) h.size());
+    delete spentResponse.exchange (nullptr, std::memory_order_acq_rel);
+    delete pendingResponse.exchange (response, std::memory_order_acq_rel);
 }
 } // namespace fenkpost

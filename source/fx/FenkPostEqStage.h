@@ -7,8 +7,11 @@
 // Thread contract: prepare, process and reset run on the audio thread (prepare
 // may allocate). setModel runs on the message thread: it publishes a copy of
 // the model through a wait-free mailbox that process picks up at its next
-// block start, and rebuilds the drawn filter on the calling thread; the
-// convolution swaps the new response in on its own without blocking.
+// block start, and builds the drawn filter's response on the calling thread.
+// The response reaches the convolution through a second mailbox: JUCE 7's
+// Convolution::loadImpulseResponse shares unguarded state with process(), so
+// only the audio thread calls it; the convolution then prepares the new
+// response on its own thread and crossfades to it without blocking.
 
 #include "fx/FenkEqModel.h"
 #include "fx/FenkPostCompressor.h"
@@ -35,8 +38,8 @@ public:
     // The model the audio thread filters with. Audio thread (or while audio is stopped).
     const FenkEqModel& currentModel() const noexcept { return model; }
 
-    // Builds the drawn-curve response from a model's table and hands it to the
-    // convolution. Allocates; never on the audio thread.
+    // Builds the drawn-curve response from a model's table and publishes it for
+    // the convolution. Allocates; never on the audio thread.
     void rebuildDrawnFilter (const FenkEqModel& source);
 
     // The 4096-tap minimum-phase response of a drawn table at a sample rate.
@@ -58,7 +61,14 @@ private:
         float stateR[2] {};
     };
 
+    struct Response
+    {
+        juce::AudioBuffer<float> buffer;
+        double rate = 44100.0;
+    };
+
     void takePendingModel() noexcept;
+    void takePendingResponse() noexcept;
     void processBands (float* left, float* right, int n,
                        const float* freqMod, const float* gainMod, const float* qMod) noexcept;
     void processDrawn (float* left, float* right, int n) noexcept;
@@ -80,5 +90,8 @@ private:
     // spent, which the message thread frees on its next publish.
     std::atomic<FenkEqModel*> pending { nullptr };
     std::atomic<FenkEqModel*> spent { nullptr };
+    // The same hand-over for drawn-filter responses.
+    std::atomic<Response*> pendingResponse { nullptr };
+    std::atomic<Response*> spentResponse { nullptr };
 };
 } // namespace fenkpost

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include "fx/FenkPostEqStage.h"
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <random>
@@ -203,4 +204,41 @@ TEST (PostEqStage, DrawnModeRunsTheConvolutionWithoutNormalising)
             EXPECT_NEAR (r[0], g, 1.0e-3f);
         processSilence (eq, 40, 256);
     }
+}
+
+TEST (PostEqStage, ModelsPublishedWhileAudioRunsArriveWhole)
+{
+    EqStage eq;
+    eq.prepare (48000.0, 128);
+    std::atomic<bool> done { false };
+    std::thread editor ([&] {
+        for (int k = 0; k < 120; ++k)
+        {
+            FenkEqModel m { FenkEqModel::EmptyTag {} };
+            m.mode = k % 3 == 0 ? 1 : 0;
+            m.table.fill ((float) (k % 7) - 3.0f);
+            for (int b = 0; b < 1 + k % 16; ++b)
+                m.bands.push_back ({ b % 6, 100.0f * (float) (b + 1), (float) (k % 5), 1.0f, 1 });
+            eq.setModel (m);
+            std::this_thread::sleep_for (std::chrono::microseconds (200));
+        }
+        done = true;
+    });
+    std::vector<float> l (128), r (128);
+    int blocks = 0;
+    while (! done || blocks < 50)
+    {
+        for (size_t i = 0; i < l.size(); ++i)
+            l[i] = r[i] = (float) std::sin (0.1 * (double) (blocks * 128 + (int) i));
+        eq.process (l.data(), r.data(), 128, 0.0f, nullptr, nullptr, nullptr);
+        for (float x : l)
+            ASSERT_TRUE (std::isfinite (x));
+        const auto& m = eq.currentModel();
+        ASSERT_TRUE (m.mode == 1 || m.bandCount() >= 1);
+        ++blocks;
+    }
+    editor.join();
+    // The last published model is the one the stage ends with.
+    processSilence (eq, 1, 128);
+    EXPECT_EQ (eq.currentModel().bandCount(), 1 + 119 % 16);
 }
