@@ -89,9 +89,9 @@ TEST (PostSection, EqModelTextIsStoredAndStateTouchedOnlyWithUndo)
 
 TEST (PostSection, MasterBypassFollowsTheStateTree)
 {
-    PostSection post;
-    juce::ValueTree state ("FENK");
+    juce::ValueTree state ("FENK"); // outlives the section that follows it
     juce::UndoManager undo;
+    PostSection post;
     post.attachTo (state);
     state.setProperty ("postMasterBypass", true, &undo);
     EXPECT_TRUE (post.isMasterBypassRequested());
