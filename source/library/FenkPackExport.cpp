@@ -1,6 +1,8 @@
 // Writing presets and their source files into a ".fenkpack" archive.
 #include "library/FenkPresetPacks.h"
 
+#include "library/FenkChildFile.h"
+
 #include <memory>
 #include <set>
 
@@ -144,7 +146,8 @@ ExportResult exportPackFolder (const FenkPresetLibrary::PackInfo& pack, const st
     ArchiveEntries archive;
     ExportResult result;
 
-    const auto packFolder = presetsRoot.getChildFile (pack.folder);
+    // A folder named "~..." is a folder of the presets root, not of the home folder.
+    const auto packFolder = fenkfiles::childNamed (presetsRoot, pack.folder);
     const auto packJson = packFolder.getChildFile ("pack.json");
     juce::var json;
     if (packJson.existsAsFile())

@@ -119,6 +119,17 @@ TEST_F (ExportFixture, FolderExportCopiesPackJsonAndOnlySafeArtwork)
     }
 }
 
+TEST_F (ExportFixture, PackFolderNamesAreFoldersOfTheRoot)
+{
+    // A folder "~Tilde" of the presets root, not "Tilde" in the home folder.
+    const auto folder = root.getFullPathName() + "/~Tilde";
+    fenktest::writeText (juce::File (folder + "/pack.json"), "{\"name\": \"Tilde\"}");
+    fenktest::writeText (user.home().getChildFile ("Tilde/pack.json"), "{\"name\": \"Wrong\"}");
+    const auto target = out.getChildFile ("Tilde.fenkpack");
+    ASSERT_TRUE (exportPackFolder (pack ("Tilde", "~Tilde"), {}, root, "", target).ok);
+    EXPECT_EQ (entry (target, "pack.json"), "{\"name\": \"Tilde\"}");
+}
+
 TEST_F (ExportFixture, SelectionExportNumbersEqualNames)
 {
     const std::vector<PresetEntry> presets = { preset ("A/Presets/Lead.xml"), preset ("B/Presets/lead.xml"),
