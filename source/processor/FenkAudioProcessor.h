@@ -238,6 +238,18 @@ public:
     // False for the FILTER 2 targets while FILTER 2 is off.
     bool isModTargetAvailable (int target) const;
 
+    //==========================================================================
+    // Oversampled stages (source/engine/FenkOversamplingLatency.cpp)
+    // Samples of delay of the LADDER/DIODE filters and the oversampled
+    // effects. rackBypass: -1 follows the FX master bypass, 0 not bypassed,
+    // 1 bypassed. Audio thread (reads atomics and raw parameter values).
+    int oversamplingLatency (int rackBypass) const noexcept;
+    int fxOversamplingLatency (int rackBypass) const noexcept;
+    // FILTER 2 on or off: the atomic the audio thread reads, and the
+    // "filter2Active" state property.
+    void setFilter2Active (bool active, juce::UndoManager* undo);
+    std::atomic<bool> filter2ActiveFlag { false };
+
 private:
     static BusesProperties makeBusesProperties();
 

@@ -1,0 +1,269 @@
+#include "engine/FenkVoiceFilter.h"
+#include "processor/FenkSampleFunctions.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace fenkfilter
+{
+namespace
+{
+constexpr double pi = 3.14159265358979323846;
+
+// Above 16 kHz LP, LADDER and DIODE open towards the dry input, so that at
+// 20 kHz with little resonance the filter is transparent.
+inline float openTop (float y, float x, float fc, float r) noexcept
+{
+    if (fc <= 16000.0f)
+        return y;
+    const float u = std::min (1.0f, (fc - 16000.0f) * 0.00025f);
+    const float w = std::clamp ((r - 0.1f) * 5.0f, 0.0f, 1.0f);
+    const float blend = (1.0f - w * w * (3.0f - 2.0f * w)) * u * u * (3.0f - 2.0f * u);
+    return y + (x - y) * blend;
+}
+
+inline float clampState (float v) noexcept
+{
+    return std::isfinite (v) ? std::clamp (v, -4.0f, 4.0f) : 0.0f;
+}
+
+constexpr float vowels[5][3] = {
+    { 730.0f, 1090.0f, 2440.0f }, // A
+    { 530.0f, 1840.0f, 2480.0f }, // E
+    { 270.0f, 2290.0f, 3010.0f }, // I
+    { 570.0f, 840.0f, 2410.0f },  // O
+    { 300.0f, 870.0f, 2240.0f },  // U
+};
+} // namespace
+
+void ChannelState::reset() noexcept
+{
+    *this = ChannelState {};
+    oversampler.clear();
+}
+
+float cutoffToHz (float x, double sampleRate) noexcept
+{
+    return (float) std::min (0.49 * sampleRate, 20.0 * std::pow (1000.0, (double) std::clamp (x, 0.0f, 1.0f)));
+}
+
+bool computeFilterPrewarp (int type, float cutoffHz, double sampleRate, float& g) noexcept
+{
+    if (type == comb || type == formant || type == reso)
+        return false;
+    g = (float) std::tan (pi * cutoffHz / (isOversampled (type) ? 2.0 * sampleRate : sampleRate));
+    return true;
+}
+
+float svfTick (float* s, float x, float g, float k, int output) noexcept
+{
+    const float a1 = 1.0f / (1.0f + g * (g + k));
+    const float a2 = g * a1;
+    const float a3 = g * a2;
+    const float d = x - s[1];
+    const float band = a1 * s[0] + a2 * d;
+    const float low = s[1] + a2 * s[0] + a3 * d;
+    s[0] = flushNonFinite (2.0f * band - s[0]);
+    s[1] = flushNonFinite (2.0f * low - s[1]);
+    switch (output)
+    {
+        case 0: return low;
+        case 1: return band;
+        case 2: return x - k * band - low;
+        default: return x - k * band;
+    }
+}
+
+float ladderTick (float* s, float x, float g, float r, bool slope24) noexcept
+{
+    const float q = std::pow (std::clamp (r, 0.0f, 1.0f), 1.5f) * 3.98f;
+    const float G = g / (1.0f + g), B = 1.0f / (1.0f + g);
+    const float G2 = G * G, G3 = G2 * G, G4 = G3 * G;
+    const float S = B * (s[3] + G * s[2] + G2 * s[1] + G3 * s[0]);
+    const float u = std::tanh ((x - q * S) / (1.0f + q * G4) - s[0]);
+    const float y4 = std::tanh (std::tanh (std::tanh (u * G + s[0] - s[1]) * G + s[1] - s[2]) * G + s[2] - s[3]) * G + s[3];
+    const float m = std::tanh (x - q * y4 - s[0]);
+    const float y2 = std::tanh (m * G + s[0] - s[1]) * G + s[1];
+    const float v = std::tanh (y2 - s[2]);
+    const float t = std::tanh (v * G + s[2] - s[3]);
+    const float out = t * G + s[3];
+    s[0] = clampState (2.0f * (m * G + s[0]) - s[0]);
+    s[1] = clampState (2.0f * y2 - s[1]);
+    s[2] = clampState (2.0f * (v * G + s[2]) - s[2]);
+    s[3] = clampState (2.0f * (t * G + s[3]) - s[3]);
+    return slope24 ? out : y2;
+}
+
+float diodeTick (float* s, float x, float g, float r) noexcept
+{
+    const float q = std::pow (std::clamp (r, 0.0f, 1.0f), 1.5f) * 16.8f;
+    const float G = g / (1.0f + g), H = 0.5f * G, B = 1.0f / (1.0f + g);
+
+    // Solve M y = b exactly (Gauss-Jordan with partial pivoting).
+    double M[4][5] = {
+        { 1.0, -G, 0.0, G * q, B * s[0] + G * x },
+        { -H, 1.0, -H, 0.0, B * s[1] },
+        { 0.0, -H, 1.0, -H, B * s[2] },
+        { 0.0, 0.0, -H, 1.0, B * s[3] },
+    };
+    bool singular[4] = {};
+    for (int col = 0; col < 4; ++col)
+    {
+        int pivot = col;
+        for (int r2 = col + 1; r2 < 4; ++r2)
+            if (std::abs (M[r2][col]) > std::abs (M[pivot][col]))
+                pivot = r2;
+        if (std::abs (M[pivot][col]) < 1.0e-12)
+        {
+            singular[col] = true;
+            continue;
+        }
+        if (pivot != col)
+            for (int c = 0; c < 5; ++c)
+                std::swap (M[col][c], M[pivot][c]);
+        for (int r2 = 0; r2 < 4; ++r2)
+        {
+            if (r2 == col)
+                continue;
+            const double f = M[r2][col] / M[col][col];
+            for (int c = col; c < 5; ++c)
+                M[r2][c] -= f * M[col][c];
+        }
+    }
+    float y[4];
+    for (int i = 0; i < 4; ++i)
+        y[i] = singular[i] ? 0.0f : (float) (M[i][4] / M[i][i]);
+
+    const float t1 = std::tanh (x - q * y[3] + y[1] - s[0]);
+    const float t2 = std::tanh (y[0] + y[2] - s[1]);
+    const float t3 = std::tanh (y[1] + y[3] - s[2]);
+    const float t4 = std::tanh (y[2] - s[3]);
+    const float o[4] = { t1 * G + s[0], t2 * H + s[1], t3 * H + s[2], t4 * H + s[3] };
+    for (int i = 0; i < 4; ++i)
+        s[i] = clampState (2.0f * o[i] - s[i]);
+    return o[3];
+}
+
+std::array<float, 3> formantFrequencies (float x, int shift, double sampleRate) noexcept
+{
+    const float position = std::clamp (x, 0.0f, 1.0f) * 4.0f;
+    const int i = std::min ((int) std::floor (position), 3);
+    const float frac = position - (float) i;
+    const float factor = shift == 0 ? 0.85f : (shift == 2 ? 1.2f : 1.0f);
+    std::array<float, 3> f {};
+    for (int n = 0; n < 3; ++n)
+        f[(size_t) n] = std::clamp ((vowels[i][n] + (vowels[i + 1][n] - vowels[i][n]) * frac) * factor,
+                                    20.0f, (float) (0.49 * sampleRate));
+    return f;
+}
+
+float processFilterSample (ChannelState& s, float x, int type, int slope24, int stages, int variant,
+                           float fc, float normalisedCutoff, float r, float k,
+                           double sampleRate, const float* prewarp) noexcept
+{
+    auto gFor = [&] (double divisor) { return prewarp != nullptr ? *prewarp : (float) std::tan (pi * fc / divisor); };
+    const float h = 0.9f * r;
+
+    switch (type)
+    {
+        case lp: case bp: case hp: case notch:
+        {
+            const int output = type == notch ? 3 : type;
+            const float g = gFor (sampleRate);
+            float y;
+            if (slope24 != 0)
+                y = svfTick (s.svf2, svfTick (s.svf1, x, g, 1.4142135f, output), g, k, output);
+            else
+                y = svfTick (s.svf1, x, g, k, output);
+            return type == lp ? openTop (y, x, fc, r) : y;
+        }
+        case comb:
+        {
+            const float d = (float) std::clamp (sampleRate / std::max ((double) fc, 1.0e-3), 1.0, 2398.0);
+            const float readPos = (float) s.combWrite - d;
+            const float wrapped = readPos < 0.0f ? readPos + (float) combLength : readPos;
+            const int i = (int) std::floor (wrapped);
+            const float t = wrapped - (float) i;
+            auto at = [&s] (int n) { return s.combLine[(size_t) ((n % combLength + combLength) % combLength)]; };
+            const float v = d >= 3.0f ? catmullRom (at (i - 1), at (i), at (i + 1), at (i + 2), t)
+                                      : at (i) + (at (i + 1) - at (i)) * t;
+            const float fed = v * h + x;
+            s.combLine[(size_t) s.combWrite] = flushNonFinite (fed);
+            s.combWrite = (s.combWrite + 1) % combLength;
+            return (1.0f - 0.4f * h) * fed;
+        }
+        case ladder:
+        case diode:
+        {
+            const float g = gFor (2.0 * sampleRate);
+            float a, b;
+            FenkHalfband2x::upsample (s.oversampler.up, x, a, b);
+            if (type == ladder)
+            {
+                a = ladderTick (s.ladderState, a, g, r, slope24 != 0);
+                b = ladderTick (s.ladderState, b, g, r, slope24 != 0);
+            }
+            else
+            {
+                a = diodeTick (s.diodeState, a, g, r);
+                b = diodeTick (s.diodeState, b, g, r);
+            }
+            return openTop (FenkHalfband2x::downsample (s.oversampler.down, a, b), x, fc, r);
+        }
+        case formant:
+        {
+            const auto f = formantFrequencies (normalisedCutoff, variant, sampleRate);
+            const float kf = 1.0f / (6.0f * r * r + 0.3f);
+            float out[3];
+            for (int n = 0; n < 3; ++n)
+                out[n] = svfTick (s.formantState + 2 * n, x, (float) std::tan (pi * f[(size_t) n] / sampleRate), kf, 1);
+            return (out[0] + 0.7f * out[1] + 0.45f * out[2]) * 0.6f;
+        }
+        case reso:
+            return x; // the RESO bank is not in this build: the filter passes its input
+        default: // PHASER, and any type above RESO
+        {
+            const int n = 2 * (std::clamp (stages, 0, 3) + 1);
+            const float g = gFor (sampleRate);
+            float u = x + h * s.phaserLast;
+            for (int i = 0; i < n; ++i)
+            {
+                const float lpv = (u * g + s.phaserState[i]) / (g + 1.0f);
+                s.phaserState[i] = flushNonFinite (2.0f * lpv - s.phaserState[i]);
+                u = 2.0f * lpv - u;
+            }
+            s.phaserLast = flushNonFinite (u);
+            return (u + x) * 0.5f;
+        }
+    }
+}
+
+void BodyCoefficients::compute (const float frequencies[3], float q, double sampleRate) noexcept
+{
+    for (int i = 0; i < 3; ++i)
+    {
+        const double f = std::clamp ((double) frequencies[i], 20.0, 0.49 * sampleRate);
+        const double w = 2.0 * pi * f / sampleRate;
+        const double alpha = std::sin (w) / (2.0 * std::max ((double) q, 0.1));
+        const double norm = 1.0 + alpha;
+        b0[i] = (float) (alpha / norm);
+        b2[i] = (float) (-alpha / norm);
+        a1[i] = (float) (-2.0 * std::cos (w) / norm);
+        a2[i] = (float) ((1.0 - alpha) / norm);
+    }
+}
+
+float processBody (BodyState& s, const BodyCoefficients& c, float x, float mix, const float gains[3]) noexcept
+{
+    float sum = 0.0f;
+    for (int i = 0; i < 3; ++i)
+    {
+        // Transposed direct form II, b1 = 0.
+        const float y = c.b0[i] * x + s.z[i][0];
+        s.z[i][0] = flushNonFinite (-c.a1[i] * y + s.z[i][1]);
+        s.z[i][1] = flushNonFinite (c.b2[i] * x - c.a2[i] * y);
+        sum += gains[i] * y;
+    }
+    return x + mix * sum;
+}
+} // namespace fenkfilter

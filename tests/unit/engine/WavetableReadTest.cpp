@@ -1,0 +1,125 @@
+#include <gtest/gtest.h>
+#include "engine/FenkWavetableRead.h"
+
+#include <cmath>
+
+using namespace fenkwave;
+
+namespace
+{
+// A one-bank set whose every main frame f at every level holds the constant f,
+// and whose blur variant v holds 100 v.
+std::unique_ptr<FenkTableSet> markedSet (bool withVariants, bool strong)
+{
+    auto set = std::make_unique<FenkTableSet> (1);
+    auto& bank = set->banks[0];
+    for (int f = 0; f < fenktable::numFrames; ++f)
+        for (int level = 0; level < fenktable::numLevels; ++level)
+        {
+            float* x = bank.mainFrame (f, level);
+            for (int i = 0; i < fenktable::levelSize (level); ++i)
+                x[i] = (float) f;
+        }
+    for (int v = 1; v <= 4; ++v)
+        for (int k = 0; k < fenktable::numVariantFrames; ++k)
+            for (int level = 0; level < fenktable::numLevels; ++level)
+            {
+                float* x = bank.variantFrameForWrite (v, k, level);
+                for (int i = 0; i < fenktable::levelSize (level); ++i)
+                    x[i] = 100.0f * (float) v;
+            }
+    bank.setFlag (fenktable::flagVariants, withVariants);
+    bank.setFlag (fenktable::flagStrongVariants, strong);
+    return set;
+}
+} // namespace
+
+TEST (WavetableRead, MipLevelsForPitch)
+{
+    const auto low = mipPairForFrequency (55.0, 48000.0);
+    EXPECT_EQ (low.level0, 0);
+    EXPECT_EQ (low.level1, 1);
+    EXPECT_EQ (low.blend, 0.0f);
+
+    const auto budget128 = mipPairForHarmonics (128.0);
+    EXPECT_EQ (budget128.level0, 5);
+    EXPECT_EQ (budget128.level1, 6);
+    EXPECT_NEAR (budget128.blend, 0.0f, 1.0e-6f);
+
+    const auto top = mipPairForHarmonics (0.5);
+    EXPECT_EQ (top.level0, 31);
+    EXPECT_EQ (top.level1, 31);
+}
+
+TEST (WavetableRead, FmCleanZeroDoesNotWidenTheCarrier)
+{
+    MipPair plainCarrier, carrier, modulator;
+    FmMipInput off;
+    chooseMipLevels (440.0, 48000.0, off, plainCarrier, modulator);
+    FmMipInput pm;
+    pm.active = true;
+    pm.selfSource = true;
+    pm.ratio = 2.0;
+    pm.index = 5.0;
+    pm.clean = 0.0;
+    chooseMipLevels (440.0, 48000.0, pm, carrier, modulator);
+    EXPECT_EQ (carrier.level0, plainCarrier.level0);
+    EXPECT_FLOAT_EQ (carrier.blend, plainCarrier.blend);
+    pm.clean = 1.0;
+    chooseMipLevels (440.0, 48000.0, pm, carrier, modulator);
+    EXPECT_GT (carrier.level0 + carrier.blend, plainCarrier.level0 + plainCarrier.blend);
+}
+
+TEST (WavetableRead, FrameSelectionAndLevel31Index)
+{
+    auto set = markedSet (false, false);
+    const auto end = selectFrames (*set, 1.0f);
+    EXPECT_EQ (end.frame0, 63);
+    EXPECT_EQ (end.frame1, 63);
+    const auto mid = selectFrames (*set, 0.5f);
+    EXPECT_EQ (mid.frame0, 31);
+    EXPECT_NEAR (mid.frameFrac, 0.5f, 1.0e-6f);
+    EXPECT_NEAR (readWavetableSample (0, *set, mid, 0, 100.0), 31.5f, 1.0e-4f);
+
+    // Level 31 holds 32 samples: index = phase / 128.
+    auto& bank = set->banks[0];
+    float* top = bank.mainFrame (0, 31);
+    for (int i = 0; i < 32; ++i)
+        top[i] = (float) i;
+    FrameSelection zero;
+    EXPECT_NEAR (readWavetableSample (0, *set, zero, 31, 128.0 * 5.0), 5.0f, 1.0e-5f);
+    EXPECT_NEAR (readWavetableSample (0, *set, zero, 31, 128.0 * 5.5), 5.5f, 1.0e-5f);
+}
+
+TEST (WavetableRead, BlurPicksVariants)
+{
+    auto set = markedSet (true, true);
+    FrameSelection s;
+    EXPECT_NEAR (readVariantBlend (0.3f, *set, s, 0, 0.0), 150.0f, 1.0e-3f); // variants 1 and 2, half and half
+    EXPECT_NEAR (readVariantBlend (0.7f, *set, s, 0, 0.0), 300.0f, 1.0e-3f); // variant 3 alone
+    EXPECT_NEAR (readVariantBlend (0.0001f, *set, s, 0, 0.0), 0.0f, 1.0e-6f); // the main frames
+    EXPECT_FLOAT_EQ (blurVariantPosition (1.5f), 4.0f);
+
+    auto weak = markedSet (true, false);
+    EXPECT_NEAR (readVariantBlend (0.7f, *weak, s, 0, 0.0), 200.0f, 1.0e-3f); // variant 3 falls back to 2
+    auto none = markedSet (false, false);
+    EXPECT_NEAR (readVariantBlend (0.7f, *none, s, 0, 0.0), 0.0f, 1.0e-6f); // no variants: main frames
+}
+
+TEST (WavetableRead, AxisKindsSelectFramesAndBanks)
+{
+    FenkTableSet set (9);
+    set.kind = 3;
+    set.axis1First = 0.0f;
+    set.axis1Step = 1.0f / 63.0f;
+    set.axis2First = 0.0f;
+    set.axis2Step = 0.125f;
+    const auto s = selectFrames (set, 0.9f, 0.5f, 0.3f);
+    EXPECT_EQ (s.frame0, 31);
+    EXPECT_EQ (s.bank0, 2);
+    EXPECT_EQ (s.bank1, 3);
+    EXPECT_NEAR (s.bankFrac, 0.4f, 1.0e-4f);
+    const auto clamped = selectFrames (set, 0.0f, 2.0f, -1.0f);
+    EXPECT_NEAR ((float) clamped.frame0 + clamped.frameFrac, 63.0f, 1.0e-4f);
+    EXPECT_EQ (clamped.bank0, 0);
+}
