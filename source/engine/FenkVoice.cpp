@@ -1,16 +1,5 @@
 #include "engine/FenkVoice.h"
 
-void FenkVoiceFilter::reset() noexcept
-{
-    leading.fill (0.0f);
-    comb.fill (0.0f);
-    combWrite = 0;
-    integratorA.fill (0.0f);
-    integratorB.fill (0.0f);
-    coefficients.fill (0.0f);
-    halfband.clear();
-}
-
 void clearAlignmentDelay (FenkAlignmentDelay& delay) noexcept
 {
     delay.samples.fill (0.0f);

@@ -4,6 +4,8 @@
 
 #include "engine/FenkBandDelayLayer.h"
 #include "engine/FenkHalfband2x.h"
+#include "engine/FenkVoiceFilter.h"
+#include "engine/FenkWavetableRead.h"
 #include "fx/FenkChorus.h"
 #include "fx/FenkDelay.h"
 #include "fx/FenkGrind.h"
@@ -17,23 +19,9 @@
 
 //==============================================================================
 // The running state of one filter channel (one filter, one side): the comb
-// delay line, the integrators, the coefficient state and the half-band
-// histories of its 2x oversampled types. The filter code reads and writes
-// these fields; this file only owns their layout and their reset.
-struct FenkVoiceFilter
-{
-    static constexpr int combLength = 2400;
-
-    std::array<float, 2> leading {};        // the block's two leading state values
-    std::array<float, combLength> comb {};  // comb / feedback delay line
-    int combWrite = 0;
-    std::array<float, 2> integratorA {}, integratorB {};
-    std::array<float, 8> coefficients {};   // coefficient state
-    FenkHalfband2x::Pair halfband;
-
-    // Zeroes everything above; the filter's settings live elsewhere.
-    void reset() noexcept;
-};
+// delay line, the kernels' integrators and the half-band histories of the 2x
+// oversampled types. Its reset zeroes all of it.
+using FenkVoiceFilter = fenkfilter::ChannelState;
 
 // Lines a path that is not oversampled up with one that is (the up/down pair
 // delays by 31 samples; 32 leave room).
@@ -114,12 +102,7 @@ struct FenkVoice
     double phaseIncrement = 0.0;    // table samples per output sample
     float detuneCents = 0.0f, detuneTarget = 0.0f;
     double fmPhase = 0.0, fmHistory = 0.0;
-    struct MipChoice
-    {
-        int32_t lower = 0, upper = 0;
-        float fraction = 0.0f;
-    };
-    std::array<MipChoice, 2> carrierMips {}, fmMips {};
+    fenkwave::MipPair carrierMip, modulatorMip; // table levels of the carrier and the FM modulator
     double currentFrequency = 0.0;  // glide position (moving), Hz
     double targetFrequency = 0.0;   // glide end, Hz
     double logCurrent = 0.0, logTarget = 0.0; // log2 of the two while gliding
