@@ -123,6 +123,7 @@ struct FenkVoice
     std::array<FenkVoiceFilter, 2> filter1Channels {};
     std::array<FenkVoiceFilter, 2> filter2Channels {};
     std::array<FenkAlignmentDelay, 4> alignmentDelays {};
+    std::array<fenkfilter::BodyState, 2> body {}; // BODY resonator, left (or mono) and right
     struct ResoCoefficients
     {
         std::array<float, 16> values {};

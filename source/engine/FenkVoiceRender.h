@@ -1,0 +1,104 @@
+#pragma once
+
+#include "engine/FenkTableGenerator.h"
+#include "engine/FenkVoicePool.h"
+#include "engine/FenkVoiceFilter.h"
+#include "engine/FenkWavetableRead.h"
+#include "modulation/FenkAhdsrEnvelope.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+// What the audio callback hands the voice render for one block: the smoothed
+// parameter values (linear ramps the render advances one step per sample), the
+// filter configuration and switches, and the envelope settings. Audio thread.
+struct FenkRenderSettings
+{
+    using Ramp = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>;
+
+    struct FilterConfig
+    {
+        int type = 0, slope24 = 0, stages = 1, variant = 1;
+        bool operator== (const FilterConfig& o) const noexcept
+        {
+            return type == o.type && slope24 == o.slope24 && stages == o.stages && variant == o.variant;
+        }
+        bool operator!= (const FilterConfig& o) const noexcept { return ! (*this == o); }
+    };
+    struct FilterSettings
+    {
+        FilterConfig config;
+        int route = 0; // filter 2: 0 SERIAL, 1 PARALLEL
+        bool operator== (const FilterSettings& o) const noexcept { return config == o.config && route == o.route; }
+    };
+
+    Ramp position, posSpread, morphBlur, pitch;
+    Ramp cutoff, resonance, filtEnv, keytrack;
+    Ramp f2Cutoff, f2Resonance, f2FiltEnv, f2Keytrack;
+    Ramp filter1Weight, filter2Weight, sectionWeight; // 10 ms enable ramps
+    Ramp bodyMix;
+    float keytrackAnchor = 60.0f, f2KeytrackAnchor = 60.0f;
+    float bodyFrequencies[3] { 500.0f, 1500.0f, 2800.0f };
+    float bodyGains[3] { 0.0f, 0.0f, 0.0f };
+    float bodyQ = 6.0f;
+
+    FilterSettings filter1, filter2;
+    bool filter2Running = false;   // filter 2 active and its gate open
+    bool sectionRunning = true;    // the filter section (false once its bypass fade ended)
+
+    AhdsrParams ampEnv, filterEnv, filter2Env;
+    double glideCoefficient = 1.0;
+    float unisonDetune = 15.0f;    // cents, 0..50
+
+    // Prepares every ramp for the rate with its time (15 ms, pitch 10 ms,
+    // enable ramps 10 ms) and takes the current targets at once.
+    void reset (double sampleRate) noexcept;
+};
+
+// Renders every sounding voice for one stretch of the block and adds it into
+// the output: the table-set switch with its 25 ms crossfade, then per voice
+// its envelopes, glide and unison detune, the oscillator, the filters, the
+// amplifier and pan. Audio thread only; no allocation, lock or system call.
+class FenkVoiceRender
+{
+public:
+    void prepare (double sampleRate, FenkTableGenerator& generator) noexcept;
+
+    // Per block, before the first stretch: picks up a newly published set and
+    // chooses every active voice's mip levels for its pitch.
+    void beginBlock (FenkVoicePool& pool, FenkTableGenerator& generator, const FenkRenderSettings& settings) noexcept;
+
+    // Adds count samples from start into left and right (right null: one
+    // channel receiving (L + R) / 2).
+    void render (FenkVoicePool& pool, FenkTableGenerator& generator, FenkRenderSettings& settings,
+                 float* left, float* right, int start, int count) noexcept;
+
+    // Stops every voice and clears the filter fades (engine reset).
+    void reset (FenkVoicePool& pool, FenkTableGenerator& generator) noexcept;
+
+    float crossfadePosition() const noexcept { return crossfade; }
+    const FenkTableSet* currentSet() const noexcept { return current; }
+    float shownPosition() const noexcept { return shown.load (std::memory_order_relaxed); }
+
+private:
+    float filterVoiceSample (FenkVoice& v, int channel, float x, const FenkRenderSettings& s,
+                             float cutoff1, float res1, float env1Amount, float key1,
+                             float cutoff2, float res2, float env2Amount, float key2,
+                             float envLevel, float env2Level, float w1, float w2, float sectionWeight) noexcept;
+
+    double rate = 44100.0;
+    float crossfadeStep = 1.0f / 1102.5f;
+    float onePole8ms = 0.0f;
+    const FenkTableSet* previous = nullptr;
+    const FenkTableSet* current = nullptr;
+    const FenkTableSet* pending = nullptr;
+    float crossfade = 1.0f;
+
+    // Filter type changes fade out over 5 ms, switch, and fade back in.
+    FenkRenderSettings::FilterSettings applied1, applied2;
+    float typeFade = 1.0f;
+    bool fadingOut = false;
+
+    fenkfilter::BodyCoefficients body;
+    int bodyCountdown = 0;
+    std::atomic<float> shown { 0.0f };
+};

@@ -1,0 +1,138 @@
+#include <gtest/gtest.h>
+#include "engine/FenkVoiceRender.h"
+
+#include <cmath>
+
+namespace
+{
+constexpr double rate = 48000.0;
+
+struct RenderFixture
+{
+    RenderFixture()
+    {
+        pool.prepare (rate, 512, 32);
+        settings.reset (rate);
+        render.prepare (rate, generator);
+    }
+
+    FenkVoice& startVoice (double hz)
+    {
+        auto* v = pool.allocateVoice (pool.nextStamp());
+        v->note = 69;
+        v->pitch = 69.0f;
+        v->currentFrequency = v->targetFrequency = hz;
+        v->phaseIncrement = hz * 2048.0 / rate;
+        v->gain = v->gainTarget = 1.0f;
+        v->ampEnv.gateOn();
+        v->filterEnv.gateOn();
+        return *v;
+    }
+
+    void run (std::vector<float>& l, std::vector<float>* r, int block = 256)
+    {
+        for (int s = 0; s < (int) l.size(); s += block)
+        {
+            const int n = std::min (block, (int) l.size() - s);
+            render.beginBlock (pool, generator, settings);
+            render.render (pool, generator, settings, l.data() + s, r != nullptr ? r->data() + s : nullptr, 0, n);
+        }
+    }
+
+    FenkTableGenerator generator;
+    FenkVoicePool pool;
+    FenkRenderSettings settings;
+    FenkVoiceRender render;
+};
+} // namespace
+
+TEST (VoiceRender, AVoiceSoundsAndStaysFinite)
+{
+    RenderFixture f;
+    auto& v = f.startVoice (440.0);
+    std::vector<float> l (4800, 0.0f), r (4800, 0.0f);
+    f.run (l, &r);
+    float peak = 0.0f;
+    for (size_t i = 0; i < l.size(); ++i)
+    {
+        ASSERT_TRUE (std::isfinite (l[i]) && std::isfinite (r[i]));
+        peak = std::max (peak, std::abs (l[i]));
+    }
+    EXPECT_GT (peak, 0.1f);
+    EXPECT_EQ (l, r);
+    EXPECT_EQ (v.age, 4800);
+}
+
+TEST (VoiceRender, MonoOutputIsTheMeanOfBothSides)
+{
+    RenderFixture stereo, mono;
+    auto& a = stereo.startVoice (220.0);
+    auto& b = mono.startVoice (220.0);
+    a.panLeft = a.panLeftTarget = b.panLeft = b.panLeftTarget = 1.2f;
+    a.panRight = a.panRightTarget = b.panRight = b.panRightTarget = 0.4f;
+    std::vector<float> l (1024, 0.0f), r (1024, 0.0f), m (1024, 0.0f);
+    stereo.run (l, &r);
+    mono.run (m, nullptr);
+    for (size_t i = 0; i < m.size(); ++i)
+        ASSERT_NEAR (m[i], 0.5f * (l[i] + r[i]), 1.0e-6f);
+}
+
+TEST (VoiceRender, CountZeroRendersNothing)
+{
+    RenderFixture f;
+    auto& v = f.startVoice (440.0);
+    float out[4] = {};
+    f.render.render (f.pool, f.generator, f.settings, out, nullptr, 0, 0);
+    EXPECT_EQ (v.age, 0);
+    EXPECT_EQ (out[0], 0.0f);
+}
+
+TEST (VoiceRender, KillFadeEndsTheVoice)
+{
+    RenderFixture f;
+    auto& v = f.startVoice (440.0);
+    std::vector<float> warm (2048, 0.0f);
+    f.run (warm, nullptr);
+    v.killing = true;
+    v.killLength = v.killRemaining = 144; // 3 ms
+    std::vector<float> l (400, 0.0f);
+    f.run (l, nullptr, 400);
+    EXPECT_FALSE (v.isActive());
+    for (size_t i = 144; i < l.size(); ++i)
+        ASSERT_EQ (l[i], 0.0f) << i;
+}
+
+TEST (VoiceRender, NewTablesWaitForTheRunningCrossfade)
+{
+    RenderFixture f;
+    f.startVoice (330.0);
+    FenkTableParams p;
+    p.engineA.bright = 0.9f;
+    f.generator.setTableParamsProvider ([&p] { return p; });
+    f.generator.requestRegeneration();
+    ASSERT_TRUE (f.generator.waitForRequest (f.generator.requestCount()));
+    std::vector<float> l (256, 0.0f);
+    f.run (l, nullptr);
+    EXPECT_LT (f.render.crossfadePosition(), 1.0f); // fading in the new set
+
+    const auto* fading = f.render.currentSet();
+    p.engineA.bright = 0.1f;
+    f.generator.requestRegeneration();
+    ASSERT_TRUE (f.generator.waitForRequest (f.generator.requestCount()));
+    f.run (l, nullptr);
+    EXPECT_EQ (f.render.currentSet(), fading); // still the set that was fading in
+    std::vector<float> longer (2400, 0.0f);
+    f.run (longer, nullptr);
+    EXPECT_NE (f.render.currentSet(), fading);
+}
+
+TEST (VoiceRender, PitchBeyondTheRangeIsClamped)
+{
+    RenderFixture f;
+    f.startVoice (440.0);
+    f.settings.pitch.setCurrentAndTargetValue (500.0f);
+    std::vector<float> l (1024, 0.0f);
+    f.run (l, nullptr);
+    for (float x : l)
+        ASSERT_TRUE (std::isfinite (x));
+}
