@@ -78,8 +78,7 @@ void FenkVoiceRender::beginBlock (FenkVoicePool& pool, FenkTableGenerator& gener
         if (! v.isActive())
             continue;
         const double f = std::max (v.currentFrequency, v.targetFrequency) * pitchRatio * v.bendRatio;
-        const auto mip = fenkwave::mipPairForFrequency (f, rate);
-        v.carrierMips[0] = { mip.level0, mip.level1, mip.blend };
+        v.carrierMip = fenkwave::mipPairForFrequency (f, rate);
     }
 }
 
@@ -298,7 +297,7 @@ void FenkVoiceRender::render (FenkVoicePool& pool, FenkTableGenerator& generator
             const float env2Level = s.filter2Running ? v.filter2Env.next (s.filter2Env, rate) : 0.0f;
 
             // 15. Oscillator.
-            const fenkwave::MipPair mip { v.carrierMips[0].lower, v.carrierMips[0].upper, v.carrierMips[0].fraction };
+            const auto& mip = v.carrierMip;
             float outL = 0.0f, outR = 0.0f;
             if (hasCurrent)
             {
