@@ -6,6 +6,11 @@ FenkModShapes::FenkModShapes()
 {
     resetPads();
     resetEnvShapes();
+
+    // Until a curve is loaded every slot plays the ramp, in both buffers.
+    for (auto& slot : msegTables)
+        for (auto& table : slot)
+            renderMsegTable (builtinMsegText (2), table.points, table.loopStart, table.loopEnd);
 }
 
 void FenkModShapes::resetPads() noexcept

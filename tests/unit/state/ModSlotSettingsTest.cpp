@@ -108,6 +108,13 @@ TEST (ModSlotSettings, FxSyncMultipliersOnlyForChorusDelayAndSmear)
     EXPECT_EQ ((int) state["fxSyncMultSwitch3"], 4);
     p->setFxSyncMultSet (2, -4, nullptr);
     EXPECT_EQ ((int) state["fxSyncMultSet2"], 0);
+
+    // The rack state follows the properties (entries CHORUS, DELAY, SMEAR).
+    EXPECT_EQ (p->fxRackState.syncMultSet (2), 2);
+    EXPECT_EQ (p->fxRackState.syncMultSwitch (1), 4);
+    p->undoManager.undo();
+    EXPECT_FALSE (state.hasProperty ("fxSyncMultSwitch3"));
+    EXPECT_EQ (p->fxRackState.syncMultSwitch (1), 0);
 }
 
 TEST (ModSlotSettings, DrawTurnsAnLfoIntoAnMsegOfItsShape)
