@@ -79,7 +79,10 @@ bool detectBodyFormants (const SampleAudio& audio, int32_t centreSample, double 
 
     std::vector<Complex> X;
     centredTransform16k (audio.mono, centreSample, X);
-    auto power = [&X] (long b) { return (b > 0 && b < 8192) ? (double) std::norm (X[(size_t) b]) : 0.0; };
+    auto power = [&X] (long b) {
+        const double p = (b > 0 && b < 8192) ? (double) std::norm (X[(size_t) b]) : 0.0;
+        return std::isfinite (p) ? p : 0.0; // a non-finite input sample counts as silence
+    };
     auto bandPower = [&power] (long c) {
         double e = 0.0;
         for (long b = c - 2; b <= c + 2; ++b)

@@ -61,7 +61,7 @@ std::vector<TrackPoint> trackPartialBackward (const SampleAudio& audio, double s
             const double w = 0.5 - 0.5 * std::cos (2.0 * pi * j / (N - 1));
             W += w;
             const int64_t idx = p - N / 2 + j;
-            const float x = (idx >= 0 && idx < n) ? mono[(size_t) idx] : 0.0f;
+            const float x = (idx >= 0 && idx < n && std::isfinite (mono[(size_t) idx])) ? mono[(size_t) idx] : 0.0f;
             buffer[(size_t) j] = x * (float) w;
         }
         fft->performRealOnlyForwardTransform (buffer.data(), true);

@@ -183,7 +183,7 @@ ResoFit estimateResoFit (const std::vector<float>& samples, double sampleRate, d
             for (int i = 0; i < windowSize; ++i)
             {
                 const int64_t idx = s + i;
-                const float x = (idx >= 0 && idx < n) ? samples[(size_t) idx] : 0.0f;
+                const float x = (idx >= 0 && idx < n && std::isfinite (samples[(size_t) idx])) ? samples[(size_t) idx] : 0.0f;
                 const float w = 0.5f - 0.5f * std::cos (2.0f * (float) pi * (float) i / 8191.0f);
                 in[(size_t) i] = Complex (x * w, 0.0f);
             }

@@ -26,7 +26,8 @@ ResonancePeak detectResonancePeak (const SampleAudio& audio, int32_t centreSampl
     std::vector<Complex> X;
     centredTransform16k (audio.mono, centreSample, X);
     auto power = [&X] (long b) {
-        return (b > 0 && b < 8192) ? (double) std::norm (X[(size_t) b]) : 0.0;
+        const double p = (b > 0 && b < 8192) ? (double) std::norm (X[(size_t) b]) : 0.0;
+        return std::isfinite (p) ? p : 0.0; // a non-finite input sample counts as silence
     };
 
     // 3. Levels of the harmonics, or of logarithmic bands.

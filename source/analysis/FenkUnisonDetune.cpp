@@ -58,7 +58,7 @@ UnisonEstimate detectUnisonDetune (const SampleAudio& audio, int32_t centreSampl
     for (long j = 0; j < N; ++j)
     {
         const int64_t idx = (int64_t) centreSample - halfN + j;
-        const float x = (idx >= 0 && idx < n) ? mono[(size_t) idx] : 0.0f;
+        const float x = (idx >= 0 && idx < n && std::isfinite (mono[(size_t) idx])) ? mono[(size_t) idx] : 0.0f;
         in[(size_t) j] = Complex (x * (float) (0.5 - 0.5 * std::cos (2.0 * pi * j / (N - 1))), 0.0f);
     }
     sharedFft (q)->perform (in.data(), out.data(), false);
