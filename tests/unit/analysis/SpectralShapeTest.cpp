@@ -283,3 +283,24 @@ TEST (BodyFormants, SquareWaveIsFittedWithOneLine)
     EXPECT_EQ (f.count, 1);
     EXPECT_NEAR (f.frequencyHz[0], 1050.0f, 0.01f);
 }
+
+TEST (BodyFormants, WideBumpsCountOnlyHighUp)
+{
+    // Nine harmonics raised around harmonic c, peaking at +10 dB: 9 harmonics
+    // wide at half height.
+    auto wideBump = [] (int c) {
+        const double raise[9] = { 6.5, 8.0, 9.0, 9.5, 10.0, 9.5, 9.0, 8.0, 6.5 };
+        std::vector<double> g (400, 0.0);
+        for (int j = 0; j < 9; ++j)
+            g[(size_t) (c - 4 + j)] = raise[j];
+        return harmonicTone (100.0, [g] (int k) { return 0.3 / k * db (g[(size_t) k]); });
+    };
+    std::vector<float> curve;
+    BodyFormants f;
+    EXPECT_FALSE (detectBodyFormants (wideBump (12), 10000, rate, 100.0, curve, f, 0.0, 0.0, 0.0));
+    EXPECT_EQ (f.count, 0);
+    ASSERT_TRUE (detectBodyFormants (wideBump (30), 10000, rate, 100.0, curve, f, 0.0, 0.0, 0.0));
+    EXPECT_EQ (f.count, 1);
+    EXPECT_NEAR (f.frequencyHz[0], 3000.0f, 0.01f);
+    EXPECT_NEAR (f.amount[0], (std::pow (10.0f, 10.0f / 20.0f) - 1.0f) / 3.0f, 0.02f);
+}
