@@ -1,6 +1,7 @@
 #include "processor/FenkAudioProcessor.h"
 #include "ui/editor/FenkAudioProcessorEditor.h"
 #include "state/FenkParameterRestore.h"
+#include "processor/FenkProcessWide.h"
 
 FenkAudioProcessor::BusesProperties FenkAudioProcessor::makeBusesProperties()
 {
@@ -9,21 +10,135 @@ FenkAudioProcessor::BusesProperties FenkAudioProcessor::makeBusesProperties()
         .withOutput ("Output", juce::AudioChannelSet::stereo(), true);
 }
 
+namespace
+{
+// Environment variables: a missing one is told apart from an empty one.
+const juce::String notSet ("\x01<not set>\x01");
+
+juce::String environmentValue (const char* name)
+{
+    return juce::SystemStats::getEnvironmentVariable (name, notSet);
+}
+
+bool isSetNonEmpty (const juce::String& value)
+{
+    return value != notSet && value.isNotEmpty();
+}
+
+const juce::Identifier stateVersionKey ("stateVersion");
+} // namespace
+
 FenkAudioProcessor::FenkAudioProcessor()
     : juce::AudioProcessor (makeBusesProperties()),
-      parameters (*this, &undoManager, "FENK", createParameterLayout())
+      parameters (*this, &undoManager, "FENK", createParameterLayout()),
+      userSettings ("Fenk", makePersistedUiKeys())
 {
+    // (The cached parameter pointers of the audio thread are resolved here,
+    // before the curve bank binds and the state loaders run.)
     curveBank.bindParameters (parameters);
-    // Routings, remaps and pads of the default state.
+
+    // Polyphony: the first processor of the process fixes it from the
+    // settings; the voice pool is sized for it plus its spare voices.
+    const int setting = fenkprocess::claimProcessPolyphony (userSettings.getInt ("polyphony", 64));
+    voicePool.growVoicePool (setting);
+    polyphony = juce::jmin (FenkVoicePool::limitForVoiceCount (voicePool.count()), setting);
+
+    previewFormats.registerBasicFormats();
+
+    // The generator reads the engine settings of each generation from this
+    // processor; the state code and the timbre refine ask it for new tables.
+    tableGenerator.setTableParamsProvider ([this] { return makeTableParams(); });
+    wavetable.requestRegeneration = [this] { tableGenerator.requestRegeneration(); };
+
+    // The pad preview follows the offsets of the two modulation targets the
+    // audio thread publishes in generatorModTargetA/B (0 while a target is
+    // -1, which it stays until block modulation runs); it is wanted once an
+    // editor exists.
+    tableGenerator.setPadProviders ([] { return 0.0f; }, [] { return 0.0f; },
+                                    [this] { return editorCreated.load(); });
+
+    const auto ignoreNonRealtime = environmentValue ("FENK_REGEN_IGNORE_NONREALTIME");
+    const auto offlineRender = environmentValue ("FENK_OFFLINE_RENDER");
+    regenIgnoreNonRealtime = isSetNonEmpty (ignoreNonRealtime);
+    offlineRenderForced = isSetNonEmpty (offlineRender);
+
+    addEngineTableListeners();
+    if (const auto* blur = parameters.getRawParameterValue ("morphblur"))
+    {
+        morphBlurAbove03 = blur->load() > 0.3f;
+        morphBlurAboveZero = blur->load() > 0.0f;
+    }
+
+    // State loaders, each reading the state tree just created.
     loadModRoutingsFromState();
     loadModRemapsFromState();
-    loadModXyPadsFromState();
-    parameters.state.setProperty ("stateVersion", 1, nullptr);
-    tuningListener = std::make_unique<FenkNoteTuning::StateListener> (parameters.state, tuning);
     initialiseFxRack();
     post.bindParameters (parameters);
     post.attachTo (parameters.state);
     loadPostStateFromTree();
+    loadModXyPadsFromState();
+
+    tableGenerator.requestRegeneration();
+    undoManager.beginNewTransaction();
+
+    userSettings.applyToState (parameters.state);
+    parameters.state.setProperty (stateVersionKey, 1, nullptr);
+
+    readSettingsAndEnvironment();
+
+    tuningListener = std::make_unique<FenkNoteTuning::StateListener> (parameters.state, tuning);
+
+    presetDirtyListener.owner = this;
+    for (auto* p : getParameters())
+        if (auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*> (p))
+            parameters.addParameterListener (withId->getParameterID(), &presetDirtyListener);
+
+    parameters.state.addListener (this);
+    initState = parameters.copyState();
+    presetDirty = false;
+}
+
+// Settings read at construction (after the persisted UI keys reached the
+// state): MPE input, eco mode, the standalone tempo, the process-wide
+// MIDI-learn map; the environment may force eco mode. A missing or unreadable
+// settings file gives every key its default.
+void FenkAudioProcessor::readSettingsAndEnvironment()
+{
+    mpeInput = userSettings.getInt ("mpeInput", 0) != 0;
+
+    if (isStandalone())
+    {
+        const double tempo = userSettings.getDouble ("standaloneTempo", 120.0);
+        standaloneTempo = tempo <= 20.0 ? 20.0 : juce::jmin (tempo, 300.0);
+    }
+
+    ecoMode = userSettings.getInt ("ecoMode", 1) != 0;
+
+    const auto eco = environmentValue ("FENK_ECO");
+    if (eco == "0" || eco == "1")
+    {
+        ecoMode = (eco == "1");
+        ecoForcedByEnvironment = true;
+    }
+
+    {
+        auto& holder = fenkprocess::midiLearnMapHolder();
+        const juce::ScopedLock sl (holder.lock);
+        if (! holder.loaded)
+        {
+            holder.mapText = userSettings.getString ("midiLearnMap", {});
+            holder.loaded = true;
+        }
+    }
+
+    const auto settingsFile = userSettings.getFile();
+    midiLearnLogEnabled = settingsFile != juce::File()
+                       && settingsFile.getParentDirectory().getChildFile ("Fenk_midilearn_debug.flag").existsAsFile();
+
+    // The lock mask is never persisted; an old settings file may hold one.
+    presetLockMask = 0;
+    if (userSettings.containsKey ("presetLockMask"))
+        userSettings.removeValue ("presetLockMask");
 }
 
 FenkAudioProcessor::~FenkAudioProcessor()
@@ -31,6 +146,19 @@ FenkAudioProcessor::~FenkAudioProcessor()
     fxStateListener.reset();
     tuningListener.reset();
     tuning.deregisterMts();
+
+    removeEngineTableListeners();
+    parameters.state.removeListener (this);
+    for (auto* p : getParameters())
+        if (auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*> (p))
+            parameters.removeParameterListener (withId->getParameterID(), &presetDirtyListener);
+
+    previewTransport.setSource (nullptr);
+    previewReader.reset();
+    previewReadThread.stopThread (2000);
+    // The remaining members go in reverse order: the LISTEN worker stops its
+    // thread within 1000 ms, the table generator within 2000 ms, and the
+    // settings object writes pending changes.
 }
 
 void FenkAudioProcessor::prepareToPlay (double newSampleRate, int samplesPerBlock)
@@ -39,6 +167,9 @@ void FenkAudioProcessor::prepareToPlay (double newSampleRate, int samplesPerBloc
     blockSize = samplesPerBlock;
     tuning.prepare();
     prepareFxRack (newSampleRate);
+    listenWorker.setSampleRate (newSampleRate);
+    if (! previewReadThread.isThreadRunning())
+        previewReadThread.startThread();
 }
 
 bool FenkAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
@@ -98,5 +229,9 @@ void FenkAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
     if (auto xml = juce::parseXML (text))
         if (xml->getTagName().equalsIgnoreCase ("FENK"))
             if (auto tree = juce::ValueTree::fromXml (*xml); tree.isValid())
+            {
+                loadingState = true;
                 fenkparams::restoreParameters (parameters, tree);
+                loadingState = false;
+            }
 }

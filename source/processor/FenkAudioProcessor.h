@@ -1,27 +1,45 @@
 #pragma once
 
 #include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_audio_formats/juce_audio_formats.h>
+#include <juce_audio_devices/juce_audio_devices.h>
 
+#include "analysis/FenkListenWorker.h"
+#include "engine/FenkTableGenerator.h"
 #include "engine/FenkTableParams.h"
+#include "engine/FenkVoicePool.h"
 #include "engine/FenkWavetableState.h"
 #include "fx/FenkFxParams.h"
 #include "fx/FenkFxRack.h"
 #include "fx/FenkFxRackState.h"
 #include "fx/FenkFxStateListener.h"
 #include "fx/FenkPostSection.h"
+#include "library/FenkUserSettings.h"
 #include "modulation/FenkModEngine.h"
 #include "modulation/FenkModShapes.h"
 #include "modulation/FenkResponseCurve.h"
 #include "modulation/FenkRouteRemaps.h"
 #include "processor/FenkNoteTuning.h"
+#include "update/FenkUpdateHolder.h"
+
+#include <array>
+#include <atomic>
 
 // The one object a host (through the VST3 client) or the standalone wrapper
 // creates for each instance of the synthesizer. It owns the engine, the state
 // and the worker threads for the life of the instance.
 //
+// This header is the table of contents of the instance: members are grouped
+// by subsystem, and each group says which source folder defines its member
+// functions. Construction follows the declaration order (later groups rely on
+// earlier ones); the constructor's extra steps and the teardown order are in
+// FenkAudioProcessor.cpp.
+//
 // JUCE 7 finds the VST3 client extensions by casting the processor itself, so
 // the processor is also the extensions object.
 class FenkAudioProcessor : public juce::AudioProcessor,
+                           public juce::AudioProcessorValueTreeState::Listener,
+                           public juce::ValueTree::Listener,
                            public juce::VST3ClientExtensions
 {
 public:
@@ -62,9 +80,30 @@ public:
     bool getPluginHasMainInput() const override { return false; }
     juce::VST3ClientExtensions* getVST3ClientExtensions() noexcept { return this; }
 
-    //==========================================================================
     // True when the wrapper that created this processor is the standalone app.
     bool isStandalone() const noexcept { return wrapperType == wrapperType_Standalone; }
+
+    //==========================================================================
+    // Listeners (source/processor/FenkProcessorListeners.cpp)
+    // Engine-table parameters: a change asks for new wavetables.
+    void parameterChanged (const juce::String& parameterID, float newValue) override;
+    // The state tree: the modified mark of the preset.
+    void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override;
+    void valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree& child) override;
+    void valueTreeChildRemoved (juce::ValueTree& parent, juce::ValueTree& child, int index) override;
+    void valueTreeChildOrderChanged (juce::ValueTree& parent, int oldIndex, int newIndex) override;
+    void valueTreeRedirected (juce::ValueTree&) override;
+
+    // The parameters whose change needs new wavetables: the engine timbre and
+    // shape parameters of both engines, then the table-wide ones.
+    static const juce::StringArray& engineTableParameterIds();
+
+    // Marks the preset as modified on any parameter change outside a state load.
+    struct PresetDirtyParamListener : public juce::AudioProcessorValueTreeState::Listener
+    {
+        void parameterChanged (const juce::String&, float) override;
+        FenkAudioProcessor* owner = nullptr;
+    };
 
     // The 726 host parameters in host order (source/state/FenkParameterLayout.cpp).
     // Built once per instance; static so that tests and tools can build one alone.
@@ -80,10 +119,43 @@ public:
     // through it.
     fenkcurve::CurveBank curveBank;
 
+    // The 12-bit section lock mask of preset loads; never persisted.
+    std::atomic<juce::int32> presetLockMask { 0 };
+    // Set when a parameter or the state changes outside a state load.
+    std::atomic<bool> presetDirty { false };
+    // True while a state tree is being applied; silences presetDirty.
+    std::atomic<bool> loadingState { false };
+    // The full state captured at the end of construction; a patch reset
+    // returns to it.
+    juce::ValueTree initState;
+    PresetDirtyParamListener presetDirtyListener;
+
     //==========================================================================
-    // Audio set-up (source/processor)
+    // User data (source/library) and the update check (plim-plug/update)
+    FenkUserSettings userSettings;
+    FenkUpdateHolder updateHolder;
+
+    //==========================================================================
+    // Voice engine (source/engine)
+    // The voice records; sized at construction for the process polyphony.
+    FenkVoicePool voicePool;
+    // The polyphony this instance plays: what the voice pool supports, capped
+    // by the process-wide setting.
+    int polyphony = 64;
+    // The wavetable generator thread "FenkTableGen".
+    FenkTableGenerator tableGenerator;
+    // Modulation target indices whose offsets the generator's pad preview
+    // reads (written by the audio thread; -1 none).
+    std::atomic<int> generatorModTargetA { -1 }, generatorModTargetB { -1 };
+    // The last seen side of the two BLUR thresholds that change the tables.
+    std::atomic<bool> morphBlurAbove03 { false }, morphBlurAboveZero { false };
+
+    //==========================================================================
+    // Audio set-up and transport (source/processor)
     double sampleRate = 44100.0;
     int blockSize = 512;
+    double hostBpm = 120.0;
+    float fxTempo = 110.0f;   // the rack's tempo until a host tempo above 1 BPM arrives
 
     //==========================================================================
     // Tuning: Scala table and MTS-ESP (source/processor/FenkAudioProcessorTuning.cpp)
@@ -250,6 +322,31 @@ public:
     void setFilter2Active (bool active, juce::UndoManager* undo);
     std::atomic<bool> filter2ActiveFlag { false };
 
+    //==========================================================================
+    // LISTEN (source/analysis): the analysis thread "FenkListen".
+    FenkListen::Worker listenWorker;
+
+    //==========================================================================
+    // Settings and environment read at construction
+    bool mpeInput = false;
+    bool ecoMode = true;
+    bool ecoForcedByEnvironment = false;
+    bool regenIgnoreNonRealtime = false;   // FENK_REGEN_IGNORE_NONREALTIME set
+    bool offlineRenderForced = false;      // FENK_OFFLINE_RENDER set
+    double standaloneTempo = 120.0;        // standalone build only
+    bool midiLearnLogEnabled = false;      // "Fenk_midilearn_debug.flag" beside the settings
+    // Set once the editor content is built; never cleared. The generator
+    // thread reads it.
+    std::atomic<bool> editorCreated { false };
+
+    //==========================================================================
+    // Sample previews (source/processor): the read-ahead thread
+    // "fenkPreviewRead" starts with the first prepareToPlay.
+    juce::AudioFormatManager previewFormats;
+    juce::TimeSliceThread previewReadThread { "fenkPreviewRead" };
+    juce::AudioTransportSource previewTransport;
+    std::unique_ptr<juce::AudioFormatReaderSource> previewReader;
+
 private:
     static BusesProperties makeBusesProperties();
 
@@ -267,6 +364,10 @@ private:
     // Republishes the tuning when its properties change; built after the
     // state exists, removed first at teardown.
     std::unique_ptr<FenkNoteTuning::StateListener> tuningListener;
+
+    void readSettingsAndEnvironment();
+    void addEngineTableListeners();
+    void removeEngineTableListeners();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FenkAudioProcessor)
 };

@@ -13,8 +13,6 @@ namespace
 {
 constexpr const char* noteNames[12] = { "C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B" };
 
-bool isDigit (juce::juce_wchar c) { return c >= '0' && c <= '9'; }
-
 // A text that is a fixed-point zero ("0.00", "-0.0") in every digit.
 bool isZeroText (const juce::String& s)
 {
@@ -57,7 +55,7 @@ juce::int64 leadingInteger (const juce::String& text)
 
     constexpr juce::int64 limit = std::numeric_limits<juce::int64>::max() / 10 - 10;
     juce::int64 v = 0;
-    while (isDigit (*t))
+    while (*t >= '0' && *t <= '9')
     {
         if (v < limit)
             v = v * 10 + (t.getAndAdvance() - '0');

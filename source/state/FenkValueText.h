@@ -18,10 +18,11 @@ namespace fenktext
 //==============================================================================
 // Building blocks.
 
-// The leading decimal number of a text after leading white space (optional
-// sign, digits, point, exponent); 0 when there is none or it is not finite.
+// "The number" of a text: its leading decimal number after white space
+// (readLeadingDecimal), 0 when there is none or it is not finite.
 double leadingNumber (const juce::String& text);
-// The leading integer (optional sign, digits), saturating; 0 when none.
+// The leading integer (optional sign, digits) after white space, saturating;
+// 0 when there is none. readLeadingInt narrows it to int.
 juce::int64 leadingInteger (const juce::String& text);
 juce::String plainNumber (double v);
 juce::String fixedDecimals (double v, int decimals);

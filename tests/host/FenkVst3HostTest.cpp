@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <cmath>
+#include <map>
 
 namespace
 {
@@ -127,4 +128,44 @@ TEST_F (Vst3Host, StateRoundTripIsByteIdentical)
     juce::MemoryBlock stateB;
     second->getStateInformation (stateB);
     EXPECT_EQ (stateA, stateB);
+}
+
+// The parameters as a DAW lists them: names, default texts, automation flags.
+TEST_F (Vst3Host, ParametersAsTheHostSeesThem)
+{
+    auto plugin = create();
+    ASSERT_NE (plugin, nullptr);
+
+    std::map<juce::String, juce::AudioProcessorParameter*> byName;
+    for (auto* p : plugin->getParameters())
+        byName[p->getName (100)] = p;
+    EXPECT_GE (plugin->getParameters().size(), 726);
+
+    struct Row { const char* name; const char* text; bool automatable; };
+    const Row rows[] = {
+        { "BLEND", "1.00", true },
+        { "fxDelay SYNC DEN", "8", true },
+        { "fxSmear SYNC DEN", "16", true },
+        { "PLAY SYNC ON", "On", true },
+        { "PLAY SYNC DEN", "16", true },
+        { "MOD 1 RATE", "0.60 Hz", true },
+        { "SHAPE", "SQUARE", true },
+        { "SHAPE B", "SINE", true },
+        { "GAIN", "-6.0 dB", true },
+        { "CUTOFF", "20000 Hz", true },
+        { "AMP ENV TIME", "X1", false },
+        { "MOD 12 PROC 2 SCALE RANGE", "X2", false },
+        { "GAIN POSITION", "BEFORE LIMIT", false },
+        { "PLAY THRU VOICE", "Off", false },
+        { "F2 RESO GAIN", "0.0 dB", true },
+    };
+    for (const auto& r : rows)
+    {
+        SCOPED_TRACE (r.name);
+        const auto it = byName.find (r.name);
+        ASSERT_NE (it, byName.end());
+        auto* p = it->second;
+        EXPECT_EQ (p->getText (p->getDefaultValue(), 100), juce::String (r.text));
+        EXPECT_EQ (p->isAutomatable(), r.automatable);
+    }
 }

@@ -4,6 +4,9 @@
 FenkAudioProcessorEditor::FenkAudioProcessorEditor (FenkAudioProcessor& p)
     : juce::AudioProcessorEditor (p), processor (p)
 {
+    // Stands for the editor content having been built: the flag is set once
+    // and never cleared (the table generator's pad preview reads it).
+    processor.editorCreated = true;
     setResizable (true, true);
     setSize (1200, 800);
 }

@@ -1,0 +1,96 @@
+// What the processor does when parameters or the state tree change without
+// it being called: new wavetables for engine-table parameters and the
+// modified mark of the preset. (The FX and tuning state follow the tree
+// through their own listeners.)
+#include "processor/FenkAudioProcessor.h"
+
+#include "library/FenkUserSettings.h"
+
+const juce::StringArray& FenkAudioProcessor::engineTableParameterIds()
+{
+    static const juce::StringArray ids = []
+    {
+        juce::StringArray list;
+        for (const auto* id : { "bright", "soft", "full", "jag", "warp", "stretch", "drive", "formant",
+                                "shape", "shape2", "shapeinf", "pw", "crush", "cycle", "cyclekey", "weight" })
+        {
+            list.add (id);
+            list.add (juce::String (id) + "_b");
+        }
+        list.addArray ({ "engmode", "curve", "detail", "random", "seed", "glide", "hb_amt", "hb_width",
+                         "hb_pos1", "hb_gain1", "hb_pos2", "hb_gain2", "hb_pos3", "hb_gain3", "morphblur" });
+        return list;
+    }();
+    return ids;
+}
+
+void FenkAudioProcessor::addEngineTableListeners()
+{
+    for (const auto& id : engineTableParameterIds())
+        if (parameters.getParameter (id) != nullptr)
+            parameters.addParameterListener (id, this);
+}
+
+void FenkAudioProcessor::removeEngineTableListeners()
+{
+    for (const auto& id : engineTableParameterIds())
+        if (parameters.getParameter (id) != nullptr)
+            parameters.removeParameterListener (id, this);
+}
+
+// Any thread that changes a parameter (the audio thread for automation): only
+// atomics are touched and the generator's wake never blocks.
+void FenkAudioProcessor::parameterChanged (const juce::String& parameterID, float newValue)
+{
+    if (parameterID == "morphblur")
+    {
+        // BLUR changes the tables only when it crosses 0 or 0.3.
+        const bool above03 = newValue > 0.3f, aboveZero = newValue > 0.0f;
+        if (above03 == morphBlurAbove03.load() && aboveZero == morphBlurAboveZero.load())
+            return;
+        morphBlurAbove03 = above03;
+        morphBlurAboveZero = aboveZero;
+    }
+    tableGenerator.requestRegeneration();
+}
+
+void FenkAudioProcessor::PresetDirtyParamListener::parameterChanged (const juce::String&, float)
+{
+    if (owner != nullptr && ! owner->loadingState.load())
+        owner->presetDirty = true;
+}
+
+//==============================================================================
+// State tree callbacks: message thread (editor, undo, state load).
+void FenkAudioProcessor::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property)
+{
+    if (loadingState.load())
+        return;
+
+    if (tree == parameters.state)
+        for (const auto* key : uiStateKeys)
+            if (property.toString() == key)
+                return;   // the editor's look is no change of the sound
+
+    presetDirty = true;
+}
+
+void FenkAudioProcessor::valueTreeChildAdded (juce::ValueTree&, juce::ValueTree&)
+{
+    if (! loadingState.load())
+        presetDirty = true;
+}
+
+void FenkAudioProcessor::valueTreeChildRemoved (juce::ValueTree&, juce::ValueTree&, int)
+{
+    if (! loadingState.load())
+        presetDirty = true;
+}
+
+void FenkAudioProcessor::valueTreeChildOrderChanged (juce::ValueTree&, int, int)
+{
+    if (! loadingState.load())
+        presetDirty = true;
+}
+
+void FenkAudioProcessor::valueTreeRedirected (juce::ValueTree&) {}
