@@ -33,13 +33,12 @@ static_assert (bankSize == 6268097);
 // Samples of mip level L: four levels each of 4096, 2048 ... 32.
 constexpr int levelSize (int level) noexcept { return cycleSize >> (level / 4); }
 
-// Start of mip level L inside a frame.
+// Start of mip level L inside a frame: four levels per octave, each octave
+// half the size of the one before.
 constexpr size_t levelOffset (int level) noexcept
 {
-    size_t offset = 0;
-    for (int l = 0; l < level; ++l)
-        offset += (size_t) levelSize (l);
-    return offset;
+    const int octave = level / 4;
+    return (size_t) (4 * (8192 - (8192 >> octave)) + (level % 4) * (cycleSize >> octave));
 }
 static_assert (levelOffset (31) == 32608 && levelOffset (31) + 32 == frameSize);
 

@@ -1,0 +1,67 @@
+// Voice render benchmark: N held notes with U unison voices each through
+// filter 1 (LADDER by default), at 48 kHz in 512-sample blocks, one core.
+//   fenk_bench_voices [notes] [unison] [seconds] [filter type]
+#include "engine/FenkVoiceRender.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+
+int main (int argc, char** argv)
+{
+    const int notes = argc > 1 ? std::max (1, std::atoi (argv[1])) : 8;
+    const int unison = argc > 2 ? std::clamp (std::atoi (argv[2]), 1, 16) : 16;
+    const double seconds = argc > 3 ? std::max (0.1, std::atof (argv[3])) : 5.0;
+    const int filterType = argc > 4 ? std::clamp (std::atoi (argv[4]), 0, 9) : fenkfilter::ladder;
+    constexpr double rate = 48000.0;
+    constexpr int block = 512;
+
+    FenkTableGenerator generator;
+    FenkVoicePool pool;
+    pool.prepare (rate, block, 256);
+    FenkRenderSettings settings;
+    settings.filter1.config.type = filterType;
+    settings.filter1.config.slope24 = 1;
+    settings.cutoff.setCurrentAndTargetValue (0.6f);
+    settings.resonance.setCurrentAndTargetValue (0.4f);
+    settings.reset (rate);
+    FenkVoiceRender render;
+    render.prepare (rate, generator);
+
+    int voices = 0;
+    for (int n = 0; n < notes; ++n)
+        for (int u = 0; u < unison; ++u)
+        {
+            auto* v = pool.allocateVoice (pool.nextStamp());
+            if (v == nullptr)
+                break;
+            const double hz = 110.0 * std::pow (2.0, (n * 3) / 12.0);
+            v->note = 45 + n * 3;
+            v->pitch = (float) v->note;
+            v->currentFrequency = v->targetFrequency = hz;
+            v->phaseIncrement = hz * 2048.0 / rate;
+            v->unisonPosition = unison > 1 ? -1.0f + 2.0f * (float) u / (float) (unison - 1) : 0.0f;
+            v->gain = v->gainTarget = 1.0f / (float) unison;
+            v->ampEnv.gateOn();
+            v->filterEnv.gateOn();
+            ++voices;
+        }
+
+    std::vector<float> left (block), right (block);
+    const long blocks = (long) (seconds * rate / block);
+    const auto start = std::chrono::steady_clock::now();
+    for (long b = 0; b < blocks; ++b)
+    {
+        std::fill (left.begin(), left.end(), 0.0f);
+        std::fill (right.begin(), right.end(), 0.0f);
+        render.beginBlock (pool, generator, settings);
+        render.render (pool, generator, settings, left.data(), right.data(), 0, block);
+    }
+    const double elapsed = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
+    const double audio = (double) blocks * block / rate;
+    std::printf ("%d notes x %d unison = %d voices, filter type %d, %.1f s at 48 kHz, 512-sample blocks\n",
+                 notes, unison, voices, filterType, audio);
+    std::printf ("realtime factor  %.1fx\n", audio / elapsed);
+    std::printf ("ns/voice-sample  %.1f\n", elapsed * 1.0e9 / ((double) blocks * block * voices));
+    return 0;
+}
