@@ -135,6 +135,10 @@ void FenkAudioProcessor::readSettingsAndEnvironment()
     midiLearnLogEnabled = settingsFile != juce::File()
                        && settingsFile.getParentDirectory().getChildFile ("Fenk_midilearn_debug.flag").existsAsFile();
 
+    // The update service checked by the editor; released builds use the
+    // default, a settings value points a build at another service.
+    updateHolder.setServiceUrl (userSettings.getString ("updateServiceUrl", fenkupdate::defaultServiceUrl).toStdString());
+
     // The lock mask is never persisted; an old settings file may hold one.
     presetLockMask = 0;
     if (userSettings.containsKey ("presetLockMask"))
