@@ -77,6 +77,7 @@ FenkAudioProcessor::FenkAudioProcessor()
     post.attachTo (parameters.state);
     loadPostStateFromTree();
     loadModXyPadsFromState();
+    modEngine.readSlotProperties (parameters.state);
 
     tableGenerator.requestRegeneration();
     undoManager.beginNewTransaction();

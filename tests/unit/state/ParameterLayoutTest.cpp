@@ -6,13 +6,27 @@
 
 namespace
 {
-// One instance is enough for the read-only checks; building it also builds
-// the whole layout.
-FenkAudioProcessor& sharedProcessor()
+// One instance serves the read-only checks of the suite; building it also
+// builds the whole layout. It is made and destroyed inside the test run (never
+// at static destruction, after the message thread has gone).
+std::unique_ptr<FenkAudioProcessor>& processorSlot()
 {
-    static FenkAudioProcessor p;
+    static std::unique_ptr<FenkAudioProcessor> p;
     return p;
 }
+
+FenkAudioProcessor& sharedProcessor()
+{
+    if (processorSlot() == nullptr)
+        processorSlot() = std::make_unique<FenkAudioProcessor>();
+    return *processorSlot();
+}
+
+struct ReleaseSharedProcessor : public ::testing::Environment
+{
+    void TearDown() override { processorSlot().reset(); }
+};
+const auto* const releaseShared = ::testing::AddGlobalTestEnvironment (new ReleaseSharedProcessor);
 
 juce::RangedAudioParameter& param (const juce::String& id)
 {
