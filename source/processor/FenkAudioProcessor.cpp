@@ -36,6 +36,7 @@ FenkAudioProcessor::FenkAudioProcessor()
     // (The cached parameter pointers of the audio thread are resolved here,
     // before the curve bank binds and the state loaders run.)
     curveBank.bindParameters (parameters);
+    noteParameters.bind (parameters);
 
     // Polyphony: the first processor of the process fixes it from the
     // settings; the voice pool is sized for it plus its spare voices.
@@ -171,6 +172,7 @@ void FenkAudioProcessor::prepareToPlay (double newSampleRate, int samplesPerBloc
     sampleRate = newSampleRate;
     blockSize = samplesPerBlock;
     tuning.prepare();
+    prepareVoices (newSampleRate, samplesPerBlock);
     prepareFxRack (newSampleRate);
     listenWorker.setSampleRate (newSampleRate);
     if (! previewReadThread.isThreadRunning())

@@ -7,6 +7,9 @@
 #include "analysis/FenkListenWorker.h"
 #include "engine/FenkTableGenerator.h"
 #include "engine/FenkTableParams.h"
+#include "engine/FenkEngineNoteHooks.h"
+#include "engine/FenkNoteHandler.h"
+#include "engine/FenkNoteParameters.h"
 #include "engine/FenkVoicePool.h"
 #include "engine/FenkWavetableState.h"
 #include "fx/FenkFxParams.h"
@@ -144,6 +147,24 @@ public:
     int polyphony = 64;
     // The wavetable generator thread "FenkTableGen".
     FenkTableGenerator tableGenerator;
+    // Note on/off, unison, glide, MONO and the MPE member controllers over
+    // the pool (source/engine/FenkAudioProcessorVoices.cpp). The audio
+    // callback writes `notes.block` (noteParameters.read plus modulation)
+    // before each block's MIDI walk. The handler binds the tuning by
+    // reference only; it is used from the first note.
+    FenkEngineNoteHooks noteHooks { tableGenerator };
+    FenkNoteHandler notes { voicePool, tuning, noteHooks };
+    FenkNoteParameters noteParameters;
+    // Audio thread: the MIDI walk's note entry points (FenkNoteHandler), the
+    // panic reset of the voices, and the per-block limit upkeep.
+    void handleNoteOn (int note, float velocity, int channel, int eventPosition) noexcept;
+    void handleNoteOff (int note, float velocity, int channel, int source) noexcept;
+    void allNotesOff() noexcept;
+    void effectivePolyphony() noexcept;
+    // Message thread: the pool up to the process-wide polyphony (slot poller,
+    // POLYPHONY menu); prepare grows or shrinks it and re-prepares every voice.
+    void growVoicePool();
+    void prepareVoices (double rate, int maximumBlock);
     // Modulation target indices whose offsets the generator's pad preview
     // reads (written by the audio thread; -1 none).
     std::atomic<int> generatorModTargetA { -1 }, generatorModTargetB { -1 };

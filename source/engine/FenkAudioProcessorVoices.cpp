@@ -1,0 +1,37 @@
+// The processor's voice-engine operations: note entry points of the MIDI
+// walk, the per-block pool upkeep and the pool's growth. See FenkVoicePool.h
+// and FenkNoteHandler.h for the thread contracts.
+#include "processor/FenkAudioProcessor.h"
+#include "processor/FenkProcessWide.h"
+
+void FenkAudioProcessor::prepareVoices (double rate, int maximumBlock)
+{
+    voicePool.prepare (rate, maximumBlock, fenkprocess::processPolyphony());
+    polyphony = voicePool.polyphonyLimit();
+    notes.prepare();
+}
+
+void FenkAudioProcessor::growVoicePool()
+{
+    voicePool.growVoicePool (fenkprocess::processPolyphony());
+}
+
+void FenkAudioProcessor::effectivePolyphony() noexcept
+{
+    voicePool.effectivePolyphony (fenkprocess::processPolyphony());
+}
+
+void FenkAudioProcessor::handleNoteOn (int note, float velocity, int channel, int eventPosition) noexcept
+{
+    notes.handleNoteOn (note, velocity, channel, eventPosition);
+}
+
+void FenkAudioProcessor::handleNoteOff (int note, float velocity, int channel, int source) noexcept
+{
+    notes.handleNoteOff (note, velocity, channel, source);
+}
+
+void FenkAudioProcessor::allNotesOff() noexcept
+{
+    notes.allNotesOff();
+}
