@@ -80,6 +80,9 @@ FenkAudioProcessor::FenkAudioProcessor()
     loadModXyPadsFromState();
     modEngine.readSlotProperties (parameters.state);
 
+    playSlotSyncPoller = std::make_unique<PlaySlotSyncPoller> (*this);
+    playSlotSyncPoller->startTimer (50);
+
     tableGenerator.requestRegeneration();
     undoManager.beginNewTransaction();
 
@@ -149,6 +152,7 @@ void FenkAudioProcessor::readSettingsAndEnvironment()
 
 FenkAudioProcessor::~FenkAudioProcessor()
 {
+    playSlotSyncPoller.reset();
     fxStateListener.reset();
     tuningListener.reset();
     tuning.deregisterMts();

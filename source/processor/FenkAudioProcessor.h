@@ -101,6 +101,22 @@ public:
     // shape parameters of both engines, then the table-wide ones.
     static const juce::StringArray& engineTableParameterIds();
 
+    // Every 50 ms on the message thread: serves what the audio thread asked for
+    // (PLAY slot switches once the PLAY engine is in) and grows the voice pool
+    // when the process polyphony was raised.
+    void servicePlaySlotRequests();
+    struct PlaySlotSyncPoller : public juce::Timer
+    {
+        explicit PlaySlotSyncPoller (FenkAudioProcessor& p) : owner (p) {}
+        ~PlaySlotSyncPoller() override { stopTimer(); }
+        void timerCallback() override { owner.servicePlaySlotRequests(); }
+        FenkAudioProcessor& owner;
+    };
+    std::unique_ptr<PlaySlotSyncPoller> playSlotSyncPoller;
+    // Set when an undo or redo replaced "playSlots" or "playPattern"; the next
+    // engine sync re-reads the PLAY state.
+    std::atomic<bool> playStateReloadPending { false };
+
     // Marks the preset as modified on any parameter change outside a state load.
     struct PresetDirtyParamListener : public juce::AudioProcessorValueTreeState::Listener
     {

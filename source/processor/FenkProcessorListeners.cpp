@@ -5,6 +5,7 @@
 #include "processor/FenkAudioProcessor.h"
 
 #include "library/FenkUserSettings.h"
+#include "processor/FenkProcessWide.h"
 
 const juce::StringArray& FenkAudioProcessor::engineTableParameterIds()
 {
@@ -75,14 +76,26 @@ void FenkAudioProcessor::valueTreePropertyChanged (juce::ValueTree& tree, const 
     presetDirty = true;
 }
 
-void FenkAudioProcessor::valueTreeChildAdded (juce::ValueTree&, juce::ValueTree&)
+namespace
 {
+bool isPlayStateChild (const juce::ValueTree& child)
+{
+    return child.hasType ("playSlots") || child.hasType ("playPattern");
+}
+} // namespace
+
+void FenkAudioProcessor::valueTreeChildAdded (juce::ValueTree&, juce::ValueTree& child)
+{
+    if (undoManager.isPerformingUndoRedo() && isPlayStateChild (child))
+        playStateReloadPending = true;
     if (! loadingState.load())
         presetDirty = true;
 }
 
-void FenkAudioProcessor::valueTreeChildRemoved (juce::ValueTree&, juce::ValueTree&, int)
+void FenkAudioProcessor::valueTreeChildRemoved (juce::ValueTree&, juce::ValueTree& child, int)
 {
+    if (undoManager.isPerformingUndoRedo() && isPlayStateChild (child))
+        playStateReloadPending = true;
     if (! loadingState.load())
         presetDirty = true;
 }
@@ -94,3 +107,9 @@ void FenkAudioProcessor::valueTreeChildOrderChanged (juce::ValueTree&, int, int)
 }
 
 void FenkAudioProcessor::valueTreeRedirected (juce::ValueTree&) {}
+
+//==============================================================================
+void FenkAudioProcessor::servicePlaySlotRequests()
+{
+    voicePool.growVoicePool (fenkprocess::processPolyphony());
+}

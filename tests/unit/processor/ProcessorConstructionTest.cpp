@@ -316,3 +316,37 @@ TEST (ProcessorConstruction, EditorCreatedStaysSet)
     editor.reset();
     EXPECT_TRUE (p.editorCreated.load());
 }
+
+TEST (ProcessorListeners, RaisedPolyphonyGrowsThePoolOnTheNextPoll)
+{
+    SettingsFixture fixture ({ { "polyphony", 64 } });
+    FenkAudioProcessor p;
+    p.prepareToPlay (48000.0, 128);
+    ASSERT_EQ (p.voicePool.count(), 80);
+    fenkprocess::setProcessPolyphony (256);
+    p.servicePlaySlotRequests();
+    EXPECT_EQ (p.voicePool.count(), 272);
+    fenkprocess::setProcessPolyphony (32);
+    p.servicePlaySlotRequests();
+    EXPECT_EQ (p.voicePool.count(), 272);   // the pool never shrinks while running
+}
+
+TEST (ProcessorListeners, UndoOfAPlayStateChildAsksForAReload)
+{
+    SettingsFixture fixture;
+    FenkAudioProcessor p;
+    auto& state = p.parameters.state;
+
+    p.undoManager.beginNewTransaction();
+    state.appendChild (juce::ValueTree ("playSlots"), &p.undoManager);
+    EXPECT_FALSE (p.playStateReloadPending.load());   // an edit, not an undo
+
+    p.undoManager.undo();
+    EXPECT_TRUE (p.playStateReloadPending.load());
+
+    p.playStateReloadPending = false;
+    p.undoManager.beginNewTransaction();
+    state.appendChild (juce::ValueTree ("modRoutings2"), &p.undoManager);
+    p.undoManager.undo();
+    EXPECT_FALSE (p.playStateReloadPending.load());
+}
