@@ -2,19 +2,49 @@
 
 #include "engine/FenkNoteHandler.h"
 #include "engine/FenkTableGenerator.h"
+#include "modulation/FenkModEngine.h"
+
+#include <array>
 
 // The processor's note hooks: what the subsystems that already exist do at
-// a note event. An idle engine asks the table generator for a forced
-// regeneration (lock-free: atomics and a coalesced semaphore post). The
-// PLAY, MOD slot and rack steps keep the defaults of FenkNoteHooks until
-// those subsystems override them here.
+// a note event.
+// - An idle engine asks the table generator for a forced regeneration
+//   (lock-free: atomics and a coalesced semaphore post).
+// - The voice side of the note-time modulation, from the MOD slot settings:
+//   the CONTEXT, PLAY and INPUT B latches, the per-voice restarts (MOD ENV,
+//   PACHINKO, MSEG phase) and the MOD ENV release at note-off.
+// The global slot restarts, the PLAY log and the rack steps keep the
+// defaults of FenkNoteHooks until the engines that own that state exist.
+//
+// Thread contract: audio thread only. The slot settings are written by the
+// message thread as single aligned integers and flags and read here as they
+// stand (a setting changed mid-block takes effect at the next note).
 class FenkEngineNoteHooks : public FenkNoteHooks
 {
 public:
-    explicit FenkEngineNoteHooks (FenkTableGenerator& generatorToWake) noexcept : generator (generatorToWake) {}
+    static constexpr int numSlots = FenkVoice::numModSlots;
+    using SlotArray = std::array<talven::SlotSettings, (size_t) numSlots>;
+    using ActiveArray = std::array<bool, (size_t) numSlots>;
+
+    FenkEngineNoteHooks (FenkTableGenerator& generatorToWake, const SlotArray& slotSettings,
+                         const ActiveArray& slotActive) noexcept;
 
     void requestForcedRegeneration() noexcept override { generator.requestRegeneration(); }
+    void restartVoiceModulation (FenkVoice& v, bool monoMode, bool wasSounding) noexcept override;
+    void latchNoteContexts (FenkVoice& v, const NoteTime& noteTime) noexcept override;
+    void releaseVoiceModulation (FenkVoice& v) noexcept override;
+
+    // The note-time value of a context (0 VELOCITY, 1 KEY TRACK, 2 NOTE RND,
+    // 9 ALTERNATE, 13 VOICE IDX, 14 UNISON IDX, 15 INTERVAL) for slot s, or
+    // false for a context that is computed while the voice plays. NOTE RND
+    // draws from the slot's generator.
+    bool noteTimeValue (int context, int slot, const FenkVoice& v, const NoteTime& t, float& value) noexcept;
 
 private:
     FenkTableGenerator& generator;
+    const SlotArray& slots;
+    const ActiveArray& active;
+    // Per-slot generators of NOTE RND, and the source of voice reseeds.
+    std::array<juce::Random, (size_t) numSlots> slotRandom;
+    juce::Random seeds;
 };

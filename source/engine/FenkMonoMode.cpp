@@ -79,7 +79,7 @@ void FenkNoteHandler::handleMonoNoteOn (int note, float velocity, int channel, c
     hooks.restartVoiceModulation (v, true, sounding);
     v.playValues = playValues;
     v.playedByPlay = playedByPlay;
-    hooks.latchNoteContexts (v, note, velocity, 0);
+    hooks.latchNoteContexts (v, noteTime (note, velocity, 0));
     hooks.restartGlobalModulation (! listWasEmpty);
 }
 

@@ -279,7 +279,7 @@ void FenkNoteHandler::handleNoteOn (int note, float velocity, int channel, int e
 
         v.playValues = playValues;
         v.playedByPlay = playedByPlay;
-        hooks.latchNoteContexts (v, note, velocity, voiceIndex);
+        hooks.latchNoteContexts (v, noteTime (note, velocity, voiceIndex));
     }
 
     hooks.restartGlobalModulation (legato);

@@ -67,11 +67,20 @@ public:
     {
         (void) v; (void) monoMode; (void) wasSounding;
     }
-    // The note-time CONTEXT and PLAY latches of a started voice (voice index
-    // = sounding voices before the note-on).
-    virtual void latchNoteContexts (FenkVoice& v, int note, float velocity, int voiceIndex) noexcept
+    // What a note-on knows when it latches the note-time contexts.
+    struct NoteTime
     {
-        (void) v; (void) note; (void) velocity; (void) voiceIndex;
+        int note = 60;
+        float velocity = 1.0f;
+        int voiceIndex = 0;          // sounding voices before the note-on (0 in MONO)
+        float alternateSign = 1.0f;  // ALTERNATE
+        int previousNote = 60;       // INTERVAL
+    };
+    // The note-time CONTEXT and PLAY latches of a started voice, after its
+    // playValues and unisonPosition are set.
+    virtual void latchNoteContexts (FenkVoice& v, const NoteTime& noteTime) noexcept
+    {
+        (void) v; (void) noteTime;
     }
     // Global MOD slot restarts, once per note-on after its voices.
     virtual void restartGlobalModulation (bool legato) noexcept { (void) legato; }
@@ -169,6 +178,10 @@ private:
     void startEnvelopes (FenkVoice& v, bool wasActive) noexcept;
     void armReso (FenkVoice& v) noexcept;
     void releaseEnvelopes (FenkVoice& v, float velocity) noexcept;
+    FenkNoteHooks::NoteTime noteTime (int note, float velocity, int voiceIndex) const noexcept
+    {
+        return { note, velocity, voiceIndex, alternateSign, previousNote };
+    }
     double sampleRate() const noexcept { return pool.getSampleRate(); }
 
     FenkVoicePool& pool;

@@ -32,9 +32,9 @@ struct RecordingHooks : FenkNoteHooks
         values = { 0.1f, 0.2f, 0.3f, 0.4f, 0.5f };
         return true;
     }
-    void latchNoteContexts (FenkVoice&, int, float, int voiceIndex) noexcept override
+    void latchNoteContexts (FenkVoice&, const NoteTime& t) noexcept override
     {
-        latchedVoiceIndices.push_back (voiceIndex);
+        latchedVoiceIndices.push_back (t.voiceIndex);
     }
     void restartGlobalModulation (bool legato) noexcept override
     {
