@@ -166,9 +166,10 @@ public:
     // Note on/off, unison, glide, MONO and the MPE member controllers over
     // the pool (source/engine/FenkAudioProcessorVoices.cpp). The audio
     // callback writes `notes.block` (noteParameters.read plus modulation)
-    // before each block's MIDI walk. The handler binds the tuning by
-    // reference only; it is used from the first note.
-    FenkEngineNoteHooks noteHooks { tableGenerator };
+    // before each block's MIDI walk. The handler and its hooks bind the
+    // tuning and the MOD slot settings (declared below) by reference only;
+    // they are used from the first note.
+    FenkEngineNoteHooks noteHooks { tableGenerator, modEngine.slots, modEngine.active };
     FenkNoteHandler notes { voicePool, tuning, noteHooks };
     FenkNoteParameters noteParameters;
     // Audio thread: the MIDI walk's note entry points (FenkNoteHandler), the
