@@ -1,23 +1,29 @@
 #include "engine/FenkVoicePool.h"
 
 #include <cmath>
+#include <cstddef>
+#include <cstdlib>
 #include <cstring>
 #include <new>
+
+// calloc gives zeroed memory whose pages the system supplies on first touch:
+// a pool sized for 64 voices keeps only those records resident, not all 272
+// (about 60 KB each).
+static_assert (alignof (FenkVoice) <= alignof (std::max_align_t), "calloc must align a voice record");
 
 FenkVoicePool::FenkVoicePool()
 {
     // Raw room for every record the pool may ever hold; records are built in
-    // place as the pool grows. Zeroed so that a record's untouched bytes are
-    // never garbage.
-    storage = static_cast<FenkVoice*> (::operator new (sizeof (FenkVoice) * (size_t) capacity,
-                                                       std::align_val_t (alignof (FenkVoice))));
-    std::memset (static_cast<void*> (storage), 0, sizeof (FenkVoice) * (size_t) capacity);
+    // place as the pool grows.
+    storage = static_cast<FenkVoice*> (std::calloc ((size_t) capacity, sizeof (FenkVoice)));
+    if (storage == nullptr)
+        throw std::bad_alloc();
 }
 
 FenkVoicePool::~FenkVoicePool()
 {
     destroyVoices (0, voiceCount.load());
-    ::operator delete (static_cast<void*> (storage), std::align_val_t (alignof (FenkVoice)));
+    std::free (static_cast<void*> (storage));
 }
 
 int FenkVoicePool::sanitisePolyphony (int setting) noexcept
