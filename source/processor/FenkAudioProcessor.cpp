@@ -1,6 +1,5 @@
 #include "processor/FenkAudioProcessor.h"
 #include "ui/editor/FenkAudioProcessorEditor.h"
-#include "state/FenkParameterRestore.h"
 #include "processor/FenkProcessWide.h"
 
 FenkAudioProcessor::BusesProperties FenkAudioProcessor::makeBusesProperties()
@@ -206,43 +205,4 @@ juce::AudioProcessorEditor* FenkAudioProcessor::createEditor()
     return new FenkAudioProcessorEditor (*this);
 }
 
-void FenkAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
-{
-    // "VC2!", a little-endian text length, the single-line XML, a zero byte.
-    const auto xml = parameters.copyState().toXmlString (juce::XmlElement::TextFormat().singleLine().withoutHeader());
-    const auto utf8 = xml.toUTF8();
-    const auto length = (juce::uint32) utf8.sizeInBytes() - 1;
-
-    destData.reset();
-    destData.append ("VC2!", 4);
-    const auto le = juce::ByteOrder::swapIfBigEndian (length);
-    destData.append (&le, 4);
-    destData.append (utf8.getAddress(), length);
-    const char zero = 0;
-    destData.append (&zero, 1);
-}
-
-void FenkAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
-{
-    if (data == nullptr || sizeInBytes <= 8)
-        return;
-
-    const auto* bytes = static_cast<const char*> (data);
-    if (std::memcmp (bytes, "VC2!", 4) != 0)
-        return;
-
-    const auto available = (juce::uint32) (sizeInBytes - 8);
-    const auto length = juce::jmin (available, juce::ByteOrder::littleEndianInt (bytes + 4));
-    if (length == 0)
-        return;
-
-    const auto text = juce::String::fromUTF8 (bytes + 8, (int) length);
-    if (auto xml = juce::parseXML (text))
-        if (xml->getTagName().equalsIgnoreCase ("FENK"))
-            if (auto tree = juce::ValueTree::fromXml (*xml); tree.isValid())
-            {
-                loadingState = true;
-                fenkparams::restoreParameters (parameters, tree);
-                loadingState = false;
-            }
-}
+// getStateInformation and setStateInformation: source/state/FenkProcessorState.cpp.

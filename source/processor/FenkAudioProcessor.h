@@ -23,6 +23,9 @@
 #include "modulation/FenkResponseCurve.h"
 #include "modulation/FenkRouteRemaps.h"
 #include "processor/FenkNoteTuning.h"
+#include "state/FenkSectionFlags.h"
+#include "state/FenkStateHooks.h"
+#include "state/FenkWaveData.h"
 #include "update/FenkUpdateHolder.h"
 
 #include <array>
@@ -148,6 +151,74 @@ public:
     // returns to it.
     juce::ValueTree initState;
     PresetDirtyParamListener presetDirtyListener;
+
+    //==========================================================================
+    // Saved state (source/state/FenkProcessorState.cpp). Message thread; the
+    // host may call the save and restore on a thread of its own.
+    // Writes the engine's child trees and the MOD slot settings into a copy of
+    // the state tree (never the live one), without undo.
+    void addStateSubtrees (juce::ValueTree tree);
+    // Applies a "FENK" tree (a preset, the initial state) under the lock mask;
+    // false, with nothing changed, for another root. The caller brackets it
+    // with the state swap and then calls reloadEngineFromState.
+    bool applyStateTree (const juce::XmlElement& xml, juce::int32 lockMask);
+    void reloadEngineFromState();
+    // Applies initState under the mask and reloads; false without one.
+    bool resetToInitState (juce::int32 lockMask);
+    // The parameters of FILTER 2 and its routing, which a tree from before
+    // FILTER 2 lacks.
+    static const juce::StringArray& filter2ParamIds();
+
+    // Raised by every state load: the next block takes its smoothed settings
+    // without a ramp. The audio callback exchanges it to 0 at block start.
+    std::atomic<uint8_t> snapRequest { 0 };
+    // Counts host restores; open editor windows rebuild their views when it moves.
+    std::atomic<juce::int32> stateRestoreCount { 0 };
+    // Calls into parts built elsewhere (PLAY, LISTEN, source file, wavetable
+    // reader); their owners install them at construction.
+    FenkStateHooks stateHooks;
+
+    //==========================================================================
+    // Section flags (source/state/FenkProcessorSectionFlags.cpp)
+    FenkSectionFlags sectionFlags;
+    // Mirrors the section switches of the live state tree into the flags.
+    void loadBypassFlagsFromState();
+    // "filterBypass", "fmBypass", "filter2Active", "filter1Bypass", "filter2Bypass".
+    void loadSectionBypassFlags();
+    // Slots 0..11; a bypass change wakes the generator when the slot reaches a
+    // table target.
+    void setModSlotBypassed (int slot, bool bypassed, juce::UndoManager* undo);
+    void setUnisonBypassed (bool bypassed, juce::UndoManager* undo);
+    // FILTER / FILTER 2 envelope segment bend; with undo, "modEnvShapes" is rewritten.
+    void setFilterEnvBend (bool filter2, int segment, float bend, juce::UndoManager* undo);
+    bool isFxBypassed (int effect) const noexcept;   // effect clamped to 0..6
+    bool isPlayOn() const noexcept;
+    bool isPlaySourceOn() const noexcept;
+    // The slots' active flags from "lfo" N "Active" (slot 0 when none), then
+    // pruneInactiveModRoutes; returns what that cleared.
+    int syncModSlotActiveFromState();
+    // Clears the routings of inactive slots and, while FILTER 2 is off, the
+    // routes to its targets; returns the number of slots cleared (+1 for FILTER 2).
+    int pruneInactiveModRoutes();
+
+    //==========================================================================
+    // Wave data: literal wavetable and drawn cycles (source/state/FenkProcessorWaveData.cpp)
+    FenkWaveData waveData;
+    // "FenkLiteralTable" (only while a literal table is active) and
+    // "FenkDrawnCycles" (only while a shape plays DRAW), without undo; both
+    // removed and appended at the end of the tree.
+    void writeLiteralTableTree (juce::ValueTree& tree);
+    void saveLiteralTableToState();
+    void loadLiteralTableFromState();
+    void writeDrawnCyclesTree (juce::ValueTree& tree) const;
+    void saveDrawnCyclesToState();
+    void loadDrawnCyclesFromState();
+    // 2048 samples into drawn-cycle slot 0..3 (clamped); asks for new tables.
+    void setDrawnCycle (int slot, const float* samples);
+    // Imports a wavetable file as the literal table (any number of frames
+    // resampled to 64) with a neutral engine timbre; false, nothing changed,
+    // when the file gives no frame.
+    bool loadLiteralWavetable (const juce::File& file);
 
     //==========================================================================
     // User data (source/library) and the update check (plim-plug/update)
@@ -387,6 +458,12 @@ public:
 
 private:
     static BusesProperties makeBusesProperties();
+
+    // Saved-state helpers (source/state).
+    void restoreStateTree (juce::ValueTree tree);
+    void completeRestoredTree (juce::ValueTree& tree) const;
+    void installLiteralTable (const std::vector<float>& table);
+    bool anyShapeDrawsCycle() const;
 
     // Modulation state helpers (source/state/FenkProcessorModState.cpp).
     void saveModSlotProperties();

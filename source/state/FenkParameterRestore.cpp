@@ -35,6 +35,15 @@ bool findExactNormalised (const juce::RangedAudioParameter& p, float near, float
 }
 } // namespace
 
+float exactNormalised (const juce::RangedAudioParameter& parameter, float value)
+{
+    const float near = parameter.convertTo0to1 (value);
+    float exact = near;
+    if (reportedValue (parameter, near) != value)
+        findExactNormalised (parameter, near, value, exact);
+    return exact;
+}
+
 void restoreParameters (juce::AudioProcessorValueTreeState& parameters, juce::ValueTree restored)
 {
     struct Saved { juce::String id; float value; };
@@ -62,8 +71,8 @@ void restoreParameters (juce::AudioProcessorValueTreeState& parameters, juce::Va
         if (p == nullptr || raw == nullptr || raw->load() == s.value)
             continue;
 
-        float exact = 0.0f;
-        if (findExactNormalised (*p, p->convertTo0to1 (s.value), s.value, exact))
+        const float exact = exactNormalised (*p, s.value);
+        if (reportedValue (*p, exact) == s.value)
             p->setValueNotifyingHost (exact);
     }
 }

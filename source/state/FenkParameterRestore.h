@@ -17,4 +17,8 @@ namespace fenkparams
 // A PARAM value that is not a finite number counts as missing (the parameter
 // takes its default). Message thread.
 void restoreParameters (juce::AudioProcessorValueTreeState& parameters, juce::ValueTree restored);
+
+// The normalised value whose real value is exactly `value` when one lies
+// within a few ulps of the plain conversion; the plain conversion otherwise.
+float exactNormalised (const juce::RangedAudioParameter& parameter, float value);
 } // namespace fenkparams

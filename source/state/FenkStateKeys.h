@@ -21,3 +21,6 @@ inline juce::Identifier postBypassKey (int i)           { return fenkstate::numb
 inline juce::Identifier postPreKey (int i)              { return fenkstate::numberedKey ("postPre", i); }
 inline juce::Identifier fxSyncMultSetKey (int i)        { return fenkstate::numberedKey ("fxSyncMultSet", i); }
 inline juce::Identifier fxSyncMultSwitchKey (int i)     { return fenkstate::numberedKey ("fxSyncMultSwitch", i); }
+
+// A filter parameter's ID: FILTER 2 repeats the filter-1 IDs with "f2_".
+inline juce::String filterParamId (bool filter2, const juce::String& id) { return filter2 ? "f2_" + id : id; }

@@ -1,0 +1,151 @@
+// Section switches of the patch (root properties of the state tree mirrored
+// into the processor's flags), the MOD slot active flags and the small
+// accessors the audio callback shares. Loaders and setters: message thread.
+#include "processor/FenkAudioProcessor.h"
+
+#include "state/FenkModTargetTable.h"
+#include "state/FenkStateKeys.h"
+
+#include <cmath>
+
+namespace
+{
+bool readFlag (const juce::ValueTree& state, const juce::Identifier& key)
+{
+    return state.hasProperty (key) && (bool) state.getProperty (key);
+}
+
+// FILTER 2's continuous targets, cleared while FILTER 2 is off.
+constexpr int firstFilter2Target = 484, lastFilter2Target = 491;
+} // namespace
+
+void FenkAudioProcessor::loadBypassFlagsFromState()
+{
+    const auto& state = parameters.state;
+    sectionFlags.ampEnvBypassed = readFlag (state, "ampEnvBypass");
+    loadSectionBypassFlags();
+    loadTuningFromState();
+    sectionFlags.unisonBypassed = readFlag (state, "unisonBypass");
+    for (int slot = 0; slot < modEngine.numSlots; ++slot)
+        modEngine.bypassed[(size_t) slot] = readFlag (state, lfoBypassKey (slot));
+    sectionFlags.modMasterBypassed = readFlag (state, "modMasterBypass");
+}
+
+void FenkAudioProcessor::loadSectionBypassFlags()
+{
+    const auto& state = parameters.state;
+    sectionFlags.filterBypassed = readFlag (state, "filterBypass");
+    sectionFlags.fmBypassed = readFlag (state, "fmBypass");
+    filter2ActiveFlag = readFlag (state, "filter2Active");
+    sectionFlags.filter1Bypassed = readFlag (state, "filter1Bypass");
+    sectionFlags.filter2Bypassed = readFlag (state, "filter2Bypass");
+}
+
+void FenkAudioProcessor::setModSlotBypassed (int slot, bool bypassed, juce::UndoManager* undo)
+{
+    if (! modEngine.isValidSlot (slot))
+        return;
+
+    modEngine.bypassed[(size_t) slot] = bypassed;
+    parameters.state.setProperty (lfoBypassKey (slot), bypassed, undo);
+
+    // The generated tables contain this slot's table-target modulation.
+    for (int t = fenkmodtargets::firstTableTarget; t <= fenkmodtargets::lastTableTarget; ++t)
+        if (! modEngine.routeBypass[(size_t) slot][(size_t) t]
+            && std::abs (modEngine.depth[(size_t) slot][(size_t) t]) > 0.000001f)
+        {
+            tableGenerator.requestRegeneration();
+            return;
+        }
+}
+
+void FenkAudioProcessor::setUnisonBypassed (bool bypassed, juce::UndoManager* undo)
+{
+    sectionFlags.unisonBypassed = bypassed;
+    parameters.state.setProperty ("unisonBypass", bypassed, undo);
+}
+
+void FenkAudioProcessor::setFilterEnvBend (bool filter2, int segment, float bend, juce::UndoManager* undo)
+{
+    auto& shape = filter2 ? modShapes.filter2Env : modShapes.filterEnv;
+    shape.bends[(size_t) juce::jlimit (0, 2, segment)] = std::isfinite (bend) ? juce::jlimit (-1.0f, 1.0f, bend) : 0.0f;
+    if (undo != nullptr)
+        writeModEnvShapesTree (parameters.state, undo);
+}
+
+bool FenkAudioProcessor::isFxBypassed (int effect) const noexcept
+{
+    const int bit = juce::jlimit (0, 6, effect);
+    return ((fxRackState.bypassMask() >> (unsigned) bit) & 1u) != 0;
+}
+
+bool FenkAudioProcessor::isPlayOn() const noexcept
+{
+    const auto* raw = parameters.getRawParameterValue ("play_on");
+    return raw != nullptr && raw->load() > 0.5f;
+}
+
+bool FenkAudioProcessor::isPlaySourceOn() const noexcept
+{
+    const auto* raw = parameters.getRawParameterValue ("play_source");
+    return raw != nullptr && raw->load() > 0.5f;
+}
+
+//==============================================================================
+// MOD slot active flags
+
+int FenkAudioProcessor::syncModSlotActiveFromState()
+{
+    bool anyActive = false;
+    for (int slot = 0; slot < modEngine.numSlots; ++slot)
+    {
+        const auto key = lfoActiveKey (slot);
+        const bool active = parameters.state.hasProperty (key) ? (bool) parameters.state.getProperty (key) : slot == 0;
+        modEngine.active[(size_t) slot] = active;
+        anyActive = anyActive || active;
+    }
+    if (! anyActive)
+        modEngine.active[0] = true;
+
+    filter2ActiveFlag = readFlag (parameters.state, "filter2Active");
+    return pruneInactiveModRoutes();
+}
+
+int FenkAudioProcessor::pruneInactiveModRoutes()
+{
+    const auto hasContent = [this] (int slot, int target)
+    {
+        return modEngine.depth[(size_t) slot][(size_t) target] != 0.0f
+            || modEngine.routeBypass[(size_t) slot][(size_t) target];
+    };
+
+    int cleared = 0;
+    for (int slot = 0; slot < modEngine.numSlots; ++slot)
+    {
+        if (modEngine.active[(size_t) slot])
+            continue;
+        bool any = false;
+        for (int t = 0; t < modEngine.numTargets && ! any; ++t)
+            any = hasContent (slot, t);
+        if (! any)
+            continue;
+        resetModSlotRouting (slot);
+        ++cleared;
+    }
+
+    if (! filter2ActiveFlag.load())
+    {
+        bool any = false;
+        for (int slot = 0; slot < modEngine.numSlots; ++slot)
+            for (int t = firstFilter2Target; t <= lastFilter2Target; ++t)
+                if (hasContent (slot, t))
+                {
+                    modEngine.depth[(size_t) slot][(size_t) t] = 0.0f;
+                    modEngine.routeBypass[(size_t) slot][(size_t) t] = false;
+                    resetRouteRemap (slot, t);
+                    any = true;
+                }
+        cleared += any ? 1 : 0;
+    }
+    return cleared;
+}

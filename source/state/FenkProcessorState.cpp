@@ -1,0 +1,361 @@
+// The saved state: host save and restore, applying a stored tree under the
+// preset lock mask, the patch reset, and the engine reload after a state
+// change. Message thread, except that the host may call the save and the
+// restore on a thread of its own (never the audio thread).
+#include "processor/FenkAudioProcessor.h"
+
+#include "state/FenkLockSections.h"
+#include "state/FenkParameterRestore.h"
+#include "state/FenkStateBlob.h"
+#include "state/FenkStateKeys.h"
+#include "state/FenkStateLayout.h"
+#include "state/FenkStateMigration.h"
+
+#include "modulation/FenkTextNumbers.h"
+
+#include <cmath>
+#include <map>
+
+namespace
+{
+const juce::Identifier paramType ("PARAM"), idKey ("id"), valueKey ("value");
+
+// The trees this build reads may come from an older writer that spelled the
+// root in lower case; the live state always has the type "FENK".
+juce::ValueTree withStateType (juce::ValueTree tree, const juce::Identifier& stateType)
+{
+    if (tree.getType() == stateType)
+        return tree;
+    juce::ValueTree renamed (stateType);
+    renamed.copyPropertiesAndChildrenFrom (tree, nullptr);
+    return renamed;
+}
+
+juce::StringArray paramIdsOf (const juce::ValueTree& tree)
+{
+    juce::StringArray ids;
+    for (const auto& child : tree)
+        if (child.hasType (paramType))
+            ids.add (child.getProperty (idKey).toString());
+    return ids;
+}
+
+void appendParam (juce::ValueTree& tree, const juce::String& id, float value)
+{
+    juce::ValueTree param (paramType);
+    param.setProperty (idKey, id, nullptr);
+    param.setProperty (valueKey, value, nullptr);
+    tree.appendChild (param, nullptr);
+}
+} // namespace
+
+const juce::StringArray& FenkAudioProcessor::filter2ParamIds()
+{
+    static const juce::StringArray ids {
+        "f2_filttype", "f2_cutoff", "f2_resonance", "f2_filtenv", "f2_keytrack", "f2_keytrack_anchor",
+        "f2_filtslope", "f2_filtstages", "f2_filtshift", "f2_fattack", "f2_fdecay", "f2_fsustain",
+        "f2_frelease", "f2_fenvtimex", "f2_filtreso_material", "f2_filtreso_modes", "f2_filtreso_inharm",
+        "f2_filtreso_damp", "f2_filtreso_pos", "f2_filtreso_excite", "f2_filtreso_spread", "f2_filtreso_mix",
+        "f2_filtreso_autogain", "f2_filtreso_gain", "filt2route"
+    };
+    return ids;
+}
+
+//==============================================================================
+// Host save
+
+void FenkAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    // copyState writes every parameter's current value into its PARAM child
+    // under the parameter tree's lock, then copies; the live tree is left
+    // alone apart from those values.
+    auto copy = parameters.copyState();
+    addStateSubtrees (copy);
+    copy.setProperty (fenkstate::presetLockMaskKey, (int) presetLockMask.load(), nullptr);
+    destData = fenkstate::writeStateBlob (copy);
+}
+
+void FenkAudioProcessor::addStateSubtrees (juce::ValueTree tree)
+{
+    if (! tree.isValid())
+        return;
+    writeModRoutingsTree (tree, nullptr);
+    writeModRemapsTree (tree, nullptr);
+    writeParamCurvesTree (tree, nullptr);
+    writeModMsegsTree (tree, nullptr);
+    storePostEqModelTo (tree, nullptr);
+    if (stateHooks.writePlayStateTree)
+        stateHooks.writePlayStateTree (tree);   // "playPattern", "playSlots"
+    writeModXyPadsTree (tree, nullptr);
+    if (stateHooks.writeListenInputTree)
+        stateHooks.writeListenInputTree (tree); // "listenInput"
+    writeModEnvShapesTree (tree, nullptr);
+    writeLiteralTableTree (tree);
+    writeDrawnCyclesTree (tree);
+    modEngine.writeSlotProperties (tree, nullptr);
+}
+
+//==============================================================================
+// Host restore
+
+void FenkAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    // A blob that is short, foreign, not XML or of another root is ignored
+    // without a word: the host has nothing to show, and nothing changes.
+    const auto blob = fenkstate::readStateBlob (data, sizeInBytes);
+    if (! blob)
+        return;
+
+    auto tree = juce::ValueTree::fromXml (*blob.xml);
+    if (! tree.isValid())
+        return;
+
+    restoreStateTree (withStateType (tree, parameters.state.getType()));
+}
+
+void FenkAudioProcessor::completeRestoredTree (juce::ValueTree& tree) const
+{
+    // A tree from before FILTER 2 existed: FILTER 2 starts from its defaults,
+    // not from whatever it was set to before the restore.
+    auto ids = paramIdsOf (tree);
+    for (const auto& id : filter2ParamIds())
+        if (! ids.contains (id))
+            if (auto* p = parameters.getParameter (id))
+                appendParam (tree, id, p->convertFrom0to1 (p->getDefaultValue()));
+
+    // Trees from before the REZN8R side chain: its settings start at their
+    // defaults, except the side-chain cut, which such trees never had on.
+    ids = paramIdsOf (tree);
+    for (const auto* id : { "fxRez_scvoices", "fxRez_scrange", "fxRez_sclook", "fxRez_sccut" })
+        if (! ids.contains (id))
+            if (auto* p = parameters.getParameter (id))
+            {
+                const float value = juce::String (id) == "fxRez_sccut"
+                                        ? 0.0f
+                                        : p->convertFrom0to1 (juce::jlimit (0.0f, 1.0f, p->getDefaultValue()));
+                appendParam (tree, id, value);
+            }
+}
+
+void FenkAudioProcessor::restoreStateTree (juce::ValueTree tree)
+{
+    loadingState = true;
+
+    migrateStateVersion (*this, tree, 0, false);
+    completeRestoredTree (tree);
+
+    // Replaces the state tree under its lock and clears the undo history;
+    // parameters without a PARAM child keep their values.
+    fenkparams::restoreParameters (parameters, tree);
+
+    presetLockMask = fenktext::readIntProperty (parameters.state, fenkstate::presetLockMaskKey, 0);
+
+    loadModRoutingsFromState();
+    loadModRemapsFromState();
+    loadParamCurvesFromState();
+    loadModMsegsFromState();
+    syncModSlotActiveFromState();
+    loadBypassFlagsFromState();
+    loadFxStateFromTree (true);
+    loadPostStateFromTree();
+    loadModXyPadsFromState();
+    if (stateHooks.loadListenInputFromState)
+        stateHooks.loadListenInputFromState();
+    if (stateHooks.readPlayState)
+        stateHooks.readPlayState (true);
+    loadModEnvShapesFromState();
+    loadLiteralTableFromState();
+    loadDrawnCyclesFromState();
+    modEngine.readSlotProperties (parameters.state);
+
+    tableGenerator.requestRegeneration();
+
+    // The host's restore is no undoable step.
+    undoManager.clearUndoHistory();
+    snapRequest = 1;
+    presetDirty = false;
+    loadingState = false;
+    ++stateRestoreCount;
+}
+
+//==============================================================================
+// Applying a tree under the lock mask
+
+bool FenkAudioProcessor::applyStateTree (const juce::XmlElement& xml, juce::int32 lockMask)
+{
+    if (! xml.getTagName().equalsIgnoreCase (parameters.state.getType().toString()))
+        return false;
+
+    auto tree = juce::ValueTree::fromXml (xml);
+    if (! tree.isValid())
+        return false;
+    migrateStateVersion (*this, tree, lockMask, false);
+
+    const bool wasLoading = loadingState.load();
+    loadingState = true;
+    const auto unlocked = [lockMask] (FenkLockSection s) { return ! isSectionLocked (lockMask, s); };
+
+    // Parameters: absent ones return to their defaults (the side-chain cut to 0).
+    std::map<juce::String, float> values;
+    for (const auto& child : tree)
+        if (child.hasType (paramType) && child.hasProperty (valueKey))
+        {
+            const double v = fenktext::readDoubleProperty (child, valueKey, std::nan (""));
+            if (std::isfinite (v))
+                values[child.getProperty (idKey).toString()] = (float) v;
+        }
+
+    for (auto* base : getParameters())
+    {
+        auto* p = dynamic_cast<juce::RangedAudioParameter*> (base);
+        if (p == nullptr)
+            continue;
+        const auto id = p->getParameterID();
+        if (isSectionLocked (lockMask, lockSectionOfParam (id)))
+            continue;
+
+        float target = p->getDefaultValue();
+        if (const auto it = values.find (id); it != values.end())
+            target = fenkparams::exactNormalised (*p, it->second);
+        else if (id == "fxRez_sccut")
+            target = p->convertTo0to1 (0.0f);
+
+        if (std::abs (p->getValue() - target) >= 0.0000001f)
+        {
+            p->beginChangeGesture();
+            p->setValueNotifyingHost (target);
+            p->endChangeGesture();
+        }
+    }
+
+    // Child trees of unlocked sections are replaced whole; one the tree
+    // lacks is removed, and its reader resets that part.
+    auto& live = parameters.state;
+    const auto replaceChild = [&] (const juce::Identifier& type, FenkLockSection section)
+    {
+        if (! unlocked (section))
+            return false;
+        if (auto old = live.getChildWithName (type); old.isValid())
+            live.removeChild (old, nullptr);
+        if (const auto incoming = tree.getChildWithName (type); incoming.isValid())
+            live.appendChild (incoming.createCopy(), nullptr);
+        return true;
+    };
+
+    using S = FenkLockSection;
+    replaceChild (fenkstate::modRoutingsType, S::mod);
+    replaceChild (fenkstate::modRemapsType, S::mod);
+    replaceChild (fenkstate::paramCurvesType, S::curves);
+    replaceChild (fenkstate::modMsegsType, S::mod);
+    replaceChild (fenkstate::postEqType, S::post);
+    replaceChild (fenkstate::modXyPadsType, S::mod);
+    replaceChild (fenkstate::modMatrixLayoutType, S::mod);
+    if (replaceChild (fenkstate::modEnvShapesType, S::mod))
+        loadModEnvShapesFromState();
+    if (replaceChild (fenkstate::literalTableType, S::engines))
+        loadLiteralTableFromState();
+    if (replaceChild (fenkstate::drawnCyclesType, S::engines))
+        loadDrawnCyclesFromState();
+    if (replaceChild (fenkstate::listenInputType, S::mod) && stateHooks.loadListenInputFromState)
+        stateHooks.loadListenInputFromState();
+    replaceChild (fenkstate::playPatternType, S::play);
+    replaceChild (fenkstate::playSlotsType, S::play);
+
+    // Root properties of unlocked sections start from a neutral patch, so a
+    // key the tree lacks does not survive from the previous sound.
+    if (unlocked (S::mod))
+        for (int i = live.getNumProperties(); --i >= 0;)
+            if (const auto name = live.getPropertyName (i).toString(); name.startsWith ("lfo") && ! isUiStateKey (name))
+                live.removeProperty (live.getPropertyName (i), nullptr);
+    if (unlocked (S::amp))
+    {
+        live.setProperty ("ampEnvBypass", false, nullptr);
+        live.setProperty ("unisonBypass", false, nullptr);
+    }
+    if (unlocked (S::filter))
+        for (const auto* key : { "filterBypass", "filter2Active", "filter1Bypass", "filter2Bypass" })
+            live.setProperty (key, false, nullptr);
+    if (unlocked (S::fm))
+        live.setProperty ("fmBypass", false, nullptr);
+    if (unlocked (S::tuning))
+        for (const auto* key : { "tuningScl", "tuningKbm", "tuningName" })
+            live.removeProperty (key, nullptr);
+    if (unlocked (S::mod))
+        for (int slot = 0; slot < modEngine.numSlots; ++slot)
+            live.setProperty (lfoBypassKey (slot), false, nullptr);
+    if (unlocked (S::fx))
+    {
+        for (int i = 0; i < 7; ++i)
+            live.setProperty (fxBypassKey (i), true, nullptr);
+        clearFxOrderProperties();
+        for (const int i : { 2, 3, 5 })
+        {
+            live.removeProperty (fxSyncMultSetKey (i), nullptr);
+            live.removeProperty (fxSyncMultSwitchKey (i), nullptr);
+        }
+        live.setProperty ("fxMasterBypass", false, nullptr);
+    }
+    if (unlocked (S::post))
+    {
+        for (int i = 0; i < 3; ++i)
+        {
+            live.setProperty (postBypassKey (i), true, nullptr);
+            live.setProperty (postPreKey (i), false, nullptr);
+        }
+        live.setProperty (postBypassKey (3), true, nullptr);
+        for (int i = 0; i < 3; ++i)
+            live.setProperty (fenkstate::numberedKey ("postOrder", i), i, nullptr);
+        live.setProperty ("postMasterBypass", false, nullptr);
+    }
+    if (unlocked (S::mod))
+        live.setProperty ("modMasterBypass", false, nullptr);
+
+    // Then the tree's own properties: UI keys never travel with a patch.
+    for (int i = 0; i < tree.getNumProperties(); ++i)
+    {
+        const auto name = tree.getPropertyName (i);
+        if (isUiStateKey (name.toString()))
+            continue;
+        const int section = lockSectionOfStateKey (name.toString());
+        if (section < 0 || ! isSectionLocked (lockMask, section))
+            live.setProperty (name, tree.getProperty (name), nullptr);
+    }
+
+    if (unlocked (S::mod))
+        modEngine.readSlotProperties (live);
+
+    snapRequest = 1;
+    presetDirty = false;
+    loadingState = wasLoading;
+    return true;
+}
+
+void FenkAudioProcessor::reloadEngineFromState()
+{
+    loadModRoutingsFromState();
+    loadModRemapsFromState();
+    loadParamCurvesFromState();
+    loadModMsegsFromState();
+    loadModXyPadsFromState();
+    syncModSlotActiveFromState();
+    loadBypassFlagsFromState();
+    loadFxStateFromTree (true);
+    loadPostStateFromTree();
+    if (stateHooks.readPlayState)
+        stateHooks.readPlayState (true);
+}
+
+bool FenkAudioProcessor::resetToInitState (juce::int32 lockMask)
+{
+    if (! initState.isValid())
+        return false;
+    const auto xml = initState.createXml();
+    if (xml == nullptr || ! applyStateTree (*xml, lockMask))
+        return false;
+
+    reloadEngineFromState();
+    if (! isSectionLocked (lockMask, FenkLockSection::engines) && stateHooks.clearSourceFile)
+        stateHooks.clearSourceFile();
+    tableGenerator.requestRegeneration();
+    return true;
+}
