@@ -75,5 +75,20 @@ void restoreParameters (juce::AudioProcessorValueTreeState& parameters, juce::Va
         if (reportedValue (*p, exact) == s.value)
             p->setValueNotifyingHost (exact);
     }
+
+    // The library wrote its own (drifted) values into the PARAM children while
+    // replacing the state; put the values the parameters now hold there,
+    // without undo, so the next save neither differs nor records an undo step.
+    for (auto child : parameters.state)
+    {
+        if (! child.hasType (paramType))
+            continue;
+        const auto* raw = parameters.getRawParameterValue (child.getProperty (idKey).toString());
+        if (raw == nullptr)
+            continue;
+        const float value = raw->load();
+        if (! child.hasProperty (valueKey) || (float) (double) child.getProperty (valueKey) != value)
+            child.setProperty (valueKey, value, nullptr);
+    }
 }
 } // namespace fenkparams

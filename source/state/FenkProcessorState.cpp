@@ -135,6 +135,16 @@ void FenkAudioProcessor::completeRestoredTree (juce::ValueTree& tree) const
                                         : p->convertFrom0to1 (juce::jlimit (0.0f, 1.0f, p->getDefaultValue()));
                 appendParam (tree, id, value);
             }
+
+    // Any other parameter the tree lacks keeps its current value. (The
+    // framework would give it a child of its own, but reads that child
+    // before filling it in, which resets the parameter to its default.)
+    ids = paramIdsOf (tree);
+    for (auto* base : getParameters())
+        if (auto* p = dynamic_cast<juce::RangedAudioParameter*> (base))
+            if (! ids.contains (p->getParameterID()))
+                if (const auto* raw = parameters.getRawParameterValue (p->getParameterID()))
+                    appendParam (tree, p->getParameterID(), raw->load());
 }
 
 void FenkAudioProcessor::restoreStateTree (juce::ValueTree tree)
