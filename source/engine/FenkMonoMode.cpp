@@ -11,6 +11,8 @@ void FenkNoteHandler::handleMonoNoteOn (int note, float velocity, int channel, c
 {
     if (pool.count() <= 0)
         return;
+    note = juce::jlimit (0, 127, note);
+    channel = juce::jlimit (1, 16, channel);
 
     const bool listWasEmpty = heldCount == 0;
     // A 33rd key still plays but is not remembered.

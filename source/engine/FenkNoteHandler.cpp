@@ -189,7 +189,8 @@ void FenkNoteHandler::handleNoteOn (int note, float velocity, int channel, int e
         legato = pool[i].isActive() && pool[i].held && ! pool[i].killing;
 
     const int unison = block.unisonBypass ? 1 : juce::jlimit (1, maxUnison, block.unisonVoices);
-    const float detune = block.unisonDetune;
+    // A detune that is not a number would make every frequency one.
+    const float detune = std::isfinite (block.unisonDetune) ? juce::jlimit (0.0f, 50.0f, block.unisonDetune) : 0.0f;
 
     const double f = tuning.tuneNoteToFrequency (note, channel);
     const float pitch = tuning.tunedNotePitch (note, f);
@@ -355,6 +356,7 @@ void FenkNoteHandler::handleNoteOff (int note, float velocity, int channel, int 
 bool FenkNoteHandler::handleMpeChannelController (int channel, int controller, float value, int intValue) noexcept
 {
     auto& m = mpeChannel (channel);
+    intValue = juce::jlimit (0, 127, intValue);
     switch (controller)
     {
         case 101: m.rpnMsb = intValue; return true;

@@ -469,3 +469,28 @@ TEST (NoteHandler, BlockUpdateFollowsMemberBendsAndWidth)
     for (auto* v : e.voicesOf (64))
         EXPECT_DOUBLE_EQ (v->bendRatio, 1.0);
 }
+
+TEST (NoteHandler, BadInputStaysInRange)
+{
+    Engine e;
+    e.notes.block.unisonVoices = 3;
+    e.notes.block.unisonDetune = std::nanf ("");
+    e.notes.handleNoteOn (300, std::nanf (""), 0, 0);
+    const auto v = e.voicesOf (127);
+    ASSERT_EQ (v.size(), 3u);
+    for (auto* voice : v)
+    {
+        EXPECT_TRUE (std::isfinite (voice->currentFrequency));
+        EXPECT_DOUBLE_EQ (voice->currentFrequency, tet (127));
+        EXPECT_EQ (voice->channel, 1);
+        EXPECT_EQ (voice->velocityGain, 0.0f);
+    }
+
+    // Data entry beyond 0..127 is limited to it.
+    e.notes.handleMpeChannelController (2, 101, 0.0f, 0);
+    e.notes.handleMpeChannelController (2, 100, 0.0f, 0);
+    e.notes.handleMpeChannelController (2, 6, 0.0f, 5000);
+    EXPECT_FLOAT_EQ (e.notes.mpeChannel (2).bendRange, 127.0f);
+    e.notes.handleMpeChannelController (2, 6, 0.0f, -4);
+    EXPECT_FLOAT_EQ (e.notes.mpeChannel (2).bendRange, 0.0f);
+}
