@@ -90,6 +90,8 @@ TEST (ParameterState, NonFiniteSavedValuesCountAsMissing)
         if (child.getProperty ("id").toString() == "gain") child.setProperty ("value", "nan", nullptr);
         if (child.getProperty ("id").toString() == "pitch") child.setProperty ("value", "inf", nullptr);
         if (child.getProperty ("id").toString() == "cutoff") child.setProperty ("value", 0.25, nullptr);
+        if (child.getProperty ("id").toString() == "postLim_release") child.setProperty ("value", 1.0e30, nullptr);
+        if (child.getProperty ("id").toString() == "fxRez_decay") child.setProperty ("value", "1e39", nullptr);
     }
     const auto xml = tree.toXmlString (juce::XmlElement::TextFormat().singleLine().withoutHeader());
     juce::MemoryBlock blob;
@@ -105,7 +107,35 @@ TEST (ParameterState, NonFiniteSavedValuesCountAsMissing)
     EXPECT_EQ (b.parameters.getRawParameterValue ("gain")->load(), -6.0f);
     EXPECT_EQ (b.parameters.getRawParameterValue ("pitch")->load(), 0.0f);
     EXPECT_EQ (b.parameters.getRawParameterValue ("cutoff")->load(), 0.25f);
+    EXPECT_EQ (b.parameters.getRawParameterValue ("postLim_release")->load(), 1000.0f);   // clamped
+    EXPECT_FLOAT_EQ (b.parameters.getRawParameterValue ("fxRez_decay")->load(), 2.0f);    // beyond float: default
     EXPECT_TRUE (std::isfinite (b.parameters.getParameter ("gain")->getValue()));
+}
+
+// Damaged blobs (flipped bytes anywhere, including the length field) never
+// crash the restore and never leave a parameter outside its range.
+TEST (ParameterState, DamagedBlobsLeaveEveryParameterLegal)
+{
+    FenkAudioProcessor source;
+    scramble (source, 11);
+    const auto blob = saveState (source);
+
+    FenkAudioProcessor target;
+    juce::Random random (99);
+    for (int round = 0; round < 200; ++round)
+    {
+        juce::MemoryBlock damaged (blob);
+        auto* bytes = static_cast<juce::uint8*> (damaged.getData());
+        for (int flips = 1 + random.nextInt (4); --flips >= 0;)
+            bytes[random.nextInt ((int) damaged.getSize())] = (juce::uint8) random.nextInt (256);
+
+        target.setStateInformation (damaged.getData(), (int) damaged.getSize());
+        for (auto* p : target.getParameters())
+        {
+            const float v = p->getValue();
+            ASSERT_TRUE (std::isfinite (v) && v >= 0.0f && v <= 1.0f) << p->getName (100) << " round " << round;
+        }
+    }
 }
 
 TEST (ParameterState, NewStateHasVersionOne)
