@@ -1,5 +1,7 @@
 #pragma once
 
+#include "state/FenkParamSnapshot.h"
+
 #include <array>
 #include <atomic>
 #include <cstddef>
@@ -134,13 +136,7 @@ struct FxParams
 // the range its modulated value is clamped to.
 struct FxParamField
 {
-    enum class Kind : uint8_t
-    {
-        real,       // float field, the value itself
-        integer,    // int32 field, the value truncated toward zero
-        boolean,    // bool field, value > 0.5
-        integerPlus1 // int32 field, truncated value + 1
-    };
+    using Kind = fenkparams::FieldKind;
 
     const char* id;
     Kind kind;
@@ -166,45 +162,18 @@ inline void setModulatedField (FxParams& p, const FxParamField& f, float value) 
     *realField (p, f) = value < f.modMin ? f.modMin : (value > f.modMax ? f.modMax : value);
 }
 
-// Raw value pointers of the 114 IDs, resolved once (message thread) so that the
-// audio thread reads the parameters without any lookup. A missing ID stays null
-// and reads as 0.
-struct FxParamSources
+// Raw value pointers of the 114 IDs; a missing ID stays null and reads as 0.
+struct FxParamSources : fenkparams::ParamSources<numFxParamIds>
 {
-    std::array<const std::atomic<float>*, numFxParamIds> raw {};
-
     template <typename Lookup> // Lookup: const char* id -> const std::atomic<float>* (or null)
-    void bind (Lookup&& lookup)
-    {
-        const auto& fields = fxParamFields();
-        for (size_t i = 0; i < fields.size(); ++i)
-            raw[i] = lookup (fields[i].id);
-    }
+    void bind (Lookup&& lookup) { bindFields (fxParamFields(), lookup); }
 };
 
 // Fills a fresh snapshot: the constructor defaults, then every bound ID in
-// table order. curved maps a raw value pointer to the value seen through its
-// response curve (pass a function returning *raw when there are no curves).
-template <typename Curved> // Curved: const std::atomic<float>* -> float
+// table order, through the response curves (curved: raw pointer -> value).
+template <typename Curved>
 FxParams snapshotFxParams (const FxParamSources& sources, Curved&& curved) noexcept
 {
-    FxParams out;
-    const auto& fields = fxParamFields();
-    for (size_t i = 0; i < fields.size(); ++i)
-    {
-        const auto* raw = sources.raw[i];
-        float v = raw != nullptr ? curved (raw) : 0.0f;
-        if (! (v == v) || v > 3.0e38f || v < -3.0e38f) // not finite: counts as missing
-            v = 0.0f;
-        char* base = reinterpret_cast<char*> (&out) + fields[i].offset;
-        switch (fields[i].kind)
-        {
-            case FxParamField::Kind::real:         *reinterpret_cast<float*> (base) = v; break;
-            case FxParamField::Kind::integer:      *reinterpret_cast<int32_t*> (base) = (int32_t) v; break;
-            case FxParamField::Kind::boolean:      *reinterpret_cast<bool*> (base) = v > 0.5f; break;
-            case FxParamField::Kind::integerPlus1: *reinterpret_cast<int32_t*> (base) = (int32_t) v + 1; break;
-        }
-    }
-    return out;
+    return fenkparams::snapshotFields<FxParams> (fxParamFields(), sources, curved);
 }
 } // namespace fenkfx
