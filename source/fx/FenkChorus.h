@@ -2,18 +2,55 @@
 
 #include "fx/FenkFxParams.h"
 
+#include <array>
+#include <vector>
+
 namespace fenkfx
 {
-// CHORUS: the rack slot and its interface. The effect's own processing is not
-// in this build yet: the slot passes its input through unchanged.
+// CHORUS: one sine-LFO modulation effect with three types. CHORUS reads two
+// modulated taps of a 70 ms line, FLANGER one short tap with saturated
+// feedback, PHASER sweeps 4, 6 or 8 first-order all-pass stages around a
+// centre frequency. The LFO runs free at RATE or synced to the tempo; SPREAD
+// moves the right channel's LFO phase up to half a cycle behind the left.
+// prepare allocates (message thread); reset and process never do.
 class Chorus
 {
 public:
-    void prepare (double sampleRate) noexcept { (void) sampleRate; }
-    void reset() noexcept {}
-    void process (float* left, float* right, int n, const ChorusParams& params, double sampleRate, double bpm) noexcept
+    static constexpr int typeChorus = 0, typeFlanger = 1, typePhaser = 2;
+
+    void prepare (double sampleRate);
+    void reset() noexcept;
+    // In place; right null means mono. Does nothing before prepare.
+    void process (float* left, float* right, int n, const ChorusParams& params, double sampleRate, double bpm) noexcept;
+
+    // The LFO rate in Hz a block's settings give at a tempo (free or synced).
+    static float lfoRate (const ChorusParams& params, double bpm) noexcept;
+
+    // Read-outs for tests and displays.
+    double lfoPhase() const noexcept { return phase; }
+    int lineLength() const noexcept { return (int) lines[0].size(); }
+
+private:
+    struct Smoothed
     {
-        (void) left; (void) right; (void) n; (void) params; (void) sampleRate; (void) bpm;
-    }
+        float value = 0.0f, target = 0.0f;
+    };
+
+    struct Channel
+    {
+        float feedback = 0.0f;
+        std::array<float, 8> apIn {}, apOut {};
+    };
+
+    float read (int channel, float delaySamples) const noexcept;
+
+    double rate = 44100.0;
+    float coefficient = 0.0f; // one-pole 20 ms: v += (target - v) * (1 - coefficient)
+    std::array<std::vector<float>, 2> lines;
+    int writeIndex = 0;
+    double phase = 0.0;
+    std::array<Channel, 2> channels {};
+    Smoothed tapCentre, tapDepth, phaserCentre, phaserDepth, spread, lfoHz, feedback, mix;
+    bool firstBlock = true;
 };
 } // namespace fenkfx
