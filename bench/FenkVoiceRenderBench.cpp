@@ -1,6 +1,8 @@
 // Voice render benchmark: N held notes with U unison voices each through
 // filter 1 (LADDER by default), at 48 kHz in 512-sample blocks, one core.
 //   fenk_bench_voices [notes] [unison] [seconds] [filter type]
+// filter type -1 leaves filter 1 out (its weight at 0): the oscillator,
+// envelopes and amplifier alone.
 #include "engine/FenkVoiceRender.h"
 
 #include <chrono>
@@ -12,7 +14,7 @@ int main (int argc, char** argv)
     const int notes = argc > 1 ? std::max (1, std::atoi (argv[1])) : 8;
     const int unison = argc > 2 ? std::clamp (std::atoi (argv[2]), 1, 16) : 16;
     const double seconds = argc > 3 ? std::max (0.1, std::atof (argv[3])) : 5.0;
-    const int filterType = argc > 4 ? std::clamp (std::atoi (argv[4]), 0, 9) : fenkfilter::ladder;
+    const int filterType = argc > 4 ? std::clamp (std::atoi (argv[4]), -1, 9) : (int) fenkfilter::ladder;
     constexpr double rate = 48000.0;
     constexpr int block = 512;
 
@@ -20,10 +22,13 @@ int main (int argc, char** argv)
     FenkVoicePool pool;
     pool.prepare (rate, block, 256);
     FenkRenderSettings settings;
-    settings.filter1.config.type = filterType;
+    settings.filter1.config.type = std::max (filterType, 0);
     settings.filter1.config.slope24 = 1;
     settings.cutoff.setCurrentAndTargetValue (0.6f);
     settings.resonance.setCurrentAndTargetValue (0.4f);
+    // Filter 1 and the filter section fully in (their enable ramps start at 0).
+    settings.filter1Weight.setCurrentAndTargetValue (filterType >= 0 ? 1.0f : 0.0f);
+    settings.sectionWeight.setCurrentAndTargetValue (1.0f);
     settings.reset (rate);
     FenkVoiceRender render;
     render.prepare (rate, generator);

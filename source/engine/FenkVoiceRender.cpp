@@ -82,13 +82,41 @@ void FenkVoiceRender::beginBlock (FenkVoicePool& pool, FenkTableGenerator& gener
     }
 }
 
-float FenkVoiceRender::filterVoiceSample (FenkVoice& v, int ch, float x, const FenkRenderSettings& s,
-                                          float c1, float r1, float a1, float key1,
-                                          float c2, float r2, float a2, float key2,
-                                          float envLevel, float env2Level, float w1, float w2, float sectionWeight) noexcept
+// Every sample of a stretch sees the same sets, filter settings and BODY
+// coefficients; the per-sample values are held here so that each voice can
+// run through the whole stretch on its own, its state in registers.
+struct FenkVoiceRender::Stretch
+{
+    static constexpr int maxLength = 64;
+
+    int length = 0;
+    bool hasCurrent = false, hasPrevious = false, anyStereo = false;
+    bool releasePrevious = false; // the crossfade ended in the stretch's last sample
+    bool applySettings = false;   // the type fade reached 0 in the last sample
+
+    fenkwave::FrameSelection selL[maxLength], selR[maxLength], prevL[maxLength], prevR[maxLength];
+    float blur[maxLength];
+    bool stereo[maxLength];
+    float cutoff1[maxLength], res1[maxLength], amount1[maxLength], key1[maxLength];
+    float cutoff2[maxLength], res2[maxLength], amount2[maxLength], key2[maxLength];
+    float w1[maxLength], w2[maxLength], section[maxLength];
+    float bodyMix[maxLength];
+    bool bodyOn[maxLength];
+    double pitchRatio[maxLength];
+    float crossfade[maxLength], typeFade[maxLength];
+
+    float sumL[maxLength], sumR[maxLength];
+};
+
+float FenkVoiceRender::filterVoiceSample (FenkVoice& v, int ch, float x, const FenkRenderSettings& s, const Stretch& g, int i,
+                                          float envLevel, float env2Level) noexcept
 {
     if (! s.sectionRunning)
         return x;
+
+    const float c1 = g.cutoff1[i], r1 = g.res1[i], a1 = g.amount1[i], key1 = g.key1[i];
+    const float c2 = g.cutoff2[i], r2 = g.res2[i], a2 = g.amount2[i], key2 = g.key2[i];
+    const float w1 = g.w1[i], w2 = g.w2[i], sectionWeight = g.section[i];
 
     auto runFilter = [&] (FenkVoiceFilter& state, const FenkRenderSettings::FilterConfig& cfg,
                           float cutoff, float res, float amount, float keytrack, float anchor, float env) noexcept
@@ -158,30 +186,33 @@ float FenkVoiceRender::filterVoiceSample (FenkVoice& v, int ch, float x, const F
         }
     }
 
-    const float mix = s.bodyMix.getCurrentValue();
-    if (mix > 0.0001f || s.bodyMix.isSmoothing())
-        y = fenkfilter::processBody (v.body[(size_t) ch], body, y, mix, s.bodyGains);
-    if (typeFade < 1.0f)
-        y *= typeFade;
+    if (g.bodyOn[i])
+        y = fenkfilter::processBody (v.body[(size_t) ch], body, y, g.bodyMix[i], s.bodyGains);
+    if (g.typeFade[i] < 1.0f)
+        y *= g.typeFade[i];
     return sectionWeight < 1.0f ? in + (y - in) * sectionWeight : y;
 }
 
-void FenkVoiceRender::render (FenkVoicePool& pool, FenkTableGenerator& generator, FenkRenderSettings& s,
-                              float* left, float* right, int start, int count) noexcept
+void FenkVoiceRender::prepareStretch (Stretch& g, FenkTableGenerator& generator, FenkRenderSettings& s, int maxLength,
+                                      bool& bodyFresh) noexcept
 {
-    if (count <= 0 || left == nullptr)
-        return;
-
     const float typeFadeStep = (float) (1.0 / std::max (0.005 * rate, 1.0));
-    const int numVoices = pool.count();
+    g.length = 0;
+    g.anyStereo = false;
+    g.releasePrevious = false;
+    g.applySettings = false;
+    float pos = 0.0f;
 
-    for (int i = 0; i < count; ++i)
+    while (g.length < maxLength)
     {
-        const int n = start + i;
+        const int i = g.length;
 
-        // 1. Table-set switch.
+        // 1. Table-set switch: only at the start of a stretch, so that the
+        // sets stay the same through it.
         if (crossfade >= 1.0f && pending != nullptr && pending != current)
         {
+            if (i > 0)
+                break;
             generator.setHazardSlot (hazardPrevious, current);
             previous = current;
             current = pending;
@@ -190,199 +221,288 @@ void FenkVoiceRender::render (FenkVoicePool& pool, FenkTableGenerator& generator
             generator.setHazardSlot (hazardPending, nullptr);
             crossfade = 0.0f;
         }
+        // The first BODY update of a call may bring new coefficients: it
+        // starts a stretch. Later ones in the call repeat the same inputs.
+        if (i > 0 && ! bodyFresh && bodyCountdown <= 1)
+            break;
+
+        if (i == 0)
+        {
+            g.hasCurrent = current != nullptr && ! current->banks.empty();
+            g.hasPrevious = crossfade < 1.0f && previous != nullptr && ! previous->banks.empty();
+        }
 
         // Global values of this sample.
-        const float pos = std::clamp (s.position.getNextValue(), 0.0f, 1.0f);
+        pos = std::clamp (s.position.getNextValue(), 0.0f, 1.0f);
         const float spread = s.posSpread.getNextValue();
-        const float blur = s.morphBlur.getNextValue();
+        g.blur[i] = s.morphBlur.getNextValue();
         const bool stereoRead = spread > 0.000001f;
         const float posL = stereoRead ? std::clamp (pos - 0.5f * spread, 0.0f, 1.0f) : pos;
         const float posR = stereoRead ? std::clamp (pos + 0.5f * spread, 0.0f, 1.0f) : pos;
-        shown.store (pos, std::memory_order_relaxed);
+        g.stereo[i] = stereoRead;
+        g.anyStereo = g.anyStereo || stereoRead;
 
-        const float cutoff1 = std::clamp (s.cutoff.getNextValue(), 0.0f, 1.0f);
-        const float res1 = std::clamp (s.resonance.getNextValue(), 0.0f, 1.0f);
-        const float amount1 = std::clamp (s.filtEnv.getNextValue(), -1.0f, 1.0f);
-        const float key1 = s.keytrack.getNextValue();
-        const float cutoff2 = std::clamp (s.f2Cutoff.getNextValue(), 0.0f, 1.0f);
-        const float res2 = std::clamp (s.f2Resonance.getNextValue(), 0.0f, 1.0f);
-        const float amount2 = std::clamp (s.f2FiltEnv.getNextValue(), -1.0f, 1.0f);
-        const float key2 = s.f2Keytrack.getNextValue();
-        const float w1 = s.filter1Weight.getNextValue();
-        const float w2 = s.filter2Weight.getNextValue();
-        const float sectionWeight = s.sectionWeight.getNextValue();
-        s.bodyMix.getNextValue();
+        g.cutoff1[i] = std::clamp (s.cutoff.getNextValue(), 0.0f, 1.0f);
+        g.res1[i] = std::clamp (s.resonance.getNextValue(), 0.0f, 1.0f);
+        g.amount1[i] = std::clamp (s.filtEnv.getNextValue(), -1.0f, 1.0f);
+        g.key1[i] = s.keytrack.getNextValue();
+        g.cutoff2[i] = std::clamp (s.f2Cutoff.getNextValue(), 0.0f, 1.0f);
+        g.res2[i] = std::clamp (s.f2Resonance.getNextValue(), 0.0f, 1.0f);
+        g.amount2[i] = std::clamp (s.f2FiltEnv.getNextValue(), -1.0f, 1.0f);
+        g.key2[i] = s.f2Keytrack.getNextValue();
+        g.w1[i] = s.filter1Weight.getNextValue();
+        g.w2[i] = s.filter2Weight.getNextValue();
+        g.section[i] = s.sectionWeight.getNextValue();
+        g.bodyMix[i] = s.bodyMix.getNextValue();
+        g.bodyOn[i] = g.bodyMix[i] > 0.0001f || s.bodyMix.isSmoothing();
         if (--bodyCountdown <= 0)
         {
             body.compute (s.bodyFrequencies, s.bodyQ, rate);
             bodyCountdown = 32;
+            bodyFresh = true;
         }
 
         const float semitones = std::clamp (s.pitch.getNextValue(), -144.0f, 144.0f);
-        const double pitchRatio = std::exp2 ((double) semitones / 12.0);
+        g.pitchRatio[i] = std::exp2 ((double) semitones / 12.0);
 
-        fenkwave::FrameSelection selL, selR, prevL, prevR;
-        const bool hasCurrent = current != nullptr && ! current->banks.empty();
-        const bool hasPrevious = crossfade < 1.0f && previous != nullptr && ! previous->banks.empty();
-        if (hasCurrent)
+        if (g.hasCurrent)
         {
-            selL = fenkwave::selectFrames (*current, posL);
-            selR = stereoRead ? fenkwave::selectFrames (*current, posR) : selL;
+            g.selL[i] = fenkwave::selectFrames (*current, posL);
+            g.selR[i] = stereoRead ? fenkwave::selectFrames (*current, posR) : g.selL[i];
         }
-        if (hasPrevious)
+        if (g.hasPrevious)
         {
-            prevL = fenkwave::selectFrames (*previous, posL);
-            prevR = stereoRead ? fenkwave::selectFrames (*previous, posR) : prevL;
+            g.prevL[i] = fenkwave::selectFrames (*previous, posL);
+            g.prevR[i] = stereoRead ? fenkwave::selectFrames (*previous, posR) : g.prevL[i];
         }
+        g.crossfade[i] = crossfade;
+        g.typeFade[i] = typeFade;
+        g.sumL[i] = g.sumR[i] = 0.0f;
+        g.length = i + 1;
 
-        float sumL = 0.0f, sumR = 0.0f;
-        for (int vi = 0; vi < numVoices; ++vi)
-        {
-            auto& v = pool[vi];
-            if (! v.isActive())
-                continue;
-
-            // 1. Level and pan toward the per-block targets.
-            v.gain += (v.gainTarget - v.gain) * onePole8ms;
-            v.panLeft += (v.panLeftTarget - v.panLeft) * onePole8ms;
-            v.panRight += (v.panRightTarget - v.panRight) * onePole8ms;
-
-            // 2. Unison detune.
-            if (v.unisonPosition != 0.0f)
-            {
-                v.detuneTarget = v.unisonPosition * std::clamp (s.unisonDetune, 0.0f, 50.0f);
-                float next = v.detuneCents + (v.detuneTarget - v.detuneCents) * onePole8ms;
-                if (std::abs (v.detuneTarget - next) < 0.0001f)
-                    next = v.detuneTarget;
-                const float delta = next - v.detuneCents;
-                if (std::abs (delta) > 0.0001f)
-                {
-                    const double ratio = std::exp2 ((double) delta / 1200.0);
-                    v.currentFrequency *= ratio;
-                    v.targetFrequency *= ratio;
-                    if (v.gliding)
-                    {
-                        v.logCurrent += delta / 1200.0;
-                        v.logTarget += delta / 1200.0;
-                    }
-                    v.detuneCents = next;
-                    v.phaseIncrement = v.currentFrequency * 2048.0 / rate;
-                }
-            }
-
-            // 3. Glide.
-            if (v.gliding)
-            {
-                v.logCurrent += (v.logTarget - v.logCurrent) * s.glideCoefficient;
-                v.currentFrequency = std::exp2 (v.logCurrent);
-                if (std::abs (v.logTarget - v.logCurrent) < 0.0001)
-                {
-                    v.currentFrequency = v.targetFrequency;
-                    v.gliding = false;
-                }
-                v.phaseIncrement = v.currentFrequency * 2048.0 / rate;
-            }
-
-            // 4.-6. Envelopes and the kill fade.
-            float voiceGain = v.ampEnv.next (s.ampEnv, rate) * v.gain;
-            bool ended = false;
-            if (v.killing)
-            {
-                const float r = (float) v.killRemaining / (float) std::max (v.killLength, 1);
-                voiceGain *= (std::cos (3.14159265358979f * (1.0f - r)) + 1.0f) * 0.5f;
-                if (--v.killRemaining < 1)
-                    ended = true;
-            }
-            const float envLevel = v.filterEnv.next (s.filterEnv, rate);
-            const float env2Level = s.filter2Running ? v.filter2Env.next (s.filter2Env, rate) : 0.0f;
-
-            // 15. Oscillator.
-            const auto& mip = v.carrierMip;
-            float outL = 0.0f, outR = 0.0f;
-            if (hasCurrent)
-            {
-                outL = fenkwave::readVoiceSample (blur, *current, selL, mip, v.phase);
-                outR = stereoRead ? fenkwave::readVoiceSample (blur, *current, selR, mip, v.phase) : outL;
-                if (hasPrevious)
-                {
-                    const float pl = fenkwave::readVoiceSample (blur, *previous, prevL, mip, v.phase);
-                    const float pr = stereoRead ? fenkwave::readVoiceSample (blur, *previous, prevR, mip, v.phase) : pl;
-                    outL = pl + (outL - pl) * crossfade;
-                    outR = pr + (outR - pr) * crossfade;
-                }
-            }
-
-            // 19. Filters.
-            outL = filterVoiceSample (v, 0, outL, s, cutoff1, res1, amount1, key1, cutoff2, res2, amount2, key2,
-                                      envLevel, env2Level, w1, w2, sectionWeight);
-            outR = stereoRead ? filterVoiceSample (v, 1, outR, s, cutoff1, res1, amount1, key1, cutoff2, res2, amount2, key2,
-                                                   envLevel, env2Level, w1, w2, sectionWeight)
-                              : outL;
-
-            // 20. Amplifier.
-            sumL += voiceGain * outL * v.panLeft;
-            sumR += voiceGain * outR * v.panRight;
-
-            // 21. Phase: 4096 samples hold two periods.
-            v.phase += pitchRatio * v.phaseIncrement * v.bendRatio;
-            if (v.phase >= 4096.0)
-            {
-                v.phase -= 4096.0;
-                if (v.phase >= 4096.0)
-                    v.phase = std::fmod (v.phase, 4096.0);
-            }
-
-            if (ended)
-            {
-                v.ampEnv.clear();
-                v.filterEnv.clear();
-                v.filter2Env.clear();
-                v.killing = false;
-            }
-        }
-
-        // 12. Crossfade between table sets.
+        // 12. Crossfade between table sets. The previous set is released
+        // once the voices have read it.
+        bool last = false;
         if (crossfade < 1.0f)
         {
             crossfade += crossfadeStep;
             if (crossfade >= 1.0f)
             {
                 crossfade = 1.0f;
-                generator.setHazardSlot (hazardPrevious, current);
-                previous = nullptr;
+                g.releasePrevious = true;
+                last = true;
             }
         }
 
-        // Filter type change fade: out, switch, back in.
+        // Filter type change fade: out, switch, back in. The switch and the
+        // filter reset follow the voices' pass over this sample.
         if (fadingOut)
         {
             typeFade = std::max (0.0f, typeFade - typeFadeStep);
             if (typeFade <= 0.0f)
             {
-                applied1 = s.filter1;
-                applied2 = s.filter2;
-                for (int vi = 0; vi < numVoices; ++vi)
-                {
-                    for (auto& c : pool[vi].filter1Channels) c.reset();
-                    for (auto& c : pool[vi].filter2Channels) c.reset();
-                }
-                fadingOut = false;
+                g.applySettings = true;
+                last = true;
             }
         }
         else if (typeFade < 1.0f)
         {
             typeFade = std::min (1.0f, typeFade + typeFadeStep);
         }
+        if (last)
+            break;
+    }
+    if (g.length > 0)
+        shown.store (pos, std::memory_order_relaxed);
+}
+
+void FenkVoiceRender::renderVoice (FenkVoice& v, Stretch& g, const FenkRenderSettings& s) noexcept
+{
+    constexpr int maxLength = Stretch::maxLength;
+    float voiceGain[maxLength], envLevel[maxLength], env2Level[maxLength], panL[maxLength], panR[maxLength];
+    double phases[maxLength];
+    const float detuneAmount = std::clamp (s.unisonDetune, 0.0f, 50.0f);
+
+    // Envelopes, glide, detune, level, pan and phase, sample by sample.
+    int length = 0;
+    for (int i = 0; i < g.length; ++i)
+    {
+        if (! v.isActive())
+            break;
+
+        // 1. Level and pan toward the per-block targets.
+        v.gain += (v.gainTarget - v.gain) * onePole8ms;
+        v.panLeft += (v.panLeftTarget - v.panLeft) * onePole8ms;
+        v.panRight += (v.panRightTarget - v.panRight) * onePole8ms;
+
+        // 2. Unison detune.
+        if (v.unisonPosition != 0.0f)
+        {
+            v.detuneTarget = v.unisonPosition * detuneAmount;
+            float next = v.detuneCents + (v.detuneTarget - v.detuneCents) * onePole8ms;
+            if (std::abs (v.detuneTarget - next) < 0.0001f)
+                next = v.detuneTarget;
+            const float delta = next - v.detuneCents;
+            if (std::abs (delta) > 0.0001f)
+            {
+                const double ratio = std::exp2 ((double) delta / 1200.0);
+                v.currentFrequency *= ratio;
+                v.targetFrequency *= ratio;
+                if (v.gliding)
+                {
+                    v.logCurrent += delta / 1200.0;
+                    v.logTarget += delta / 1200.0;
+                }
+                v.detuneCents = next;
+                v.phaseIncrement = v.currentFrequency * 2048.0 / rate;
+            }
+        }
+
+        // 3. Glide.
+        if (v.gliding)
+        {
+            v.logCurrent += (v.logTarget - v.logCurrent) * s.glideCoefficient;
+            v.currentFrequency = std::exp2 (v.logCurrent);
+            if (std::abs (v.logTarget - v.logCurrent) < 0.0001)
+            {
+                v.currentFrequency = v.targetFrequency;
+                v.gliding = false;
+            }
+            v.phaseIncrement = v.currentFrequency * 2048.0 / rate;
+        }
+
+        // 4.-6. Envelopes and the kill fade.
+        float gainNow = v.ampEnv.next (s.ampEnv, rate) * v.gain;
+        bool ended = false;
+        if (v.killing)
+        {
+            const float r = (float) v.killRemaining / (float) std::max (v.killLength, 1);
+            gainNow *= (std::cos (3.14159265358979f * (1.0f - r)) + 1.0f) * 0.5f;
+            if (--v.killRemaining < 1)
+                ended = true;
+        }
+        voiceGain[i] = gainNow;
+        envLevel[i] = v.filterEnv.next (s.filterEnv, rate);
+        env2Level[i] = s.filter2Running ? v.filter2Env.next (s.filter2Env, rate) : 0.0f;
+        panL[i] = v.panLeft;
+        panR[i] = v.panRight;
+        phases[i] = v.phase;
+        length = i + 1;
+
+        // 21. Phase: 4096 samples hold two periods.
+        v.phase += g.pitchRatio[i] * v.phaseIncrement * v.bendRatio;
+        if (v.phase >= 4096.0)
+        {
+            v.phase -= 4096.0;
+            if (v.phase >= 4096.0)
+                v.phase = std::fmod (v.phase, 4096.0);
+        }
+
+        if (ended)
+        {
+            v.ampEnv.clear();
+            v.filterEnv.clear();
+            v.filter2Env.clear();
+            v.killing = false;
+        }
+    }
+    if (length == 0)
+        return;
+
+    // 15. Oscillator.
+    float outL[maxLength], outR[maxLength];
+    if (g.hasCurrent)
+    {
+        fenkwave::readVoiceRun (*current, g.selL, g.blur, v.carrierMip, phases, outL, length);
+        if (g.anyStereo)
+            fenkwave::readVoiceRun (*current, g.selR, g.blur, v.carrierMip, phases, outR, length);
+        if (g.hasPrevious)
+        {
+            float prevOutL[maxLength], prevOutR[maxLength];
+            fenkwave::readVoiceRun (*previous, g.prevL, g.blur, v.carrierMip, phases, prevOutL, length);
+            if (g.anyStereo)
+                fenkwave::readVoiceRun (*previous, g.prevR, g.blur, v.carrierMip, phases, prevOutR, length);
+            for (int i = 0; i < length; ++i)
+            {
+                const float pl = prevOutL[i];
+                const float pr = g.stereo[i] ? prevOutR[i] : pl;
+                const float l = outL[i], r = g.stereo[i] ? outR[i] : l;
+                outL[i] = pl + (l - pl) * g.crossfade[i];
+                outR[i] = pr + (r - pr) * g.crossfade[i];
+            }
+        }
+        else if (! g.anyStereo)
+        {
+            std::copy (outL, outL + length, outR);
+        }
+    }
+    else
+    {
+        std::fill (outL, outL + length, 0.0f);
+        std::fill (outR, outR + length, 0.0f);
+    }
+
+    // 19. Filters and 20. the amplifier.
+    for (int i = 0; i < length; ++i)
+    {
+        const float l = filterVoiceSample (v, 0, outL[i], s, g, i, envLevel[i], env2Level[i]);
+        const float r = g.stereo[i] ? filterVoiceSample (v, 1, outR[i], s, g, i, envLevel[i], env2Level[i]) : l;
+        g.sumL[i] += voiceGain[i] * l * panL[i];
+        g.sumR[i] += voiceGain[i] * r * panR[i];
+    }
+}
+
+void FenkVoiceRender::render (FenkVoicePool& pool, FenkTableGenerator& generator, FenkRenderSettings& s,
+                              float* left, float* right, int start, int count) noexcept
+{
+    if (count <= 0 || left == nullptr)
+        return;
+
+    const int numVoices = pool.count();
+    Stretch g;
+    bool bodyFresh = false;
+
+    for (int done = 0; done < count; done += g.length)
+    {
+        prepareStretch (g, generator, s, std::min (Stretch::maxLength, count - done), bodyFresh);
+
+        // The voices in pool order, so that each sample's sum adds them in
+        // the same order as a sample-by-sample pass would.
+        for (int vi = 0; vi < numVoices; ++vi)
+            if (pool[vi].isActive())
+                renderVoice (pool[vi], g, s);
+
+        if (g.releasePrevious)
+        {
+            generator.setHazardSlot (hazardPrevious, current);
+            previous = nullptr;
+        }
+        if (g.applySettings)
+        {
+            applied1 = s.filter1;
+            applied2 = s.filter2;
+            for (int vi = 0; vi < numVoices; ++vi)
+            {
+                for (auto& c : pool[vi].filter1Channels) c.reset();
+                for (auto& c : pool[vi].filter2Channels) c.reset();
+            }
+            fadingOut = false;
+        }
 
         // 13. Output.
+        const int n = start + done;
         if (right != nullptr)
         {
-            left[n] += sumL;
-            right[n] += sumR;
+            for (int i = 0; i < g.length; ++i)
+            {
+                left[n + i] += g.sumL[i];
+                right[n + i] += g.sumR[i];
+            }
         }
         else
         {
-            left[n] += 0.5f * (sumL + sumR);
+            for (int i = 0; i < g.length; ++i)
+                left[n + i] += 0.5f * (g.sumL[i] + g.sumR[i]);
         }
     }
 

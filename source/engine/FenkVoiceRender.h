@@ -80,10 +80,19 @@ public:
     float shownPosition() const noexcept { return shown.load (std::memory_order_relaxed); }
 
 private:
-    float filterVoiceSample (FenkVoice& v, int channel, float x, const FenkRenderSettings& s,
-                             float cutoff1, float res1, float env1Amount, float key1,
-                             float cutoff2, float res2, float env2Amount, float key2,
-                             float envLevel, float env2Level, float w1, float w2, float sectionWeight) noexcept;
+    // The global values of a stretch of samples, worked out before the voices
+    // run through it (defined in the source file).
+    struct Stretch;
+
+    // Fills the stretch from the ramps and advances the set switch, the
+    // crossfade and the type fade through it; a stretch ends where one of
+    // them changes what the voices see.
+    void prepareStretch (Stretch& g, FenkTableGenerator& generator, FenkRenderSettings& s, int maxLength, bool& bodyFresh) noexcept;
+    // One voice through the stretch, added into g's sums.
+    void renderVoice (FenkVoice& v, Stretch& g, const FenkRenderSettings& s) noexcept;
+
+    float filterVoiceSample (FenkVoice& v, int channel, float x, const FenkRenderSettings& s, const Stretch& g, int i,
+                             float envLevel, float env2Level) noexcept;
 
     double rate = 44100.0;
     float crossfadeStep = 1.0f / 1102.5f;

@@ -48,6 +48,13 @@ inline float readVoiceSample (float blur, const FenkTableSet& set, const FrameSe
     return v;
 }
 
+// A run of n samples of one voice on one set: sample i at phases[i] with
+// the frames sel[i] and blur amount blur[i]. The same values as
+// readVoiceSample sample by sample; without blur the main-frame reads share
+// their index and fraction per level and skip the per-read dispatch.
+void readVoiceRun (const FenkTableSet& set, const FrameSelection* sel, const float* blur, const MipPair& mip,
+                   const double* phases, float* out, int n) noexcept;
+
 // The variant position 0..4 of a blur amount on the breakpoints 0, 0.2, 0.4, 0.7, 1.
 float blurVariantPosition (float blur) noexcept;
 

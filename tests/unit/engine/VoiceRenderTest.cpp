@@ -136,3 +136,98 @@ TEST (VoiceRender, PitchBeyondTheRangeIsClamped)
     for (float x : l)
         ASSERT_TRUE (std::isfinite (x));
 }
+
+// The render runs each voice through a stretch of samples at a time. Single-
+// sample calls are the plain sample-by-sample order: both must give the same
+// output and leave the voices in the same state, through a table-set
+// crossfade, a filter type change, stereo spread, blur, BODY and a kill fade.
+TEST (VoiceRender, StretchesMatchSampleBySampleRendering)
+{
+    struct Case
+    {
+        const char* name;
+        int filterType;
+        float spread, blur, bodyMix;
+        bool newTables, typeChange, filter2;
+    };
+    const Case cases[] = {
+        { "ladder", 4, 0.0f, 0.0f, 0.0f, false, false, false },
+        { "ladder stereo with new tables", 4, 0.3f, 0.0f, 0.0f, true, false, false },
+        { "svf blur body", 0, 0.2f, 0.5f, 0.7f, false, false, false },
+        { "type change, serial filter 2", 1, 0.0f, 0.1f, 0.0f, false, true, true },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        FenkTableParams p;
+        auto setUp = [&c, &p] (RenderFixture& f)
+        {
+            f.settings.filter1.config.type = c.filterType;
+            f.settings.filter1.config.slope24 = 1;
+            f.settings.filter2.config.type = fenkfilter::hp;
+            f.settings.filter2Running = c.filter2;
+            f.settings.cutoff.setCurrentAndTargetValue (0.5f);
+            f.settings.resonance.setCurrentAndTargetValue (0.6f);
+            f.settings.filtEnv.setCurrentAndTargetValue (0.3f);
+            f.settings.keytrack.setCurrentAndTargetValue (0.5f);
+            f.settings.filter1Weight.setCurrentAndTargetValue (1.0f);
+            f.settings.filter2Weight.setCurrentAndTargetValue (c.filter2 ? 1.0f : 0.0f);
+            f.settings.sectionWeight.setCurrentAndTargetValue (1.0f);
+            f.settings.morphBlur.setCurrentAndTargetValue (c.blur);
+            f.settings.bodyMix.setCurrentAndTargetValue (c.bodyMix);
+            f.settings.filterEnv.sustain = 0.3f;
+            f.settings.reset (rate);
+            f.settings.posSpread.setTargetValue (c.spread);
+            f.settings.position.setTargetValue (0.7f);
+            f.settings.pitch.setTargetValue (3.0f);
+            for (int n = 0; n < 5; ++n)
+            {
+                auto& v = f.startVoice (110.0 * (n + 1));
+                v.unisonPosition = -1.0f + 0.5f * (float) n;
+                v.pitch = 45.0f + 12.0f * (float) n;
+                v.panLeftTarget = 0.2f * (float) n;
+            }
+            f.pool[1].killing = true;
+            f.pool[1].killLength = f.pool[1].killRemaining = 300;
+            if (c.newTables)
+            {
+                p.engineA.bright = 0.9f;
+                f.generator.setTableParamsProvider ([&p] { return p; });
+                f.generator.requestRegeneration();
+                ASSERT_TRUE (f.generator.waitForRequest (f.generator.requestCount()));
+            }
+        };
+        RenderFixture whole, single;
+        setUp (whole);
+        setUp (single);
+
+        constexpr int blocks = 6, block = 480;
+        std::vector<float> wl (blocks * block, 0.0f), wr (wl.size(), 0.0f), sl (wl.size(), 0.0f), sr (wl.size(), 0.0f);
+        for (int b = 0; b < blocks; ++b)
+        {
+            if (c.typeChange && b == 1)
+                whole.settings.filter1.config.type = single.settings.filter1.config.type = fenkfilter::ladder;
+            whole.render.beginBlock (whole.pool, whole.generator, whole.settings);
+            whole.render.render (whole.pool, whole.generator, whole.settings, wl.data(), wr.data(), b * block, block);
+            single.render.beginBlock (single.pool, single.generator, single.settings);
+            for (int i = 0; i < block; ++i)
+                single.render.render (single.pool, single.generator, single.settings, sl.data(), sr.data(), b * block + i, 1);
+        }
+        float peak = 0.0f;
+        for (size_t i = 0; i < wl.size(); ++i)
+        {
+            ASSERT_EQ (wl[i], sl[i]) << i;
+            ASSERT_EQ (wr[i], sr[i]) << i;
+            peak = std::max (peak, std::abs (wl[i]));
+        }
+        EXPECT_GT (peak, 0.01f);
+        EXPECT_EQ (whole.render.crossfadePosition(), single.render.crossfadePosition());
+        EXPECT_FALSE (whole.pool[1].isActive());
+        for (int n = 0; n < 5; ++n)
+        {
+            EXPECT_EQ (whole.pool[n].phase, single.pool[n].phase);
+            if (n != 1) // the killed voice's age counts whole calls while it sounds
+                EXPECT_EQ (whole.pool[n].age, single.pool[n].age);
+        }
+    }
+}
