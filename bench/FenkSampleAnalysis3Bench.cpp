@@ -5,6 +5,7 @@
 // +-12 cents with a falling pitch at the start, a 5 Hz tremolo and a noisy
 // attack; the outer voices panned apart).
 //   fenk_bench_analysis3 [repeats]
+#include "FenkBenchTiming.h"
 #include "analysis/FenkAirDecay.h"
 #include "analysis/FenkBodyFormants.h"
 #include "analysis/FenkCutoffCalibration.h"
@@ -85,18 +86,6 @@ juce::File writeTestFile()
     return file;
 }
 
-double bestMs (int repeats, const std::function<void()>& fn)
-{
-    double best = 1.0e300;
-    for (int r = 0; r < repeats; ++r)
-    {
-        const auto start = std::chrono::steady_clock::now();
-        fn();
-        const auto end = std::chrono::steady_clock::now();
-        best = std::min (best, std::chrono::duration<double, std::milli> (end - start).count());
-    }
-    return best;
-}
 } // namespace
 
 int main (int argc, char** argv)

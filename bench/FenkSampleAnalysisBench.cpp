@@ -2,6 +2,7 @@
 // 10 s, 48 kHz stereo file (a 110 Hz saw through a low-pass whose cutoff
 // swings three times, with an attack, decay, sustain and release).
 //   fenk_bench_analysis [repeats]
+#include "FenkBenchTiming.h"
 #include "analysis/FenkEnvelopeModel.h"
 #include "analysis/FenkFilterFit.h"
 #include "analysis/FenkFrameAnalysis.h"
@@ -66,18 +67,6 @@ void store (const EnvelopeStages& st, float& attack, float& decay, float& sustai
     release = st.release;
 }
 
-double bestMs (int repeats, const std::function<void()>& fn)
-{
-    double best = 1.0e300;
-    for (int r = 0; r < repeats; ++r)
-    {
-        const auto start = std::chrono::steady_clock::now();
-        fn();
-        const auto end = std::chrono::steady_clock::now();
-        best = std::min (best, std::chrono::duration<double, std::milli> (end - start).count());
-    }
-    return best;
-}
 } // namespace
 
 int main (int argc, char** argv)
