@@ -8,6 +8,13 @@ FenkEngineNoteHooks::FenkEngineNoteHooks (FenkTableGenerator& g, const SlotArray
 {
 }
 
+void FenkEngineNoteHooks::setVoiceFrequencies (FenkVoice& v, double start, double target, bool glide,
+                                               double sampleRate) noexcept
+{
+    FenkNoteHooks::setVoiceFrequencies (v, start, target, glide, sampleRate);
+    v.carrierMip = fenkwave::mipPairForFrequency (std::max (start, target), sampleRate);
+}
+
 bool FenkEngineNoteHooks::noteTimeValue (int context, int slot, const FenkVoice& v, const NoteTime& t,
                                          float& value) noexcept
 {

@@ -8,6 +8,7 @@
 
 // The processor's note hooks: what the subsystems that already exist do at
 // a note event.
+// - A started voice gets its carrier mip levels at once.
 // - An idle engine asks the table generator for a forced regeneration
 //   (lock-free: atomics and a coalesced semaphore post).
 // - The voice side of the note-time modulation, from the MOD slot settings:
@@ -30,6 +31,11 @@ public:
                          const ActiveArray& slotActive) noexcept;
 
     void requestForcedRegeneration() noexcept override { generator.requestRegeneration(); }
+    // The base step, then the carrier's mip levels for the higher of the two
+    // frequencies, so that a voice started mid-block never reads the levels
+    // of the note it replaced. The render's per-block choice adds the pitch
+    // modulation headroom and the bend.
+    void setVoiceFrequencies (FenkVoice& v, double start, double target, bool glide, double sampleRate) noexcept override;
     void restartVoiceModulation (FenkVoice& v, bool monoMode, bool wasSounding) noexcept override;
     void latchNoteContexts (FenkVoice& v, const NoteTime& noteTime) noexcept override;
     void releaseVoiceModulation (FenkVoice& v) noexcept override;

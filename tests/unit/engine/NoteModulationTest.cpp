@@ -161,3 +161,17 @@ TEST (NoteModulation, PerVoicePachinkoAndMsegRestart)
     global.p->handleNoteOn (60, 1.0f, 1, 0);
     EXPECT_EQ (g.msegPhases[1], 0.6);
 }
+
+TEST (NoteModulation, AStartedVoiceTakesTheMipLevelsOfItsPitch)
+{
+    SlotRig rig (talven::sourceLfo, 0);
+    auto& v = rig.p->voicePool[0];
+    v.carrierMip = fenkwave::mipPairForFrequency (30.0, 44100.0); // left by a low note
+    rig.p->handleNoteOn (120, 1.0f, 1, 0);
+    ASSERT_EQ (v.note, 120);
+    const auto expected = fenkwave::mipPairForFrequency (v.targetFrequency, 44100.0);
+    EXPECT_EQ (v.carrierMip.level0, expected.level0);
+    EXPECT_EQ (v.carrierMip.level1, expected.level1);
+    EXPECT_FLOAT_EQ (v.carrierMip.blend, expected.blend);
+    EXPECT_NE (v.carrierMip.level0, fenkwave::mipPairForFrequency (30.0, 44100.0).level0);
+}
