@@ -170,18 +170,6 @@ FenkAudioProcessor::~FenkAudioProcessor()
     // settings object writes pending changes.
 }
 
-void FenkAudioProcessor::prepareToPlay (double newSampleRate, int samplesPerBlock)
-{
-    sampleRate = newSampleRate;
-    blockSize = samplesPerBlock;
-    tuning.prepare();
-    prepareVoices (newSampleRate, samplesPerBlock);
-    prepareFxRack (newSampleRate);
-    listenWorker.setSampleRate (newSampleRate);
-    if (! previewReadThread.isThreadRunning())
-        previewReadThread.startThread();
-}
-
 bool FenkAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 {
     const auto out = layouts.getMainOutputChannelSet();
@@ -192,12 +180,6 @@ bool FenkAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) con
     return side.isDisabled()
         || side == juce::AudioChannelSet::mono()
         || side == juce::AudioChannelSet::stereo();
-}
-
-void FenkAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
-{
-    juce::ScopedNoDenormals noDenormals;
-    buffer.clear();
 }
 
 juce::AudioProcessorEditor* FenkAudioProcessor::createEditor()

@@ -11,6 +11,7 @@
 #include "engine/FenkNoteHandler.h"
 #include "engine/FenkNoteParameters.h"
 #include "engine/FenkVoicePool.h"
+#include "engine/FenkVoiceRender.h"
 #include "engine/FenkWavetableState.h"
 #include "fx/FenkFxParams.h"
 #include "fx/FenkFxRack.h"
@@ -22,7 +23,10 @@
 #include "modulation/FenkModShapes.h"
 #include "modulation/FenkResponseCurve.h"
 #include "modulation/FenkRouteRemaps.h"
+#include "processor/FenkMidiIntake.h"
 #include "processor/FenkNoteTuning.h"
+#include "processor/FenkOutputStage.h"
+#include "processor/FenkRenderParameters.h"
 #include "state/FenkSectionFlags.h"
 #include "state/FenkStateHooks.h"
 #include "state/FenkWaveData.h"
@@ -346,6 +350,35 @@ public:
 
     // The chain, the limiter, the master crossfade, flags and the block's record.
     fenkpost::PostSection post;
+
+    //==========================================================================
+    // Audio callback: set-up, MIDI intake, the voice render and the output
+    // stage (source/processor/FenkAudioCallback.cpp). Audio thread unless noted.
+    // Renders every active voice into the buffer's samples start .. start + count - 1.
+    void renderVoices (juce::AudioBuffer<float>& buffer, int start, int count) noexcept;
+    // allNotesOff, and the rack, the POST chain and the limiter reset.
+    void resetVoicesAndEffects() noexcept;
+    FenkRenderParameters renderParameters;
+    FenkRenderSettings renderSettings;
+    FenkVoiceRender voiceRender;
+    FenkMidiIntake midiIntake;
+    FenkOutputStage outputStage;
+    std::atomic<juce::uint32> blockTimeStamp { 0 };   // ms counter at the block start
+    std::atomic<bool> resetRequest { false };         // set by the editor: a panic reset next block
+    std::atomic<bool> monoFoldSwitch { false };       // the POST panel's MONO switch
+    int blockLength = 1;                              // at least 1
+    std::atomic<juce::int64> sampleCounter { 0 };     // samples since the first block
+    double blockSecondsTotal = 0.0;
+    std::atomic<juce::int32> tableWaitTimeouts { 0 };
+    int workLength = 8192;                            // max (8192, block) of the last prepare
+    int idleLimit = 88200, idleRefreshInterval = 2646, idleRefreshCount = 2646;
+    float tableCrossfadeStep = 1.0f / 1102.5f;
+    juce::MidiBuffer playMidiOut;                     // the PLAY engine's MIDI output
+    const std::atomic<float>* outputGainParam = nullptr;
+    const std::atomic<float>* gainPositionParam = nullptr;
+    const std::atomic<float>* fxMixParam = nullptr;
+    const std::atomic<float>* playOnParam = nullptr;
+    const std::atomic<float>* playMidiOutParam = nullptr;
 
     //==========================================================================
     // Modulation state (source/state/FenkProcessorModState.cpp,

@@ -93,6 +93,7 @@ TEST_F (Vst3Host, PlaysFiniteAudioAtEveryRateAndBlockSize)
             juce::AudioBuffer<float> buffer (channels, block);
             const int totalSamples = (int) (rate * 0.25);
 
+            float peak = 0.0f;
             for (int done = 0, blockIndex = 0; done < totalSamples; done += block, ++blockIndex)
             {
                 juce::MidiBuffer midi;
@@ -107,7 +108,11 @@ TEST_F (Vst3Host, PlaysFiniteAudioAtEveryRateAndBlockSize)
                 buffer.clear();
                 plugin->processBlock (buffer, midi);
                 ASSERT_TRUE (allFinite (buffer, block));
+                for (int ch = 0; ch < plugin->getTotalNumOutputChannels(); ++ch)
+                    peak = std::max (peak, buffer.getMagnitude (ch, 0, block));
             }
+            // The notes are heard.
+            EXPECT_GT (peak, 0.01f);
             plugin->releaseResources();
         }
     }

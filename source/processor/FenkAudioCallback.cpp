@@ -1,0 +1,323 @@
+// The audio set-up and the audio callback: what prepareToPlay sizes and
+// resets, the order of work in one block, the walk over the block's MIDI with
+// sample-accurate voice rendering, and the output stage.
+//
+// Not yet part of the block (their subsystems are still to come): the
+// side-chain analysis, the host transport (the block runs at 120 BPM, 4/4,
+// not playing), MIDI learn, the preset preview player, the PLAY engine, block
+// modulation (every offset is 0), the state-swap gate and the sample
+// previews.
+#include "processor/FenkAudioProcessor.h"
+
+#include <cmath>
+
+namespace
+{
+constexpr double fallbackRate = 44100.0;
+
+float rawValue (const std::atomic<float>* raw, float fallback) noexcept
+{
+    if (raw == nullptr)
+        return fallback;
+    const float v = raw->load (std::memory_order_relaxed);
+    return std::isfinite (v) ? v : fallback;
+}
+} // namespace
+
+//==============================================================================
+void FenkAudioProcessor::resetVoicesAndEffects() noexcept
+{
+    allNotesOff();
+    fxRack.reset();
+    post.chain.reset();
+    post.limiter.clearBuffers();
+}
+
+void FenkAudioProcessor::renderVoices (juce::AudioBuffer<float>& buffer, int start, int count) noexcept
+{
+    if (count <= 0 || buffer.getNumChannels() < 1)
+        return;
+    const int channels = juce::jmin (buffer.getNumChannels(), juce::jmax (1, getTotalNumOutputChannels()));
+    float* left = buffer.getWritePointer (0);
+    float* right = channels > 1 ? buffer.getWritePointer (1) : nullptr;
+    voiceRender.render (voicePool, tableGenerator, renderSettings, left, right, start, count);
+}
+
+//==============================================================================
+void FenkAudioProcessor::prepareToPlay (double newSampleRate, int samplesPerBlock)
+{
+    const double sr = newSampleRate;
+    const double engineRate = sr > 0.0 ? sr : fallbackRate;
+    const int block = juce::jmax (1, samplesPerBlock);
+
+    // Parameter pointers of the callback (message thread; the lookups
+    // allocate nothing the audio thread sees).
+    noteParameters.bind (parameters);
+    renderParameters.bind (parameters);
+    outputGainParam = parameters.getRawParameterValue ("gain");
+    gainPositionParam = parameters.getRawParameterValue ("gainpos");
+    fxMixParam = parameters.getRawParameterValue ("fxmix");
+    playOnParam = parameters.getRawParameterValue ("play_on");
+    playMidiOutParam = parameters.getRawParameterValue ("play_midiout");
+
+    // Idle and refresh counters of the table requests.
+    idleLimit = (int) std::lround (sr * 2.0);
+    idleRefreshInterval = idleRefreshCount = (int) std::lround (sr * 0.060);
+    notes.engineIdle = false;
+    notes.idleSampleCount = 0;
+
+    workLength = juce::jmax (8192, block);
+    sampleRate = sr;
+    blockSize = block;
+
+    tuning.prepare();
+    midiIntake.prepare (sr);
+
+    previewTransport.prepareToPlay (block, engineRate);
+    if (! previewReadThread.isThreadRunning())
+        previewReadThread.startThread();
+
+    // The pool (under the voice lock) and the MPE channel records.
+    prepareVoices (engineRate, block);
+
+    prepareFxRack (engineRate);
+    listenWorker.setSampleRate (sr);
+
+    post.prepare (engineRate, workLength, this, nullptr, nullptr, nullptr);
+
+    outputStage.prepare (sr, block, fxMasterBypassed, oversamplingLatency (-1),
+                         outputGainParam != nullptr ? curveBank.curvedValue (outputGainParam) : -6.0f,
+                         fxMixParam != nullptr ? curveBank.curvedValue (fxMixParam) : 1.0f);
+
+    const int latency = FenkOutputStage::fixedLatency + post.limiter.getLookAhead();
+    if (latency != getLatencySamples())
+        setLatencySamples (latency);
+
+    // The engine's ramps start at the parameters' present values.
+    renderParameters.apply (renderSettings, curveBank, true, 0.0f);
+    renderSettings.reset (engineRate);
+    tableCrossfadeStep = (float) (1.0 / juce::jmax (1.0, engineRate * 0.025));
+    snapRequest.store (0);
+
+    // Offline rendering waits for the tables it asked for.
+    const bool offline = (isNonRealtime() && ! regenIgnoreNonRealtime) || offlineRenderForced;
+    tableGenerator.setOfflineRendering (offline, 0);
+    if (offline)
+    {
+        const auto request = tableGenerator.requestCount();
+        if (! tableGenerator.isRequestComplete (request) && ! tableGenerator.waitForRequest (request))
+            tableWaitTimeouts.fetch_add (1);
+    }
+
+    voiceRender.prepare (engineRate, tableGenerator);
+}
+
+//==============================================================================
+void FenkAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    blockTimeStamp.store (juce::Time::getMillisecondCounter());
+
+    if (resetRequest.exchange (false))
+        resetVoicesAndEffects();
+
+    if (updateMtsState (mpeInput))
+        tuning.retuneActiveVoices (voicePool.voices(), voicePool.count(), sampleRate);
+
+    const bool snap = snapRequest.exchange (0) != 0;
+    const int n = juce::jmax (0, buffer.getNumSamples());
+    blockLength = juce::jmax (1, n);
+    const double sr = sampleRate > 0.0 ? sampleRate : fallbackRate;
+
+    juce::ScopedNoDenormals noDenormals;
+    buffer.clear();
+
+    const int outChannels = juce::jmin (buffer.getNumChannels(), juce::jmax (1, getTotalNumOutputChannels()));
+    if (outChannels < 1)
+    {
+        midi.clear();
+        return;
+    }
+
+    // Tables: an offline render waits for the tables it asked for.
+    const bool offline = (isNonRealtime() && ! regenIgnoreNonRealtime) || offlineRenderForced;
+    if (offline)
+    {
+        const auto request = tableGenerator.requestCount();
+        if (! tableGenerator.isRequestComplete (request) && ! tableGenerator.waitForRequest (request))
+            tableWaitTimeouts.fetch_add (1);
+    }
+
+    // Transport: 120 BPM, 4/4, not playing, until the host transport is read.
+    constexpr double blockBpm = 120.0;
+    blockSecondsTotal += n / juce::jmax (1.0, sampleRate);
+
+    midiIntake.advance (n);
+    const auto blockStart = sampleCounter.load (std::memory_order_relaxed);
+    midiIntake.logBlock (midi, blockStart, n);
+    sampleCounter.store (blockStart + n, std::memory_order_relaxed);
+
+    filterUnmappedNotes (midi);
+    midiIntake.trackHeldKeys (midi, n, false, false);
+
+    // Per-block note and engine settings.
+    auto& nb = notes.block;
+    noteParameters.read (nb, curveBank, sr);
+    nb.mpeOn = mpeInput;
+    nb.filter2Active = filter2ActiveFlag.load (std::memory_order_relaxed);
+    nb.runningTime = blockSecondsTotal;
+    voicePool.playOn = nb.playOn;
+
+    const float globalBend = midiIntake.pitchBend.getCurrentValue() * notes.mpeChannel (1).bendRange;
+    renderParameters.apply (renderSettings, curveBank, snap, globalBend);
+    renderSettings.glideCoefficient = nb.glideCoefficient;
+    renderSettings.unisonDetune = nb.unisonDetune;
+    nb.ampEnv = renderSettings.ampEnv;
+    nb.filterEnv = renderSettings.filterEnv;
+    nb.filter2Env = renderSettings.filter2Env;
+    for (int ch = 0; ch < 16; ++ch)
+        notes.mpeChannels[(size_t) ch].bend = midiIntake.mpeBend[(size_t) ch].getCurrentValue();
+    notes.updateBlockVoices();
+
+    applyFxRackState();
+    fxParams = snapshotFxParams();
+    post.beginBlock ([this] (const std::atomic<float>* raw) { return curveBank.curvedValue (raw); });
+
+    effectivePolyphony();
+    midiIntake.voicesSounding = 0;
+
+    // The MIDI walk: every voice renders up to each event's sample, then the
+    // event acts; the rest of the block renders after the last event.
+    voiceRender.beginBlock (voicePool, tableGenerator, renderSettings);
+    int pos = 0;
+    for (const auto metadata : midi)
+    {
+        const int t = juce::jlimit (0, n, metadata.samplePosition);
+        if (t > pos)
+        {
+            renderVoices (buffer, pos, t - pos);
+            pos = t;
+        }
+
+        const auto msg = metadata.getMessage();
+        const int channel = juce::jlimit (1, 16, msg.getChannel());
+        if (msg.isNoteOn (false))
+        {
+            const int note = juce::jlimit (0, 127, msg.getNoteNumber());
+            midiIntake.polyPressure[(size_t) note].setCurrentAndTargetValue (0.0f);
+            handleNoteOn (note, msg.getFloatVelocity(), channel, -1);
+            midiIntake.noteSoundingCount (voicePool.countSounding());
+        }
+        else if (msg.isNoteOff (true))
+        {
+            handleNoteOff (juce::jlimit (0, 127, msg.getNoteNumber()), msg.getFloatVelocity(), channel, 0);
+        }
+        else if (msg.isAllSoundOff())
+        {
+            resetVoicesAndEffects();
+        }
+        else if (msg.isAllNotesOff())
+        {
+            for (int i = 0; i < voicePool.count(); ++i)
+                if (voicePool[i].isActive())
+                    notes.releaseVoice (voicePool[i], 0.0f);
+            notes.heldCount = 0;
+        }
+        else if (msg.isController())
+        {
+            const int c = msg.getControllerNumber();
+            const int v = msg.getControllerValue();
+            const float x = FenkMidiIntake::controllerValue (v);
+            if (mpeInput && channel >= 2 && notes.handleMpeChannelController (channel, c, x, v))
+            {
+                if (c == 74)
+                    midiIntake.mpeTimbre[(size_t) (channel - 1)].setTargetValue (x);
+                continue;
+            }
+            if (c == 1)
+                midiIntake.modWheel.setTargetValue (x);
+            else if (c == 64)
+                midiIntake.sustain.setTargetValue (x);
+            if (c >= 0 && c <= 127)
+                midiIntake.controllers[(size_t) c].setTargetValue (x);
+        }
+        else if (msg.isChannelPressure())
+        {
+            const float x = FenkMidiIntake::controllerValue (msg.getChannelPressureValue());
+            if (mpeInput && channel >= 2)
+            {
+                midiIntake.mpePressure[(size_t) (channel - 1)].setTargetValue (x);
+                midiIntake.notePressureStamp.store (FenkMidiIntake::pressureStamp(), std::memory_order_relaxed);
+            }
+            else
+            {
+                midiIntake.channelPressure.setTargetValue (x);
+                midiIntake.channelPressureStamp.store (FenkMidiIntake::pressureStamp(), std::memory_order_relaxed);
+            }
+        }
+        else if (msg.isPitchWheel())
+        {
+            const float x = FenkMidiIntake::pitchWheelValue (msg.getPitchWheelValue());
+            if (mpeInput && channel >= 2)
+                midiIntake.mpeBend[(size_t) (channel - 1)].setTargetValue (x);
+            else
+                midiIntake.pitchBend.setTargetValue (x);
+        }
+        else if (msg.isAftertouch())
+        {
+            const int note = juce::jlimit (0, 127, msg.getNoteNumber());
+            midiIntake.polyPressure[(size_t) note].setTargetValue (FenkMidiIntake::controllerValue (msg.getAfterTouchValue()));
+            midiIntake.notePressureStamp.store (FenkMidiIntake::pressureStamp(), std::memory_order_relaxed);
+        }
+    }
+    if (pos < n)
+        renderVoices (buffer, pos, n - pos);
+
+    midiIntake.noteSoundingCount (voicePool.countSounding());
+    midiIntake.finishVoicePeak (n);
+
+    // Output stage. A non-finite voice sum: the block is silent, every
+    // voice stops and the rack and POST reset.
+    if (FenkOutputStage::clearIfNonFinite (buffer, n))
+    {
+        resetVoicesAndEffects();
+        post.clearAfterNonFinite();
+        outputStage.nonFiniteCount.fetch_add (1, std::memory_order_relaxed);
+    }
+
+    post.runPass (1, buffer, outChannels, true);
+
+    FenkOutputStage::RackBlock rack;
+    rack.rack = &fxRack;
+    rack.params = &fxParams;
+    rack.masterBypassed = fxMasterBypassed;
+    rack.mix = fxMixParam != nullptr ? curveBank.curvedValue (fxMixParam) : 1.0f;
+    rack.snap = snap;
+    rack.rackLatency = fxOversamplingLatency (0);
+    rack.bpm = blockBpm;
+    outputStage.processRack (buffer, n, rack);
+
+    post.runPass (0, buffer, outChannels, false);
+
+    const float gainDb = outputGainParam != nullptr ? curveBank.curvedValue (outputGainParam) : -6.0f;
+    const bool gainAfterLimiter = rawValue (gainPositionParam, 0.0f) > 0.5f;
+    outputStage.processGainAndDcBlock (buffer, n, gainDb, gainAfterLimiter, snap);
+    post.runLimiter (buffer.getWritePointer (0), outChannels > 1 ? buffer.getWritePointer (1) : nullptr, n);
+    outputStage.applyPostLimiterGain (buffer, n);
+
+    if (FenkOutputStage::clearIfNonFinite (buffer, n))
+    {
+        fxRack.reset();
+        outputStage.clearAfterNonFinite();
+        outputStage.nonFiniteCount.fetch_add (1, std::memory_order_relaxed);
+    }
+
+    outputStage.monoFold (buffer, n, monoFoldSwitch.load (std::memory_order_relaxed));
+    outputStage.alignLatency (buffer, n, oversamplingLatency (-1));
+
+    // MIDI out: PLAY's notes when PLAY is on and sends MIDI, else nothing.
+    if (rawValue (playOnParam, 0.0f) > 0.5f && rawValue (playMidiOutParam, 0.0f) > 0.5f)
+        midi.swapWith (playMidiOut);
+    playMidiOut.clear();
+    if (rawValue (playOnParam, 0.0f) <= 0.5f || rawValue (playMidiOutParam, 0.0f) <= 0.5f)
+        midi.clear();
+}

@@ -1,0 +1,350 @@
+#include "processor/FenkOutputStage.h"
+#include "processor/FenkSampleFunctions.h"
+
+#include <cmath>
+
+namespace
+{
+constexpr float halfPi = 1.5707963267948966f;
+constexpr float pi = 3.141592653589793f;
+
+float stepFor (double rate, double seconds) noexcept
+{
+    return (float) (1.0 / std::max (1.0, seconds * rate));
+}
+
+float dbToGain (float db) noexcept
+{
+    return db <= -100.0f ? 0.0f : std::pow (10.0f, db / 20.0f);
+}
+
+// State values that must never hold a non-finite or denormal number.
+float cleanState (float x) noexcept
+{
+    return (std::isfinite (x) && std::abs (x) >= 1.0e-30f) ? x : 0.0f;
+}
+} // namespace
+
+void FenkOutputStage::prepare (double sampleRate, int maxBlock, bool rackBypassed, int oversamplingLatency,
+                               float gainDb, float mix) noexcept
+{
+    rate = sampleRate;
+    work = std::max (8192, maxBlock);
+    const double r = sampleRate > 0.0 ? sampleRate : 0.0;
+    fadeStep = stepFor (r, 0.015);
+    alignStep = stepFor (r, 0.015);
+    foldStep = stepFor (r, 0.010);
+
+    rampSteps = (int) std::floor (r * 0.020);
+    mixSmoother.reset (rampSteps);
+    mixSmoother.setCurrentAndTargetValue (std::isfinite (mix) ? juce::jlimit (0.0f, 1.0f, mix) : 1.0f);
+    gain.reset (rampSteps);
+    gain.setCurrentAndTargetValue (std::isfinite (gainDb) ? dbToGain (juce::jlimit (-100.0f, 12.0f, gainDb)) : 0.0f);
+
+    mixRamp.assign ((size_t) work, 0.0f);
+    fadeRamp.assign ((size_t) work, 0.0f);
+    postGainRamp.assign ((size_t) work, 1.0f);
+    dryCopy.setSize (2, work, false, true, false);
+    fadeCopy.setSize (2, work, false, true, false);
+    dryCopy.clear();
+    fadeCopy.clear();
+
+    fade = rackBypassed ? 0.0f : 1.0f;
+    resetDone = false;
+    for (auto& line : dryLines) line.fill (0.0f);
+    dryWrite.fill (0);
+
+    postPathActive = false;
+    dcR = r > 0.0 ? (float) std::exp (-18.849556 / r) : 0.0f;
+    dcX1.fill (0.0f);
+    dcY1.fill (0.0f);
+    fold = 0.0f;
+
+    for (auto& line : outLines) line.fill (0.0f);
+    outWrite.fill (0);
+    delayPrevious = delayCurrent = delayFor (oversamplingLatency);
+    alignPosition = 1.0f;
+    aligning = false;
+}
+
+bool FenkOutputStage::clearIfNonFinite (juce::AudioBuffer<float>& buffer, int n) noexcept
+{
+    n = std::min (n, buffer.getNumSamples());
+    for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+    {
+        const float* x = buffer.getReadPointer (ch);
+        for (int i = 0; i < n; ++i)
+            if (! std::isfinite (x[i]))
+            {
+                buffer.clear();
+                return true;
+            }
+    }
+    return false;
+}
+
+void FenkOutputStage::delayDry (float* const* dry, int nch, int n, int d) noexcept
+{
+    d = juce::jlimit (0, dryDelaySize - 1, d);
+    for (int ch = 0; ch < nch; ++ch)
+    {
+        auto& line = dryLines[(size_t) ch];
+        int w = dryWrite[(size_t) ch];
+        float* x = dry[ch];
+        for (int i = 0; i < n; ++i)
+        {
+            line[(size_t) w] = x[i];
+            x[i] = line[(size_t) ((w - d) & (dryDelaySize - 1))];
+            w = (w + 1) & (dryDelaySize - 1);
+        }
+        dryWrite[(size_t) ch] = w;
+    }
+}
+
+void FenkOutputStage::processRack (juce::AudioBuffer<float>& buffer, int n, const RackBlock& b) noexcept
+{
+    if (b.rack == nullptr || b.params == nullptr || n <= 0)
+        return;
+    n = std::min ({ n, buffer.getNumSamples(), work });
+    const int nch = std::min (2, buffer.getNumChannels());
+    if (nch < 1)
+        return;
+    float* left = buffer.getWritePointer (0);
+    float* right = nch > 1 ? buffer.getWritePointer (1) : nullptr;
+    auto& rack = *b.rack;
+
+    const float mixTarget = std::isfinite (b.mix) ? juce::jlimit (0.0f, 1.0f, b.mix) : 1.0f;
+    if (b.snap)
+        mixSmoother.setCurrentAndTargetValue (mixTarget);
+    else
+        mixSmoother.setTargetValue (mixTarget);
+    const bool moving = mixSmoother.isSmoothing();
+    const float m = mixSmoother.getCurrentValue();
+    if (moving)
+        for (int i = 0; i < n; ++i)
+            mixRamp[(size_t) i] = mixSmoother.getNextValue();
+    const bool mixing = m < 0.9999f || moving;
+
+    const float target = b.masterBypassed ? 0.0f : 1.0f;
+
+    if (fade <= 0.0f && target == 0.0f)
+    {
+        if (! resetDone)
+        {
+            rack.reset();
+            rack.requestPriming();
+            resetDone = true;
+        }
+        rack.recordBypassedInput (left, right, n);
+        return;
+    }
+
+    const bool fullyOn = fade >= 1.0f && target == 1.0f;
+    if (fullyOn && ! rack.needsProcessing())
+        return;
+    if (! fullyOn)
+        resetDone = false;
+
+    const int d = juce::jlimit (0, dryDelaySize - 1, b.rackLatency);
+    const bool needDry = mixing || d >= 1 || ! fullyOn;
+    if (needDry)
+        for (int ch = 0; ch < nch; ++ch)
+            dryCopy.copyFrom (ch, 0, buffer, ch, 0, n);
+
+    rack.process (left, right, n, *b.params, rate > 0.0 ? rate : 44100.0, b.bpm, b.keyHz);
+
+    if (! fullyOn)
+        for (int ch = 0; ch < nch; ++ch)
+            fadeCopy.copyFrom (ch, 0, dryCopy, ch, 0, n);
+
+    if (d > 0)
+        delayDry (dryCopy.getArrayOfWritePointers(), nch, n, d);
+
+    if (mixing)
+    {
+        for (int ch = 0; ch < nch; ++ch)
+        {
+            float* out = buffer.getWritePointer (ch);
+            const float* dry = dryCopy.getReadPointer (ch);
+            if (moving)
+                for (int i = 0; i < n; ++i)
+                {
+                    const float a = mixRamp[(size_t) i] * halfPi;
+                    out[i] = std::cos (a) * dry[i] + std::sin (a) * out[i];
+                }
+            else
+            {
+                const float dg = std::cos (m * halfPi), wg = std::sin (m * halfPi);
+                for (int i = 0; i < n; ++i)
+                    out[i] = dg * dry[i] + wg * out[i];
+            }
+        }
+    }
+
+    if (fullyOn)
+        return;
+
+    // The master-bypass fade: raised cosine over 15 ms between the rack's
+    // output and the undelayed dry signal.
+    float f = fade;
+    for (int i = 0; i < n; ++i)
+    {
+        f = juce::jlimit (0.0f, 1.0f, f + (target > f ? fadeStep : -fadeStep));
+        fadeRamp[(size_t) i] = 0.5f - 0.5f * std::cos (pi * f);
+    }
+    for (int ch = 0; ch < nch; ++ch)
+    {
+        float* out = buffer.getWritePointer (ch);
+        const float* dry = fadeCopy.getReadPointer (ch);
+        for (int i = 0; i < n; ++i)
+            out[i] = (out[i] - dry[i]) * fadeRamp[(size_t) i] + dry[i];
+    }
+    fade = f;
+    if (fade <= 0.0f && target == 0.0f)
+    {
+        rack.reset();
+        resetDone = true;
+    }
+}
+
+void FenkOutputStage::processGainAndDcBlock (juce::AudioBuffer<float>& buffer, int n, float gainDb, bool post, bool snap) noexcept
+{
+    n = std::min ({ n, buffer.getNumSamples(), work });
+    const float db = std::isfinite (gainDb) ? juce::jlimit (-60.0f, 12.0f, gainDb) : -60.0f;
+    gain.setTargetValue (dbToGain (db));
+
+    if (snap)
+        gainPos = post ? 1.0f : 0.0f;
+    postPathActive = post || gainPos > 0.0f;
+    const float posTarget = post ? 1.0f : 0.0f;
+
+    // The pre-limiter gain per sample goes into the fade ramp (free here: the
+    // rack stage has finished with it).
+    for (int i = 0; i < n; ++i)
+    {
+        const float g = gain.getNextValue();
+        if (! postPathActive)
+        {
+            fadeRamp[(size_t) i] = g;
+            continue;
+        }
+        gainPos = juce::jlimit (0.0f, 1.0f, gainPos + (posTarget > gainPos ? alignStep : -alignStep));
+        const float p = gainPos;
+        postGainRamp[(size_t) i] = p <= 0.0f ? 1.0f : (p >= 1.0f ? g : std::pow (g, p));
+        fadeRamp[(size_t) i] = p <= 0.0f ? g : (p >= 1.0f ? 1.0f : std::pow (g, 1.0f - p));
+    }
+
+    const int nch = std::min (2, buffer.getNumChannels());
+    for (int ch = 0; ch < nch; ++ch)
+    {
+        float* x = buffer.getWritePointer (ch);
+        float x1 = dcX1[(size_t) ch], y1 = dcY1[(size_t) ch];
+        for (int i = 0; i < n; ++i)
+        {
+            const float in = fadeRamp[(size_t) i] * x[i];
+            const float y = in - x1 + dcR * y1;
+            x1 = cleanState (in);
+            y1 = cleanState (y);
+            x[i] = y;
+        }
+        dcX1[(size_t) ch] = x1;
+        dcY1[(size_t) ch] = y1;
+    }
+}
+
+void FenkOutputStage::applyPostLimiterGain (juce::AudioBuffer<float>& buffer, int n) noexcept
+{
+    if (! postPathActive)
+        return;
+    n = std::min ({ n, buffer.getNumSamples(), work });
+    const int nch = std::min (2, buffer.getNumChannels());
+    for (int ch = 0; ch < nch; ++ch)
+    {
+        float* x = buffer.getWritePointer (ch);
+        for (int i = 0; i < n; ++i)
+        {
+            const float g = postGainRamp[(size_t) i];
+            if (g != 1.0f)
+                x[i] = clampToPlus12dB (g * x[i]);
+        }
+    }
+}
+
+void FenkOutputStage::clearAfterNonFinite() noexcept
+{
+    dcX1.fill (0.0f);
+    dcY1.fill (0.0f);
+    for (auto& line : dryLines) line.fill (0.0f);
+}
+
+void FenkOutputStage::monoFold (juce::AudioBuffer<float>& buffer, int n, bool on) noexcept
+{
+    if (buffer.getNumChannels() < 2)
+    {
+        if (! on)
+            fold = 0.0f;
+        return;
+    }
+    if (! on && fold <= 0.0f)
+        return;
+    n = std::min (n, buffer.getNumSamples());
+    float* l = buffer.getWritePointer (0);
+    float* r = buffer.getWritePointer (1);
+    for (int i = 0; i < n; ++i)
+    {
+        fold = juce::jlimit (0.0f, 1.0f, fold + (on ? foldStep : -foldStep));
+        const float mid = 0.5f * (l[i] + r[i]);
+        l[i] += (mid - l[i]) * fold;
+        r[i] += (mid - r[i]) * fold;
+    }
+}
+
+void FenkOutputStage::alignLatency (juce::AudioBuffer<float>& buffer, int n, int oversamplingLatency) noexcept
+{
+    const int wanted = delayFor (oversamplingLatency);
+    if (wanted != delayCurrent)
+    {
+        if (! aligning)
+            delayPrevious = delayCurrent;
+        delayCurrent = wanted;
+        alignPosition = 0.0f;
+        aligning = true;
+    }
+
+    n = std::min (n, buffer.getNumSamples());
+    const int nch = std::min (2, buffer.getNumChannels());
+    constexpr int mask = outputDelaySize - 1;
+    const bool wasAligning = aligning;
+    float position = alignPosition;
+    for (int ch = 0; ch < nch; ++ch)
+    {
+        auto& line = outLines[(size_t) ch];
+        int w = outWrite[(size_t) ch];
+        float* x = buffer.getWritePointer (ch);
+        position = alignPosition;
+        for (int i = 0; i < n; ++i)
+        {
+            line[(size_t) w] = x[i];
+            const float now = line[(size_t) ((w - delayCurrent) & mask)];
+            if (wasAligning && position < 1.0f)
+            {
+                position = std::min (1.0f, position + alignStep);
+                const float before = line[(size_t) ((w - delayPrevious) & mask)];
+                x[i] = before + (now - before) * position;
+            }
+            else
+                x[i] = now;
+            w = (w + 1) & mask;
+        }
+        outWrite[(size_t) ch] = w;
+    }
+    if (wasAligning)
+    {
+        alignPosition = nch > 0 ? position : std::min (1.0f, alignPosition + alignStep * (float) n);
+        if (alignPosition >= 1.0f)
+        {
+            aligning = false;
+            delayPrevious = delayCurrent;
+        }
+    }
+}
