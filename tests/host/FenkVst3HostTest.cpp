@@ -174,3 +174,189 @@ TEST_F (Vst3Host, ParametersAsTheHostSeesThem)
         EXPECT_EQ (p->isAutomatable(), r.automatable);
     }
 }
+
+//==============================================================================
+// The plug-in's own state inside the host's VST3 state: the "IComponent"
+// chunk holds our blob ("VC2!" ... zero byte) followed by the VST3 client's
+// private trailer, which is not ours and stays untouched.
+namespace
+{
+struct OwnState
+{
+    juce::MemoryBlock own, trailer;
+};
+
+bool splitHostState (const juce::MemoryBlock& hostState, OwnState& out)
+{
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize());
+    auto* component = xml != nullptr ? xml->getChildByName ("IComponent") : nullptr;
+    juce::MemoryBlock chunk;
+    if (component == nullptr || ! chunk.fromBase64Encoding (component->getAllSubText()) || chunk.getSize() < 9)
+        return false;
+    const auto ownSize = (size_t) juce::ByteOrder::littleEndianInt (static_cast<const char*> (chunk.getData()) + 4) + 9;
+    if (ownSize > chunk.getSize())
+        return false;
+    out.own = juce::MemoryBlock (chunk.getData(), ownSize);
+    out.trailer = juce::MemoryBlock (static_cast<const char*> (chunk.getData()) + ownSize, chunk.getSize() - ownSize);
+    return true;
+}
+
+juce::MemoryBlock joinHostState (const juce::MemoryBlock& hostState, const juce::MemoryBlock& own,
+                                 const juce::MemoryBlock& trailer)
+{
+    auto xml = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize());
+    juce::MemoryBlock chunk (own);
+    chunk.append (trailer.getData(), trailer.getSize());
+    auto* component = xml->getChildByName ("IComponent");
+    component->deleteAllChildElements();
+    component->addTextElement (chunk.toBase64Encoding());
+    juce::MemoryBlock result;
+    juce::AudioProcessor::copyXmlToBinary (*xml, result);
+    return result;
+}
+
+// The client adds MIDI-controller parameters of its own; they are not ours
+// and not saved.
+bool isOwnParameter (juce::AudioProcessorParameter* p)
+{
+    return ! p->getName (100).startsWith ("MIDI CC");
+}
+
+void randomiseParameters (juce::AudioPluginInstance& plugin, juce::Random& random)
+{
+    for (auto* p : plugin.getParameters())
+        if (isOwnParameter (p))
+            p->setValueNotifyingHost (random.nextFloat());
+}
+
+juce::MemoryBlock hostStateOf (juce::AudioPluginInstance& plugin)
+{
+    juce::MemoryBlock state;
+    plugin.getStateInformation (state);
+    return state;
+}
+
+juce::MemoryBlock ownStateOf (juce::AudioPluginInstance& plugin)
+{
+    OwnState parts;
+    EXPECT_TRUE (splitHostState (hostStateOf (plugin), parts));
+    return parts.own;
+}
+
+// Lets queued parameter changes reach the processor.
+void runOneBlock (juce::AudioPluginInstance& plugin)
+{
+    juce::AudioBuffer<float> buffer (juce::jmax (2, plugin.getTotalNumInputChannels(), plugin.getTotalNumOutputChannels()), 32);
+    juce::MidiBuffer midi;
+    buffer.clear();
+    plugin.processBlock (buffer, midi);
+}
+
+// Adds a routing of MOD 1 to CUTOFF to our XML.
+juce::MemoryBlock withRouting (const juce::MemoryBlock& own)
+{
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (own.getData(), (int) own.getSize());
+    auto* routes = xml->getChildByName ("modRoutings");
+    if (routes == nullptr)
+        routes = xml->createNewChildElement ("modRoutings");
+    auto* r = routes->createNewChildElement ("r");
+    r->setAttribute ("lfo", 0);
+    r->setAttribute ("tgt", "cutoff");
+    r->setAttribute ("depth", 0.375);
+    juce::MemoryBlock result;
+    juce::AudioProcessor::copyXmlToBinary (*xml, result);
+    return result;
+}
+} // namespace
+
+TEST_F (Vst3Host, StateCarriesParametersAndRoutingsIntoAFreshInstance)
+{
+    auto first = create();
+    ASSERT_NE (first, nullptr);
+    first->prepareToPlay (44100.0, 512);
+    juce::Random random (3);
+    randomiseParameters (*first, random);
+    runOneBlock (*first);
+
+    OwnState parts;
+    ASSERT_TRUE (splitHostState (hostStateOf (*first), parts));
+    const auto routed = joinHostState (hostStateOf (*first), withRouting (parts.own), parts.trailer);
+    first->setStateInformation (routed.getData(), (int) routed.getSize());
+    const auto state = hostStateOf (*first);
+    ASSERT_TRUE (splitHostState (state, parts));
+    const auto savedXml = juce::AudioProcessor::getXmlFromBinary (parts.own.getData(), (int) parts.own.getSize());
+    ASSERT_NE (savedXml, nullptr);
+    ASSERT_TRUE (savedXml->toString().contains ("tgt=\"cutoff\"")) << savedXml->toString().substring (0, 3000);
+
+    auto second = create();
+    ASSERT_NE (second, nullptr);
+    second->setStateInformation (state.getData(), (int) state.getSize());
+    ASSERT_EQ (first->getParameters().size(), second->getParameters().size());
+    // A switch set to 0.26 by the host reads back as 0: discrete parameters
+    // compare by what they mean. A continuous one may come back one step of
+    // float away in its normalised form with the same real value: the real
+    // values are compared exactly through the saved bytes below.
+    for (int i = 0; i < first->getParameters().size(); ++i)
+    {
+        auto* a = first->getParameters()[i];
+        auto* b = second->getParameters()[i];
+        if (! isOwnParameter (a))
+            continue;
+        EXPECT_EQ (b->getText (b->getValue(), 100), a->getText (a->getValue(), 100)) << a->getName (100);
+        if (! a->isDiscrete() && ! a->isBoolean())
+            EXPECT_NEAR (b->getValue(), a->getValue(), 1.0e-6f) << a->getName (100);
+    }
+    EXPECT_EQ (ownStateOf (*second), ownStateOf (*first));
+}
+
+// Random, truncated and bit-flipped versions of our own bytes: nothing
+// crashes, and each blob restores whole (the state is then stable) or changes
+// nothing.
+TEST_F (Vst3Host, DamagedStateBlobsRestoreWholeOrNotAtAll)
+{
+    auto plugin = create();
+    ASSERT_NE (plugin, nullptr);
+    juce::Random random (11);
+    randomiseParameters (*plugin, random);
+    runOneBlock (*plugin);
+
+    const auto hostState = hostStateOf (*plugin);
+    OwnState parts;
+    ASSERT_TRUE (splitHostState (hostState, parts));
+
+    int unchanged = 0, restored = 0;
+    for (int i = 0; i < 1000; ++i)
+    {
+        juce::MemoryBlock own (parts.own);
+        auto* bytes = static_cast<juce::uint8*> (own.getData());
+        switch (i % 4)
+        {
+            case 0: own.setSize ((size_t) random.nextInt ((int) own.getSize())); break;
+            case 1:
+                for (int f = 1 + random.nextInt (8); --f >= 0;)
+                    bytes[random.nextInt ((int) own.getSize())] ^= (juce::uint8) (1 << random.nextInt (8));
+                break;
+            case 2: bytes[random.nextInt ((int) own.getSize())] = (juce::uint8) random.nextInt (256); break;
+            default: random.fillBitsRandomly (bytes + 8, own.getSize() - 8); break;
+        }
+
+        const auto before = ownStateOf (*plugin);
+        const auto damaged = joinHostState (hostState, own, parts.trailer);
+        plugin->setStateInformation (damaged.getData(), (int) damaged.getSize());
+        const auto after = ownStateOf (*plugin);
+        if (after == before)
+        {
+            ++unchanged;
+            continue;
+        }
+        ++restored;
+        for (auto* p : plugin->getParameters())
+            ASSERT_TRUE (std::isfinite (p->getValue()));
+        const auto again = joinHostState (hostState, after, parts.trailer);
+        plugin->setStateInformation (again.getData(), (int) again.getSize());
+        ASSERT_EQ (ownStateOf (*plugin), after) << "case " << i;
+        plugin->setStateInformation (hostState.getData(), (int) hostState.getSize());
+    }
+    EXPECT_GT (unchanged, 100);
+    EXPECT_GT (restored, 100);
+}
