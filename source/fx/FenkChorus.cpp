@@ -1,6 +1,7 @@
 #include "fx/FenkChorus.h"
 #include "fx/FenkFxCommon.h"
 #include "fx/FenkSyncMultiplier.h"
+#include "fx/FenkFxDelayLine.h"
 #include "processor/FenkSampleFunctions.h"
 
 #include <algorithm>
@@ -51,22 +52,7 @@ float Chorus::lfoRate (const ChorusParams& p, double bpm) noexcept
 
 float Chorus::read (int channel, float d) const noexcept
 {
-    const auto& line = lines[(size_t) channel];
-    const int length = (int) line.size();
-    // Double precision keeps the fraction exact at any line length; the
-    // fraction is taken before the index wraps, so a position that rounds up
-    // to the line's end reads sample 0 at fraction 0.
-    double b = (double) writeIndex - (double) d;
-    while (b < 0.0)
-        b += (double) length;
-    int i = (int) b;
-    const float frac = (float) (b - (double) i);
-    if (i >= length)
-        i -= length;
-    const int i0 = i == 0 ? length - 1 : i - 1;
-    const int i2 = i + 1 >= length ? i + 1 - length : i + 1;
-    const int i3 = i + 2 >= length ? i + 2 - length : i + 2;
-    return catmullRom (line[(size_t) i0], line[(size_t) i], line[(size_t) i2], line[(size_t) i3], frac);
+    return readDelayLine (lines[(size_t) channel], writeIndex, (double) d);
 }
 
 void Chorus::process (float* left, float* right, int n, const ChorusParams& p, double sampleRateIn, double bpm) noexcept
