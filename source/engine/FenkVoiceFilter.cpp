@@ -74,18 +74,26 @@ float svfTick (float* s, float x, float g, float k, int output) noexcept
     }
 }
 
+float ladderQ (float r) noexcept
+{
+    return std::pow (std::clamp (r, 0.0f, 1.0f), 1.5f) * 3.98f;
+}
+
 float ladderTick (float* s, float x, float g, float r, bool slope24) noexcept
 {
-    const float q = std::pow (std::clamp (r, 0.0f, 1.0f), 1.5f) * 3.98f;
-    const float G = g / (1.0f + g), B = 1.0f / (1.0f + g);
-    const float G2 = G * G, G3 = G2 * G, G4 = G3 * G;
+    return ladderStep (s, x, ladderCoefficients (g, ladderQ (r)), slope24);
+}
+
+float ladderStep (float* s, float x, const LadderCoefficients& c, bool slope24) noexcept
+{
+    const float q = c.q, G = c.G, B = c.B, G2 = c.G2, G3 = c.G3;
     const float S = B * (s[3] + G * s[2] + G2 * s[1] + G3 * s[0]);
-    const float u = std::tanh ((x - q * S) / (1.0f + q * G4) - s[0]);
-    const float y4 = std::tanh (std::tanh (std::tanh (u * G + s[0] - s[1]) * G + s[1] - s[2]) * G + s[2] - s[3]) * G + s[3];
-    const float m = std::tanh (x - q * y4 - s[0]);
-    const float y2 = std::tanh (m * G + s[0] - s[1]) * G + s[1];
-    const float v = std::tanh (y2 - s[2]);
-    const float t = std::tanh (v * G + s[2] - s[3]);
+    const float u = tanhFloat ((x - q * S) / c.denominator - s[0]);
+    const float y4 = tanhFloat (tanhFloat (tanhFloat (u * G + s[0] - s[1]) * G + s[1] - s[2]) * G + s[2] - s[3]) * G + s[3];
+    const float m = tanhFloat (x - q * y4 - s[0]);
+    const float y2 = tanhFloat (m * G + s[0] - s[1]) * G + s[1];
+    const float v = tanhFloat (y2 - s[2]);
+    const float t = tanhFloat (v * G + s[2] - s[3]);
     const float out = t * G + s[3];
     s[0] = clampState (2.0f * (m * G + s[0]) - s[0]);
     s[1] = clampState (2.0f * y2 - s[1]);
@@ -134,10 +142,10 @@ float diodeTick (float* s, float x, float g, float r) noexcept
     for (int i = 0; i < 4; ++i)
         y[i] = singular[i] ? 0.0f : (float) (M[i][4] / M[i][i]);
 
-    const float t1 = std::tanh (x - q * y[3] + y[1] - s[0]);
-    const float t2 = std::tanh (y[0] + y[2] - s[1]);
-    const float t3 = std::tanh (y[1] + y[3] - s[2]);
-    const float t4 = std::tanh (y[2] - s[3]);
+    const float t1 = tanhFloat (x - q * y[3] + y[1] - s[0]);
+    const float t2 = tanhFloat (y[0] + y[2] - s[1]);
+    const float t3 = tanhFloat (y[1] + y[3] - s[2]);
+    const float t4 = tanhFloat (y[2] - s[3]);
     const float o[4] = { t1 * G + s[0], t2 * H + s[1], t3 * H + s[2], t4 * H + s[3] };
     for (int i = 0; i < 4; ++i)
         s[i] = clampState (2.0f * o[i] - s[i]);
@@ -161,7 +169,18 @@ float processFilterSample (ChannelState& s, float x, int type, int slope24, int 
                            float fc, float normalisedCutoff, float r, float k,
                            double sampleRate, const float* prewarp) noexcept
 {
-    auto gFor = [&] (double divisor) { return prewarp != nullptr ? *prewarp : (float) std::tan (pi * fc / divisor); };
+    auto gFor = [&] (double divisor)
+    {
+        if (prewarp != nullptr)
+            return *prewarp;
+        if (fc != s.cachedFc || divisor != s.cachedDivisor)
+        {
+            s.cachedG = (float) std::tan (pi * fc / divisor);
+            s.cachedFc = fc;
+            s.cachedDivisor = divisor;
+        }
+        return s.cachedG;
+    };
     const float h = 0.9f * r;
 
     switch (type)
@@ -200,8 +219,14 @@ float processFilterSample (ChannelState& s, float x, int type, int slope24, int 
             FenkHalfband2x::upsample (s.oversampler.up, x, a, b);
             if (type == ladder)
             {
-                a = ladderTick (s.ladderState, a, g, r, slope24 != 0);
-                b = ladderTick (s.ladderState, b, g, r, slope24 != 0);
+                if (r != s.cachedResonance)
+                {
+                    s.cachedLadderQ = ladderQ (r);
+                    s.cachedResonance = r;
+                }
+                const auto c = ladderCoefficients (g, s.cachedLadderQ);
+                a = ladderStep (s.ladderState, a, c, slope24 != 0);
+                b = ladderStep (s.ladderState, b, c, slope24 != 0);
             }
             else
             {

@@ -3,6 +3,7 @@
 #include "engine/FenkHalfband2x.h"
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 
 // The kernels of the voice filters (ten types), their prewarp and the BODY
@@ -29,8 +30,48 @@ struct ChannelState
     float phaserLast = 0.0f;
     FenkHalfband2x::Pair oversampler;
 
+    // Values derived from the last cutoff and resonance, reused while they
+    // hold (a held note's filter mostly sees the same ones sample after sample).
+    float cachedFc = -1.0f, cachedG = 0.0f;
+    double cachedDivisor = 0.0;
+    float cachedResonance = -1.0f, cachedLadderQ = 0.0f;
+
     void reset() noexcept;
 };
+
+// tanh of a float, worked in double: the float nearest the true value
+// (std::tanh's curve to float rounding) at half its cost.
+inline float tanhFloat (float x) noexcept
+{
+    const double d = x;
+    const double a = std::fabs (d);
+    if (a < 0x1p-12)
+        return std::copysign ((float) (a - a * a * a * (1.0 / 3.0)), x);
+    if (! (a < 9.5))
+        return a == a ? std::copysign (1.0f, x) : x; // 1 to float rounding; NaN stays NaN
+    const double e = std::exp (2.0 * a);
+    return (float) std::copysign ((e - 1.0) / (e + 1.0), d);
+}
+
+// The LADDER's per-sample coefficients: feedback q and the one-pole gains
+// for the prewarped g.
+struct LadderCoefficients
+{
+    float q, G, B, G2, G3, G4, denominator;
+};
+float ladderQ (float resonance) noexcept;
+inline LadderCoefficients ladderCoefficients (float g, float q) noexcept
+{
+    LadderCoefficients c;
+    c.q = q;
+    c.G = g / (1.0f + g);
+    c.B = 1.0f / (1.0f + g);
+    c.G2 = c.G * c.G;
+    c.G3 = c.G2 * c.G;
+    c.G4 = c.G3 * c.G;
+    c.denominator = 1.0f + q * c.G4;
+    return c;
+}
 
 // True for the types that run 2x oversampled (31 samples of latency).
 inline bool isOversampled (int type) noexcept { return type == ladder || type == diode; }
@@ -57,6 +98,7 @@ float processFilterSample (ChannelState& s, float x, int type, int slope24, int 
 
 // LADDER and DIODE single-rate kernels (run at twice the rate by processFilterSample).
 float ladderTick (float* s, float x, float g, float resonance, bool slope24) noexcept;
+float ladderStep (float* s, float x, const LadderCoefficients& c, bool slope24) noexcept;
 float diodeTick (float* s, float x, float g, float resonance) noexcept;
 
 // The formant filter's vowel frequencies for a normalised cutoff and shift.
