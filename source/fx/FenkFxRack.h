@@ -55,6 +55,10 @@ public:
     int orderSlot (int slot) const noexcept { return (unsigned) slot < numFxTypes ? order[(size_t) slot] : 7; }
     float bypassFadePosition (int type) const noexcept { return (unsigned) type < numFxTypes ? bypassGain[(size_t) type] : 0.0f; }
 
+    // The REZN8R display buffer: the editor stores requests into it and copies
+    // snapshots out of it on the message thread (see RezUiBuffer).
+    RezUiBuffer& rezUiBuffer() noexcept { return rez.uiBuffer(); }
+
     // The per-sample wet gains of the last effect that took the mixed path
     // (fades and restart mutes), for inspection.
     const float* lastWetGains() const noexcept { return wetGain.data(); }
