@@ -13,6 +13,16 @@ namespace
 {
 constexpr double twoPi = 6.283185307179586;
 
+// Plain complex product: std::complex's operator* goes through a library
+// call for its NaN/Inf rules, far too slow for the resonator loop.
+inline RezComplex cmul (RezComplex a, RezComplex b) noexcept
+{
+    return { a.real() * b.real() - a.imag() * b.imag(), a.real() * b.imag() + a.imag() * b.real() };
+}
+
+// i x z
+inline RezComplex timesI (RezComplex z) noexcept { return { -z.imag(), z.real() }; }
+
 // Resonator states store 0 for anything tiny or not finite.
 inline RezComplex flushTiny (RezComplex z) noexcept
 {
@@ -94,7 +104,7 @@ void Rezn8r::shiftPartialState (RezPartialState& s, double delta, int newFirst, 
             }
             if (w & 1)
                 acc = -acc;
-            out[(size_t) e] = flushTiny (acc * rot);
+            out[(size_t) e] = flushTiny (cmul (acc, rot));
         }
         ch = out;
     }
@@ -134,7 +144,7 @@ void Rezn8r::processFrame() noexcept
         const RezComplex z = fftOut[(size_t) k];
         const RezComplex zc = std::conj (fftOut[(size_t) ((N - k) & (N - 1))]);
         specL[(size_t) k] = 0.5f * (z + zc);
-        specR[(size_t) k] = RezComplex (0.0f, -0.5f) * (z - zc);
+        specR[(size_t) k] = -0.5f * timesI (z - zc); // (Z[k] - conj Z[N-k]) / 2i
     }
     std::fill (resL.begin(), resL.begin() + half + 1, RezComplex {});
     std::fill (resR.begin(), resR.begin() + half + 1, RezComplex {});
@@ -235,8 +245,7 @@ void Rezn8r::processFrame() noexcept
         {
             if (amp[(size_t) k] <= 0.0f)
                 continue;
-            const RezComplex rho0 (pole[(size_t) k], 0.0f);
-            for (int u = 0; u < p.unison; ++u)
+                        for (int u = 0; u < p.unison; ++u)
             {
                 auto& st = v.partials[4 * (k - 1) + u];
 
@@ -314,7 +323,7 @@ void Rezn8r::processFrame() noexcept
                 const float kernelNorm = 1.0f / std::sqrt (std::max (kwSquares / 1.6f, 1.0f));
 
                 const double theta = std::fmod (twoPi * f * hop / sr, twoPi);
-                const RezComplex rho = rho0 * RezComplex ((float) std::cos (theta), (float) std::sin (theta));
+                const RezComplex rho ((float) (pole[(size_t) k] * std::cos (theta)), (float) (pole[(size_t) k] * std::sin (theta)));
                 const float beta = kernelNorm * excite * inputGain[(size_t) k];
 
                 const int last = std::min (K, RezPartialState::maxBins);
@@ -327,8 +336,8 @@ void Rezn8r::processFrame() noexcept
                     auto& sl = st.state[0][(size_t) e];
                     auto& sr2 = st.state[1][(size_t) e];
                     const float wb = beta * kw[(size_t) e];
-                    sl = flushTiny (rho * sl + wb * specL[(size_t) b]);
-                    sr2 = flushTiny (rho * sr2 + wb * specR[(size_t) b]);
+                    sl = flushTiny (cmul (rho, sl) + wb * specL[(size_t) b]);
+                    sr2 = flushTiny (cmul (rho, sr2) + wb * specR[(size_t) b]);
                     energy += 0.5f * (std::norm (sl) + std::norm (sr2));
                 }
 
@@ -358,11 +367,10 @@ void Rezn8r::processFrame() noexcept
     // Synthesis: pack both spectra into one inverse transform.
     fftIn[0] = {};
     fftIn[(size_t) half] = {};
-    const RezComplex iUnit (0.0f, 1.0f);
     for (int k = 1; k < half; ++k)
     {
-        fftIn[(size_t) k] = resL[(size_t) k] + iUnit * resR[(size_t) k];
-        fftIn[(size_t) (N - k)] = std::conj (resL[(size_t) k]) + iUnit * std::conj (resR[(size_t) k]);
+        fftIn[(size_t) k] = resL[(size_t) k] + timesI (resR[(size_t) k]);
+        fftIn[(size_t) (N - k)] = std::conj (resL[(size_t) k]) + timesI (std::conj (resR[(size_t) k]));
     }
     ffts[(size_t) sizeIndex]->perform (fftIn.data(), fftOut.data(), true); // scales by 1/N
 

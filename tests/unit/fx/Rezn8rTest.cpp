@@ -502,3 +502,58 @@ TEST (Rezn8r, FineSnapshotShowsTheInputToneAtZeroDb)
     EXPECT_NEAR (peakIn, 0.0f, 1.0f); // a full-scale sine reads 0 dB
     EXPECT_GT (peakOut, -40.0f);
 }
+
+TEST (Rezn8r, FullSpreadRingsOddPartialsLeftAndEvenOnesRight)
+{
+    auto r = makeRez();
+    auto p = oneNote (220.0f);
+    p.spread = 1.0f;
+    auto l = noise (48000, 0.25f);
+    auto rr = l; // a mono input: all of it is mid
+    run (*r, l, rr, p);
+    EXPECT_GT (toneLevel (l, 8192, 220.0), 30.0 * toneLevel (rr, 8192, 220.0));
+    EXPECT_GT (toneLevel (rr, 8192, 440.0), 30.0 * toneLevel (l, 8192, 440.0));
+    EXPECT_GT (toneLevel (l, 8192, 660.0), 30.0 * toneLevel (rr, 8192, 660.0));
+}
+
+TEST (Rezn8r, RepitchMovesAFrozenRingToTheNewPitch)
+{
+    struct Case { bool repitch; };
+    for (const auto& c : { Case { true }, Case { false } })
+    {
+        auto r = makeRez();
+        auto p = oneNote (440.0f, 3001);
+        p.width = 0.0f;
+        p.partials = 1;
+        p.matchCents = 4800.0f;
+        p.size = 2;
+        auto l = noise (48000, 0.3f);
+        auto rr = noise (48000, 0.3f, 9);
+        run (*r, l, rr, p);
+
+        p.freeze = true;
+        std::vector<float> a (24000, 0.0f), ar (24000, 0.0f);
+        run (*r, a, ar, p);
+        const double before = rms (a, 8192, a.size());
+
+        // Up a whole tone: the record is kept and, with repitch, its ringing
+        // state moves with it.
+        p.repitch = c.repitch;
+        const double moved = 440.0 * std::pow (2.0, 2.0 / 12.0);
+        p.noteHz[0] = (float) moved;
+        std::vector<float> b (48000, 0.0f), br (48000, 0.0f);
+        run (*r, b, br, p);
+        EXPECT_EQ (r->voiceTable()[0].serial, 1);
+        const double after = rms (b, 16384, b.size());
+        if (c.repitch)
+        {
+            EXPECT_GT (after, 0.5 * before);
+            EXPECT_GT (toneLevel (b, 16384, moved), 10.0 * toneLevel (b, 16384, 440.0));
+        }
+        else
+        {
+            // The state stays on the old bins while the kernel moved on.
+            EXPECT_LT (after, 0.1 * before);
+        }
+    }
+}
