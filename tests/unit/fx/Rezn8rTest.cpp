@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include "fx/FenkFxRack.h"
 #include "fx/FenkRezn8r.h"
 
 #include <cmath>
@@ -556,4 +557,46 @@ TEST (Rezn8r, RepitchMovesAFrozenRingToTheNewPitch)
             EXPECT_LT (after, 0.1 * before);
         }
     }
+}
+
+TEST (Rezn8r, RackBypassFadesAFrozenRingAndClearsItThenRestartsCleanly)
+{
+    FxRack rack;
+    rack.setBypassed (typeRezn8r, false);
+    rack.prepare (rate);
+    FxParams params;
+    params.rez = oneNote (330.0f);
+    auto runRack = [&] (std::vector<float>& l, std::vector<float>& r)
+    {
+        for (size_t i = 0; i < l.size(); i += 480)
+        {
+            const int n = (int) std::min<size_t> (480, l.size() - i);
+            rack.advanceModSwitches (n, rate);
+            rack.process (l.data() + i, r.data() + i, n, params, rate, 120.0, 220.0f);
+        }
+    };
+    auto l = noise (24000, 0.3f);
+    auto rr = noise (24000, 0.3f, 4);
+    runRack (l, rr);
+    params.rez.freeze = true;
+    std::vector<float> a (9600, 0.0f), ar (9600, 0.0f);
+    runRack (a, ar);
+    ASSERT_GT (rms (a, 4800, 9600), 1.0e-3);
+
+    // Bypassed: the frozen ring falls to silence within about 2 s, then the
+    // rack resets the effect and stops running it.
+    rack.setBypassed (typeRezn8r, true);
+    std::vector<float> b (48000 * 3, 0.0f), br (b.size(), 0.0f);
+    runRack (b, br);
+    EXPECT_GT (rms (b, 0, 24000), 0.1 * rms (a, 4800, 9600));
+    EXPECT_LT (rms (b, 48000 * 2 + 9600, b.size()), 1.0e-6);
+    EXPECT_FALSE (rack.needsProcessing());
+
+    // On again: the reset dropped the frozen state, so nothing stale rings
+    // once the restart fade is over.
+    params.rez.freeze = false;
+    rack.setBypassed (typeRezn8r, false);
+    std::vector<float> c (9600, 0.0f), cr (9600, 0.0f);
+    runRack (c, cr);
+    EXPECT_EQ (rms (c, 0, c.size()), 0.0);
 }
