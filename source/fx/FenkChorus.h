@@ -3,6 +3,7 @@
 #include "fx/FenkFxParams.h"
 
 #include <array>
+#include <cmath>
 #include <vector>
 
 namespace fenkfx
@@ -25,6 +26,13 @@ public:
 
     // The LFO rate in Hz a block's settings give at a tempo (free or synced).
     static float lfoRate (const ChorusParams& params, double bpm) noexcept;
+
+    // Starts the LFO at a phase in cycles (its fractional part; a value that
+    // is not finite gives 0). Per-voice copies are spread apart at note-on.
+    void setLfoPhase (double cycles) noexcept
+    {
+        phase = std::isfinite (cycles) ? cycles - std::floor (cycles) : 0.0;
+    }
 
     // Read-outs for tests and displays.
     double lfoPhase() const noexcept { return phase; }
