@@ -109,8 +109,7 @@ void FenkNoteHandler::restartVoiceState (FenkVoice& v, int poolIndex) noexcept
 
     v.resetEffects();
     // Spread the per-voice CHORUS LFOs by the golden ratio of the pool index.
-    // (The CHORUS sets its phase once its own LFO exists.)
-    (void) poolIndex;
+    v.fxChorus.setLfoPhase ((double) poolIndex * 0.618034);
     v.random.setSeed (random.nextInt64());
     v.bandDelay.markIdle();
 }

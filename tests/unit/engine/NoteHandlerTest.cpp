@@ -494,3 +494,22 @@ TEST (NoteHandler, BadInputStaysInRange)
     e.notes.handleMpeChannelController (2, 6, 0.0f, -4);
     EXPECT_FLOAT_EQ (e.notes.mpeChannel (2).bendRange, 0.0f);
 }
+
+TEST (NoteHandler, PerVoiceChorusLfosAreSpreadByPoolIndex)
+{
+    Engine e;
+    e.notes.block.unisonVoices = 3;
+    e.notes.handleNoteOn (60, 1.0f, 1, 0);
+    for (int i = 0; i < 3; ++i)
+    {
+        const double expected = (double) i * 0.618034 - std::floor ((double) i * 0.618034);
+        EXPECT_NEAR ((*e.pool)[i].fxChorus.lfoPhase(), expected, 1e-12) << i;
+    }
+
+    // MONO restarts voice 0 at phase 0.
+    (*e.pool)[0].fxChorus.setLfoPhase (0.4);
+    e.notes.allNotesOff();
+    e.notes.block.glideMode = FenkNoteBlockState::glideMono;
+    e.notes.handleNoteOn (60, 1.0f, 1, 0);
+    EXPECT_EQ ((*e.pool)[0].fxChorus.lfoPhase(), 0.0);
+}
