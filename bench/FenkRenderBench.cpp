@@ -45,6 +45,7 @@ int main (int argc, char** argv)
     juce::AudioBuffer<float> buffer (2, block);
     const auto totalBlocks = (long) std::ceil (seconds * rate / block);
 
+    float outputPeak = 0.0f;
     using clock = std::chrono::steady_clock;
     const auto start = clock::now();
     for (long b = 0; b < totalBlocks; ++b)
@@ -55,6 +56,7 @@ int main (int argc, char** argv)
                 midi.addEvent (juce::MidiMessage::noteOn (1, 48 + n * 3, (juce::uint8) 100), 0);
         buffer.clear();
         processor->processBlock (buffer, midi);
+        outputPeak = std::max (outputPeak, buffer.getMagnitude (0, block));
     }
     const double elapsed = std::chrono::duration<double> (clock::now() - start).count();
 
@@ -64,6 +66,7 @@ int main (int argc, char** argv)
     std::printf ("render time      %.3f s\n", elapsed);
     std::printf ("realtime factor  %.1fx\n", elapsed > 0.0 ? audioSeconds / elapsed : 0.0);
     std::printf ("ns/voice-sample  %.2f\n", voiceSamples > 0.0 ? elapsed * 1.0e9 / voiceSamples : 0.0);
+    std::printf ("output peak      %.3f\n", outputPeak);
     std::printf ("peak memory      %.1f MB (%.1f MB before the processor)\n",
                  (double) peakMemoryKb() / 1024.0, (double) memoryBefore / 1024.0);
     processor.reset();
