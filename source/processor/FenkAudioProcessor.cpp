@@ -72,11 +72,17 @@ FenkAudioProcessor::FenkAudioProcessor()
     // State loaders, each reading the state tree just created.
     loadModRoutingsFromState();
     loadModRemapsFromState();
+    syncModSlotActiveFromState();
+    loadBypassFlagsFromState();
     initialiseFxRack();
     post.bindParameters (parameters);
     post.attachTo (parameters.state);
     loadPostStateFromTree();
     loadModXyPadsFromState();
+    if (stateHooks.loadListenInputFromState)
+        stateHooks.loadListenInputFromState();
+    if (stateHooks.readPlayState)
+        stateHooks.readPlayState (true);
     modEngine.readSlotProperties (parameters.state);
 
     playSlotSyncPoller = std::make_unique<PlaySlotSyncPoller> (*this);
