@@ -284,3 +284,42 @@ TEST (SavedState, StateLayoutNames)
     for (const auto* key : { "UISCALE", "lfo1Active", "stateVersion", "" })
         EXPECT_FALSE (isUiStateKey (key)) << key;
 }
+
+// A tree of the first layout, kept as a fixture: it must keep loading, as a
+// host project and as a preset.
+TEST (SavedState, FirstLayoutFixtureKeepsLoading)
+{
+    const auto text = juce::File (FENK_TEST_FIXTURES).getChildFile ("state/version0-preset.xml").loadFileAsString();
+    ASSERT_TRUE (text.isNotEmpty());
+
+    const auto check = [] (FenkAudioProcessor& p, const char* how)
+    {
+        EXPECT_EQ ((int) p.parameters.state.getProperty ("stateVersion"), 1) << how;
+        EXPECT_EQ (plainValue (p, "gain"), -3.0f) << how;
+        EXPECT_EQ (plainValue (p, "cutoff"), 0.25f) << how;
+        EXPECT_EQ (plainValue (p, "fxRez_sccut"), 0.0f) << how;
+        EXPECT_EQ (plainValue (p, "f2_cutoff"), defaultPlain (p, "f2_cutoff")) << how;
+        EXPECT_FLOAT_EQ (p.modEngine.depth[1][(size_t) modTargetIndexOf ("pitch")], 0.4f) << how;
+        EXPECT_FLOAT_EQ (p.modEngine.depth[1][(size_t) modTargetIndexOf ("asustain")], 0.3f) << how;
+        const float attackDepth = p.modEngine.depth[0][(size_t) modTargetIndexOf ("aattack")];
+        EXPECT_GT (attackDepth, 0.7f) << how;
+        EXPECT_LT (attackDepth, 0.8f) << how;
+        EXPECT_TRUE (p.sectionFlags.ampEnvBypassed.load()) << how;
+        EXPECT_FALSE (p.isFxBypassed (0)) << how;
+    };
+
+    FenkAudioProcessor host;
+    restoreState (host, blobAround (text));
+    check (host, "host restore");
+    EXPECT_EQ ((double) host.parameters.state.getProperty ("uiScale"), 3.0);
+
+    FenkAudioProcessor preset;
+    const auto xml = juce::parseXML (text);
+    ASSERT_NE (xml, nullptr);
+    ASSERT_TRUE (preset.applyStateTree (*xml, 0));
+    preset.reloadEngineFromState();
+    check (preset, "preset");
+    // A preset never brings UI keys.
+    EXPECT_FALSE (preset.parameters.state.hasProperty ("uiScale")
+                  && (double) preset.parameters.state.getProperty ("uiScale") == 3.0);
+}
