@@ -1,5 +1,7 @@
 #pragma once
 
+#include "processor/FenkSampleFunctions.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <cmath>
 
@@ -41,6 +43,16 @@ struct LinearSmoother
     }
     float next() noexcept { return value.getNextValue(); }
 };
+
+// The LIMIT switch of an effect: softClip over a block, right may be null.
+inline void softClipBlock (float* left, float* right, int n) noexcept
+{
+    for (int i = 0; i < n; ++i)
+        left[i] = softClip (left[i]);
+    if (right != nullptr)
+        for (int i = 0; i < n; ++i)
+            right[i] = softClip (right[i]);
+}
 
 // Rate taken as 44100 when it is not above 0.
 inline double validRate (double sampleRate) noexcept

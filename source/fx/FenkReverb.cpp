@@ -326,12 +326,6 @@ void Reverb::process (float* left, float* right, int n, const ReverbParams& para
     }
 
     if (params.limit)
-    {
-        for (int i = 0; i < n; ++i)
-            left[i] = softClip (left[i]);
-        if (right != nullptr)
-            for (int i = 0; i < n; ++i)
-                right[i] = softClip (right[i]);
-    }
+        softClipBlock (left, right, n);
 }
 } // namespace fenkfx

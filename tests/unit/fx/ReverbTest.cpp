@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include "FxTestSignals.h"
 #include "fx/FenkReverb.h"
 
 #include <cmath>
@@ -9,21 +10,8 @@ using namespace fenkfx;
 
 namespace
 {
-std::vector<float> noise (int n, unsigned seed)
-{
-    std::mt19937 rng (seed);
-    std::uniform_real_distribution<float> d (-0.5f, 0.5f);
-    std::vector<float> v ((size_t) n);
-    for (auto& x : v) x = d (rng);
-    return v;
-}
-
-double energy (const std::vector<float>& v, int from, int to)
-{
-    double e = 0.0;
-    for (int i = from; i < to; ++i) e += (double) v[(size_t) i] * v[(size_t) i];
-    return e;
-}
+using fenkfxtest::energy;
+using fenkfxtest::noise;
 
 // Power at one frequency (Goertzel) over a span of a signal.
 double toneLevel (const std::vector<float>& v, int from, int to, double hz, double rate)
