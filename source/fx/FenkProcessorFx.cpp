@@ -48,4 +48,13 @@ void FenkAudioProcessor::prepareFxRack (double rate)
     applyFxRackState();
     fxRack.prepare (rate);
     applyFxRackState();
+    syncMultiplier.reset();
+}
+
+void FenkAudioProcessor::advanceSyncedFxPhase (const std::array<bool, 3>& routed, const std::array<float, 3>& modValues,
+                                               const fenkfx::SyncMultiplier::BlockInfo& block) noexcept
+{
+    for (int j = 0; j < fenkfx::SyncMultiplier::numEffects; ++j)
+        syncMultiplier.setSettings (j, fxRackState.syncMultSet (j), fxRackState.syncMultSwitch (j));
+    syncMultiplier.advance (fxParams, routed, modValues, block);
 }

@@ -16,6 +16,7 @@
 #include "fx/FenkFxParams.h"
 #include "fx/FenkFxRack.h"
 #include "fx/FenkFxRackState.h"
+#include "fx/FenkSyncMultiplier.h"
 #include "fx/FenkFxStateListener.h"
 #include "fx/FenkPostSection.h"
 #include "library/FenkUserSettings.h"
@@ -333,6 +334,14 @@ public:
     fenkfx::FxRack fxRack;
     fenkfx::FxRackState fxRackState;  // atomics written by the message thread
     fenkfx::FxParams fxParams;        // the block's snapshot, read by the rack and the voices
+    // SYNC MULT of CHORUS, DELAY and SMEAR (source/fx/FenkSyncMultiplier.cpp).
+    // Audio thread, once per block after the snapshot and its modulation and
+    // before the rack and the voices: routed and modValues are MOD targets
+    // 561..563; writes the exponents into fxParams. The editor reads
+    // syncMultiplier's requested and shown values for its display.
+    void advanceSyncedFxPhase (const std::array<bool, 3>& routed, const std::array<float, 3>& modValues,
+                               const fenkfx::SyncMultiplier::BlockInfo& block) noexcept;
+    fenkfx::SyncMultiplier syncMultiplier;
     bool fxMasterBypassed = false;    // audio-side copy of the FX master bypass
 
     //==========================================================================
