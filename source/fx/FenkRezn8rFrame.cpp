@@ -295,7 +295,8 @@ void Rezn8r::processFrame() noexcept
                     moveWholeBins (st, c - H);
                 }
 
-                // Kernel: a Gaussian over the bins around the partial.
+                // Kernel: a Gaussian over the K bins around the partial; its
+                // norm counts all K, including bins outside the usable range.
                 std::array<float, RezPartialState::maxBins> kw {};
                 float kwSquares = 0.0f;
                 for (int e = 0; e < RezPartialState::maxBins; ++e)
@@ -305,8 +306,9 @@ void Rezn8r::processFrame() noexcept
                     {
                         st.state[0][(size_t) e] = {};
                         st.state[1][(size_t) e] = {};
-                        continue;
                     }
+                    if (e >= K)
+                        continue;
                     const double d = ((double) b - I) / bw;
                     const float x = (float) (20.48 * d * d);
                     float g = 0.0f;
