@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include "fx/FenkFxRack.h"
+#include "fx/FenkRezChords.h"
 #include "fx/FenkRezn8r.h"
 
 #include <cmath>
@@ -599,4 +600,11 @@ TEST (Rezn8r, RackBypassFadesAFrozenRingAndClearsItThenRestartsCleanly)
     std::vector<float> c (9600, 0.0f), cr (9600, 0.0f);
     runRack (c, cr);
     EXPECT_EQ (rms (c, 0, c.size()), 0.0);
+}
+
+TEST (Rezn8r, ChordShapeTableClampsItsIndex)
+{
+    EXPECT_EQ (rezChordShape (-3).count, 3); // MAJ
+    EXPECT_EQ (rezChordShape (5).intervals[3], 11); // MAJ7
+    EXPECT_EQ (rezChordShape (99).intervals[1], 12); // OCT
 }
