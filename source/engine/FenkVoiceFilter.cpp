@@ -27,6 +27,20 @@ inline float clampState (float v) noexcept
     return std::isfinite (v) ? std::clamp (v, -4.0f, 4.0f) : 0.0f;
 }
 
+// tan (pi fc / divisor), kept while fc and the divisor hold.
+inline float cachedPrewarp (ChannelState& s, float fc, double divisor) noexcept
+{
+    if (fc != s.cachedFc || divisor != s.cachedDivisor)
+    {
+        s.cachedG = (float) std::tan (pi * fc / divisor);
+        s.cachedFc = fc;
+        s.cachedDivisor = divisor;
+    }
+    return s.cachedG;
+}
+
+float cachedLadderQ (ChannelState& s, float r) noexcept;
+
 constexpr float vowels[5][3] = {
     { 730.0f, 1090.0f, 2440.0f }, // A
     { 530.0f, 1840.0f, 2480.0f }, // E
@@ -102,6 +116,79 @@ float ladderStep (float* s, float x, const LadderCoefficients& c, bool slope24) 
     return slope24 ? out : y2;
 }
 
+namespace
+{
+float cachedLadderQ (ChannelState& s, float r) noexcept
+{
+    if (r != s.cachedResonance)
+    {
+        s.cachedLadderQ = ladderQ (r);
+        s.cachedResonance = r;
+    }
+    return s.cachedLadderQ;
+}
+
+// ladderStep for several channels, stage by stage: every lane's arithmetic is
+// ladderStep's, in the same order; only the lanes are interleaved.
+void ladderStepLanes (float* const* st, float* x, const LadderCoefficients* c, bool slope24, int lanes) noexcept
+{
+    float S[maxLanes], t1[maxLanes], t2[maxLanes], t3[maxLanes], m[maxLanes], y2[maxLanes], v[maxLanes], t[maxLanes];
+    for (int k = 0; k < lanes; ++k)
+    {
+        const float* s = st[k];
+        S[k] = c[k].B * (s[3] + c[k].G * s[2] + c[k].G2 * s[1] + c[k].G3 * s[0]);
+    }
+    for (int k = 0; k < lanes; ++k)
+        t1[k] = tanhFloat ((x[k] - c[k].q * S[k]) / c[k].denominator - st[k][0]); // u
+    for (int k = 0; k < lanes; ++k)
+        t1[k] = tanhFloat (t1[k] * c[k].G + st[k][0] - st[k][1]);
+    for (int k = 0; k < lanes; ++k)
+        t2[k] = tanhFloat (t1[k] * c[k].G + st[k][1] - st[k][2]);
+    for (int k = 0; k < lanes; ++k)
+        t3[k] = tanhFloat (t2[k] * c[k].G + st[k][2] - st[k][3]) * c[k].G + st[k][3]; // y4
+    for (int k = 0; k < lanes; ++k)
+        m[k] = tanhFloat (x[k] - c[k].q * t3[k] - st[k][0]);
+    for (int k = 0; k < lanes; ++k)
+        y2[k] = tanhFloat (m[k] * c[k].G + st[k][0] - st[k][1]) * c[k].G + st[k][1];
+    for (int k = 0; k < lanes; ++k)
+        v[k] = tanhFloat (y2[k] - st[k][2]);
+    for (int k = 0; k < lanes; ++k)
+        t[k] = tanhFloat (v[k] * c[k].G + st[k][2] - st[k][3]);
+    for (int k = 0; k < lanes; ++k)
+    {
+        float* s = st[k];
+        const float G = c[k].G;
+        const float out = t[k] * G + s[3];
+        s[0] = clampState (2.0f * (m[k] * G + s[0]) - s[0]);
+        s[1] = clampState (2.0f * y2[k] - s[1]);
+        s[2] = clampState (2.0f * (v[k] * G + s[2]) - s[2]);
+        s[3] = clampState (2.0f * (t[k] * G + s[3]) - s[3]);
+        x[k] = slope24 ? out : y2[k];
+    }
+}
+} // namespace
+
+void processLadderLanes (ChannelState* const* states, const float* x, const float* fc, const float* r,
+                         int lanes, int slope24, double sampleRate, float* out) noexcept
+{
+    lanes = std::clamp (lanes, 0, maxLanes);
+    float a[maxLanes], b[maxLanes];
+    LadderCoefficients c[maxLanes];
+    float* st[maxLanes];
+    for (int k = 0; k < lanes; ++k)
+    {
+        ChannelState& s = *states[k];
+        const float g = cachedPrewarp (s, fc[k], 2.0 * sampleRate);
+        FenkHalfband2x::upsample (s.oversampler.up, x[k], a[k], b[k]);
+        c[k] = ladderCoefficients (g, cachedLadderQ (s, r[k]));
+        st[k] = s.ladderState;
+    }
+    ladderStepLanes (st, a, c, slope24 != 0, lanes);
+    ladderStepLanes (st, b, c, slope24 != 0, lanes);
+    for (int k = 0; k < lanes; ++k)
+        out[k] = openTop (FenkHalfband2x::downsample (states[k]->oversampler.down, a[k], b[k]), x[k], fc[k], r[k]);
+}
+
 float diodeTick (float* s, float x, float g, float r) noexcept
 {
     const float q = std::pow (std::clamp (r, 0.0f, 1.0f), 1.5f) * 16.8f;
@@ -173,13 +260,7 @@ float processFilterSample (ChannelState& s, float x, int type, int slope24, int 
     {
         if (prewarp != nullptr)
             return *prewarp;
-        if (fc != s.cachedFc || divisor != s.cachedDivisor)
-        {
-            s.cachedG = (float) std::tan (pi * fc / divisor);
-            s.cachedFc = fc;
-            s.cachedDivisor = divisor;
-        }
-        return s.cachedG;
+        return cachedPrewarp (s, fc, divisor);
     };
     const float h = 0.9f * r;
 
@@ -219,12 +300,7 @@ float processFilterSample (ChannelState& s, float x, int type, int slope24, int 
             FenkHalfband2x::upsample (s.oversampler.up, x, a, b);
             if (type == ladder)
             {
-                if (r != s.cachedResonance)
-                {
-                    s.cachedLadderQ = ladderQ (r);
-                    s.cachedResonance = r;
-                }
-                const auto c = ladderCoefficients (g, s.cachedLadderQ);
+                const auto c = ladderCoefficients (g, cachedLadderQ (s, r));
                 a = ladderStep (s.ladderState, a, c, slope24 != 0);
                 b = ladderStep (s.ladderState, b, c, slope24 != 0);
             }

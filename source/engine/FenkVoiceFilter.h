@@ -101,6 +101,13 @@ float ladderTick (float* s, float x, float g, float resonance, bool slope24) noe
 float ladderStep (float* s, float x, const LadderCoefficients& c, bool slope24) noexcept;
 float diodeTick (float* s, float x, float g, float resonance) noexcept;
 
+// LADDER's processFilterSample for up to maxLanes channels at once (for
+// example one voice each): the same samples, with the channels' tanh chains
+// interleaved so that they run side by side instead of one after the other.
+constexpr int maxLanes = 4;
+void processLadderLanes (ChannelState* const* states, const float* x, const float* cutoffHz, const float* resonance,
+                         int lanes, int slope24, double sampleRate, float* out) noexcept;
+
 // The formant filter's vowel frequencies for a normalised cutoff and shift.
 std::array<float, 3> formantFrequencies (float normalisedCutoff, int shift, double sampleRate) noexcept;
 

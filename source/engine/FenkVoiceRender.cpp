@@ -316,11 +316,26 @@ void FenkVoiceRender::prepareStretch (Stretch& g, FenkTableGenerator& generator,
         shown.store (pos, std::memory_order_relaxed);
 }
 
-void FenkVoiceRender::renderVoice (FenkVoice& v, Stretch& g, const FenkRenderSettings& s) noexcept
+struct FenkVoiceRender::VoiceRun
 {
-    constexpr int maxLength = Stretch::maxLength;
+    static constexpr int maxLength = Stretch::maxLength;
+    int length = 0; // samples the voice sounds in the stretch
     float voiceGain[maxLength], envLevel[maxLength], env2Level[maxLength], panL[maxLength], panR[maxLength];
     double phases[maxLength];
+    float outL[maxLength], outR[maxLength];
+};
+
+void FenkVoiceRender::advanceVoice (FenkVoice& v, const Stretch& g, const FenkRenderSettings& s, VoiceRun& run) noexcept
+{
+    constexpr int maxLength = Stretch::maxLength;
+    float* const voiceGain = run.voiceGain;
+    float* const envLevel = run.envLevel;
+    float* const env2Level = run.env2Level;
+    float* const panL = run.panL;
+    float* const panR = run.panR;
+    double* const phases = run.phases;
+    float* const outL = run.outL;
+    float* const outR = run.outR;
     const float detuneAmount = std::clamp (s.unisonDetune, 0.0f, 50.0f);
 
     // Envelopes, glide, detune, level, pan and phase, sample by sample.
@@ -406,11 +421,11 @@ void FenkVoiceRender::renderVoice (FenkVoice& v, Stretch& g, const FenkRenderSet
             v.killing = false;
         }
     }
+    run.length = length;
     if (length == 0)
         return;
 
     // 15. Oscillator.
-    float outL[maxLength], outR[maxLength];
     if (g.hasCurrent)
     {
         fenkwave::readVoiceRun (*current, g.selL, g.blur, v.carrierMip, phases, outL, length);
@@ -442,13 +457,72 @@ void FenkVoiceRender::renderVoice (FenkVoice& v, Stretch& g, const FenkRenderSet
         std::fill (outR, outR + length, 0.0f);
     }
 
-    // 19. Filters and 20. the amplifier.
-    for (int i = 0; i < length; ++i)
+}
+
+void FenkVoiceRender::filterAndSum (FenkVoice* const* voices, VoiceRun* runs, int count, Stretch& g,
+                                    const FenkRenderSettings& s) noexcept
+{
+    const bool ladderLanes = s.sectionRunning && applied1.config.type == fenkfilter::ladder;
+    for (int i = 0; i < g.length; ++i)
     {
-        const float l = filterVoiceSample (v, 0, outL[i], s, g, i, envLevel[i], env2Level[i]);
-        const float r = g.stereo[i] ? filterVoiceSample (v, 1, outR[i], s, g, i, envLevel[i], env2Level[i]) : l;
-        g.sumL[i] += voiceGain[i] * l * panL[i];
-        g.sumR[i] += voiceGain[i] * r * panR[i];
+        float left[fenkfilter::maxLanes], right[fenkfilter::maxLanes];
+        const bool second = s.filter2Running && g.w2[i] > 0.0f;
+        if (ladderLanes && ! second && ! g.stereo[i] && g.w1[i] > 0.0f)
+        {
+            // Filter 1 alone, one channel: the voices' LADDERs side by side,
+            // then filterVoiceSample's weights, BODY and fades per voice.
+            fenkfilter::ChannelState* states[fenkfilter::maxLanes];
+            float in[fenkfilter::maxLanes], fc[fenkfilter::maxLanes], res[fenkfilter::maxLanes], y1[fenkfilter::maxLanes];
+            int lane[fenkfilter::maxLanes];
+            int lanes = 0;
+            for (int k = 0; k < count; ++k)
+            {
+                if (i >= runs[k].length)
+                    continue;
+                const FenkVoice& v = *voices[k];
+                const float xc = std::clamp (g.amount1[i] * runs[k].envLevel[i] + g.cutoff1[i], 0.0f, 1.0f);
+                const float keyFactor = (float) std::exp2 ((v.pitch - s.keytrackAnchor) / 12.0f * g.key1[i]);
+                fc[lanes] = (float) std::min (0.49 * rate, (double) fenkfilter::cutoffToHz (xc, rate) * keyFactor);
+                res[lanes] = g.res1[i];
+                in[lanes] = runs[k].outL[i];
+                states[lanes] = &voices[k]->filter1Channels[0];
+                lane[lanes++] = k;
+            }
+            fenkfilter::processLadderLanes (states, in, fc, res, lanes, applied1.config.slope24, rate, y1);
+            for (int n = 0; n < lanes; ++n)
+            {
+                const float x = in[n];
+                float y = x + (y1[n] - x) * g.w1[i];
+                if (g.bodyOn[i])
+                    y = fenkfilter::processBody (voices[lane[n]]->body[0], body, y, g.bodyMix[i], s.bodyGains);
+                if (g.typeFade[i] < 1.0f)
+                    y *= g.typeFade[i];
+                y = g.section[i] < 1.0f ? x + (y - x) * g.section[i] : y;
+                left[lane[n]] = right[lane[n]] = y;
+            }
+        }
+        else
+        {
+            for (int k = 0; k < count; ++k)
+            {
+                if (i >= runs[k].length)
+                    continue;
+                auto& run = runs[k];
+                auto& v = *voices[k];
+                left[k] = filterVoiceSample (v, 0, run.outL[i], s, g, i, run.envLevel[i], run.env2Level[i]);
+                right[k] = g.stereo[i] ? filterVoiceSample (v, 1, run.outR[i], s, g, i, run.envLevel[i], run.env2Level[i])
+                                       : left[k];
+            }
+        }
+
+        // 20. Amplifier, the voices in pool order.
+        for (int k = 0; k < count; ++k)
+        {
+            if (i >= runs[k].length)
+                continue;
+            g.sumL[i] += runs[k].voiceGain[i] * left[k] * runs[k].panL[i];
+            g.sumR[i] += runs[k].voiceGain[i] * right[k] * runs[k].panR[i];
+        }
     }
 }
 
@@ -460,6 +534,7 @@ void FenkVoiceRender::render (FenkVoicePool& pool, FenkTableGenerator& generator
 
     const int numVoices = pool.count();
     Stretch g;
+    VoiceRun runs[fenkfilter::maxLanes];
     bool bodyFresh = false;
 
     for (int done = 0; done < count; done += g.length)
@@ -468,9 +543,20 @@ void FenkVoiceRender::render (FenkVoicePool& pool, FenkTableGenerator& generator
 
         // The voices in pool order, so that each sample's sum adds them in
         // the same order as a sample-by-sample pass would.
-        for (int vi = 0; vi < numVoices; ++vi)
-            if (pool[vi].isActive())
-                renderVoice (pool[vi], g, s);
+        for (int vi = 0; vi < numVoices;)
+        {
+            FenkVoice* group[fenkfilter::maxLanes];
+            int count = 0;
+            for (; vi < numVoices && count < fenkfilter::maxLanes; ++vi)
+                if (pool[vi].isActive())
+                {
+                    group[count] = &pool[vi];
+                    advanceVoice (pool[vi], g, s, runs[count]);
+                    ++count;
+                }
+            if (count > 0)
+                filterAndSum (group, runs, count, g, s);
+        }
 
         if (g.releasePrevious)
         {

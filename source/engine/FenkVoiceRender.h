@@ -88,8 +88,13 @@ private:
     // crossfade and the type fade through it; a stretch ends where one of
     // them changes what the voices see.
     void prepareStretch (Stretch& g, FenkTableGenerator& generator, FenkRenderSettings& s, int maxLength, bool& bodyFresh) noexcept;
-    // One voice through the stretch, added into g's sums.
-    void renderVoice (FenkVoice& v, Stretch& g, const FenkRenderSettings& s) noexcept;
+    // One voice's oscillator output, gains and envelope levels through the
+    // stretch (filled by advanceVoice).
+    struct VoiceRun;
+    void advanceVoice (FenkVoice& v, const Stretch& g, const FenkRenderSettings& s, VoiceRun& run) noexcept;
+    // Up to four voices' filters and amplifiers through the stretch, added
+    // into g's sums in pool order.
+    void filterAndSum (FenkVoice* const* voices, VoiceRun* runs, int count, Stretch& g, const FenkRenderSettings& s) noexcept;
 
     float filterVoiceSample (FenkVoice& v, int channel, float x, const FenkRenderSettings& s, const Stretch& g, int i,
                              float envLevel, float env2Level) noexcept;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 namespace
 {
@@ -59,5 +60,38 @@ TEST (FilterTanh, LadderStepMatchesTheTick)
         const float ya = fenkfilter::ladderTick (a, x, g, r, slope24);
         const float yb = fenkfilter::ladderStep (b, x, fenkfilter::ladderCoefficients (g, fenkfilter::ladderQ (r)), slope24);
         ASSERT_EQ (ya, yb) << i;
+    }
+}
+
+// Several LADDER channels processed side by side give each channel the
+// samples it gets alone, whatever the lane count and the per-lane cutoff.
+TEST (FilterTanh, LadderLanesMatchOneChannelAtATime)
+{
+    constexpr double rate = 48000.0;
+    for (int lanes = 1; lanes <= fenkfilter::maxLanes; ++lanes)
+    {
+        SCOPED_TRACE (lanes);
+        std::vector<fenkfilter::ChannelState> alone ((size_t) lanes), together ((size_t) lanes);
+        for (int i = 0; i < 3000; ++i)
+        {
+            fenkfilter::ChannelState* states[fenkfilter::maxLanes];
+            float x[fenkfilter::maxLanes], fc[fenkfilter::maxLanes], r[fenkfilter::maxLanes], y[fenkfilter::maxLanes];
+            for (int k = 0; k < lanes; ++k)
+            {
+                x[k] = 0.8f * std::sin (0.013f * (float) (i * (k + 1))) + ((i % 211) == k ? 2.0f : 0.0f);
+                fc[k] = 200.0f * (float) (k + 1) + (float) ((i / 100) % 5) * 3000.0f; // reaches the open top
+                r[k] = (i / 400 + k) % 3 == 0 ? 0.97f : 0.25f * (float) k;
+                states[k] = &together[(size_t) k];
+            }
+            const int slope24 = (i / 900) % 2;
+            fenkfilter::processLadderLanes (states, x, fc, r, lanes, slope24, rate, y);
+            for (int k = 0; k < lanes; ++k)
+            {
+                const float one = fenkfilter::processFilterSample (alone[(size_t) k], x[k], fenkfilter::ladder, slope24, 1, 1,
+                                                                   fc[k], 0.5f, r[k], fenkfilter::dampingForResonance (r[k]),
+                                                                   rate, nullptr);
+                ASSERT_EQ (y[k], one) << "sample " << i << " lane " << k;
+            }
+        }
     }
 }
