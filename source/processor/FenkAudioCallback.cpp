@@ -83,7 +83,8 @@ void FenkAudioProcessor::prepareToPlay (double newSampleRate, int samplesPerBloc
     prepareFxRack (engineRate);
     listenWorker.setSampleRate (sr);
 
-    post.prepare (engineRate, workLength, this, nullptr, nullptr, nullptr);
+    post.prepare (engineRate, workLength, &postTaps, FenkPostTaps::tapEqPost, FenkPostTaps::tapEqPre,
+                  FenkPostTaps::tapScope);
 
     outputStage.prepare (sr, block, fxMasterBypassed, oversamplingLatency (-1),
                          outputGainParam != nullptr ? curveBank.curvedValue (outputGainParam) : -6.0f,

@@ -27,6 +27,7 @@
 #include "processor/FenkMidiIntake.h"
 #include "processor/FenkNoteTuning.h"
 #include "processor/FenkOutputStage.h"
+#include "processor/FenkPostTaps.h"
 #include "processor/FenkRenderParameters.h"
 #include "state/FenkSectionFlags.h"
 #include "state/FenkStateHooks.h"
@@ -372,6 +373,8 @@ public:
     FenkVoiceRender voiceRender;
     FenkMidiIntake midiIntake;
     FenkOutputStage outputStage;
+    // The POST EQ analyser and IMAGE scope rings the editor's displays read.
+    FenkPostTaps postTaps;
     std::atomic<juce::uint32> blockTimeStamp { 0 };   // ms counter at the block start
     std::atomic<bool> resetRequest { false };         // set by the editor: a panic reset next block
     std::atomic<bool> monoFoldSwitch { false };       // the POST panel's MONO switch

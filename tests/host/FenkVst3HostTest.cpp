@@ -5,6 +5,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <cmath>
 #include <map>
+#include <vector>
 
 namespace
 {
@@ -359,4 +360,73 @@ TEST_F (Vst3Host, DamagedStateBlobsRestoreWholeOrNotAtAll)
     }
     EXPECT_GT (unchanged, 100);
     EXPECT_GT (restored, 100);
+}
+
+// Note 69 on the default patch sounds at 440 Hz, with silence before the note
+// and after its release tail.
+TEST_F (Vst3Host, Note69SoundsAt440HzWithSilenceAroundIt)
+{
+    const double rate = 48000.0;
+    const int block = 480;
+    auto plugin = create (rate, block);
+    ASSERT_NE (plugin, nullptr);
+    plugin->enableAllBuses();
+    plugin->prepareToPlay (rate, block);
+
+    const int on = 24000, off = 96000, total = 4 * 48000;
+    const int channels = juce::jmax (plugin->getTotalNumInputChannels(), plugin->getTotalNumOutputChannels());
+    juce::AudioBuffer<float> buffer (channels, block);
+    std::vector<float> left;
+    for (int done = 0; done < total; done += block)
+    {
+        juce::MidiBuffer midi;
+        if (on >= done && on < done + block)
+            midi.addEvent (juce::MidiMessage::noteOn (1, 69, (juce::uint8) 100), on - done);
+        if (off >= done && off < done + block)
+            midi.addEvent (juce::MidiMessage::noteOff (1, 69), off - done);
+        buffer.clear();
+        plugin->processBlock (buffer, midi);
+        ASSERT_TRUE (allFinite (buffer, block));
+        for (int i = 0; i < block; ++i)
+            left.push_back (buffer.getSample (0, i));
+    }
+
+    auto peakIn = [&left] (int from, int to)
+    {
+        float m = 0.0f;
+        for (int i = from; i < to; ++i)
+            m = std::max (m, std::abs (left[(size_t) i]));
+        return m;
+    };
+    EXPECT_LT (peakIn (0, on), 1.0e-6f);
+    EXPECT_GT (peakIn (on, off), 0.01f);
+    EXPECT_LT (peakIn (total - 24000, total), 1.0e-3f);
+
+    // The strongest frequency between 300 and 600 Hz over one second of the
+    // held note (a Hann-windowed DFT scanned in 0.1 Hz steps).
+    const int from = on + 12000, length = 48000;
+    std::vector<double> windowed ((size_t) length);
+    for (int i = 0; i < length; ++i)
+        windowed[(size_t) i] = left[(size_t) (from + i)]
+                             * (0.5 - 0.5 * std::cos (2.0 * juce::MathConstants<double>::pi * i / (length - 1)));
+    double best = 0.0, bestHz = 0.0;
+    for (double hz = 300.0; hz <= 600.0; hz += 0.1)
+    {
+        // Goertzel: the squared DFT magnitude at hz.
+        const double c = 2.0 * std::cos (2.0 * juce::MathConstants<double>::pi * hz / rate);
+        double s1 = 0.0, s2 = 0.0;
+        for (double x : windowed)
+        {
+            const double s0 = x + c * s1 - s2;
+            s2 = s1;
+            s1 = s0;
+        }
+        const double magnitude = s1 * s1 + s2 * s2 - c * s1 * s2;
+        if (magnitude > best)
+        {
+            best = magnitude;
+            bestHz = hz;
+        }
+    }
+    EXPECT_NEAR (bestHz, 440.0, 2.2);
 }

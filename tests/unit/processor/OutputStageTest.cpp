@@ -1,0 +1,156 @@
+#include <gtest/gtest.h>
+#include "processor/FenkOutputStage.h"
+
+#include <cmath>
+#include <limits>
+
+namespace
+{
+constexpr double rate = 48000.0;
+
+juce::AudioBuffer<float> constant (int n, float value)
+{
+    juce::AudioBuffer<float> b (2, n);
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < n; ++i)
+            b.setSample (ch, i, value);
+    return b;
+}
+} // namespace
+
+TEST (OutputStage, NonFiniteSampleClearsTheWholeBlock)
+{
+    auto b = constant (64, 0.5f);
+    EXPECT_FALSE (FenkOutputStage::clearIfNonFinite (b, 64));
+    EXPECT_EQ (b.getSample (1, 63), 0.5f);
+    b.setSample (1, 40, std::numeric_limits<float>::infinity());
+    EXPECT_TRUE (FenkOutputStage::clearIfNonFinite (b, 64));
+    EXPECT_EQ (b.getMagnitude (0, 64), 0.0f);
+    EXPECT_EQ (b.getMagnitude (1, 0, 64), 0.0f);
+}
+
+// Master bypass: the rack fades out over 15 ms and is reset once at the end;
+// switched back on it fades in over the same time.
+TEST (OutputStage, MasterBypassFadesInFifteenMilliseconds)
+{
+    FenkOutputStage stage;
+    stage.prepare (rate, 512, false, 0, 0.0f, 1.0f);
+    fenkfx::FxRack rack;
+    rack.prepare (rate);
+    fenkfx::FxParams params;
+    FenkOutputStage::RackBlock block;
+    block.rack = &rack;
+    block.params = &params;
+    block.masterBypassed = true;
+
+    auto b = constant (360, 0.25f);
+    stage.processRack (b, 360, block);
+    EXPECT_NEAR (stage.rackFade(), 0.5f, 1.0e-3f);
+    EXPECT_FALSE (stage.rackResetDone());
+    stage.processRack (b, 360, block);
+    EXPECT_EQ (stage.rackFade(), 0.0f);
+    EXPECT_TRUE (stage.rackResetDone());
+
+    block.masterBypassed = false;
+    stage.processRack (b, 360, block);
+    EXPECT_NEAR (stage.rackFade(), 0.5f, 1.0e-3f);
+    stage.processRack (b, 360, block);
+    EXPECT_EQ (stage.rackFade(), 1.0f);
+    for (int i = 0; i < 360; ++i)
+        ASSERT_TRUE (std::isfinite (b.getSample (0, i)));
+}
+
+// "gainpos" after the limiter: the gain moves behind it over 15 ms, and the
+// gain behind the limiter never drives a sample beyond +12 dB.
+TEST (OutputStage, GainMovesAcrossTheLimiterAndIsClampedBehindIt)
+{
+    FenkOutputStage stage;
+    stage.prepare (rate, 1024, false, 0, 12.0f, 1.0f);
+    auto b = constant (360, 0.9f);
+    stage.processGainAndDcBlock (b, 360, 12.0f, true, false);
+    EXPECT_NEAR (stage.gainPosition(), 0.5f, 1.0e-3f);
+    stage.applyPostLimiterGain (b, 360);
+
+    for (int k = 0; k < 4; ++k)
+    {
+        b = constant (360, 0.9f);
+        stage.processGainAndDcBlock (b, 360, 12.0f, true, false);
+        // Behind the limiter position the gain is not yet applied.
+        stage.applyPostLimiterGain (b, 360);
+        for (int i = 0; i < 360; ++i)
+            ASSERT_LE (std::abs (b.getSample (0, i)), 3.981072f);
+    }
+    EXPECT_EQ (stage.gainPosition(), 1.0f);
+
+    // At the end the limiter side sees the ungained (DC-blocked) signal.
+    b = constant (16, 0.9f);
+    stage.processGainAndDcBlock (b, 16, 12.0f, true, false);
+    EXPECT_LT (std::abs (b.getSample (0, 15)), 0.9f);
+}
+
+TEST (OutputStage, DcBlockerRemovesAConstantOffset)
+{
+    FenkOutputStage stage;
+    stage.prepare (rate, 4800, false, 0, 0.0f, 1.0f);
+    float last = 1.0f;
+    for (int k = 0; k < 20; ++k)
+    {
+        auto b = constant (4800, 1.0f);
+        stage.processGainAndDcBlock (b, 4800, 0.0f, false, false);
+        last = b.getSample (0, 4799);
+    }
+    EXPECT_LT (std::abs (last), 1.0e-3f);
+}
+
+// The path is padded to 125 samples: an impulse with no oversampling comes
+// out 125 samples late; 47 samples of oversampling latency shorten the pad
+// to 78 after a 15 ms crossfade.
+TEST (OutputStage, OutputDelayPadsToAFixedLatencyAndCrossfadesOnChange)
+{
+    FenkOutputStage stage;
+    stage.prepare (rate, 1024, false, 0, 0.0f, 1.0f);
+    EXPECT_EQ (stage.currentDelay(), 125);
+
+    auto impulseAt = [&stage] (int latency)
+    {
+        juce::AudioBuffer<float> b (2, 1024);
+        b.clear();
+        b.setSample (0, 0, 1.0f);
+        stage.alignLatency (b, 1024, latency);
+        for (int i = 0; i < 1024; ++i)
+            if (b.getSample (0, i) > 0.5f)
+                return i;
+        return -1;
+    };
+    EXPECT_EQ (impulseAt (0), 125);
+
+    juce::AudioBuffer<float> b (2, 360);
+    b.clear();
+    stage.alignLatency (b, 360, 47);
+    EXPECT_TRUE (stage.isAligning());
+    EXPECT_EQ (stage.currentDelay(), 78);
+    stage.alignLatency (b, 360, 47);
+    EXPECT_FALSE (stage.isAligning());
+    EXPECT_EQ (impulseAt (47), 78);
+    EXPECT_EQ (FenkOutputStage::delayFor (400), 0);
+    EXPECT_EQ (FenkOutputStage::delayFor (-400), 255);
+}
+
+TEST (OutputStage, MonoFoldLeavesAMonoBufferAlone)
+{
+    FenkOutputStage stage;
+    stage.prepare (rate, 512, false, 0, 0.0f, 1.0f);
+    juce::AudioBuffer<float> mono (1, 64);
+    mono.clear();
+    mono.setSample (0, 3, 0.7f);
+    stage.monoFold (mono, 64, true);
+    EXPECT_EQ (mono.getSample (0, 3), 0.7f);
+
+    juce::AudioBuffer<float> stereo (2, 960);
+    stereo.clear();
+    for (int i = 0; i < 960; ++i)
+        stereo.setSample (0, i, 1.0f);
+    stage.monoFold (stereo, 960, true);
+    EXPECT_NEAR (stereo.getSample (0, 959), 0.5f, 1.0e-5f);
+    EXPECT_NEAR (stereo.getSample (1, 959), 0.5f, 1.0e-5f);
+}
