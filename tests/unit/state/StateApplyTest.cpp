@@ -244,3 +244,39 @@ TEST (ApplyStateTree, ResetReturnsToTheInitialState)
     p.initState = {};
     EXPECT_FALSE (p.resetToInitState (0));
 }
+
+TEST (ApplyStateTree, PlayAndPostChildrenFollowTheirLocks)
+{
+    FenkAudioProcessor p;
+    putChild (p, "playPattern", "mark", "live");
+    putChild (p, "playSlots", "mark", "live");
+    putChild (p, "postEq", "model", "live");
+    auto preset = makePreset ([] (FenkAudioProcessor& s)
+    {
+        s.parameters.state.getOrCreateChildWithName ("playPattern", nullptr).setProperty ("mark", "preset", nullptr);
+    });
+
+    ASSERT_TRUE (p.applyStateTree (*preset, bit (FenkLockSection::play) | bit (FenkLockSection::post)));
+    EXPECT_EQ (childOf (p, "playPattern").getProperty ("mark").toString(), "live");
+    EXPECT_EQ (childOf (p, "playSlots").getProperty ("mark").toString(), "live");
+    EXPECT_EQ (childOf (p, "postEq").getProperty ("model").toString(), "live");
+
+    ASSERT_TRUE (p.applyStateTree (*preset, 0));
+    EXPECT_EQ (childOf (p, "playPattern").getProperty ("mark").toString(), "preset");
+    EXPECT_FALSE (childOf (p, "playSlots").isValid());
+    EXPECT_NE (childOf (p, "postEq").getProperty ("model").toString(), "live");
+}
+
+TEST (ApplyStateTree, SavingLeavesTheLiveTreeAlone)
+{
+    FenkAudioProcessor p;
+    p.setModDepth (0, modTargetIndexOf ("cutoff"), 0.5f);   // not yet written to the tree
+    p.presetLockMask = 7;
+    const auto before = xmlOf (p.parameters.copyState());
+    juce::MemoryBlock blob;
+    p.getStateInformation (blob);
+    p.getStateInformation (blob);
+    EXPECT_EQ (xmlOf (p.parameters.copyState()), before);
+    EXPECT_TRUE (treeOf (blob).getChildWithName ("modRoutings").getNumChildren() == 1);
+    EXPECT_FALSE (p.parameters.state.hasProperty ("presetLockMask"));
+}
