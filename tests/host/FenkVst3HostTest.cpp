@@ -430,3 +430,64 @@ TEST_F (Vst3Host, Note69SoundsAt440HzWithSilenceAroundIt)
     }
     EXPECT_NEAR (bestHz, 440.0, 2.2);
 }
+
+// Rendered offline (each block waits for the tables it asked for), a test
+// note sounds the same from the original instance and from a fresh instance
+// restored from its state.
+TEST_F (Vst3Host, RestoredInstancePlaysTheSameNote)
+{
+    auto first = create();
+    ASSERT_NE (first, nullptr);
+    std::map<juce::String, juce::AudioProcessorParameter*> byName;
+    for (auto* p : first->getParameters())
+        byName[p->getName (100)] = p;
+    for (const auto& [name, value] : { std::pair<const char*, float> { "CUTOFF", 0.6f }, { "BRIGHT", 0.8f },
+                                       { "RESO", 0.4f }, { "SHAPE", 0.3f }, { "POSITION", 0.25f } })
+    {
+        ASSERT_TRUE (byName.count (name) == 1) << name;
+        byName[name]->setValueNotifyingHost (value);
+    }
+    first->prepareToPlay (44100.0, 512);
+    runOneBlock (*first);
+
+    OwnState parts;
+    ASSERT_TRUE (splitHostState (hostStateOf (*first), parts));
+    const auto routed = joinHostState (hostStateOf (*first), withRouting (parts.own), parts.trailer);
+    first->setStateInformation (routed.getData(), (int) routed.getSize());
+    const auto state = hostStateOf (*first);
+
+    auto second = create();
+    ASSERT_NE (second, nullptr);
+    second->setStateInformation (state.getData(), (int) state.getSize());
+
+    const auto render = [] (juce::AudioPluginInstance& plugin)
+    {
+        plugin.releaseResources();
+        plugin.setNonRealtime (true);
+        plugin.enableAllBuses();
+        plugin.prepareToPlay (44100.0, 512);
+        const int channels = juce::jmax (2, plugin.getTotalNumInputChannels(), plugin.getTotalNumOutputChannels());
+        juce::AudioBuffer<float> out (2, 512 * 40), block (channels, 512);
+        for (int b = 0; b < 40; ++b)
+        {
+            juce::MidiBuffer midi;
+            if (b == 0)
+                midi.addEvent (juce::MidiMessage::noteOn (1, 57, (juce::uint8) 100), 10);
+            if (b == 30)
+                midi.addEvent (juce::MidiMessage::noteOff (1, 57), 0);
+            block.clear();
+            plugin.processBlock (block, midi);
+            for (int ch = 0; ch < 2; ++ch)
+                out.copyFrom (ch, b * 512, block, ch, 0, 512);
+        }
+        return out;
+    };
+    const auto a = render (*first);
+    const auto b = render (*second);
+    EXPECT_GT (a.getMagnitude (0, a.getNumSamples()), 1.0e-3f);
+    int differing = 0;
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < a.getNumSamples(); ++i)
+            differing += a.getSample (ch, i) != b.getSample (ch, i) ? 1 : 0;
+    EXPECT_EQ (differing, 0);
+}
