@@ -101,8 +101,8 @@ void FenkAudioProcessor::prepareToPlay (double newSampleRate, int samplesPerBloc
     snapRequest.store (0);
 
     // Offline rendering waits for the tables it asked for.
-    const bool offline = (isNonRealtime() && ! regenIgnoreNonRealtime) || offlineRenderForced;
-    tableGenerator.setOfflineRendering (offline, 0);
+    const bool offline = isOfflineRender();
+    tableGenerator.setOfflineRendering (offline, (juce::int32) (sampleCounter.load() * 1000 / juce::jmax (1, (int) engineRate)));
     if (offline)
     {
         const auto request = tableGenerator.requestCount();
@@ -140,7 +140,10 @@ void FenkAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
     }
 
     // Tables: an offline render waits for the tables it asked for.
-    const bool offline = (isNonRealtime() && ! regenIgnoreNonRealtime) || offlineRenderForced;
+    const bool offline = isOfflineRender();
+    // The generator paces offline builds by the rendered time (ms).
+    tableGenerator.setOfflineRendering (offline, (juce::int32) (sampleCounter.load (std::memory_order_relaxed) * 1000
+                                                                / juce::jmax (1, (int) sampleRate)));
     if (offline)
     {
         const auto request = tableGenerator.requestCount();

@@ -362,6 +362,24 @@ public:
     fenkpost::PostSection post;
 
     //==========================================================================
+    // Accessors (source/processor/FenkProcessorAccessors.cpp). Any thread.
+    // A parameter's value through its response curve (0 for an unknown ID).
+    float curvedParamValue (const juce::String& parameterId) const noexcept;
+    float curvedValueOf (const std::atomic<float>* raw) const noexcept;
+    // The host renders offline (unless FENK_REGEN_IGNORE_NONREALTIME), or FENK_OFFLINE_RENDER.
+    bool isOfflineRender() const noexcept;
+    // "engmode" truncated; the override while its flag is set.
+    int engineModeParam() const noexcept;
+    int currentEngineMode() const noexcept;
+    std::atomic<int> engineModeOverride { 0 };
+    std::atomic<bool> engineModeOverridden { false };
+    // X/Y pad positions of MOD slots 0..11 (slot clamped); setting one clamps
+    // x and y to 0..1 and asks for new tables. Message thread for the setter.
+    float getXyPadX (int slot) const noexcept;
+    float getXyPadY (int slot) const noexcept;
+    void setXyPadPosition (int slot, float x, float y);
+
+    //==========================================================================
     // Audio callback: set-up, MIDI intake, the voice render and the output
     // stage (source/processor/FenkAudioCallback.cpp). Audio thread unless noted.
     // Renders every active voice into the buffer's samples start .. start + count - 1.
