@@ -15,6 +15,24 @@ namespace
 {
 constexpr double fallbackRate = 44100.0;
 
+// The frequency of the newest active voice (Hz), or 0 when none sounds or it
+// is not a usable frequency; the rack keys its tuned effects to it.
+float newestVoiceFrequency (FenkVoicePool& pool) noexcept
+{
+    const FenkVoice* newest = nullptr;
+    const int n = pool.count();
+    for (int i = 0; i < n; ++i)
+    {
+        const auto& v = pool[i];
+        if (v.isActive() && (newest == nullptr || (int32_t) (v.stamp - newest->stamp) > 0))
+            newest = &v;
+    }
+    if (newest == nullptr)
+        return 0.0f;
+    const double hz = newest->currentFrequency;
+    return std::isfinite (hz) && hz > 1.0 ? (float) hz : 0.0f;
+}
+
 float rawValue (const std::atomic<float>* raw, float fallback) noexcept
 {
     if (raw == nullptr)
@@ -298,6 +316,7 @@ void FenkAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
     rack.snap = snap;
     rack.rackLatency = fxOversamplingLatency (0);
     rack.bpm = blockBpm;
+    rack.keyHz = newestVoiceFrequency (voicePool);
     outputStage.processRack (buffer, n, rack);
 
     post.runPass (0, buffer, outChannels, false);
