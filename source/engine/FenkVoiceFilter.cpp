@@ -130,30 +130,48 @@ float cachedLadderQ (ChannelState& s, float r) noexcept
 
 // ladderStep for several channels, stage by stage: every lane's arithmetic is
 // ladderStep's, in the same order; only the lanes are interleaved.
+inline void tanhLanes (const float* in, float* out) noexcept
+{
+    for (int k = 0; k < maxLanes; k += 4)
+        tanhFloat4 (in + k, out + k);
+}
+
 void ladderStepLanes (float* const* st, float* x, const LadderCoefficients* c, bool slope24, int lanes) noexcept
 {
-    float S[maxLanes], t1[maxLanes], t2[maxLanes], t3[maxLanes], m[maxLanes], y2[maxLanes], v[maxLanes], t[maxLanes];
+    // Lanes past `lanes` compute on zeros and are dropped.
+    float S[maxLanes] {}, arg[maxLanes] {}, u[maxLanes], t1[maxLanes], t2[maxLanes], t3[maxLanes], m[maxLanes],
+          y2[maxLanes], v[maxLanes], t[maxLanes];
     for (int k = 0; k < lanes; ++k)
     {
         const float* s = st[k];
         S[k] = c[k].B * (s[3] + c[k].G * s[2] + c[k].G2 * s[1] + c[k].G3 * s[0]);
+        arg[k] = (x[k] - c[k].q * S[k]) / c[k].denominator - s[0];
     }
+    tanhLanes (arg, u);
     for (int k = 0; k < lanes; ++k)
-        t1[k] = tanhFloat ((x[k] - c[k].q * S[k]) / c[k].denominator - st[k][0]); // u
+        arg[k] = u[k] * c[k].G + st[k][0] - st[k][1];
+    tanhLanes (arg, t1);
     for (int k = 0; k < lanes; ++k)
-        t1[k] = tanhFloat (t1[k] * c[k].G + st[k][0] - st[k][1]);
+        arg[k] = t1[k] * c[k].G + st[k][1] - st[k][2];
+    tanhLanes (arg, t2);
     for (int k = 0; k < lanes; ++k)
-        t2[k] = tanhFloat (t1[k] * c[k].G + st[k][1] - st[k][2]);
+        arg[k] = t2[k] * c[k].G + st[k][2] - st[k][3];
+    tanhLanes (arg, t3);
     for (int k = 0; k < lanes; ++k)
-        t3[k] = tanhFloat (t2[k] * c[k].G + st[k][2] - st[k][3]) * c[k].G + st[k][3]; // y4
+        arg[k] = x[k] - c[k].q * (t3[k] * c[k].G + st[k][3]) - st[k][0]; // y4 = t3 G + s3
+    tanhLanes (arg, m);
     for (int k = 0; k < lanes; ++k)
-        m[k] = tanhFloat (x[k] - c[k].q * t3[k] - st[k][0]);
+        arg[k] = m[k] * c[k].G + st[k][0] - st[k][1];
+    tanhLanes (arg, y2);
     for (int k = 0; k < lanes; ++k)
-        y2[k] = tanhFloat (m[k] * c[k].G + st[k][0] - st[k][1]) * c[k].G + st[k][1];
+    {
+        y2[k] = y2[k] * c[k].G + st[k][1];
+        arg[k] = y2[k] - st[k][2];
+    }
+    tanhLanes (arg, v);
     for (int k = 0; k < lanes; ++k)
-        v[k] = tanhFloat (y2[k] - st[k][2]);
-    for (int k = 0; k < lanes; ++k)
-        t[k] = tanhFloat (v[k] * c[k].G + st[k][2] - st[k][3]);
+        arg[k] = v[k] * c[k].G + st[k][2] - st[k][3];
+    tanhLanes (arg, t);
     for (int k = 0; k < lanes; ++k)
     {
         float* s = st[k];

@@ -4,6 +4,10 @@
 
 #include <array>
 #include <cmath>
+#include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <cstdint>
 
 // The kernels of the voice filters (ten types), their prewarp and the BODY
@@ -40,18 +44,94 @@ struct ChannelState
 };
 
 // tanh of a float, worked in double: the float nearest the true value
-// (std::tanh's curve to float rounding) at half its cost.
+// (std::tanh's curve to float rounding; at most one unit in the last place
+// off) without a library call. e^(2|x|) = 2^k e^r with |r| <= ln2 / 2, e^r - 1
+// by its Taylor series to r^10 (relative error below 3e-13, Estrin's
+// scheme), then
+// tanh = (e - 1) / (e + 1). tanhFloat4 does the same for four values with
+// SSE2, giving bit for bit the same results.
+namespace tanhdetail
+{
+constexpr double log2e = 1.4426950408889634, ln2hi = 0.6931471803691238, ln2lo = 1.9082149292705877e-10;
+constexpr double roundMagic = 0x1.8p52; // adding it rounds a small positive double to an integer
+constexpr double tiny = 0x1p-12;        // below: a - a^3 / 3
+constexpr double coefficients[10] = { 1.0 / 3628800.0, 1.0 / 362880.0, 1.0 / 40320.0, 1.0 / 5040.0, 1.0 / 720.0,
+                                      1.0 / 120.0, 1.0 / 24.0, 1.0 / 6.0, 0.5, 1.0 };
+} // namespace tanhdetail
+
 inline float tanhFloat (float x) noexcept
 {
-    const double d = x;
-    const double a = std::fabs (d);
-    if (a < 0x1p-12)
-        return std::copysign ((float) (a - a * a * a * (1.0 / 3.0)), x);
-    if (! (a < 9.5))
-        return a == a ? std::copysign (1.0f, x) : x; // 1 to float rounding; NaN stays NaN
-    const double e = std::exp (2.0 * a);
-    return (float) std::copysign ((e - 1.0) / (e + 1.0), d);
+    using namespace tanhdetail;
+    const double a = std::fabs ((double) x);
+    const double y = std::min (a * 2.0, 20.0);
+    const double rounded = y * log2e + roundMagic;
+    const double kd = rounded - roundMagic;
+    const double r = (y - kd * ln2hi) - kd * ln2lo;
+    // Estrin's scheme: a short dependency chain.
+    const double c = coefficients[9] + coefficients[8] * r, d = coefficients[7] + coefficients[6] * r;
+    const double e = coefficients[5] + coefficients[4] * r, f = coefficients[3] + coefficients[2] * r;
+    const double g = coefficients[1] + coefficients[0] * r;
+    const double r2 = r * r;
+    const double cd = c + d * r2, ef = e + f * r2;
+    const double r4 = r2 * r2;
+    const double em1r = ((cd + ef * r4) + g * (r4 * r4)) * r;
+    int64_t bits;
+    std::memcpy (&bits, &rounded, 8);
+    bits = (bits - (int64_t) 0x4338000000000000 + 1023) << 52;
+    double scale;
+    std::memcpy (&scale, &bits, 8);
+    const double em1 = scale * em1r + (scale - 1.0);
+    double t = em1 / (em1 + 2.0);
+    if (a < tiny)
+        t = a - a * a * a * (1.0 / 3.0);
+    return a == a ? std::copysign ((float) t, x) : x;
 }
+
+#if defined(__SSE2__)
+inline void tanhFloat4 (const float* in, float* out) noexcept
+{
+    using namespace tanhdetail;
+    const __m128 x = _mm_loadu_ps (in);
+    const __m128 signMask = _mm_set1_ps (-0.0f);
+    auto half = [] (__m128d in) noexcept
+    {
+        const __m128d a = _mm_andnot_pd (_mm_set1_pd (-0.0), in);
+        const __m128d y = _mm_min_pd (_mm_mul_pd (a, _mm_set1_pd (2.0)), _mm_set1_pd (20.0));
+        const __m128d rounded = _mm_add_pd (_mm_mul_pd (y, _mm_set1_pd (log2e)), _mm_set1_pd (roundMagic));
+        const __m128d kd = _mm_sub_pd (rounded, _mm_set1_pd (roundMagic));
+        const __m128d r = _mm_sub_pd (_mm_sub_pd (y, _mm_mul_pd (kd, _mm_set1_pd (ln2hi))), _mm_mul_pd (kd, _mm_set1_pd (ln2lo)));
+        auto pair = [r] (int hi, int lo) noexcept
+        {
+            return _mm_add_pd (_mm_set1_pd (coefficients[hi]), _mm_mul_pd (_mm_set1_pd (coefficients[lo]), r));
+        };
+        const __m128d c = pair (9, 8), d = pair (7, 6), e = pair (5, 4), f = pair (3, 2), g = pair (1, 0);
+        const __m128d r2 = _mm_mul_pd (r, r);
+        const __m128d cd = _mm_add_pd (c, _mm_mul_pd (d, r2)), ef = _mm_add_pd (e, _mm_mul_pd (f, r2));
+        const __m128d r4 = _mm_mul_pd (r2, r2);
+        const __m128d em1r = _mm_mul_pd (_mm_add_pd (_mm_add_pd (cd, _mm_mul_pd (ef, r4)), _mm_mul_pd (g, _mm_mul_pd (r4, r4))), r);
+        const __m128i bits = _mm_slli_epi64 (_mm_add_epi64 (_mm_sub_epi64 (_mm_castpd_si128 (rounded),
+                                                                           _mm_set1_epi64x (0x4338000000000000)),
+                                                            _mm_set1_epi64x (1023)), 52);
+        const __m128d scale = _mm_castsi128_pd (bits);
+        const __m128d em1 = _mm_add_pd (_mm_mul_pd (scale, em1r), _mm_sub_pd (scale, _mm_set1_pd (1.0)));
+        const __m128d t = _mm_div_pd (em1, _mm_add_pd (em1, _mm_set1_pd (2.0)));
+        const __m128d small = _mm_sub_pd (a, _mm_mul_pd (_mm_mul_pd (_mm_mul_pd (a, a), a), _mm_set1_pd (1.0 / 3.0)));
+        const __m128d isTiny = _mm_cmplt_pd (a, _mm_set1_pd (tiny));
+        return _mm_cvtpd_ps (_mm_or_pd (_mm_and_pd (isTiny, small), _mm_andnot_pd (isTiny, t)));
+    };
+    const __m128 lo = half (_mm_cvtps_pd (x));
+    const __m128 hi = half (_mm_cvtps_pd (_mm_movehl_ps (x, x)));
+    const __m128 m = _mm_or_ps (_mm_movelh_ps (lo, hi), _mm_and_ps (x, signMask));
+    const __m128 ordered = _mm_cmpord_ps (x, x);
+    _mm_storeu_ps (out, _mm_or_ps (_mm_and_ps (ordered, m), _mm_andnot_ps (ordered, x)));
+}
+#else
+inline void tanhFloat4 (const float* in, float* out) noexcept
+{
+    for (int k = 0; k < 4; ++k)
+        out[k] = tanhFloat (in[k]);
+}
+#endif
 
 // The LADDER's per-sample coefficients: feedback q and the one-pole gains
 // for the prewarped g.
@@ -104,7 +184,7 @@ float diodeTick (float* s, float x, float g, float resonance) noexcept;
 // LADDER's processFilterSample for up to maxLanes channels at once (for
 // example one voice each): the same samples, with the channels' tanh chains
 // interleaved so that they run side by side instead of one after the other.
-constexpr int maxLanes = 4;
+constexpr int maxLanes = 8; // two tanhFloat4 groups
 void processLadderLanes (ChannelState* const* states, const float* x, const float* cutoffHz, const float* resonance,
                          int lanes, int slope24, double sampleRate, float* out) noexcept;
 

@@ -92,7 +92,7 @@ private:
     // stretch (filled by advanceVoice).
     struct VoiceRun;
     void advanceVoice (FenkVoice& v, const Stretch& g, const FenkRenderSettings& s, VoiceRun& run) noexcept;
-    // Up to four voices' filters and amplifiers through the stretch, added
+    // Up to fenkfilter::maxLanes voices' filters and amplifiers through the stretch, added
     // into g's sums in pool order.
     void filterAndSum (FenkVoice* const* voices, VoiceRun* runs, int count, Stretch& g, const FenkRenderSettings& s) noexcept;
 
