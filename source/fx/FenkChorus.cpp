@@ -176,8 +176,6 @@ void Chorus::process (float* left, float* right, int n, const ChorusParams& p, d
     }
 
     if (p.limit)
-        for (int c = 0; c < numChannels; ++c)
-            for (int i = 0; i < n; ++i)
-                data[c][i] = softClip (data[c][i]);
+        softClipBlock (data[0], numChannels > 1 ? data[1] : nullptr, n);
 }
 } // namespace fenkfx

@@ -270,12 +270,6 @@ void Delay::process (float* left, float* right, int n, const DelayParams& p, dou
     }
 
     if (p.limit)
-    {
-        for (int i = 0; i < n; ++i)
-            left[i] = softClip (left[i]);
-        if (stereo)
-            for (int i = 0; i < n; ++i)
-                right[i] = softClip (right[i]);
-    }
+        softClipBlock (left, stereo ? right : nullptr, n);
 }
 } // namespace fenkfx

@@ -355,13 +355,6 @@ void Grind::process (float* left, float* right, int n, const GrindParams& p, flo
     run (left, right, n, block);
 
     if (p.limit)
-    {
-        for (int i = 0; i < n; ++i)
-        {
-            left[i] = softClip (left[i]);
-            if (right != nullptr)
-                right[i] = softClip (right[i]);
-        }
-    }
+        softClipBlock (left, right, n);
 }
 } // namespace fenkfx

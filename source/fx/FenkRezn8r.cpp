@@ -413,12 +413,6 @@ void Rezn8r::process (float* left, float* right, int n, const RezParams& params)
     }
 
     if (p.limit)
-    {
-        for (int i = 0; i < n; ++i)
-            left[i] = softClip (left[i]);
-        if (right != nullptr)
-            for (int i = 0; i < n; ++i)
-                right[i] = softClip (right[i]);
-    }
+        softClipBlock (left, right, n);
 }
 } // namespace fenkfx

@@ -259,8 +259,6 @@ void Saturate::process (float* left, float* right, int n, const SaturateParams& 
     }
 
     if (p.limit)
-        for (int ch = 0; ch < numChannels; ++ch)
-            for (int i = 0; i < n; ++i)
-                data[ch][i] = softClip (data[ch][i]);
+        softClipBlock (left, right, n);
 }
 } // namespace fenkfx
