@@ -337,6 +337,8 @@ void FenkAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
     outputStage.monoFold (buffer, n, monoFoldSwitch.load (std::memory_order_relaxed));
     outputStage.alignLatency (buffer, n, oversamplingLatency (-1));
 
+    onsetMeter.process (buffer.getReadPointer (0), outChannels > 1 ? buffer.getReadPointer (1) : nullptr, n, sr);
+
     // MIDI out: PLAY's notes when PLAY is on and sends MIDI, else nothing.
     if (rawValue (playOnParam, 0.0f) > 0.5f && rawValue (playMidiOutParam, 0.0f) > 0.5f)
         midi.swapWith (playMidiOut);

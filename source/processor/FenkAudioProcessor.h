@@ -26,6 +26,7 @@
 #include "modulation/FenkRouteRemaps.h"
 #include "processor/FenkMidiIntake.h"
 #include "processor/FenkNoteTuning.h"
+#include "processor/FenkOnsetMeter.h"
 #include "processor/FenkOutputStage.h"
 #include "processor/FenkPostTaps.h"
 #include "processor/FenkRenderParameters.h"
@@ -393,6 +394,8 @@ public:
     FenkOutputStage outputStage;
     // The POST EQ analyser and IMAGE scope rings the editor's displays read.
     FenkPostTaps postTaps;
+    // The output onset meter of the editor's animated skin (the editor enables it).
+    FenkOnsetMeter onsetMeter;
     std::atomic<juce::uint32> blockTimeStamp { 0 };   // ms counter at the block start
     std::atomic<bool> resetRequest { false };         // set by the editor: a panic reset next block
     std::atomic<bool> monoFoldSwitch { false };       // the POST panel's MONO switch
