@@ -39,6 +39,10 @@ struct ChannelState
     float cachedFc = -1.0f, cachedG = 0.0f;
     double cachedDivisor = 0.0;
     float cachedResonance = -1.0f, cachedLadderQ = 0.0f;
+    // The voice render's cutoff in Hz for a normalised cutoff and keytrack
+    // exponent (semitones / 12 x amount), kept while both hold.
+    float cachedCutoff = -1.0f, cachedKeyExponent = 0.0f, cachedCutoffHz = 0.0f;
+    double cachedCutoffRate = 0.0;
 
     void reset() noexcept;
 };

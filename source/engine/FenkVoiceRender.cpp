@@ -479,13 +479,22 @@ void FenkVoiceRender::filterAndSum (FenkVoice* const* voices, VoiceRun* runs, in
             {
                 if (i >= runs[k].length)
                     continue;
-                const FenkVoice& v = *voices[k];
+                FenkVoice& v = *voices[k];
+                auto& state = v.filter1Channels[0];
                 const float xc = std::clamp (g.amount1[i] * runs[k].envLevel[i] + g.cutoff1[i], 0.0f, 1.0f);
-                const float keyFactor = (float) std::exp2 ((v.pitch - s.keytrackAnchor) / 12.0f * g.key1[i]);
-                fc[lanes] = (float) std::min (0.49 * rate, (double) fenkfilter::cutoffToHz (xc, rate) * keyFactor);
+                const float keyExponent = (v.pitch - s.keytrackAnchor) / 12.0f * g.key1[i];
+                if (xc != state.cachedCutoff || keyExponent != state.cachedKeyExponent || rate != state.cachedCutoffRate)
+                {
+                    const float keyFactor = (float) std::exp2 (keyExponent);
+                    state.cachedCutoffHz = (float) std::min (0.49 * rate, (double) fenkfilter::cutoffToHz (xc, rate) * keyFactor);
+                    state.cachedCutoff = xc;
+                    state.cachedKeyExponent = keyExponent;
+                    state.cachedCutoffRate = rate;
+                }
+                fc[lanes] = state.cachedCutoffHz;
                 res[lanes] = g.res1[i];
                 in[lanes] = runs[k].outL[i];
-                states[lanes] = &voices[k]->filter1Channels[0];
+                states[lanes] = &state;
                 lane[lanes++] = k;
             }
             fenkfilter::processLadderLanes (states, in, fc, res, lanes, applied1.config.slope24, rate, y1);
