@@ -172,6 +172,40 @@ SegmentShapeFit fitSegmentShape (const std::vector<float>& times, const std::vec
     return fit;
 }
 
+// The decay (from the peak frame p to end, with its hold) and, for a slow
+// attack, the attack (from preRollStart to p) of one envelope, written into
+// that envelope's fields of the record.
+static void fitDecayAndAttack (int p, int end, int preRollStart, float secondsPerFrame, const std::function<float (int)>& value,
+                        float& attack, float& decay, float sustain, float& holdTime, int32_t* types, float* bends)
+{
+    {
+        const auto pts = framePoints (p, end, secondsPerFrame, value);
+        const auto hold = measureHold (pts.values, 0.95f, secondsPerFrame);
+        if (hold.time >= 0.1f && hold.falls)
+            holdTime = hold.time;
+        const auto fit = fitSegmentShape (pts.times, pts.values, 1.0f, sustain, decay,
+                                          1.5f * secondsPerFrame, hold.falls ? hold.time : 0.0f);
+        if (fit.found)
+        {
+            types[1] = fit.type;
+            bends[1] = fit.bend;
+            decay = fit.time;
+        }
+    }
+
+    if (attack >= 0.12f)
+    {
+        const auto pts = framePoints (preRollStart, p, secondsPerFrame, value);
+        const auto fit = fitSegmentShape (pts.times, pts.values, 0.0f, 1.0f, attack, 0.5f * attack, 0.0f);
+        if (fit.found)
+        {
+            types[0] = fit.type;
+            bends[0] = fit.bend;
+            attack = fit.time;
+        }
+    }
+}
+
 void fitAmpEnvelopeShapes (const std::vector<float>& rms, int32_t firstFrame, int32_t lastFrame,
                            float secondsPerFrame, const SustainSegment& segment, FenkSampleAnalysis& record)
 {
@@ -197,33 +231,8 @@ void fitAmpEnvelopeShapes (const std::vector<float>& rms, int32_t firstFrame, in
         }
     auto level = [&] (int k) { return rms[(size_t) k] / peak; };
 
-    {
-        const auto pts = framePoints (p, end, secondsPerFrame, level);
-        const auto hold = measureHold (pts.values, 0.95f, secondsPerFrame);
-        if (hold.time >= 0.1f && hold.falls)
-            record.ampHoldTime = hold.time;
-        const auto fit = fitSegmentShape (pts.times, pts.values, 1.0f, record.ampSustain, record.ampDecay,
-                                          1.5f * secondsPerFrame, hold.falls ? hold.time : 0.0f);
-        if (fit.found)
-        {
-            record.ampShapeTypes[1] = fit.type;
-            record.ampShapeBends[1] = fit.bend;
-            record.ampDecay = fit.time;
-        }
-    }
-
-    if (record.ampAttack >= 0.12f)
-    {
-        const auto pts = framePoints (std::max (start - 10, 0), p, secondsPerFrame, level);
-        const auto fit = fitSegmentShape (pts.times, pts.values, 0.0f, 1.0f, record.ampAttack,
-                                          0.5f * record.ampAttack, 0.0f);
-        if (fit.found)
-        {
-            record.ampShapeTypes[0] = fit.type;
-            record.ampShapeBends[0] = fit.bend;
-            record.ampAttack = fit.time;
-        }
-    }
+    fitDecayAndAttack (p, end, std::max (start - 10, 0), secondsPerFrame, level, record.ampAttack, record.ampDecay,
+                       record.ampSustain, record.ampHoldTime, record.ampShapeTypes, record.ampShapeBends);
 
     if (segment.releaseFound && record.ampRelease >= 0.12f)
     {
@@ -287,32 +296,7 @@ void fitFilterEnvelopeShapes (const std::vector<float>& position, int32_t firstF
             break;
         }
 
-    {
-        const auto pts = framePoints (p, end, secondsPerFrame, norm);
-        const auto hold = measureHold (pts.values, 0.95f, secondsPerFrame);
-        if (hold.time >= 0.1f && hold.falls)
-            record.filterHoldTime = hold.time;
-        const auto fit = fitSegmentShape (pts.times, pts.values, 1.0f, record.filterSustain, record.filterDecay,
-                                          1.5f * secondsPerFrame, hold.falls ? hold.time : 0.0f);
-        if (fit.found)
-        {
-            record.filterShapeTypes[1] = fit.type;
-            record.filterShapeBends[1] = fit.bend;
-            record.filterDecay = fit.time;
-        }
-    }
-
-    if (record.filterAttack >= 0.12f)
-    {
-        const auto pts = framePoints (std::max (start - 6, 0), p, secondsPerFrame, norm);
-        const auto fit = fitSegmentShape (pts.times, pts.values, 0.0f, 1.0f, record.filterAttack,
-                                          0.5f * record.filterAttack, 0.0f);
-        if (fit.found)
-        {
-            record.filterShapeTypes[0] = fit.type;
-            record.filterShapeBends[0] = fit.bend;
-            record.filterAttack = fit.time;
-        }
-    }
+    fitDecayAndAttack (p, end, std::max (start - 6, 0), secondsPerFrame, norm, record.filterAttack, record.filterDecay,
+                       record.filterSustain, record.filterHoldTime, record.filterShapeTypes, record.filterShapeBends);
 }
 } // namespace FenkSampleImport
