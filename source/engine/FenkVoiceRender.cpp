@@ -20,15 +20,23 @@ float delayLine (FenkAlignmentDelay& d, float x, int delay) noexcept
 
 void FenkRenderSettings::reset (double sampleRate) noexcept
 {
-    for (auto* r : { &position, &posSpread, &morphBlur, &cutoff, &resonance, &filtEnv, &keytrack,
-                     &f2Cutoff, &f2Resonance, &f2FiltEnv, &f2Keytrack, &bodyMix })
+    Ramp* const fifteenMs[] = { &position, &posSpread, &morphBlur, &cutoff, &resonance, &filtEnv, &keytrack,
+                                &f2Cutoff, &f2Resonance, &f2FiltEnv, &f2Keytrack, &bodyMix,
+                                &keytrackAnchorRamp, &f2KeytrackAnchorRamp,
+                                &fmAmount, &fmFine, &fmFixed, &fmFeedback, &fmPhase,
+                                &air, &airColor, &airB, &airColorB, &mesh, &meshB, &pan, &panB,
+                                &bodyQRamp, &bodyFrequencyRamps[0], &bodyFrequencyRamps[1], &bodyFrequencyRamps[2],
+                                &bodyGainRamps[0], &bodyGainRamps[1], &bodyGainRamps[2] };
+    for (auto* r : fifteenMs)
+    {
         r->reset (sampleRate, 0.015);
-    pitch.reset (sampleRate, 0.010);
-    for (auto* r : { &filter1Weight, &filter2Weight, &sectionWeight })
-        r->reset (sampleRate, 0.010);
-    for (auto* r : { &position, &posSpread, &morphBlur, &pitch, &cutoff, &resonance, &filtEnv, &keytrack,
-                     &f2Cutoff, &f2Resonance, &f2FiltEnv, &f2Keytrack, &bodyMix, &filter1Weight, &filter2Weight, &sectionWeight })
         r->setCurrentAndTargetValue (r->getTargetValue());
+    }
+    for (auto* r : { &pitch, &filter1Weight, &filter2Weight, &sectionWeight })
+    {
+        r->reset (sampleRate, 0.010);
+        r->setCurrentAndTargetValue (r->getTargetValue());
+    }
 }
 
 void FenkVoiceRender::prepare (double sampleRate, FenkTableGenerator& generator) noexcept

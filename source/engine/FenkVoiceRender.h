@@ -49,6 +49,89 @@ struct FenkRenderSettings
     double glideCoefficient = 1.0;
     float unisonDetune = 15.0f;    // cents, 0..50
 
+    //==========================================================================
+    // The rest of the block's engine settings. Written once per block by the
+    // audio callback before the MIDI walk; constant through the block except
+    // the ramps, which the render advances one step per sample.
+
+    // Glide: 0 OFF, 1 POLY, 2 MONO; fixed one-pole coefficients of 10 ms
+    // and 5 ms at the engine rate.
+    int glideMode = 0;
+    double onePole10ms = 1.0, onePole5ms = 1.0;
+
+    // Filter section. filter1Runs / filter2Runs: the filter is audible this
+    // block or still fading (a filter that does not run may take a new type
+    // at once, without the type fade). snapFilters: a state load, every new
+    // filter setting applies at once and a running type fade is cancelled.
+    bool filter1Runs = true, filter2Runs = false;
+    bool snapFilters = false;
+    Ramp keytrackAnchorRamp, f2KeytrackAnchorRamp; // MIDI note, 15 ms
+
+    // The resonator bank of each filter (0 filter 1, 1 FILTER 2); the
+    // material travels as the filter configuration's variant when its type
+    // is RESO.
+    struct ResoSettings
+    {
+        int modes = 16;            // 1..32
+        bool autoGain = true;
+        float gain = 0.0f;         // dB, -24..24
+        float inharmonicity = 0.0f, damping = 0.0f;  // -1..1
+        float strikePosition = 0.37f, excitation = 0.0f, spread = 0.0f, mix = 1.0f; // 0..1
+    };
+    ResoSettings reso[2];
+
+    // FM. The five ramps smooth amount, fine (cents), fixed (0..1), feedback
+    // and phase while FM is active; at rest they jump.
+    Ramp fmAmount, fmFine, fmFixed, fmFeedback, fmPhase;
+    float fmAmountValue = 0.0f;    // the block's amount (0 while FM is bypassed)
+    float fmFineValue = 0.0f, fmFixedValue = 0.0f, fmFeedbackValue = 0.0f, fmPhaseValue = 0.0f;
+    float fmClean = 0.5f;          // 0..1
+    float fmRatio = 1.0f;          // the FM RATIO multiplier
+    bool fmSelf = false;           // "fm_source" SELF
+    int fmMode = 0;                // 0 PM, 1 RING, 2 AM
+    bool fmFeedbackSmooth = true;
+    bool fmActive = false;
+    float fmDepth = 0.0f;          // 10 x amount^2 (the larger of target and ramp)
+    float fmFixedHz = 0.0f;        // 0: the modulator follows the note
+    float fmFineRatio = 1.0f;      // 2^(cents / 1200)
+    bool fmPerVoice = false;       // some FM row is modulated per voice
+    float fmCleanCeiling = 0.0f;   // with per-voice "fm_clean" modulation
+    float fmDepthCeiling = 0.0f;   // with per-voice "fm_amount" modulation
+
+    // AIR, MESH and PAN of the engine A and B layers, distributed by the
+    // block's engine mode (0 A: both layers take A's values; 2 B: both take
+    // B's; 1 MIX: each its own).
+    int engineMode = 1;
+    Ramp air, airColor, airB, airColorB, mesh, meshB, pan, panB;
+    bool airActive = false, meshActive = false, panActive = false;
+
+    // BODY: the block's targets are bodyQ, bodyFrequencies and bodyGains;
+    // these ramps smooth them (15 ms; they jump while BODY is silent).
+    Ramp bodyQRamp, bodyFrequencyRamps[3], bodyGainRamps[3];
+
+    // Unison as modulated (unclamped) and clamped; unisonDetune above is
+    // the clamped detune.
+    float unisonDetuneModulated = 15.0f;
+    float unisonWidth = 0.5f, unisonWidthModulated = 0.5f;
+    float unisonBlend = 1.0f, unisonBlendModulated = 1.0f;
+
+    // PLAY's harmonic emphasis.
+    float harmonicAmount = 0.5f;   // 0..1
+    float harmonicWidth = 21.0f;   // 2..40
+    int harmonicStep = 0;          // the PLAY engine's current harmonic step value
+    bool harmonicActive = false;   // amount above 0.0001
+
+    // Envelopes: the unmodulated (curved) values and the block's offsets of
+    // fattack..frelease, aattack..arelease and the FILTER 2 envelope, for
+    // the voices' own per-voice modulation; the serial moves when the voices
+    // must refresh their envelope settings.
+    float envelopeBase[12] {};     // fattack, fdecay, fsustain, frelease, aattack .. arelease, f2_fattack .. f2_frelease
+    float envelopeOffset[12] {};
+    int envelopeSerial = 0;
+
+    // The block's offset of "voice_level" (the voices apply it).
+    float voiceLevelOffset = 0.0f;
+
     // Prepares every ramp for the rate with its time (15 ms, pitch 10 ms,
     // enable ramps 10 ms) and takes the current targets at once.
     void reset (double sampleRate) noexcept;
