@@ -7,14 +7,55 @@
 
 // The per-voice MESH resonator: AIR noise split into five bands, weighted by
 // the table's spectral envelope and fed into a feedback delay tuned to the
-// note's period. This file holds the layer's state as every voice owns it;
-// the set-up and the per-sample process come with the MESH layer.
+// note's period, so that the noise rings at the note's pitch with the timbre
+// of the table. Its output can follow the oscillator's envelope.
 //
 // Thread contract: the delay line is sized by `FenkVoice::prepare` (message
 // thread, under the voice lock); afterwards the layer belongs to its voice
 // and is touched only by the audio thread, which never resizes it.
 struct FenkBandDelayLayer
 {
+    // The sample-rate constants every voice's layer shares (one per render).
+    struct Coefficients
+    {
+        double sampleRate = 44100.0;     // max (rate, 8000)
+        std::array<float, 4> crossover {}; // one-pole coefficients at 250, 700, 1800, 4500 Hz
+        float gainSmoothing = 0.0f;      // 4 ms one-pole
+        float delaySmoothing = 0.0f;     // 3 ms one-pole
+        // Band cross-power matrices (upper triangle, row by row) of the plain
+        // bands, the bands times the colour low-pass's real part, and the
+        // bands times its power; averaged over 256 frequencies.
+        std::array<float, 15> m0 {}, m1 {}, m2 {};
+        float colourMean = 0.0f, colourPower = 0.0f;
+    };
+
+    static constexpr int numBands = 5;
+    static constexpr int refreshInterval = 32; // samples between set-ups
+
+    // Fills the coefficient block for a sample rate (any thread; no allocation).
+    static void prepare (Coefficients& c, double sampleRate) noexcept;
+
+    // Index of the pair (i, j), i <= j, in the upper-triangle matrices.
+    static constexpr int pairIndex (int i, int j) noexcept { return j + 4 * i - i * (i - 1) / 2; }
+
+    // Power of the colour noise (x white plus y low-passed) through the band
+    // filter with these five gains, relative to the unweighted noise.
+    static float bandPower (const Coefficients& c, const float* gains, float x, float y) noexcept;
+
+    // Recomputes the band gains for the frames the voice plays: amount and
+    // colour 0..1, f0 the fundamental in Hz, bandsA and bandsB the 17 band
+    // levels (dB) of the two frames around the position, frameFraction the
+    // crossfade between them, frameLevel and frameCrest the crossfaded
+    // envelope level and crest, period in samples. Clears the layer first
+    // when it was idle. Audio thread.
+    void setup (const Coefficients& c, float amount, float colour, float f0, const float* bandsA, const float* bandsB,
+                float frameFraction, float frameLevel, float frameCrest, float period) noexcept;
+
+    // One sample: the noise through the bands and the tuned delay, following
+    // the oscillator's envelope. An unprepared layer passes the noise. Audio
+    // thread.
+    float process (const Coefficients& c, float noise, float oscillator, float period) noexcept;
+
     std::vector<float> delayLine;        // empty until prepared
     int writePosition = 0;
     std::array<float, 4> bandLowpass {};
