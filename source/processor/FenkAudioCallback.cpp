@@ -3,8 +3,7 @@
 // sample-accurate voice rendering, and the output stage.
 //
 // Not yet part of the block (their subsystems are still to come): the
-// side-chain analysis, the host transport (the block runs at 120 BPM, 4/4,
-// not playing), MIDI learn, the preset preview player, the PLAY engine, block
+// side-chain analysis, MIDI learn, the preset preview player, the PLAY engine, block
 // modulation (every offset is 0), the state-swap gate and the sample
 // previews.
 #include "processor/FenkAudioProcessor.h"
@@ -169,8 +168,8 @@ void FenkAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
             tableWaitTimeouts.fetch_add (1);
     }
 
-    // Transport: 120 BPM, 4/4, not playing, until the host transport is read.
-    constexpr double blockBpm = 120.0;
+    // Transport: the host play head, or the standalone program's clock.
+    readTransport (midi, n);
     blockSecondsTotal += n / juce::jmax (1.0, sampleRate);
 
     midiIntake.advance (n);
@@ -202,6 +201,7 @@ void FenkAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
 
     applyFxRackState();
     fxParams = snapshotFxParams();
+    advanceSyncedFxPhase ({}, {}, syncedFxBlock (n));
     post.beginBlock ([this] (const std::atomic<float>* raw) { return curveBank.curvedValue (raw); });
 
     effectivePolyphony();
@@ -227,6 +227,7 @@ void FenkAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
             const int note = juce::jlimit (0, 127, msg.getNoteNumber());
             midiIntake.polyPressure[(size_t) note].setCurrentAndTargetValue (0.0f);
             handleNoteOn (note, msg.getFloatVelocity(), channel, -1);
+            transport.noteStarted (t, sr);
             midiIntake.noteSoundingCount (voicePool.countSounding());
         }
         else if (msg.isNoteOff (true))
@@ -315,7 +316,7 @@ void FenkAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
     rack.mix = fxMixParam != nullptr ? curveBank.curvedValue (fxMixParam) : 1.0f;
     rack.snap = snap;
     rack.rackLatency = fxOversamplingLatency (0);
-    rack.bpm = blockBpm;
+    rack.bpm = fxTempo;
     rack.keyHz = newestVoiceFrequency (voicePool);
     outputStage.processRack (buffer, n, rack);
 

@@ -24,6 +24,7 @@
 #include "modulation/FenkModShapes.h"
 #include "modulation/FenkResponseCurve.h"
 #include "modulation/FenkRouteRemaps.h"
+#include "processor/FenkHostTransport.h"
 #include "processor/FenkMidiIntake.h"
 #include "processor/FenkNoteTuning.h"
 #include "processor/FenkOnsetMeter.h"
@@ -270,8 +271,20 @@ public:
     // Audio set-up and transport (source/processor)
     double sampleRate = 44100.0;
     int blockSize = 512;
-    double hostBpm = 120.0;
-    float fxTempo = 110.0f;   // the rack's tempo until a host tempo above 1 BPM arrives
+    // The host play head (or, standalone, the external clock or the
+    // standalone tempo) read once per block; its record is what every tempo
+    // user of the block reads (source/processor/FenkHostTransport.cpp).
+    FenkHostTransport transport;
+    // The standalone program's external MIDI clock; null while none is built
+    // or selected (the plug-in never has one).
+    FenkExternalClock* externalClock = nullptr;
+    double hostBpm = 120.0;   // the block's tempo as reported (may be 0 or below for a broken host)
+    float fxTempo = 120.0f;   // the rack's tempo: the last usable tempo, 120 until one arrives
+    // Audio thread, once per block before the MIDI walk: reads the transport
+    // into `transport`, hostBpm and fxTempo.
+    void readTransport (const juce::MidiBuffer& midi, int numSamples) noexcept;
+    // What the SYNC MULT of the synced effects needs of this block.
+    fenkfx::SyncMultiplier::BlockInfo syncedFxBlock (int numSamples) const noexcept;
 
     //==========================================================================
     // Tuning: Scala table and MTS-ESP (source/processor/FenkAudioProcessorTuning.cpp)
@@ -508,7 +521,7 @@ public:
     bool ecoForcedByEnvironment = false;
     bool regenIgnoreNonRealtime = false;   // FENK_REGEN_IGNORE_NONREALTIME set
     bool offlineRenderForced = false;      // FENK_OFFLINE_RENDER set
-    double standaloneTempo = 120.0;        // standalone build only
+    std::atomic<double> standaloneTempo { 120.0 };   // standalone build only; 20..300
     bool midiLearnLogEnabled = false;      // "Fenk_midilearn_debug.flag" beside the settings
     // Set once the editor content is built; never cleared. The generator
     // thread reads it.
