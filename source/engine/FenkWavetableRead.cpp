@@ -1,7 +1,10 @@
 #include "engine/FenkWavetableRead.h"
+#include "engine/FenkCpuFeatures.h"
+#include "engine/FenkWavetableReadKernels.h"
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace fenkwave
 {
@@ -11,13 +14,6 @@ inline float catmull (const float* x, int mask, double d) noexcept
 {
     const int i = (int) std::floor (d);
     const float t = (float) (d - i);
-    const float p0 = x[(i - 1) & mask], p1 = x[i & mask], p2 = x[(i + 1) & mask], p3 = x[(i + 2) & mask];
-    return p1 + t * ((p2 - p0) * 0.5f + t * ((p0 - 2.5f * p1 + 2.0f * p2 - 0.5f * p3) + t * (1.5f * (p1 - p2) + 0.5f * (p3 - p0))));
-}
-
-// The four-point read of catmull with the index and fraction given.
-inline float catmullAt (const float* x, int mask, int i, float t) noexcept
-{
     const float p0 = x[(i - 1) & mask], p1 = x[i & mask], p2 = x[(i + 1) & mask], p3 = x[(i + 2) & mask];
     return p1 + t * ((p2 - p0) * 0.5f + t * ((p0 - 2.5f * p1 + 2.0f * p2 - 0.5f * p3) + t * (1.5f * (p1 - p2) + 0.5f * (p3 - p0))));
 }
@@ -111,74 +107,57 @@ void readVoiceRun (const FenkTableSet& set, const FrameSelection* sel, const flo
         return;
     }
 
-    // One mip level of the run: frame 0 of each bank at that level, the
-    // wrap mask and the phase scale (an exact power of two).
-    struct Level
-    {
-        const float* frames[2];
-        int mask;
-        double scale;
-    };
     const int last = (int) set.banks.size() - 1;
-    auto levelFor = [&set, last] (int level, int b0, int b1) noexcept
+    auto levelFor = [&set] (int level, int b0, int b1) noexcept
     {
         level = std::clamp (level, 0, fenktable::numLevels - 1);
         const int octave = level / 4;
-        Level l;
+        kernels::MainLevel l;
         l.frames[0] = set.banks[(size_t) b0].mainFrame (0, level);
         l.frames[1] = set.banks[(size_t) b1].mainFrame (0, level);
         l.mask = (fenktable::cycleSize >> octave) - 1;
         l.scale = 1.0 / (double) (1 << octave);
         return l;
     };
-    // readBank for variant 0 and readWavetableSample's bank blend, with the
-    // frame offsets and the read position worked out once for both banks.
-    auto readLevel = [] (const Level& l, const FrameSelection& s, bool twoBanks, double phase) noexcept
+    auto blurred = [blur] (int i) noexcept { return blur[i] > 0.0001f; };
+    auto banksOf = [last] (const FrameSelection& s) noexcept
     {
-        const double d = phase * l.scale;
-        int i = (int) d;
-        i -= d < (double) i ? 1 : 0; // floor
-        const float t = (float) (d - i);
-        const size_t off0 = (size_t) s.frame0 * fenktable::frameSize, off1 = (size_t) s.frame1 * fenktable::frameSize;
-        const bool oneFrame = s.frame1 == s.frame0 || s.frameFrac == 0.0f;
-        auto bank = [&] (const float* f) noexcept
-        {
-            const float y0 = catmullAt (f + off0, l.mask, i, t);
-            if (oneFrame)
-                return y0;
-            const float y1 = catmullAt (f + off1, l.mask, i, t);
-            return y0 + (y1 - y0) * s.frameFrac;
-        };
-        const float r0 = bank (l.frames[0]);
-        if (! twoBanks)
-            return r0;
-        const float r1 = bank (l.frames[1]);
-        return r0 + (r1 - r0) * s.bankFrac;
+        return std::pair (std::clamp (s.bank0, 0, last), std::clamp (s.bank1, 0, last));
     };
 
-    const bool twoLevels = mip.blend > 0.0001f;
-    int lastB0 = -1, lastB1 = -1;
-    Level l0 {}, l1 {};
-    for (int i = 0; i < n; ++i)
+    const bool avx2 = fenkcpu::useAvx2();
+    kernels::MainRun run;
+    run.blend = mip.blend;
+    run.twoLevels = mip.blend > 0.0001f;
+    std::pair<int, int> banks { -1, -1 };
+    for (int i = 0; i < n;)
     {
-        const FrameSelection& s = sel[i];
-        if (blur[i] > 0.0001f)
+        if (blurred (i))
         {
-            out[i] = readVoiceSample (blur[i], set, s, mip, phases[i]);
+            out[i] = readVoiceSample (blur[i], set, sel[i], mip, phases[i]);
+            ++i;
             continue;
         }
-        const int b0 = std::clamp (s.bank0, 0, last), b1 = std::clamp (s.bank1, 0, last);
-        if (b0 != lastB0 || b1 != lastB1)
+        const auto b = banksOf (sel[i]);
+        if (b != banks)
         {
-            l0 = levelFor (mip.level0, b0, b1);
-            l1 = levelFor (mip.level1, b0, b1);
-            lastB0 = b0;
-            lastB1 = b1;
+            run.levels[0] = levelFor (mip.level0, b.first, b.second);
+            run.levels[1] = levelFor (mip.level1, b.first, b.second);
+            run.twoBanks = b.second != b.first;
+            banks = b;
         }
-        float v = readLevel (l0, s, b1 != b0, phases[i]);
-        if (twoLevels)
-            v += (readLevel (l1, s, b1 != b0, phases[i]) - v) * mip.blend;
-        out[i] = v;
+        // The samples from i on without blur on the same banks.
+        int end = i + 1;
+        while (end < n && ! blurred (end) && banksOf (sel[end]) == banks)
+            ++end;
+        if (avx2 && end - i >= 8)
+        {
+            const int vectorised = (end - i) & ~7;
+            kernels::readMainRunAvx2 (run, sel + i, phases + i, out + i, vectorised);
+            i += vectorised;
+        }
+        for (; i < end; ++i)
+            out[i] = kernels::readMainSample (run, sel[i], phases[i]);
     }
 }
 

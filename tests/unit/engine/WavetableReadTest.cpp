@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
+#include "engine/FenkCpuFeatures.h"
 #include "engine/FenkWavetableRead.h"
 
 #include <cmath>
+#include <cstring>
+#include <random>
 
 using namespace fenkwave;
 
@@ -122,4 +125,82 @@ TEST (WavetableRead, AxisKindsSelectFramesAndBanks)
     const auto clamped = selectFrames (set, 0.0f, 2.0f, -1.0f);
     EXPECT_NEAR ((float) clamped.frame0 + clamped.frameFrac, 63.0f, 1.0e-4f);
     EXPECT_EQ (clamped.bank0, 0);
+}
+
+// readVoiceRun, on its AVX2 path and with that path switched off, gives the
+// bits of readVoiceSample sample by sample: every mip level (the wrap of each
+// cycle size included), one or two frames, one or two banks (clamped where out
+// of range), frame fractions of 0 and blur samples between the others.
+TEST (WavetableRead, RunMatchesSampleReadsOnEveryPath)
+{
+    FenkTableSet set (2);
+    std::mt19937 random (7);
+    std::uniform_real_distribution<float> value (-1.0f, 1.0f);
+    for (auto& bank : set.banks)
+    {
+        float* main = bank.mainFrame (0);
+        for (size_t i = 0; i < (size_t) fenktable::numFrames * fenktable::frameSize; ++i)
+            main[i] = value (random);
+        main[17] = -0.0f;
+        for (int v = 1; v <= 2; ++v)
+            for (int k = 0; k < fenktable::numVariantFrames; ++k)
+                for (int level = 0; level < fenktable::numLevels; level += 5)
+                    for (int i = 0; i < fenktable::levelSize (level); i += 3)
+                        bank.variantFrameForWrite (v, k, level)[i] = value (random);
+        bank.setFlag (fenktable::flagVariants, true);
+    }
+
+    struct RestoreAvx2
+    {
+        ~RestoreAvx2() { fenkcpu::allowAvx2 (true); }
+    } restore;
+
+    constexpr int n = 64 + 13; // eight-sample groups and a tail
+    FrameSelection sel[n];
+    float blur[n];
+    double phases[n];
+    std::uniform_int_distribution<int> frame (0, 63), bank (-1, 3), pick (0, 9);
+    std::uniform_real_distribution<double> phase (0.0, 4096.0);
+    for (int level0 = 0; level0 < fenktable::numLevels; ++level0)
+        for (float blend : { 0.0f, 0.37f })
+        {
+            SCOPED_TRACE (testing::Message() << "level " << level0 << " blend " << blend);
+            const MipPair mip { level0, std::min (level0 + 1, 31), blend };
+            const double levelScale = (double) (1 << (level0 / 4));
+            const int lastIndex = fenktable::levelSize (level0) - 1;
+            int b0 = 0, b1 = 0;
+            for (int i = 0; i < n; ++i)
+            {
+                auto& s = sel[i];
+                const int kind = pick (random);
+                if (i % 16 == 0) // banks change between groups of samples
+                {
+                    b0 = bank (random);
+                    b1 = kind < 5 ? b0 : bank (random);
+                }
+                s.bank0 = b0;
+                s.bank1 = b1;
+                s.bankFrac = value (random) * 0.5f + 0.5f;
+                s.frame0 = frame (random);
+                s.frame1 = kind < 3 ? s.frame0 : std::min (s.frame0 + 1, 63);
+                s.frameFrac = kind == 3 ? 0.0f : value (random) * 0.5f + 0.5f;
+                blur[i] = (i % 29 == 28) ? 0.3f : (kind == 4 ? 0.00005f : 0.0f);
+                // Read positions on the edges of the cycle (index 0, last - 1,
+                // last and past it) and anywhere.
+                const double edges[] = { 0.25, (double) lastIndex - 0.5, (double) lastIndex + 0.75, (double) lastIndex + 0.999 };
+                phases[i] = kind >= 6 ? std::min (edges[kind - 6] * levelScale, 4095.999) : phase (random);
+            }
+            float expected[n];
+            for (int i = 0; i < n; ++i)
+                expected[i] = readVoiceSample (blur[i], set, sel[i], mip, phases[i]);
+            for (bool avx2 : { true, false })
+            {
+                fenkcpu::allowAvx2 (avx2);
+                float got[n];
+                readVoiceRun (set, sel, blur, mip, phases, got, n);
+                for (int i = 0; i < n; ++i)
+                    ASSERT_EQ (0, std::memcmp (&got[i], &expected[i], sizeof (float)))
+                        << "sample " << i << " avx2 " << avx2 << ": " << got[i] << " vs " << expected[i];
+            }
+        }
 }

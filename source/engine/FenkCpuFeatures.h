@@ -1,0 +1,18 @@
+#pragma once
+
+// Which instruction-set extensions the vector kernels may use. The check of
+// the processor runs once; the switch lets tests and benchmarks force the
+// portable paths, which compute the same values. Any thread; lock-free.
+namespace fenkcpu
+{
+// The processor runs AVX2 (x86-64 only; false elsewhere).
+bool hasAvx2() noexcept;
+
+// The AVX2 kernels are to be used: the processor has AVX2 and they are not
+// switched off.
+bool useAvx2() noexcept;
+
+// false forces the portable paths (tests, benchmarks); true returns to what
+// the processor offers. Not meant to change while audio renders.
+void allowAvx2 (bool allowed) noexcept;
+} // namespace fenkcpu

@@ -1,0 +1,162 @@
+#include "engine/FenkWavetableReadKernels.h"
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+
+// Compiled for AVX2 only inside the functions marked below; the rest of the
+// program keeps the baseline instruction set. No FMA: a fused multiply-add
+// rounds once where the portable path rounds twice, and the two paths are to
+// give the same bits.
+#define FENK_AVX2 __attribute__ ((target ("avx2")))
+
+namespace fenkwave::kernels
+{
+namespace
+{
+// p1 + t ((p2 - p0) / 2 + t ((p0 - 2.5 p1 + 2 p2 - p3 / 2) + t (1.5 (p1 - p2) + (p3 - p0) / 2))),
+// evaluated as catmullAt does.
+FENK_AVX2 inline __m256 catmull8 (__m256 p0, __m256 p1, __m256 p2, __m256 p3, __m256 t) noexcept
+{
+    const __m256 half = _mm256_set1_ps (0.5f);
+    const __m256 a = _mm256_mul_ps (_mm256_sub_ps (p2, p0), half);
+    const __m256 b = _mm256_sub_ps (_mm256_add_ps (_mm256_sub_ps (p0, _mm256_mul_ps (_mm256_set1_ps (2.5f), p1)),
+                                                   _mm256_mul_ps (_mm256_set1_ps (2.0f), p2)),
+                                    _mm256_mul_ps (half, p3));
+    const __m256 c = _mm256_add_ps (_mm256_mul_ps (_mm256_set1_ps (1.5f), _mm256_sub_ps (p1, p2)),
+                                    _mm256_mul_ps (half, _mm256_sub_ps (p3, p0)));
+    return _mm256_add_ps (p1, _mm256_mul_ps (t, _mm256_add_ps (a, _mm256_mul_ps (t, _mm256_add_ps (b, _mm256_mul_ps (t, c))))));
+}
+
+// The read positions of eight samples on one level.
+struct Positions
+{
+    __m256i i;       // index of p1, before the wrap
+    __m256 t;        // fraction
+    __m256i mask;
+    bool inside;     // every lane's four points lie inside the cycle: no wrap
+    alignas (32) int32_t first[8]; // inside: index of p0 (i - 1)
+};
+
+// Four points of each sample at x + offset. Inside the cycle each sample's
+// points are one unaligned load of four floats, transposed into lanes; a
+// wrapping read gathers them with masked indices.
+FENK_AVX2 inline __m256 catmullRead8 (const float* x, __m256i offset, const Positions& q) noexcept
+{
+    if (q.inside)
+    {
+        alignas (32) int32_t start[8];
+        _mm256_store_si256 ((__m256i*) start, _mm256_add_epi32 (offset, _mm256_load_si256 ((const __m256i*) q.first)));
+        const __m256 r0 = _mm256_loadu2_m128 (x + start[4], x + start[0]);
+        const __m256 r1 = _mm256_loadu2_m128 (x + start[5], x + start[1]);
+        const __m256 r2 = _mm256_loadu2_m128 (x + start[6], x + start[2]);
+        const __m256 r3 = _mm256_loadu2_m128 (x + start[7], x + start[3]);
+        const __m256 t0 = _mm256_unpacklo_ps (r0, r1), t1 = _mm256_unpacklo_ps (r2, r3);
+        const __m256 t2 = _mm256_unpackhi_ps (r0, r1), t3 = _mm256_unpackhi_ps (r2, r3);
+        return catmull8 (_mm256_shuffle_ps (t0, t1, 0x44), _mm256_shuffle_ps (t0, t1, 0xee),
+                         _mm256_shuffle_ps (t2, t3, 0x44), _mm256_shuffle_ps (t2, t3, 0xee), q.t);
+    }
+    const __m256i one = _mm256_set1_epi32 (1);
+    const __m256i im1 = _mm256_add_epi32 (offset, _mm256_and_si256 (_mm256_sub_epi32 (q.i, one), q.mask));
+    const __m256i i0 = _mm256_add_epi32 (offset, _mm256_and_si256 (q.i, q.mask));
+    const __m256i i1 = _mm256_add_epi32 (offset, _mm256_and_si256 (_mm256_add_epi32 (q.i, one), q.mask));
+    const __m256i i2 = _mm256_add_epi32 (offset, _mm256_and_si256 (_mm256_add_epi32 (q.i, _mm256_set1_epi32 (2)), q.mask));
+    return catmull8 (_mm256_i32gather_ps (x, im1, 4), _mm256_i32gather_ps (x, i0, 4),
+                     _mm256_i32gather_ps (x, i1, 4), _mm256_i32gather_ps (x, i2, 4), q.t);
+}
+
+// The selections of eight samples, lane by lane.
+struct Lanes
+{
+    __m256i off0, off1;
+    __m256 frameFrac, bankFrac;
+    __m256 oneFrame; // all bits set where the sample reads one frame
+    bool anyTwoFrames;
+};
+
+// One bank: the sample's frame 0, blended toward frame 1 where it reads two.
+FENK_AVX2 inline __m256 readBank8 (const float* f, const Lanes& s, const Positions& q) noexcept
+{
+    const __m256 y0 = catmullRead8 (f, s.off0, q);
+    if (! s.anyTwoFrames)
+        return y0;
+    const __m256 y1 = catmullRead8 (f, s.off1, q);
+    const __m256 y = _mm256_add_ps (y0, _mm256_mul_ps (_mm256_sub_ps (y1, y0), s.frameFrac));
+    return _mm256_blendv_ps (y, y0, s.oneFrame);
+}
+
+FENK_AVX2 inline __m256 readLevel8 (const MainLevel& l, const Lanes& s, bool twoBanks, const double* phases) noexcept
+{
+    const __m256d scale = _mm256_set1_pd (l.scale);
+    const __m256d dLo = _mm256_mul_pd (_mm256_loadu_pd (phases), scale);
+    const __m256d dHi = _mm256_mul_pd (_mm256_loadu_pd (phases + 4), scale);
+    const __m256d fLo = _mm256_round_pd (dLo, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
+    const __m256d fHi = _mm256_round_pd (dHi, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
+    Positions q;
+    q.i = _mm256_set_m128i (_mm256_cvttpd_epi32 (fHi), _mm256_cvttpd_epi32 (fLo));
+    q.t = _mm256_set_m128 (_mm256_cvtpd_ps (_mm256_sub_pd (dHi, fHi)), _mm256_cvtpd_ps (_mm256_sub_pd (dLo, fLo)));
+    q.mask = _mm256_set1_epi32 (l.mask);
+    // Inside: 1 <= i <= mask - 2.
+    const __m256i outside = _mm256_or_si256 (_mm256_cmpgt_epi32 (_mm256_set1_epi32 (1), q.i),
+                                             _mm256_cmpgt_epi32 (q.i, _mm256_set1_epi32 (l.mask - 2)));
+    q.inside = _mm256_testz_si256 (outside, outside) != 0;
+    if (q.inside)
+        _mm256_store_si256 ((__m256i*) q.first, _mm256_sub_epi32 (q.i, _mm256_set1_epi32 (1)));
+
+    const __m256 r0 = readBank8 (l.frames[0], s, q);
+    if (! twoBanks)
+        return r0;
+    const __m256 r1 = readBank8 (l.frames[1], s, q);
+    return _mm256_add_ps (r0, _mm256_mul_ps (_mm256_sub_ps (r1, r0), s.bankFrac));
+}
+} // namespace
+
+FENK_AVX2 void readMainRunAvx2 (const MainRun& run, const FrameSelection* sel, const double* phases, float* out, int n) noexcept
+{
+    for (int k = 0; k + 8 <= n; k += 8)
+    {
+        alignas (32) int32_t off0[8], off1[8], one[8];
+        alignas (32) float frameFrac[8], bankFrac[8];
+        bool anyTwo = false;
+        for (int j = 0; j < 8; ++j)
+        {
+            const FrameSelection& s = sel[k + j];
+            off0[j] = s.frame0 * (int32_t) fenktable::frameSize;
+            off1[j] = s.frame1 * (int32_t) fenktable::frameSize;
+            const bool oneFrame = s.frame1 == s.frame0 || s.frameFrac == 0.0f;
+            one[j] = oneFrame ? -1 : 0;
+            anyTwo = anyTwo || ! oneFrame;
+            frameFrac[j] = s.frameFrac;
+            bankFrac[j] = s.bankFrac;
+        }
+        Lanes lanes;
+        lanes.off0 = _mm256_load_si256 ((const __m256i*) off0);
+        lanes.off1 = _mm256_load_si256 ((const __m256i*) off1);
+        lanes.oneFrame = _mm256_castsi256_ps (_mm256_load_si256 ((const __m256i*) one));
+        lanes.frameFrac = _mm256_load_ps (frameFrac);
+        lanes.bankFrac = _mm256_load_ps (bankFrac);
+        lanes.anyTwoFrames = anyTwo;
+
+        __m256 v = readLevel8 (run.levels[0], lanes, run.twoBanks, phases + k);
+        if (run.twoLevels)
+        {
+            const __m256 v1 = readLevel8 (run.levels[1], lanes, run.twoBanks, phases + k);
+            v = _mm256_add_ps (v, _mm256_mul_ps (_mm256_sub_ps (v1, v), _mm256_set1_ps (run.blend)));
+        }
+        _mm256_storeu_ps (out + k, v);
+    }
+}
+} // namespace fenkwave::kernels
+
+#else
+
+namespace fenkwave::kernels
+{
+// Never called: fenkcpu::useAvx2() is false on other processors.
+void readMainRunAvx2 (const MainRun& run, const FrameSelection* sel, const double* phases, float* out, int n) noexcept
+{
+    for (int k = 0; k < n; ++k)
+        out[k] = readMainSample (run, sel[k], phases[k]);
+}
+} // namespace fenkwave::kernels
+
+#endif
