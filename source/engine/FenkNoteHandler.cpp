@@ -136,6 +136,7 @@ void FenkNoteHandler::armReso (FenkVoice& v) noexcept
     }
     for (auto& c : v.resoChannels)
         c.reset();
+    v.resoCountdown = 0; // the first rendered sample sets the banks up
 }
 
 void FenkNoteHandler::handleNoteOn (int note, float velocity, int channel, int eventPosition) noexcept

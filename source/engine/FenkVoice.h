@@ -4,6 +4,7 @@
 
 #include "engine/FenkBandDelayLayer.h"
 #include "engine/FenkHalfband2x.h"
+#include "engine/FenkResoBank.h"
 #include "engine/FenkVoiceFilter.h"
 #include "engine/FenkWavetableRead.h"
 #include "fx/FenkChorus.h"
@@ -124,23 +125,19 @@ struct FenkVoice
     std::array<FenkVoiceFilter, 2> filter2Channels {};
     std::array<FenkAlignmentDelay, 4> alignmentDelays {};
     std::array<fenkfilter::BodyState, 2> body {}; // BODY resonator, left (or mono) and right
-    struct ResoCoefficients
+    struct ResoChannel : FenkResoChannel
     {
-        std::array<float, 16> values {};
-    };
-    struct ResoChannel
-    {
-        std::array<float, 16> state {};
-        void reset() noexcept { state.fill (0.0f); }
+        void reset() noexcept { FenkResoBank::reset (*this); }
     };
     struct ResoStrike
     {
         bool armed = false;
         uint32_t seed = 0;
     };
-    std::array<ResoCoefficients, 2> resoCoefficients {};
+    std::array<FenkResoBank, 2> resoBanks {};
     std::array<ResoChannel, 4> resoChannels {};
     std::array<ResoStrike, 2> resoStrikes {}; // one per filter, armed at note-on
+    int32_t resoCountdown = 0;                // samples to the next RESO set-up (0 at note-on)
     struct HarmonicPeakState
     {
         std::array<float, 8> state {};

@@ -272,7 +272,7 @@ std::array<float, 3> formantFrequencies (float x, int shift, double sampleRate) 
 
 float processFilterSample (ChannelState& s, float x, int type, int slope24, int stages, int variant,
                            float fc, float normalisedCutoff, float r, float k,
-                           double sampleRate, const float* prewarp) noexcept
+                           double sampleRate, const float* prewarp, const ResoLink* resoLink) noexcept
 {
     auto gFor = [&] (double divisor)
     {
@@ -339,7 +339,8 @@ float processFilterSample (ChannelState& s, float x, int type, int slope24, int 
             return (out[0] + 0.7f * out[1] + 0.45f * out[2]) * 0.6f;
         }
         case reso:
-            return x; // the RESO bank is not in this build: the filter passes its input
+            return resoLink != nullptr && resoLink->bank != nullptr && resoLink->channel != nullptr
+                 ? resoLink->bank->process (*resoLink->channel, resoLink->side, x) : x;
         default: // PHASER, and any type above RESO
         {
             const int n = 2 * (std::clamp (stages, 0, 3) + 1);

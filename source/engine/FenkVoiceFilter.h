@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/FenkHalfband2x.h"
+#include "engine/FenkResoBank.h"
 
 #include <array>
 #include <cmath>
@@ -174,11 +175,21 @@ bool computeFilterPrewarp (int type, float cutoffHz, double sampleRate, float& g
 // 2 high, 3 notch.
 float svfTick (float* state, float x, float g, float k, int output) noexcept;
 
+// The RESO bank of a filter channel: the filter's coefficients, the
+// channel's state and its side (0 left or mono, 1 right).
+struct ResoLink
+{
+    const FenkResoBank* bank = nullptr;
+    FenkResoChannel* channel = nullptr;
+    int side = 0;
+};
+
 // One output sample of one filter channel. prewarp, when not null, is the
-// ramped g the render computed; otherwise the kernel computes its own.
+// ramped g the render computed; otherwise the kernel computes its own. RESO
+// runs the linked bank (without one it passes the input).
 float processFilterSample (ChannelState& s, float x, int type, int slope24, int stages, int variant,
                            float cutoffHz, float normalisedCutoff, float resonance, float k,
-                           double sampleRate, const float* prewarp) noexcept;
+                           double sampleRate, const float* prewarp, const ResoLink* resoLink = nullptr) noexcept;
 
 // LADDER and DIODE single-rate kernels (run at twice the rate by processFilterSample).
 float ladderTick (float* s, float x, float g, float resonance, bool slope24) noexcept;
