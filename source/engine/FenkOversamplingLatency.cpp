@@ -5,10 +5,9 @@
 
 namespace
 {
-int choiceValue (const juce::AudioProcessorValueTreeState& state, const char* id)
+int choiceValue (const FenkParamCache& cache, FenkParamCache::Id id) noexcept
 {
-    const auto* raw = state.getRawParameterValue (id);
-    return raw != nullptr ? (int) raw->load() : 0;
+    return (int) cache.value (id, 0.0f);
 }
 } // namespace
 
@@ -20,20 +19,20 @@ int FenkAudioProcessor::fxOversamplingLatency (int rackBypass) const noexcept
     const uint32_t mask = fxRackState.bypassMask();
     int latency = 0;
     if ((mask & (1u << fenkfx::typeSaturate)) == 0)
-        latency += fenkfx::Saturate::latencyFor (choiceValue (parameters, "fxSat_os"));
+        latency += fenkfx::Saturate::latencyFor (choiceValue (paramCache, FenkParamCache::fxSat_os));
     if ((mask & (1u << fenkfx::typeGrind)) == 0)
-        latency += fenkfx::Grind::latencyFor (choiceValue (parameters, "fxGrind_type"));
+        latency += fenkfx::Grind::latencyFor (choiceValue (paramCache, FenkParamCache::fxGrind_type));
     return latency;
 }
 
 int FenkAudioProcessor::oversamplingLatency (int rackBypass) const noexcept
 {
-    const int l1 = fenkfilter::isOversampled (choiceValue (parameters, "filttype")) ? 31 : 0;
+    const int l1 = fenkfilter::isOversampled (choiceValue (paramCache, FenkParamCache::filttype)) ? 31 : 0;
     int filters = l1;
     if (filter2ActiveFlag.load())
     {
-        const int l2 = fenkfilter::isOversampled (choiceValue (parameters, "f2_filttype")) ? 31 : 0;
-        filters = choiceValue (parameters, "filt2route") == 1 ? std::max (l1, l2) : l1 + l2;
+        const int l2 = fenkfilter::isOversampled (choiceValue (paramCache, FenkParamCache::f2_filttype)) ? 31 : 0;
+        filters = choiceValue (paramCache, FenkParamCache::filt2route) == 1 ? std::max (l1, l2) : l1 + l2;
     }
     return filters + fxOversamplingLatency (rackBypass);
 }

@@ -31,14 +31,6 @@ float newestVoiceFrequency (FenkVoicePool& pool) noexcept
     const double hz = newest->currentFrequency;
     return std::isfinite (hz) && hz > 1.0 ? (float) hz : 0.0f;
 }
-
-float rawValue (const std::atomic<float>* raw, float fallback) noexcept
-{
-    if (raw == nullptr)
-        return fallback;
-    const float v = raw->load (std::memory_order_relaxed);
-    return std::isfinite (v) ? v : fallback;
-}
 } // namespace
 
 //==============================================================================
@@ -70,12 +62,9 @@ void FenkAudioProcessor::prepareToPlay (double newSampleRate, int samplesPerBloc
     // Parameter pointers of the callback (message thread; the lookups
     // allocate nothing the audio thread sees).
     noteParameters.bind (parameters);
-    renderParameters.bind (parameters);
-    outputGainParam = parameters.getRawParameterValue ("gain");
-    gainPositionParam = parameters.getRawParameterValue ("gainpos");
-    fxMixParam = parameters.getRawParameterValue ("fxmix");
-    playOnParam = parameters.getRawParameterValue ("play_on");
-    playMidiOutParam = parameters.getRawParameterValue ("play_midiout");
+    renderParameters.bind (paramCache);
+    const auto* outputGainParam = paramCache.get (FenkParamCache::gain);
+    const auto* fxMixParam = paramCache.get (FenkParamCache::fxmix);
 
     // Idle and refresh counters of the table requests.
     idleLimit = (int) std::lround (sr * 2.0);
@@ -313,6 +302,7 @@ void FenkAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
     rack.rack = &fxRack;
     rack.params = &fxParams;
     rack.masterBypassed = fxMasterBypassed;
+    const auto* fxMixParam = paramCache.get (FenkParamCache::fxmix);
     rack.mix = fxMixParam != nullptr ? curveBank.curvedValue (fxMixParam) : 1.0f;
     rack.snap = snap;
     rack.rackLatency = fxOversamplingLatency (0);
@@ -322,8 +312,9 @@ void FenkAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
 
     post.runPass (0, buffer, outChannels, false);
 
+    const auto* outputGainParam = paramCache.get (FenkParamCache::gain);
     const float gainDb = outputGainParam != nullptr ? curveBank.curvedValue (outputGainParam) : -6.0f;
-    const bool gainAfterLimiter = rawValue (gainPositionParam, 0.0f) > 0.5f;
+    const bool gainAfterLimiter = paramCache.value (FenkParamCache::gainpos, 0.0f) > 0.5f;
     outputStage.processGainAndDcBlock (buffer, n, gainDb, gainAfterLimiter, snap);
     post.runLimiter (buffer.getWritePointer (0), outChannels > 1 ? buffer.getWritePointer (1) : nullptr, n);
     outputStage.applyPostLimiterGain (buffer, n);
@@ -341,9 +332,11 @@ void FenkAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
     onsetMeter.process (buffer.getReadPointer (0), outChannels > 1 ? buffer.getReadPointer (1) : nullptr, n, sr);
 
     // MIDI out: PLAY's notes when PLAY is on and sends MIDI, else nothing.
-    if (rawValue (playOnParam, 0.0f) > 0.5f && rawValue (playMidiOutParam, 0.0f) > 0.5f)
+    const bool sendPlayMidi = paramCache.value (FenkParamCache::play_on, 0.0f) > 0.5f
+                              && paramCache.value (FenkParamCache::play_midiout, 0.0f) > 0.5f;
+    if (sendPlayMidi)
         midi.swapWith (playMidiOut);
     playMidiOut.clear();
-    if (rawValue (playOnParam, 0.0f) <= 0.5f || rawValue (playMidiOutParam, 0.0f) <= 0.5f)
+    if (! sendPlayMidi)
         midi.clear();
 }

@@ -32,9 +32,13 @@ FenkAudioProcessor::FenkAudioProcessor()
       parameters (*this, &undoManager, "FENK", createParameterLayout()),
       userSettings ("Fenk", makePersistedUiKeys())
 {
-    // (The cached parameter pointers of the audio thread are resolved here,
-    // before the curve bank binds and the state loaders run.)
+    // The cached parameter pointers of the audio thread are resolved here,
+    // before the curve bank binds and the state loaders run.
+    cacheParameterPointers();
     curveBank.bindParameters (parameters);
+    stateHooks.setSourceFileRef = [this] (const juce::String& path, const juce::String& hash, const juce::String& kind)
+    { setSourceFileRef (path, hash, kind); };
+    stateHooks.clearSourceFile = [this] { clearSourceFile(); };
     noteParameters.bind (parameters);
 
     // Polyphony: the first processor of the process fixes it from the

@@ -29,6 +29,7 @@
 #include "processor/FenkNoteTuning.h"
 #include "processor/FenkOnsetMeter.h"
 #include "processor/FenkOutputStage.h"
+#include "processor/FenkParamCache.h"
 #include "processor/FenkPostTaps.h"
 #include "processor/FenkRenderParameters.h"
 #include "state/FenkSectionFlags.h"
@@ -38,6 +39,7 @@
 
 #include <array>
 #include <atomic>
+#include <memory>
 
 // The one object a host (through the VST3 client) or the standalone wrapper
 // creates for each instance of the synthesizer. It owns the engine, the state
@@ -148,6 +150,9 @@ public:
     // Response curves of float parameters; the audio path reads curved values
     // through it.
     fenkcurve::CurveBank curveBank;
+    // The raw values of the parameters the audio thread reads every block,
+    // resolved once by cacheParameterPointers (source/processor/FenkParamCache.h).
+    FenkParamCache paramCache;
 
     // The 12-bit section lock mask of preset loads; never persisted.
     std::atomic<juce::int32> presetLockMask { 0 };
@@ -392,6 +397,27 @@ public:
     float getXyPadX (int slot) const noexcept;
     float getXyPadY (int slot) const noexcept;
     void setXyPadPosition (int slot, float x, float y);
+    // The pad position plus the live modulation of its X (target 404 + 2 slot)
+    // or Y (405 + 2 slot) target, clamped to 0..1.
+    float modulatedXyPadX (int slot) const noexcept;
+    float modulatedXyPadY (int slot) const noexcept;
+    // Curve type (0..4) and bend (-1..1) of a MOD slot's envelope segment
+    // (attack, decay, release; slot and segment clamped). With an undo
+    // manager "modEnvShapes" is rewritten through it. Message thread.
+    void setModEnvCurveType (int slot, int segment, int32_t type, juce::UndoManager* undo);
+    void setModEnvBend (int slot, int segment, float bend, juce::UndoManager* undo);
+    // Resolves paramCache from the layout; once, in the constructor.
+    void cacheParameterPointers();
+
+    // The patch's source file: path, hash and kind ("sample" or "wavetable"),
+    // and the file a preset embeds. The path is exchanged atomically, so any
+    // thread reads either the old or the new one; the other members belong to
+    // the message thread. Setting a reference drops the embedded file.
+    void setSourceFileRef (const juce::String& path, const juce::String& hash, const juce::String& kind);
+    void clearSourceFile();
+    juce::String sourceFilePath() const;
+    juce::String sourceFileHash, sourceFileKind, sourceFileName;
+    juce::MemoryBlock sourceFileData;
 
     //==========================================================================
     // Audio callback: set-up, MIDI intake, the voice render and the output
@@ -420,11 +446,6 @@ public:
     int idleLimit = 88200, idleRefreshInterval = 2646, idleRefreshCount = 2646;
     float tableCrossfadeStep = 1.0f / 1102.5f;
     juce::MidiBuffer playMidiOut;                     // the PLAY engine's MIDI output
-    const std::atomic<float>* outputGainParam = nullptr;
-    const std::atomic<float>* gainPositionParam = nullptr;
-    const std::atomic<float>* fxMixParam = nullptr;
-    const std::atomic<float>* playOnParam = nullptr;
-    const std::atomic<float>* playMidiOutParam = nullptr;
 
     //==========================================================================
     // Modulation state (source/state/FenkProcessorModState.cpp,
@@ -433,6 +454,9 @@ public:
     // remap pools and the shape tables without locks. Slots 0..11, targets
     // 0..568 (FenkModTargetTable); an out-of-range slot or target does nothing.
     talven::ModEngine<12, 569> modEngine;
+    // Each target's current summed modulation (written by the block
+    // modulation, read by displays and the pad accessors; zero until then).
+    std::array<std::atomic<float>, 569> liveOffset {};
     FenkRouteRemaps routeRemaps;
     FenkModShapes modShapes;
 
@@ -553,6 +577,7 @@ private:
     void prepareFxRack (double rate);
 
     fenkfx::FxParamSources fxParamSources; // raw value pointers of the 114 effect parameters
+    std::shared_ptr<const juce::String> sourcePath;   // see sourceFilePath()
     std::unique_ptr<fenkfx::FxStateListener> fxStateListener;
 
     // Republishes the tuning when its properties change; built after the

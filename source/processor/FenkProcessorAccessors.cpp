@@ -1,9 +1,17 @@
 // Small accessors of the processor that the audio callback, the editor and
-// MIDI learn share: curved parameter values, the offline-render test, the
-// engine mode with its override, and the X/Y pad positions.
+// MIDI learn share: the parameter cache, curved parameter values, the
+// offline-render test, the engine mode with its override, the X/Y pad
+// positions, the MOD envelope segment shapes and the patch's source file.
 #include "processor/FenkAudioProcessor.h"
 
+#include "modulation/FenkSegmentShape.h"
+
 #include <cmath>
+
+void FenkAudioProcessor::cacheParameterPointers()
+{
+    paramCache.resolve (parameters);
+}
 
 float FenkAudioProcessor::curvedParamValue (const juce::String& parameterId) const noexcept
 {
@@ -50,4 +58,69 @@ void FenkAudioProcessor::setXyPadPosition (int slot, float x, float y)
     modShapes.xyPadX[s] = std::isfinite (x) ? juce::jlimit (0.0f, 1.0f, x) : modShapes.xyPadX[s];
     modShapes.xyPadY[s] = std::isfinite (y) ? juce::jlimit (0.0f, 1.0f, y) : modShapes.xyPadY[s];
     tableGenerator.requestRegeneration();
+}
+
+namespace
+{
+constexpr int xyPadXTarget = 404;   // + 2 x slot; the Y target follows each X
+
+float clampedPad (float position, const std::atomic<float>& offset) noexcept
+{
+    const float o = offset.load (std::memory_order_relaxed);
+    const float v = position + (std::isfinite (o) ? o : 0.0f);
+    return juce::jlimit (0.0f, 1.0f, std::isfinite (v) ? v : position);
+}
+} // namespace
+
+float FenkAudioProcessor::modulatedXyPadX (int slot) const noexcept
+{
+    const int s = juce::jlimit (0, 11, slot);
+    return clampedPad (modShapes.xyPadX[(size_t) s], liveOffset[(size_t) (xyPadXTarget + 2 * s)]);
+}
+
+float FenkAudioProcessor::modulatedXyPadY (int slot) const noexcept
+{
+    const int s = juce::jlimit (0, 11, slot);
+    return clampedPad (modShapes.xyPadY[(size_t) s], liveOffset[(size_t) (xyPadXTarget + 1 + 2 * s)]);
+}
+
+void FenkAudioProcessor::setModEnvCurveType (int slot, int segment, int32_t type, juce::UndoManager* undo)
+{
+    auto& shape = modShapes.modEnv[(size_t) juce::jlimit (0, 11, slot)];
+    // The loader keeps types in range too: a type no segment has would play as a curve.
+    shape.curveTypes[(size_t) juce::jlimit (0, 2, segment)] = juce::jlimit (0, fenksegment::numTypes - 1, (int) type);
+    if (undo != nullptr)
+        writeModEnvShapesTree (parameters.state, undo);
+}
+
+void FenkAudioProcessor::setModEnvBend (int slot, int segment, float bend, juce::UndoManager* undo)
+{
+    auto& shape = modShapes.modEnv[(size_t) juce::jlimit (0, 11, slot)];
+    shape.bends[(size_t) juce::jlimit (0, 2, segment)] = std::isfinite (bend) ? juce::jlimit (-1.0f, 1.0f, bend) : 0.0f;
+    if (undo != nullptr)
+        writeModEnvShapesTree (parameters.state, undo);
+}
+
+void FenkAudioProcessor::setSourceFileRef (const juce::String& path, const juce::String& hash, const juce::String& kind)
+{
+    std::atomic_store (&sourcePath, std::make_shared<const juce::String> (path));
+    sourceFileHash = hash;
+    sourceFileKind = kind;
+    sourceFileData.reset();
+    sourceFileName.clear();
+}
+
+void FenkAudioProcessor::clearSourceFile()
+{
+    std::atomic_store (&sourcePath, std::shared_ptr<const juce::String>());
+    sourceFileHash.clear();
+    sourceFileKind.clear();
+    sourceFileData.reset();
+    sourceFileName.clear();
+}
+
+juce::String FenkAudioProcessor::sourceFilePath() const
+{
+    const auto path = std::atomic_load (&sourcePath);
+    return path != nullptr ? *path : juce::String();
 }

@@ -2,39 +2,39 @@
 
 #include <cmath>
 
-void FenkRenderParameters::bind (juce::AudioProcessorValueTreeState& state)
+void FenkRenderParameters::bind (const FenkParamCache& cache) noexcept
 {
-    auto raw = [&state] (const char* id) { return state.getRawParameterValue (id); };
-    position = raw ("position");
-    posSpread = raw ("posspread");
-    morphBlur = raw ("morphblur");
-    pitch = raw ("pitch");
-    filterType = raw ("filttype");
-    slope = raw ("filtslope");
-    stages = raw ("filtstages");
-    shift = raw ("filtshift");
-    cutoff = raw ("cutoff");
-    resonance = raw ("resonance");
-    filtEnv = raw ("filtenv");
-    keytrack = raw ("keytrack");
-    anchor = raw ("keytrack_anchor");
-    bodyMix = raw ("body_mix");
-    bodyQ = raw ("body_q");
-    const char* fIds[] = { "body_f1", "body_f2", "body_f3" };
-    const char* gIds[] = { "body_g1", "body_g2", "body_g3" };
+    using C = FenkParamCache;
+    position = cache.get (C::position);
+    posSpread = cache.get (C::posspread);
+    morphBlur = cache.get (C::morphblur);
+    pitch = cache.get (C::pitch);
+    filterType = cache.get (C::filttype);
+    slope = cache.get (C::filtslope);
+    stages = cache.get (C::filtstages);
+    shift = cache.get (C::filtshift);
+    cutoff = cache.get (C::cutoff);
+    resonance = cache.get (C::resonance);
+    filtEnv = cache.get (C::filtenv);
+    keytrack = cache.get (C::keytrack);
+    anchor = cache.get (C::keytrack_anchor);
+    bodyMix = cache.get (C::body_mix);
+    bodyQ = cache.get (C::body_q);
+    const C::Id fIds[] = { C::body_f1, C::body_f2, C::body_f3 };
+    const C::Id gIds[] = { C::body_g1, C::body_g2, C::body_g3 };
     for (int i = 0; i < 3; ++i)
     {
-        bodyF[i] = raw (fIds[i]);
-        bodyG[i] = raw (gIds[i]);
+        bodyF[i] = cache.get (fIds[i]);
+        bodyG[i] = cache.get (gIds[i]);
     }
-    ampA = raw ("aattack");
-    ampD = raw ("adecay");
-    ampS = raw ("asustain");
-    ampR = raw ("arelease");
-    fltA = raw ("fattack");
-    fltD = raw ("fdecay");
-    fltS = raw ("fsustain");
-    fltR = raw ("frelease");
+    ampA = cache.get (C::aattack);
+    ampD = cache.get (C::adecay);
+    ampS = cache.get (C::asustain);
+    ampR = cache.get (C::arelease);
+    fltA = cache.get (C::fattack);
+    fltD = cache.get (C::fdecay);
+    fltS = cache.get (C::fsustain);
+    fltR = cache.get (C::frelease);
 }
 
 float FenkRenderParameters::value (const fenkcurve::CurveBank& curves, Raw raw, float fallback) const noexcept

@@ -4,6 +4,7 @@
 
 #include "engine/FenkVoiceRender.h"
 #include "modulation/FenkResponseCurve.h"
+#include "processor/FenkParamCache.h"
 
 #include <atomic>
 
@@ -18,7 +19,8 @@
 class FenkRenderParameters
 {
 public:
-    void bind (juce::AudioProcessorValueTreeState& state);
+    // Takes its parameters from the processor's cache.
+    void bind (const FenkParamCache& cache) noexcept;
 
     // Sends the block's values to the settings' ramps: with setTargetValue,
     // or with setCurrentAndTargetValue when snap is set. pitchOffset is added

@@ -81,8 +81,7 @@ bool FenkAudioProcessor::isFxBypassed (int effect) const noexcept
 
 bool FenkAudioProcessor::isPlayOn() const noexcept
 {
-    const auto* raw = parameters.getRawParameterValue ("play_on");
-    return raw != nullptr && raw->load() > 0.5f;
+    return paramCache.value (FenkParamCache::play_on, 0.0f) > 0.5f;
 }
 
 bool FenkAudioProcessor::isPlaySourceOn() const noexcept
