@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -346,92 +347,138 @@ void FenkVoiceRender::advanceVoice (FenkVoice& v, const Stretch& g, const FenkRe
     float* const outR = run.outR;
     const float detuneAmount = std::clamp (s.unisonDetune, 0.0f, 50.0f);
 
-    // Envelopes, glide, detune, level, pan and phase, sample by sample.
-    int length = 0;
-    for (int i = 0; i < g.length; ++i)
+    // Each part of the voice's state depends only on its own past, so each
+    // runs through the stretch on its own; sample i sees what the plain
+    // per-sample order gives it.
+    //
+    // 4.-6. Envelopes and the kill fade. The voice sounds while its amp
+    // envelope is active and its kill fade has samples left; the envelopes
+    // are cleared after the sample that ends the fade.
+    float ampLevel[maxLength];
+    int length = v.ampEnv.nextWhileActive (s.ampEnv, rate, ampLevel, g.length);
+    const bool killEnds = v.killing && length > 0 && std::max (v.killRemaining, 1) <= length;
+    if (v.killing)
+        length = std::min (length, std::max (v.killRemaining, 1));
+    run.length = length;
+    if (length == 0)
+        return;
+    v.filterEnv.nextRun (s.filterEnv, rate, envLevel, length);
+    if (s.filter2Running)
+        v.filter2Env.nextRun (s.filter2Env, rate, env2Level, length);
+    else
+        std::fill (env2Level, env2Level + length, 0.0f);
+
+    // 1. Level and pan toward the per-block targets: one-pole steps, until
+    // a step leaves the value's bits unchanged (every later one repeats it).
+    auto smooth = [this, length] (float& x, float target, float* out) noexcept
     {
-        if (! v.isActive())
-            break;
-
-        // 1. Level and pan toward the per-block targets.
-        v.gain += (v.gainTarget - v.gain) * onePole8ms;
-        v.panLeft += (v.panLeftTarget - v.panLeft) * onePole8ms;
-        v.panRight += (v.panRightTarget - v.panRight) * onePole8ms;
-
-        // 2. Unison detune.
-        if (v.unisonPosition != 0.0f)
+        for (int i = 0; i < length; ++i)
         {
-            v.detuneTarget = v.unisonPosition * detuneAmount;
-            float next = v.detuneCents + (v.detuneTarget - v.detuneCents) * onePole8ms;
-            if (std::abs (v.detuneTarget - next) < 0.0001f)
-                next = v.detuneTarget;
-            const float delta = next - v.detuneCents;
-            if (std::abs (delta) > 0.0001f)
+            const float before = x;
+            x += (target - x) * onePole8ms;
+            out[i] = x;
+            if (std::memcmp (&before, &x, sizeof (float)) == 0)
             {
-                const double ratio = std::exp2 ((double) delta / 1200.0);
-                v.currentFrequency *= ratio;
-                v.targetFrequency *= ratio;
-                if (v.gliding)
-                {
-                    v.logCurrent += delta / 1200.0;
-                    v.logTarget += delta / 1200.0;
-                }
-                v.detuneCents = next;
-                v.phaseIncrement = v.currentFrequency * 2048.0 / rate;
+                std::fill (out + i + 1, out + length, x);
+                return;
             }
         }
-
-        // 3. Glide.
-        if (v.gliding)
-        {
-            v.logCurrent += (v.logTarget - v.logCurrent) * s.glideCoefficient;
-            v.currentFrequency = std::exp2 (v.logCurrent);
-            if (std::abs (v.logTarget - v.logCurrent) < 0.0001)
-            {
-                v.currentFrequency = v.targetFrequency;
-                v.gliding = false;
-            }
-            v.phaseIncrement = v.currentFrequency * 2048.0 / rate;
-        }
-
-        // 4.-6. Envelopes and the kill fade.
-        float gainNow = v.ampEnv.next (s.ampEnv, rate) * v.gain;
-        bool ended = false;
-        if (v.killing)
+    };
+    float gain[maxLength];
+    smooth (v.gain, v.gainTarget, gain);
+    smooth (v.panLeft, v.panLeftTarget, panL);
+    smooth (v.panRight, v.panRightTarget, panR);
+    for (int i = 0; i < length; ++i)
+        voiceGain[i] = ampLevel[i] * gain[i];
+    if (v.killing)
+    {
+        for (int i = 0; i < length; ++i)
         {
             const float r = (float) v.killRemaining / (float) std::max (v.killLength, 1);
-            gainNow *= (std::cos (3.14159265358979f * (1.0f - r)) + 1.0f) * 0.5f;
-            if (--v.killRemaining < 1)
-                ended = true;
+            voiceGain[i] *= (std::cos (3.14159265358979f * (1.0f - r)) + 1.0f) * 0.5f;
+            --v.killRemaining;
         }
-        voiceGain[i] = gainNow;
-        envLevel[i] = v.filterEnv.next (s.filterEnv, rate);
-        env2Level[i] = s.filter2Running ? v.filter2Env.next (s.filter2Env, rate) : 0.0f;
-        panL[i] = v.panLeft;
-        panR[i] = v.panRight;
-        phases[i] = v.phase;
-        length = i + 1;
+    }
 
-        // 21. Phase: 4096 samples hold two periods.
-        v.phase += g.pitchRatio[i] * v.phaseIncrement * v.bendRatio;
+    // 2., 3. and 21. Unison detune, glide and the phase (4096 samples hold
+    // two periods).
+    auto stepDetune = [&v, detuneAmount, this]() noexcept
+    {
+        if (v.unisonPosition == 0.0f)
+            return false;
+        v.detuneTarget = v.unisonPosition * detuneAmount;
+        float next = v.detuneCents + (v.detuneTarget - v.detuneCents) * onePole8ms;
+        if (std::abs (v.detuneTarget - next) < 0.0001f)
+            next = v.detuneTarget;
+        const float delta = next - v.detuneCents;
+        if (! (std::abs (delta) > 0.0001f))
+            return false;
+        const double ratio = std::exp2 ((double) delta / 1200.0);
+        v.currentFrequency *= ratio;
+        v.targetFrequency *= ratio;
+        if (v.gliding)
+        {
+            v.logCurrent += delta / 1200.0;
+            v.logTarget += delta / 1200.0;
+        }
+        v.detuneCents = next;
+        v.phaseIncrement = v.currentFrequency * 2048.0 / rate;
+        return true;
+    };
+    auto stepGlide = [&v, &s, this]() noexcept
+    {
+        if (! v.gliding)
+            return;
+        v.logCurrent += (v.logTarget - v.logCurrent) * s.glideCoefficient;
+        v.currentFrequency = std::exp2 (v.logCurrent);
+        if (std::abs (v.logTarget - v.logCurrent) < 0.0001)
+        {
+            v.currentFrequency = v.targetFrequency;
+            v.gliding = false;
+        }
+        v.phaseIncrement = v.currentFrequency * 2048.0 / rate;
+    };
+    int done = 0;
+    // While the detune moves or the voice glides, sample by sample. A detune
+    // step that changes nothing leaves the state as it was, so every later
+    // one changes nothing either.
+    bool moving = true;
+    for (; done < length && moving; ++done)
+    {
+        moving = stepDetune();
+        stepGlide();
+        moving = moving || v.gliding;
+        phases[done] = v.phase;
+        v.phase += g.pitchRatio[done] * v.phaseIncrement * v.bendRatio;
         if (v.phase >= 4096.0)
         {
             v.phase -= 4096.0;
             if (v.phase >= 4096.0)
                 v.phase = std::fmod (v.phase, 4096.0);
         }
-
-        if (ended)
+    }
+    double phase = v.phase;
+    const double increment = v.phaseIncrement, bend = v.bendRatio;
+    for (int i = done; i < length; ++i)
+    {
+        phases[i] = phase;
+        phase += g.pitchRatio[i] * increment * bend;
+        if (phase >= 4096.0)
         {
-            v.ampEnv.clear();
-            v.filterEnv.clear();
-            v.filter2Env.clear();
-            v.killing = false;
+            phase -= 4096.0;
+            if (phase >= 4096.0)
+                phase = std::fmod (phase, 4096.0);
         }
     }
-    run.length = length;
-    if (length == 0)
-        return;
+    v.phase = phase;
+
+    if (killEnds)
+    {
+        v.ampEnv.clear();
+        v.filterEnv.clear();
+        v.filter2Env.clear();
+        v.killing = false;
+    }
 
     // 15. Oscillator.
     if (g.hasCurrent)
@@ -543,6 +590,36 @@ void FenkVoiceRender::filterAndSum (FenkVoice* const* voices, VoiceRun* runs, in
     }
 }
 
+bool FenkVoiceRender::filtersPassThrough (const Stretch& g, const FenkRenderSettings& s) const noexcept
+{
+    if (! s.sectionRunning)
+        return true;
+    for (int i = 0; i < g.length; ++i)
+        if ((s.filter2Running && g.w2[i] > 0.0f) || g.w1[i] > 0.0f || g.bodyOn[i] || g.typeFade[i] < 1.0f)
+            return false;
+    return true;
+}
+
+void FenkVoiceRender::addDry (const VoiceRun& run, Stretch& g, const FenkRenderSettings& s) const noexcept
+{
+    // filterVoiceSample's result with every filter, BODY and fade out of the
+    // way: the section weight's blend of the input with itself.
+    auto dry = [&s, &g] (float x, int i) noexcept
+    {
+        if (! s.sectionRunning)
+            return x;
+        return g.section[i] < 1.0f ? x + (x - x) * g.section[i] : x;
+    };
+    // 20. Amplifier. Each sample's sum still adds the voices in pool order.
+    for (int i = 0; i < run.length; ++i)
+    {
+        const float l = dry (run.outL[i], i);
+        const float r = g.stereo[i] ? dry (run.outR[i], i) : l;
+        g.sumL[i] += run.voiceGain[i] * l * run.panL[i];
+        g.sumR[i] += run.voiceGain[i] * r * run.panR[i];
+    }
+}
+
 void FenkVoiceRender::render (FenkVoicePool& pool, FenkTableGenerator& generator, FenkRenderSettings& s,
                               float* left, float* right, int start, int count) noexcept
 {
@@ -557,6 +634,7 @@ void FenkVoiceRender::render (FenkVoicePool& pool, FenkTableGenerator& generator
     for (int done = 0; done < count; done += g.length)
     {
         prepareStretch (g, generator, s, std::min (Stretch::maxLength, count - done), bodyFresh);
+        const bool dry = filtersPassThrough (g, s);
 
         // The voices in pool order, so that each sample's sum adds them in
         // the same order as a sample-by-sample pass would.
@@ -571,7 +649,10 @@ void FenkVoiceRender::render (FenkVoicePool& pool, FenkTableGenerator& generator
                     advanceVoice (pool[vi], g, s, runs[count]);
                     ++count;
                 }
-            if (count > 0)
+            if (count > 0 && dry)
+                for (int k = 0; k < count; ++k)
+                    addDry (runs[k], g, s);
+            else if (count > 0)
                 filterAndSum (group, runs, count, g, s);
         }
 

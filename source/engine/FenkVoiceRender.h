@@ -178,6 +178,12 @@ private:
     // Up to fenkfilter::maxLanes voices' filters and amplifiers through the stretch, added
     // into g's sums in pool order.
     void filterAndSum (FenkVoice* const* voices, VoiceRun* runs, int count, Stretch& g, const FenkRenderSettings& s) noexcept;
+    // True where no sample of the stretch runs a filter, BODY or a type fade:
+    // the filter section hands each voice's oscillator through, and addDry
+    // may stand in for filterAndSum.
+    bool filtersPassThrough (const Stretch& g, const FenkRenderSettings& s) const noexcept;
+    // One voice's amplifier and pan through such a stretch, added into g's sums.
+    void addDry (const VoiceRun& run, Stretch& g, const FenkRenderSettings& s) const noexcept;
 
     float filterVoiceSample (FenkVoice& v, int channel, float x, const FenkRenderSettings& s, const Stretch& g, int i,
                              float envLevel, float env2Level) noexcept;

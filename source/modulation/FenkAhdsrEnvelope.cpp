@@ -1,6 +1,7 @@
 #include "modulation/FenkAhdsrEnvelope.h"
 
 #include <algorithm>
+#include <cstring>
 
 void AhdsrEnvelope::startStageFromLevel (int32_t newStage) noexcept
 {
@@ -24,8 +25,59 @@ void AhdsrEnvelope::gateOff (int mode) noexcept
     startStageFromLevel (releaseStage);
 }
 
+template <typename Real>
+struct AhdsrEnvelope::Steps
+{
+    Real dt;
+    float k;                        // sustain slew per sample
+    Real attack, decay, release;    // progress per sample of each stage
+    Real hold;                      // the hold stage's time, scaled
+
+    // stage: the envelope's stage when only one sample is to run (a step
+    // advances one timed stage at most, the present one: the others are
+    // left unset); -1 for all.
+    Steps (const AhdsrParams& p, Real dtIn, Real timeScale, int32_t stage) noexcept
+        : dt (dtIn), k ((float) std::min<Real> (Real (200) * dtIn, Real (1))), attack (0), decay (0), release (0),
+          hold ((Real) p.hold * timeScale)
+    {
+        if (stage < 0 || stage == attackStage)
+            attack = stageStep (p.attack, timeScale);
+        if (stage < 0 || stage == decayStage)
+            decay = stageStep (p.decay, timeScale);
+        if (stage < 0 || stage == releaseStage)
+            release = stageStep (p.release, timeScale);
+    }
+
+    // A stage time of 0 or less finishes the stage in one sample.
+    Real stageStep (float stageSeconds, Real timeScale) const noexcept
+    {
+        const Real t = (Real) stageSeconds * timeScale;
+        return t > Real (0) ? dt / t : Real (1);
+    }
+};
+
 float AhdsrEnvelope::next (const AhdsrParams& params, double sampleRate) noexcept
 {
+    float out = 0.0f;
+    advance (params, sampleRate, &out, 1, false);
+    return out;
+}
+
+void AhdsrEnvelope::nextRun (const AhdsrParams& params, double sampleRate, float* out, int n) noexcept
+{
+    advance (params, sampleRate, out, n, false);
+}
+
+int AhdsrEnvelope::nextWhileActive (const AhdsrParams& params, double sampleRate, float* out, int n) noexcept
+{
+    return advance (params, sampleRate, out, n, true);
+}
+
+int AhdsrEnvelope::advance (const AhdsrParams& params, double sampleRate, float* out, int n, bool whileActive) noexcept
+{
+    if (n <= 0)
+        return 0;
+    const int32_t only = n == 1 ? stage : -1;
     if (params.timeScale > 1.0f)
     {
         if (hiRes == 0)
@@ -35,13 +87,13 @@ float AhdsrEnvelope::next (const AhdsrParams& params, double sampleRate) noexcep
             holdLeftHi = holdLeft;
             hiRes = 1;
         }
-        const double dt = 1.0 / std::max (sampleRate, 1.0);
-        const float out = step<double> (params, dt, (double) params.timeScale, progressHi, stageTimeHi, holdLeftHi);
+        const Steps<double> steps (params, 1.0 / std::max (sampleRate, 1.0), (double) params.timeScale, only);
+        const int done = run<double> (params, steps, progressHi, stageTimeHi, holdLeftHi, out, n, whileActive);
         // Either step can continue the other.
         progress = (float) progressHi;
         stageTime = (float) stageTimeHi;
         holdLeft = (float) holdLeftHi;
-        return out;
+        return done;
     }
 
     if (hiRes != 0)
@@ -52,22 +104,60 @@ float AhdsrEnvelope::next (const AhdsrParams& params, double sampleRate) noexcep
         hiRes = 0;
     }
     // The 32-bit step does not apply the time scale (it is 1 or below here).
-    const float dt = 1.0f / (float) std::max (sampleRate, 1.0);
-    return step<float> (params, dt, 1.0f, progress, stageTime, holdLeft);
+    const Steps<float> steps (params, 1.0f / (float) std::max (sampleRate, 1.0), 1.0f, only);
+    return run<float> (params, steps, progress, stageTime, holdLeft, out, n, whileActive);
 }
 
 template <typename Real>
-float AhdsrEnvelope::step (const AhdsrParams& p, Real dt, Real timeScale, Real& progressLive, Real& stageTimeLive,
+int AhdsrEnvelope::run (const AhdsrParams& p, const Steps<Real>& st, Real& progressLive, Real& stageTimeLive,
+                        Real& holdLeftLive, float* out, int n, bool whileActive) noexcept
+{
+    int i = 0;
+    while (i < n)
+    {
+        if (stage == sustainStage)
+        {
+            // The sustain stage lasts until a note-off. Once a step leaves
+            // the followed level's bits unchanged, every later step repeats
+            // it: only the stage time still moves.
+            bool settled = false;
+            for (; i < n && ! settled; ++i)
+            {
+                stageTimeLive += st.dt;
+                const float before = sustainFollow;
+                sustainFollow += st.k * (p.sustain - sustainFollow);
+                level = sustainFollow;
+                startLevel = sustainFollow;
+                out[i] = level;
+                settled = std::memcmp (&before, &sustainFollow, sizeof (float)) == 0;
+            }
+            if (i < n)
+            {
+                std::fill (out + i, out + n, level);
+                for (; i < n; ++i)
+                    stageTimeLive += st.dt;
+            }
+            break;
+        }
+        if (whileActive && stage == idle)
+            break;
+        out[i++] = step<Real> (p, st, progressLive, stageTimeLive, holdLeftLive);
+    }
+    return i;
+}
+
+template <typename Real>
+float AhdsrEnvelope::step (const AhdsrParams& p, const Steps<Real>& st, Real& progressLive, Real& stageTimeLive,
                            Real& holdLeftLive) noexcept
 {
+    const Real dt = st.dt;
+    const float k = st.k;
     stageTimeLive += dt;
-    const float k = (float) std::min<Real> (Real (200) * dt, Real (1));
 
-    // One stage's progress step; a time of 0 or less finishes it in one sample.
-    auto advance = [&] (float stageSeconds) noexcept
+    // One stage's progress step.
+    auto advance = [&] (Real stageStep) noexcept
     {
-        const Real t = (Real) stageSeconds * timeScale;
-        progressLive += t > Real (0) ? dt / t : Real (1);
+        progressLive += stageStep;
         return (float) std::clamp<Real> (progressLive, Real (0), Real (1));
     };
     auto changeStage = [&] (int32_t newStage) noexcept
@@ -82,7 +172,7 @@ float AhdsrEnvelope::step (const AhdsrParams& p, Real dt, Real timeScale, Real& 
         case attackStage:
         {
             sustainFollow = p.sustain;
-            const float position = advance (p.attack);
+            const float position = advance (st.attack);
             level = evalSegmentShape (p.attackShape, p.attackCurve, startLevel, 1.0f, position);
             if (position >= 1.0f)
             {
@@ -91,7 +181,7 @@ float AhdsrEnvelope::step (const AhdsrParams& p, Real dt, Real timeScale, Real& 
                 if (p.hold > 0.0f)
                 {
                     changeStage (holdStage);
-                    holdLeftLive = (Real) p.hold * timeScale;
+                    holdLeftLive = st.hold;
                 }
                 else
                 {
@@ -117,7 +207,7 @@ float AhdsrEnvelope::step (const AhdsrParams& p, Real dt, Real timeScale, Real& 
         {
             sustainFollow += k * (p.sustain - sustainFollow);
             const float target = p.mode == AhdsrParams::oneShotMode ? 0.0f : sustainFollow;
-            const float position = advance (p.decay);
+            const float position = advance (st.decay);
             level = evalSegmentShape (p.decayShape, p.decayCurve, startLevel, target, position);
             if (position >= 1.0f)
             {
@@ -138,7 +228,7 @@ float AhdsrEnvelope::step (const AhdsrParams& p, Real dt, Real timeScale, Real& 
 
         case releaseStage:
         {
-            const float position = advance (p.release);
+            const float position = advance (st.release);
             level = evalSegmentShape (p.releaseShape, p.releaseCurve, startLevel, 0.0f, position);
             if (position >= 1.0f)
             {

@@ -68,10 +68,26 @@ struct AhdsrEnvelope
     // Advances one sample at sample rate `sampleRate`; returns the new level.
     float next (const AhdsrParams& params, double sampleRate) noexcept;
 
+    // n calls of next, the levels into out[0..n): the same values and the
+    // same state after, with the per-call divisions done once.
+    void nextRun (const AhdsrParams& params, double sampleRate, float* out, int n) noexcept;
+    // As nextRun, but stops before a sample that finds the envelope idle (a
+    // voice's amp envelope ending the voice); returns the samples advanced.
+    int nextWhileActive (const AhdsrParams& params, double sampleRate, float* out, int n) noexcept;
+
 private:
+    // The per-sample constants of a step: the time step, the sustain slew
+    // factor and each timed stage's progress per sample.
+    template <typename Real>
+    struct Steps;
+
     // Note-on and note-off: a new stage from the present level, times zeroed.
     void startStageFromLevel (int32_t newStage) noexcept;
+    int advance (const AhdsrParams& params, double sampleRate, float* out, int n, bool whileActive) noexcept;
     template <typename Real>
-    float step (const AhdsrParams& params, Real dt, Real timeScale, Real& progressLive, Real& stageTimeLive,
+    int run (const AhdsrParams& params, const Steps<Real>& steps, Real& progressLive, Real& stageTimeLive,
+             Real& holdLeftLive, float* out, int n, bool whileActive) noexcept;
+    template <typename Real>
+    float step (const AhdsrParams& params, const Steps<Real>& steps, Real& progressLive, Real& stageTimeLive,
                 Real& holdLeftLive) noexcept;
 };

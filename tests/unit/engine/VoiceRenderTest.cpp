@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include "engine/FenkCpuFeatures.h"
 #include "engine/FenkVoiceRender.h"
 
 #include <cmath>
@@ -140,7 +141,9 @@ TEST (VoiceRender, PitchBeyondTheRangeIsClamped)
 // The render runs each voice through a stretch of samples at a time. Single-
 // sample calls are the plain sample-by-sample order: both must give the same
 // output and leave the voices in the same state, through a table-set
-// crossfade, a filter type change, stereo spread, blur, BODY and a kill fade.
+// crossfade, a filter type change, stereo spread, blur, BODY, a kill fade,
+// glide and no filter at all (the section fading in). Whole blocks with the
+// AVX2 kernels switched off give the same bits too.
 TEST (VoiceRender, StretchesMatchSampleBySampleRendering)
 {
     struct Case
@@ -149,13 +152,21 @@ TEST (VoiceRender, StretchesMatchSampleBySampleRendering)
         int filterType;
         float spread, blur, bodyMix;
         bool newTables, typeChange, filter2;
+        float filterWeight = 1.0f;
+        bool glide = false;
     };
     const Case cases[] = {
         { "ladder", 4, 0.0f, 0.0f, 0.0f, false, false, false },
         { "ladder stereo with new tables", 4, 0.3f, 0.0f, 0.0f, true, false, false },
         { "svf blur body", 0, 0.2f, 0.5f, 0.7f, false, false, false },
         { "type change, serial filter 2", 1, 0.0f, 0.1f, 0.0f, false, true, true },
+        { "no filter, glide, section fading in", 4, 0.0f, 0.0f, 0.0f, false, false, false, 0.0f, true },
+        { "no filter, stereo with new tables", 4, 0.25f, 0.0f, 0.0f, true, false, false, 0.0f, false },
     };
+    struct RestoreAvx2
+    {
+        ~RestoreAvx2() { fenkcpu::allowAvx2 (true); }
+    } restore;
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
@@ -170,9 +181,9 @@ TEST (VoiceRender, StretchesMatchSampleBySampleRendering)
             f.settings.resonance.setCurrentAndTargetValue (0.6f);
             f.settings.filtEnv.setCurrentAndTargetValue (0.3f);
             f.settings.keytrack.setCurrentAndTargetValue (0.5f);
-            f.settings.filter1Weight.setCurrentAndTargetValue (1.0f);
+            f.settings.filter1Weight.setCurrentAndTargetValue (c.filterWeight);
             f.settings.filter2Weight.setCurrentAndTargetValue (c.filter2 ? 1.0f : 0.0f);
-            f.settings.sectionWeight.setCurrentAndTargetValue (1.0f);
+            f.settings.sectionWeight.setCurrentAndTargetValue (c.filterWeight > 0.0f ? 1.0f : 0.3f);
             f.settings.morphBlur.setCurrentAndTargetValue (c.blur);
             f.settings.bodyMix.setCurrentAndTargetValue (c.bodyMix);
             f.settings.filterEnv.sustain = 0.3f;
@@ -180,12 +191,23 @@ TEST (VoiceRender, StretchesMatchSampleBySampleRendering)
             f.settings.posSpread.setTargetValue (c.spread);
             f.settings.position.setTargetValue (0.7f);
             f.settings.pitch.setTargetValue (3.0f);
+            if (c.filterWeight == 0.0f)
+                f.settings.sectionWeight.setTargetValue (1.0f);
+            f.settings.glideCoefficient = 0.002;
             for (int n = 0; n < 5; ++n)
             {
                 auto& v = f.startVoice (110.0 * (n + 1));
                 v.unisonPosition = -1.0f + 0.5f * (float) n;
                 v.pitch = 45.0f + 12.0f * (float) n;
                 v.panLeftTarget = 0.2f * (float) n;
+            }
+            if (c.glide)
+            {
+                auto& v = f.pool[2];
+                v.targetFrequency = v.currentFrequency * 1.5;
+                v.logCurrent = std::log2 (v.currentFrequency);
+                v.logTarget = std::log2 (v.targetFrequency);
+                v.gliding = true;
             }
             f.pool[1].killing = true;
             f.pool[1].killLength = f.pool[1].killRemaining = 300;
@@ -197,18 +219,26 @@ TEST (VoiceRender, StretchesMatchSampleBySampleRendering)
                 ASSERT_TRUE (f.generator.waitForRequest (f.generator.requestCount()));
             }
         };
-        RenderFixture whole, single;
+        RenderFixture whole, single, portable;
         setUp (whole);
         setUp (single);
+        setUp (portable);
 
         constexpr int blocks = 6, block = 480;
         std::vector<float> wl (blocks * block, 0.0f), wr (wl.size(), 0.0f), sl (wl.size(), 0.0f), sr (wl.size(), 0.0f);
+        std::vector<float> pl (wl.size(), 0.0f), pr (wl.size(), 0.0f);
         for (int b = 0; b < blocks; ++b)
         {
             if (c.typeChange && b == 1)
                 whole.settings.filter1.config.type = single.settings.filter1.config.type = fenkfilter::ladder;
             whole.render.beginBlock (whole.pool, whole.generator, whole.settings);
             whole.render.render (whole.pool, whole.generator, whole.settings, wl.data(), wr.data(), b * block, block);
+            if (c.typeChange && b == 1)
+                portable.settings.filter1.config.type = fenkfilter::ladder;
+            fenkcpu::allowAvx2 (false);
+            portable.render.beginBlock (portable.pool, portable.generator, portable.settings);
+            portable.render.render (portable.pool, portable.generator, portable.settings, pl.data(), pr.data(), b * block, block);
+            fenkcpu::allowAvx2 (true);
             single.render.beginBlock (single.pool, single.generator, single.settings);
             for (int i = 0; i < block; ++i)
                 single.render.render (single.pool, single.generator, single.settings, sl.data(), sr.data(), b * block + i, 1);
@@ -218,6 +248,8 @@ TEST (VoiceRender, StretchesMatchSampleBySampleRendering)
         {
             ASSERT_EQ (wl[i], sl[i]) << i;
             ASSERT_EQ (wr[i], sr[i]) << i;
+            ASSERT_EQ (pl[i], wl[i]) << i;
+            ASSERT_EQ (pr[i], wr[i]) << i;
             peak = std::max (peak, std::abs (wl[i]));
         }
         EXPECT_GT (peak, 0.01f);
@@ -226,6 +258,10 @@ TEST (VoiceRender, StretchesMatchSampleBySampleRendering)
         for (int n = 0; n < 5; ++n)
         {
             EXPECT_EQ (whole.pool[n].phase, single.pool[n].phase);
+            EXPECT_EQ (whole.pool[n].currentFrequency, single.pool[n].currentFrequency);
+            EXPECT_EQ (whole.pool[n].gain, single.pool[n].gain);
+            EXPECT_EQ (whole.pool[n].panLeft, single.pool[n].panLeft);
+            EXPECT_EQ (whole.pool[n].ampEnv.level, single.pool[n].ampEnv.level);
             if (n != 1) // the killed voice's age counts whole calls while it sounds
                 EXPECT_EQ (whole.pool[n].age, single.pool[n].age);
         }

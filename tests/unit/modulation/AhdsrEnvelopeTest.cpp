@@ -2,6 +2,7 @@
 #include "modulation/FenkAhdsrEnvelope.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -195,4 +196,88 @@ TEST (AhdsrEnvelope, CurvedStagesFollowTheirSegmentShapes)
     for (int i = 0; i < 5; ++i)
         e.next (p, 1000.0);
     EXPECT_NEAR (e.level, std::pow (0.5f, 5.0f), 1e-6f);
+}
+
+// nextRun and nextWhileActive give the bits of sample-by-sample next calls
+// and leave the same state: through every stage and its end, zero times,
+// curved shapes, hold, ONE-SHOT and LOOP, a sustain change the follow settles
+// on, a note-off mid-run, TIME x10 switched both ways, runs of 1 to 200.
+TEST (AhdsrEnvelope, RunsMatchSampleSteps)
+{
+    struct Case
+    {
+        const char* name;
+        AhdsrParams params;
+        double rate;
+    };
+    auto shaped = [] (AhdsrParams p, int shape, float curve)
+    {
+        p.attackShape = p.decayShape = p.releaseShape = shape;
+        p.attackCurve = curve;
+        p.decayCurve = -curve;
+        p.releaseCurve = curve;
+        return p;
+    };
+    const Case cases[] = {
+        { "linear", linearParams (0.002f, 0.0f, 0.004f, 0.6f, 0.003f), 48000.0 },
+        { "zero times", linearParams (0.0f, 0.0f, 0.0f, 0.3f, 0.0f), 48000.0 },
+        { "hold, exp", shaped (linearParams (0.001f, 0.001f, 0.002f, 0.5f, 0.002f), fenksegment::exponential, 0.7f), 44100.0 },
+        { "curve", shaped (linearParams (0.003f, 0.0f, 0.002f, 0.4f, 0.002f), fenksegment::curve, 0.4f), 96000.0 },
+        { "s-curve one-shot", shaped (linearParams (0.001f, 0.0f, 0.003f, 0.5f, 0.002f, AhdsrParams::oneShotMode), fenksegment::sCurve, 0.0f), 48000.0 },
+        { "loop", linearParams (0.001f, 0.0005f, 0.001f, 0.2f, 0.002f, AhdsrParams::loopMode), 48000.0 },
+        { "negative times", linearParams (-1.0f, 0.0f, -0.5f, 0.7f, -1.0f), 22050.0 },
+    };
+    const int lengths[] = { 1, 7, 64, 200, 3, 64, 64, 1, 37 };
+    for (const auto& c : cases)
+        for (bool whileActive : { false, true })
+        {
+            SCOPED_TRACE (testing::Message() << c.name << (whileActive ? ", while active" : ""));
+            AhdsrParams p = c.params;
+            AhdsrEnvelope stepped, run;
+            stepped.gateOn();
+            run.gateOn();
+            float expected[200], got[200];
+            for (int round = 0; round < 40; ++round)
+            {
+                // Note-off, sustain changes and TIME x10 at fixed rounds.
+                if (round == 12)
+                    p.sustain = 0.9f;
+                if (round == 15 || round == 30)
+                    p.timeScale = 10.0f;
+                if (round == 22 || round == 34)
+                    p.timeScale = 1.0f;
+                if (round == 24 || round == 36)
+                {
+                    stepped.gateOff (p.mode);
+                    run.gateOff (p.mode);
+                }
+                if (round == 27)
+                {
+                    stepped.gateOn();
+                    run.gateOn();
+                }
+                const int n = lengths[round % 9];
+                int count = 0;
+                while (count < n && (! whileActive || stepped.isActive()))
+                    expected[count++] = stepped.next (p, c.rate);
+                const int advanced = whileActive ? run.nextWhileActive (p, c.rate, got, n) : n;
+                if (! whileActive)
+                    run.nextRun (p, c.rate, got, n);
+                ASSERT_EQ (advanced, count) << "round " << round;
+                for (int i = 0; i < count; ++i)
+                    ASSERT_EQ (0, std::memcmp (&got[i], &expected[i], sizeof (float))) << "round " << round << " sample " << i;
+                auto same = [] (const auto& a, const auto& b) { return std::memcmp (&a, &b, sizeof (a)) == 0; };
+                ASSERT_TRUE (run.stage == stepped.stage && same (run.level, stepped.level) && same (run.holdLeft, stepped.holdLeft)
+                             && same (run.stageTime, stepped.stageTime) && same (run.startLevel, stepped.startLevel)
+                             && same (run.progress, stepped.progress) && same (run.sustainFollow, stepped.sustainFollow)
+                             && same (run.progressHi, stepped.progressHi) && same (run.stageTimeHi, stepped.stageTimeHi)
+                             && same (run.holdLeftHi, stepped.holdLeftHi) && run.hiRes == stepped.hiRes)
+                    << "round " << round;
+                if (whileActive && ! stepped.isActive())
+                {
+                    stepped.gateOn();
+                    run.gateOn();
+                }
+            }
+        }
 }
