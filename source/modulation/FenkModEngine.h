@@ -2,6 +2,9 @@
 
 #include <juce_data_structures/juce_data_structures.h>
 
+#include "modulation/FenkModStepSequence.h"
+#include "modulation/FenkSlotRuntime.h"
+
 #include <array>
 #include <cstdint>
 
@@ -59,6 +62,7 @@ struct SlotSettings
     int32_t envMode = 0;              // 0 SUSTAIN, 1 ONE-SHOT, 2 LOOP
     int32_t contextSource = 0;        // 0..23
     int32_t ccNumber = 1;             // 0..127
+    ModStepSequence stepSequence;     // "Steps"
     PachinkoSettings pachinko;
     bool msegPerVoice = false;
     int32_t msegTrigger = 0;          // 0 VOICES, 1 KEYS, 2 FIRST KEY, 3 NEVER
@@ -114,6 +118,10 @@ public:
         active.fill (false);
         active[0] = true;
         bypassed.fill (false);
+        // Each slot's juce::Random is seeded from the system by its own
+        // constructor, so two engines draw different sequences.
+        for (int s = 0; s < NumSlots; ++s)
+            runtime[(size_t) s].rng32 = (uint32_t) (2654435769u + (uint32_t) s * 1831565813u);
     }
 
     // Settings (message thread writes, audio thread reads).
@@ -147,6 +155,90 @@ public:
             return;
         depth[(size_t) slot].fill (0.0f);
         routeBypass[(size_t) slot].fill (false);
+    }
+
+    //==========================================================================
+    // Runtime (audio thread, except the resets, which the slot operations call
+    // on the message thread). Sized here for the engine's life.
+    std::array<SlotRuntime, (size_t) NumSlots> runtime {};
+    FollowerAnalysis followerAnalysis;
+    // The FUNCTION and PROC states of the global evaluation, two sets each
+    // (the slot's own output and its INPUT B stream); the voices keep their own.
+    std::array<std::array<ComparatorState, (size_t) NumSlots>, 2> comparatorStates {};
+    std::array<std::array<std::array<ProcState, 2>, (size_t) NumSlots>, 2> procStates {};
+
+    float lfoShapeValue (int slot, int shape, double phase, float stepSeconds, bool advance, float chaosRate = 0.0f) noexcept
+    {
+        return isValidSlot (slot) ? talven::lfoShapeValue (runtime[(size_t) slot], shape, phase, stepSeconds, advance, chaosRate) : 0.0f;
+    }
+    float chaosValue (int slot, int shape, float rateHz, bool advance) noexcept
+    {
+        return isValidSlot (slot) ? talven::chaosValue (runtime[(size_t) slot], shape, rateHz, advance) : 0.0f;
+    }
+    void randomStep (int slot) noexcept
+    {
+        if (isValidSlot (slot))
+            talven::randomStep (runtime[(size_t) slot]);
+    }
+    // The next value of STEP generator 0..5 from the slot's generator state.
+    float randomShapeStep (int slot, int generator) noexcept
+    {
+        if (! isValidSlot (slot))
+            return 0.0f;
+        auto& rt = runtime[(size_t) slot];
+        return talven::randomShapeStep (generator, rt.shapeState, rt.stepAttractor, rt.random);
+    }
+    float stepSequenceValue (int slot, double phase, float glide, double sampleRate) noexcept
+    {
+        return isValidSlot (slot) ? talven::stepSequenceValue (runtime[(size_t) slot], slots[(size_t) slot].stepSequence,
+                                                               phase, glide, sampleRate)
+                                  : 0.0f;
+    }
+    float stepValue (int slot) const noexcept { return isValidSlot (slot) ? runtime[(size_t) slot].stepOutput : 0.0f; }
+    int pachinkoCellCount (int slot) const noexcept
+    {
+        return isValidSlot (slot) ? juce::jlimit (1, PachinkoRuntime::maxCells, (int) slots[(size_t) slot].pachinko.length) : 1;
+    }
+    float pachinkoStep (int slot, double phase, float lock, float scatter, float tilt, float grid, float glide,
+                        double sampleRate) noexcept
+    {
+        if (! isValidSlot (slot))
+            return 0.0f;
+        auto& rt = runtime[(size_t) slot];
+        return talven::pachinkoStep (rt.pachinko, rt.random, pachinkoCellCount (slot), phase, lock, scatter, tilt,
+                                     grid, glide, sampleRate);
+    }
+    float pachinkoValue (int slot) const noexcept { return isValidSlot (slot) ? runtime[(size_t) slot].pachinko.output : 0.0f; }
+    float runFollower (int slot, float attack, float release, float gain, float bandHz, const float* samples,
+                       int count, double sampleRate) noexcept
+    {
+        if (! isValidSlot (slot))
+            return 0.0f;
+        const auto& st = slots[(size_t) slot];
+        return talven::runFollower (runtime[(size_t) slot].follower, followerAnalysis, st.followerDetector,
+                                    st.followerBand, attack, release, gain, bandHz, samples, count, sampleRate);
+    }
+    float applyPolarity (int slot, float value) const noexcept
+    {
+        return isValidSlot (slot) ? talven::applyPolarity (slots[(size_t) slot], value) : value;
+    }
+    // The slot has an INPUT B and a FUNCTION.
+    bool funcActive (int slot) const noexcept
+    {
+        if (! isValidSlot (slot))
+            return false;
+        const auto& st = slots[(size_t) slot];
+        return (st.inputBType == 1 || st.inputBType == 2) && st.func > 0 && st.func < fenkslotfunc::numFunctions;
+    }
+    void resetSlotRuntime (int slot) noexcept
+    {
+        if (isValidSlot (slot))
+            talven::resetSlotRuntime (runtime[(size_t) slot]);
+    }
+    void clearSlotHistory (int slot) noexcept
+    {
+        if (isValidSlot (slot))
+            talven::clearSlotHistory (runtime[(size_t) slot]);
     }
 
     static juce::Identifier sourcePropertyKey (int slot) { return slotPropertyKey (slot, "Source"); }

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+// The STEP sequence of one MOD slot: up to 64 steps of value and firing
+// probability, played in one of four directions. Values and probabilities
+// beyond `steps` stay in the record, so shortening a sequence loses nothing.
+//
+// Thread contract: the message thread writes single fields; the audio thread
+// reads them per block without locks (each field is one aligned value).
+struct ModStepSequence
+{
+    static constexpr int maxSteps = 64;
+    enum Direction : int32_t { forward = 0, reverse = 1, pingPong = 2, randomValues = 3 };
+
+    ModStepSequence() noexcept
+    {
+        values.fill (0.0f);
+        probabilities.fill (1.0f);
+    }
+
+    int32_t steps = 8;                          // 1..64
+    std::array<float, maxSteps> values {};      // -1..1
+    std::array<float, maxSteps> probabilities {}; // 0..1
+    int32_t direction = forward;                // 3: values come from `generator`
+    int32_t rotation = 0;                       // any; shifts which step plays first
+    int32_t generator = 0;                      // 0 STEPPY .. 5 ROSSLER
+    bool lock = false;                          // RANDOM: replay the generated pattern
+
+    // Positions in one cycle: the step count (1..64), or 2n - 2 when
+    // ping-pong (which does not repeat the end steps); at least 1.
+    static int positionCount (const ModStepSequence& sequence) noexcept;
+    // The step (0..steps-1) that plays at cycle phase 0..1.
+    static int stepIndexAt (const ModStepSequence& sequence, double phase) noexcept;
+};

@@ -1,0 +1,822 @@
+#include "processor/FenkModBlock.h"
+
+#include "fx/FenkSyncMultiplier.h"
+#include "state/FenkModTargetTable.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+using namespace talven;
+
+float finiteOr (float v, float fallback) noexcept { return std::isfinite (v) ? v : fallback; }
+
+// Linear read of a 2048-point cycle at phase 0..1 (wrapped).
+float sampleTable2048 (const FenkMsegTable& table, double phase) noexcept
+{
+    if (! std::isfinite (phase))
+        phase = 0.0;
+    phase -= std::floor (phase);
+    const double x = phase * FenkMsegTable::size;
+    const int i = std::clamp ((int) x, 0, FenkMsegTable::size - 1);
+    const float frac = (float) (x - i);
+    const float a = table.points[i], b = table.points[(i + 1) & (FenkMsegTable::size - 1)];
+    return a + (b - a) * frac;
+}
+
+bool isHostSyncableSource (int type) noexcept
+{
+    return type == sourceLfo || type == sourceStep || type == sourcePachinko || type == sourceMseg;
+}
+
+// The slot's anchor as it acts this block: 0 AUTO for other sources and per
+// voice slots; SONG POSITION only while synced; unknown values read AUTO.
+int effectiveAnchor (const SlotSettings& st, bool syncOn) noexcept
+{
+    if (! isHostSyncableSource (st.sourceType) || st.perVoice != 0)
+        return 0;
+    const int anchor = st.msegAnchor >= 0 && st.msegAnchor <= 3 ? st.msegAnchor : 0;
+    return anchor == 2 && ! syncOn ? 0 : anchor;
+}
+
+bool isMsegTriggerSlot (const SlotSettings& st) noexcept
+{
+    return st.sourceType == sourceMseg && st.perVoice == 0 && st.envMode != 2 && st.msegTrigger != 0;
+}
+
+// The sync multiplier's step with 0.6 of a step of hysteresis.
+int chooseSyncMultStep (int32_t& step, float value, int count) noexcept
+{
+    const float x = std::clamp (finiteOr (value, 0.5f), 0.0f, 1.0f) * (float) (count - 1);
+    const int nearest = std::clamp ((int) std::lround (x), 0, count - 1);
+    if (step < 0 || step >= count || std::abs (x - (float) step) > 0.6f)
+        step = nearest;
+    return step;
+}
+} // namespace
+
+//==============================================================================
+void FenkModBlock::bind (juce::AudioProcessorValueTreeState& state)
+{
+    static constexpr const char* keys[numTargetKeys] = {
+        "rate", "depth", "atk", "hold", "dec", "sus", "rel", "glide", "macro", "thresh", "width", "gslew",
+        "p1amt", "p2amt", "fatk", "frel", "fgain", "ffreq", "carry", "prob", "lock", "scatter", "tilt", "grid"
+    };
+    for (int s = 0; s < numSlots; ++s)
+    {
+        const juce::String prefix = "lfo" + juce::String (s + 1) + "_";
+        auto& p = params[(size_t) s];
+        for (int k = 0; k < numTargetKeys; ++k)
+        {
+            p.raw[(size_t) k] = state.getRawParameterValue (prefix + keys[k]);
+            p.param[(size_t) k] = state.getParameter (prefix + keys[k]);
+        }
+        p.syncOn = state.getRawParameterValue (prefix + "syncon");
+        p.syncNum = state.getRawParameterValue (prefix + "syncnum");
+        p.syncDen = state.getRawParameterValue (prefix + "syncden");
+        p.shape = state.getRawParameterValue (prefix + "shape");
+        p.retrig = state.getRawParameterValue (prefix + "retrig");
+        p.everyN = state.getRawParameterValue (prefix + "everyn");
+        p.playSmooth = state.getRawParameterValue (prefix + "playsmooth");
+        p.p1x10 = state.getRawParameterValue (prefix + "p1x10");
+        p.p2x10 = state.getRawParameterValue (prefix + "p2x10");
+        p.timex = state.getRawParameterValue (prefix + "timex");
+    }
+}
+
+void FenkModBlock::prepare (double sampleRate, int maxBlock) noexcept
+{
+    preparedRate = sampleRate > 0.0 ? sampleRate : 44100.0;
+    for (auto* sm : { &polySmoother, &chordSpanSmoother, &densitySmoother })
+    {
+        sm->reset (preparedRate, 0.05);
+        sm->setCurrentAndTargetValue (0.0f);
+    }
+    const size_t size = (size_t) std::max (1, maxBlock);
+    selfMid.assign (size, 0.0f);
+    selfSide.assign (size, 0.0f);
+    silence.assign (size, 0.0f);
+    sideMix.assign (size, 0.0f);
+    selfCount = 0;
+    masterRamp = 1.0f;
+}
+
+void FenkModBlock::captureOutput (const float* left, const float* right, int count) noexcept
+{
+    if (left == nullptr || count <= 0 || selfMid.empty())
+    {
+        selfCount = 0;
+        return;
+    }
+    count = std::min (count, (int) selfMid.size());
+    for (int i = 0; i < count; ++i)
+    {
+        const float l = left[i], r = right != nullptr ? right[i] : left[i];
+        selfMid[(size_t) i] = 0.5f * (l + r);
+        selfSide[(size_t) i] = 0.5f * (l - r);
+    }
+    selfCount = count;
+}
+
+//==============================================================================
+float FenkModBlock::syncFractionBeats (float num, float den) noexcept
+{
+    return 4.0f * std::max (finiteOr (num, 1.0f), 1.0f) / std::max (finiteOr (den, 1.0f), 1.0f);
+}
+
+float FenkModBlock::freeRateHz (float x) noexcept
+{
+    return 0.05f * std::pow (4000.0f, std::clamp (finiteOr (x, 0.0f), 0.0f, 1.0f));
+}
+
+float FenkModBlock::syncedRateHz (double bpm, float beats) noexcept
+{
+    return (float) ((bpm / 60.0) / std::max ((double) beats, 0.0001));
+}
+
+float FenkModBlock::carryToNewestVoice (int64_t serial, float target, float c, float blockSeconds, Carry& carry) noexcept
+{
+    // serial < 0: no voice; it is followed like any other serial.
+    const uint32_t s = (uint32_t) serial;
+    const bool changed = ! carry.following || s != carry.followedSerial || (serial < 0) != (carry.followedSerial == 0xffffffffu);
+    if (changed)
+    {
+        carry.start = carry.current;
+        carry.elapsed = 0.0f;
+        carry.followedSerial = serial < 0 ? 0xffffffffu : s;
+        carry.following = true;
+    }
+    float result = finiteOr (target, 0.0f);
+    if (c > 0.0f && std::isfinite (c))
+    {
+        carry.elapsed += blockSeconds;
+        if (carry.elapsed < 5.0f * c)
+        {
+            const float x = result + (carry.start - result) * std::exp (-carry.elapsed / c);
+            if (std::abs (x - result) >= 0.0001f)
+                result = x;
+        }
+    }
+    carry.current = result;
+    return result;
+}
+
+float FenkModBlock::noteDensity (const FenkNoteHandler& notes) noexcept
+{
+    const int count = std::clamp (notes.noteOnTimeFill, 0, 8);
+    if (count < 2)
+        return 0.0f;
+    // The ring holds the newest `count` times ending before the write index.
+    const int newestIndex = (notes.noteOnTimeWrite + 7) & 7;
+    const int oldestIndex = (notes.noteOnTimeWrite - count + 8) & 7;
+    const double span = notes.noteOnTimes[(size_t) newestIndex] - notes.noteOnTimes[(size_t) oldestIndex];
+    if (span <= 0.0001)
+        return 1.0f;
+    return (float) std::clamp ((count - 1) / span / 15.0, 0.0, 1.0);
+}
+
+bool FenkModBlock::isVoiceContext (int c) noexcept
+{
+    return c == 6 || c == 16 || c == 18 || c == 19 || (c >= 21 && c <= 23);
+}
+
+float FenkModBlock::voiceContextValue (const FenkVoice& v, int context, const Inputs& in) noexcept
+{
+    const bool member = in.mpeOn && v.channel != 1;
+    const int ch = std::clamp ((int) v.channel, 1, 16) - 1;
+    const auto* midi = in.midi;
+    switch (context)
+    {
+        case 6:
+        {
+            if (midi == nullptr)
+                return 0.0f;
+            const float channel = member ? midi->mpePressure[(size_t) ch].getCurrentValue()
+                                         : midi->channelPressure.getCurrentValue();
+            const float poly = v.note >= 0 && v.note < 128 ? midi->polyPressure[(size_t) v.note].getCurrentValue() : 0.0f;
+            return std::clamp (finiteOr (std::max (channel, poly), 0.0f), 0.0f, 1.0f);
+        }
+        case 16: return std::clamp (finiteOr (v.releaseVelocity, 0.0f), 0.0f, 1.0f);
+        case 18: return v.held ? 1.0f : 0.0f;
+        case 19: return (float) std::clamp ((in.runningSeconds - v.startTime) * 0.25, 0.0, 1.0);
+        case 21: return std::clamp (finiteOr (v.chordRank[0], 0.0f), 0.0f, 1.0f);
+        case 22:
+            if (member && in.notes != nullptr)
+                return std::clamp (finiteOr (in.notes->mpeChannels[(size_t) ch].bend, 0.0f), -1.0f, 1.0f);
+            return 0.0f;
+        case 23:
+            if (member && in.notes != nullptr)
+                return std::clamp (finiteOr (in.notes->mpeChannels[(size_t) ch].slide, 0.0f), 0.0f, 1.0f);
+            return midi != nullptr ? std::clamp (midi->controllers[74].getCurrentValue(), 0.0f, 1.0f) : 0.0f;
+        default: return 0.0f;
+    }
+}
+
+float FenkModBlock::globalContextValue (int context, int slot, const Engine& engine, const Inputs& in) const noexcept
+{
+    const auto* midi = in.midi;
+    const auto* notes = in.notes;
+    switch (context)
+    {
+        case 3: return midi != nullptr ? midi->modWheel.getCurrentValue() : 0.0f;
+        case 4: return midi != nullptr ? midi->channelPressure.getCurrentValue() : 0.0f;
+        case 5: return midi != nullptr ? midi->pitchBend.getCurrentValue() : 0.0f;
+        case 7: return polySmoother.getCurrentValue();
+        case 10: return chordSpanSmoother.getCurrentValue();
+        case 11: return densitySmoother.getCurrentValue();
+        case 17: return midi != nullptr ? midi->sustain.getCurrentValue() : 0.0f;
+        case 8: return notes != nullptr ? (float) (notes->noteOnTimeWrite & 7) / 7.0f : 0.0f; // note-ons mod 8
+        case 9: return notes != nullptr && notes->lastNote >= 0 ? notes->alternateSign : 0.0f;
+        case 12:
+            return notes != nullptr && notes->lastNote >= 0
+                       ? std::clamp ((float) (notes->lastNote - 60) / 36.0f, -1.0f, 1.0f) : 0.0f;
+        case 20:
+        {
+            if (! Engine::isValidSlot (slot) || midi == nullptr)
+                return 0.0f;
+            const int cc = std::clamp ((int) engine.slots[(size_t) slot].ccNumber, 0, 127);
+            return midi->controllers[(size_t) cc].getCurrentValue();
+        }
+        default: return 0.0f;
+    }
+}
+
+//==============================================================================
+float FenkModBlock::curved (const Inputs& in, Raw raw, float fallback) const noexcept
+{
+    if (raw == nullptr)
+        return fallback;
+    const float v = in.curves != nullptr ? in.curves->curvedValue (raw) : raw->load (std::memory_order_relaxed);
+    return finiteOr (v, fallback);
+}
+
+float FenkModBlock::modulated (const Inputs& in, int slot, int key, float sum) const noexcept
+{
+    const auto& p = params[(size_t) slot];
+    auto* param = p.param[(size_t) key];
+    const float fallback = param != nullptr ? param->convertFrom0to1 (param->getDefaultValue()) : 0.0f;
+    const float v = curved (in, p.raw[(size_t) key], fallback);
+    if (sum == 0.0f || param == nullptr || ! std::isfinite (sum))
+        return v;
+    const float x = std::clamp (param->convertTo0to1 (v) + sum, 0.0f, 1.0f);
+    return param->convertFrom0to1 (x);
+}
+
+float FenkModBlock::routeSum (const Engine& e, int target, const float* values, bool excludeSelf, int self) const noexcept
+{
+    if (! Engine::isValidTarget (target))
+        return 0.0f;
+    float sum = 0.0f;
+    for (int j = 0; j < numSlots; ++j)
+    {
+        if (! e.active[(size_t) j] || e.bypassed[(size_t) j] || (excludeSelf && j == self))
+            continue;
+        const float d = e.depth[(size_t) j][(size_t) target];
+        if (d == 0.0f || e.routeBypass[(size_t) j][(size_t) target])
+            continue;
+        sum += d * finiteOr (values[j], 0.0f) * e.runtime[(size_t) j].slotDepth;
+    }
+    return finiteOr (sum, 0.0f);
+}
+
+void FenkModBlock::census (const Inputs& in) noexcept
+{
+    Census c;
+    int held = 0;
+    if (in.pool != nullptr)
+    {
+        auto& pool = *in.pool;
+        for (int i = 0; i < pool.count(); ++i)
+        {
+            auto& v = pool[i];
+            if (! v.isSounding())
+                continue;
+            if (c.newest == nullptr || (int32_t) (v.stamp - c.newest->stamp) > 0)
+                c.newest = &v;
+            c.lowest = std::min (c.lowest, (int) v.note);
+            c.highest = std::max (c.highest, (int) v.note);
+            ++c.count;
+            if (v.held && held < (int) heldNoteBuffer.size())
+                heldNoteBuffer[(size_t) held++] = v.note;
+        }
+        std::sort (heldNoteBuffer.begin(), heldNoteBuffer.begin() + held);
+        const int distinct = (int) (std::unique (heldNoteBuffer.begin(), heldNoteBuffer.begin() + held) - heldNoteBuffer.begin());
+        for (int i = 0; i < pool.count(); ++i)
+        {
+            auto& v = pool[i];
+            if (! v.isSounding() || ! v.held)
+                continue;
+            float rank = 0.0f;
+            if (distinct >= 2)
+            {
+                const auto* at = std::lower_bound (heldNoteBuffer.begin(), heldNoteBuffer.begin() + distinct, (int) v.note);
+                rank = (float) (at - heldNoteBuffer.begin()) / (float) (distinct - 1);
+            }
+            v.chordRank[0] = v.chordRank[1] = rank;
+        }
+    }
+    c.anyHeld = held > 0;
+    blockCensus = c;
+}
+
+float FenkModBlock::newestVoiceValue (const Engine& e, int s, const Inputs& in) const noexcept
+{
+    const FenkVoice* v = blockCensus.newest;
+    if (v == nullptr)
+        return 0.0f;
+    const auto& st = e.slots[(size_t) s];
+    switch (st.sourceType)
+    {
+        case sourceEnv: return v->modEnvs[(size_t) s].level;
+        case sourceMseg:
+            return in.shapes != nullptr ? sampleTable2048 (in.shapes->activeMsegTable (s), v->msegPhases[(size_t) s]) : 0.0f;
+        case sourcePachinko: return v->pachinko[(size_t) s].slewed;
+        case sourceContext:
+            return isVoiceContext (st.contextSource) ? voiceContextValue (*v, st.contextSource, in)
+                                                     : v->contextLatch[(size_t) s];
+        case sourcePlay: return v->contextLatch[(size_t) s];
+        default: return v->slotOutputs[(size_t) s];
+    }
+}
+
+void FenkModBlock::fillEnvRecord (int s, const Inputs& in) noexcept
+{
+    auto& r = envRecords[(size_t) s];
+    const auto& o = slotKeyOffsets;
+    const auto time = [] (float t) { return std::clamp (finiteOr (t, 0.001f), 0.0f, 30.0f); };
+    r.attack = time (modulated (in, s, kAtk, o[(size_t) slotTarget (s, kAtk)]));
+    r.hold = time (modulated (in, s, kHold, o[(size_t) slotTarget (s, kHold)]));
+    r.decay = time (modulated (in, s, kDec, o[(size_t) slotTarget (s, kDec)]));
+    r.sustain = std::clamp (modulated (in, s, kSus, o[(size_t) slotTarget (s, kSus)]), 0.0f, 1.0f);
+    r.release = time (modulated (in, s, kRel, o[(size_t) slotTarget (s, kRel)]));
+    r.timeScale = curved (in, params[(size_t) s].timex, 0.0f) > 0.5f ? 10.0f : 1.0f;
+    if (in.shapes != nullptr)
+    {
+        const auto& shape = in.shapes->modEnv[(size_t) s];
+        r.attackShape = shape.curveTypes[0];
+        r.decayShape = shape.curveTypes[1];
+        r.releaseShape = shape.curveTypes[2];
+        r.attackCurve = shape.bends[0];
+        r.decayCurve = shape.bends[1];
+        r.releaseCurve = shape.bends[2];
+    }
+}
+
+//==============================================================================
+void FenkModBlock::evaluate (Engine& e, const Inputs& in) noexcept
+{
+    const int n = std::max (0, in.numSamples);
+    const double sr = in.sampleRate > 0.0 && std::isfinite (in.sampleRate) ? in.sampleRate : 44100.0;
+    const float blockSeconds = (float) (std::max (1, n) / sr);
+    const double bpm = in.bpm > 1.0 && std::isfinite (in.bpm) ? in.bpm : 120.0;
+
+    // 1-2. Voice census and the global context smoothers.
+    census (in);
+    const auto& c = blockCensus;
+    polySmoother.setTargetValue (std::clamp ((float) std::min (c.count, 16) * 0.0625f, 0.0f, 1.0f));
+    chordSpanSmoother.setTargetValue (c.count >= 2 ? std::clamp ((float) (c.highest - c.lowest) / 48.0f, 0.0f, 1.0f) : 0.0f);
+    densitySmoother.setTargetValue (in.notes != nullptr ? noteDensity (*in.notes) : 0.0f);
+    for (auto* sm : { &polySmoother, &chordSpanSmoother, &densitySmoother })
+        sm->skip (n);
+    const int64_t newestSerial = c.newest != nullptr ? (int64_t) c.newest->stamp : -1;
+
+    // 3. Run flags.
+    const bool keysDown = (in.notes != nullptr && in.notes->heldCount > 0)
+                          || (in.midi != nullptr && in.midi->sustain.getCurrentValue() >= 0.5f);
+    const bool hasStarted = in.notes != nullptr && in.notes->lastNote >= 0;
+    for (int s = 0; s < numSlots; ++s)
+    {
+        auto& rt = e.runtime[(size_t) s];
+        const auto& st = e.slots[(size_t) s];
+        const bool syncOn = curved (in, params[(size_t) s].syncOn, 0.0f) > 0.5f;
+        if (effectiveAnchor (st, syncOn) == 2)
+            rt.runFlag = true;
+        else if (isMsegTriggerSlot (st))
+            rt.runFlag = st.msegTrigger == 1 ? keysDown : st.msegTrigger == 2 ? hasStarted : st.msegTrigger == 3 ? true : c.anyHeld;
+        else
+            rt.runFlag = c.anyHeld;
+    }
+
+    // 4. Slots that read a per-voice INPUT B are evaluated per voice.
+    perVoiceInherited.fill (false);
+    for (int pass = 0; pass < numSlots; ++pass)
+    {
+        bool marked = false;
+        for (int s = 0; s < numSlots; ++s)
+        {
+            const auto& st = e.slots[(size_t) s];
+            if (! e.active[(size_t) s] || st.perVoice != 0 || perVoiceInherited[(size_t) s] || ! e.funcActive (s))
+                continue;
+            bool perVoiceB = false;
+            if (st.inputBType == 2)
+                perVoiceB = isContextPerVoice (st.inputBContext);
+            else if (st.inputBType == 1)
+            {
+                const int b = std::clamp ((int) st.inputBSlot, 0, numSlots - 1);
+                perVoiceB = e.active[(size_t) b] && (e.slots[(size_t) b].perVoice != 0 || perVoiceInherited[(size_t) b]);
+            }
+            if (perVoiceB)
+                perVoiceInherited[(size_t) s] = marked = true;
+        }
+        if (! marked)
+            break;
+    }
+    for (int s = 0; s < numSlots; ++s)
+        perVoiceMark[(size_t) s] = e.active[(size_t) s] && (e.slots[(size_t) s].perVoice != 0 || perVoiceInherited[(size_t) s]);
+
+    // 5. Follower and CARRY keys, from the previous block's final values.
+    for (int s = 0; s < numSlots; ++s)
+    {
+        if (! e.active[(size_t) s])
+            continue;
+        for (int k = kFatk; k <= kCarry; ++k)
+            slotKeyOffsets[(size_t) slotTarget (s, k)] = routeSum (e, slotTarget (s, k), lastOutput.data(), false, s);
+        carryTime[(size_t) s] = std::max (0.0f, modulated (in, s, kCarry, slotKeyOffsets[(size_t) slotTarget (s, kCarry)]));
+    }
+
+    // 6. The slot loop.
+    rawValues.fill (0.0f);
+    for (int s = 0; s < numSlots; ++s)
+    {
+        if (! e.active[(size_t) s])
+            continue;
+        auto& rt = e.runtime[(size_t) s];
+        const auto& st = e.slots[(size_t) s];
+        const auto& p = params[(size_t) s];
+        float raw = 0.0f;
+        if (st.sourceType == sourceXyPad)
+        {
+            rt.rawValue = rt.output = 0.0f;
+            continue;
+        }
+        rt.slotDepth = std::clamp (curved (in, p.raw[kDepth], 0.0f), 0.0f, 1.0f);
+
+        const auto readClock = [&] {
+            rt.syncOn = curved (in, p.syncOn, 0.0f) > 0.5f;
+            rt.cycleBeats = syncFractionBeats (curved (in, p.syncNum, 1.0f), curved (in, p.syncDen, 4.0f));
+            if (rt.syncOn && st.perVoice == 0 && isHostSyncableSource (st.sourceType))
+                rt.cycleBeats /= std::exp2 ((float) rt.syncExponent);
+            else
+            {
+                rt.syncExponent = 0;
+                rt.syncHysteresisStep = -1;
+            }
+        };
+
+        if (st.perVoice != 0 && st.sourceType != sourceFollow)
+        {
+            // 6.9 The newest voice stands for the slot, faded over CARRY.
+            if (st.sourceType == sourcePachinko)
+                rt.glideValue = curved (in, p.raw[kGlide], 0.0f);
+            if (st.sourceType == sourcePachinko || st.sourceType == sourceMseg)
+                readClock();
+            raw = carryToNewestVoice (newestSerial, newestVoiceValue (e, s, in), carryTime[(size_t) s], blockSeconds,
+                                      carries[(size_t) s]);
+        }
+        else if (st.sourceType == sourceContext)
+        {
+            raw = globalContextValue (st.contextSource, s, e, in);
+        }
+        else if (st.sourceType == sourceMacro)
+        {
+            rt.macroSmoothed += (curved (in, p.raw[kMacro], 0.0f) - rt.macroSmoothed) * 0.25f;
+            raw = rt.macroSmoothed;
+        }
+        else if (st.sourceType == sourceFollow)
+        {
+            const auto key = [&] (int k) { return modulated (in, s, k, slotKeyOffsets[(size_t) slotTarget (s, k)]); };
+            const float attack = std::max (0.001f, finiteOr (key (kFatk), 0.001f));
+            const float release = std::max (0.001f, finiteOr (key (kFrel), 0.001f));
+            const float gain = std::clamp (finiteOr (key (kFgain), 1.0f), 0.0f, 4.0f);
+            const float bandHz = std::clamp (finiteOr (key (kFfreq), 1000.0f), 20.0f, (float) (0.45 * sr));
+            if (st.followerTap == 2)
+            {
+                // Voice followers: the voices do not run their own yet; the newest voice reads 0.
+                inputMissing[(size_t) s].store (false, std::memory_order_relaxed);
+                raw = carryToNewestVoice (newestSerial, c.newest != nullptr ? c.newest->slotOutputs[(size_t) s] : 0.0f,
+                                          carryTime[(size_t) s], blockSeconds, carries[(size_t) s]);
+            }
+            else
+            {
+                const int cap = (int) silence.size();
+                const float* input = silence.data();
+                int count = std::clamp (std::max (1, n), 1, std::max (1, cap));
+                bool missing = false;
+                if (st.followerTap == 1)
+                {
+                    if (in.sideChain[0] != nullptr && n > 0 && cap > 0)
+                    {
+                        const float* l = in.sideChain[0];
+                        const float* r = in.sideChain[1] != nullptr ? in.sideChain[1] : l;
+                        const float sign = st.followerChannel == 1 ? -1.0f : 1.0f;
+                        count = std::min (n, cap);
+                        for (int i = 0; i < count; ++i)
+                            sideMix[(size_t) i] = 0.5f * (l[i] + sign * r[i]);
+                        input = sideMix.data();
+                    }
+                    else
+                        missing = true;
+                }
+                else if (selfCount > 0)
+                {
+                    input = st.followerChannel == 1 ? selfSide.data() : selfMid.data();
+                    count = selfCount;
+                }
+                inputMissing[(size_t) s].store (missing, std::memory_order_relaxed);
+                raw = cap > 0 ? e.runFollower (s, attack, release, gain, bandHz, input, count, sr) : 0.0f;
+            }
+        }
+        else
+        {
+            // 6.6-6.8 Clocked sources: LFO, STEP, PACHINKO, MSEG, PLAY (and unknown kinds, as LFO).
+            readClock();
+            if (st.sourceType == sourceStep)
+            {
+                rt.glideValue = curved (in, p.raw[kGlide], 0.0f);
+                raw = e.stepValue (s);
+            }
+            else if (st.sourceType == sourcePachinko)
+            {
+                rt.glideValue = curved (in, p.raw[kGlide], 0.0f);
+                raw = e.pachinkoValue (s);
+            }
+            else if (st.sourceType == sourceMseg)
+            {
+                rt.retrigger = curved (in, p.retrig, 0.0f) > 0.5f;
+                raw = in.shapes != nullptr ? sampleTable2048 (in.shapes->activeMsegTable (s), rt.phase) : 0.0f;
+            }
+            else if (st.sourceType == sourcePlay)
+            {
+                // The PLAY engine's outputs reach the slots once it runs; until then they hold 0.
+                const float v = 0.0f;
+                const float time = std::max (0.0f, curved (in, p.playSmooth, 0.0f)) * 0.001f;
+                rt.playSmoothed = time <= 0.0f ? v : rt.playSmoothed + (v - rt.playSmoothed) * (1.0f - std::exp (-blockSeconds / time));
+                raw = rt.playSmoothed;
+            }
+            else
+            {
+                const float shape = curved (in, p.shape, 0.0f);
+                rt.lfoShape = (int32_t) std::clamp (shape, -1.0f, 100.0f);
+                rt.retrigger = curved (in, p.retrig, 0.0f) > 0.5f;
+                raw = e.lfoShapeValue (s, rt.lfoShape, rt.phase, blockSeconds, false, rt.rateHz);
+            }
+        }
+        rt.rawValue = raw = finiteOr (raw, 0.0f);
+        rawValues[(size_t) s] = raw;
+        rt.output = raw;
+    }
+
+    // 7. FUNCTION, PROC and PACHINKO keys, from this block's raw values.
+    for (int s = 0; s < numSlots; ++s)
+    {
+        if (! e.active[(size_t) s])
+            continue;
+        const auto& st = e.slots[(size_t) s];
+        for (int k : { (int) kThresh, (int) kWidth, (int) kGslew, (int) kP1, (int) kP2, (int) kProb, (int) kLock,
+                       (int) kScatter, (int) kTilt, (int) kGrid })
+            slotKeyOffsets[(size_t) slotTarget (s, k)] = routeSum (e, slotTarget (s, k), rawValues.data(), false, s);
+        const auto key = [&] (int k) { return modulated (in, s, k, slotKeyOffsets[(size_t) slotTarget (s, k)]); };
+        if (st.sourceType == sourcePachinko)
+        {
+            pachLock[(size_t) s] = std::clamp (key (kLock), 0.0f, 1.0f);
+            pachScatter[(size_t) s] = std::clamp (key (kScatter), 0.0f, 1.0f);
+            pachTilt[(size_t) s] = std::clamp (key (kTilt), -1.0f, 1.0f);
+            pachGrid[(size_t) s] = std::clamp (key (kGrid), 0.0f, 1.0f);
+        }
+        if (e.funcActive (s))
+        {
+            funcThresh[(size_t) s] = key (kThresh);
+            funcWidth[(size_t) s] = key (kWidth);
+            funcSlew[(size_t) s] = key (kGslew) * 0.5f;
+            funcProb[(size_t) s] = std::clamp (key (kProb), 0.0f, 1.0f);
+            funcEveryN[(size_t) s] = (int) curved (in, params[(size_t) s].everyN, 1.0f);
+            float b = 0.0f;
+            if (st.inputBType == 1)
+            {
+                const int j = std::clamp ((int) st.inputBSlot, 0, numSlots - 1);
+                b = e.active[(size_t) j] && ! e.bypassed[(size_t) j] ? rawValues[(size_t) j] : 0.0f;
+            }
+            else if (st.inputBType == 2 && isContextPerVoice (st.inputBContext))
+            {
+                float v = 0.0f;
+                if (c.newest != nullptr)
+                    v = isVoiceContext (st.inputBContext) ? voiceContextValue (*c.newest, st.inputBContext, in)
+                                                          : c.newest->inputBLatch[(size_t) s];
+                b = carryToNewestVoice (newestSerial, v, carryTime[(size_t) s], blockSeconds, inputBCarries[(size_t) s]);
+            }
+            else if (st.inputBType == 2)
+                b = globalContextValue (st.inputBContext, s, e, in);
+            inputB[(size_t) s] = b;
+        }
+        const int t1 = st.proc[0], t2 = st.proc[1];
+        if (pairAny (t1, t2))
+        {
+            procAmount1[(size_t) s] = key (kP1);
+            procAmount2[(size_t) s] = key (kP2);
+            procType1[(size_t) s] = t1 == 9 && curved (in, params[(size_t) s].p1x10, 0.0f) > 0.5f ? 11 : t1;
+            procType2[(size_t) s] = t2 == 9 && curved (in, params[(size_t) s].p2x10, 0.0f) > 0.5f ? 11 : t2;
+        }
+    }
+
+    // 8. FUNCTION, PROC and polarity.
+    for (int s = 0; s < numSlots; ++s)
+    {
+        if (! e.active[(size_t) s] || perVoiceInherited[(size_t) s])
+            continue;
+        auto& rt = e.runtime[(size_t) s];
+        const auto& st = e.slots[(size_t) s];
+        float x = rt.rawValue;
+        if (st.sourceType != sourceXyPad)
+        {
+            if (e.funcActive (s))
+                x = evalSlotFunc (st.func, x, inputB[(size_t) s], funcThresh[(size_t) s], funcWidth[(size_t) s],
+                                  st.condOutMode, funcSlew[(size_t) s], funcProb[(size_t) s], funcEveryN[(size_t) s],
+                                  e.comparatorStates[0][(size_t) s], blockSeconds);
+            if (pairAny (st.proc[0], st.proc[1]))
+            {
+                x = applyRemapShape (procType1[(size_t) s], x, procAmount1[(size_t) s], e.procStates[0][(size_t) s][0], blockSeconds);
+                if (pairAll (st.proc[0], st.proc[1]))
+                    x = applyRemapShape (procType2[(size_t) s], x, procAmount2[(size_t) s], e.procStates[0][(size_t) s][1], blockSeconds);
+            }
+            x = e.applyPolarity (s, finiteOr (x, 0.0f));
+        }
+        rt.rawValue = rt.output = finiteOr (x, 0.0f);
+    }
+    for (int s = 0; s < numSlots; ++s)
+    {
+        finalValues[(size_t) s] = e.active[(size_t) s] ? e.runtime[(size_t) s].output : 0.0f;
+        if (e.active[(size_t) s])
+            lastOutput[(size_t) s] = finalValues[(size_t) s];
+    }
+
+    // 10. The master ramp: 30 ms for a full swing.
+    const float rampStep = (float) (n / (0.03 * sr));
+    masterRamp = in.masterBypass ? std::max (0.0f, masterRamp - rampStep) : std::min (1.0f, masterRamp + rampStep);
+
+    // 11. The slots' own keys, depth, gain and rate.
+    for (int s = 0; s < numSlots; ++s)
+    {
+        auto& rt = e.runtime[(size_t) s];
+        const auto& st = e.slots[(size_t) s];
+        const int syncTarget = fenkmodtargets::firstSyncMultTarget + s;
+        if (! e.active[(size_t) s])
+        {
+            rt.globalGain = 0.0f;
+            rt.phaseStep = 0.0f;
+            for (int k = kAtk; k <= kMacro; ++k)
+                slotKeyOffsets[(size_t) slotTarget (s, k)] = 0.0f;
+            slotKeyOffsets[(size_t) syncTarget] = 0.0f;
+            continue;
+        }
+        const float* v = finalValues.data();
+        slotKeyOffsets[(size_t) slotTarget (s, kDepth)] = routeSum (e, slotTarget (s, kDepth), v, true, s);
+        for (int k : { (int) kRate, (int) kGlide, (int) kMacro, (int) kAtk, (int) kHold, (int) kDec, (int) kSus, (int) kRel })
+            slotKeyOffsets[(size_t) slotTarget (s, k)] = routeSum (e, slotTarget (s, k), v, false, s);
+        bool multModulated = false;
+        float multSum = 0.0f;
+        for (int j = 0; j < numSlots; ++j)
+        {
+            if (! e.active[(size_t) j] || e.bypassed[(size_t) j] || e.routeBypass[(size_t) j][(size_t) syncTarget])
+                continue;
+            const float d = e.depth[(size_t) j][(size_t) syncTarget];
+            if (std::abs (d) > 0.000001f)
+            {
+                multModulated = true;
+                multSum += d * v[j] * e.runtime[(size_t) j].slotDepth;
+            }
+        }
+        slotKeyOffsets[(size_t) syncTarget] = finiteOr (multSum, 0.0f);
+
+        rt.modulatedDepth = std::clamp (rt.slotDepth + slotKeyOffsets[(size_t) slotTarget (s, kDepth)], 0.0f, 1.0f);
+        rt.globalGain = e.bypassed[(size_t) s] ? 0.0f : masterRamp * rt.modulatedDepth;
+
+        // Rate in Hz: synced to the tempo, or free.
+        const auto& p = params[(size_t) s];
+        float rate = 0.0f;
+        if (rt.syncOn)
+        {
+            if (st.perVoice == 0 && isHostSyncableSource (st.sourceType))
+            {
+                const int count = fenkfx::SyncMultiplier::stepCount (st.syncMultSet);
+                int index = count / 2;
+                if (multModulated)
+                    index = chooseSyncMultStep (rt.syncHysteresisStep, multSum + 0.5f, count);
+                else
+                    rt.syncHysteresisStep = -1;
+                const int exponent = fenkfx::SyncMultiplier::exponentOfStep (index, count);
+                if (exponent != rt.syncExponent)
+                {
+                    // The new multiplier takes effect at once: the cycle shortens by 2^(new - old).
+                    rt.cycleBeats *= std::exp2 ((float) (rt.syncExponent - exponent));
+                    rt.syncExponent = exponent;
+                }
+            }
+            rate = syncedRateHz (bpm, rt.cycleBeats);
+        }
+        else
+        {
+            rate = freeRateHz (curved (in, p.raw[kRate], 0.3f) + slotKeyOffsets[(size_t) slotTarget (s, kRate)]);
+        }
+        if (st.sourceType == sourceStep)
+            rate /= (float) ModStepSequence::positionCount (st.stepSequence);
+        else if (st.sourceType == sourcePachinko)
+            rate /= (float) e.pachinkoCellCount (s);
+        rt.rateHz = std::isfinite (rate) ? rate : 0.0f;
+        rt.phaseStep = (float) (rt.rateHz / sr);
+
+        if (st.sourceType == sourceStep || st.sourceType == sourcePachinko)
+        {
+            const float g = rt.glideValue + slotKeyOffsets[(size_t) slotTarget (s, kGlide)];
+            rt.glideValue = std::clamp (finiteOr (g, 0.0f), 0.0f, 1.0f);
+        }
+        else if (st.sourceType == sourceMacro)
+        {
+            const float m = std::clamp (rt.macroSmoothed + slotKeyOffsets[(size_t) slotTarget (s, kMacro)], 0.0f, 1.0f);
+            rt.output = perVoiceInherited[(size_t) s] ? m : e.applyPolarity (s, m);
+            lastOutput[(size_t) s] = rt.output;
+        }
+        fillEnvRecord (s, in);
+        envRecords[(size_t) s].mode = st.envMode;
+    }
+}
+
+//==============================================================================
+void FenkModBlock::advance (Engine& e, const Inputs& in) noexcept
+{
+    const int n = in.numSamples;
+    if (n <= 0)
+        return;
+    const double sr = in.sampleRate > 0.0 && std::isfinite (in.sampleRate) ? in.sampleRate : 44100.0;
+    // One block taken as one step: the step functions glide at 1 / blockRate.
+    const double blockRate = sr / n;
+
+    for (int s = 0; s < numSlots; ++s)
+    {
+        auto& rt = e.runtime[(size_t) s];
+        const auto& st = e.slots[(size_t) s];
+        if (! e.active[(size_t) s] || perVoiceMark[(size_t) s] || ! rt.runFlag)
+            continue;
+        const bool clocked = st.sourceType == sourceLfo || st.sourceType == sourceStep || st.sourceType == sourcePachinko
+                             || st.sourceType == sourceMseg || st.sourceType > sourcePlay || st.sourceType < 0;
+        if (! clocked)
+            continue;
+
+        double phase = rt.phase + (double) rt.phaseStep * n;
+        if (! std::isfinite (phase))
+            phase = 0.0;
+        const bool oneShotMseg = st.sourceType == sourceMseg && st.envMode == 1;
+        bool wrapped = false;
+        if (oneShotMseg)
+            phase = std::min (phase, 1.0);
+        else if (phase >= 1.0)
+        {
+            phase -= std::floor (phase);
+            wrapped = true;
+        }
+        rt.phase = phase;
+
+        if (st.sourceType == sourceStep)
+            e.stepSequenceValue (s, phase, rt.glideValue, blockRate);
+        else if (st.sourceType == sourcePachinko)
+            e.pachinkoStep (s, phase, pachLock[(size_t) s], pachScatter[(size_t) s], pachTilt[(size_t) s],
+                            pachGrid[(size_t) s], rt.glideValue, blockRate);
+        else if (st.sourceType != sourceMseg)
+        {
+            if (wrapped && isRandomLfoShape (rt.lfoShape))
+                e.randomStep (s);
+            if (rt.lfoShape == shapeLorenz || rt.lfoShape == shapeRossler)
+                for (int i = 0; i < n; ++i)
+                    e.chaosValue (s, rt.lfoShape, rt.rateHz, true);
+        }
+    }
+
+    // Per-voice records: MOD ENV levels and per-voice MSEG phases.
+    if (in.pool == nullptr)
+        return;
+    auto& pool = *in.pool;
+    for (int i = 0; i < pool.count(); ++i)
+    {
+        auto& v = pool[i];
+        if (! v.isActive())
+            continue;
+        for (int s = 0; s < numSlots; ++s)
+        {
+            if (! e.active[(size_t) s])
+                continue;
+            const auto& st = e.slots[(size_t) s];
+            if (st.sourceType == sourceEnv)
+                v.slotOutputs[(size_t) s] = v.modEnvs[(size_t) s].next (envRecords[(size_t) s], blockRate);
+            else if (st.sourceType == sourceMseg && st.perVoice != 0 && in.shapes != nullptr)
+            {
+                double phase = v.msegPhases[(size_t) s] + (double) e.runtime[(size_t) s].phaseStep * n;
+                phase = ! std::isfinite (phase) ? 0.0 : (st.envMode == 1 ? std::min (phase, 1.0) : phase - std::floor (phase));
+                v.msegPhases[(size_t) s] = phase;
+                v.slotOutputs[(size_t) s] = sampleTable2048 (in.shapes->activeMsegTable (s), phase);
+            }
+            else if (st.sourceType == sourceContext && st.perVoice != 0)
+                v.slotOutputs[(size_t) s] = isVoiceContext (st.contextSource) ? voiceContextValue (v, st.contextSource, in)
+                                                                              : v.contextLatch[(size_t) s];
+        }
+    }
+}

@@ -1,0 +1,150 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include "engine/FenkNoteHandler.h"
+#include "engine/FenkVoicePool.h"
+#include "modulation/FenkAhdsrEnvelope.h"
+#include "modulation/FenkModEngine.h"
+#include "modulation/FenkModShapes.h"
+#include "modulation/FenkResponseCurve.h"
+#include "processor/FenkMidiIntake.h"
+
+#include <array>
+#include <atomic>
+
+// The block-rate evaluation of the 12 MOD slots: once per block, before the
+// engine settings and the MIDI walk, the voice census and the global context
+// smoothers, the slots' run flags and per-voice inheritance, every source's
+// block value (a per-voice slot is represented by its newest voice, faded
+// over CARRY), the FUNCTION, PROC and polarity stages, and each slot's depth,
+// gain and rate. Routes that modulate the slots' own keys are summed here.
+//
+// Until the voice render advances the slots sample by sample, `advance` moves
+// the global slot clocks (LFO, STEP, PACHINKO, MSEG) and the per-voice ENV
+// and MSEG records by whole blocks.
+//
+// Thread contract: bind and prepare on the message thread while audio is
+// stopped; evaluate and advance on the audio thread only (raw parameter loads,
+// fixed arrays: no allocation, no lock). The slot settings are read as they
+// stand (single aligned values written by the message thread).
+class FenkModBlock
+{
+public:
+    static constexpr int numSlots = 12;
+    static constexpr int numTargets = 569;
+    using Engine = talven::ModEngine<numSlots, numTargets>;
+
+    void bind (juce::AudioProcessorValueTreeState& state);
+    void prepare (double sampleRate, int maxBlock) noexcept;
+
+    struct Inputs
+    {
+        FenkVoicePool* pool = nullptr;
+        const FenkNoteHandler* notes = nullptr;
+        const FenkMidiIntake* midi = nullptr;
+        const FenkModShapes* shapes = nullptr;
+        const fenkcurve::CurveBank* curves = nullptr;
+        int numSamples = 0;
+        double sampleRate = 44100.0;
+        double bpm = 120.0;              // the block's tempo (120 without a host transport)
+        double runningSeconds = 0.0;     // the processor's running clock at the block start
+        bool masterBypass = false;       // "modMasterBypass"
+        bool mpeOn = false;
+        const float* sideChain[2] { nullptr, nullptr }; // side-chain left/right, null when absent
+    };
+
+    // Evaluates the block's slot values, gains and rates.
+    void evaluate (Engine& engine, const Inputs& in) noexcept;
+    // Moves the slots on by the block (see above); call after evaluate.
+    void advance (Engine& engine, const Inputs& in) noexcept;
+    // The block's rendered output, kept as mid and side for the SELF followers
+    // of the next block.
+    void captureOutput (const float* left, const float* right, int numSamples) noexcept;
+
+    // Per slot, for the displays and the later stages of the block.
+    std::array<float, numSlots> lastOutput {};
+    std::array<bool, numSlots> perVoiceInherited {}, perVoiceMark {};
+    std::array<std::atomic<bool>, numSlots> inputMissing {};
+    std::array<AhdsrParams, numSlots> envRecords {};
+    // The block's offsets of the MOD slot keys (70..357) and sync-multiplier
+    // targets (514..525); other targets stay 0 here.
+    std::array<float, numTargets> slotKeyOffsets {};
+    float masterRamp = 1.0f;
+
+    // Global contexts: MOD WHEEL, AFTERTOUCH, PITCH BEND, POLY, NOTE COUNT,
+    // ALTERNATE, CHORD SPAN, NOTE DENSITY, LAST NOTE, SUSTAIN, MIDI CC.
+    float globalContextValue (int context, int slot, const Engine& engine, const Inputs& in) const noexcept;
+    // Contexts computed while a voice plays (PRESSURE, RELEASE VEL, NOTE
+    // GATE, NOTE DURATION, CHORD RANK, NOTE BEND, SLIDE); 0 for the others.
+    static float voiceContextValue (const FenkVoice& v, int context, const Inputs& in) noexcept;
+    static bool isVoiceContext (int context) noexcept;
+    static float noteDensity (const FenkNoteHandler& notes) noexcept;
+
+    // CARRY: follows the newest voice, fading from the value held when the
+    // voice changed toward the new one with time constant carrySeconds.
+    struct Carry
+    {
+        uint32_t followedSerial = 0;
+        bool following = false;
+        float start = 0.0f, elapsed = 0.0f, current = 0.0f;
+    };
+    static float carryToNewestVoice (int64_t serial, float target, float carrySeconds, float blockSeconds,
+                                     Carry& carry) noexcept;
+
+    // Rates of a slot: a whole-note fraction in beats, the free rate (0..1 ->
+    // 0.05..200 Hz) and the synced rate.
+    static float syncFractionBeats (float num, float den) noexcept;
+    static float freeRateHz (float x) noexcept;
+    static float syncedRateHz (double bpm, float beats) noexcept;
+
+private:
+    using Raw = const std::atomic<float>*;
+    enum Key
+    {
+        kRate, kDepth, kAtk, kHold, kDec, kSus, kRel, kGlide, kMacro, kThresh, kWidth, kGslew, kP1, kP2,
+        kFatk, kFrel, kFgain, kFfreq, kCarry, kProb, kLock, kScatter, kTilt, kGrid, numTargetKeys
+    };
+    struct SlotParams
+    {
+        std::array<Raw, numTargetKeys> raw {};
+        std::array<juce::RangedAudioParameter*, numTargetKeys> param {};
+        Raw syncOn = nullptr, syncNum = nullptr, syncDen = nullptr, shape = nullptr, retrig = nullptr;
+        Raw everyN = nullptr, playSmooth = nullptr, p1x10 = nullptr, p2x10 = nullptr, timex = nullptr;
+    };
+    std::array<SlotParams, numSlots> params {};
+
+    struct Census
+    {
+        FenkVoice* newest = nullptr;
+        int count = 0, lowest = 127, highest = 0;
+        bool anyHeld = false;
+    };
+
+    float curved (const Inputs& in, Raw raw, float fallback) const noexcept;
+    // The parameter's curved value moved by `sum` in normalised units.
+    float modulated (const Inputs& in, int slot, int key, float sum) const noexcept;
+    float routeSum (const Engine& engine, int target, const float* values, bool excludeSelf, int self) const noexcept;
+    static int slotTarget (int slot, int key) noexcept { return 70 + 24 * slot + key; }
+    void census (const Inputs& in) noexcept;
+    float newestVoiceValue (const Engine& engine, int slot, const Inputs& in) const noexcept;
+    void fillEnvRecord (int slot, const Inputs& in) noexcept;
+
+    using Smoother = juce::SmoothedValue<float>;
+    Smoother polySmoother, chordSpanSmoother, densitySmoother;
+    Census blockCensus;
+    std::array<Carry, numSlots> carries {}, inputBCarries {};
+    std::array<float, numSlots> rawValues {}, finalValues {}, inputB {};
+    std::array<float, numSlots> carryTime {};
+    std::array<float, numSlots> procAmount1 {}, procAmount2 {};
+    std::array<float, numSlots> funcThresh {}, funcWidth {}, funcSlew {}, funcProb {};
+    std::array<int, numSlots> funcEveryN {}, procType1 {}, procType2 {};
+    std::array<float, numSlots> pachLock {}, pachScatter {}, pachTilt {}, pachGrid {};
+    std::array<int, 128> heldNoteBuffer {};
+
+    // Mid and side of the previous block's output (the SELF follower's
+    // input) and a silent buffer for a missing side chain.
+    std::vector<float> selfMid, selfSide, silence, sideMix;
+    int selfCount = 0;
+    double preparedRate = 44100.0;
+};
