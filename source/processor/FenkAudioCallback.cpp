@@ -117,6 +117,7 @@ void FenkAudioProcessor::prepareToPlay (double newSampleRate, int samplesPerBloc
     }
 
     voiceRender.prepare (engineRate, tableGenerator);
+    prepareModBlock (engineRate, workLength);
 }
 
 //==============================================================================
@@ -168,6 +169,9 @@ void FenkAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
 
     filterUnmappedNotes (midi);
     midiIntake.trackHeldKeys (midi, n, false, false);
+
+    // Block-rate MOD slot evaluation (at the block's tempo).
+    runModBlock (n, sr, blockBpm);
 
     // Per-block note and engine settings.
     auto& nb = notes.block;
@@ -330,6 +334,7 @@ void FenkAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
     outputStage.alignLatency (buffer, n, oversamplingLatency (-1));
 
     onsetMeter.process (buffer.getReadPointer (0), outChannels > 1 ? buffer.getReadPointer (1) : nullptr, n, sr);
+    finishModBlock (buffer, n, outChannels);
 
     // MIDI out: PLAY's notes when PLAY is on and sends MIDI, else nothing.
     const bool sendPlayMidi = paramCache.value (FenkParamCache::play_on, 0.0f) > 0.5f

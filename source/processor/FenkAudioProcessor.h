@@ -25,6 +25,7 @@
 #include "modulation/FenkResponseCurve.h"
 #include "modulation/FenkRouteRemaps.h"
 #include "processor/FenkHostTransport.h"
+#include "processor/FenkModBlock.h"
 #include "processor/FenkMidiIntake.h"
 #include "processor/FenkNoteTuning.h"
 #include "processor/FenkOnsetMeter.h"
@@ -459,6 +460,15 @@ public:
     std::array<std::atomic<float>, 569> liveOffset {};
     FenkRouteRemaps routeRemaps;
     FenkModShapes modShapes;
+
+    // Block-rate MOD slot evaluation (source/processor/FenkProcessorModBlock.cpp).
+    // prepareModBlock: message thread, from prepareToPlay. runModBlock: audio
+    // thread, once per block before the engine settings; finishModBlock after
+    // the output stage (the SELF followers' input of the next block).
+    FenkModBlock modBlock;
+    void prepareModBlock (double sampleRate, int maxBlock);
+    void runModBlock (int numSamples, double sampleRate, double bpm) noexcept;
+    void finishModBlock (const juce::AudioBuffer<float>& buffer, int numSamples, int channels) noexcept;
 
     // Routings and remaps. Routings are saved as "modRoutings", remaps as
     // "modRemaps"; edits that change what the tables are made from wake the

@@ -34,6 +34,20 @@ void* operator new[] (std::size_t size, const std::nothrow_t&) noexcept
     try { return allocate (size); } catch (...) { return nullptr; }
 }
 void operator delete (void* p) noexcept { std::free (p); }
+
+namespace
+{
+// The heap allocations one processBlock makes on this thread.
+long allocationsDuring (FenkAudioProcessor& p, juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    allocationCount = 0;
+    countingAllocations = true;
+    p.processBlock (buffer, midi);
+    countingAllocations = false;
+    return allocationCount;
+}
+} // namespace
+
 void operator delete[] (void* p) noexcept { std::free (p); }
 void operator delete (void* p, std::size_t) noexcept { std::free (p); }
 void operator delete[] (void* p, std::size_t) noexcept { std::free (p); }
@@ -76,11 +90,58 @@ TEST (ProcessBlockAllocation, NoAllocationForBlocksUpToThePreparedSize)
         if (k % 4 == 2)
             midi.addEvent (juce::MidiMessage::noteOff (1, 48 + k - 2), n / 2);
         midi.addEvent (juce::MidiMessage::controllerEvent (1, 1, k), 0);
-        allocationCount = 0;
-        countingAllocations = true;
+        counted += allocationsDuring (p, buffer, midi);
+    }
+    EXPECT_EQ (counted, 0);
+}
+
+TEST (ProcessBlockAllocation, EveryModSourceKindEvaluatesWithoutAllocating)
+{
+    FenkAudioProcessor p;
+    const int block = 512;
+    p.prepareToPlay (48000.0, block);
+    // One slot of each kind, the spectral and envelope followers, chaos and
+    // random LFO shapes, a RANDOM STEP sequence and per-voice MSEG.
+    const int kinds[] = { talven::sourceLfo, talven::sourceEnv, talven::sourceContext, talven::sourceStep,
+                          talven::sourceMacro, talven::sourceFollow, talven::sourcePachinko, talven::sourceXyPad,
+                          talven::sourceMseg, talven::sourcePlay, talven::sourceFollow, talven::sourceLfo };
+    for (int s = 0; s < 12; ++s)
+    {
+        auto& st = p.modEngine.slots[(size_t) s];
+        p.modEngine.active[(size_t) s] = true;
+        st.sourceType = kinds[s];
+        st.followerDetector = s == 5 ? 3 : 6; // CENTROID, PITCH
+        st.msegPerVoice = true;
+        st.stepSequence.direction = 3;
+        st.stepSequence.generator = 4;
+        st.inputBType = 1;
+        st.inputBSlot = (s + 1) % 12;
+        st.func = 1 + s % 10;
+        st.proc[0] = 1 + s % 10;
+        st.proc[1] = 1 + (s + 3) % 10;
+        st.perVoice = st.naturalPerVoice();
+        p.setModDepth (s, 70 + 24 * ((s + 1) % 12), 0.5f);
+        if (auto* shape = p.parameters.getParameter ("lfo" + juce::String (s + 1) + "_shape"))
+            shape->setValueNotifyingHost (shape->convertTo0to1 ((float) (s == 0 ? 8 : 5)));
+    }
+
+    juce::MidiBuffer midi;
+    midi.ensureSize (4096);
+    juce::AudioBuffer<float> buffer (2, block);
+    for (int k = 0; k < 4; ++k)
+    {
+        midi.clear();
         p.processBlock (buffer, midi);
-        countingAllocations = false;
-        counted += allocationCount;
+    }
+    long counted = 0;
+    for (int k = 0; k < 30; ++k)
+    {
+        const int n = k % 3 == 0 ? 512 : (k % 3 == 1 ? 1 : 333);
+        buffer.setSize (2, n, false, false, true);
+        midi.clear();
+        if (k % 5 == 0)
+            midi.addEvent (juce::MidiMessage::noteOn (1, 50 + k, (juce::uint8) 90), 0);
+        counted += allocationsDuring (p, buffer, midi);
     }
     EXPECT_EQ (counted, 0);
 }
