@@ -171,7 +171,7 @@ void FenkAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
     midiIntake.trackHeldKeys (midi, n, false, false);
 
     // Block-rate MOD slot evaluation (at the block's tempo).
-    runModBlock (n, sr, blockBpm);
+    runModBlock (n, sr, transport.state().bpm);
 
     // Per-block note and engine settings.
     auto& nb = notes.block;

@@ -57,31 +57,33 @@ int chooseSyncMultStep (int32_t& step, float value, int count) noexcept
 } // namespace
 
 //==============================================================================
-void FenkModBlock::bind (juce::AudioProcessorValueTreeState& state)
+void FenkModBlock::bind (const FenkParamCache& cache, juce::AudioProcessorValueTreeState& state)
 {
-    static constexpr const char* keys[numTargetKeys] = {
-        "rate", "depth", "atk", "hold", "dec", "sus", "rel", "glide", "macro", "thresh", "width", "gslew",
-        "p1amt", "p2amt", "fatk", "frel", "fgain", "ffreq", "carry", "prob", "lock", "scatter", "tilt", "grid"
+    using K = FenkParamCache::Slot;
+    // The cache's keys of this block's target keys, in target order.
+    static constexpr K::Key targetKeys[numTargetKeys] = {
+        K::rate, K::depth, K::atk, K::hold, K::dec, K::sus, K::rel, K::glide, K::macro, K::thresh, K::width,
+        K::gslew, K::p1amt, K::p2amt, K::fatk, K::frel, K::fgain, K::ffreq, K::carry, K::prob, K::lock,
+        K::scatter, K::tilt, K::grid
     };
     for (int s = 0; s < numSlots; ++s)
     {
-        const juce::String prefix = "lfo" + juce::String (s + 1) + "_";
         auto& p = params[(size_t) s];
         for (int k = 0; k < numTargetKeys; ++k)
         {
-            p.raw[(size_t) k] = state.getRawParameterValue (prefix + keys[k]);
-            p.param[(size_t) k] = state.getParameter (prefix + keys[k]);
+            p.raw[(size_t) k] = cache.slot (s, targetKeys[k]);
+            p.param[(size_t) k] = state.getParameter (FenkParamCache::slotParameterId (s, targetKeys[k]));
         }
-        p.syncOn = state.getRawParameterValue (prefix + "syncon");
-        p.syncNum = state.getRawParameterValue (prefix + "syncnum");
-        p.syncDen = state.getRawParameterValue (prefix + "syncden");
-        p.shape = state.getRawParameterValue (prefix + "shape");
-        p.retrig = state.getRawParameterValue (prefix + "retrig");
-        p.everyN = state.getRawParameterValue (prefix + "everyn");
-        p.playSmooth = state.getRawParameterValue (prefix + "playsmooth");
-        p.p1x10 = state.getRawParameterValue (prefix + "p1x10");
-        p.p2x10 = state.getRawParameterValue (prefix + "p2x10");
-        p.timex = state.getRawParameterValue (prefix + "timex");
+        p.syncOn = cache.slot (s, K::syncon);
+        p.syncNum = cache.slot (s, K::syncnum);
+        p.syncDen = cache.slot (s, K::syncden);
+        p.shape = cache.slot (s, K::shape);
+        p.retrig = cache.slot (s, K::retrig);
+        p.everyN = cache.slot (s, K::everyn);
+        p.playSmooth = cache.slot (s, K::playsmooth);
+        p.p1x10 = cache.slot (s, K::p1x10);
+        p.p2x10 = cache.slot (s, K::p2x10);
+        p.timex = cache.slot (s, K::timex);
     }
 }
 

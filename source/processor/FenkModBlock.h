@@ -9,6 +9,7 @@
 #include "modulation/FenkModShapes.h"
 #include "modulation/FenkResponseCurve.h"
 #include "processor/FenkMidiIntake.h"
+#include "processor/FenkParamCache.h"
 
 #include <array>
 #include <atomic>
@@ -35,7 +36,9 @@ public:
     static constexpr int numTargets = 569;
     using Engine = talven::ModEngine<numSlots, numTargets>;
 
-    void bind (juce::AudioProcessorValueTreeState& state);
+    // The slot parameters' raw values come from the processor's cache; their
+    // ranges (for offsets in normalised units) from the layout.
+    void bind (const FenkParamCache& cache, juce::AudioProcessorValueTreeState& state);
     void prepare (double sampleRate, int maxBlock) noexcept;
 
     struct Inputs

@@ -4,7 +4,7 @@
 
 void FenkAudioProcessor::prepareModBlock (double sr, int maxBlock)
 {
-    modBlock.bind (parameters);
+    modBlock.bind (paramCache, parameters);
     modBlock.prepare (sr, maxBlock);
 }
 
