@@ -33,6 +33,7 @@
 #include "processor/FenkParamCache.h"
 #include "processor/FenkPostTaps.h"
 #include "processor/FenkRenderParameters.h"
+#include "processor/FenkTempoSync.h"
 #include "state/FenkSectionFlags.h"
 #include "state/FenkStateHooks.h"
 #include "state/FenkWaveData.h"
@@ -286,6 +287,9 @@ public:
     FenkExternalClock* externalClock = nullptr;
     double hostBpm = 120.0;   // the block's tempo as reported (may be 0 or below for a broken host)
     float fxTempo = 120.0f;   // the rack's tempo: the last usable tempo, 120 until one arrives
+    // The SYNC MULT of the 12 MOD slots (source/processor/FenkTempoSync.h);
+    // every slot locks to the song again when the transport starts.
+    std::array<fenksync::SyncMultRuntime, 12> modSyncMult;
     // Audio thread, once per block before the MIDI walk: reads the transport
     // into `transport`, hostBpm and fxTempo.
     void readTransport (const juce::MidiBuffer& midi, int numSamples) noexcept;

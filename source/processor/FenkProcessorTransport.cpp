@@ -12,7 +12,9 @@ void FenkAudioProcessor::readTransport (const juce::MidiBuffer& midi, int numSam
     block.standaloneTempo = standaloneTempo.load (std::memory_order_relaxed);
     block.numSamples = numSamples;
     block.sampleRate = sampleRate > 0.0 ? sampleRate : 44100.0;
-    transport.process (block);
+    if (transport.process (block))
+        for (auto& slot : modSyncMult)
+            slot.unlocked = false;
 
     hostBpm = transport.tempo();
     // The rack keeps the last usable tempo while a host reports none.
