@@ -13,24 +13,6 @@
 namespace
 {
 constexpr double fallbackRate = 44100.0;
-
-// The frequency of the newest active voice (Hz), or 0 when none sounds or it
-// is not a usable frequency; the rack keys its tuned effects to it.
-float newestVoiceFrequency (FenkVoicePool& pool) noexcept
-{
-    const FenkVoice* newest = nullptr;
-    const int n = pool.count();
-    for (int i = 0; i < n; ++i)
-    {
-        const auto& v = pool[i];
-        if (v.isActive() && (newest == nullptr || (int32_t) (v.stamp - newest->stamp) > 0))
-            newest = &v;
-    }
-    if (newest == nullptr)
-        return 0.0f;
-    const double hz = newest->currentFrequency;
-    return std::isfinite (hz) && hz > 1.0 ? (float) hz : 0.0f;
-}
 } // namespace
 
 //==============================================================================
@@ -62,7 +44,7 @@ void FenkAudioProcessor::prepareToPlay (double newSampleRate, int samplesPerBloc
     // Parameter pointers of the callback (message thread; the lookups
     // allocate nothing the audio thread sees).
     noteParameters.bind (parameters);
-    renderParameters.bind (paramCache);
+    bindBlockSettings();
     const auto* outputGainParam = paramCache.get (FenkParamCache::gain);
     const auto* fxMixParam = paramCache.get (FenkParamCache::fxmix);
 
@@ -71,6 +53,8 @@ void FenkAudioProcessor::prepareToPlay (double newSampleRate, int samplesPerBloc
     idleRefreshInterval = idleRefreshCount = (int) std::lround (sr * 0.060);
     notes.engineIdle = false;
     notes.idleSampleCount = 0;
+    tableRequestPending = false;
+    tableBlockCounter = 0;
 
     workLength = juce::jmax (8192, block);
     sampleRate = sr;
@@ -101,7 +85,8 @@ void FenkAudioProcessor::prepareToPlay (double newSampleRate, int samplesPerBloc
         setLatencySamples (latency);
 
     // The engine's ramps start at the parameters' present values.
-    renderParameters.apply (renderSettings, curveBank, true, 0.0f);
+    perVoiceFxDry.setSize (2, workLength, false, true, false);
+    updateEngineSettings (true);
     renderSettings.reset (engineRate);
     tableCrossfadeStep = (float) (1.0 / juce::jmax (1.0, engineRate * 0.025));
     snapRequest.store (0);
@@ -172,6 +157,7 @@ void FenkAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
 
     // Block-rate MOD slot evaluation (at the block's tempo).
     runModBlock (n, sr, transport.state().bpm);
+    updateTableRequests (n);
 
     // Per-block note and engine settings.
     auto& nb = notes.block;
@@ -181,20 +167,12 @@ void FenkAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
     nb.runningTime = blockSecondsTotal;
     voicePool.playOn = nb.playOn;
 
-    const float globalBend = midiIntake.pitchBend.getCurrentValue() * notes.mpeChannel (1).bendRange;
-    renderParameters.apply (renderSettings, curveBank, snap, globalBend);
-    renderSettings.glideCoefficient = nb.glideCoefficient;
-    renderSettings.unisonDetune = nb.unisonDetune;
-    nb.ampEnv = renderSettings.ampEnv;
-    nb.filterEnv = renderSettings.filterEnv;
-    nb.filter2Env = renderSettings.filter2Env;
+    updateEngineSettings (snap);
     for (int ch = 0; ch < 16; ++ch)
         notes.mpeChannels[(size_t) ch].bend = midiIntake.mpeBend[(size_t) ch].getCurrentValue();
     notes.updateBlockVoices();
 
-    applyFxRackState();
-    fxParams = snapshotFxParams();
-    advanceSyncedFxPhase ({}, {}, syncedFxBlock (n));
+    updateEffectSettings (n);
     post.beginBlock ([this] (const std::atomic<float>* raw) { return curveBank.curvedValue (raw); });
 
     effectivePolyphony();
@@ -311,7 +289,7 @@ void FenkAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
     rack.snap = snap;
     rack.rackLatency = fxOversamplingLatency (0);
     rack.bpm = fxTempo;
-    rack.keyHz = newestVoiceFrequency (voicePool);
+    rack.keyHz = newestVoiceFrequency();
     outputStage.processRack (buffer, n, rack);
 
     post.runPass (0, buffer, outChannels, false);

@@ -24,6 +24,8 @@
 #include "modulation/FenkModShapes.h"
 #include "modulation/FenkResponseCurve.h"
 #include "modulation/FenkRouteRemaps.h"
+#include "processor/FenkBlockModulation.h"
+#include "processor/FenkBlockSwitches.h"
 #include "processor/FenkHostTransport.h"
 #include "processor/FenkModBlock.h"
 #include "processor/FenkMidiIntake.h"
@@ -433,6 +435,35 @@ public:
     void resetVoicesAndEffects() noexcept;
     FenkRenderParameters renderParameters;
     FenkRenderSettings renderSettings;
+
+    // Per-block engine and effect settings (source/processor/FenkBlockSettings.cpp).
+    // Audio thread, before the MIDI walk. blockModulation is the block's
+    // modulation as the settings read it: empty (every offset 0) until the
+    // block-rate modulation fills it.
+    FenkBlockModulation blockModulation;
+    // Message thread, before audio runs: the parameter pointers of the settings.
+    void bindBlockSettings();
+    // Glide, filters, FM, AIR/MESH/PAN, BODY, unison, pitch and envelopes
+    // into renderSettings and the note block state; the rack state first.
+    void updateEngineSettings (bool snap) noexcept;
+    // The effect snapshot, the effects' MOD on-switches and their fades, the
+    // DELAY key ratio and the per-voice effect flags.
+    void updateEffectSettings (int n) noexcept;
+    // The idle count and the generator requests of the block.
+    void updateTableRequests (int n) noexcept;
+    // Some active MOD slot with a depth above 0.000001 has a route to the
+    // target that is not bypassed and deeper than 0.000001.
+    bool isTargetModulated (int target) const noexcept;
+    // The frequency of the newest active voice (Hz); 0 when none sounds or
+    // it is not a usable frequency.
+    float newestVoiceFrequency() const noexcept;
+    FenkBlockSwitchState blockSwitches;
+    FenkPerVoiceFx perVoiceFx;
+    juce::AudioBuffer<float> perVoiceFxDry { 2, 0 };   // sized in prepare
+    float delayKeyRatio = 1.0f;                        // kept between blocks
+    std::atomic<juce::int32> tableRegenerationCount { 0 };
+    bool tableRequestPending = false;                  // offline: the previous block's pending flag
+    juce::int64 tableBlockCounter = 0;                 // samples since prepare
     FenkVoiceRender voiceRender;
     FenkMidiIntake midiIntake;
     FenkOutputStage outputStage;

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <memory>
 #include <new>
+#include <vector>
 
 namespace
 {
@@ -142,6 +143,63 @@ TEST (ProcessBlockAllocation, EveryModSourceKindEvaluatesWithoutAllocating)
         if (k % 5 == 0)
             midi.addEvent (juce::MidiMessage::noteOn (1, 50 + k, (juce::uint8) 90), 0);
         counted += allocationsDuring (p, buffer, midi);
+    }
+    EXPECT_EQ (counted, 0);
+}
+
+// The per-block settings' own paths: FILTER 2, FM, AIR, per-voice effects, a
+// keyed DELAY and modulated effect switches.
+TEST (ProcessBlockAllocation, NoAllocationWithEverySectionOn)
+{
+    FenkAudioProcessor p;
+    const int block = 512;
+    p.setFilter2Active (true, nullptr);
+    for (int t = 0; t < fenkfx::numFxTypes; ++t)
+        p.setFxBypass (t, false, nullptr);
+    auto set = [&p] (const char* id, float value)
+    {
+        auto* param = p.parameters.getParameter (id);
+        ASSERT_NE (param, nullptr) << id;
+        param->setValueNotifyingHost (param->convertTo0to1 (value));
+    };
+    set ("fm_amount", 0.5f);
+    set ("air", 0.4f);
+    set ("body_mix", 0.5f);
+    set ("fxSat_poly", 1.0f);
+    set ("fxDelay_key", 1.0f);
+    p.prepareToPlay (48000.0, block);
+
+    std::vector<float> offsets ((size_t) fenkblocktarget::count, 0.0f);
+    std::unique_ptr<bool[]> modulated (new bool[(size_t) fenkblocktarget::count]());
+    modulated[fenkblocktarget::fxSatOn + 2] = true;
+    offsets[fenkblocktarget::fxSatOn + 2] = 0.2f;
+    p.blockModulation.offsets = offsets.data();
+    p.blockModulation.modulated = modulated.get();
+
+    juce::MidiBuffer midi;
+    midi.ensureSize (4096);
+    juce::AudioBuffer<float> buffer (2, block);
+    for (int k = 0; k < 8; ++k)
+    {
+        midi.clear();
+        p.processBlock (buffer, midi);
+    }
+
+    long counted = 0;
+    const int sizes[] = { 512, 1, 17, 300, 512 };
+    for (int k = 0; k < 30; ++k)
+    {
+        const int n = sizes[k % 5];
+        buffer.setSize (2, n, false, false, true);
+        midi.clear();
+        if (k % 3 == 0)
+            midi.addEvent (juce::MidiMessage::noteOn (1, 48 + k, (juce::uint8) 100), 0);
+        offsets[fenkblocktarget::fxSatOn + 2] = (k % 2) == 0 ? 0.2f : 0.8f;
+        allocationCount = 0;
+        countingAllocations = true;
+        p.processBlock (buffer, midi);
+        countingAllocations = false;
+        counted += allocationCount;
     }
     EXPECT_EQ (counted, 0);
 }

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <cstdint>
+
+// The modulation targets the per-block engine and effect settings read,
+// by their index in the modulation target table.
+namespace fenkblocktarget
+{
+enum : int
+{
+    position = 0, cutoff = 1, resonance = 2, filtEnv = 3, gain = 4, glideTime = 5, pitch = 6,
+    filterAttack = 7, ampAttack = 11,          // 7..10 filter envelope, 11..14 amp envelope (A, D, S, R)
+    bodyMix = 15, bodyQ = 16, bodyFreq1 = 17, bodyGain1 = 18, // frequency k at 15 + 2k, gain k at 16 + 2k
+    uniDetune = 23, uniWidth = 24, uniBlend = 25, posSpread = 26, keytrack = 27,
+    air = 28, airB = 29, airColor = 30, airColorB = 31,
+    morphBlur = 428,
+    playHarmAmount = 471, playHarmWidth = 472,
+    pan = 473, panB = 474,
+    mesh = 478, meshB = 479,
+    f2Cutoff = 484, f2Resonance = 485, f2FiltEnv = 486, f2Keytrack = 487, f2Attack = 488, // 488..491 A, D, S, R
+    fmAmount = 492, fmFine = 493, fmFixed = 494, fmFeedback = 495, fmPhase = 496, fmClean = 497,
+    fxSatOn = 506,                             // 506..511 SATURATE .. SMEAR
+    f2On = 512, engineMode = 513,
+    resoInharm = 549,                          // filter j's bank: 549 + 6j .. 554 + 6j
+    fxRezOn = 564,
+    resoGain = 566,                            // 566 + j
+    voiceLevel = 568,
+    count = 569
+};
+} // namespace fenkblocktarget
+
+// What the block-rate modulation hands the per-block settings: each target's
+// offset for this block, whether some route reaches it, and the per-voice and
+// per-sample use flags the settings depend on.
+//
+// This is the one place where modulation enters the block's settings. Until
+// the block-rate modulation is evaluated the callback passes an empty record:
+// every offset reads 0, no target counts as modulated, no flag is set, and
+// every setting is its parameter's (curved) value.
+//
+// Audio thread; the arrays are owned by the caller and live through the block.
+struct FenkBlockModulation
+{
+    const float* offsets = nullptr;   // fenkblocktarget::count offsets, or null: all 0
+    const bool* modulated = nullptr;  // per target: an active route reaches it, or null: none
+
+    // Per-voice routes (the voices add their own contributions).
+    bool perVoiceAir = false, perVoiceMesh = false, perVoicePan = false, perVoicePitch = false;
+    bool perVoiceFm = false, perVoiceFmAmount = false, perVoiceFmClean = false;
+    bool perVoiceFilterEnv = false, perVoiceAmpEnv = false, perVoiceFilter2Env = false;
+    // Depth totals of the per-voice routes of "fm_amount" and "fm_clean".
+    float fmAmountVoiceDepth = 0.0f, fmCleanVoiceDepth = 0.0f;
+    // "pan" / "pan_b" are modulated per sample.
+    bool panPerSample = false, panBPerSample = false;
+    // A wavetable target (32..69) is modulated: the tables need rebuilding.
+    bool wavetableModulated = false;
+
+    float offset (int target) const noexcept
+    {
+        return offsets != nullptr && (unsigned) target < (unsigned) fenkblocktarget::count ? offsets[target] : 0.0f;
+    }
+    bool isModulated (int target) const noexcept
+    {
+        return modulated != nullptr && (unsigned) target < (unsigned) fenkblocktarget::count && modulated[target];
+    }
+
+    // The block value of a parameter: its curved value plus the target's
+    // offset in the parameter's own units (add), or with the offset taken
+    // across the parameter's range (range; the same sum for unskewed
+    // parameters). A response-curved or skewed application replaces these
+    // two once the modulation application exists.
+    float add (int target, float curved) const noexcept { return curved + offset (target); }
+    float range (int target, float curved) const noexcept { return curved + offset (target); }
+};
