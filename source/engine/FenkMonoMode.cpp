@@ -62,7 +62,8 @@ void FenkNoteHandler::handleMonoNoteOn (int note, float velocity, int channel, c
     {
         v.phase = 0.0;
         v.bendRatio = 1.0;
-        v.fmPhase = v.fmHistory = 0.0;
+        v.fmPhase = v.fmHistory = v.fmHistoryPrevious = 0.0;
+        v.airLowpass = 0.0f;
         hooks.setVoiceFrequencies (v, f, f, false, sampleRate());
         restartVoiceState (v, 0);
         v.stamp = pool.nextStamp();

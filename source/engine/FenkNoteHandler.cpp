@@ -252,7 +252,8 @@ void FenkNoteHandler::handleNoteOn (int note, float velocity, int channel, int e
             case FenkNoteBlockState::phaseFree:   v.phase = 0.0; break;
             default:                              v.phase = (double) j / (double) unison * 1024.0; break;
         }
-        v.fmPhase = v.fmHistory = 0.0;
+        v.fmPhase = v.fmHistory = v.fmHistoryPrevious = 0.0;
+        v.airLowpass = 0.0f;
 
         hooks.setVoiceFrequencies (v, ratio * glideFrom, ratio * f, glide, sampleRate());
 

@@ -81,7 +81,8 @@ void FenkVoice::prepare (double sampleRate, int blockSize)
     currentFrequency = targetFrequency = 0.0;
     logCurrent = logTarget = 0.0;
     detuneCents = detuneTarget = 0.0f;
-    fmPhase = fmHistory = 0.0;
+    fmPhase = fmHistory = fmHistoryPrevious = 0.0;
+    airLowpass = 0.0f;
     killing = false;
     killRemaining = killLength = 0;
 

@@ -4,6 +4,7 @@
 
 #include "engine/FenkBandDelayLayer.h"
 #include "engine/FenkHalfband2x.h"
+#include "engine/FenkHarmonicPeak.h"
 #include "engine/FenkResoBank.h"
 #include "engine/FenkVoiceFilter.h"
 #include "engine/FenkWavetableRead.h"
@@ -102,7 +103,8 @@ struct FenkVoice
     double phase = 0.0;             // wavetable read position, 0..2048
     double phaseIncrement = 0.0;    // table samples per output sample
     float detuneCents = 0.0f, detuneTarget = 0.0f;
-    double fmPhase = 0.0, fmHistory = 0.0;
+    double fmPhase = 0.0, fmHistory = 0.0, fmHistoryPrevious = 0.0; // modulator phase (cycles) and last two outputs
+    float airLowpass = 0.0f;        // AIR noise's 700 Hz low-pass state
     fenkwave::MipPair carrierMip, modulatorMip; // table levels of the carrier and the FM modulator
     double currentFrequency = 0.0;  // glide position (moving), Hz
     double targetFrequency = 0.0;   // glide end, Hz
@@ -138,10 +140,7 @@ struct FenkVoice
     std::array<ResoChannel, 4> resoChannels {};
     std::array<ResoStrike, 2> resoStrikes {}; // one per filter, armed at note-on
     int32_t resoCountdown = 0;                // samples to the next RESO set-up (0 at note-on)
-    struct HarmonicPeakState
-    {
-        std::array<float, 8> state {};
-    };
+    using HarmonicPeakState = fenkpeak::State;
     HarmonicPeakState harmonicPeak;
 
     //==========================================================================

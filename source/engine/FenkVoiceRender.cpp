@@ -45,6 +45,7 @@ void FenkVoiceRender::prepare (double sampleRate, FenkTableGenerator& generator)
     rate = sampleRate > 0.0 ? sampleRate : 44100.0;
     crossfadeStep = (float) (1.0 / std::max (0.025 * rate, 1.0));
     onePole8ms = (float) (1.0 - std::exp (-1.0 / (0.008 * rate)));
+    layers.prepare (rate);
     current = generator.acquireTables (hazardCurrent);
     previous = nullptr;
     pending = nullptr;
@@ -80,6 +81,7 @@ void FenkVoiceRender::beginBlock (FenkVoicePool& pool, FenkTableGenerator& gener
             fadingOut = true;
 
     // Mip levels for the highest frequency each voice can reach this block.
+    const auto fm = FenkVoiceLayers::fmMipInput (settings);
     const double pitchRatio = std::pow (2.0, std::clamp ((double) std::max (settings.pitch.getCurrentValue(), settings.pitch.getTargetValue()), -144.0, 144.0) / 12.0);
     for (int i = 0; i < pool.count(); ++i)
     {
@@ -87,7 +89,7 @@ void FenkVoiceRender::beginBlock (FenkVoicePool& pool, FenkTableGenerator& gener
         if (! v.isActive())
             continue;
         const double f = std::max (v.currentFrequency, v.targetFrequency) * pitchRatio * v.bendRatio;
-        v.carrierMip = fenkwave::mipPairForFrequency (f, rate);
+        fenkwave::chooseMipLevels (f, rate, fm, v.carrierMip, v.modulatorMip);
     }
 }
 
@@ -115,6 +117,7 @@ struct FenkVoiceRender::Stretch
     float crossfade[maxLength], typeFade[maxLength];
 
     float sumL[maxLength], sumR[maxLength];
+    FenkVoiceLayers::Stretch layers;
 };
 
 float FenkVoiceRender::filterVoiceSample (FenkVoice& v, int ch, float x, const FenkRenderSettings& s, const Stretch& g, int i,
@@ -211,6 +214,7 @@ void FenkVoiceRender::prepareStretch (Stretch& g, FenkTableGenerator& generator,
     g.releasePrevious = false;
     g.applySettings = false;
     float pos = 0.0f;
+    layers.beginStretch (g.layers, s);
 
     while (g.length < maxLength)
     {
@@ -250,6 +254,7 @@ void FenkVoiceRender::prepareStretch (Stretch& g, FenkTableGenerator& generator,
         const float posR = stereoRead ? std::clamp (pos + 0.5f * spread, 0.0f, 1.0f) : pos;
         g.stereo[i] = stereoRead;
         g.anyStereo = g.anyStereo || stereoRead;
+        layers.sample (g.layers, s, i, pos); // 5., 9. AIR, MESH and FM values
 
         g.cutoff1[i] = std::clamp (s.cutoff.getNextValue(), 0.0f, 1.0f);
         g.res1[i] = std::clamp (s.resonance.getNextValue(), 0.0f, 1.0f);
@@ -332,6 +337,7 @@ struct FenkVoiceRender::VoiceRun
     float voiceGain[maxLength], envLevel[maxLength], env2Level[maxLength], panL[maxLength], panR[maxLength];
     double phases[maxLength];
     float outL[maxLength], outR[maxLength];
+    FenkVoiceLayers::Run layers;
 };
 
 void FenkVoiceRender::advanceVoice (FenkVoice& v, const Stretch& g, const FenkRenderSettings& s, VoiceRun& run) noexcept
@@ -449,6 +455,7 @@ void FenkVoiceRender::advanceVoice (FenkVoice& v, const Stretch& g, const FenkRe
         stepGlide();
         moving = moving || v.gliding;
         phases[done] = v.phase;
+        layers.recordCarrier (run.layers, done, v);
         v.phase += g.pitchRatio[done] * v.phaseIncrement * v.bendRatio;
         if (v.phase >= 4096.0)
         {
@@ -471,6 +478,10 @@ void FenkVoiceRender::advanceVoice (FenkVoice& v, const Stretch& g, const FenkRe
         }
     }
     v.phase = phase;
+
+    // 14. FM modulator: the read index moves in PM, the stored phase does not.
+    layers.beforeOscillator (v, g.layers, g.pitchRatio, done, length, g.hasCurrent ? current : nullptr, g.selL, g.blur,
+                             phases, run.layers);
 
     if (killEnds)
     {
@@ -512,6 +523,8 @@ void FenkVoiceRender::advanceVoice (FenkVoice& v, const Stretch& g, const FenkRe
         std::fill (outR, outR + length, 0.0f);
     }
 
+    // 15.-18. RING/AM factor, AIR or MESH, harmonic peak.
+    layers.afterOscillator (v, g.layers, run.layers, g.hasCurrent ? current : nullptr, g.selL, g.stereo, outL, outR, length);
 }
 
 void FenkVoiceRender::filterAndSum (FenkVoice* const* voices, VoiceRun* runs, int count, Stretch& g,
@@ -627,6 +640,7 @@ void FenkVoiceRender::render (FenkVoicePool& pool, FenkTableGenerator& generator
         return;
 
     const int numVoices = pool.count();
+    layers.beginRender (pool, s);
     Stretch g;
     VoiceRun runs[fenkfilter::maxLanes];
     bool bodyFresh = false;

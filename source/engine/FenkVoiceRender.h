@@ -3,6 +3,7 @@
 #include "engine/FenkTableGenerator.h"
 #include "engine/FenkVoicePool.h"
 #include "engine/FenkVoiceFilter.h"
+#include "engine/FenkVoiceLayers.h"
 #include "engine/FenkWavetableRead.h"
 #include "modulation/FenkAhdsrEnvelope.h"
 
@@ -201,6 +202,7 @@ private:
     float typeFade = 1.0f;
     bool fadingOut = false;
 
+    FenkVoiceLayers layers; // FM, AIR, MESH and the harmonic peak around the oscillator
     fenkfilter::BodyCoefficients body;
     int bodyCountdown = 0;
     std::atomic<float> shown { 0.0f };

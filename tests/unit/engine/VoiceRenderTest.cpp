@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include "engine/FenkCpuFeatures.h"
 #include "engine/FenkVoiceRender.h"
+#include "RenderTestFixture.h"
 
 #include <cmath>
 
@@ -8,43 +9,7 @@ namespace
 {
 constexpr double rate = 48000.0;
 
-struct RenderFixture
-{
-    RenderFixture()
-    {
-        pool.prepare (rate, 512, 32);
-        settings.reset (rate);
-        render.prepare (rate, generator);
-    }
-
-    FenkVoice& startVoice (double hz)
-    {
-        auto* v = pool.allocateVoice (pool.nextStamp());
-        v->note = 69;
-        v->pitch = 69.0f;
-        v->currentFrequency = v->targetFrequency = hz;
-        v->phaseIncrement = hz * 2048.0 / rate;
-        v->gain = v->gainTarget = 1.0f;
-        v->ampEnv.gateOn();
-        v->filterEnv.gateOn();
-        return *v;
-    }
-
-    void run (std::vector<float>& l, std::vector<float>* r, int block = 256)
-    {
-        for (int s = 0; s < (int) l.size(); s += block)
-        {
-            const int n = std::min (block, (int) l.size() - s);
-            render.beginBlock (pool, generator, settings);
-            render.render (pool, generator, settings, l.data() + s, r != nullptr ? r->data() + s : nullptr, 0, n);
-        }
-    }
-
-    FenkTableGenerator generator;
-    FenkVoicePool pool;
-    FenkRenderSettings settings;
-    FenkVoiceRender render;
-};
+using fenktest::RenderFixture;
 } // namespace
 
 TEST (VoiceRender, AVoiceSoundsAndStaysFinite)

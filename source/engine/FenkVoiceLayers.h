@@ -1,0 +1,96 @@
+#pragma once
+
+#include "engine/FenkAirNoise.h"
+#include "engine/FenkBandDelayLayer.h"
+#include "engine/FenkFmModulator.h"
+#include "engine/FenkHarmonicPeak.h"
+#include "engine/FenkVoice.h"
+#include "engine/FenkWavetableRead.h"
+
+struct FenkRenderSettings;
+class FenkVoicePool;
+
+// The stages around a voice's oscillator read: the FM modulator before it
+// (PM read index, or the RING/AM factor), and after it the RING/AM factor,
+// the AIR noise or its MESH resonance, and the harmonic peak of PLAY voices.
+// The render fills one Stretch of global values per stretch of samples and
+// one Run per voice. Audio thread only; nothing here allocates.
+class FenkVoiceLayers
+{
+public:
+    static constexpr int maxLength = 64;
+
+    // The global per-sample values of a stretch and the block's switches.
+    struct Stretch
+    {
+        bool fm = false, air = false, mesh = false, harmonic = false;
+        bool fmSelf = false, fmFeedbackSmooth = true;
+        int fmMode = fenkfm::pm;
+        double fmRatio = 1.0;
+        float fmAmount[maxLength], fmFeedback[maxLength], fmOffset[maxLength];
+        double fmIndex[maxLength], fmFixedHz[maxLength], fmFineRatio[maxLength];
+        float airAmount[maxLength], airColour[maxLength], meshAmount[maxLength];
+        fenkpeak::Settings peak;
+    };
+
+    // One voice's values through a stretch, from before to after its read.
+    struct Run
+    {
+        float fmFactor[maxLength];
+        double carrierIncrement[maxLength]; // table samples per output sample, pitch and bend included
+        double frequency[maxLength];        // the voice's currentFrequency, Hz
+    };
+
+    void prepare (double sampleRate) noexcept;
+
+    // Start of a render call: while MESH is off every active voice's band
+    // delay layer is marked idle, so that it starts clean when MESH returns.
+    void beginRender (FenkVoicePool& pool, const FenkRenderSettings& s) const noexcept;
+
+    // The FM part of the block's mip choice.
+    static fenkwave::FmMipInput fmMipInput (const FenkRenderSettings& s) noexcept;
+
+    // Takes the block's switches into g; then sample (g, s, i, position)
+    // advances the FM, AIR and MESH ramps by one sample and fills sample i,
+    // position being the voice position 0..1 that morphs between the engine
+    // A and B ends.
+    void beginStretch (Stretch& g, const FenkRenderSettings& s) const noexcept;
+    void sample (Stretch& g, FenkRenderSettings& s, int i, float position) const noexcept;
+
+    // Sample i of voice v while its detune or glide moves: its table
+    // increment and frequency for that sample.
+    static void recordCarrier (Run& run, int i, const FenkVoice& v) noexcept
+    {
+        run.carrierIncrement[i] = v.phaseIncrement;
+        run.frequency[i] = v.currentFrequency;
+    }
+
+    // Before the oscillator read of the voice's first `length` samples, with
+    // `recorded` samples from recordCarrier and the voice's present increment
+    // and frequency holding for the rest: runs the modulator and turns each
+    // phases[i] (the carrier's stored phase at sample i) into its read index.
+    // set and sel are the carrier's current set and left-channel frames (the
+    // SELF modulator reads them).
+    void beforeOscillator (FenkVoice& v, const Stretch& g, const double* pitchRatio, int recorded, int length,
+                           const FenkTableSet* set, const fenkwave::FrameSelection* sel, const float* blur,
+                           double* phases, Run& run) const noexcept;
+
+    // The voice's first `length` samples after the oscillator read (left
+    // and right; right equals left where the read is mono): the RING/AM
+    // factor, AIR or MESH added to both channels, then the harmonic peak.
+    void afterOscillator (FenkVoice& v, const Stretch& g, const Run& run, const FenkTableSet* set,
+                          const fenkwave::FrameSelection* sel, const bool* stereo, float* left, float* right,
+                          int length) const noexcept;
+
+    const FenkBandDelayLayer::Coefficients& bandDelayCoefficients() const noexcept { return bandDelay; }
+
+private:
+    double fmStep (FenkVoice& v, const Stretch& g, int i, double carrierIncrement, double phase, const FenkTableSet* set,
+                   const fenkwave::FrameSelection& sel, float blur, Run& run) const noexcept;
+    float meshSample (FenkVoice& v, const Stretch& g, int i, const Run& run, const FenkTableSet* set,
+                      const fenkwave::FrameSelection& sel, float noise, float oscillator) const noexcept;
+
+    double rate = 44100.0;
+    float airCoefficient = 0.0f;
+    FenkBandDelayLayer::Coefficients bandDelay;
+};
