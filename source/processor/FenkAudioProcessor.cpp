@@ -122,8 +122,7 @@ void FenkAudioProcessor::readSettingsAndEnvironment()
 
     if (isStandalone())
     {
-        const double tempo = userSettings.getDouble ("standaloneTempo", 120.0);
-        standaloneTempo = tempo <= 20.0 ? 20.0 : juce::jmin (tempo, 300.0);
+        standaloneTempo = FenkHostTransport::clampStandaloneTempo (userSettings.getDouble ("standaloneTempo", 120.0));
     }
 
     ecoMode = userSettings.getInt ("ecoMode", 1) != 0;

@@ -591,6 +591,9 @@ public:
     bool regenIgnoreNonRealtime = false;   // FENK_REGEN_IGNORE_NONREALTIME set
     bool offlineRenderForced = false;      // FENK_OFFLINE_RENDER set
     std::atomic<double> standaloneTempo { 120.0 };   // standalone build only; 20..300
+    // The editor's tempo field and tap button: clamped to 20..300, used from
+    // the next block and stored in the settings file. Message thread.
+    void setStandaloneTempo (double bpm);
     bool midiLearnLogEnabled = false;      // "Fenk_midilearn_debug.flag" beside the settings
     // Set once the editor content is built; never cleared. The generator
     // thread reads it.

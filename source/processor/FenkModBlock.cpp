@@ -1,4 +1,5 @@
 #include "processor/FenkModBlock.h"
+#include "processor/FenkTempoSync.h"
 
 #include "fx/FenkSyncMultiplier.h"
 #include "state/FenkModTargetTable.h"
@@ -122,19 +123,20 @@ void FenkModBlock::captureOutput (const float* left, const float* right, int cou
 }
 
 //==============================================================================
+// The tempo-sync rules of the transport, under the names the slot evaluation uses.
 float FenkModBlock::syncFractionBeats (float num, float den) noexcept
 {
-    return 4.0f * std::max (finiteOr (num, 1.0f), 1.0f) / std::max (finiteOr (den, 1.0f), 1.0f);
+    return fenksync::syncFractionBeats (num, den);
 }
 
 float FenkModBlock::freeRateHz (float x) noexcept
 {
-    return 0.05f * std::pow (4000.0f, std::clamp (finiteOr (x, 0.0f), 0.0f, 1.0f));
+    return fenksync::freeRateHz (x);
 }
 
 float FenkModBlock::syncedRateHz (double bpm, float beats) noexcept
 {
-    return (float) ((bpm / 60.0) / std::max ((double) beats, 0.0001));
+    return fenksync::syncedRateHz (bpm, beats);
 }
 
 float FenkModBlock::carryToNewestVoice (int64_t serial, float target, float c, float blockSeconds, Carry& carry) noexcept

@@ -34,3 +34,10 @@ fenkfx::SyncMultiplier::BlockInfo FenkAudioProcessor::syncedFxBlock (int numSamp
     info.timeSigDenominator = t.timeSigDenominator;
     return info;
 }
+
+void FenkAudioProcessor::setStandaloneTempo (double bpm)
+{
+    const double tempo = FenkHostTransport::clampStandaloneTempo (bpm);
+    standaloneTempo.store (tempo, std::memory_order_relaxed);
+    userSettings.setValue ("standaloneTempo", tempo);
+}

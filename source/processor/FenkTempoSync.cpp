@@ -11,9 +11,11 @@ namespace
 constexpr double epsilon = 0.000001;
 }
 
-float syncFractionBeats (int num, int den) noexcept
+float syncFractionBeats (float num, float den) noexcept
 {
-    return 4.0f * (float) std::max (num, 1) / (float) std::max (den, 1);
+    const float n = std::isfinite (num) ? std::max (num, 1.0f) : 1.0f;
+    const float d = std::isfinite (den) ? std::max (den, 1.0f) : 1.0f;
+    return 4.0f * n / d;
 }
 
 float freeRateHz (float x) noexcept

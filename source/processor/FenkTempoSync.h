@@ -20,8 +20,8 @@ constexpr int notYet = 0, switchNow = 1, switchAtPhase = 2, switchAtWrap = 3;
 constexpr double atNextWrap = 2.0;
 
 // A fraction num/den of a whole note in quarter-note beats (a quarter is one
-// beat); numerators and denominators below 1 count as 1.
-float syncFractionBeats (int num, int den) noexcept;
+// beat); numerators and denominators below 1 (or not finite) count as 1.
+float syncFractionBeats (float num, float den) noexcept;
 // 0.05 Hz .. 200 Hz over x = 0..1 (exponential), and its inverse.
 float freeRateHz (float x) noexcept;
 float freeRateNormalised (float hz) noexcept;

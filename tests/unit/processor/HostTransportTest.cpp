@@ -2,6 +2,7 @@
 #include "processor/FenkAudioProcessor.h"
 #include "processor/FenkHostTransport.h"
 #include "support/FenkProcessorTestUtils.h"
+#include "unit/library/LibraryTestUtils.h"
 
 #include <cmath>
 #include <limits>
@@ -318,4 +319,23 @@ TEST (HostTransport, HostTempoSetsTheSyncedDelayTime)
     // One beat: 24000 samples at 120 BPM, 48000 at 60 BPM.
     EXPECT_NEAR (at120, 24000, 600);
     EXPECT_NEAR (at60 - at120, 24000, 100);
+}
+
+TEST (HostTransport, StandaloneTempoSetterClampsStoresAndReachesTheBlock)
+{
+    fenktest::ScopedUserFolders folders;   // the setter writes the settings file
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Standalone);
+    FenkAudioProcessor p;
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+    p.prepareToPlay (48000.0, 256);
+
+    for (const auto& [set, used] : { std::pair { 500.0, 300.0 }, { 7.0, 20.0 }, { 93.5, 93.5 }, { nanValue, 120.0 } })
+    {
+        p.setStandaloneTempo (set);
+        EXPECT_DOUBLE_EQ (p.standaloneTempo.load(), used) << set;
+        EXPECT_DOUBLE_EQ (p.userSettings.getDouble ("standaloneTempo", -1.0), used) << set;
+        runBlocks (p, 1, 256);
+        EXPECT_DOUBLE_EQ (p.hostBpm, used) << set;
+        EXPECT_DOUBLE_EQ (p.transport.state().bpm, used) << set;
+    }
 }

@@ -63,9 +63,25 @@ TEST (ProcessBlockAllocation, NoAllocationForBlocksUpToThePreparedSize)
     ASSERT_EQ (allocationCount, 1);
     probe.reset();
 
+    // A host play head that reports every field the transport reads.
+    struct HostPlayHead : public juce::AudioPlayHead
+    {
+        juce::Optional<PositionInfo> getPosition() const override
+        {
+            PositionInfo info;
+            info.setBpm (128.0);
+            info.setIsPlaying (true);
+            info.setPpqPosition (12.5);
+            info.setPpqPositionOfLastBarStart (12.0);
+            info.setTimeSignature (TimeSignature { 7, 8 });
+            return info;
+        }
+    } playHead;
+
     FenkAudioProcessor p;
     const int block = 512;
     p.setPostBypass (3, false, nullptr);
+    p.setPlayHead (&playHead);
     p.prepareToPlay (48000.0, block);
 
     juce::MidiBuffer midi;
@@ -94,6 +110,7 @@ TEST (ProcessBlockAllocation, NoAllocationForBlocksUpToThePreparedSize)
         counted += allocationsDuring (p, buffer, midi);
     }
     EXPECT_EQ (counted, 0);
+    p.setPlayHead (nullptr);
 }
 
 TEST (ProcessBlockAllocation, EveryModSourceKindEvaluatesWithoutAllocating)
