@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-FenkEngineNoteHooks::FenkEngineNoteHooks (FenkTableGenerator& g, const SlotArray& s, const ActiveArray& a) noexcept
-    : generator (g), slots (s), active (a)
+FenkEngineNoteHooks::FenkEngineNoteHooks (FenkTableGenerator& g, const SlotArray& s, const ActiveArray& a,
+                                          RuntimeArray& r) noexcept
+    : generator (g), slots (s), active (a), runtime (r)
 {
 }
 
@@ -108,5 +109,63 @@ void FenkEngineNoteHooks::releaseVoiceModulation (FenkVoice& v) noexcept
         const auto& slot = slots[(size_t) s];
         if (active[(size_t) s] && slot.sourceType == talven::sourceEnv && slot.envMode != AhdsrParams::oneShotMode)
             v.modEnvs[(size_t) s].gateOff (AhdsrParams::sustainMode);
+    }
+}
+
+void FenkEngineNoteHooks::restartGlobalModulation (bool legato) noexcept
+{
+    const auto restart = [this] (int s) noexcept {
+        auto& rt = runtime[(size_t) s];
+        rt.phase = 0.0;
+        if (talven::isRandomLfoShape (rt.lfoShape))
+        {
+            rt.lfoRandom.prev = talven::drawBipolar (rt.random);
+            rt.lfoRandom.next = talven::drawBipolar (rt.random);
+        }
+    };
+    // The anchor as the restarts read it: above 3 is AUTO, SONG POSITION
+    // without sync is AUTO.
+    const auto anchorOf = [this] (int s) noexcept {
+        const int a = slots[(size_t) s].msegAnchor;
+        const int anchor = a < 0 || a > 3 ? 0 : a;
+        return anchor == 2 && ! runtime[(size_t) s].syncOn ? 0 : anchor;
+    };
+    const auto clocked = [] (int type) noexcept {
+        return type == talven::sourceLfo || type == talven::sourceStep || type == talven::sourcePachinko;
+    };
+
+    for (int s = 0; s < numSlots; ++s)
+    {
+        const auto& st = slots[(size_t) s];
+        if (! active[(size_t) s] || st.perVoice != 0)
+            continue;
+        const int anchor = anchorOf (s);
+        const bool loop = st.envMode == AhdsrParams::loopMode;
+        if (st.sourceType == talven::sourceMseg)
+        {
+            // Only the phase: no random draw.
+            if (! legato && ((anchor == 1 && (loop || st.msegTrigger == 0)) || (anchor == 0 && ! loop && st.msegTrigger == 0)))
+                runtime[(size_t) s].phase = 0.0;
+        }
+        else if (clocked (st.sourceType) && anchor == 1 && ! legato)
+            restart (s);
+    }
+
+    // RETRIG restarts on every note-on, chords included.
+    for (int s = 0; s < numSlots; ++s)
+    {
+        const auto& st = slots[(size_t) s];
+        if (! active[(size_t) s] || ! runtime[(size_t) s].retrigger)
+            continue;
+        const bool mseg = st.sourceType == talven::sourceMseg;
+        if (mseg && st.perVoice == 0 && st.envMode != AhdsrParams::loopMode && st.msegTrigger != 0)
+            continue;
+        if (clocked (st.sourceType) || mseg)
+        {
+            const int anchor = anchorOf (s);
+            if (st.perVoice == 0 && (anchor == 2 || anchor == 3))
+                continue;
+        }
+        restart (s);
     }
 }

@@ -14,8 +14,10 @@
 // - The voice side of the note-time modulation, from the MOD slot settings:
 //   the CONTEXT, PLAY and INPUT B latches, the per-voice restarts (MOD ENV,
 //   PACHINKO, MSEG phase) and the MOD ENV release at note-off.
-// The global slot restarts, the PLAY log and the rack steps keep the
-// defaults of FenkNoteHooks until the engines that own that state exist.
+// - The global slot restarts at note-on (phase and random-shape values of the
+//   slot runtime).
+// The PLAY log and the rack steps keep the defaults of FenkNoteHooks until
+// the engines that own that state exist.
 //
 // Thread contract: audio thread only. The slot settings are written by the
 // message thread as single aligned integers and flags and read here as they
@@ -26,9 +28,10 @@ public:
     static constexpr int numSlots = FenkVoice::numModSlots;
     using SlotArray = std::array<talven::SlotSettings, (size_t) numSlots>;
     using ActiveArray = std::array<bool, (size_t) numSlots>;
+    using RuntimeArray = std::array<talven::SlotRuntime, (size_t) numSlots>;
 
     FenkEngineNoteHooks (FenkTableGenerator& generatorToWake, const SlotArray& slotSettings,
-                         const ActiveArray& slotActive) noexcept;
+                         const ActiveArray& slotActive, RuntimeArray& slotRuntime) noexcept;
 
     void requestForcedRegeneration() noexcept override { generator.requestRegeneration(); }
     // The base step, then the carrier's mip levels for the higher of the two
@@ -39,6 +42,10 @@ public:
     void restartVoiceModulation (FenkVoice& v, bool monoMode, bool wasSounding) noexcept override;
     void latchNoteContexts (FenkVoice& v, const NoteTime& noteTime) noexcept override;
     void releaseVoiceModulation (FenkVoice& v) noexcept override;
+    // The global slots' note-on restarts by anchor, MSEG trigger and RETRIG:
+    // the cycle phase to 0 and, for the random LFO shapes, two fresh values.
+    // The per-block sync-on and retrigger flags of the slot runtime decide.
+    void restartGlobalModulation (bool legato) noexcept override;
 
     // The note-time value of a context (0 VELOCITY, 1 KEY TRACK, 2 NOTE RND,
     // 9 ALTERNATE, 13 VOICE IDX, 14 UNISON IDX, 15 INTERVAL) for slot s, or
@@ -50,6 +57,7 @@ private:
     FenkTableGenerator& generator;
     const SlotArray& slots;
     const ActiveArray& active;
+    RuntimeArray& runtime;
     // Per-slot generators of NOTE RND, and the source of voice reseeds.
     std::array<juce::Random, (size_t) numSlots> slotRandom;
     juce::Random seeds;

@@ -257,7 +257,7 @@ public:
     // before each block's MIDI walk. The handler and its hooks bind the
     // tuning and the MOD slot settings (declared below) by reference only;
     // they are used from the first note.
-    FenkEngineNoteHooks noteHooks { tableGenerator, modEngine.slots, modEngine.active };
+    FenkEngineNoteHooks noteHooks { tableGenerator, modEngine.slots, modEngine.active, modEngine.runtime };
     FenkNoteHandler notes { voicePool, tuning, noteHooks };
     FenkNoteParameters noteParameters;
     // Audio thread: the MIDI walk's note entry points (FenkNoteHandler), the

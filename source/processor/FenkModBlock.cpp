@@ -2,6 +2,7 @@
 #include "processor/FenkTempoSync.h"
 
 #include "fx/FenkSyncMultiplier.h"
+#include "modulation/FenkSongLock.h"
 #include "state/FenkModTargetTable.h"
 
 #include <algorithm>
@@ -385,19 +386,25 @@ void FenkModBlock::evaluate (Engine& e, const Inputs& in) noexcept
         sm->skip (n);
     const int64_t newestSerial = c.newest != nullptr ? (int64_t) c.newest->stamp : -1;
 
-    // 3. Run flags.
-    const bool keysDown = (in.notes != nullptr && in.notes->heldCount > 0)
-                          || (in.midi != nullptr && in.midi->sustain.getCurrentValue() >= 0.5f);
-    const bool hasStarted = in.notes != nullptr && in.notes->lastNote >= 0;
+    // 3. Run flags, and the MSEG restarts of a new phrase.
+    const bool keysDown = in.heldKeys.held != 0, newPhrase = in.heldKeys.phraseStarted != 0;
+    const bool hasStarted = in.heldKeys.phraseSeen != 0;
     for (int s = 0; s < numSlots; ++s)
     {
         auto& rt = e.runtime[(size_t) s];
         const auto& st = e.slots[(size_t) s];
         const bool syncOn = curved (in, params[(size_t) s].syncOn, 0.0f) > 0.5f;
-        if (effectiveAnchor (st, syncOn) == 2)
+        const int anchor = effectiveAnchor (st, syncOn);
+        if (anchor == 2)
             rt.runFlag = true;
         else if (isMsegTriggerSlot (st))
-            rt.runFlag = st.msegTrigger == 1 ? keysDown : st.msegTrigger == 2 ? hasStarted : st.msegTrigger == 3 ? true : c.anyHeld;
+        {
+            rt.runFlag = st.msegTrigger == 1 ? (keysDown || newPhrase)
+                       : st.msegTrigger == 2 ? (hasStarted || newPhrase)
+                       : st.msegTrigger == 3 ? true : c.anyHeld;
+            if (newPhrase && e.active[(size_t) s] && st.msegTrigger != 3 && anchor <= 1)
+                rt.phase = 0.0;
+        }
         else
             rt.runFlag = c.anyHeld;
     }
@@ -456,6 +463,7 @@ void FenkModBlock::evaluate (Engine& e, const Inputs& in) noexcept
         }
         rt.slotDepth = std::clamp (curved (in, p.raw[kDepth], 0.0f), 0.0f, 1.0f);
 
+        const bool retrigger = rt.retrigger || curved (in, p.retrig, 0.0f) > 0.5f;
         const auto readClock = [&] {
             rt.syncOn = curved (in, p.syncOn, 0.0f) > 0.5f;
             rt.cycleBeats = syncFractionBeats (curved (in, p.syncNum, 1.0f), curved (in, p.syncDen, 4.0f));
@@ -466,6 +474,36 @@ void FenkModBlock::evaluate (Engine& e, const Inputs& in) noexcept
                 rt.syncExponent = 0;
                 rt.syncHysteresisStep = -1;
             }
+        };
+        // Song lock: while the host plays, a synced global slot takes its
+        // phase from the song position (re-done every block).
+        const auto songLock = [&] {
+            const auto* t = in.transport;
+            if (t == nullptr || ! t->playingWithPosition || ! rt.syncOn || st.perVoice != 0
+                || ! isHostSyncableSource (st.sourceType))
+                return;
+            const int anchor = st.msegAnchor >= 0 && st.msegAnchor <= 3 ? st.msegAnchor : 0;
+            const bool mseg = st.sourceType == sourceMseg;
+            const bool locked = mseg ? fenksonglock::msegLocksToSong (anchor, st.envMode == 2, retrigger)
+                                     : fenksonglock::lfoLocksToSong (anchor, retrigger);
+            if (! locked || (retrigger && anchor != 2))
+                return;
+            const int steps = st.sourceType == sourceStep ? ModStepSequence::positionCount (st.stepSequence)
+                            : st.sourceType == sourcePachinko ? e.pachinkoCellCount (s) : 1;
+            const double length = fenksonglock::syncCycleBeats (rt.cycleBeats, steps);
+            const double position = t->songPositionBeats;
+            if (mseg)
+            {
+                const double ls = in.shapes != nullptr ? in.shapes->activeMsegTable (s).loopStart : 0.0;
+                const double le = in.shapes != nullptr ? in.shapes->activeMsegTable (s).loopEnd : 1.0;
+                rt.phase = anchor == 2 ? fenksonglock::oneShotSongPhase (position, length, st.envMode == 1, ls, le)
+                                       : fenksonglock::loopedSongPhase (position, length, ls, le);
+                return;
+            }
+            bool wrapped = false;
+            rt.phase = fenksonglock::advanceLockedPhase (rt.phase, fenksonglock::songPhase (position, length), wrapped);
+            if (wrapped && st.sourceType == sourceLfo && isRandomLfoShape (rt.lfoShape))
+                e.randomStep (s);
         };
 
         if (st.perVoice != 0 && st.sourceType != sourceFollow)
@@ -535,6 +573,7 @@ void FenkModBlock::evaluate (Engine& e, const Inputs& in) noexcept
         {
             // 6.6-6.8 Clocked sources: LFO, STEP, PACHINKO, MSEG, PLAY (and unknown kinds, as LFO).
             readClock();
+            songLock();
             if (st.sourceType == sourceStep)
             {
                 rt.glideValue = curved (in, p.raw[kGlide], 0.0f);
@@ -547,7 +586,6 @@ void FenkModBlock::evaluate (Engine& e, const Inputs& in) noexcept
             }
             else if (st.sourceType == sourceMseg)
             {
-                rt.retrigger = curved (in, p.retrig, 0.0f) > 0.5f;
                 raw = in.shapes != nullptr ? sampleTable2048 (in.shapes->activeMsegTable (s), rt.phase) : 0.0f;
             }
             else if (st.sourceType == sourcePlay)
@@ -562,10 +600,10 @@ void FenkModBlock::evaluate (Engine& e, const Inputs& in) noexcept
             {
                 const float shape = curved (in, p.shape, 0.0f);
                 rt.lfoShape = (int32_t) std::clamp (shape, -1.0f, 100.0f);
-                rt.retrigger = curved (in, p.retrig, 0.0f) > 0.5f;
                 raw = e.lfoShapeValue (s, rt.lfoShape, rt.phase, blockSeconds, false, rt.rateHz);
             }
         }
+        rt.retrigger = curved (in, p.retrig, 0.0f) > 0.5f; // read by the note-on restarts
         rt.rawValue = raw = finiteOr (raw, 0.0f);
         rawValues[(size_t) s] = raw;
         rt.output = raw;

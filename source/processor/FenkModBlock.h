@@ -8,6 +8,7 @@
 #include "modulation/FenkModEngine.h"
 #include "modulation/FenkModShapes.h"
 #include "modulation/FenkResponseCurve.h"
+#include "processor/FenkHostTransport.h"
 #include "processor/FenkMidiIntake.h"
 #include "processor/FenkParamCache.h"
 
@@ -55,6 +56,8 @@ public:
         bool masterBypass = false;       // "modMasterBypass"
         bool mpeOn = false;
         const float* sideChain[2] { nullptr, nullptr }; // side-chain left/right, null when absent
+        const FenkTransportState* transport = nullptr;   // song position (song lock); null: not playing
+        FenkHeldKeys::State heldKeys;                    // held or sustained, new phrase, has started
     };
 
     // Evaluates the block's slot values, gains and rates.

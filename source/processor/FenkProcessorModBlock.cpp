@@ -22,6 +22,8 @@ void FenkAudioProcessor::runModBlock (int n, double sr, double bpm) noexcept
     in.runningSeconds = blockSecondsTotal;
     in.masterBypass = sectionFlags.modMasterBypassed.load (std::memory_order_relaxed);
     in.mpeOn = mpeInput;
+    in.transport = &transport.state();
+    in.heldKeys = midiIntake.heldState;
     modBlock.evaluate (modEngine, in);
     modBlock.advance (modEngine, in);
 }

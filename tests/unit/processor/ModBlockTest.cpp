@@ -415,3 +415,87 @@ TEST (ModBlock, BadSettingsStayFiniteAndInRange)
     EXPECT_TRUE (std::isfinite (FenkModBlock::syncedRateHz (120.0, 0.0f)));
     EXPECT_EQ (FenkModBlock::syncFractionBeats (0.0f, -3.0f), 4.0f);
 }
+
+namespace
+{
+struct PlayHead : public juce::AudioPlayHead
+{
+    juce::Optional<PositionInfo> info;
+    juce::Optional<PositionInfo> getPosition() const override { return info; }
+    void set (double bpm, double ppq, bool playing)
+    {
+        PositionInfo p;
+        p.setBpm (bpm);
+        p.setPpqPosition (ppq);
+        p.setIsPlaying (playing);
+        info = p;
+    }
+};
+} // namespace
+
+TEST (ModBlock, SyncedSlotsFollowTheHostTempoAndSongPosition)
+{
+    ModRig rig;
+    PlayHead head;
+    rig.p->setPlayHead (&head);
+    rig.use (0, sourceLfo, true);
+    rig.set (0, "syncon", 1.0f);
+    rig.set (0, "syncnum", 1.0f);
+    rig.set (0, "syncden", 1.0f); // one bar of 4 beats
+    rig.use (1, sourceLfo, true);
+    rig.set (1, "syncon", 1.0f);
+    rig.set (1, "syncnum", 1.0f);
+    rig.set (1, "syncden", 1.0f);
+    rig.slot (1).msegAnchor = 3; // FREE: never locks
+
+    head.set (90.0, 0.0, false);
+    rig.run (2);
+    EXPECT_NEAR (rig.rt (0).rateHz, 90.0 / 60.0 / 4.0, 1e-5);
+
+    // Playing from beat 5: the locked slot reads phase 5 / 4 - 1 = 0.25 (SINE: 1).
+    for (int k = 0; k < 3; ++k)
+    {
+        head.set (120.0, 5.0 + k * 0.001, true);
+        rig.run (1);
+    }
+    EXPECT_NEAR (rig.rt (0).output, (float) std::sin (2.0 * juce::MathConstants<double>::pi * (0.25 + 0.002 / 4.0)), 1e-4f);
+    EXPECT_NEAR (rig.rt (1).phase, 0.0, 1e-12) << "FREE ignores the song (and no key is held)";
+    rig.p->setPlayHead (nullptr);
+}
+
+TEST (ModBlock, NoteOnRestartsByAnchorAndRetrigger)
+{
+    struct Case { int anchor; bool retrig; bool firstKeyRestarts, legatoKeyRestarts; };
+    for (const auto c : { Case { 1, false, true, false },   // NOTE-ON: first key of a phrase only
+                          Case { 0, false, false, false },  // AUTO without retrigger: free running
+                          Case { 0, true, true, true },     // RETRIG: every key
+                          Case { 3, true, false, false } }) // FREE ignores RETRIG
+    {
+        ModRig rig;
+        rig.use (0, sourceLfo, true);
+        rig.set (0, "rate", 0.8f);
+        rig.set (0, "retrig", c.retrig ? 1.0f : 0.0f);
+        rig.slot (0).msegAnchor = c.anchor;
+        rig.run (1, ModRig::noteOn ({ 60 }));
+        rig.run (5);
+        rig.run (1, ModRig::noteOff (60));
+        rig.run (40); // the voice ends; a held key is gone
+        rig.rt (0).phase = 0.5;
+        rig.p->handleNoteOn (62, 0.8f, 1, 0);
+        EXPECT_EQ (rig.rt (0).phase == 0.0, c.firstKeyRestarts) << "anchor " << c.anchor << " retrig " << c.retrig;
+        rig.rt (0).phase = 0.5;
+        rig.p->handleNoteOn (65, 0.8f, 1, 0); // legato: 62 is still held
+        EXPECT_EQ (rig.rt (0).phase == 0.0, c.legatoKeyRestarts) << "anchor " << c.anchor << " retrig " << c.retrig;
+    }
+
+    // A random shape draws a fresh pair at the restart.
+    ModRig rig;
+    rig.use (0, sourceLfo, true);
+    rig.set (0, "shape", 5.0f); // CURVY RND
+    rig.set (0, "retrig", 1.0f);
+    rig.run (2);
+    rig.rt (0).lfoRandom = { 5.0f, 5.0f };
+    rig.p->handleNoteOn (60, 0.8f, 1, 0);
+    EXPECT_LE (std::abs (rig.rt (0).lfoRandom.prev), 1.0f);
+    EXPECT_LE (std::abs (rig.rt (0).lfoRandom.next), 1.0f);
+}
