@@ -1,13 +1,15 @@
 // Voice render benchmark: N held notes with U unison voices each through
 // filter 1 (LADDER by default), at 48 kHz in 512-sample blocks, one core.
-//   fenk_bench_voices [notes] [unison] [seconds] [filter type]
+//   fenk_bench_voices [notes] [unison] [seconds] [filter type] [sse2]
 // filter type -1 leaves filter 1 out (its weight at 0): the oscillator,
-// envelopes and amplifier alone.
+// envelopes and amplifier alone. "sse2" keeps the LADDER on its SSE2 path
+// (as on a processor without AVX2 and FMA).
 #include "engine/FenkVoiceRender.h"
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 int main (int argc, char** argv)
 {
@@ -15,6 +17,8 @@ int main (int argc, char** argv)
     const int unison = argc > 2 ? std::clamp (std::atoi (argv[2]), 1, 16) : 16;
     const double seconds = argc > 3 ? std::max (0.1, std::atof (argv[3])) : 5.0;
     const int filterType = argc > 4 ? std::clamp (std::atoi (argv[4]), -1, 9) : (int) fenkfilter::ladder;
+    if (argc > 5 && std::strcmp (argv[5], "sse2") == 0)
+        fenkfilter::setLadderSimd (fenkfilter::LadderSimd::sse2);
     constexpr double rate = 48000.0;
     constexpr int block = 512;
 
@@ -64,8 +68,8 @@ int main (int argc, char** argv)
     }
     const double elapsed = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
     const double audio = (double) blocks * block / rate;
-    std::printf ("%d notes x %d unison = %d voices, filter type %d, %.1f s at 48 kHz, 512-sample blocks\n",
-                 notes, unison, voices, filterType, audio);
+    std::printf ("%d notes x %d unison = %d voices, filter type %d, %.1f s at 48 kHz, 512-sample blocks, LADDER %s\n",
+                 notes, unison, voices, filterType, audio, fenkfilter::ladderBlockAvailable() ? "AVX2" : "SSE2");
     std::printf ("realtime factor  %.1fx\n", audio / elapsed);
     std::printf ("ns/voice-sample  %.1f\n", elapsed * 1.0e9 / ((double) blocks * block * voices));
     return 0;

@@ -17,15 +17,30 @@ bool detectAvx2() noexcept
     return false;
 #endif
 }
+bool detectFma() noexcept
+{
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+    __builtin_cpu_init();
+    return __builtin_cpu_supports ("fma") != 0;
+#else
+    return false;
+#endif
+}
 // Found once at load time, so that the audio thread never meets a guarded
 // first-use initialisation. Code running before this (other static
 // initialisers) sees false and takes the portable paths.
 const bool avx2Detected = detectAvx2();
+const bool fmaDetected = detectFma();
 } // namespace
 
 bool hasAvx2() noexcept
 {
     return avx2Detected;
+}
+
+bool hasFma() noexcept
+{
+    return fmaDetected;
 }
 
 bool useAvx2() noexcept

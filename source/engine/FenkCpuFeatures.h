@@ -8,6 +8,9 @@ namespace fenkcpu
 // The processor runs AVX2 (x86-64 only; false elsewhere).
 bool hasAvx2() noexcept;
 
+// The processor runs FMA3 fused multiply-adds (x86-64 only; false elsewhere).
+bool hasFma() noexcept;
+
 // The AVX2 kernels are to be used: the processor has AVX2 and they are not
 // switched off.
 bool useAvx2() noexcept;

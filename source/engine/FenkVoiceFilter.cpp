@@ -40,6 +40,8 @@ inline float cachedPrewarp (ChannelState& s, float fc, double divisor) noexcept
 }
 
 float cachedLadderQ (ChannelState& s, float r) noexcept;
+void processLadderGroup (ChannelState* const* states, const float* x, const float* fc, const float* r,
+                         int lanes, int slope24, double sampleRate, float* out) noexcept;
 
 constexpr float vowels[5][3] = {
     { 730.0f, 1090.0f, 2440.0f }, // A
@@ -130,17 +132,18 @@ float cachedLadderQ (ChannelState& s, float r) noexcept
 
 // ladderStep for several channels, stage by stage: every lane's arithmetic is
 // ladderStep's, in the same order; only the lanes are interleaved.
+constexpr int sseLanes = 8;
 inline void tanhLanes (const float* in, float* out) noexcept
 {
-    for (int k = 0; k < maxLanes; k += 4)
+    for (int k = 0; k < sseLanes; k += 4)
         tanhFloat4 (in + k, out + k);
 }
 
 void ladderStepLanes (float* const* st, float* x, const LadderCoefficients* c, bool slope24, int lanes) noexcept
 {
     // Lanes past `lanes` compute on zeros and are dropped.
-    float S[maxLanes] {}, arg[maxLanes] {}, u[maxLanes], t1[maxLanes], t2[maxLanes], t3[maxLanes], m[maxLanes],
-          y2[maxLanes], v[maxLanes], t[maxLanes];
+    float S[sseLanes] {}, arg[sseLanes] {}, u[sseLanes], t1[sseLanes], t2[sseLanes], t3[sseLanes], m[sseLanes],
+          y2[sseLanes], v[sseLanes], t[sseLanes];
     for (int k = 0; k < lanes; ++k)
     {
         const float* s = st[k];
@@ -190,9 +193,24 @@ void processLadderLanes (ChannelState* const* states, const float* x, const floa
                          int lanes, int slope24, double sampleRate, float* out) noexcept
 {
     lanes = std::clamp (lanes, 0, maxLanes);
-    float a[maxLanes], b[maxLanes];
-    LadderCoefficients c[maxLanes];
-    float* st[maxLanes];
+    for (int first = 0; first < lanes; first += sseLanes)
+        processLadderGroup (states + first, x + first, fc + first, r + first, std::min (sseLanes, lanes - first),
+                            slope24, sampleRate, out + first);
+}
+
+float oversampledPrewarp (ChannelState& s, float fc, double sampleRate) noexcept
+{
+    return cachedPrewarp (s, fc, 2.0 * sampleRate);
+}
+
+namespace
+{
+void processLadderGroup (ChannelState* const* states, const float* x, const float* fc, const float* r,
+                         int lanes, int slope24, double sampleRate, float* out) noexcept
+{
+    float a[sseLanes], b[sseLanes];
+    LadderCoefficients c[sseLanes];
+    float* st[sseLanes];
     for (int k = 0; k < lanes; ++k)
     {
         ChannelState& s = *states[k];
@@ -206,6 +224,7 @@ void processLadderLanes (ChannelState* const* states, const float* x, const floa
     for (int k = 0; k < lanes; ++k)
         out[k] = openTop (FenkHalfband2x::downsample (states[k]->oversampler.down, a[k], b[k]), x[k], fc[k], r[k]);
 }
+} // namespace
 
 float diodeTick (float* s, float x, float g, float r) noexcept
 {

@@ -98,9 +98,9 @@ inline void tanhFloat4 (const float* in, float* out) noexcept
     using namespace tanhdetail;
     const __m128 x = _mm_loadu_ps (in);
     const __m128 signMask = _mm_set1_ps (-0.0f);
-    auto half = [] (__m128d in) noexcept
+    auto half = [] (__m128d v) noexcept
     {
-        const __m128d a = _mm_andnot_pd (_mm_set1_pd (-0.0), in);
+        const __m128d a = _mm_andnot_pd (_mm_set1_pd (-0.0), v);
         const __m128d y = _mm_min_pd (_mm_mul_pd (a, _mm_set1_pd (2.0)), _mm_set1_pd (20.0));
         const __m128d rounded = _mm_add_pd (_mm_mul_pd (y, _mm_set1_pd (log2e)), _mm_set1_pd (roundMagic));
         const __m128d kd = _mm_sub_pd (rounded, _mm_set1_pd (roundMagic));
@@ -161,6 +161,10 @@ inline LadderCoefficients ladderCoefficients (float g, float q) noexcept
 // True for the types that run 2x oversampled (31 samples of latency).
 inline bool isOversampled (int type) noexcept { return type == ladder || type == diode; }
 
+// tan (pi fc / (2 fs)), the oversampled types' prewarp, kept in s while fc
+// and the rate hold.
+float oversampledPrewarp (ChannelState& s, float cutoffHz, double sampleRate) noexcept;
+
 // Normalised cutoff 0..1 to Hz: 20 x 1000^x, at most 0.49 fs.
 float cutoffToHz (float x, double sampleRate) noexcept;
 
@@ -198,8 +202,10 @@ float diodeTick (float* s, float x, float g, float resonance) noexcept;
 
 // LADDER's processFilterSample for up to maxLanes channels at once (for
 // example one voice each): the same samples, with the channels' tanh chains
-// interleaved so that they run side by side instead of one after the other.
-constexpr int maxLanes = 8; // two tanhFloat4 groups
+// interleaved so that they run side by side instead of one after the other,
+// eight at a time (two tanhFloat4 groups). The voice render hands its voices
+// to the filters in groups of maxLanes.
+constexpr int maxLanes = 32;
 void processLadderLanes (ChannelState* const* states, const float* x, const float* cutoffHz, const float* resonance,
                          int lanes, int slope24, double sampleRate, float* out) noexcept;
 

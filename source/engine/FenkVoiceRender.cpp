@@ -527,49 +527,125 @@ void FenkVoiceRender::advanceVoice (FenkVoice& v, const Stretch& g, const FenkRe
     layers.afterOscillator (v, g.layers, run.layers, g.hasCurrent ? current : nullptr, g.selL, g.stereo, outL, outR, length);
 }
 
+namespace
+{
+// Filter 1's LADDERs of a group run side by side in the samples where filter 1
+// runs alone on one channel.
+template <class Stretch>
+bool ladderLaneSample (const FenkRenderSettings& s, const Stretch& g, int i) noexcept
+{
+    return ! (s.filter2Running && g.w2[i] > 0.0f) && ! g.stereo[i] && g.w1[i] > 0.0f;
+}
+
+// Filter 1's cutoff in Hz for a voice, kept in its channel state while the
+// normalised cutoff, the keytrack exponent and the rate hold.
+float ladderCutoffHz (fenkfilter::ChannelState& state, const FenkVoice& v, const FenkRenderSettings& s, float cutoff,
+                      float amount, float keytrack, float envLevel, double rate) noexcept
+{
+    const float xc = std::clamp (amount * envLevel + cutoff, 0.0f, 1.0f);
+    const float keyExponent = (v.pitch - s.keytrackAnchor) / 12.0f * keytrack;
+    if (xc != state.cachedCutoff || keyExponent != state.cachedKeyExponent || rate != state.cachedCutoffRate)
+    {
+        const float keyFactor = (float) std::exp2 (keyExponent);
+        state.cachedCutoffHz = (float) std::min (0.49 * rate, (double) fenkfilter::cutoffToHz (xc, rate) * keyFactor);
+        state.cachedCutoff = xc;
+        state.cachedKeyExponent = keyExponent;
+        state.cachedCutoffRate = rate;
+    }
+    return state.cachedCutoffHz;
+}
+} // namespace
+
+int FenkVoiceRender::runLadderBlock (FenkVoice* const* voices, const VoiceRun* runs, int count, const Stretch& g,
+                                     const FenkRenderSettings& s, int start) noexcept
+{
+    int end = start + 1;
+    while (end < g.length && ladderLaneSample (s, g, end))
+        ++end;
+    auto& b = ladderBlock;
+    const int length = end - start;
+    fenkfilter::ChannelState* states[fenkfilter::maxLanes];
+    int ends[fenkfilter::maxLanes];
+    for (int k = 0; k < count; ++k)
+    {
+        FenkVoice& v = *voices[k];
+        auto& state = v.filter1Channels[0];
+        states[k] = &state;
+        ends[k] = std::clamp (runs[k].length - start, 0, length);
+        for (int n = 0; n < ends[k]; ++n)
+        {
+            const int i = start + n;
+            b.x[n][k] = runs[k].outL[i];
+            b.fc[n][k] = ladderCutoffHz (state, v, s, g.cutoff1[i], g.amount1[i], g.key1[i], runs[k].envLevel[i], rate);
+        }
+    }
+    for (int n = 0; n < length; ++n)
+    {
+        b.resonance[n] = g.res1[start + n];
+        b.weight[n] = g.w1[start + n];
+    }
+    fenkfilter::processLadderBlock (b, states, ends, count, length, applied1.config.slope24, rate);
+    return end;
+}
+
 void FenkVoiceRender::filterAndSum (FenkVoice* const* voices, VoiceRun* runs, int count, Stretch& g,
                                     const FenkRenderSettings& s) noexcept
 {
     const bool ladderLanes = s.sectionRunning && applied1.config.type == fenkfilter::ladder;
+    // With AVX2 the LADDERs run a stretch of samples at a time (ladderBlock
+    // holds samples blockStart .. blockEnd); otherwise one sample at a time.
+    const bool ladderBlockRun = ladderLanes && fenkfilter::ladderBlockAvailable();
+    int blockStart = 0, blockEnd = 0;
     for (int i = 0; i < g.length; ++i)
     {
         float left[fenkfilter::maxLanes], right[fenkfilter::maxLanes];
-        const bool second = s.filter2Running && g.w2[i] > 0.0f;
-        if (ladderLanes && ! second && ! g.stereo[i] && g.w1[i] > 0.0f)
+        if (ladderLanes && ladderLaneSample (s, g, i))
         {
             // Filter 1 alone, one channel: the voices' LADDERs side by side,
             // then filterVoiceSample's weights, BODY and fades per voice.
-            fenkfilter::ChannelState* states[fenkfilter::maxLanes];
-            float in[fenkfilter::maxLanes], fc[fenkfilter::maxLanes], res[fenkfilter::maxLanes], y1[fenkfilter::maxLanes];
+            float in[fenkfilter::maxLanes], y1[fenkfilter::maxLanes];
             int lane[fenkfilter::maxLanes];
             int lanes = 0;
-            for (int k = 0; k < count; ++k)
+            if (ladderBlockRun)
             {
-                if (i >= runs[k].length)
-                    continue;
-                FenkVoice& v = *voices[k];
-                auto& state = v.filter1Channels[0];
-                const float xc = std::clamp (g.amount1[i] * runs[k].envLevel[i] + g.cutoff1[i], 0.0f, 1.0f);
-                const float keyExponent = (v.pitch - s.keytrackAnchor) / 12.0f * g.key1[i];
-                if (xc != state.cachedCutoff || keyExponent != state.cachedKeyExponent || rate != state.cachedCutoffRate)
+                if (i >= blockEnd)
                 {
-                    const float keyFactor = (float) std::exp2 (keyExponent);
-                    state.cachedCutoffHz = (float) std::min (0.49 * rate, (double) fenkfilter::cutoffToHz (xc, rate) * keyFactor);
-                    state.cachedCutoff = xc;
-                    state.cachedKeyExponent = keyExponent;
-                    state.cachedCutoffRate = rate;
+                    blockStart = i;
+                    blockEnd = runLadderBlock (voices, runs, count, g, s, i);
                 }
-                fc[lanes] = state.cachedCutoffHz;
-                res[lanes] = g.res1[i];
-                in[lanes] = runs[k].outL[i];
-                states[lanes] = &state;
-                lane[lanes++] = k;
+                for (int k = 0; k < count; ++k)
+                {
+                    if (i >= runs[k].length)
+                        continue;
+                    in[lanes] = runs[k].outL[i];
+                    y1[lanes] = ladderBlock.y[i - blockStart][k]; // weighted already
+                    lane[lanes++] = k;
+                }
             }
-            fenkfilter::processLadderLanes (states, in, fc, res, lanes, applied1.config.slope24, rate, y1);
+            else
+            {
+                fenkfilter::ChannelState* states[fenkfilter::maxLanes];
+                float fc[fenkfilter::maxLanes], res[fenkfilter::maxLanes];
+                for (int k = 0; k < count; ++k)
+                {
+                    if (i >= runs[k].length)
+                        continue;
+                    FenkVoice& v = *voices[k];
+                    auto& state = v.filter1Channels[0];
+                    fc[lanes] = ladderCutoffHz (state, v, s, g.cutoff1[i], g.amount1[i], g.key1[i], runs[k].envLevel[i], rate);
+                    res[lanes] = g.res1[i];
+                    in[lanes] = runs[k].outL[i];
+                    states[lanes] = &state;
+                    lane[lanes++] = k;
+                }
+                fenkfilter::processLadderLanes (states, in, fc, res, lanes, applied1.config.slope24, rate, y1);
+                for (int n = 0; n < lanes; ++n)
+                    y1[n] = in[n] + (y1[n] - in[n]) * g.w1[i];
+            }
             for (int n = 0; n < lanes; ++n)
             {
                 const float x = in[n];
-                float y = x + (y1[n] - x) * g.w1[i];
+                float y = y1[n];
                 if (g.bodyOn[i])
                     y = fenkfilter::processBody (voices[lane[n]]->body[0], body, y, g.bodyMix[i], s.bodyGains);
                 if (g.typeFade[i] < 1.0f)

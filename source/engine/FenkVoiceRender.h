@@ -2,6 +2,7 @@
 
 #include "engine/FenkTableGenerator.h"
 #include "engine/FenkVoicePool.h"
+#include "engine/FenkLadderBlock.h"
 #include "engine/FenkVoiceFilter.h"
 #include "engine/FenkVoiceLayers.h"
 #include "engine/FenkWavetableRead.h"
@@ -185,6 +186,11 @@ private:
     bool filtersPassThrough (const Stretch& g, const FenkRenderSettings& s) const noexcept;
     // One voice's amplifier and pan through such a stretch, added into g's sums.
     void addDry (const VoiceRun& run, Stretch& g, const FenkRenderSettings& s) const noexcept;
+    // Filter 1's LADDER of the group through ladderBlock from sample start to
+    // the end of the samples that filterAndSum gives the voices' LADDERs side
+    // by side; returns that end.
+    int runLadderBlock (FenkVoice* const* voices, const VoiceRun* runs, int count, const Stretch& g,
+                        const FenkRenderSettings& s, int start) noexcept;
 
     float filterVoiceSample (FenkVoice& v, int channel, float x, const FenkRenderSettings& s, const Stretch& g, int i,
                              float envLevel, float env2Level) noexcept;
@@ -204,6 +210,7 @@ private:
 
     FenkVoiceLayers layers; // FM, AIR, MESH and the harmonic peak around the oscillator
     fenkfilter::BodyCoefficients body;
+    fenkfilter::LadderBlock ladderBlock; // working state of runLadderBlock
     int bodyCountdown = 0;
     std::atomic<float> shown { 0.0f };
 };

@@ -1,0 +1,84 @@
+// The LADDER block kernel built for AVX2 + FMA. Only this file is compiled
+// for those instructions (function by function, through the target pragma
+// below, after every shared header), and it is called only once the
+// processor has been seen to support them (FenkLadderBlock.cpp). Built with
+// -ffp-contract=off (CMakeLists.txt): every fused multiply-add is written
+// out, so the lanes match the one-float build of the kernel bit for bit.
+#include "engine/FenkLadderBlock.h"
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+
+#if defined(__clang__)
+#pragma clang attribute push (__attribute__ ((target ("avx2,fma"))), apply_to = function)
+#elif defined(__GNUC__)
+#pragma GCC push_options
+#pragma GCC target("avx2,fma")
+#endif
+
+namespace fenkfilter::avx2
+{
+namespace
+{
+struct Ops
+{
+    using V = __m256;
+    static constexpr int width = 8;
+    static V load (const float* p) noexcept { return _mm256_load_ps (p); }
+    static void store (float* p, V v) noexcept { _mm256_store_ps (p, v); }
+    static V set1 (float v) noexcept { return _mm256_set1_ps (v); }
+    static V add (V a, V b) noexcept { return _mm256_add_ps (a, b); }
+    static V sub (V a, V b) noexcept { return _mm256_sub_ps (a, b); }
+    static V mul (V a, V b) noexcept { return _mm256_mul_ps (a, b); }
+    static V div (V a, V b) noexcept { return _mm256_div_ps (a, b); }
+    static V fma (V a, V b, V c) noexcept { return _mm256_fmadd_ps (a, b, c); }
+    static V fms (V a, V b, V c) noexcept { return _mm256_fmsub_ps (a, b, c); }
+    static V fnma (V a, V b, V c) noexcept { return _mm256_fnmadd_ps (a, b, c); }
+    static V min (V a, V b) noexcept { return _mm256_min_ps (a, b); }
+    static V max (V a, V b) noexcept { return _mm256_max_ps (a, b); }
+    static V andNot (V a, V b) noexcept { return _mm256_andnot_ps (a, b); }
+    static V bitAnd (V a, V b) noexcept { return _mm256_and_ps (a, b); }
+    static V bitOr (V a, V b) noexcept { return _mm256_or_ps (a, b); }
+    static V lessThan (V a, V b) noexcept { return _mm256_cmp_ps (a, b, _CMP_LT_OQ); }
+    static V greaterThan (V a, V b) noexcept { return _mm256_cmp_ps (a, b, _CMP_GT_OQ); }
+    static V select (V mask, V a, V b) noexcept { return _mm256_blendv_ps (b, a, mask); }
+    static V pow2 (V rounded) noexcept
+    {
+        // The integer k sits in the low mantissa bits of roundMagic + k.
+        const __m256i e = _mm256_add_epi32 (_mm256_slli_epi32 (_mm256_castps_si256 (rounded), 23),
+                                            _mm256_set1_epi32 (0x3f800000));
+        return _mm256_castsi256_ps (e);
+    }
+};
+} // namespace
+} // namespace fenkfilter::avx2
+
+#include "engine/FenkLadderKernel.h"
+
+namespace fenkfilter::avx2
+{
+void runLadderBlock (LadderBlock& b, const float* taps, int from, int to, int vectors, bool slope24) noexcept
+{
+    switch (vectors)
+    {
+        case 1: ladderkernel::run<Ops, 1> (b, taps, from, to, slope24); break;
+        case 2: ladderkernel::run<Ops, 2> (b, taps, from, to, slope24); break;
+        case 3: ladderkernel::run<Ops, 3> (b, taps, from, to, slope24); break;
+        default: ladderkernel::run<Ops, 4> (b, taps, from, to, slope24); break;
+    }
+}
+
+void tanhBlock (const float* in, float* out, int n) noexcept
+{
+    for (int i = 0; i + 8 <= n; i += 8)
+        _mm256_storeu_ps (out + i, ladderkernel::tanh<Ops> (_mm256_loadu_ps (in + i)));
+}
+} // namespace fenkfilter::avx2
+
+#if defined(__clang__)
+#pragma clang attribute pop
+#elif defined(__GNUC__)
+#pragma GCC pop_options
+#endif
+
+#endif

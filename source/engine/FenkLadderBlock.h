@@ -1,0 +1,77 @@
+#pragma once
+
+#include "engine/FenkVoiceFilter.h"
+
+#include <cstddef>
+
+// The 2x-oversampled LADDER of many channels (one voice each) through a run
+// of samples with SIMD across the channels: half-band up, the two ladder
+// ticks, half-band down, the open top and filter 1's weight. The channels'
+// state stays in their ChannelState between calls; a call copies it into
+// the block's structure-of-arrays form, runs, and copies it back, so voice
+// stealing, resets and the one-sample path keep working on the same state.
+//
+// The kernel needs AVX2 and FMA and is chosen once at run time; without them
+// ladderBlockAvailable() is false and callers keep processLadderLanes (SSE2).
+// Its tanh is a float evaluation, at most 2 units in the last place from the
+// true curve (FenkLadderKernel.h), and its arithmetic is fused: the block's
+// samples match processFilterSample's to float rounding, not bit for bit.
+// Audio thread, no allocation.
+namespace fenkfilter
+{
+constexpr int blockLanes = maxLanes;  // channels per block: four vectors of eight
+constexpr int blockLength = 64;       // samples per call at most
+
+// A ChannelState's half-band histories hold the newest 63 pushes: the up
+// history alternates input samples and stuffed zeros, the down history the
+// two ticks' outputs a and b. The block keeps only the values that matter,
+// oldest first, time by lane.
+constexpr int upHistory = 31;    // inputs before the block: x[-31] .. x[-1]
+constexpr int downAHistory = 31; // first-tick outputs a[-31] .. a[-1]
+constexpr int downBHistory = 32; // second-tick outputs b[-32] .. b[-1]
+
+struct LadderBlock
+{
+    // Filled by the caller for n < length, lane < lanes (other lanes are
+    // zeroed by processLadderBlock): the input, the cutoff in Hz, and per
+    // sample the resonance 0..1 and filter 1's weight.
+    alignas (32) float x[blockLength][blockLanes];
+    alignas (32) float fc[blockLength][blockLanes];
+    float resonance[blockLength], weight[blockLength];
+
+    // Output: in + (LADDER(in) - in) x weight.
+    alignas (32) float y[blockLength][blockLanes];
+
+    // Worked out by processLadderBlock.
+    alignas (32) float g[blockLength][blockLanes]; // prewarp tan (pi fc / 2 fs)
+    float q[blockLength], top[blockLength];         // feedback; the open top's resonance factor
+    alignas (32) float state[4][blockLanes];
+    alignas (32) float upX[upHistory + blockLength][blockLanes];
+    alignas (32) float downA[downAHistory + blockLength][blockLanes];
+    alignas (32) float downB[downBHistory + blockLength][blockLanes];
+    alignas (32) float tickIn[2][blockLength][blockLanes]; // the upsampled pair, then the ticks' outputs
+};
+
+// Which LADDER block kernel runs: the best the processor has (AVX2 + FMA, or
+// none), or none on request (tests and benchmarks of the SSE2 path).
+enum class LadderSimd { automatic, sse2 };
+void setLadderSimd (LadderSimd choice) noexcept;
+bool ladderBlockAvailable() noexcept;
+
+// length samples of `lanes` channels. ends[k] is how many of them lane k
+// sounds (0: not loaded, its state untouched; a voice that ends mid-run keeps
+// the state it had at its end). Call only when ladderBlockAvailable().
+void processLadderBlock (LadderBlock& b, ChannelState* const* states, const int* ends, int lanes, int length,
+                         int slope24, double sampleRate) noexcept;
+
+// The same with a given kernel: samples from .. to of the block for its first
+// 8 x vectors lanes, taps the half-band kernel (tests run their own build of
+// FenkLadderKernel.h through the same loading and storing).
+using LadderBlockKernel = void (*) (LadderBlock& b, const float* taps, int from, int to, int vectors, bool slope24) noexcept;
+void processLadderBlock (LadderBlock& b, ChannelState* const* states, const int* ends, int lanes, int length,
+                         int slope24, double sampleRate, LadderBlockKernel kernel) noexcept;
+
+// tanh of n floats with the block kernel's tanh (n a multiple of 8); false
+// when the kernel is not available. For measuring its error.
+bool tanhFloat8Block (const float* in, float* out, int n) noexcept;
+} // namespace fenkfilter

@@ -1,0 +1,311 @@
+#include <gtest/gtest.h>
+#include "engine/FenkLadderBlock.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace
+{
+// The block kernel over one float: std::fma is the fused multiply-add the
+// AVX2 build uses, min/max/select follow the SSE rules, so every lane of
+// the AVX2 build must give these bits.
+uint32_t bitsOf (float v) { uint32_t u; std::memcpy (&u, &v, 4); return u; }
+float fromBits (uint32_t u) { float v; std::memcpy (&v, &u, 4); return v; }
+
+struct OneFloat
+{
+    using V = float;
+    static constexpr int width = 1;
+    static V load (const float* p) noexcept { return *p; }
+    static void store (float* p, V v) noexcept { *p = v; }
+    static V set1 (float v) noexcept { return v; }
+    static V add (V a, V b) noexcept { return a + b; }
+    static V sub (V a, V b) noexcept { return a - b; }
+    static V mul (V a, V b) noexcept { return a * b; }
+    static V div (V a, V b) noexcept { return a / b; }
+    static V fma (V a, V b, V c) noexcept { return std::fma (a, b, c); }
+    static V fms (V a, V b, V c) noexcept { return std::fma (a, b, -c); }
+    static V fnma (V a, V b, V c) noexcept { return std::fma (-a, b, c); }
+    static V min (V a, V b) noexcept { return a < b ? a : b; }
+    static V max (V a, V b) noexcept { return a > b ? a : b; }
+    static V andNot (V a, V b) noexcept { return fromBits (~bitsOf (a) & bitsOf (b)); }
+    static V bitAnd (V a, V b) noexcept { return fromBits (bitsOf (a) & bitsOf (b)); }
+    static V bitOr (V a, V b) noexcept { return fromBits (bitsOf (a) | bitsOf (b)); }
+    static V lessThan (V a, V b) noexcept { return fromBits (a < b ? ~0u : 0u); }
+    static V greaterThan (V a, V b) noexcept { return fromBits (a > b ? ~0u : 0u); }
+    static V select (V mask, V a, V b) noexcept { return (bitsOf (mask) >> 31) != 0 ? a : b; }
+    static V pow2 (V rounded) noexcept { return fromBits ((bitsOf (rounded) << 23) + 0x3f800000u); }
+};
+} // namespace
+
+#include "engine/FenkLadderKernel.h"
+
+namespace
+{
+constexpr double rate = 48000.0;
+using fenkfilter::blockLanes;
+using fenkfilter::blockLength;
+
+void oneFloatKernel (fenkfilter::LadderBlock& b, const float* taps, int from, int to, int, bool slope24) noexcept
+{
+    fenkfilter::ladderkernel::run<OneFloat, blockLanes> (b, taps, from, to, slope24);
+}
+
+int32_t ulpDistance (float a, float b)
+{
+    int32_t ia, ib;
+    std::memcpy (&ia, &a, 4);
+    std::memcpy (&ib, &b, 4);
+    if ((ia < 0) != (ib < 0))
+        return std::abs (ia & 0x7fffffff) + std::abs (ib & 0x7fffffff);
+    return std::abs (ia - ib);
+}
+
+// Restores the automatic kernel choice when a test ends.
+struct KernelChoice
+{
+    explicit KernelChoice (fenkfilter::LadderSimd c) { fenkfilter::setLadderSimd (c); }
+    ~KernelChoice() { fenkfilter::setLadderSimd (fenkfilter::LadderSimd::automatic); }
+};
+
+// Input of lane k at sample i: a different tone per lane, clicks, a stretch
+// of non-finite values in two lanes, and cutoffs that move across the open top.
+struct Scene
+{
+    static float x (int i, int k)
+    {
+        if (k == 2 && i >= 200 && i < 204) return NAN;
+        if (k == 6 && i == 301) return INFINITY;
+        if (k == 9 && i == 150) return 1.0e-35f;
+        return 0.8f * std::sin (0.011f * (float) (i * (k + 1))) + ((i % 173) == k ? 2.5f : 0.0f);
+    }
+    static float fc (int i, int k)
+    {
+        return 150.0f * (float) (k + 1) + (float) ((i / 90 + k) % 6) * 3500.0f; // up to 21650, over 16 kHz
+    }
+    static float r (int i) { return (i / 170) % 3 == 0 ? 0.97f : 0.15f * (float) ((i / 50) % 5); }
+    static float w (int i) { return (i / 110) % 4 == 1 ? 0.4f : 1.0f; }
+};
+
+// Fills the block's inputs for samples start .. start + length.
+void fill (fenkfilter::LadderBlock& b, int start, int length, int lanes)
+{
+    for (int n = 0; n < length; ++n)
+    {
+        for (int k = 0; k < lanes; ++k)
+        {
+            b.x[n][k] = Scene::x (start + n, k);
+            b.fc[n][k] = Scene::fc (start + n, k);
+        }
+        b.resonance[n] = Scene::r (start + n);
+        b.weight[n] = Scene::w (start + n);
+    }
+}
+
+// Call lengths: single samples, odd sizes and whole stretches.
+constexpr int lengths[] = { 64, 1, 7, 64, 33, 2, 64, 17, 64, 5, 64, 40 };
+} // namespace
+
+// Every lane of the AVX2 kernel gives the bits of the one-float build of the
+// same kernel, through loading and storing the channels between calls, partial
+// vectors and lanes that end mid-call.
+TEST (LadderBlock, AvxLanesMatchTheOneFloatKernelBitForBit)
+{
+    if (! fenkfilter::ladderBlockAvailable())
+        GTEST_SKIP() << "no AVX2 + FMA";
+    auto simd = std::make_unique<fenkfilter::LadderBlock>();
+    auto reference = std::make_unique<fenkfilter::LadderBlock>();
+    for (int lanes : { 1, 3, 8, 9, 16, 21, 31, 32 })
+    {
+        SCOPED_TRACE (lanes);
+        std::vector<fenkfilter::ChannelState> a ((size_t) lanes), b ((size_t) lanes);
+        fenkfilter::ChannelState* pa[blockLanes];
+        fenkfilter::ChannelState* pb[blockLanes];
+        for (int k = 0; k < lanes; ++k)
+        {
+            pa[k] = &a[(size_t) k];
+            pb[k] = &b[(size_t) k];
+        }
+        int start = 0;
+        for (int call = 0; call < (int) std::size (lengths); ++call)
+        {
+            const int length = lengths[call];
+            int ends[blockLanes];
+            for (int k = 0; k < lanes; ++k) // in some calls one lane ends early, another is silent
+                ends[k] = call % 3 == 1 && k == lanes - 1 ? length / 2 : (call % 4 == 2 && k == 0 ? 0 : length);
+            fill (*simd, start, length, lanes);
+            fill (*reference, start, length, lanes);
+            const int slope24 = call % 5 == 3 ? 0 : 1;
+            fenkfilter::processLadderBlock (*simd, pa, ends, lanes, length, slope24, rate);
+            fenkfilter::processLadderBlock (*reference, pb, ends, lanes, length, slope24, rate, oneFloatKernel);
+            for (int k = 0; k < lanes; ++k)
+            {
+                for (int n = 0; n < ends[k]; ++n)
+                    ASSERT_EQ (bitsOf (simd->y[n][k]), bitsOf (reference->y[n][k])) << "call " << call << " lane " << k << " sample " << n;
+                for (int i = 0; i < 4; ++i)
+                    ASSERT_EQ (a[(size_t) k].ladderState[i], b[(size_t) k].ladderState[i]) << "call " << call << " lane " << k;
+                ASSERT_EQ (a[(size_t) k].oversampler.down.samples, b[(size_t) k].oversampler.down.samples) << "lane " << k;
+            }
+            start += length;
+        }
+    }
+}
+
+// The block gives each channel the samples processFilterSample gives it, to
+// float rounding (its tanh and fused arithmetic round differently): through
+// calls of any length, a scalar sample between calls on the same state, a
+// lane that ends early, non-finite and tiny input and the open top. A lane
+// that is not loaded keeps its state.
+TEST (LadderBlock, MatchesTheScalarLadderToFloatRounding)
+{
+    if (! fenkfilter::ladderBlockAvailable())
+        GTEST_SKIP() << "no AVX2 + FMA";
+    auto block = std::make_unique<fenkfilter::LadderBlock>();
+    constexpr int lanes = 19;
+    std::vector<fenkfilter::ChannelState> blocked ((size_t) lanes), alone ((size_t) lanes);
+    fenkfilter::ChannelState* states[blockLanes];
+    for (int k = 0; k < lanes; ++k)
+        states[k] = &blocked[(size_t) k];
+    std::vector<int> sounding ((size_t) lanes, 1);
+
+    float worst = 0.0f;
+    int start = 0;
+    for (int call = 0; call < 2 * (int) std::size (lengths); ++call)
+    {
+        const int length = lengths[call % (int) std::size (lengths)];
+        const int slope24 = (call / 7) % 2 == 0 ? 1 : 0;
+        auto scalar = [&] (int k, int i)
+        {
+            const float rr = Scene::r (i), x = Scene::x (i, k);
+            const float y = fenkfilter::processFilterSample (alone[(size_t) k], x, fenkfilter::ladder, slope24, 1, 1, Scene::fc (i, k),
+                                                             0.5f, rr, fenkfilter::dampingForResonance (rr), rate, nullptr);
+            return x + (y - x) * Scene::w (i);
+        };
+        if (call % 4 == 3) // one sample of every lane through the scalar path, on the same states
+        {
+            for (int k = 0; k < lanes; ++k)
+            {
+                if (sounding[(size_t) k] == 0)
+                    continue;
+                const float rr = Scene::r (start), x = Scene::x (start, k);
+                const float y = fenkfilter::processFilterSample (blocked[(size_t) k], x, fenkfilter::ladder, slope24, 1, 1,
+                                                                 Scene::fc (start, k), 0.5f, rr, fenkfilter::dampingForResonance (rr),
+                                                                 rate, nullptr);
+                const float expected = fenkfilter::processFilterSample (alone[(size_t) k], x, fenkfilter::ladder, slope24, 1, 1,
+                                                                        Scene::fc (start, k), 0.5f, rr,
+                                                                        fenkfilter::dampingForResonance (rr), rate, nullptr);
+                ASSERT_NEAR (y, expected, 2.0e-5f * std::max (1.0f, std::abs (expected))) << "lane " << k;
+            }
+            ++start;
+        }
+        int ends[blockLanes];
+        for (int k = 0; k < lanes; ++k)
+        {
+            ends[k] = sounding[(size_t) k] != 0 ? length : 0;
+            if (call == 9 && k == 4) // lane 4 ends mid-call and stays silent from then on
+            {
+                ends[k] = length / 3;
+                sounding[(size_t) k] = 0;
+            }
+        }
+        const auto silentBefore = blocked[4].oversampler;
+        const float silentState = blocked[4].ladderState[2];
+        fill (*block, start, length, lanes);
+        fenkfilter::processLadderBlock (*block, states, ends, lanes, length, slope24, rate);
+        if (call > 9)
+        {
+            EXPECT_EQ (blocked[4].oversampler.up.samples, silentBefore.up.samples);
+            EXPECT_EQ (blocked[4].ladderState[2], silentState);
+        }
+        for (int k = 0; k < lanes; ++k)
+            for (int n = 0; n < ends[k]; ++n)
+            {
+                const float expected = scalar (k, start + n);
+                const float got = block->y[n][k];
+                if (std::isnan (expected))
+                {
+                    ASSERT_TRUE (std::isnan (got)) << "lane " << k << " sample " << start + n;
+                    continue;
+                }
+                const float d = std::abs (got - expected) / std::max (1.0f, std::abs (expected));
+                worst = std::max (worst, d);
+                ASSERT_LE (d, 2.0e-5f) << "lane " << k << " sample " << start + n << ": " << got << " vs " << expected;
+            }
+        start += length;
+    }
+    for (int k = 0; k < lanes; ++k)
+        for (int i = 0; i < 4; ++i)
+            EXPECT_TRUE (std::isfinite (blocked[(size_t) k].ladderState[i]));
+    RecordProperty ("worstRelativeDifference", std::to_string (worst));
+}
+
+// The block kernel's tanh keeps the curve of tanh to a few units in the last
+// place (fenk_bench_tanh measures every float), with its edges.
+TEST (LadderBlock, TanhIsWithinTwoUlpOfTheTrueCurve)
+{
+    std::vector<float> in, out;
+    for (uint32_t bits = 0; bits < 0x41300000u; bits += 4099) // 0 .. 11
+    {
+        const float x = fromBits (bits);
+        in.push_back (x);
+        in.push_back (-x);
+    }
+    for (float x : { 0.0f, -0.0f, 1.0e-30f, 1.0e-40f, 0x1p-12f, 0.1733f, 0.5f, 9.0f, 9.5f, 30.0f, -30.0f, INFINITY, -INFINITY, NAN })
+        in.push_back (x);
+    while (in.size() % 8 != 0)
+        in.push_back (0.25f);
+    out.resize (in.size());
+
+    // The AVX2 kernel where there is one; the one-float build otherwise (the
+    // same bits, checked above).
+    if (! fenkfilter::tanhFloat8Block (in.data(), out.data(), (int) in.size()))
+        for (size_t i = 0; i < in.size(); ++i)
+            out[i] = fenkfilter::ladderkernel::tanh<OneFloat> (in[i]);
+    else
+        for (size_t i = 0; i < in.size(); ++i)
+        {
+            const float one = fenkfilter::ladderkernel::tanh<OneFloat> (in[i]);
+            if (std::isnan (in[i]))
+                ASSERT_TRUE (std::isnan (out[i]) && std::isnan (one));
+            else
+                ASSERT_EQ (bitsOf (out[i]), bitsOf (one)) << in[i];
+        }
+
+    int worst = 0;
+    for (size_t i = 0; i < in.size(); ++i)
+    {
+        const float x = in[i];
+        if (std::isnan (x))
+        {
+            EXPECT_TRUE (std::isnan (out[i]));
+            continue;
+        }
+        const int d = ulpDistance (out[i], (float) std::tanh ((double) x));
+        ASSERT_LE (d, 2) << x;
+        worst = std::max (worst, d);
+        ASSERT_LE (std::abs (out[i]), 1.0f) << x;
+        ASSERT_EQ (std::signbit (out[i]), std::signbit (x)) << x;
+    }
+    RecordProperty ("worstUlp", worst);
+}
+
+// Forcing the SSE2 path turns the block kernel off (as on a processor
+// without AVX2 and FMA) and the automatic choice brings it back where the
+// processor has it.
+TEST (LadderBlock, TheSse2PathCanBeForced)
+{
+    const bool automatic = fenkfilter::ladderBlockAvailable();
+    {
+        KernelChoice sse2 (fenkfilter::LadderSimd::sse2);
+        EXPECT_FALSE (fenkfilter::ladderBlockAvailable());
+        float in[8] {}, out[8] {};
+        EXPECT_FALSE (fenkfilter::tanhFloat8Block (in, out, 8));
+    }
+    EXPECT_EQ (fenkfilter::ladderBlockAvailable(), automatic);
+#if defined(__x86_64__)
+    EXPECT_EQ (automatic, __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma"));
+#endif
+}
