@@ -209,6 +209,33 @@ public:
     // FILTER / FILTER 2 envelope segment bend; with undo, "modEnvShapes" is rewritten.
     void setFilterEnvBend (bool filter2, int segment, float bend, juce::UndoManager* undo);
     bool isFxBypassed (int effect) const noexcept;   // effect clamped to 0..6
+
+    // FILTER 2 as a section and the section bypass setters
+    // (source/state/FenkFilter2Section.cpp). Each setter stores its flag and
+    // its state property ("filter2Bypass", "filter1Bypass", "filterBypass",
+    // "fmBypass", "ampEnvBypass"), recorded with the given undo manager.
+    void setFilter2Bypass (bool bypassed, juce::UndoManager* undo);
+    void setFilter1Bypass (bool bypassed, juce::UndoManager* undo);
+    void setFilterBypass (bool bypassed, juce::UndoManager* undo);
+    void setFmBypass (bool bypassed, juce::UndoManager* undo);
+    void setAmpEnvBypass (bool bypassed, juce::UndoManager* undo);
+    // The flag, or the state's "filter2Active" property.
+    bool isFilter2Active() const;
+    // FILTER 2 added at its defaults (nothing when already active), or
+    // removed: defaults, bypass off, its routes and pad edges cleared. The
+    // no-argument forms record with the processor's undo manager.
+    void addFilter2();
+    void removeFilter2();
+    void removeFilter2 (juce::UndoManager* undo);
+    // FILTER 2's parameters to their defaults (one gesture each) and its
+    // envelope shape to lines.
+    void resetFilter2Params (juce::UndoManager* undo);
+    // Clears the routes to FILTER 2's routing targets (with their remaps)
+    // and the X/Y pad edges on any FILTER 2 target.
+    void removeFilter2Routes (juce::UndoManager* undo);
+    // Copies filter from's settings and envelope shape onto filter to
+    // (0 FILTER 1, 1 FILTER 2); nothing while FILTER 2 is absent.
+    void copyFilterSettings (int from, int to);
     bool isPlayOn() const noexcept;
     bool isPlaySourceOn() const noexcept;
     // The slots' active flags from "lfo" N "Active" (slot 0 when none), then
