@@ -42,6 +42,7 @@ void FenkNoteHandler::handleMonoNoteOn (int note, float velocity, int channel, c
     {
         v.gain = velocity;
         v.panLeft = v.panRight = 1.0f;
+        v.panOffset = 0.0f;
     }
 
     if (! listWasEmpty && sounding)

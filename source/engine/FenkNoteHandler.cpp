@@ -245,6 +245,7 @@ void FenkNoteHandler::handleNoteOn (int note, float velocity, int channel, int e
         v.gain = v.gainTarget;
         v.panLeft = v.panLeftTarget;
         v.panRight = v.panRightTarget;
+        v.panOffset = v.panPosition;
 
         switch (block.unisonPhase)
         {

@@ -97,6 +97,10 @@ struct FenkVoice
     float gainTarget = 1.0f, panLeftTarget = 1.0f, panRightTarget = 1.0f;
     float gain = 1.0f, panLeft = 1.0f, panRight = 1.0f; // smoothed, applied by the render
     float widthOffset = 0.0f, blendOffset = 0.0f;       // per-voice modulation
+    float panOffset = 0.0f;         // smoothed panPosition (per-sample panning)
+    float panModA = 0.0f, panModB = 0.0f; // smoothed per-voice "pan" / "pan_b" modulation
+    float levelDb = 0.0f;           // stored voice level, dB (0: unchanged)
+    float position = 0.0f;          // wavetable position the voice read last (display)
 
     //==========================================================================
     // Oscillator and glide
@@ -148,6 +152,18 @@ struct FenkVoice
     std::array<ComparatorState, numModSlots> comparators {};
     std::array<std::array<ProcState, 2>, numModSlots> procStates {};
     std::array<float, numModSlots> slotOutputs {};
+    // The per-voice modulation snapshot must be evaluated afresh (set by the
+    // render when per-voice modulation does not run at control rate).
+    bool modSnapshotStale = true;
+    // Per filter: the cutoff ramp between control ticks (normalised cutoff,
+    // Hz and prewarp with their per-sample steps); invalid until a tick sets it.
+    struct FilterRamp
+    {
+        float cutoff = 0.0f, hz = 0.0f, prewarp = 0.0f;
+        float cutoffStep = 0.0f, hzStep = 0.0f, prewarpStep = 0.0f;
+        bool valid = false;
+    };
+    std::array<FilterRamp, 2> filterRamps {};
     struct PachinkoState
     {
         float positionA = -1.0f, positionB = -1.0f, value = 0.0f;

@@ -1,5 +1,6 @@
 #include "engine/FenkVoiceRender.h"
 #include "engine/FenkPanLaw.h"
+#include "engine/FenkPositionDisplay.h"
 #include "processor/FenkSampleFunctions.h"
 
 #include <algorithm>
@@ -16,6 +17,46 @@ float delayLine (FenkAlignmentDelay& d, float x, int delay) noexcept
     const float y = d.samples[(size_t) ((d.position - delay) & 31)];
     d.position = (d.position + 1) & 31;
     return y;
+}
+
+// Modulation targets the render adds per sample.
+constexpr int targetPosition = 0, targetGain = 4, targetPitch = 6, targetPan = 473, targetPanB = 474;
+
+// The global per-sample modulation sum of a target at the current sample.
+// The MOD slots are not evaluated per sample yet, so every sum is 0; the
+// per-sample slot evaluation replaces this.
+inline float globalSampleSum (int /*target*/) noexcept { return 0.0f; }
+
+// A voice's per-voice modulation sums of the targets the render applies
+// itself (0 until per-voice slot evaluation exists).
+struct VoiceModSums
+{
+    float position = 0.0f, pitch = 0.0f, pan = 0.0f, panB = 0.0f, voiceLevel = 0.0f;
+};
+inline VoiceModSums voiceModSums (const FenkVoice&) noexcept { return {}; }
+
+// The axis parameter's value for the set (its centre plus the global
+// modulation of the axis target), 0..1.
+float axisValue (const FenkTableSet& set, int axis) noexcept
+{
+    const float centre = axis == 0 ? set.axis1Center : set.axis2Center;
+    return std::clamp (std::isfinite (centre) ? centre : 0.0f, 0.0f, 1.0f);
+}
+
+// Engine mode A uses the first of a pair of A/B values for both, B the second.
+inline void engineModeRule (int mode, float& a, float& b) noexcept
+{
+    if (mode == 0)
+        b = a;
+    else if (mode == 2)
+        a = b;
+}
+
+// A one-pole step that lands on exactly 0 below the floor.
+inline float smoothToward (float value, float target, float coefficient, float floor) noexcept
+{
+    value += (target - value) * coefficient;
+    return std::abs (value) < floor ? 0.0f : value;
 }
 } // namespace
 
@@ -46,6 +87,9 @@ void FenkVoiceRender::prepare (double sampleRate, FenkTableGenerator& generator)
     crossfadeStep = (float) (1.0 / std::max (0.025 * rate, 1.0));
     onePole8ms = (float) (1.0 - std::exp (-1.0 / (0.008 * rate)));
     layers.prepare (rate);
+    onePole3ms = (float) (1.0 - std::exp (-1.0 / (0.003 * rate)));
+    gainMod = panModA = panModB = 0.0f;
+    std::fill (gainModBuffer.begin(), gainModBuffer.end(), 0.0f);
     current = generator.acquireTables (hazardCurrent);
     previous = nullptr;
     pending = nullptr;
@@ -54,7 +98,21 @@ void FenkVoiceRender::prepare (double sampleRate, FenkTableGenerator& generator)
     crossfade = 1.0f;
     typeFade = 1.0f;
     fadingOut = false;
+    applyAtOnce = true;
     bodyCountdown = 0;
+}
+
+void FenkVoiceRender::setMaximumBlockSize (int maxBlockSize)
+{
+    gainModBuffer.assign ((size_t) std::max (maxBlockSize, 1), 0.0f);
+}
+
+int FenkVoiceRender::displayPositions (float* out) const noexcept
+{
+    const int n = std::clamp (displayCount.load (std::memory_order_acquire), 0, fenkdisplay::maxPositions);
+    for (int k = 0; k < n; ++k)
+        out[k] = displayList[(size_t) k].load (std::memory_order_relaxed);
+    return n;
 }
 
 void FenkVoiceRender::reset (FenkVoicePool& pool, FenkTableGenerator& generator) noexcept
@@ -74,6 +132,29 @@ void FenkVoiceRender::beginBlock (FenkVoicePool& pool, FenkTableGenerator& gener
         pending = latest;
     }
     generator.setHazardSlot (hazardTransient, nullptr);
+
+    // The first block after a reset and a state load take the settings at
+    // once (a running fade is cancelled); a filter that does not run
+    // switches at once too (nothing to hear).
+    if (applyAtOnce || settings.snapFilters)
+    {
+        applied1 = settings.filter1;
+        applied2 = settings.filter2;
+        typeFade = 1.0f;
+        fadingOut = false;
+        applyAtOnce = false;
+    }
+    if (! fadingOut)
+    {
+        if (! settings.filter1Runs)
+            applied1 = settings.filter1;
+        if (! settings.filter2Runs)
+            applied2 = settings.filter2;
+    }
+
+    // Per-sample panning for the whole block.
+    panOn = settings.panActive || settings.perSample.pan || settings.perSample.panB
+         || settings.perVoice.pan || settings.perVoice.panB;
 
     // Filter type changes: keep the applied settings and fade out first.
     if (! (settings.filter1 == applied1) || ! (settings.filter2 == applied2))
@@ -114,7 +195,10 @@ struct FenkVoiceRender::Stretch
     float bodyMix[maxLength];
     bool bodyOn[maxLength];
     double pitchRatio[maxLength];
+    float semitones[maxLength];
     float crossfade[maxLength], typeFade[maxLength];
+    float pos[maxLength];               // the morph position (before spread)
+    float panA[maxLength], panB[maxLength]; // while per-sample panning runs
 
     float sumL[maxLength], sumR[maxLength];
     FenkVoiceLayers::Stretch layers;
@@ -205,8 +289,8 @@ float FenkVoiceRender::filterVoiceSample (FenkVoice& v, int ch, float x, const F
     return sectionWeight < 1.0f ? in + (y - in) * sectionWeight : y;
 }
 
-void FenkVoiceRender::prepareStretch (Stretch& g, FenkTableGenerator& generator, FenkRenderSettings& s, int maxLength,
-                                      bool& bodyFresh) noexcept
+void FenkVoiceRender::prepareStretch (Stretch& g, FenkTableGenerator& generator, FenkRenderSettings& s, int blockIndex,
+                                      int maxLength, bool& bodyFresh) noexcept
 {
     const float typeFadeStep = (float) (1.0 / std::max (0.005 * rate, 1.0));
     g.length = 0;
@@ -246,7 +330,8 @@ void FenkVoiceRender::prepareStretch (Stretch& g, FenkTableGenerator& generator,
         }
 
         // Global values of this sample.
-        pos = std::clamp (s.position.getNextValue(), 0.0f, 1.0f);
+        pos = std::clamp (s.position.getNextValue() + globalSampleSum (targetPosition), 0.0f, 1.0f);
+        g.pos[i] = pos;
         const float spread = s.posSpread.getNextValue();
         g.blur[i] = s.morphBlur.getNextValue();
         const bool stereoRead = spread > 0.000001f;
@@ -276,18 +361,47 @@ void FenkVoiceRender::prepareStretch (Stretch& g, FenkTableGenerator& generator,
             bodyFresh = true;
         }
 
-        const float semitones = std::clamp (s.pitch.getNextValue(), -144.0f, 144.0f);
+        // 6. Pitch.
+        const float semitones = std::clamp (s.pitch.getNextValue() + (s.perSample.pitch ? globalSampleSum (targetPitch) : 0.0f),
+                                            -144.0f, 144.0f);
+        g.semitones[i] = semitones;
         g.pitchRatio[i] = std::exp2 ((double) semitones / 12.0);
+
+        // 7. The smoothed gain modulation, for the output gain after the voices.
+        const float gainTarget = s.perSample.gain ? globalSampleSum (targetGain) : 0.0f;
+        if (gainTarget != 0.0f || gainMod != 0.0f)
+            gainMod = smoothToward (gainMod, gainTarget, onePole3ms, 1.0e-9f);
+        if ((size_t) (blockIndex + i) < gainModBuffer.size())
+            gainModBuffer[(size_t) (blockIndex + i)] = gainMod;
+
+        // 8. Pan A and B while per-sample panning runs.
+        if (panOn)
+        {
+            const float targetA = s.perSample.pan ? globalSampleSum (targetPan) : 0.0f;
+            const float targetB = s.perSample.panB ? globalSampleSum (targetPanB) : 0.0f;
+            if (s.perSample.pan || panModA != 0.0f)
+                panModA = smoothToward (panModA, targetA, onePole3ms, 1.0e-9f);
+            if (s.perSample.panB || panModB != 0.0f)
+                panModB = smoothToward (panModB, targetB, onePole3ms, 1.0e-9f);
+            float a = s.pan.getNextValue(), b = s.panB.getNextValue();
+            float ma = panModA, mb = panModB;
+            engineModeRule (s.engineMode, a, b);
+            engineModeRule (s.engineMode, ma, mb);
+            g.panA[i] = a + ma;
+            g.panB[i] = b + mb;
+        }
 
         if (g.hasCurrent)
         {
-            g.selL[i] = fenkwave::selectFrames (*current, posL);
-            g.selR[i] = stereoRead ? fenkwave::selectFrames (*current, posR) : g.selL[i];
+            const float a1 = axisValue (*current, 0), a2 = axisValue (*current, 1);
+            g.selL[i] = fenkwave::selectFrames (*current, posL, a1, a2);
+            g.selR[i] = stereoRead ? fenkwave::selectFrames (*current, posR, a1, a2) : g.selL[i];
         }
         if (g.hasPrevious)
         {
-            g.prevL[i] = fenkwave::selectFrames (*previous, posL);
-            g.prevR[i] = stereoRead ? fenkwave::selectFrames (*previous, posR) : g.prevL[i];
+            const float a1 = axisValue (*previous, 0), a2 = axisValue (*previous, 1);
+            g.prevL[i] = fenkwave::selectFrames (*previous, posL, a1, a2);
+            g.prevR[i] = stereoRead ? fenkwave::selectFrames (*previous, posR, a1, a2) : g.prevL[i];
         }
         g.crossfade[i] = crossfade;
         g.typeFade[i] = typeFade;
@@ -326,8 +440,20 @@ void FenkVoiceRender::prepareStretch (Stretch& g, FenkTableGenerator& generator,
         if (last)
             break;
     }
+    // 3. The shown position: the morph position, or axis 1 for sets whose
+    // frames follow it; the axis positions of sets that have axes.
     if (g.length > 0)
-        shown.store (pos, std::memory_order_relaxed);
+    {
+        float a1 = axisShown[0].load (std::memory_order_relaxed), a2 = axisShown[1].load (std::memory_order_relaxed);
+        const bool axes = current != nullptr
+                       && fenkdisplay::axisDisplayPositions (*current, axisValue (*current, 0), axisValue (*current, 1), a1, a2);
+        if (axes)
+        {
+            axisShown[0].store (a1, std::memory_order_relaxed);
+            axisShown[1].store (a2, std::memory_order_relaxed);
+        }
+        shown.store (current != nullptr && fenkdisplay::framesFollowAxis (*current) ? a1 : pos, std::memory_order_relaxed);
+    }
 }
 
 struct FenkVoiceRender::VoiceRun
@@ -340,7 +466,8 @@ struct FenkVoiceRender::VoiceRun
     FenkVoiceLayers::Run layers;
 };
 
-void FenkVoiceRender::advanceVoice (FenkVoice& v, const Stretch& g, const FenkRenderSettings& s, VoiceRun& run) noexcept
+void FenkVoiceRender::advanceVoice (FenkVoice& v, const Stretch& g, const FenkRenderSettings& s, bool callStart,
+                                    VoiceRun& run) noexcept
 {
     constexpr int maxLength = Stretch::maxLength;
     float* const voiceGain = run.voiceGain;
@@ -352,6 +479,8 @@ void FenkVoiceRender::advanceVoice (FenkVoice& v, const Stretch& g, const FenkRe
     float* const outL = run.outL;
     float* const outR = run.outR;
     const float detuneAmount = std::clamp (s.unisonDetune, 0.0f, 50.0f);
+    const bool env2Runs = s.filter2Running; // FILTER 2 active or its weight still ramping
+    const VoiceModSums mod = voiceModSums (v);
 
     // Each part of the voice's state depends only on its own past, so each
     // runs through the stretch on its own; sample i sees what the plain
@@ -369,7 +498,7 @@ void FenkVoiceRender::advanceVoice (FenkVoice& v, const Stretch& g, const FenkRe
     if (length == 0)
         return;
     v.filterEnv.nextRun (s.filterEnv, rate, envLevel, length);
-    if (s.filter2Running)
+    if (env2Runs)
         v.filter2Env.nextRun (s.filter2Env, rate, env2Level, length);
     else
         std::fill (env2Level, env2Level + length, 0.0f);
@@ -394,8 +523,77 @@ void FenkVoiceRender::advanceVoice (FenkVoice& v, const Stretch& g, const FenkRe
     smooth (v.gain, v.gainTarget, gain);
     smooth (v.panLeft, v.panLeftTarget, panL);
     smooth (v.panRight, v.panRightTarget, panR);
+    float panOffset[maxLength];
+    smooth (v.panOffset, v.panPosition, panOffset);
     for (int i = 0; i < length; ++i)
         voiceGain[i] = ampLevel[i] * gain[i];
+
+    // 10. The voice's position (for the pan and the display).
+    float voicePos[maxLength];
+    for (int i = 0; i < length; ++i)
+        voicePos[i] = s.perVoice.position ? std::clamp (mod.position + g.pos[i], 0.0f, 1.0f) : g.pos[i];
+    v.position = voicePos[length - 1];
+
+    // 12. Per-sample pan replaces the per-block pan gains. The voice's very
+    // first sample takes its smoothed values directly.
+    const bool firstCall = callStart && v.age == 0;
+    if (panOn)
+    {
+        float a = s.perVoice.pan ? mod.pan : 0.0f, b = s.perVoice.panB ? mod.panB : 0.0f;
+        engineModeRule (s.engineMode, a, b);
+        for (int i = 0; i < length; ++i)
+        {
+            if (firstCall && i == 0)
+            {
+                v.panModA = std::abs (a) < 1.0e-9f ? 0.0f : a;
+                v.panModB = std::abs (b) < 1.0e-9f ? 0.0f : b;
+            }
+            else
+            {
+                v.panModA = smoothToward (v.panModA, a, onePole3ms, 1.0e-9f);
+                v.panModB = smoothToward (v.panModB, b, onePole3ms, 1.0e-9f);
+            }
+            const float pA = std::clamp (g.panA[i] + v.panModA, 0.0f, 1.0f);
+            const float pB = std::clamp (g.panB[i] + v.panModB, 0.0f, 1.0f);
+            const float pan = std::clamp ((pA + (pB - pA) * voicePos[i]) * 2.0f - 1.0f + panOffset[i], -1.0f, 1.0f);
+            const auto law = panGains (pan);
+            panL[i] = law.left;
+            panR[i] = law.right;
+        }
+    }
+
+    // 13. Voice level (dB) on both pan gains.
+    float levelTarget = (s.perVoice.voiceLevel ? mod.voiceLevel : 0.0f) + s.voiceLevelOffset;
+    if (! std::isfinite (levelTarget))
+        levelTarget = 0.0f;
+    if (levelTarget != 0.0f || v.levelDb != 0.0f)
+    {
+        for (int i = 0; i < length; ++i)
+        {
+            if (levelTarget != 0.0f || v.levelDb != 0.0f)
+            {
+                v.levelDb = firstCall && i == 0 ? levelTarget : v.levelDb + (levelTarget - v.levelDb) * onePole3ms;
+                if (std::abs (v.levelDb) < 0.000001f)
+                    v.levelDb = 0.0f;
+            }
+            if (v.levelDb != 0.0f)
+            {
+                const float k = std::exp (std::clamp (v.levelDb, -96.0f, 24.0f) * 0.11512925f);
+                panL[i] *= k;
+                panR[i] *= k;
+            }
+        }
+    }
+
+    // 8. The voice's own pitch ratio when pitch has per-voice routes.
+    const double* pitchRatio = g.pitchRatio;
+    double ownPitchRatio[maxLength];
+    if (s.perVoice.pitch)
+    {
+        for (int i = 0; i < length; ++i)
+            ownPitchRatio[i] = std::exp2 ((double) std::clamp (mod.pitch + g.semitones[i], -144.0f, 144.0f) / 12.0);
+        pitchRatio = ownPitchRatio;
+    }
     if (v.killing)
     {
         for (int i = 0; i < length; ++i)
@@ -456,7 +654,7 @@ void FenkVoiceRender::advanceVoice (FenkVoice& v, const Stretch& g, const FenkRe
         moving = moving || v.gliding;
         phases[done] = v.phase;
         layers.recordCarrier (run.layers, done, v);
-        v.phase += g.pitchRatio[done] * v.phaseIncrement * v.bendRatio;
+        v.phase += pitchRatio[done] * v.phaseIncrement * v.bendRatio;
         if (v.phase >= 4096.0)
         {
             v.phase -= 4096.0;
@@ -469,7 +667,7 @@ void FenkVoiceRender::advanceVoice (FenkVoice& v, const Stretch& g, const FenkRe
     for (int i = done; i < length; ++i)
     {
         phases[i] = phase;
-        phase += g.pitchRatio[i] * increment * bend;
+        phase += pitchRatio[i] * increment * bend;
         if (phase >= 4096.0)
         {
             phase -= 4096.0;
@@ -712,18 +910,45 @@ void FenkVoiceRender::addDry (const VoiceRun& run, Stretch& g, const FenkRenderS
 void FenkVoiceRender::render (FenkVoicePool& pool, FenkTableGenerator& generator, FenkRenderSettings& s,
                               float* left, float* right, int start, int count) noexcept
 {
-    if (count <= 0 || left == nullptr)
-        return;
-
+    // Set-up: the voices sounding at the start of the call, in pool order,
+    // and the newest of them.
     const int numVoices = pool.count();
     layers.beginRender (pool, s);
+    int rendered[FenkVoicePool::capacity];
+    int numRendered = 0, newest = -1;
+    for (int vi = 0; vi < numVoices && numRendered < FenkVoicePool::capacity; ++vi)
+    {
+        auto& v = pool[vi];
+        if (! v.isActive())
+            continue;
+        rendered[numRendered++] = vi;
+        if (newest < 0 || (int32_t) (v.stamp - pool[newest].stamp) > 0)
+            newest = vi;
+        // Per-voice modulation that does not run at control rate (or has
+        // nothing to do) is evaluated afresh; filter ramps restart from the
+        // next tick when the block does not ramp them.
+        if (! s.controlRate || ! s.perVoice.any)
+            v.modSnapshotStale = true;
+        if (! s.filterRamp)
+            for (auto& r : v.filterRamps)
+                r.valid = false;
+    }
+    // (The per-voice effect buffers are cleared here once per-voice effects
+    // run inside the voices.)
+
+    if (count <= 0 || left == nullptr)
+    {
+        updateDisplay (pool, rendered, numRendered, newest, s);
+        return;
+    }
+
     Stretch g;
     VoiceRun runs[fenkfilter::maxLanes];
     bool bodyFresh = false;
 
     for (int done = 0; done < count; done += g.length)
     {
-        prepareStretch (g, generator, s, std::min (Stretch::maxLength, count - done), bodyFresh);
+        prepareStretch (g, generator, s, start + done, std::min (Stretch::maxLength, count - done), bodyFresh);
         const bool dry = filtersPassThrough (g, s);
 
         // The voices in pool order, so that each sample's sum adds them in
@@ -736,7 +961,7 @@ void FenkVoiceRender::render (FenkVoicePool& pool, FenkTableGenerator& generator
                 if (pool[vi].isActive())
                 {
                     group[count] = &pool[vi];
-                    advanceVoice (pool[vi], g, s, runs[count]);
+                    advanceVoice (pool[vi], g, s, done == 0, runs[count]);
                     ++count;
                 }
             if (count > 0 && dry)
@@ -780,7 +1005,42 @@ void FenkVoiceRender::render (FenkVoicePool& pool, FenkTableGenerator& generator
         }
     }
 
-    for (int vi = 0; vi < numVoices; ++vi)
-        if (pool[vi].isActive() || pool[vi].age > 0)
-            pool[vi].age += count;
+    // After the loop: the voices rendered grow older by the call, the
+    // display list is rebuilt. (The per-voice effect pass follows here.)
+    for (int k = 0; k < numRendered; ++k)
+        pool[rendered[k]].age += count;
+    updateDisplay (pool, rendered, numRendered, newest, s);
+}
+
+void FenkVoiceRender::updateDisplay (FenkVoicePool& pool, const int* rendered, int numRendered, int newest,
+                                     const FenkRenderSettings& s) noexcept
+{
+    float list[FenkVoicePool::capacity + 1];
+    int m = 0;
+    if (current != nullptr && fenkdisplay::framesFollowAxis (*current))
+    {
+        m = 0; // those sets show the axis, not voice positions
+    }
+    else if (s.perVoice.position)
+    {
+        // 11. The newest voice's position is the one shown.
+        if (newest >= 0)
+        {
+            shown.store (pool[newest].position, std::memory_order_relaxed);
+            list[m++] = pool[newest].position;
+        }
+        for (int k = 0; k < numRendered; ++k)
+            if (rendered[k] != newest && pool[rendered[k]].isActive())
+                m = fenkdisplay::addDistinctPosition (list, m, pool[rendered[k]].position);
+    }
+    else
+    {
+        list[m++] = shown.load (std::memory_order_relaxed);
+    }
+
+    float picked[fenkdisplay::maxPositions];
+    const int n = fenkdisplay::pickDisplayPositions (list, m, picked);
+    for (int k = 0; k < n; ++k)
+        displayList[(size_t) k].store (picked[k], std::memory_order_relaxed);
+    displayCount.store (n, std::memory_order_release);
 }

@@ -47,6 +47,24 @@ struct FenkRenderSettings
     bool filter2Running = false;   // filter 2 active and its gate open
     bool sectionRunning = true;    // the filter section (false once its bypass fade ended)
 
+    // What the modulation of this block reaches. perSample: targets with
+    // global per-sample routes (their sums are added per sample). perVoice:
+    // targets with per-voice routes; anyPerVoice when any per-voice route
+    // exists at all.
+    struct PerSampleRoutes
+    {
+        bool pitch = false, gain = false, pan = false, panB = false;
+        bool f2Cutoff = false, f2Resonance = false, f2FiltEnv = false;
+    } perSample;
+    struct PerVoiceRoutes
+    {
+        bool any = false, position = false, pitch = false, pan = false, panB = false, voiceLevel = false;
+    } perVoice;
+    // Decided by the audio callback per block: per-voice modulation every 16
+    // samples (controlRate) and filter coefficients ramped between those
+    // ticks (filterRamp).
+    bool controlRate = false, filterRamp = false;
+
     AhdsrParams ampEnv, filterEnv, filter2Env;
     double glideCoefficient = 1.0;
     float unisonDetune = 15.0f;    // cents, 0..50
@@ -160,9 +178,25 @@ public:
     // Stops every voice and clears the filter fades (engine reset).
     void reset (FenkVoicePool& pool, FenkTableGenerator& generator) noexcept;
 
+    // Sizes the gain-modulation buffer for blocks of up to maxBlockSize
+    // samples (allocates; message thread, before audio runs).
+    void setMaximumBlockSize (int maxBlockSize);
+
     float crossfadePosition() const noexcept { return crossfade; }
     const FenkTableSet* currentSet() const noexcept { return current; }
+
+    // The smoothed per-sample modulation of the output gain (dB) at every
+    // sample the block rendered so far, for the audio callback after the
+    // voices; null before setMaximumBlockSize. Audio thread.
+    const float* gainModulation() const noexcept { return gainModBuffer.empty() ? nullptr : gainModBuffer.data(); }
+
+    // For the editor's wavetable display (any thread, lock-free): the shown
+    // position, the axis positions of sets that have axes (0..1; axis 0 or
+    // 1), and the list of up to 16 voice positions (copied into out, the
+    // count returned; empty for sets whose frames follow axis 1).
     float shownPosition() const noexcept { return shown.load (std::memory_order_relaxed); }
+    float axisPosition (int axis) const noexcept { return axisShown[axis != 0 ? 1 : 0].load (std::memory_order_relaxed); }
+    int displayPositions (float* out) const noexcept;
 
 private:
     // The global values of a stretch of samples, worked out before the voices
@@ -172,11 +206,12 @@ private:
     // Fills the stretch from the ramps and advances the set switch, the
     // crossfade and the type fade through it; a stretch ends where one of
     // them changes what the voices see.
-    void prepareStretch (Stretch& g, FenkTableGenerator& generator, FenkRenderSettings& s, int maxLength, bool& bodyFresh) noexcept;
+    void prepareStretch (Stretch& g, FenkTableGenerator& generator, FenkRenderSettings& s, int blockIndex, int maxLength,
+                         bool& bodyFresh) noexcept;
     // One voice's oscillator output, gains and envelope levels through the
     // stretch (filled by advanceVoice).
     struct VoiceRun;
-    void advanceVoice (FenkVoice& v, const Stretch& g, const FenkRenderSettings& s, VoiceRun& run) noexcept;
+    void advanceVoice (FenkVoice& v, const Stretch& g, const FenkRenderSettings& s, bool callStart, VoiceRun& run) noexcept;
     // Up to fenkfilter::maxLanes voices' filters and amplifiers through the stretch, added
     // into g's sums in pool order.
     void filterAndSum (FenkVoice* const* voices, VoiceRun* runs, int count, Stretch& g, const FenkRenderSettings& s) noexcept;
@@ -207,10 +242,26 @@ private:
     FenkRenderSettings::FilterSettings applied1, applied2;
     float typeFade = 1.0f;
     bool fadingOut = false;
+    bool applyAtOnce = true; // the first block after a reset takes its settings unfaded
 
     FenkVoiceLayers layers; // FM, AIR, MESH and the harmonic peak around the oscillator
     fenkfilter::BodyCoefficients body;
     fenkfilter::LadderBlock ladderBlock; // working state of runLadderBlock
     int bodyCountdown = 0;
+
+    // Per-sample panning for this block (decided in beginBlock), the 3 ms
+    // smoothed global modulation of "gain", "pan" and "pan_b", and the gain
+    // modulation of every block sample.
+    float onePole3ms = 0.0f;
+    bool panOn = false;
+    float gainMod = 0.0f, panModA = 0.0f, panModB = 0.0f;
+    std::vector<float> gainModBuffer;
+
+    // Rebuilds the display list after a call.
+    void updateDisplay (FenkVoicePool& pool, const int* rendered, int numRendered, int newest,
+                        const FenkRenderSettings& s) noexcept;
     std::atomic<float> shown { 0.0f };
+    std::atomic<float> axisShown[2] { { 0.0f }, { 0.0f } };
+    std::array<std::atomic<float>, 16> displayList {};
+    std::atomic<int> displayCount { 0 };
 };

@@ -101,6 +101,7 @@ void FenkAudioProcessor::prepareToPlay (double newSampleRate, int samplesPerBloc
             tableWaitTimeouts.fetch_add (1);
     }
 
+    voiceRender.setMaximumBlockSize (workLength);
     voiceRender.prepare (engineRate, tableGenerator);
     prepareModBlock (engineRate, workLength);
 }
@@ -168,6 +169,9 @@ void FenkAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
     voicePool.playOn = nb.playOn;
 
     updateEngineSettings (snap);
+    // No MOD slot is evaluated per sample yet, so none runs fast: eco mode
+    // alone decides the control-rate and filter-ramp flags.
+    renderSettings.controlRate = renderSettings.filterRamp = ecoMode;
     for (int ch = 0; ch < 16; ++ch)
         notes.mpeChannels[(size_t) ch].bend = midiIntake.mpeBend[(size_t) ch].getCurrentValue();
     notes.updateBlockVoices();
@@ -297,7 +301,8 @@ void FenkAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
     const auto* outputGainParam = paramCache.get (FenkParamCache::gain);
     const float gainDb = outputGainParam != nullptr ? curveBank.curvedValue (outputGainParam) : -6.0f;
     const bool gainAfterLimiter = paramCache.value (FenkParamCache::gainpos, 0.0f) > 0.5f;
-    outputStage.processGainAndDcBlock (buffer, n, gainDb, gainAfterLimiter, snap);
+    outputStage.processGainAndDcBlock (buffer, n, gainDb, gainAfterLimiter, snap,
+                                       renderSettings.perSample.gain ? voiceRender.gainModulation() : nullptr);
     post.runLimiter (buffer.getWritePointer (0), outChannels > 1 ? buffer.getWritePointer (1) : nullptr, n);
     outputStage.applyPostLimiterGain (buffer, n);
 

@@ -207,7 +207,8 @@ void FenkOutputStage::processRack (juce::AudioBuffer<float>& buffer, int n, cons
     }
 }
 
-void FenkOutputStage::processGainAndDcBlock (juce::AudioBuffer<float>& buffer, int n, float gainDb, bool post, bool snap) noexcept
+void FenkOutputStage::processGainAndDcBlock (juce::AudioBuffer<float>& buffer, int n, float gainDb, bool post, bool snap,
+                                              const float* gainModDb) noexcept
 {
     n = std::min ({ n, buffer.getNumSamples(), work });
     const float db = std::isfinite (gainDb) ? juce::jlimit (-60.0f, 12.0f, gainDb) : -60.0f;
@@ -222,7 +223,9 @@ void FenkOutputStage::processGainAndDcBlock (juce::AudioBuffer<float>& buffer, i
     // rack stage has finished with it).
     for (int i = 0; i < n; ++i)
     {
-        const float g = gain.getNextValue();
+        float g = gain.getNextValue();
+        if (gainModDb != nullptr)
+            g *= std::isfinite (gainModDb[i]) ? dbToGain (gainModDb[i]) : 1.0f;
         if (! postPathActive)
         {
             fadeRamp[(size_t) i] = g;

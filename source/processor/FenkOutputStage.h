@@ -51,7 +51,10 @@ public:
     // Output gain in dB (clamped to -60..12; -100 or below is silence) before
     // the limiter, or moving across it over 15 ms when post; then the DC
     // blocker. Leaves the post-limiter gain ramp for applyPostLimiterGain.
-    void processGainAndDcBlock (juce::AudioBuffer<float>& buffer, int n, float gainDb, bool post, bool snap) noexcept;
+    // gainModDb: the voices' per-sample modulation of the gain (dB, one
+    // value per sample), or null when the gain has none this block.
+    void processGainAndDcBlock (juce::AudioBuffer<float>& buffer, int n, float gainDb, bool post, bool snap,
+                                const float* gainModDb = nullptr) noexcept;
     // After the limiter: the gain that moved behind it, clamped to +12 dB.
     void applyPostLimiterGain (juce::AudioBuffer<float>& buffer, int n) noexcept;
 

@@ -114,7 +114,8 @@ TEST (VoiceRender, PitchBeyondTheRangeIsClamped)
 // sample calls are the plain sample-by-sample order: both must give the same
 // output and leave the voices in the same state, through a table-set
 // crossfade, a filter type change, stereo spread, blur, BODY, a kill fade,
-// glide and no filter at all (the section fading in). Whole blocks with the
+// glide, no filter at all (the section fading in), filter 2 in both
+// routings, per-sample pan and voice level. Whole blocks with the
 // AVX2 kernels switched off give the same bits too.
 TEST (VoiceRender, StretchesMatchSampleBySampleRendering)
 {
@@ -126,6 +127,10 @@ TEST (VoiceRender, StretchesMatchSampleBySampleRendering)
         bool newTables, typeChange, filter2;
         float filterWeight = 1.0f;
         bool glide = false;
+        int route = 0, filter2Type = fenkfilter::hp;
+        bool pan = false;
+        float levelDb = 0.0f;
+        int engineMode = 1;
     };
     const Case cases[] = {
         { "ladder", 4, 0.0f, 0.0f, 0.0f, false, false, false },
@@ -134,6 +139,11 @@ TEST (VoiceRender, StretchesMatchSampleBySampleRendering)
         { "type change, serial filter 2", 1, 0.0f, 0.1f, 0.0f, false, true, true },
         { "no filter, glide, section fading in", 4, 0.0f, 0.0f, 0.0f, false, false, false, 0.0f, true },
         { "no filter, stereo with new tables", 4, 0.25f, 0.0f, 0.0f, true, false, false, 0.0f, false },
+        { "parallel ladder and lp, stereo", 4, 0.2f, 0.0f, 0.0f, false, false, true, 1.0f, false, 1, fenkfilter::lp },
+        { "parallel with a type change", 0, 0.0f, 0.0f, 0.3f, false, true, true, 1.0f, false, 1, fenkfilter::ladder },
+        { "per-sample pan and voice level", 0, 0.1f, 0.0f, 0.0f, false, false, false, 1.0f, false, 0, 0, true, -7.5f },
+        { "pan in engine mode B, filter 2 serial", 4, 0.0f, 0.0f, 0.0f, false, false, true, 1.0f, false, 0, fenkfilter::lp,
+          true, 3.0f, 2 },
     };
     struct RestoreAvx2
     {
@@ -150,8 +160,15 @@ TEST (VoiceRender, StretchesMatchSampleBySampleRendering)
         {
             f.settings.filter1.config.type = c.filterType;
             f.settings.filter1.config.slope24 = 1;
-            f.settings.filter2.config.type = fenkfilter::hp;
-            f.settings.filter2Running = c.filter2;
+            f.settings.filter2.config.type = c.filter2Type;
+            f.settings.filter2.route = c.route;
+            f.settings.filter2Running = f.settings.filter2Runs = c.filter2;
+            f.settings.f2Cutoff.setCurrentAndTargetValue (0.4f);
+            f.settings.f2Resonance.setCurrentAndTargetValue (0.3f);
+            f.settings.f2FiltEnv.setCurrentAndTargetValue (-0.2f);
+            f.settings.filter2Env.sustain = 0.6f;
+            f.settings.voiceLevelOffset = c.levelDb;
+            f.settings.engineMode = c.engineMode;
             f.settings.cutoff.setCurrentAndTargetValue (0.5f);
             f.settings.resonance.setCurrentAndTargetValue (0.6f);
             f.settings.filtEnv.setCurrentAndTargetValue (0.3f);
@@ -166,6 +183,12 @@ TEST (VoiceRender, StretchesMatchSampleBySampleRendering)
             f.settings.posSpread.setTargetValue (c.spread);
             f.settings.position.setTargetValue (0.7f);
             f.settings.pitch.setTargetValue (3.0f);
+            f.settings.panActive = c.pan;
+            if (c.pan)
+            {
+                f.settings.pan.setTargetValue (0.2f);
+                f.settings.panB.setTargetValue (0.9f);
+            }
             if (c.filterWeight == 0.0f)
                 f.settings.sectionWeight.setTargetValue (1.0f);
             f.settings.glideCoefficient = 0.002;
@@ -175,6 +198,7 @@ TEST (VoiceRender, StretchesMatchSampleBySampleRendering)
                 v.unisonPosition = -1.0f + 0.5f * (float) n;
                 v.pitch = 45.0f + 12.0f * (float) n;
                 v.panLeftTarget = 0.2f * (float) n;
+                v.panPosition = 0.3f * v.unisonPosition;
             }
             if (c.glide)
             {
@@ -206,6 +230,8 @@ TEST (VoiceRender, StretchesMatchSampleBySampleRendering)
         {
             if (c.typeChange && b == 1)
                 whole.settings.filter1.config.type = single.settings.filter1.config.type = fenkfilter::ladder;
+            if (c.levelDb != 0.0f && b == 3) // the level glides back to 0 dB
+                whole.settings.voiceLevelOffset = single.settings.voiceLevelOffset = portable.settings.voiceLevelOffset = 0.0f;
             whole.render.beginBlock (whole.pool, whole.generator, whole.settings);
             whole.render.render (whole.pool, whole.generator, whole.settings, wl.data(), wr.data(), b * block, block);
             if (c.typeChange && b == 1)

@@ -154,3 +154,25 @@ TEST (OutputStage, MonoFoldLeavesAMonoBufferAlone)
     EXPECT_NEAR (stereo.getSample (0, 959), 0.5f, 1.0e-5f);
     EXPECT_NEAR (stereo.getSample (1, 959), 0.5f, 1.0e-5f);
 }
+
+// The voices' per-sample gain modulation (dB) scales the output gain: -6.02 dB
+// halves it, -100 dB silences, a non-finite value leaves the gain alone.
+TEST (OutputStage, PerSampleGainModulationScalesTheGain)
+{
+    constexpr int n = 256;
+    struct Case { float modDb, ratio; };
+    const Case cases[] = { { -6.0206f, 0.5f }, { -100.0f, 0.0f }, { std::numeric_limits<float>::quiet_NaN(), 1.0f } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.modDb);
+        const std::vector<float> mod ((size_t) n, c.modDb);
+        FenkOutputStage plain, modulated;
+        plain.prepare (rate, n, false, 0, 0.0f, 1.0f);
+        modulated.prepare (rate, n, false, 0, 0.0f, 1.0f);
+        auto a = constant (n, 0.5f), b = constant (n, 0.5f);
+        plain.processGainAndDcBlock (a, n, 0.0f, false, false);
+        modulated.processGainAndDcBlock (b, n, 0.0f, false, false, mod.data());
+        for (int i = 0; i < n; ++i)
+            ASSERT_NEAR (b.getSample (0, i), c.ratio * a.getSample (0, i), 1.0e-6f) << i;
+    }
+}
