@@ -1,4 +1,5 @@
 #include "fx/FenkSyncMultiplier.h"
+#include "processor/FenkTempoSync.h"
 
 #include <algorithm>
 #include <cmath>
@@ -47,7 +48,7 @@ void SyncMultiplier::setSettings (int j, int32_t steps, int32_t switchAt) noexce
 
 int SyncMultiplier::stepCount (int32_t steps) noexcept
 {
-    return steps == 1 ? 3 : (steps == 2 ? 7 : 5);
+    return fenksync::syncMultStepCount (steps);
 }
 
 int32_t SyncMultiplier::exponentOfStep (int stepIndex, int count) noexcept
@@ -75,12 +76,9 @@ void SyncMultiplier::advance (FxParams& params, const std::array<bool, numEffect
         {
             const int count = stepCount (e.steps);
             const float mv = std::isfinite (modValue[(size_t) j]) ? modValue[(size_t) j] : 0.0f;
-            const float v = std::clamp (mv + 0.5f, 0.0f, 1.0f);
-            const float position = v * (float) (count - 1);
             // Hysteresis of 0.6 step keeps a value resting near a step
             // boundary from flipping the multiplier back and forth.
-            if (e.stepIndex < 0 || e.stepIndex >= count || std::abs (position - (float) e.stepIndex) > 0.6f)
-                e.stepIndex = std::clamp ((int) std::lround (position), 0, count - 1);
+            fenksync::chooseSyncMultStep (e.stepIndex, mv + 0.5f, e.steps);
             e.requested = exponentOfStep (e.stepIndex, count);
         }
         else

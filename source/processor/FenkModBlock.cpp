@@ -46,16 +46,6 @@ bool isMsegTriggerSlot (const SlotSettings& st) noexcept
 {
     return st.sourceType == sourceMseg && st.perVoice == 0 && st.envMode != 2 && st.msegTrigger != 0;
 }
-
-// The sync multiplier's step with 0.6 of a step of hysteresis.
-int chooseSyncMultStep (int32_t& step, float value, int count) noexcept
-{
-    const float x = std::clamp (finiteOr (value, 0.5f), 0.0f, 1.0f) * (float) (count - 1);
-    const int nearest = std::clamp ((int) std::lround (x), 0, count - 1);
-    if (step < 0 || step >= count || std::abs (x - (float) step) > 0.6f)
-        step = nearest;
-    return step;
-}
 } // namespace
 
 //==============================================================================
@@ -743,7 +733,7 @@ void FenkModBlock::evaluate (Engine& e, const Inputs& in) noexcept
                 const int count = fenkfx::SyncMultiplier::stepCount (st.syncMultSet);
                 int index = count / 2;
                 if (multModulated)
-                    index = chooseSyncMultStep (rt.syncHysteresisStep, multSum + 0.5f, count);
+                    index = fenksync::chooseSyncMultStep (rt.syncHysteresisStep, multSum + 0.5f, st.syncMultSet);
                 else
                     rt.syncHysteresisStep = -1;
                 const int exponent = fenkfx::SyncMultiplier::exponentOfStep (index, count);
