@@ -202,6 +202,10 @@ struct FenkVoiceRender::Stretch
 
     float sumL[maxLength], sumR[maxLength];
     FenkVoiceLayers::Stretch layers;
+
+    // The oscillator reads' plans of selL, selR, prevL and prevR, shared by
+    // every voice (set by render).
+    fenkwave::RunPlan planL, planR, planPrevL, planPrevR;
 };
 
 float FenkVoiceRender::filterVoiceSample (FenkVoice& v, int ch, float x, const FenkRenderSettings& s, const Stretch& g, int i,
@@ -692,15 +696,22 @@ void FenkVoiceRender::advanceVoice (FenkVoice& v, const Stretch& g, const FenkRe
     // 15. Oscillator.
     if (g.hasCurrent)
     {
-        fenkwave::readVoiceRun (*current, g.selL, g.blur, v.carrierMip, phases, outL, length);
+        // A voice that ends early in the stretch reads fewer samples than
+        // the plans were made for.
+        auto plan = [&g, length] (const fenkwave::RunPlan& p, const fenkwave::FrameSelection* sel) noexcept
+        {
+            return length == g.length ? p : fenkwave::planRun (sel, g.blur, length);
+        };
+        fenkwave::readVoiceRun (*current, g.selL, g.blur, v.carrierMip, phases, outL, length, plan (g.planL, g.selL));
         if (g.anyStereo)
-            fenkwave::readVoiceRun (*current, g.selR, g.blur, v.carrierMip, phases, outR, length);
+            fenkwave::readVoiceRun (*current, g.selR, g.blur, v.carrierMip, phases, outR, length, plan (g.planR, g.selR));
         if (g.hasPrevious)
         {
             float prevOutL[maxLength], prevOutR[maxLength];
-            fenkwave::readVoiceRun (*previous, g.prevL, g.blur, v.carrierMip, phases, prevOutL, length);
+            fenkwave::readVoiceRun (*previous, g.prevL, g.blur, v.carrierMip, phases, prevOutL, length, plan (g.planPrevL, g.prevL));
             if (g.anyStereo)
-                fenkwave::readVoiceRun (*previous, g.prevR, g.blur, v.carrierMip, phases, prevOutR, length);
+                fenkwave::readVoiceRun (*previous, g.prevR, g.blur, v.carrierMip, phases, prevOutR, length,
+                                        plan (g.planPrevR, g.prevR));
             for (int i = 0; i < length; ++i)
             {
                 const float pl = prevOutL[i];
@@ -950,6 +961,16 @@ void FenkVoiceRender::render (FenkVoicePool& pool, FenkTableGenerator& generator
     {
         prepareStretch (g, generator, s, start + done, std::min (Stretch::maxLength, count - done), bodyFresh);
         const bool dry = filtersPassThrough (g, s);
+        if (g.hasCurrent)
+        {
+            g.planL = fenkwave::planRun (g.selL, g.blur, g.length);
+            g.planR = g.anyStereo ? fenkwave::planRun (g.selR, g.blur, g.length) : g.planL;
+        }
+        if (g.hasPrevious)
+        {
+            g.planPrevL = fenkwave::planRun (g.prevL, g.blur, g.length);
+            g.planPrevR = g.anyStereo ? fenkwave::planRun (g.prevR, g.blur, g.length) : g.planPrevL;
+        }
 
         // The voices in pool order, so that each sample's sum adds them in
         // the same order as a sample-by-sample pass would.

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <utility>
 
 namespace fenkwave
@@ -98,8 +99,33 @@ float readWavetableSample (int variant, const FenkTableSet& set, const FrameSele
     return r0 + (r1 - r0) * s.bankFrac;
 }
 
+RunPlan planRun (const FrameSelection* sel, const float* blur, int n) noexcept
+{
+    RunPlan plan;
+    if (n <= 0)
+        return plan;
+    const FrameSelection& a = sel[0];
+    bool plain = true, held = true;
+    for (int i = 0; i < n; ++i)
+    {
+        const FrameSelection& b = sel[i];
+        plain &= ! (blur[i] > 0.0001f) && b.bank0 == a.bank0 && b.bank1 == a.bank1;
+        held &= b.frame0 == a.frame0 && b.frame1 == a.frame1 && std::memcmp (&a.frameFrac, &b.frameFrac, sizeof (float)) == 0
+                && std::memcmp (&a.bankFrac, &b.bankFrac, sizeof (float)) == 0;
+    }
+    plan.plain = plain;
+    plan.held = plain && held;
+    return plan;
+}
+
 void readVoiceRun (const FenkTableSet& set, const FrameSelection* sel, const float* blur, const MipPair& mip,
                    const double* phases, float* out, int n) noexcept
+{
+    readVoiceRun (set, sel, blur, mip, phases, out, n, planRun (sel, blur, n));
+}
+
+void readVoiceRun (const FenkTableSet& set, const FrameSelection* sel, const float* blur, const MipPair& mip,
+                   const double* phases, float* out, int n, const RunPlan& plan) noexcept
 {
     if (set.banks.empty())
     {
@@ -130,6 +156,21 @@ void readVoiceRun (const FenkTableSet& set, const FrameSelection* sel, const flo
     run.blend = mip.blend;
     run.twoLevels = mip.blend > 0.0001f;
     std::pair<int, int> banks { -1, -1 };
+
+    // The common case first: no blur and the same banks through the run.
+    if (plan.plain && avx2 && n >= 8)
+    {
+        banks = banksOf (sel[0]);
+        run.levels[0] = levelFor (mip.level0, banks.first, banks.second);
+        run.levels[1] = levelFor (mip.level1, banks.first, banks.second);
+        run.twoBanks = banks.second != banks.first;
+        const int vectorised = n & ~7;
+        kernels::readMainRunAvx2 (run, sel, phases, out, vectorised, plan.held);
+        for (int i = vectorised; i < n; ++i)
+            out[i] = kernels::readMainSample (run, sel[i], phases[i]);
+        return;
+    }
+
     for (int i = 0; i < n;)
     {
         if (blurred (i))
@@ -153,7 +194,7 @@ void readVoiceRun (const FenkTableSet& set, const FrameSelection* sel, const flo
         if (avx2 && end - i >= 8)
         {
             const int vectorised = (end - i) & ~7;
-            kernels::readMainRunAvx2 (run, sel + i, phases + i, out + i, vectorised);
+            kernels::readMainRunAvx2 (run, sel + i, phases + i, out + i, vectorised, false);
             i += vectorised;
         }
         for (; i < end; ++i)

@@ -57,6 +57,19 @@ inline float readVoiceSample (float blur, const FenkTableSet& set, const FrameSe
 void readVoiceRun (const FenkTableSet& set, const FrameSelection* sel, const float* blur, const MipPair& mip,
                    const double* phases, float* out, int n) noexcept;
 
+// What readVoiceRun needs to know of a run's selections and blur, worked out
+// once where many voices read the same run (the render's stretches).
+struct RunPlan
+{
+    bool plain = false; // no blur, and the same banks throughout
+    bool held = false;  // plain, and one selection throughout
+};
+RunPlan planRun (const FrameSelection* sel, const float* blur, int n) noexcept;
+
+// readVoiceRun with the plan of sel and blur (the same values).
+void readVoiceRun (const FenkTableSet& set, const FrameSelection* sel, const float* blur, const MipPair& mip,
+                   const double* phases, float* out, int n, const RunPlan& plan) noexcept;
+
 // The variant position 0..4 of a blur amount on the breakpoints 0, 0.2, 0.4, 0.7, 1.
 float blurVariantPosition (float blur) noexcept;
 

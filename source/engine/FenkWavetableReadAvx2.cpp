@@ -108,34 +108,47 @@ FENK_AVX2 inline __m256 readLevel8 (const MainLevel& l, const Lanes& s, bool two
     const __m256 r1 = readBank8 (l.frames[1], s, q);
     return _mm256_add_ps (r0, _mm256_mul_ps (_mm256_sub_ps (r1, r0), s.bankFrac));
 }
+
+FENK_AVX2 inline Lanes lanesOf (const FrameSelection* sel) noexcept
+{
+    alignas (32) int32_t off0[8], off1[8], one[8];
+    alignas (32) float frameFrac[8], bankFrac[8];
+    bool anyTwo = false;
+    for (int j = 0; j < 8; ++j)
+    {
+        const FrameSelection& s = sel[j];
+        off0[j] = s.frame0 * (int32_t) fenktable::frameSize;
+        off1[j] = s.frame1 * (int32_t) fenktable::frameSize;
+        const bool oneFrame = s.frame1 == s.frame0 || s.frameFrac == 0.0f;
+        one[j] = oneFrame ? -1 : 0;
+        anyTwo = anyTwo || ! oneFrame;
+        frameFrac[j] = s.frameFrac;
+        bankFrac[j] = s.bankFrac;
+    }
+    Lanes lanes;
+    lanes.off0 = _mm256_load_si256 ((const __m256i*) off0);
+    lanes.off1 = _mm256_load_si256 ((const __m256i*) off1);
+    lanes.oneFrame = _mm256_castsi256_ps (_mm256_load_si256 ((const __m256i*) one));
+    lanes.frameFrac = _mm256_load_ps (frameFrac);
+    lanes.bankFrac = _mm256_load_ps (bankFrac);
+    lanes.anyTwoFrames = anyTwo;
+    return lanes;
+}
+
 } // namespace
 
-FENK_AVX2 void readMainRunAvx2 (const MainRun& run, const FrameSelection* sel, const double* phases, float* out, int n) noexcept
+FENK_AVX2 void readMainRunAvx2 (const MainRun& run, const FrameSelection* sel, const double* phases, float* out, int n,
+                                bool held) noexcept
 {
+    // A selection that holds through the run (the position not moving) is
+    // put into lanes once.
+    Lanes lanes {};
+    if (held)
+        lanes = lanesOf (sel);
     for (int k = 0; k + 8 <= n; k += 8)
     {
-        alignas (32) int32_t off0[8], off1[8], one[8];
-        alignas (32) float frameFrac[8], bankFrac[8];
-        bool anyTwo = false;
-        for (int j = 0; j < 8; ++j)
-        {
-            const FrameSelection& s = sel[k + j];
-            off0[j] = s.frame0 * (int32_t) fenktable::frameSize;
-            off1[j] = s.frame1 * (int32_t) fenktable::frameSize;
-            const bool oneFrame = s.frame1 == s.frame0 || s.frameFrac == 0.0f;
-            one[j] = oneFrame ? -1 : 0;
-            anyTwo = anyTwo || ! oneFrame;
-            frameFrac[j] = s.frameFrac;
-            bankFrac[j] = s.bankFrac;
-        }
-        Lanes lanes;
-        lanes.off0 = _mm256_load_si256 ((const __m256i*) off0);
-        lanes.off1 = _mm256_load_si256 ((const __m256i*) off1);
-        lanes.oneFrame = _mm256_castsi256_ps (_mm256_load_si256 ((const __m256i*) one));
-        lanes.frameFrac = _mm256_load_ps (frameFrac);
-        lanes.bankFrac = _mm256_load_ps (bankFrac);
-        lanes.anyTwoFrames = anyTwo;
-
+        if (! held)
+            lanes = lanesOf (sel + k);
         __m256 v = readLevel8 (run.levels[0], lanes, run.twoBanks, phases + k);
         if (run.twoLevels)
         {
@@ -152,7 +165,7 @@ FENK_AVX2 void readMainRunAvx2 (const MainRun& run, const FrameSelection* sel, c
 namespace fenkwave::kernels
 {
 // Never called: fenkcpu::useAvx2() is false on other processors.
-void readMainRunAvx2 (const MainRun& run, const FrameSelection* sel, const double* phases, float* out, int n) noexcept
+void readMainRunAvx2 (const MainRun& run, const FrameSelection* sel, const double* phases, float* out, int n, bool) noexcept
 {
     for (int k = 0; k < n; ++k)
         out[k] = readMainSample (run, sel[k], phases[k]);

@@ -67,7 +67,7 @@ inline float readMainSample (const MainRun& run, const FrameSelection& s, double
     return v;
 }
 
-// readMainSample for n samples (n a multiple of 8) with AVX2. Only where
-// fenkcpu::useAvx2() is true.
-void readMainRunAvx2 (const MainRun& run, const FrameSelection* sel, const double* phases, float* out, int n) noexcept;
+// readMainSample for n samples (n a multiple of 8) with AVX2; held: every
+// sample has the selection of the first. Only where fenkcpu::useAvx2() is true.
+void readMainRunAvx2 (const MainRun& run, const FrameSelection* sel, const double* phases, float* out, int n, bool held) noexcept;
 } // namespace fenkwave::kernels

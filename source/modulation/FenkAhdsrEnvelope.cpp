@@ -1,6 +1,8 @@
 #include "modulation/FenkAhdsrEnvelope.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <cstring>
 
 void AhdsrEnvelope::startStageFromLevel (int32_t newStage) noexcept
@@ -24,6 +26,66 @@ void AhdsrEnvelope::gateOff (int mode) noexcept
         return;
     startStageFromLevel (releaseStage);
 }
+
+namespace
+{
+// s after n steps of s += d in float: the same bits, in a few steps. Inside
+// one binade of s every sum s + d rounds by the same amount (d rounded to the
+// binade's spacing), so the steps up to just below the binade's end are one
+// multiplication; the step across it, a tie and anything unusual (zero,
+// subnormal, negative, infinite, NaN) go one at a time.
+float addRepeatedly (float s, float d, int n) noexcept
+{
+    while (n > 0)
+    {
+        if (! (s >= std::numeric_limits<float>::min()) || ! (d > 0.0f) || ! (s < std::numeric_limits<float>::max())
+            || ! (d < std::numeric_limits<float>::max()))
+        {
+            s += d;
+            --n;
+            continue;
+        }
+        int e = 0;
+        (void) std::frexp (s, &e); // s in [2^(e-1), 2^e)
+        const double top = std::ldexp (1.0, e);
+        const double u = std::ldexp (1.0, e - 24); // the spacing of floats in that range
+        const double r = (double) d / u;
+        const double q = std::floor (r);
+        const double frac = r - q;
+        const double room = (top - u - (double) s) - (double) d;
+        if (frac == 0.5 || ! (room > 0.0))
+        {
+            s += d;
+            --n;
+            continue;
+        }
+        const double step = (frac < 0.5 ? q : q + 1.0) * u;
+        int m = n;
+        if (step > 0.0)
+        {
+            m = (int) std::min ((double) n, std::ceil (room / step));
+            while (m > 0 && ! ((double) s + (double) (m - 1) * step + (double) d < top - u))
+                --m;
+            if (m == 0)
+            {
+                s += d;
+                --n;
+                continue;
+            }
+        }
+        s = (float) ((double) s + (double) m * step);
+        n -= m;
+    }
+    return s;
+}
+
+double addRepeatedly (double s, double d, int n) noexcept
+{
+    for (int i = 0; i < n; ++i)
+        s += d;
+    return s;
+}
+} // namespace
 
 template <typename Real>
 struct AhdsrEnvelope::Steps
@@ -134,8 +196,8 @@ int AhdsrEnvelope::run (const AhdsrParams& p, const Steps<Real>& st, Real& progr
             if (i < n)
             {
                 std::fill (out + i, out + n, level);
-                for (; i < n; ++i)
-                    stageTimeLive += st.dt;
+                stageTimeLive = addRepeatedly (stageTimeLive, st.dt, n - i);
+                i = n;
             }
             break;
         }

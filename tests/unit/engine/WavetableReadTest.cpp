@@ -161,46 +161,52 @@ TEST (WavetableRead, RunMatchesSampleReadsOnEveryPath)
     double phases[n];
     std::uniform_int_distribution<int> frame (0, 63), bank (-1, 3), pick (0, 9);
     std::uniform_real_distribution<double> phase (0.0, 4096.0);
+    // mixed: banks change every 16 samples, some blur; plain: neither; held:
+    // one selection through the run as well.
+    enum Pattern { mixed, plain, held };
     for (int level0 = 0; level0 < fenktable::numLevels; ++level0)
         for (float blend : { 0.0f, 0.37f })
-        {
-            SCOPED_TRACE (testing::Message() << "level " << level0 << " blend " << blend);
-            const MipPair mip { level0, std::min (level0 + 1, 31), blend };
-            const double levelScale = (double) (1 << (level0 / 4));
-            const int lastIndex = fenktable::levelSize (level0) - 1;
-            int b0 = 0, b1 = 0;
-            for (int i = 0; i < n; ++i)
+            for (Pattern pattern : { mixed, plain, held })
             {
-                auto& s = sel[i];
-                const int kind = pick (random);
-                if (i % 16 == 0) // banks change between groups of samples
-                {
-                    b0 = bank (random);
-                    b1 = kind < 5 ? b0 : bank (random);
-                }
-                s.bank0 = b0;
-                s.bank1 = b1;
-                s.bankFrac = value (random) * 0.5f + 0.5f;
-                s.frame0 = frame (random);
-                s.frame1 = kind < 3 ? s.frame0 : std::min (s.frame0 + 1, 63);
-                s.frameFrac = kind == 3 ? 0.0f : value (random) * 0.5f + 0.5f;
-                blur[i] = (i % 29 == 28) ? 0.3f : (kind == 4 ? 0.00005f : 0.0f);
-                // Read positions on the edges of the cycle (index 0, last - 1,
-                // last and past it) and anywhere.
-                const double edges[] = { 0.25, (double) lastIndex - 0.5, (double) lastIndex + 0.75, (double) lastIndex + 0.999 };
-                phases[i] = kind >= 6 ? std::min (edges[kind - 6] * levelScale, 4095.999) : phase (random);
-            }
-            float expected[n];
-            for (int i = 0; i < n; ++i)
-                expected[i] = readVoiceSample (blur[i], set, sel[i], mip, phases[i]);
-            for (bool avx2 : { true, false })
-            {
-                fenkcpu::allowAvx2 (avx2);
-                float got[n];
-                readVoiceRun (set, sel, blur, mip, phases, got, n);
+                SCOPED_TRACE (testing::Message() << "level " << level0 << " blend " << blend << " pattern " << (int) pattern);
+                const MipPair mip { level0, std::min (level0 + 1, 31), blend };
+                const double levelScale = (double) (1 << (level0 / 4));
+                const int lastIndex = fenktable::levelSize (level0) - 1;
+                int b0 = 0, b1 = 0;
                 for (int i = 0; i < n; ++i)
-                    ASSERT_EQ (0, std::memcmp (&got[i], &expected[i], sizeof (float)))
-                        << "sample " << i << " avx2 " << avx2 << ": " << got[i] << " vs " << expected[i];
+                {
+                    auto& s = sel[i];
+                    const int kind = pick (random);
+                    if (i % 16 == 0 && (pattern == mixed || i == 0)) // banks change between groups of samples
+                    {
+                        b0 = bank (random);
+                        b1 = kind < 5 ? b0 : bank (random);
+                    }
+                    s.bank0 = b0;
+                    s.bank1 = b1;
+                    s.bankFrac = value (random) * 0.5f + 0.5f;
+                    s.frame0 = frame (random);
+                    s.frame1 = kind < 3 ? s.frame0 : std::min (s.frame0 + 1, 63);
+                    s.frameFrac = kind == 3 ? 0.0f : value (random) * 0.5f + 0.5f;
+                    blur[i] = pattern != mixed ? 0.0f : ((i % 29 == 28) ? 0.3f : (kind == 4 ? 0.00005f : 0.0f));
+                    if (pattern == held && i > 0)
+                        s = sel[0];
+                    // Read positions on the edges of the cycle (index 0, last - 1,
+                    // last and past it) and anywhere.
+                    const double edges[] = { 0.25, (double) lastIndex - 0.5, (double) lastIndex + 0.75, (double) lastIndex + 0.999 };
+                    phases[i] = kind >= 6 ? std::min (edges[kind - 6] * levelScale, 4095.999) : phase (random);
+                }
+                float expected[n];
+                for (int i = 0; i < n; ++i)
+                    expected[i] = readVoiceSample (blur[i], set, sel[i], mip, phases[i]);
+                for (bool avx2 : { true, false })
+                {
+                    fenkcpu::allowAvx2 (avx2);
+                    float got[n];
+                    readVoiceRun (set, sel, blur, mip, phases, got, n);
+                    for (int i = 0; i < n; ++i)
+                        ASSERT_EQ (0, std::memcmp (&got[i], &expected[i], sizeof (float)))
+                            << "sample " << i << " avx2 " << avx2 << ": " << got[i] << " vs " << expected[i];
+                }
             }
-        }
 }

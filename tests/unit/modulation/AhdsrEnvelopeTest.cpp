@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace
 {
@@ -280,4 +281,36 @@ TEST (AhdsrEnvelope, RunsMatchSampleSteps)
                 }
             }
         }
+}
+
+// A held sustain fills its runs while the stage time still sums 1/fs sample
+// by sample: after 20 s at each rate (the sum crosses many binades, and at
+// 1/fs below half a spacing it stalls) the time has the bits of the
+// sample-by-sample sum, in 64-sample runs and in one long run.
+TEST (AhdsrEnvelope, HeldSustainKeepsTheStageTimeOfSampleSteps)
+{
+    const auto p = linearParams (0.0f, 0.0f, 0.0f, 0.5f, 0.1f);
+    for (double fs : { 22050.0, 44100.0, 48000.0, 96000.0, 192000.0, 12345.0 })
+    {
+        SCOPED_TRACE (fs);
+        AhdsrEnvelope stepped, runs, once;
+        for (auto* e : { &stepped, &runs, &once })
+        {
+            e->gateOn();
+            e->next (p, fs);
+            e->next (p, fs);
+        }
+        ASSERT_EQ (stepped.stage, AhdsrEnvelope::sustainStage);
+        const int n = (int) (20.0 * fs) / 64 * 64;
+        std::vector<float> out ((size_t) n);
+        for (int i = 0; i < n; ++i)
+            stepped.next (p, fs);
+        for (int i = 0; i < n; i += 64)
+            runs.nextRun (p, fs, out.data() + i, 64);
+        once.nextRun (p, fs, out.data(), n);
+        EXPECT_GT (stepped.stageTime, 8.0f);
+        EXPECT_EQ (0, std::memcmp (&runs.stageTime, &stepped.stageTime, sizeof (float))) << runs.stageTime << " vs " << stepped.stageTime;
+        EXPECT_EQ (0, std::memcmp (&once.stageTime, &stepped.stageTime, sizeof (float))) << once.stageTime << " vs " << stepped.stageTime;
+        EXPECT_EQ (out[(size_t) n - 1], 0.5f);
+    }
 }
