@@ -206,6 +206,7 @@ struct FenkVoiceRender::Stretch
     // The oscillator reads' plans of selL, selR, prevL and prevR, shared by
     // every voice (set by render).
     fenkwave::RunPlan planL, planR, planPrevL, planPrevR;
+    bool sectionFull = false; // the section weight is 1 throughout (set by filtersPassThrough)
 };
 
 float FenkVoiceRender::filterVoiceSample (FenkVoice& v, int ch, float x, const FenkRenderSettings& s, const Stretch& g, int i,
@@ -888,8 +889,11 @@ void FenkVoiceRender::filterAndSum (FenkVoice* const* voices, VoiceRun* runs, in
     }
 }
 
-bool FenkVoiceRender::filtersPassThrough (const Stretch& g, const FenkRenderSettings& s) const noexcept
+bool FenkVoiceRender::filtersPassThrough (Stretch& g, const FenkRenderSettings& s) const noexcept
 {
+    g.sectionFull = true;
+    for (int i = 0; i < g.length; ++i)
+        g.sectionFull = g.sectionFull && g.section[i] >= 1.0f;
     if (! s.sectionRunning)
         return true;
     for (int i = 0; i < g.length; ++i)
@@ -909,6 +913,23 @@ void FenkVoiceRender::addDry (const VoiceRun& run, Stretch& g, const FenkRenderS
         return g.section[i] < 1.0f ? x + (x - x) * g.section[i] : x;
     };
     // 20. Amplifier. Each sample's sum still adds the voices in pool order.
+    if (! g.anyStereo && (! s.sectionRunning || g.sectionFull))
+    {
+        // Mono reads, the section fully in or off: the oscillator as it is.
+        const float* __restrict gain = run.voiceGain;
+        const float* __restrict x = run.outL;
+        const float* __restrict pl = run.panL;
+        const float* __restrict pr = run.panR;
+        float* __restrict sumL = g.sumL;
+        float* __restrict sumR = g.sumR;
+        for (int i = 0; i < run.length; ++i)
+        {
+            const float y = gain[i] * x[i];
+            sumL[i] += y * pl[i];
+            sumR[i] += y * pr[i];
+        }
+        return;
+    }
     for (int i = 0; i < run.length; ++i)
     {
         const float l = dry (run.outL[i], i);

@@ -217,8 +217,9 @@ private:
     void filterAndSum (FenkVoice* const* voices, VoiceRun* runs, int count, Stretch& g, const FenkRenderSettings& s) noexcept;
     // True where no sample of the stretch runs a filter, BODY or a type fade:
     // the filter section hands each voice's oscillator through, and addDry
-    // may stand in for filterAndSum.
-    bool filtersPassThrough (const Stretch& g, const FenkRenderSettings& s) const noexcept;
+    // may stand in for filterAndSum. Notes in g whether the section weight
+    // is 1 throughout.
+    bool filtersPassThrough (Stretch& g, const FenkRenderSettings& s) const noexcept;
     // One voice's amplifier and pan through such a stretch, added into g's sums.
     void addDry (const VoiceRun& run, Stretch& g, const FenkRenderSettings& s) const noexcept;
     // Filter 1's LADDER of the group through ladderBlock from sample start to

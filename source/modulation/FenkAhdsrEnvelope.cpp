@@ -29,6 +29,15 @@ void AhdsrEnvelope::gateOff (int mode) noexcept
 
 namespace
 {
+// 2^k for k in -1022..1023, without a library call.
+inline double powerOfTwo (int k) noexcept
+{
+    const uint64_t bits = (uint64_t) (k + 1023) << 52;
+    double x;
+    std::memcpy (&x, &bits, sizeof (x));
+    return x;
+}
+
 // s after n steps of s += d in float: the same bits, in a few steps. Inside
 // one binade of s every sum s + d rounds by the same amount (d rounded to the
 // binade's spacing), so the steps up to just below the binade's end are one
@@ -45,10 +54,13 @@ float addRepeatedly (float s, float d, int n) noexcept
             --n;
             continue;
         }
-        int e = 0;
-        (void) std::frexp (s, &e); // s in [2^(e-1), 2^e)
-        const double top = std::ldexp (1.0, e);
-        const double u = std::ldexp (1.0, e - 24); // the spacing of floats in that range
+        // s in [2^(b - 127), 2^(b - 126)) for the biased exponent b; floats
+        // there are 2^(b - 150) apart.
+        uint32_t bits = 0;
+        std::memcpy (&bits, &s, sizeof (bits));
+        const int b = (int) (bits >> 23);
+        const double top = powerOfTwo (b - 126);
+        const double u = powerOfTwo (b - 150);
         const double r = (double) d / u;
         const double q = std::floor (r);
         const double frac = r - q;
@@ -95,9 +107,8 @@ struct AhdsrEnvelope::Steps
     Real attack, decay, release;    // progress per sample of each stage
     Real hold;                      // the hold stage's time, scaled
 
-    // stage: the envelope's stage when only one sample is to run (a step
-    // advances one timed stage at most, the present one: the others are
-    // left unset); -1 for all.
+    // stage: the only stage the run can advance (the others' steps are left
+    // unset), or -1 for all.
     Steps (const AhdsrParams& p, Real dtIn, Real timeScale, int32_t stage) noexcept
         : dt (dtIn), k ((float) std::min<Real> (Real (200) * dtIn, Real (1))), attack (0), decay (0), release (0),
           hold ((Real) p.hold * timeScale)
@@ -139,7 +150,10 @@ int AhdsrEnvelope::advance (const AhdsrParams& params, double sampleRate, float*
 {
     if (n <= 0)
         return 0;
-    const int32_t only = n == 1 ? stage : -1;
+    // One sample advances the present stage only; a run that starts in the
+    // sustain or idle stage stays there (only gateOn / gateOff leave them),
+    // so no timed stage's step is needed.
+    const int32_t only = (n == 1 || stage == sustainStage || stage == idle) ? stage : -1;
     if (params.timeScale > 1.0f)
     {
         if (hiRes == 0)
