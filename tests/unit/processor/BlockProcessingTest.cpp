@@ -332,3 +332,37 @@ TEST (TableRequests, OfflineRequestsAreSpacedByTheRefreshInterval)
     p.updateTableRequests (512);
     EXPECT_EQ (p.tableRegenerationCount.load() - before, 1);
 }
+
+// The section setters reach the next block's settings and the note block.
+TEST (BlockFilters, SectionSettersReachTheBlock)
+{
+    Rig r;
+    auto& p = *r.p;
+    setPlain (p, "fm_amount", 0.7f);
+    setPlain (p, "aattack", 2.0f);
+    r.play (1);
+    ASSERT_FLOAT_EQ (p.renderSettings.fmAmountValue, 0.7f);
+
+    p.setFmBypass (true, nullptr);
+    p.setAmpEnvBypass (true, nullptr);
+    p.setFilterBypass (true, nullptr);
+    p.addFilter2();
+    p.setFilter2Bypass (true, nullptr);
+    r.play (1);
+    const auto& s = p.renderSettings;
+    EXPECT_FLOAT_EQ (s.fmAmountValue, 0.0f);
+    EXPECT_FLOAT_EQ (s.ampEnv.attack, 0.002f);
+    EXPECT_FLOAT_EQ (p.notes.block.ampEnv.release, 0.003f);
+    EXPECT_TRUE (p.notes.block.filter2Active);
+    EXPECT_FLOAT_EQ (s.sectionWeight.getTargetValue(), 0.0f);
+    EXPECT_FLOAT_EQ (s.filter2Weight.getTargetValue(), 0.0f);
+    EXPECT_TRUE (s.filter2Running);
+
+    p.setFilter2Bypass (false, nullptr);
+    r.play (1);
+    EXPECT_FLOAT_EQ (s.filter2Weight.getTargetValue(), 1.0f);
+    p.removeFilter2 (nullptr);
+    r.play (2);
+    EXPECT_FALSE (p.notes.block.filter2Active);
+    EXPECT_FLOAT_EQ (s.filter2Weight.getTargetValue(), 0.0f);
+}
