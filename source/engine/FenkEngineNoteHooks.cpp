@@ -4,8 +4,8 @@
 #include <cmath>
 
 FenkEngineNoteHooks::FenkEngineNoteHooks (FenkTableGenerator& g, const SlotArray& s, const ActiveArray& a,
-                                          RuntimeArray& r) noexcept
-    : generator (g), slots (s), active (a), runtime (r)
+                                          RuntimeArray& rt, const FenkRenderSettings& r) noexcept
+    : generator (g), slots (s), active (a), runtime (rt), render (r)
 {
 }
 
@@ -13,7 +13,8 @@ void FenkEngineNoteHooks::setVoiceFrequencies (FenkVoice& v, double start, doubl
                                                double sampleRate) noexcept
 {
     FenkNoteHooks::setVoiceFrequencies (v, start, target, glide, sampleRate);
-    v.carrierMip = fenkwave::mipPairForFrequency (std::max (start, target), sampleRate);
+    fenkwave::chooseMipLevels (std::max (start, target), sampleRate, FenkVoiceLayers::fmMipInput (render), v.carrierMip,
+                               v.modulatorMip);
 }
 
 bool FenkEngineNoteHooks::noteTimeValue (int context, int slot, const FenkVoice& v, const NoteTime& t,

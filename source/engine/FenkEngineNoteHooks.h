@@ -2,6 +2,7 @@
 
 #include "engine/FenkNoteHandler.h"
 #include "engine/FenkTableGenerator.h"
+#include "engine/FenkVoiceRender.h"
 #include "modulation/FenkModEngine.h"
 
 #include <array>
@@ -30,14 +31,18 @@ public:
     using ActiveArray = std::array<bool, (size_t) numSlots>;
     using RuntimeArray = std::array<talven::SlotRuntime, (size_t) numSlots>;
 
+    // renderSettings gives the block's FM settings for the mip choice at
+    // note-on (read from the first note on).
     FenkEngineNoteHooks (FenkTableGenerator& generatorToWake, const SlotArray& slotSettings,
-                         const ActiveArray& slotActive, RuntimeArray& slotRuntime) noexcept;
+                         const ActiveArray& slotActive, RuntimeArray& slotRuntime,
+                         const FenkRenderSettings& renderSettings) noexcept;
 
     void requestForcedRegeneration() noexcept override { generator.requestRegeneration(); }
-    // The base step, then the carrier's mip levels for the higher of the two
-    // frequencies, so that a voice started mid-block never reads the levels
-    // of the note it replaced. The render's per-block choice adds the pitch
-    // modulation headroom and the bend.
+    // The base step, then the carrier's (and the SELF FM modulator's) mip
+    // levels for the higher of the two frequencies and the block's FM, so
+    // that a voice started mid-block never reads the levels of the note it
+    // replaced. The render's per-block choice adds the pitch modulation
+    // headroom and the bend.
     void setVoiceFrequencies (FenkVoice& v, double start, double target, bool glide, double sampleRate) noexcept override;
     void restartVoiceModulation (FenkVoice& v, bool monoMode, bool wasSounding) noexcept override;
     void latchNoteContexts (FenkVoice& v, const NoteTime& noteTime) noexcept override;
@@ -58,6 +63,7 @@ private:
     const SlotArray& slots;
     const ActiveArray& active;
     RuntimeArray& runtime;
+    const FenkRenderSettings& render;
     // Per-slot generators of NOTE RND, and the source of voice reseeds.
     std::array<juce::Random, (size_t) numSlots> slotRandom;
     juce::Random seeds;

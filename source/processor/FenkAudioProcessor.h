@@ -282,9 +282,10 @@ public:
     // the pool (source/engine/FenkAudioProcessorVoices.cpp). The audio
     // callback writes `notes.block` (noteParameters.read plus modulation)
     // before each block's MIDI walk. The handler and its hooks bind the
-    // tuning and the MOD slot settings (declared below) by reference only;
+    // tuning, the MOD slot settings and the render settings (declared
+    // below) by reference only;
     // they are used from the first note.
-    FenkEngineNoteHooks noteHooks { tableGenerator, modEngine.slots, modEngine.active, modEngine.runtime };
+    FenkEngineNoteHooks noteHooks { tableGenerator, modEngine.slots, modEngine.active, modEngine.runtime, renderSettings };
     FenkNoteHandler notes { voicePool, tuning, noteHooks };
     FenkNoteParameters noteParameters;
     // Audio thread: the MIDI walk's note entry points (FenkNoteHandler), the

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include "engine/FenkEngineNoteHooks.h"
 #include "engine/FenkVoiceRender.h"
 #include "RenderTestFixture.h"
 #include "TableTestHelpers.h"
@@ -182,4 +183,30 @@ TEST (VoiceRenderLayers, EverythingAtItsExtremesStaysFinite)
             EXPECT_TRUE (allFiniteAndBelow (l, 100.0f)) << fs << " " << mode;
             EXPECT_TRUE (allFiniteAndBelow (r, 100.0f)) << fs << " " << mode;
         }
+}
+
+TEST (VoiceRenderLayers, ANoteStartedMidBlockTakesTheBlocksFmMipLevels)
+{
+    // The note-on choice and the render's per-block choice agree, and FM
+    // with the SELF source reads coarser carrier levels than the plain note.
+    LayerRender f;
+    f.fm (fenkfm::pm, 1.0f, 2.0f, true);
+    f.settings.fmClean = 1.0f;
+    FenkEngineNoteHooks::SlotArray slots {};
+    FenkEngineNoteHooks::ActiveArray active {};
+    FenkEngineNoteHooks::RuntimeArray runtime {};
+    FenkEngineNoteHooks hooks (f.generator, slots, active, runtime, f.settings);
+
+    auto& v = f.startVoice (440.0);
+    v.carrierMip = v.modulatorMip = fenkwave::MipPair { 0, 1, 0.0f };
+    hooks.setVoiceFrequencies (v, 440.0, 440.0, false, f.rate);
+    const auto atNoteOn = v.carrierMip, modulatorAtNoteOn = v.modulatorMip;
+    EXPECT_GT (atNoteOn.level0, fenkwave::mipPairForFrequency (440.0, f.rate).level0);
+    EXPECT_GT (modulatorAtNoteOn.level0, 0);
+
+    f.render.beginBlock (f.pool, f.generator, f.settings);
+    EXPECT_EQ (v.carrierMip.level0, atNoteOn.level0);
+    EXPECT_FLOAT_EQ (v.carrierMip.blend, atNoteOn.blend);
+    EXPECT_EQ (v.modulatorMip.level0, modulatorAtNoteOn.level0);
+    EXPECT_FLOAT_EQ (v.modulatorMip.blend, modulatorAtNoteOn.blend);
 }
