@@ -6,6 +6,11 @@
 
 namespace fenksync
 {
+using fenksonglock::oneShotSongPhase;
+using fenksonglock::loopedSongPhase;
+using fenksonglock::songPhase;
+using fenksonglock::syncCycleBeats;
+
 namespace
 {
 constexpr double epsilon = 0.000001;
@@ -35,61 +40,6 @@ float syncedRateHz (double bpm, double beats) noexcept
     return (float) ((bpm / 60.0) / std::max (beats, 0.0001));
 }
 
-double syncCycleBeats (double beats, int steps) noexcept
-{
-    return std::max (beats, 0.0001) * (steps < 2 ? 1 : steps);
-}
-
-double songPhase (double p, double length) noexcept
-{
-    if (! (length > 0.0) || ! std::isfinite (p))
-        return 0.0;
-    const double x = p / length;
-    const double q = x - std::floor (x);
-    return q >= 0.0 && q < 1.0 ? q : 0.0;
-}
-
-double loopedSongPhase (double p, double length, double s, double e) noexcept
-{
-    if (! (length > 0.0) || ! std::isfinite (p))
-        return 0.0;
-    const double x = std::max (p / length, 0.0);
-    s = s > 0.0 ? std::min (s, 1.0) : 0.0;
-    e = e > 0.0 ? std::min (e, 1.0) : 0.0;
-    if (s > e)
-        std::swap (s, e);
-    if (x < e)
-        return x;   // the curve's lead-in
-    if (e == s)
-        return s;
-    return std::fmod (x - s, e - s) + s;
-}
-
-double oneShotSongPhase (double p, double length, bool oneShot, double s, double e) noexcept
-{
-    if (! (length > 0.0) || ! std::isfinite (p))
-        return 0.0;
-    if (! oneShot)
-        return loopedSongPhase (p, length, s, e);
-    return std::min (std::max (p / length, 0.0), 1.0);
-}
-
-double advanceLockedPhase (double a, double b, bool& wrapped) noexcept
-{
-    double d = b - a;
-    if (d > 0.5)
-        d -= 1.0;
-    else if (d < -0.5)
-        d += 1.0;
-    if (d > -epsilon && d < 0.0)
-    {
-        wrapped = false;
-        return a;
-    }
-    wrapped = a > b && d > 0.0;
-    return b;
-}
-
 int anchorForSync (int anchor, bool off, bool allowSongPosition) noexcept
 {
     if (anchor < anchorAuto || anchor > anchorFree)
@@ -103,18 +53,6 @@ bool anchorRetriggers (int anchor, bool retriggerOff) noexcept
 {
     const int a = anchorForSync (anchor, false, true);
     return a == anchorNoteOn || (a == anchorAuto && ! retriggerOff);
-}
-
-bool lfoLocksToSong (int anchor, bool retrigger) noexcept
-{
-    const int a = anchorForSync (anchor, false, true);
-    return a == anchorSongPosition || (a == anchorAuto && ! retrigger);
-}
-
-bool msegLocksToSong (int anchor, bool loopMode, bool retrigger) noexcept
-{
-    const int a = anchorForSync (anchor, false, true);
-    return a == anchorSongPosition || (a == anchorAuto && loopMode && ! retrigger);
 }
 
 int syncMultStepCount (int set) noexcept

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "modulation/FenkSongLock.h"
+
 #include <atomic>
 #include <cstdint>
 
@@ -27,21 +29,9 @@ float freeRateHz (float x) noexcept;
 float freeRateNormalised (float hz) noexcept;
 // A cycle of `beats` at a tempo, in Hz; cycles below 0.0001 beat count as that.
 float syncedRateHz (double bpm, double beats) noexcept;
-// The song-lock length of a cycle of `steps` steps (STEP, PACHINKO) or 1.
-double syncCycleBeats (double beats, int steps) noexcept;
-
-// The phase 0..1 of a cycle of length L beats at song position p (0 when L
-// is not above 0 or p is not finite).
-double songPhase (double position, double cycleBeats) noexcept;
-// An MSEG's position: the lead-in up to the loop end, then looping in
-// loopStart..loopEnd (fractions of the curve).
-double loopedSongPhase (double position, double cycleBeats, double loopStart, double loopEnd) noexcept;
-// A ONE SHOT MSEG runs once and holds at 1; others loop.
-double oneShotSongPhase (double position, double cycleBeats, bool oneShot, double loopStart, double loopEnd) noexcept;
-// Moves a locked phase to its new song phase by the shorter way round;
-// tiny backward jitter (under 0.000001) keeps the old phase. wrapped is set
-// when the move crossed 1 -> 0 forwards.
-double advanceLockedPhase (double oldPhase, double newPhase, bool& wrapped) noexcept;
+// The song-lock phases (syncCycleBeats, songPhase, loopedSongPhase,
+// oneShotSongPhase, advanceLockedPhase, lfoLocksToSong, msegLocksToSong) are
+// fenksonglock's (modulation/FenkSongLock.h), which the slot evaluation calls.
 
 // The anchor in effect: values outside 0..3 act as AUTO; SONG POSITION acts
 // as AUTO where the caller does not allow it, and when `off` (the slot does
@@ -49,9 +39,6 @@ double advanceLockedPhase (double oldPhase, double newPhase, bool& wrapped) noex
 int anchorForSync (int anchor, bool off, bool allowSongPosition) noexcept;
 // Whether notes restart a slot with this anchor (AUTO unless its retrigger is off).
 bool anchorRetriggers (int anchor, bool retriggerOff) noexcept;
-// Whether a periodic source / an MSEG locks its phase to the song position.
-bool lfoLocksToSong (int anchor, bool retrigger) noexcept;
-bool msegLocksToSong (int anchor, bool loopMode, bool retrigger) noexcept;
 
 // SYNC MULT STEPS ("lfo" N "SyncMultSet"): 1 "x1/2 TO x2" (3 steps),
 // 2 "x1/8 TO x8" (7), anything else "x1/4 TO x4" (5).

@@ -6,6 +6,7 @@
 #include <limits>
 
 using namespace fenksync;
+using namespace fenksonglock;
 
 namespace
 {
