@@ -427,6 +427,12 @@ public:
     int currentEngineMode() const noexcept;
     std::atomic<int> engineModeOverride { 0 };
     std::atomic<bool> engineModeOverridden { false };
+    // The wavetable display's values from the voice render (lock-free): the
+    // shown position, the axis positions of sets with axes (axis 0 or 1),
+    // and up to 16 voice positions copied into out (the count returned).
+    float wavetableShownPosition() const noexcept { return voiceRender.shownPosition(); }
+    float wavetableAxisPosition (int axis) const noexcept { return voiceRender.axisPosition (axis); }
+    int wavetableVoicePositions (float* out) const noexcept { return voiceRender.displayPositions (out); }
     // X/Y pad positions of MOD slots 0..11 (slot clamped); setting one clamps
     // x and y to 0..1 and asks for new tables. Message thread for the setter.
     float getXyPadX (int slot) const noexcept;
