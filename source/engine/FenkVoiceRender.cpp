@@ -20,7 +20,8 @@ float delayLine (FenkAlignmentDelay& d, float x, int delay) noexcept
 }
 
 // Modulation targets the render adds per sample.
-constexpr int targetPosition = 0, targetGain = 4, targetPitch = 6, targetPan = 473, targetPanB = 474;
+constexpr int targetPosition = 0, targetCutoff = 1, targetResonance = 2, targetFiltEnv = 3, targetGain = 4, targetPitch = 6;
+constexpr int targetPan = 473, targetPanB = 474, targetF2Cutoff = 484, targetF2Resonance = 485, targetF2FiltEnv = 486;
 
 // The global per-sample modulation sum of a target at the current sample.
 // The MOD slots are not evaluated per sample yet, so every sum is 0; the
@@ -31,7 +32,7 @@ inline float globalSampleSum (int /*target*/) noexcept { return 0.0f; }
 // itself (0 until per-voice slot evaluation exists).
 struct VoiceModSums
 {
-    float position = 0.0f, pitch = 0.0f, pan = 0.0f, panB = 0.0f, voiceLevel = 0.0f;
+    float position = 0.0f, pitch = 0.0f, pan = 0.0f, panB = 0.0f, voiceLevel = 0.0f, unisonDetune = 0.0f;
 };
 inline VoiceModSums voiceModSums (const FenkVoice&) noexcept { return {}; }
 
@@ -346,13 +347,18 @@ void FenkVoiceRender::prepareStretch (Stretch& g, FenkTableGenerator& generator,
         g.anyStereo = g.anyStereo || stereoRead;
         layers.sample (g.layers, s, i, pos); // 5., 9. AIR, MESH and FM values
 
-        g.cutoff1[i] = std::clamp (s.cutoff.getNextValue(), 0.0f, 1.0f);
-        g.res1[i] = std::clamp (s.resonance.getNextValue(), 0.0f, 1.0f);
-        g.amount1[i] = std::clamp (s.filtEnv.getNextValue(), -1.0f, 1.0f);
+        // 4. Filter values with their global per-sample modulation (filter 2's
+        // only where those targets have such routes).
+        g.cutoff1[i] = std::clamp (s.cutoff.getNextValue() + globalSampleSum (targetCutoff), 0.0f, 1.0f);
+        g.res1[i] = std::clamp (s.resonance.getNextValue() + globalSampleSum (targetResonance), 0.0f, 1.0f);
+        g.amount1[i] = std::clamp (s.filtEnv.getNextValue() + globalSampleSum (targetFiltEnv), -1.0f, 1.0f);
         g.key1[i] = s.keytrack.getNextValue();
-        g.cutoff2[i] = std::clamp (s.f2Cutoff.getNextValue(), 0.0f, 1.0f);
-        g.res2[i] = std::clamp (s.f2Resonance.getNextValue(), 0.0f, 1.0f);
-        g.amount2[i] = std::clamp (s.f2FiltEnv.getNextValue(), -1.0f, 1.0f);
+        g.cutoff2[i] = std::clamp (s.f2Cutoff.getNextValue() + (s.perSample.f2Cutoff ? globalSampleSum (targetF2Cutoff) : 0.0f),
+                                   0.0f, 1.0f);
+        g.res2[i] = std::clamp (s.f2Resonance.getNextValue() + (s.perSample.f2Resonance ? globalSampleSum (targetF2Resonance) : 0.0f),
+                                0.0f, 1.0f);
+        g.amount2[i] = std::clamp (s.f2FiltEnv.getNextValue() + (s.perSample.f2FiltEnv ? globalSampleSum (targetF2FiltEnv) : 0.0f),
+                                   -1.0f, 1.0f);
         g.key2[i] = s.f2Keytrack.getNextValue();
         g.w1[i] = s.filter1Weight.getNextValue();
         g.w2[i] = s.filter2Weight.getNextValue();
@@ -483,9 +489,9 @@ void FenkVoiceRender::advanceVoice (FenkVoice& v, const Stretch& g, const FenkRe
     double* const phases = run.phases;
     float* const outL = run.outL;
     float* const outR = run.outR;
-    const float detuneAmount = std::clamp (s.unisonDetune, 0.0f, 50.0f);
-    const bool env2Runs = s.filter2Running; // FILTER 2 active or its weight still ramping
     const VoiceModSums mod = voiceModSums (v);
+    const float detuneAmount = std::clamp (s.unisonDetune + (s.perVoice.unisonDetune ? mod.unisonDetune : 0.0f), 0.0f, 50.0f);
+    const bool env2Runs = s.filter2Running; // FILTER 2 active or its weight still ramping
 
     // Each part of the voice's state depends only on its own past, so each
     // runs through the stretch on its own; sample i sees what the plain
@@ -495,16 +501,21 @@ void FenkVoiceRender::advanceVoice (FenkVoice& v, const Stretch& g, const FenkRe
     // envelope is active and its kill fade has samples left; the envelopes
     // are cleared after the sample that ends the fade.
     float ampLevel[maxLength];
-    int length = v.ampEnv.nextWhileActive (s.ampEnv, rate, ampLevel, g.length);
+    // The voice's own envelope settings where envelope targets have
+    // per-voice routes.
+    const AhdsrParams& ampParams = s.perVoice.ampEnv ? v.ampEnvParams : s.ampEnv;
+    const AhdsrParams& filterParams = s.perVoice.filterEnv ? v.filterEnvParams : s.filterEnv;
+    const AhdsrParams& filter2Params = s.perVoice.filter2Env ? v.filter2EnvParams : s.filter2Env;
+    int length = v.ampEnv.nextWhileActive (ampParams, rate, ampLevel, g.length);
     const bool killEnds = v.killing && length > 0 && std::max (v.killRemaining, 1) <= length;
     if (v.killing)
         length = std::min (length, std::max (v.killRemaining, 1));
     run.length = length;
     if (length == 0)
         return;
-    v.filterEnv.nextRun (s.filterEnv, rate, envLevel, length);
+    v.filterEnv.nextRun (filterParams, rate, envLevel, length);
     if (env2Runs)
-        v.filter2Env.nextRun (s.filter2Env, rate, env2Level, length);
+        v.filter2Env.nextRun (filter2Params, rate, env2Level, length);
     else
         std::fill (env2Level, env2Level + length, 0.0f);
 

@@ -59,6 +59,10 @@ struct FenkRenderSettings
     struct PerVoiceRoutes
     {
         bool any = false, position = false, pitch = false, pan = false, panB = false, voiceLevel = false;
+        bool unisonDetune = false;
+        // Envelope targets: the voice runs its own copy of the settings
+        // (never set for the amp envelope while it is bypassed).
+        bool ampEnv = false, filterEnv = false, filter2Env = false;
     } perVoice;
     // Decided by the audio callback per block: per-voice modulation every 16
     // samples (controlRate) and filter coefficients ramped between those

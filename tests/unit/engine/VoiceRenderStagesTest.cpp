@@ -304,3 +304,26 @@ TEST (PositionDisplay, RenderPublishesTheShownPosition)
     ASSERT_EQ (f.render.displayPositions (out), 1);
     EXPECT_EQ (out[0], 0.3f);
 }
+
+// Where envelope targets have per-voice routes the voice runs its own copy of
+// the envelope settings; otherwise the block's.
+TEST (VoiceEnvelopes, PerVoiceRoutesRunTheVoicesOwnSettings)
+{
+    for (const bool perVoice : { false, true })
+    {
+        SCOPED_TRACE (perVoice);
+        RenderFixture f;
+        f.settings.ampEnv.attack = 0.5f;
+        f.settings.perVoice.ampEnv = perVoice;
+        auto& v = f.startVoice (200.0);
+        v.ampEnvParams = f.settings.ampEnv;
+        v.ampEnvParams.attack = 0.001f;
+        v.ampEnvParams.sustain = 1.0f;
+        const auto o = render (f);
+        const std::vector<float> early (o.l.begin() + 480, o.l.begin() + 960); // 10..20 ms
+        if (perVoice)
+            EXPECT_GT (peakOf (early), 0.3f);
+        else
+            EXPECT_LT (peakOf (early), 0.1f);
+    }
+}
