@@ -77,24 +77,29 @@ void clearLane (LadderBlock& b, int k) noexcept
 }
 
 // The newest 63 pushes after `done` samples, written as FenkHalfband2x::push
-// leaves them (write index 0, the window at 63..125 and its copy at 0..62).
+// leaves them (write index 0, the window at 63..125 and its copy at 0..62):
+// offset o from the newest at 125 - o and 62 - o.
 void storeLane (const LadderBlock& b, int k, int done, ChannelState& s) noexcept
 {
     for (int i = 0; i < 4; ++i)
         s.ladderState[i] = b.state[i][k];
     constexpr int taps = FenkHalfband2x::numTaps;
-    auto& up = s.oversampler.up;
-    auto& down = s.oversampler.down;
-    for (int o = 0; o < taps; ++o)
+    float* const up = s.oversampler.up.samples.data();
+    float* const down = s.oversampler.down.samples.data();
+    for (int j = 0; j < downBHistory; ++j) // even offsets 2j: stuffed zeros, b[done - 1 - j]
     {
-        const int j = o / 2;
-        const float u = (o & 1) != 0 ? b.upX[upHistory + done - 1 - j][k] : 0.0f;
-        const float d = (o & 1) != 0 ? b.downA[downAHistory + done - 1 - j][k] : b.downB[downBHistory + done - 1 - j][k];
-        up.samples[(size_t) (2 * taps - 1 - o)] = up.samples[(size_t) (taps - 1 - o)] = u;
-        down.samples[(size_t) (2 * taps - 1 - o)] = down.samples[(size_t) (taps - 1 - o)] = d;
+        const int o = 2 * j;
+        up[2 * taps - 1 - o] = up[taps - 1 - o] = 0.0f;
+        down[2 * taps - 1 - o] = down[taps - 1 - o] = b.downB[downBHistory + done - 1 - j][k];
     }
-    up.writeIndex = down.writeIndex = 0;
-    up.newest = down.newest = 2 * taps - 1;
+    for (int j = 0; j < upHistory; ++j) // odd offsets 2j + 1: x and a[done - 1 - j]
+    {
+        const int o = 2 * j + 1;
+        up[2 * taps - 1 - o] = up[taps - 1 - o] = b.upX[upHistory + done - 1 - j][k];
+        down[2 * taps - 1 - o] = down[taps - 1 - o] = b.downA[downAHistory + done - 1 - j][k];
+    }
+    s.oversampler.up.writeIndex = s.oversampler.down.writeIndex = 0;
+    s.oversampler.up.newest = s.oversampler.down.newest = 2 * taps - 1;
 }
 } // namespace
 
@@ -140,14 +145,21 @@ void processLadderBlock (LadderBlock& b, ChannelState* const* states, const int*
             loadLane (b, k, *states[k]);
         else
             clearLane (b, k);
-        // Past a lane's end its inputs are zeros and its samples are dropped.
-        for (int n = 0; n < length; ++n)
+        // The prewarp where the cutoff moves (the channel's cache holds it
+        // otherwise). Past a lane's end its inputs are zeros and its samples
+        // are dropped.
+        float lastFc = -1.0f, lastG = 0.0f;
+        for (int n = 0; n < end; ++n)
         {
-            if (n < end)
-                b.g[n][k] = oversampledPrewarp (*states[k], b.fc[n][k], sampleRate);
-            else
-                b.x[n][k] = b.fc[n][k] = b.g[n][k] = 0.0f;
+            if (b.fc[n][k] != lastFc)
+            {
+                lastFc = b.fc[n][k];
+                lastG = oversampledPrewarp (*states[k], lastFc, sampleRate);
+            }
+            b.g[n][k] = lastG;
         }
+        for (int n = end; n < length; ++n)
+            b.x[n][k] = b.fc[n][k] = b.g[n][k] = 0.0f;
     }
     float lastR = -1.0f, lastQ = 0.0f, lastTop = 0.0f;
     for (int n = 0; n < length; ++n)

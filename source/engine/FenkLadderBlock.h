@@ -50,6 +50,7 @@ struct LadderBlock
     alignas (32) float downA[downAHistory + blockLength][blockLanes];
     alignas (32) float downB[downBHistory + blockLength][blockLanes];
     alignas (32) float tickIn[2][blockLength][blockLanes]; // the upsampled pair, then the ticks' outputs
+    alignas (32) float coefficients[8][blockLanes];         // one sample's tick coefficients
 };
 
 // Which LADDER block kernel runs: the best the processor has (AVX2 + FMA, or

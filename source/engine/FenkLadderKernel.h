@@ -18,7 +18,7 @@ namespace fenkfilter::ladderkernel
 // tanh in float. e^(2|x|) = 2^k e^(2h) with |h| <= ln2 / 4 (the reduction is
 // exact: k ln2/2 is split so that its high part times k has no rounding),
 // e^(2h) - 1 by its Taylor series to the 7th power (truncation below 1.6e-8
-// relative), then (e - 1) / (e - 1 + 2); below 0.3 the series of tanh.
+// relative; the leading 2h is exact), then (e - 1) / (e - 1 + 2).
 // Measured against the double tanh rounded to float over every float
 // (fenk_bench_tanh): at most 2 units in the last place.
 // NaN stays NaN, -0 stays -0, |x| >= 9.5 gives +-1.
@@ -28,12 +28,9 @@ constexpr float roundMagic = 12582912.0f;           // 1.5 x 2^23
 constexpr float twoLog2e = 2.885390081777927f;      // 2 / ln 2
 constexpr float halfLn2Hi = 0.3465728759765625f;    // ln2 / 2, 18 bits
 constexpr float halfLn2Lo = 7.143034101431134e-07f; // ln2 / 2 - halfLn2Hi
-constexpr float c1 = 2.0f, c2 = 2.0f, c3 = 4.0f / 3.0f, c4 = 2.0f / 3.0f, c5 = 4.0f / 15.0f, c6 = 4.0f / 45.0f,
+constexpr float c2 = 2.0f, c3 = 4.0f / 3.0f, c4 = 2.0f / 3.0f, c5 = 4.0f / 15.0f, c6 = 4.0f / 45.0f,
                 c7 = 8.0f / 315.0f; // 2^j / j!
 constexpr float limit = 9.5f;
-constexpr float s1 = -1.0f / 3.0f, s2 = 2.0f / 15.0f, s3 = -17.0f / 315.0f, s4 = 62.0f / 2835.0f,
-                s5 = -1382.0f / 155925.0f;
-constexpr float seriesBelow = 0.3f;
 } // namespace tanhconst
 
 template <class O>
@@ -47,28 +44,20 @@ inline typename O::V tanh (typename O::V x) noexcept
     const V rounded = O::fma (a, O::set1 (twoLog2e), O::set1 (roundMagic));
     const V k = O::sub (rounded, O::set1 (roundMagic));
     const V h = O::fnma (k, O::set1 (halfLn2Lo), O::fnma (k, O::set1 (halfLn2Hi), a));
-    // Estrin's scheme: a short dependency chain.
+    // e^(2h) - 1 = 2h + h^2 (c2 + c3 h + .. + c7 h^5): the leading 2h is exact,
+    // so the rounding of the rest counts for at most a fifth of it. Estrin's
+    // scheme for the short dependency chain.
     const V h2 = O::mul (h, h);
-    const V p12 = O::fma (O::set1 (c2), h, O::set1 (c1));
-    const V p34 = O::fma (O::set1 (c4), h, O::set1 (c3));
-    const V p56 = O::fma (O::set1 (c6), h, O::set1 (c5));
+    const V q01 = O::fma (O::set1 (c3), h, O::set1 (c2));
+    const V q23 = O::fma (O::set1 (c5), h, O::set1 (c4));
+    const V q45 = O::fma (O::set1 (c7), h, O::set1 (c6));
     const V h4 = O::mul (h2, h2);
-    const V p14 = O::fma (p34, h2, p12);
-    const V p57 = O::fma (O::set1 (c7), h2, p56);
-    const V em1h = O::mul (O::fma (p57, h4, p14), h); // e^(2h) - 1
+    const V q03 = O::fma (q23, h2, q01);
+    const V em1h = O::fma (h2, O::fma (q45, h4, q03), O::add (h, h));
     const V scale = O::pow2 (rounded);
     const V em1 = O::fma (scale, em1h, O::sub (scale, O::set1 (1.0f)));
     const V t = O::div (em1, O::add (em1, O::set1 (2.0f)));
-    // Below 0.3 the series of tanh itself is the more accurate (there (e - 1)
-    // loses digits to cancellation, 2^k e^(2h) - 1 for k = 1):
-    // a + a^3 (-1/3 + 2/15 a^2 - 17/315 a^4 + 62/2835 a^6 - 1382/155925 a^8).
-    const V a2 = O::mul (a, a);
-    const V a4 = O::mul (a2, a2);
-    const V s12 = O::fma (O::set1 (s2), a2, O::set1 (s1));
-    const V s35 = O::fma (O::set1 (s5), a4, O::fma (O::set1 (s4), a2, O::set1 (s3)));
-    const V series = O::fma (O::mul (O::fma (s35, a4, s12), a2), a, a);
-    const V small = O::lessThan (a, O::set1 (seriesBelow));
-    return O::bitOr (O::select (small, series, t), O::bitAnd (x, sign));
+    return O::bitOr (t, O::bitAnd (x, sign));
 }
 
 // Non-finite to 0, then limited to +-4 (the ladder's state bound).
@@ -88,52 +77,72 @@ inline typename O::V historyValue (typename O::V v) noexcept
     return O::bitAnd (keep, v);
 }
 
-template <class O>
-struct Coefficients
-{
-    typename O::V G, B, BG, BG2, BG3, rden, qr, q, qG;
-};
+// The per-sample coefficients of a tick, one row per coefficient, kept in
+// memory (like the state): with four vectors in flight, only the tanh chains
+// stay in registers.
+enum : int { cG, cB, cBG, cBG2, cBG3, cRden, cQr, cQG, coefficientRows };
+using CoefficientRows = float[coefficientRows][blockLanes];
 
 // One tick of ladderStep for N vectors, stage by stage so that the vectors'
-// tanh chains run side by side. x is the input and becomes the output.
+// tanh chains run side by side. x is the input and becomes the output; s is
+// the state, c the coefficients, q the feedback.
 template <class O, std::size_t N>
-inline void tick (typename O::V (&s)[4][N], typename O::V (&x)[N], const Coefficients<O> (&c)[N], bool slope24) noexcept
+inline void tick (float (&s)[4][blockLanes], const CoefficientRows& c, typename O::V q, typename O::V (&x)[N],
+                  bool slope24) noexcept
 {
     using V = typename O::V;
-    V d01[N], d12[N], d23[N], u[N], t[N], m[N], y2[N];
+    constexpr std::size_t w = O::width;
+    V t[N], m[N], v[N], y2[N];
     for (std::size_t j = 0; j < N; ++j)
     {
-        d01[j] = O::sub (s[0][j], s[1][j]);
-        d12[j] = O::sub (s[1][j], s[2][j]);
-        d23[j] = O::sub (s[2][j], s[3][j]);
+        const std::size_t l = j * w;
         // S = B (s3 + G s2 + G^2 s1 + G^3 s0); u = tanh ((x - q S) / (1 + q G^4) - s0)
-        const V S = O::add (O::fma (c[j].B, s[3][j], O::mul (c[j].BG, s[2][j])),
-                            O::fma (c[j].BG2, s[1][j], O::mul (c[j].BG3, s[0][j])));
-        u[j] = O::fnma (c[j].qr, S, O::fms (x[j], c[j].rden, s[0][j]));
+        const V S = O::add (O::fma (O::load (&c[cB][l]), O::load (&s[3][l]), O::mul (O::load (&c[cBG][l]), O::load (&s[2][l]))),
+                            O::fma (O::load (&c[cBG2][l]), O::load (&s[1][l]), O::mul (O::load (&c[cBG3][l]), O::load (&s[0][l]))));
+        t[j] = O::fnma (O::load (&c[cQr][l]), S, O::fms (x[j], O::load (&c[cRden][l]), O::load (&s[0][l])));
     }
-    for (std::size_t j = 0; j < N; ++j) u[j] = tanh<O> (u[j]);
-    for (std::size_t j = 0; j < N; ++j) t[j] = tanh<O> (O::fma (u[j], c[j].G, d01[j]));
-    for (std::size_t j = 0; j < N; ++j) t[j] = tanh<O> (O::fma (t[j], c[j].G, d12[j]));
-    for (std::size_t j = 0; j < N; ++j) t[j] = tanh<O> (O::fma (t[j], c[j].G, d23[j]));
+    for (std::size_t j = 0; j < N; ++j) t[j] = tanh<O> (t[j]); // u
+    // tanh (prev G + s_a - s_b) for the stages between states a and b = a + 1.
+    for (int a = 0; a < 3; ++a)
+        for (std::size_t j = 0; j < N; ++j)
+        {
+            const std::size_t l = j * w;
+            t[j] = tanh<O> (O::fma (t[j], O::load (&c[cG][l]), O::sub (O::load (&s[a][l]), O::load (&s[a + 1][l]))));
+        }
     // m = tanh (x - q y4 - s0), y4 = t3 G + s3
     for (std::size_t j = 0; j < N; ++j)
-        m[j] = tanh<O> (O::fnma (c[j].qG, t[j], O::fnma (c[j].q, s[3][j], O::sub (x[j], s[0][j]))));
-    for (std::size_t j = 0; j < N; ++j) t[j] = tanh<O> (O::fma (m[j], c[j].G, d01[j]));
+    {
+        const std::size_t l = j * w;
+        m[j] = tanh<O> (O::fnma (O::load (&c[cQG][l]), t[j], O::fnma (q, O::load (&s[3][l]), O::sub (x[j], O::load (&s[0][l])))));
+    }
     for (std::size_t j = 0; j < N; ++j)
     {
-        y2[j] = O::fma (t[j], c[j].G, s[1][j]);
-        t[j] = O::fma (t[j], c[j].G, d12[j]); // y2 - s2
+        const std::size_t l = j * w;
+        t[j] = tanh<O> (O::fma (m[j], O::load (&c[cG][l]), O::sub (O::load (&s[0][l]), O::load (&s[1][l]))));
     }
-    for (std::size_t j = 0; j < N; ++j) u[j] = tanh<O> (t[j]); // v
-    for (std::size_t j = 0; j < N; ++j) t[j] = tanh<O> (O::fma (u[j], c[j].G, d23[j]));
+    for (std::size_t j = 0; j < N; ++j)
+    {
+        const std::size_t l = j * w;
+        const V G = O::load (&c[cG][l]);
+        y2[j] = O::fma (t[j], G, O::load (&s[1][l]));
+        v[j] = tanh<O> (O::fma (t[j], G, O::sub (O::load (&s[1][l]), O::load (&s[2][l])))); // y2 - s2
+    }
+    for (std::size_t j = 0; j < N; ++j)
+    {
+        const std::size_t l = j * w;
+        t[j] = tanh<O> (O::fma (v[j], O::load (&c[cG][l]), O::sub (O::load (&s[2][l]), O::load (&s[3][l]))));
+    }
     const V two = O::set1 (2.0f);
     for (std::size_t j = 0; j < N; ++j)
     {
-        const V out = O::fma (t[j], c[j].G, s[3][j]);
-        s[0][j] = clampState<O> (O::fms (two, O::fma (m[j], c[j].G, s[0][j]), s[0][j]));
-        s[2][j] = clampState<O> (O::fms (two, O::fma (u[j], c[j].G, s[2][j]), s[2][j]));
-        s[1][j] = clampState<O> (O::fms (two, y2[j], s[1][j]));
-        s[3][j] = clampState<O> (O::fms (two, out, s[3][j]));
+        const std::size_t l = j * w;
+        const V G = O::load (&c[cG][l]);
+        const V s0 = O::load (&s[0][l]), s1 = O::load (&s[1][l]), s2 = O::load (&s[2][l]), s3 = O::load (&s[3][l]);
+        const V out = O::fma (t[j], G, s3);
+        O::store (&s[0][l], clampState<O> (O::fms (two, O::fma (m[j], G, s0), s0)));
+        O::store (&s[1][l], clampState<O> (O::fms (two, y2[j], s1)));
+        O::store (&s[2][l], clampState<O> (O::fms (two, O::fma (v[j], G, s2), s2)));
+        O::store (&s[3][l], clampState<O> (O::fms (two, out, s3)));
         x[j] = slope24 ? out : y2[j];
     }
 }
@@ -179,45 +188,42 @@ void run (LadderBlock& b, const float* taps, int from, int to, bool slope24) noe
             O::store (&b.tickIn[1][n][j * w], O::mul (centre2, O::load (h - 15 * stride)));
         }
 
-    // The two ticks of each sample, the state in registers.
-    V s[4][N];
-    for (int i = 0; i < 4; ++i)
-        for (std::size_t j = 0; j < N; ++j)
-            s[i][j] = O::load (&b.state[i][j * w]);
+    // The two ticks of each sample.
     const V one = O::set1 (1.0f);
     for (int n = from; n < to; ++n)
     {
-        Coefficients<O> c[N];
         const V q = O::set1 (b.q[n]);
-        for (std::size_t j = 0; j < N; ++j)
+        // The coefficients follow g and q; a held cutoff and resonance keep them.
+        bool same = n > from && b.q[n] == b.q[n - 1];
+        for (std::size_t l = 0; same && l < N * w; ++l)
+            same = b.g[n][l] == b.g[n - 1][l];
+        for (std::size_t j = 0; j < N && ! same; ++j)
         {
-            const V g = O::load (&b.g[n][j * w]);
+            const std::size_t l = j * w;
+            const V g = O::load (&b.g[n][l]);
             const V B = O::div (one, O::add (one, g));
             const V G = O::mul (g, B), G2 = O::mul (G, G), G3 = O::mul (G2, G);
-            c[j].G = G;
-            c[j].B = B;
-            c[j].BG = O::mul (B, G);
-            c[j].BG2 = O::mul (B, G2);
-            c[j].BG3 = O::mul (B, G3);
-            c[j].rden = O::div (one, O::fma (q, O::mul (G3, G), one));
-            c[j].qr = O::mul (q, c[j].rden);
-            c[j].q = q;
-            c[j].qG = O::mul (q, G);
+            const V rden = O::div (one, O::fma (q, O::mul (G3, G), one));
+            O::store (&b.coefficients[cG][l], G);
+            O::store (&b.coefficients[cB][l], B);
+            O::store (&b.coefficients[cBG][l], O::mul (B, G));
+            O::store (&b.coefficients[cBG2][l], O::mul (B, G2));
+            O::store (&b.coefficients[cBG3][l], O::mul (B, G3));
+            O::store (&b.coefficients[cRden][l], rden);
+            O::store (&b.coefficients[cQr][l], O::mul (q, rden));
+            O::store (&b.coefficients[cQG][l], O::mul (q, G));
         }
         for (int half = 0; half < 2; ++half)
         {
             V x[N];
             for (std::size_t j = 0; j < N; ++j)
                 x[j] = O::load (&b.tickIn[half][n][j * w]);
-            tick<O, N> (s, x, c, slope24);
+            tick<O, N> (b.state, b.coefficients, q, x, slope24);
             for (std::size_t j = 0; j < N; ++j)
                 O::store (half == 0 ? &b.downA[downAHistory + n][j * w] : &b.downB[downBHistory + n][j * w],
                           historyValue<O> (x[j]));
         }
     }
-    for (int i = 0; i < 4; ++i)
-        for (std::size_t j = 0; j < N; ++j)
-            O::store (&b.state[i][j * w], s[i][j]);
 
     // Down: k[31] a[n-15] + sum k[2m] b[n-m]; then the open top above 16 kHz
     // and the weight.

@@ -760,11 +760,10 @@ bool ladderLaneSample (const FenkRenderSettings& s, const Stretch& g, int i) noe
 
 // Filter 1's cutoff in Hz for a voice, kept in its channel state while the
 // normalised cutoff, the keytrack exponent and the rate hold.
-float ladderCutoffHz (fenkfilter::ChannelState& state, const FenkVoice& v, const FenkRenderSettings& s, float cutoff,
-                      float amount, float keytrack, float envLevel, double rate) noexcept
+float ladderCutoffHz (fenkfilter::ChannelState& state, float cutoff, float amount, float keyExponent, float envLevel,
+                      double rate) noexcept
 {
     const float xc = std::clamp (amount * envLevel + cutoff, 0.0f, 1.0f);
-    const float keyExponent = (v.pitch - s.keytrackAnchor) / 12.0f * keytrack;
     if (xc != state.cachedCutoff || keyExponent != state.cachedKeyExponent || rate != state.cachedCutoffRate)
     {
         const float keyFactor = (float) std::exp2 (keyExponent);
@@ -787,17 +786,23 @@ int FenkVoiceRender::runLadderBlock (FenkVoice* const* voices, const VoiceRun* r
     const int length = end - start;
     fenkfilter::ChannelState* states[fenkfilter::maxLanes];
     int ends[fenkfilter::maxLanes];
+    bool keyHolds = true; // the keytrack amount, and so each voice's exponent, holds through the run
+    for (int i = start + 1; i < end && keyHolds; ++i)
+        keyHolds = g.key1[i] == g.key1[start];
     for (int k = 0; k < count; ++k)
     {
         FenkVoice& v = *voices[k];
         auto& state = v.filter1Channels[0];
         states[k] = &state;
         ends[k] = std::clamp (runs[k].length - start, 0, length);
+        const float keyBase = (v.pitch - s.keytrackAnchor) / 12.0f;
+        const float heldExponent = keyBase * g.key1[start];
         for (int n = 0; n < ends[k]; ++n)
         {
             const int i = start + n;
             b.x[n][k] = runs[k].outL[i];
-            b.fc[n][k] = ladderCutoffHz (state, v, s, g.cutoff1[i], g.amount1[i], g.key1[i], runs[k].envLevel[i], rate);
+            b.fc[n][k] = ladderCutoffHz (state, g.cutoff1[i], g.amount1[i], keyHolds ? heldExponent : keyBase * g.key1[i],
+                                         runs[k].envLevel[i], rate);
         }
     }
     for (int n = 0; n < length; ++n)
@@ -834,14 +839,19 @@ void FenkVoiceRender::filterAndSum (FenkVoice* const* voices, VoiceRun* runs, in
                     blockStart = i;
                     blockEnd = runLadderBlock (voices, runs, count, g, s, i);
                 }
-                for (int k = 0; k < count; ++k)
-                {
-                    if (i >= runs[k].length)
-                        continue;
-                    in[lanes] = runs[k].outL[i];
-                    y1[lanes] = ladderBlock.y[i - blockStart][k]; // weighted already
-                    lane[lanes++] = k;
-                }
+                const float* y = ladderBlock.y[i - blockStart]; // weighted already
+                if (! g.bodyOn[i] && g.typeFade[i] >= 1.0f && g.section[i] >= 1.0f)
+                    for (int k = 0; k < count; ++k) // nothing else to apply (samples past a voice's end are not read)
+                        left[k] = right[k] = y[k];
+                else
+                    for (int k = 0; k < count; ++k)
+                    {
+                        if (i >= runs[k].length)
+                            continue;
+                        in[lanes] = runs[k].outL[i];
+                        y1[lanes] = y[k];
+                        lane[lanes++] = k;
+                    }
             }
             else
             {
@@ -853,7 +863,8 @@ void FenkVoiceRender::filterAndSum (FenkVoice* const* voices, VoiceRun* runs, in
                         continue;
                     FenkVoice& v = *voices[k];
                     auto& state = v.filter1Channels[0];
-                    fc[lanes] = ladderCutoffHz (state, v, s, g.cutoff1[i], g.amount1[i], g.key1[i], runs[k].envLevel[i], rate);
+                    fc[lanes] = ladderCutoffHz (state, g.cutoff1[i], g.amount1[i], (v.pitch - s.keytrackAnchor) / 12.0f * g.key1[i],
+                                                runs[k].envLevel[i], rate);
                     res[lanes] = g.res1[i];
                     in[lanes] = runs[k].outL[i];
                     states[lanes] = &state;
