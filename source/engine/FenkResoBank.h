@@ -43,11 +43,11 @@ struct FenkResoParams
 // modulation), as the audio callback hands them to the voice render.
 struct FenkResoBlockValues
 {
-    int32_t modes = 16;          // RESO MODES 1..32
-    float inharm = 0.0f, damp = 0.0f; // -1..1
-    float position = 0.37f, excite = 0.0f, spread = 0.0f, mix = 1.0f; // 0..1
-    bool autogain = true;
-    float gain = 0.0f;           // dB
+    int modes = 16;              // 1..32
+    bool autoGain = true;
+    float gain = 0.0f;           // dB, -24..24
+    float inharmonicity = 0.0f, damping = 0.0f;  // -1..1
+    float strikePosition = 0.37f, excitation = 0.0f, spread = 0.0f, mix = 1.0f; // 0..1
 };
 
 // The running state of one bank channel.

@@ -31,9 +31,9 @@ FenkResoParams makeResoParams (const FenkVoice& v, const FenkResoSetupInput& in)
 
     const auto& b = in.block;
     const auto& m = in.sums;
-    p.inharm = sum (b.inharm, m.inharm, -1.0f, 1.0f);
-    p.damp = sum (b.damp, m.damp, -1.0f, 1.0f);
-    p.position = sum (b.position, m.position, 0.0f, 1.0f);
+    p.inharm = sum (b.inharmonicity, m.inharm, -1.0f, 1.0f);
+    p.damp = sum (b.damping, m.damp, -1.0f, 1.0f);
+    p.position = sum (b.strikePosition, m.position, 0.0f, 1.0f);
     p.spread = in.stereo ? sum (b.spread, m.spread, 0.0f, 1.0f) : 0.0f;
     p.mix = sum (b.mix, m.mix, 0.0f, 1.0f);
 
@@ -41,7 +41,7 @@ FenkResoParams makeResoParams (const FenkVoice& v, const FenkResoSetupInput& in)
     p.cutoff = (float) std::min (0.49 * rate, 20.0 * std::pow (1000.0, (double) x));
     p.resonance = std::clamp (finiteOr (in.resonance, 0.0f), 0.0f, 1.0f);
     p.modes = std::clamp ((int) b.modes, 1, FenkResoBank::modeCount);
-    p.autogain = b.autogain;
+    p.autogain = b.autoGain;
     p.gain = finiteOr (b.gain, 0.0f);
     p.seed = (int32_t) v.stamp;
     p.material = in.material;
@@ -60,7 +60,7 @@ void setupResoFilter (FenkVoice& v, const FenkResoSetupInput& in) noexcept
     if (! pending.armed)
         return;
     pending.armed = false;
-    const float e = sum (in.block.excite, in.sums.excite, 0.0f, 1.0f);
+    const float e = sum (in.block.excitation, in.sums.excite, 0.0f, 1.0f);
     if (e <= 0.0005f)
         return;
     // The strike lasts about a third of the filter envelope's attack.

@@ -1,6 +1,7 @@
 #include "engine/FenkVoiceRender.h"
 #include "engine/FenkPanLaw.h"
 #include "engine/FenkPositionDisplay.h"
+#include "engine/FenkResoSetup.h"
 #include "processor/FenkSampleFunctions.h"
 
 #include <algorithm>
@@ -221,20 +222,21 @@ float FenkVoiceRender::filterVoiceSample (FenkVoice& v, int ch, float x, const F
     const float w1 = g.w1[i], w2 = g.w2[i], sectionWeight = g.section[i];
 
     auto runFilter = [&] (FenkVoiceFilter& state, const FenkRenderSettings::FilterConfig& cfg,
-                          float cutoff, float res, float amount, float keytrack, float anchor, float env) noexcept
+                          float cutoff, float res, float amount, float keytrack, float anchor, float env, int filter) noexcept
     {
+        const fenkfilter::ResoLink reso { &v.resoBanks[(size_t) filter], &v.resoChannels[(size_t) (2 * filter + ch)], ch };
         const float xc = std::clamp (amount * env + cutoff, 0.0f, 1.0f);
         const float keyFactor = (float) std::exp2 ((v.pitch - anchor) / 12.0f * keytrack);
         const float fc = (float) std::min (0.49 * rate, (double) fenkfilter::cutoffToHz (xc, rate) * keyFactor);
         return fenkfilter::processFilterSample (state, x, cfg.type, cfg.slope24, cfg.stages, cfg.variant,
-                                                fc, xc, res, fenkfilter::dampingForResonance (res), rate, nullptr);
+                                                fc, xc, res, fenkfilter::dampingForResonance (res), rate, nullptr, &reso);
     };
 
     auto f1 = [&] (float in) noexcept
     {
         const float saved = x;
         x = in;
-        const float y = runFilter (v.filter1Channels[(size_t) ch], applied1.config, c1, r1, a1, key1, s.keytrackAnchor, envLevel);
+        const float y = runFilter (v.filter1Channels[(size_t) ch], applied1.config, c1, r1, a1, key1, s.keytrackAnchor, envLevel, 0);
         x = saved;
         return y;
     };
@@ -242,7 +244,7 @@ float FenkVoiceRender::filterVoiceSample (FenkVoice& v, int ch, float x, const F
     {
         const float saved = x;
         x = in;
-        const float y = runFilter (v.filter2Channels[(size_t) ch], applied2.config, c2, r2, a2, key2, s.f2KeytrackAnchor, env2Level);
+        const float y = runFilter (v.filter2Channels[(size_t) ch], applied2.config, c2, r2, a2, key2, s.f2KeytrackAnchor, env2Level, 1);
         x = saved;
         return y;
     };
@@ -678,6 +680,8 @@ void FenkVoiceRender::advanceVoice (FenkVoice& v, const Stretch& g, const FenkRe
                 v.phase = std::fmod (v.phase, 4096.0);
         }
     }
+    // The RESO set-up reads the voice's frequency at every sample.
+    std::fill (run.layers.frequency + done, run.layers.frequency + length, v.currentFrequency);
     double phase = v.phase;
     const double increment = v.phaseIncrement, bend = v.bendRatio;
     for (int i = done; i < length; ++i)
@@ -814,9 +818,52 @@ int FenkVoiceRender::runLadderBlock (FenkVoice* const* voices, const VoiceRun* r
     return end;
 }
 
+void FenkVoiceRender::refreshReso (FenkVoice& v, const VoiceRun& run, const Stretch& g, int i,
+                                   const FenkRenderSettings& s) noexcept
+{
+    const bool use1 = s.sectionRunning && applied1.config.type == fenkfilter::reso && g.w1[i] > 0.0f;
+    const bool use2 = s.sectionRunning && s.filter2Running && applied2.config.type == fenkfilter::reso && g.w2[i] > 0.0f;
+    // A filter that does not run as RESO drops the strike of the note.
+    if (! use1)
+        v.resoStrikes[0].armed = false;
+    if (! use2)
+        v.resoStrikes[1].armed = false;
+    if (! (use1 || use2) || ! fenkreso::resoRefreshDue (v.resoCountdown, s.controlRate))
+        return;
+
+    FenkResoSetupInput in;
+    in.frequency = run.layers.frequency[i] * g.pitchRatio[i] * v.bendRatio;
+    in.stereo = g.stereo[i];
+    in.controlRate = s.controlRate;
+    in.sampleRate = rate;
+    auto setUp = [&] (int filter, int material, float resonance, float amount, float env, float cutoff,
+                      float keytrack, float anchor, float attack) noexcept
+    {
+        in.filter = filter;
+        in.material = material;
+        in.resonance = resonance;
+        in.normalisedCutoff = std::clamp (amount * env + cutoff, 0.0f, 1.0f);
+        in.keytrack = keytrack;
+        in.anchor = anchor;
+        in.envAttack = attack;
+        in.block = s.reso[filter];
+        fenkreso::setupResoFilter (v, in);
+    };
+    if (use1)
+        setUp (0, applied1.config.variant, g.res1[i], g.amount1[i], run.envLevel[i], g.cutoff1[i], g.key1[i],
+               s.keytrackAnchor, s.filterEnv.attack);
+    if (use2)
+        setUp (1, applied2.config.variant, g.res2[i], g.amount2[i], run.env2Level[i], g.cutoff2[i], g.key2[i],
+               s.f2KeytrackAnchor, s.filter2Env.attack);
+}
+
 void FenkVoiceRender::filterAndSum (FenkVoice* const* voices, VoiceRun* runs, int count, Stretch& g,
                                     const FenkRenderSettings& s) noexcept
 {
+    const bool resoInUse = applied1.config.type == fenkfilter::reso || applied2.config.type == fenkfilter::reso;
+    if (! resoInUse)
+        for (int k = 0; k < count; ++k)
+            voices[k]->resoStrikes[0].armed = voices[k]->resoStrikes[1].armed = false;
     const bool ladderLanes = s.sectionRunning && applied1.config.type == fenkfilter::ladder;
     // With AVX2 the LADDERs run a stretch of samples at a time (ladderBlock
     // holds samples blockStart .. blockEnd); otherwise one sample at a time.
@@ -825,6 +872,10 @@ void FenkVoiceRender::filterAndSum (FenkVoice* const* voices, VoiceRun* runs, in
     for (int i = 0; i < g.length; ++i)
     {
         float left[fenkfilter::maxLanes], right[fenkfilter::maxLanes];
+        if (resoInUse)
+            for (int k = 0; k < count; ++k)
+                if (i < runs[k].length)
+                    refreshReso (*voices[k], runs[k], g, i, s);
         if (ladderLanes && ladderLaneSample (s, g, i))
         {
             // Filter 1 alone, one channel: the voices' LADDERs side by side,
@@ -1048,6 +1099,7 @@ void FenkVoiceRender::render (FenkVoicePool& pool, FenkTableGenerator& generator
             {
                 for (auto& c : pool[vi].filter1Channels) c.reset();
                 for (auto& c : pool[vi].filter2Channels) c.reset();
+                for (auto& c : pool[vi].resoChannels) c.reset();
             }
             fadingOut = false;
         }

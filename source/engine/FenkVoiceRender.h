@@ -94,14 +94,7 @@ struct FenkRenderSettings
     // The resonator bank of each filter (0 filter 1, 1 FILTER 2); the
     // material travels as the filter configuration's variant when its type
     // is RESO.
-    struct ResoSettings
-    {
-        int modes = 16;            // 1..32
-        bool autoGain = true;
-        float gain = 0.0f;         // dB, -24..24
-        float inharmonicity = 0.0f, damping = 0.0f;  // -1..1
-        float strikePosition = 0.37f, excitation = 0.0f, spread = 0.0f, mix = 1.0f; // 0..1
-    };
+    using ResoSettings = FenkResoBlockValues;
     ResoSettings reso[2];
 
     // FM. The five ramps smooth amount, fine (cents), fixed (0..1), feedback
@@ -234,6 +227,9 @@ private:
 
     float filterVoiceSample (FenkVoice& v, int channel, float x, const FenkRenderSettings& s, const Stretch& g, int i,
                              float envLevel, float env2Level) noexcept;
+    // Before a voice's filters at sample i: the RESO set-up of each filter
+    // that runs as RESO, when the voice's refresh is due.
+    void refreshReso (FenkVoice& v, const VoiceRun& run, const Stretch& g, int i, const FenkRenderSettings& s) noexcept;
 
     double rate = 44100.0;
     float crossfadeStep = 1.0f / 1102.5f;

@@ -60,9 +60,9 @@ TEST (ResoSetup, RecordTakesTheCutoffSumsAndChannels)
     EXPECT_FLOAT_EQ (fenkreso::makeResoParams (*f.voice, f.in).cutoff, 20.0f);
 
     // Block values plus per-voice sums, clamped; spread only with two channels.
-    f.in.block.inharm = 0.8f;
+    f.in.block.inharmonicity = 0.8f;
     f.in.sums.inharm = 0.5f;
-    f.in.block.position = 0.2f;
+    f.in.block.strikePosition = 0.2f;
     f.in.sums.position = -0.5f;
     f.in.block.spread = 0.6f;
     f.in.block.mix = 0.7f;
@@ -99,7 +99,7 @@ TEST (ResoSetup, PendingStrikeFiresOnceWithTheExcitation)
         {
             SetupFixture f;
             f.in.filter = filter;
-            f.in.block.excite = c.excite;
+            f.in.block.excitation = c.excite;
             f.in.envAttack = c.attack;
             f.in.sampleRate = c.rate;
             fenkreso::setupResoFilter (*f.voice, f.in);
@@ -123,7 +123,7 @@ TEST (ResoSetup, PendingStrikeFiresOnceWithTheExcitation)
 
     // The two filters strike with different noise (seed stamp + filter).
     SetupFixture f;
-    f.in.block.excite = 1.0f;
+    f.in.block.excitation = 1.0f;
     fenkreso::setupResoFilter (*f.voice, f.in);
     f.in.filter = 1;
     fenkreso::setupResoFilter (*f.voice, f.in);

@@ -144,6 +144,8 @@ TEST (VoiceRender, StretchesMatchSampleBySampleRendering)
         { "per-sample pan and voice level", 0, 0.1f, 0.0f, 0.0f, false, false, false, 1.0f, false, 0, 0, true, -7.5f },
         { "pan in engine mode B, filter 2 serial", 4, 0.0f, 0.0f, 0.0f, false, false, true, 1.0f, false, 0, fenkfilter::lp,
           true, 3.0f, 2 },
+        { "reso stereo, glide, serial filter 2", 9, 0.3f, 0.0f, 0.0f, false, false, true, 1.0f, true },
+        { "ladder and reso parallel", 4, 0.0f, 0.0f, 0.0f, false, false, true, 1.0f, false, 1, fenkfilter::reso },
     };
     struct RestoreAvx2
     {
@@ -325,4 +327,87 @@ TEST (VoiceRender, LadderKernelsGiveTheSameSound)
     EXPECT_GT (peak, 0.05f);
     EXPECT_LE (worst, 1.0e-5f * peak) << "peak " << peak;
     EXPECT_FALSE (best.pool[7].isActive());
+}
+
+// RESO on filter 1 or FILTER 2: the voice rings through its bank, tuned to
+// the voice by key tracking, and a note's strike adds to it.
+TEST (VoiceRender, ResoFilterSoundsForBothFilters)
+{
+    struct Case
+    {
+        int filter;
+        float excitation;
+    };
+    for (const Case c : { Case { 0, 0.0f }, Case { 1, 0.0f }, Case { 0, 1.0f } })
+    {
+        SCOPED_TRACE (testing::Message() << "filter " << c.filter + 1 << " excitation " << c.excitation);
+        auto setUp = [&c] (RenderFixture& f, bool reso)
+        {
+            auto& config = c.filter == 0 ? f.settings.filter1.config : f.settings.filter2.config;
+            config.type = reso ? fenkfilter::reso : fenkfilter::lp;
+            f.settings.filter2Running = c.filter == 1;
+            f.settings.filter1Weight.setCurrentAndTargetValue (1.0f);
+            f.settings.filter2Weight.setCurrentAndTargetValue (c.filter == 1 ? 1.0f : 0.0f);
+            f.settings.sectionWeight.setCurrentAndTargetValue (1.0f);
+            f.settings.cutoff.setCurrentAndTargetValue (1.0f);
+            f.settings.f2Cutoff.setCurrentAndTargetValue (1.0f);
+            f.settings.resonance.setCurrentAndTargetValue (0.6f);
+            f.settings.f2Resonance.setCurrentAndTargetValue (0.6f);
+            f.settings.keytrack.setCurrentAndTargetValue (1.0f);
+            f.settings.f2Keytrack.setCurrentAndTargetValue (1.0f);
+            f.settings.reso[c.filter].excitation = c.excitation;
+            // The filter type applies (after its fade) before the note starts.
+            std::vector<float> before (480, 0.0f);
+            f.run (before, nullptr);
+            auto& v = f.startVoice (440.0);
+            for (auto& strike : v.resoStrikes)
+                strike.armed = true;
+            return &v;
+        };
+        RenderFixture dry, wet;
+        setUp (dry, false);
+        auto* voice = setUp (wet, true);
+        std::vector<float> d (4800, 0.0f), w (4800, 0.0f);
+        dry.run (d, nullptr);
+        wet.run (w, nullptr);
+
+        double difference = 0.0, level = 0.0;
+        for (size_t i = 0; i < w.size(); ++i)
+        {
+            ASSERT_TRUE (std::isfinite (w[i])) << i;
+            difference += std::abs (w[i] - d[i]);
+            level += std::abs (d[i]);
+        }
+        EXPECT_GT (difference, 0.1 * level);
+        const auto& bank = voice->resoBanks[(size_t) c.filter];
+        ASSERT_GT (bank.activeModes(), 0);
+        EXPECT_NEAR (bank.modeFrequency (0), 440.0f, 0.01f);
+        EXPECT_EQ (bank.coefficientGeneration(), 1u) << "held settings recompute nothing";
+        EXPECT_FALSE (voice->resoStrikes[(size_t) c.filter].armed);
+        EXPECT_EQ (voice->resoChannels[(size_t) (2 * c.filter)].strikeLength > 0, c.excitation > 0.0f);
+    }
+}
+
+// While the resonance moves, the bank takes new coefficients every 8
+// samples, or every 32 in control-rate mode.
+TEST (VoiceRender, ResoRefreshesEveryEightOrThirtyTwoSamples)
+{
+    for (bool controlRate : { false, true })
+    {
+        RenderFixture f;
+        f.settings.filter1.config.type = fenkfilter::reso;
+        f.settings.controlRate = controlRate;
+        f.settings.filter1Weight.setCurrentAndTargetValue (1.0f);
+        f.settings.sectionWeight.setCurrentAndTargetValue (1.0f);
+        std::vector<float> before (480, 0.0f);
+        f.run (before, nullptr);
+        auto& v = f.startVoice (220.0);
+        std::vector<float> warm (100, 0.0f);
+        f.run (warm, nullptr);
+        const auto generation = v.resoBanks[0].coefficientGeneration();
+        f.settings.resonance.setTargetValue (1.0f);
+        std::vector<float> l (640, 0.0f);
+        f.run (l, nullptr, 64);
+        EXPECT_EQ (v.resoBanks[0].coefficientGeneration() - generation, controlRate ? 20u : 80u);
+    }
 }
