@@ -5,7 +5,9 @@
 
 namespace
 {
-float clamp01 (float x) noexcept { return std::clamp (x, 0.0f, 1.0f); }
+// 0..1, a non-finite value counting as 0.
+float clamp01 (float x) noexcept { return x > 0.0f ? (x < 1.0f ? x : 1.0f) : 0.0f; }
+double finiteOr (double x, double fallback) noexcept { return std::isfinite (x) ? x : fallback; }
 
 // FM FIXED 0..1 to 10^(4x) Hz; 0 means the modulator follows the note.
 double fixedFrequency (float fixed) noexcept { return fixed > 0.0f ? std::pow (10.0, 4.0 * fixed) : 0.0; }
@@ -15,6 +17,7 @@ void FenkVoiceLayers::prepare (double sampleRate) noexcept
 {
     rate = sampleRate > 0.0 && std::isfinite (sampleRate) ? sampleRate : 44100.0;
     airCoefficient = fenkair::lowpassCoefficient (rate);
+    peakSmoothing = fenkpeak::smoothingCoefficient (rate);
     FenkBandDelayLayer::prepare (bandDelay, rate);
 }
 
@@ -33,11 +36,11 @@ fenkwave::FmMipInput FenkVoiceLayers::fmMipInput (const FenkRenderSettings& s) n
     fm.active = s.fmActive;
     fm.selfSource = s.fmSelf;
     fm.mode = s.fmMode;
-    fm.fixedHz = s.fmFixedHz;
-    fm.ratio = s.fmRatio;
-    fm.fineRatio = s.fmFineRatio;
-    fm.index = s.fmDepth;
-    fm.clean = std::clamp (s.fmClean, 0.0f, 1.0f);
+    fm.fixedHz = finiteOr (s.fmFixedHz, 0.0);
+    fm.ratio = finiteOr (s.fmRatio, 1.0);
+    fm.fineRatio = finiteOr (s.fmFineRatio, 1.0);
+    fm.index = finiteOr (s.fmDepth, 0.0);
+    fm.clean = clamp01 (s.fmClean);
     return fm;
 }
 
@@ -47,15 +50,15 @@ void FenkVoiceLayers::beginStretch (Stretch& g, const FenkRenderSettings& s) con
     g.fmSelf = s.fmSelf;
     g.fmMode = std::clamp (s.fmMode, 0, 2);
     g.fmFeedbackSmooth = s.fmFeedbackSmooth;
-    g.fmRatio = std::isfinite (s.fmRatio) ? (double) s.fmRatio : 1.0;
+    g.fmRatio = finiteOr (s.fmRatio, 1.0);
     g.air = s.airActive;
     g.mesh = s.airActive && s.meshActive;
     g.harmonic = s.harmonicActive;
     g.peak.harmonic = (float) s.harmonicStep;
-    g.peak.amount = s.harmonicAmount;
-    g.peak.q = s.harmonicWidth;
+    g.peak.amount = clamp01 (s.harmonicAmount);
+    g.peak.q = (float) finiteOr (s.harmonicWidth, 21.0);
     g.peak.sampleRate = rate;
-    g.peak.smoothing = fenkpeak::smoothingCoefficient (rate);
+    g.peak.smoothing = peakSmoothing;
 }
 
 void FenkVoiceLayers::sample (Stretch& g, FenkRenderSettings& s, int i, float position) const noexcept
@@ -67,10 +70,10 @@ void FenkVoiceLayers::sample (Stretch& g, FenkRenderSettings& s, int i, float po
         g.fmIndex[i] = fenkfm::indexForAmount (amount);
         g.fmFeedback[i] = clamp01 (s.fmFeedback.getNextValue());
         g.fmOffset[i] = clamp01 (s.fmPhase.getNextValue());
-        const float fine = std::clamp (s.fmFine.getNextValue(), -100.0f, 100.0f);
-        g.fmFineRatio[i] = s.fmFine.isSmoothing() ? std::exp2 ((double) fine / 1200.0) : (double) s.fmFineRatio;
+        const float fine = 200.0f * clamp01 ((s.fmFine.getNextValue() + 100.0f) / 200.0f) - 100.0f;
+        g.fmFineRatio[i] = s.fmFine.isSmoothing() ? std::exp2 ((double) fine / 1200.0) : finiteOr (s.fmFineRatio, 1.0);
         const float fixed = clamp01 (s.fmFixed.getNextValue());
-        g.fmFixedHz[i] = s.fmFixed.isSmoothing() ? fixedFrequency (fixed) : (double) s.fmFixedHz;
+        g.fmFixedHz[i] = s.fmFixed.isSmoothing() ? fixedFrequency (fixed) : finiteOr (s.fmFixedHz, 0.0);
     }
     if (g.air)
     {

@@ -91,6 +91,6 @@ private:
                       const fenkwave::FrameSelection& sel, float noise, float oscillator) const noexcept;
 
     double rate = 44100.0;
-    float airCoefficient = 0.0f;
+    float airCoefficient = 0.0f, peakSmoothing = 0.0f;
     FenkBandDelayLayer::Coefficients bandDelay;
 };

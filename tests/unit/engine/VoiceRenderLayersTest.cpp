@@ -210,3 +210,26 @@ TEST (VoiceRenderLayers, ANoteStartedMidBlockTakesTheBlocksFmMipLevels)
     EXPECT_EQ (v.modulatorMip.level0, modulatorAtNoteOn.level0);
     EXPECT_FLOAT_EQ (v.modulatorMip.blend, modulatorAtNoteOn.blend);
 }
+
+TEST (VoiceRenderLayers, NonFiniteBlockValuesGiveFiniteOutput)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    for (float bad : { nan, inf, -inf })
+    {
+        LayerRender f;
+        f.startVoice (330.0).playedByPlay = true;
+        f.fm (fenkfm::pm, 0.5f, 2.0f, true);
+        f.air (0.5f, 0.5f, 0.5f);
+        f.settings.fmRatio = f.settings.fmFixedHz = f.settings.fmFineRatio = f.settings.fmDepth = f.settings.fmClean = bad;
+        for (auto* r : { &f.settings.fmAmount, &f.settings.fmFine, &f.settings.fmFeedback, &f.settings.fmPhase,
+                         &f.settings.air, &f.settings.airColorB, &f.settings.mesh })
+            r->setCurrentAndTargetValue (bad);
+        f.settings.harmonicActive = true;
+        f.settings.harmonicStep = 2;
+        f.settings.harmonicAmount = f.settings.harmonicWidth = bad;
+        std::vector<float> r;
+        const auto l = f.run (4800, &r);
+        EXPECT_TRUE (allFiniteAndBelow (l, 10.0f)) << bad;
+        EXPECT_TRUE (allFiniteAndBelow (r, 10.0f)) << bad;
+    }
+}
