@@ -27,25 +27,61 @@ FENK_AVX2 inline __m256 catmull8 (__m256 p0, __m256 p1, __m256 p2, __m256 p3, __
     return _mm256_add_ps (p1, _mm256_mul_ps (t, _mm256_add_ps (a, _mm256_mul_ps (t, _mm256_add_ps (b, _mm256_mul_ps (t, c))))));
 }
 
-// The read positions of eight samples on one level.
+// The selections of eight samples, lane by lane.
+struct Lanes
+{
+    __m256i off0, off1;
+    __m256 frameFrac, bankFrac;
+    __m256 oneFrame; // all bits set where the sample reads one frame
+    bool anyTwoFrames;
+};
+
+// The read positions of eight samples on one octave's levels (the four
+// levels of an octave share their cycle size).
 struct Positions
 {
     __m256i i;       // index of p1, before the wrap
     __m256 t;        // fraction
     __m256i mask;
     bool inside;     // every lane's four points lie inside the cycle: no wrap
-    alignas (32) int32_t first[8]; // inside: index of p0 (i - 1)
+    // inside: where each sample's four points start (p0), in frame 0 and 1
+    alignas (32) int32_t start0[8];
+    alignas (32) int32_t start1[8];
 };
 
-// Four points of each sample at x + offset. Inside the cycle each sample's
-// points are one unaligned load of four floats, transposed into lanes; a
-// wrapping read gathers them with masked indices.
-FENK_AVX2 inline __m256 catmullRead8 (const float* x, __m256i offset, const Positions& q) noexcept
+FENK_AVX2 inline Positions positionsOf (const MainLevel& l, const Lanes& s, const double* phases) noexcept
+{
+    const __m256d scale = _mm256_set1_pd (l.scale);
+    const __m256d dLo = _mm256_mul_pd (_mm256_loadu_pd (phases), scale);
+    const __m256d dHi = _mm256_mul_pd (_mm256_loadu_pd (phases + 4), scale);
+    const __m256d fLo = _mm256_round_pd (dLo, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
+    const __m256d fHi = _mm256_round_pd (dHi, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
+    Positions q;
+    q.i = _mm256_set_m128i (_mm256_cvttpd_epi32 (fHi), _mm256_cvttpd_epi32 (fLo));
+    q.t = _mm256_set_m128 (_mm256_cvtpd_ps (_mm256_sub_pd (dHi, fHi)), _mm256_cvtpd_ps (_mm256_sub_pd (dLo, fLo)));
+    q.mask = _mm256_set1_epi32 (l.mask);
+    // Inside: 1 <= i <= mask - 2.
+    const __m256i outside = _mm256_or_si256 (_mm256_cmpgt_epi32 (_mm256_set1_epi32 (1), q.i),
+                                             _mm256_cmpgt_epi32 (q.i, _mm256_set1_epi32 (l.mask - 2)));
+    q.inside = _mm256_testz_si256 (outside, outside) != 0;
+    if (q.inside)
+    {
+        const __m256i first = _mm256_sub_epi32 (q.i, _mm256_set1_epi32 (1));
+        _mm256_store_si256 ((__m256i*) q.start0, _mm256_add_epi32 (s.off0, first));
+        if (s.anyTwoFrames)
+            _mm256_store_si256 ((__m256i*) q.start1, _mm256_add_epi32 (s.off1, first));
+    }
+    return q;
+}
+
+// Four points of each sample at x + offset (start: the inside starts of that
+// offset). Inside the cycle each sample's points are one unaligned load of
+// four floats, transposed into lanes; a wrapping read gathers them with
+// masked indices.
+FENK_AVX2 inline __m256 catmullRead8 (const float* x, __m256i offset, const int32_t* start, const Positions& q) noexcept
 {
     if (q.inside)
     {
-        alignas (32) int32_t start[8];
-        _mm256_store_si256 ((__m256i*) start, _mm256_add_epi32 (offset, _mm256_load_si256 ((const __m256i*) q.first)));
         const __m256 r0 = _mm256_loadu2_m128 (x + start[4], x + start[0]);
         const __m256 r1 = _mm256_loadu2_m128 (x + start[5], x + start[1]);
         const __m256 r2 = _mm256_loadu2_m128 (x + start[6], x + start[2]);
@@ -64,44 +100,19 @@ FENK_AVX2 inline __m256 catmullRead8 (const float* x, __m256i offset, const Posi
                      _mm256_i32gather_ps (x, i1, 4), _mm256_i32gather_ps (x, i2, 4), q.t);
 }
 
-// The selections of eight samples, lane by lane.
-struct Lanes
-{
-    __m256i off0, off1;
-    __m256 frameFrac, bankFrac;
-    __m256 oneFrame; // all bits set where the sample reads one frame
-    bool anyTwoFrames;
-};
-
 // One bank: the sample's frame 0, blended toward frame 1 where it reads two.
 FENK_AVX2 inline __m256 readBank8 (const float* f, const Lanes& s, const Positions& q) noexcept
 {
-    const __m256 y0 = catmullRead8 (f, s.off0, q);
+    const __m256 y0 = catmullRead8 (f, s.off0, q.start0, q);
     if (! s.anyTwoFrames)
         return y0;
-    const __m256 y1 = catmullRead8 (f, s.off1, q);
+    const __m256 y1 = catmullRead8 (f, s.off1, q.start1, q);
     const __m256 y = _mm256_add_ps (y0, _mm256_mul_ps (_mm256_sub_ps (y1, y0), s.frameFrac));
     return _mm256_blendv_ps (y, y0, s.oneFrame);
 }
 
-FENK_AVX2 inline __m256 readLevel8 (const MainLevel& l, const Lanes& s, bool twoBanks, const double* phases) noexcept
+FENK_AVX2 inline __m256 readLevel8 (const MainLevel& l, const Lanes& s, bool twoBanks, const Positions& q) noexcept
 {
-    const __m256d scale = _mm256_set1_pd (l.scale);
-    const __m256d dLo = _mm256_mul_pd (_mm256_loadu_pd (phases), scale);
-    const __m256d dHi = _mm256_mul_pd (_mm256_loadu_pd (phases + 4), scale);
-    const __m256d fLo = _mm256_round_pd (dLo, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
-    const __m256d fHi = _mm256_round_pd (dHi, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
-    Positions q;
-    q.i = _mm256_set_m128i (_mm256_cvttpd_epi32 (fHi), _mm256_cvttpd_epi32 (fLo));
-    q.t = _mm256_set_m128 (_mm256_cvtpd_ps (_mm256_sub_pd (dHi, fHi)), _mm256_cvtpd_ps (_mm256_sub_pd (dLo, fLo)));
-    q.mask = _mm256_set1_epi32 (l.mask);
-    // Inside: 1 <= i <= mask - 2.
-    const __m256i outside = _mm256_or_si256 (_mm256_cmpgt_epi32 (_mm256_set1_epi32 (1), q.i),
-                                             _mm256_cmpgt_epi32 (q.i, _mm256_set1_epi32 (l.mask - 2)));
-    q.inside = _mm256_testz_si256 (outside, outside) != 0;
-    if (q.inside)
-        _mm256_store_si256 ((__m256i*) q.first, _mm256_sub_epi32 (q.i, _mm256_set1_epi32 (1)));
-
     const __m256 r0 = readBank8 (l.frames[0], s, q);
     if (! twoBanks)
         return r0;
@@ -142,6 +153,7 @@ FENK_AVX2 void readMainRunAvx2 (const MainRun& run, const FrameSelection* sel, c
 {
     // A selection that holds through the run (the position not moving) is
     // put into lanes once.
+    const bool sameOctave = run.levels[0].mask == run.levels[1].mask && run.levels[0].scale == run.levels[1].scale;
     Lanes lanes {};
     if (held)
         lanes = lanesOf (sel);
@@ -149,10 +161,12 @@ FENK_AVX2 void readMainRunAvx2 (const MainRun& run, const FrameSelection* sel, c
     {
         if (! held)
             lanes = lanesOf (sel + k);
-        __m256 v = readLevel8 (run.levels[0], lanes, run.twoBanks, phases + k);
+        const Positions q0 = positionsOf (run.levels[0], lanes, phases + k);
+        __m256 v = readLevel8 (run.levels[0], lanes, run.twoBanks, q0);
         if (run.twoLevels)
         {
-            const __m256 v1 = readLevel8 (run.levels[1], lanes, run.twoBanks, phases + k);
+            const __m256 v1 = sameOctave ? readLevel8 (run.levels[1], lanes, run.twoBanks, q0)
+                                         : readLevel8 (run.levels[1], lanes, run.twoBanks, positionsOf (run.levels[1], lanes, phases + k));
             v = _mm256_add_ps (v, _mm256_mul_ps (_mm256_sub_ps (v1, v), _mm256_set1_ps (run.blend)));
         }
         _mm256_storeu_ps (out + k, v);
