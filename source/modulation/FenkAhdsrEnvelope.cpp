@@ -61,7 +61,7 @@ float addRepeatedly (float s, float d, int n) noexcept
         const int b = (int) (bits >> 23);
         const double top = powerOfTwo (b - 126);
         const double u = powerOfTwo (b - 150);
-        const double r = (double) d / u;
+        const double r = (double) d * powerOfTwo (150 - b); // d / u, exact
         const double q = std::floor (r);
         const double frac = r - q;
         const double room = (top - u - (double) s) - (double) d;
