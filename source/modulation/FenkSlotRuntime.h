@@ -4,6 +4,7 @@
 #include "modulation/FenkModRandom.h"
 #include "modulation/FenkModStepSequence.h"
 #include "modulation/FenkSlotFunctions.h"
+#include "processor/FenkTempoSync.h"
 
 #include <array>
 #include <cstdint>
@@ -81,7 +82,8 @@ struct SlotRuntime
     float rateHz = 0.0f;
     float cycleBeats = 1.0f;
     bool syncOn = false, retrigger = false, runFlag = false;
-    int32_t syncExponent = 0, syncHysteresisStep = -1;
+    fenksync::SongLockRecord songLock;       // rebuilt every block
+    bool songLocked = false;                 // the phase followed the song this block
 
     // The value history the displays read, and the two markers of the
     // per-block code (-1 = none).

@@ -1,7 +1,6 @@
 #include "processor/FenkModBlock.h"
 #include "processor/FenkTempoSync.h"
 
-#include "fx/FenkSyncMultiplier.h"
 #include "modulation/FenkSongLock.h"
 #include "state/FenkModTargetTable.h"
 
@@ -376,6 +375,8 @@ void FenkModBlock::evaluate (Engine& e, const Inputs& in) noexcept
         sm->skip (n);
     const int64_t newestSerial = c.newest != nullptr ? (int64_t) c.newest->stamp : -1;
 
+    auto& syncMult = syncMultOf (in);
+
     // 3. Run flags, and the MSEG restarts of a new phrase.
     const bool keysDown = in.heldKeys.held != 0, newPhrase = in.heldKeys.phraseStarted != 0;
     const bool hasStarted = in.heldKeys.phraseSeen != 0;
@@ -454,23 +455,22 @@ void FenkModBlock::evaluate (Engine& e, const Inputs& in) noexcept
         rt.slotDepth = std::clamp (curved (in, p.raw[kDepth], 0.0f), 0.0f, 1.0f);
 
         const bool retrigger = rt.retrigger || curved (in, p.retrig, 0.0f) > 0.5f;
+        rt.songLock = {};
+        rt.songLocked = false;
         const auto readClock = [&] {
             rt.syncOn = curved (in, p.syncOn, 0.0f) > 0.5f;
             rt.cycleBeats = syncFractionBeats (curved (in, p.syncNum, 1.0f), curved (in, p.syncDen, 4.0f));
+            // The multiplier in force; a slot that cannot be synced goes back
+            // to x1 in the SYNC MULT step.
             if (rt.syncOn && st.perVoice == 0 && isHostSyncableSource (st.sourceType))
-                rt.cycleBeats /= std::exp2 ((float) rt.syncExponent);
-            else
-            {
-                rt.syncExponent = 0;
-                rt.syncHysteresisStep = -1;
-            }
+                rt.cycleBeats /= std::exp2 ((float) syncMult[(size_t) s].exponent);
         };
         // Song lock: while the host plays, a synced global slot takes its
         // phase from the song position (re-done every block).
         const auto songLock = [&] {
             const auto* t = in.transport;
             if (t == nullptr || ! t->playingWithPosition || ! rt.syncOn || st.perVoice != 0
-                || ! isHostSyncableSource (st.sourceType))
+                || ! isHostSyncableSource (st.sourceType) || syncMult[(size_t) s].unlocked)
                 return;
             const int anchor = st.msegAnchor >= 0 && st.msegAnchor <= 3 ? st.msegAnchor : 0;
             const bool mseg = st.sourceType == sourceMseg;
@@ -482,14 +482,17 @@ void FenkModBlock::evaluate (Engine& e, const Inputs& in) noexcept
                             : st.sourceType == sourcePachinko ? e.pachinkoCellCount (s) : 1;
             const double length = fenksonglock::syncCycleBeats (rt.cycleBeats, steps);
             const double position = t->songPositionBeats;
+            rt.songLocked = true;
             if (mseg)
             {
                 const double ls = in.shapes != nullptr ? in.shapes->activeMsegTable (s).loopStart : 0.0;
                 const double le = in.shapes != nullptr ? in.shapes->activeMsegTable (s).loopEnd : 1.0;
+                rt.songLock = { fenksync::SongLockRecord::mseg, st.envMode == 1, anchor == 2, (float) ls, (float) le };
                 rt.phase = anchor == 2 ? fenksonglock::oneShotSongPhase (position, length, st.envMode == 1, ls, le)
                                        : fenksonglock::loopedSongPhase (position, length, ls, le);
                 return;
             }
+            rt.songLock = { fenksync::SongLockRecord::periodic, false, true, 0.0f, 1.0f };
             bool wrapped = false;
             rt.phase = fenksonglock::advanceLockedPhase (rt.phase, fenksonglock::songPhase (position, length), wrapped);
             if (wrapped && st.sourceType == sourceLfo && isRandomLfoShape (rt.lfoShape))
@@ -727,35 +730,16 @@ void FenkModBlock::evaluate (Engine& e, const Inputs& in) noexcept
         const auto& p = params[(size_t) s];
         float rate = 0.0f;
         if (rt.syncOn)
-        {
-            if (st.perVoice == 0 && isHostSyncableSource (st.sourceType))
-            {
-                const int count = fenkfx::SyncMultiplier::stepCount (st.syncMultSet);
-                int index = count / 2;
-                if (multModulated)
-                    index = fenksync::chooseSyncMultStep (rt.syncHysteresisStep, multSum + 0.5f, st.syncMultSet);
-                else
-                    rt.syncHysteresisStep = -1;
-                const int exponent = fenkfx::SyncMultiplier::exponentOfStep (index, count);
-                if (exponent != rt.syncExponent)
-                {
-                    // The new multiplier takes effect at once: the cycle shortens by 2^(new - old).
-                    rt.cycleBeats *= std::exp2 ((float) (rt.syncExponent - exponent));
-                    rt.syncExponent = exponent;
-                }
-            }
             rate = syncedRateHz (bpm, rt.cycleBeats);
-        }
         else
-        {
             rate = freeRateHz (curved (in, p.raw[kRate], 0.3f) + slotKeyOffsets[(size_t) slotTarget (s, kRate)]);
-        }
         if (st.sourceType == sourceStep)
             rate /= (float) ModStepSequence::positionCount (st.stepSequence);
         else if (st.sourceType == sourcePachinko)
             rate /= (float) e.pachinkoCellCount (s);
         rt.rateHz = std::isfinite (rate) ? rate : 0.0f;
         rt.phaseStep = (float) (rt.rateHz / sr);
+        switchSyncMultiplier (e, s, in, multModulated, multSum, sr);
 
         if (st.sourceType == sourceStep || st.sourceType == sourcePachinko)
         {
@@ -797,6 +781,10 @@ void FenkModBlock::advance (Engine& e, const Inputs& in) noexcept
         double phase = rt.phase + (double) rt.phaseStep * n;
         if (! std::isfinite (phase))
             phase = 0.0;
+        // A pending SYNC MULT switch falls due at its phase or at the wrap.
+        auto& sm = syncMultOf (in)[(size_t) s];
+        if (sm.pendingSwitch && (phase >= sm.pendingAt || phase >= 1.0))
+            sm.applyPending (rt.phaseStep);
         const bool oneShotMseg = st.sourceType == sourceMseg && st.envMode == 1;
         bool wrapped = false;
         if (oneShotMseg)
@@ -850,5 +838,43 @@ void FenkModBlock::advance (Engine& e, const Inputs& in) noexcept
                 v.slotOutputs[(size_t) s] = isVoiceContext (st.contextSource) ? voiceContextValue (v, st.contextSource, in)
                                                                               : v.contextLatch[(size_t) s];
         }
+    }
+}
+
+//==============================================================================
+void FenkModBlock::switchSyncMultiplier (Engine& e, int s, const Inputs& in, bool modulated, float sum, double sr) noexcept
+{
+    auto& rt = e.runtime[(size_t) s];
+    const auto& st = e.slots[(size_t) s];
+    fenksync::SlotSyncBlock b;
+    b.syncable = rt.syncOn && st.perVoice == 0 && isHostSyncableSource (st.sourceType);
+    b.set = st.syncMultSet;
+    b.switchAt = st.syncMultSwitch;
+    b.stepLike = st.sourceType == sourceStep || st.sourceType == sourcePachinko;
+    b.modulated = modulated;
+    b.modulation = sum;
+    b.cycleBeats = rt.cycleBeats;
+    b.steps = st.sourceType == sourceStep ? ModStepSequence::positionCount (st.stepSequence)
+            : st.sourceType == sourcePachinko ? e.pachinkoCellCount (s) : 1;
+    b.end = 1.0;
+    if (st.sourceType == sourceMseg)
+        b.end = st.envMode == 2 && in.shapes != nullptr ? (double) in.shapes->activeMsegTable (s).loopEnd : -1.0;
+    b.lockedThisBlock = rt.songLocked;
+    b.record = rt.songLock;
+    if (in.transport != nullptr)
+    {
+        b.songPosition = in.transport->songPositionBeats;
+        b.numerator = in.transport->timeSigNumerator;
+        b.denominator = in.transport->timeSigDenominator;
+    }
+    b.phase = rt.phase;
+    b.rateHz = rt.rateHz;
+    b.sampleRate = sr;
+    const auto result = syncMultOf (in)[(size_t) s].advanceBlock (b);
+    if (result.switchedNow)
+    {
+        rt.phaseStep = (float) (rt.phaseStep * result.factor);
+        rt.rateHz = (float) (rt.rateHz * result.factor);
+        rt.cycleBeats = (float) (rt.cycleBeats / result.factor);
     }
 }

@@ -11,6 +11,7 @@
 #include "processor/FenkHostTransport.h"
 #include "processor/FenkMidiIntake.h"
 #include "processor/FenkParamCache.h"
+#include "processor/FenkTempoSync.h"
 
 #include <array>
 #include <atomic>
@@ -58,6 +59,9 @@ public:
         const float* sideChain[2] { nullptr, nullptr }; // side-chain left/right, null when absent
         const FenkTransportState* transport = nullptr;   // song position (song lock); null: not playing
         FenkHeldKeys::State heldKeys;                    // held or sustained, new phrase, has started
+        // The slots' SYNC MULT records (the processor's; the transport start
+        // clears their unlocked flags). Null: the evaluator's own.
+        std::array<fenksync::SyncMultRuntime, numSlots>* syncMult = nullptr;
     };
 
     // Evaluates the block's slot values, gains and rates.
@@ -135,6 +139,14 @@ private:
     void census (const Inputs& in) noexcept;
     float newestVoiceValue (const Engine& engine, int slot, const Inputs& in) const noexcept;
     void fillEnvRecord (int slot, const Inputs& in) noexcept;
+    // The SYNC MULT of a synced global slot: choose the step and switch now or
+    // at the next safe point of the cycle.
+    void switchSyncMultiplier (Engine& e, int slot, const Inputs& in, bool modulated, float sum, double sampleRate) noexcept;
+    std::array<fenksync::SyncMultRuntime, numSlots> ownSyncMult;
+    std::array<fenksync::SyncMultRuntime, numSlots>& syncMultOf (const Inputs& in) noexcept
+    {
+        return in.syncMult != nullptr ? *in.syncMult : ownSyncMult;
+    }
 
     using Smoother = juce::SmoothedValue<float>;
     Smoother polySmoother, chordSpanSmoother, densitySmoother;

@@ -24,6 +24,7 @@ void FenkAudioProcessor::runModBlock (int n, double sr, double bpm) noexcept
     in.mpeOn = mpeInput;
     in.transport = &transport.state();
     in.heldKeys = midiIntake.heldState;
+    in.syncMult = &modSyncMult;
     modBlock.evaluate (modEngine, in);
     modBlock.advance (modEngine, in);
 }
