@@ -131,6 +131,7 @@ TEST (VoiceRender, StretchesMatchSampleBySampleRendering)
         bool pan = false;
         float levelDb = 0.0f;
         int engineMode = 1;
+        bool perVoiceRoutes = false;
     };
     const Case cases[] = {
         { "ladder", 4, 0.0f, 0.0f, 0.0f, false, false, false },
@@ -146,6 +147,8 @@ TEST (VoiceRender, StretchesMatchSampleBySampleRendering)
           true, 3.0f, 2 },
         { "reso stereo, glide, serial filter 2", 9, 0.3f, 0.0f, 0.0f, false, false, true, 1.0f, true },
         { "ladder and reso parallel", 4, 0.0f, 0.0f, 0.0f, false, false, true, 1.0f, false, 1, fenkfilter::reso },
+        { "per-voice routes of position, pitch, pan and level", 0, 0.15f, 0.0f, 0.0f, false, false, false, 1.0f, true, 0,
+          0, true, -2.0f, 1, true },
     };
     struct RestoreAvx2
     {
@@ -171,6 +174,8 @@ TEST (VoiceRender, StretchesMatchSampleBySampleRendering)
             f.settings.filter2Env.sustain = 0.6f;
             f.settings.voiceLevelOffset = c.levelDb;
             f.settings.engineMode = c.engineMode;
+            auto& routes = f.settings.perVoice;
+            routes.any = routes.position = routes.pitch = routes.pan = routes.panB = routes.voiceLevel = c.perVoiceRoutes;
             f.settings.cutoff.setCurrentAndTargetValue (0.5f);
             f.settings.resonance.setCurrentAndTargetValue (0.6f);
             f.settings.filtEnv.setCurrentAndTargetValue (0.3f);
