@@ -327,3 +327,51 @@ TEST (VoiceEnvelopes, PerVoiceRoutesRunTheVoicesOwnSettings)
             EXPECT_LT (peakOf (early), 0.1f);
     }
 }
+
+// A kill fade of length L scales the voice by (cos (pi (1 - r/L)) + 1) / 2
+// for r = L .. 1, then the voice ends and is silent.
+TEST (VoiceKill, FadeFollowsTheRaisedCosineThenEnds)
+{
+    constexpr int fadeLength = 144;
+    RenderFixture ref, killed;
+    for (auto* f : { &ref, &killed })
+    {
+        f->startVoice (260.0);
+        render (*f);
+    }
+    auto& v = killed.pool[0];
+    v.killing = true;
+    v.killLength = v.killRemaining = fadeLength;
+    const auto a = render (ref, 100), b = render (killed, 100);
+    int checked = 0;
+    for (int k = 0; k < fadeLength; ++k)
+    {
+        if (std::abs (a.l[k]) < 0.01f)
+            continue;
+        const float r = (float) (fadeLength - k) / (float) fadeLength;
+        const float expected = (std::cos (3.14159265f * (1.0f - r)) + 1.0f) * 0.5f;
+        ASSERT_NEAR (b.l[k] / a.l[k], expected, 1.0e-4f) << k;
+        ++checked;
+    }
+    EXPECT_GT (checked, 50);
+    EXPECT_FALSE (v.isActive());
+    for (int k = fadeLength; k < length; ++k)
+        ASSERT_EQ (b.l[k], 0.0f) << k;
+}
+
+// Pitch beyond +-144 semitones renders exactly as +-144.
+TEST (VoicePitch, BeyondTheRangeIsClampedTo144Semitones)
+{
+    for (const float sign : { 1.0f, -1.0f })
+    {
+        RenderFixture edge, beyond;
+        edge.settings.pitch.setCurrentAndTargetValue (144.0f * sign);
+        beyond.settings.pitch.setCurrentAndTargetValue (300.0f * sign);
+        edge.startVoice (sign > 0.0f ? 0.05 : 3000.0);
+        beyond.startVoice (sign > 0.0f ? 0.05 : 3000.0);
+        const auto a = render (edge), b = render (beyond);
+        EXPECT_EQ (a.l, b.l);
+        EXPECT_EQ (edge.pool[0].phase, beyond.pool[0].phase);
+        EXPECT_GT (peakOf (a.l), 0.0f);
+    }
+}
