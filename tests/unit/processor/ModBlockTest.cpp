@@ -5,6 +5,7 @@
 #include "state/FenkModTargetTable.h"
 
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <set>
 #include <vector>
@@ -307,6 +308,13 @@ TEST (ModBlock, ContextsAndChordRank)
     rig.slot (3).contextSource = 7;  // POLY
     rig.refresh (3);
 
+    rig.use (4, sourceContext, false);
+    rig.slot (4).contextSource = 11; // NOTE DENSITY: three notes at one time read 1
+    rig.refresh (4);
+    rig.use (5, sourceContext, false);
+    rig.slot (5).contextSource = 8;  // NOTE COUNT: note-ons mod 8, over 7
+    rig.refresh (5);
+
     juce::MidiBuffer midi = ModRig::noteOn ({ 60, 64, 67 });
     midi.addEvent (juce::MidiMessage::controllerEvent (1, 1, 127), 0);
     midi.addEvent (juce::MidiMessage::controllerEvent (1, 0, 127), 0);
@@ -315,6 +323,8 @@ TEST (ModBlock, ContextsAndChordRank)
     EXPECT_NEAR (rig.rt (1).output, (67.0f - 60.0f) / 36.0f, 1e-4f);
     EXPECT_NEAR (rig.rt (2).output, 1.0f, 1e-4f);
     EXPECT_NEAR (rig.rt (3).output, 3.0f * 0.0625f, 1e-3f);
+    EXPECT_NEAR (rig.rt (4).output, 1.0f, 1e-3f);
+    EXPECT_NEAR (rig.rt (5).output, 3.0f / 7.0f, 1e-6f);
 
     for (int i = 0; i < rig.p->voicePool.count(); ++i)
     {
@@ -398,6 +408,11 @@ TEST (ModBlock, BadSettingsStayFiniteAndInRange)
         rig.set (s, "depth", 1.0f);
         rig.p->setModDepth (s, 70 + 24 * ((s + 1) % 12), 1.0f); // every slot drives the next one's rate
     }
+    // Raw parameter values that are not numbers (a corrupt automation value) count as missing.
+    const float qnan = std::numeric_limits<float>::quiet_NaN();
+    for (const char* id : { "lfo1_rate", "lfo2_depth", "lfo3_syncden", "lfo4_shape", "lfo5_glide", "lfo6_fatk",
+                            "lfo7_scatter", "lfo8_carry", "lfo9_atk", "lfo10_playsmooth", "lfo11_macro", "lfo12_rate" })
+        rig.p->parameters.getRawParameterValue (id)->store (qnan);
     rig.run (1, ModRig::noteOn ({ 40, 52, 64, 76 }));
     for (int k = 0; k < 60; ++k)
     {
