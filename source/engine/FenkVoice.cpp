@@ -27,6 +27,8 @@ void FenkVoice::clearFilter1Channels() noexcept
 {
     for (auto& f : filter1Channels)
         f.reset();
+    resoChannels[0].reset();
+    resoChannels[1].reset();
 }
 
 void FenkVoice::resetModulationState() noexcept
@@ -56,8 +58,6 @@ void FenkVoice::prepare (double sampleRate, int blockSize)
     filter2Env.clear();
     resetFilters();
     clearFilter1Channels();
-    resoChannels[0].reset();
-    resoChannels[1].reset();
     clearHarmonicPeak();
 
     bandDelay.prepareDelayLine (sampleRate);

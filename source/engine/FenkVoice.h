@@ -60,7 +60,8 @@ struct FenkVoice
     // Filter 2's two channel blocks, the four alignment delays and filter 2's
     // two RESO channel states.
     void resetFilters() noexcept;
-    // Filter 1's two channel blocks (which resetFilters leaves alone).
+    // Filter 1's two channel blocks and RESO channel states (which
+    // resetFilters leaves alone).
     void clearFilter1Channels() noexcept;
     void clearHarmonicPeak() noexcept { harmonicPeak = HarmonicPeakState(); }
     // The per-voice modulation records (slot outputs, FUNCTION and PROC

@@ -147,3 +147,27 @@ TEST (ResoSetup, RefreshFallsEveryEightOrThirtyTwoSamples)
         EXPECT_EQ ((int) due.size(), (99 / interval) + 1);
     }
 }
+
+TEST (ResoSetup, FilterResetsClearTheirOwnResoStates)
+{
+    SetupFixture f;
+    auto& v = *f.voice;
+    auto ring = [&v]
+    {
+        for (auto& c : v.resoChannels)
+        {
+            FenkResoBank::strike (c, 0.5f, 10, 1);
+            c.s1[0] = 0.25f;
+        }
+    };
+    ring();
+    v.clearFilter1Channels();
+    EXPECT_TRUE (v.resoChannels[0].silent && v.resoChannels[1].silent);
+    EXPECT_EQ (v.resoChannels[0].s1[0], 0.0f);
+    EXPECT_FALSE (v.resoChannels[2].silent || v.resoChannels[3].silent) << "FILTER 2's states stay";
+    ring();
+    v.resetFilters();
+    EXPECT_TRUE (v.resoChannels[2].silent && v.resoChannels[3].silent);
+    EXPECT_EQ (v.resoChannels[3].strikeLength, 0);
+    EXPECT_FALSE (v.resoChannels[0].silent) << "filter 1's states stay";
+}
