@@ -225,6 +225,9 @@ float FenkVoiceRender::filterVoiceSample (FenkVoice& v, int ch, float x, const F
                           float cutoff, float res, float amount, float keytrack, float anchor, float env, int filter) noexcept
     {
         const fenkfilter::ResoLink reso { &v.resoBanks[(size_t) filter], &v.resoChannels[(size_t) (2 * filter + ch)], ch };
+        if (cfg.type == fenkfilter::reso) // the bank's set-up has its cutoff already
+            return fenkfilter::processFilterSample (state, x, cfg.type, 0, 0, cfg.variant, 0.0f, 0.0f, res, 0.0f,
+                                                    rate, nullptr, &reso);
         const float xc = std::clamp (amount * env + cutoff, 0.0f, 1.0f);
         const float keyFactor = (float) std::exp2 ((v.pitch - anchor) / 12.0f * keytrack);
         const float fc = (float) std::min (0.49 * rate, (double) fenkfilter::cutoffToHz (xc, rate) * keyFactor);
