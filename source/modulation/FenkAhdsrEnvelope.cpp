@@ -1,8 +1,7 @@
 #include "modulation/FenkAhdsrEnvelope.h"
+#include "modulation/FenkRepeatedAddition.h"
 
 #include <algorithm>
-#include <cmath>
-#include <limits>
 #include <cstring>
 
 void AhdsrEnvelope::startStageFromLevel (int32_t newStage) noexcept
@@ -27,77 +26,6 @@ void AhdsrEnvelope::gateOff (int mode) noexcept
     startStageFromLevel (releaseStage);
 }
 
-namespace
-{
-// 2^k for k in -1022..1023, without a library call.
-inline double powerOfTwo (int k) noexcept
-{
-    const uint64_t bits = (uint64_t) (k + 1023) << 52;
-    double x;
-    std::memcpy (&x, &bits, sizeof (x));
-    return x;
-}
-
-// s after n steps of s += d in float: the same bits, in a few steps. Inside
-// one binade of s every sum s + d rounds by the same amount (d rounded to the
-// binade's spacing), so the steps up to just below the binade's end are one
-// multiplication; the step across it, a tie and anything unusual (zero,
-// subnormal, negative, infinite, NaN) go one at a time.
-float addRepeatedly (float s, float d, int n) noexcept
-{
-    while (n > 0)
-    {
-        if (! (s >= std::numeric_limits<float>::min()) || ! (d > 0.0f) || ! (s < std::numeric_limits<float>::max())
-            || ! (d < std::numeric_limits<float>::max()))
-        {
-            s += d;
-            --n;
-            continue;
-        }
-        // s in [2^(b - 127), 2^(b - 126)) for the biased exponent b; floats
-        // there are 2^(b - 150) apart.
-        uint32_t bits = 0;
-        std::memcpy (&bits, &s, sizeof (bits));
-        const int b = (int) (bits >> 23);
-        const double top = powerOfTwo (b - 126);
-        const double u = powerOfTwo (b - 150);
-        const double r = (double) d * powerOfTwo (150 - b); // d / u, exact
-        const double q = std::floor (r);
-        const double frac = r - q;
-        const double room = (top - u - (double) s) - (double) d;
-        if (frac == 0.5 || ! (room > 0.0))
-        {
-            s += d;
-            --n;
-            continue;
-        }
-        const double step = (frac < 0.5 ? q : q + 1.0) * u;
-        int m = n;
-        if (step > 0.0)
-        {
-            m = (int) std::min ((double) n, std::ceil (room / step));
-            while (m > 0 && ! ((double) s + (double) (m - 1) * step + (double) d < top - u))
-                --m;
-            if (m == 0)
-            {
-                s += d;
-                --n;
-                continue;
-            }
-        }
-        s = (float) ((double) s + (double) m * step);
-        n -= m;
-    }
-    return s;
-}
-
-double addRepeatedly (double s, double d, int n) noexcept
-{
-    for (int i = 0; i < n; ++i)
-        s += d;
-    return s;
-}
-} // namespace
 
 template <typename Real>
 struct AhdsrEnvelope::Steps
@@ -210,7 +138,7 @@ int AhdsrEnvelope::run (const AhdsrParams& p, const Steps<Real>& st, Real& progr
             if (i < n)
             {
                 std::fill (out + i, out + n, level);
-                stageTimeLive = addRepeatedly (stageTimeLive, st.dt, n - i);
+                stageTimeLive = fenknumeric::addRepeatedly (stageTimeLive, st.dt, n - i);
                 i = n;
             }
             break;
