@@ -375,3 +375,24 @@ TEST (VoicePitch, BeyondTheRangeIsClampedTo144Semitones)
         EXPECT_GT (peakOf (a.l), 0.0f);
     }
 }
+
+// A filter that does not run takes new settings at once: a FILTER 2 change
+// while FILTER 2 is off does not fade filter 1's sound.
+TEST (FilterTypeChange, AFilterThatDoesNotRunSwitchesWithoutAFade)
+{
+    RenderFixture ref, changed;
+    for (auto* f : { &ref, &changed })
+    {
+        f->settings.cutoff.setCurrentAndTargetValue (0.6f);
+        f->settings.filter1Weight.setCurrentAndTargetValue (1.0f);
+        f->settings.sectionWeight.setCurrentAndTargetValue (1.0f);
+        f->settings.filter2Runs = false;
+        f->startVoice (150.0);
+        render (*f);
+    }
+    changed.settings.filter2.config.type = fenkfilter::ladder;
+    changed.settings.filter2.route = 1;
+    const auto a = render (ref), b = render (changed);
+    EXPECT_EQ (a.l, b.l);
+    EXPECT_GT (peakOf (a.l), 0.05f);
+}
