@@ -538,6 +538,8 @@ public:
     void prepareModBlock (double sampleRate, int maxBlock);
     void runModBlock (int numSamples, double sampleRate, double bpm) noexcept;
     void finishModBlock (const juce::AudioBuffer<float>& buffer, int numSamples, int channels) noexcept;
+    // Before the block clears its buffer: the side chain for the FOLLOW slots.
+    void captureModSideChain (const juce::AudioBuffer<float>& buffer, int numSamples) noexcept;
 
     // Routings and remaps. Routings are saved as "modRoutings", remaps as
     // "modRemaps"; edits that change what the tables are made from wake the

@@ -91,7 +91,9 @@ void FenkModBlock::prepare (double sampleRate, int maxBlock) noexcept
     selfSide.assign (size, 0.0f);
     silence.assign (size, 0.0f);
     sideMix.assign (size, 0.0f);
-    selfCount = 0;
+    sideLeft.assign (size, 0.0f);
+    sideRight.assign (size, 0.0f);
+    selfCount = sideCount = 0;
     masterRamp = 1.0f;
 }
 
@@ -110,6 +112,23 @@ void FenkModBlock::captureOutput (const float* left, const float* right, int cou
         selfSide[(size_t) i] = 0.5f * (l - r);
     }
     selfCount = count;
+}
+
+void FenkModBlock::captureSideChain (const float* left, const float* right, int count) noexcept
+{
+    if (left == nullptr || count <= 0 || sideLeft.empty())
+    {
+        sideCount = 0;
+        return;
+    }
+    count = std::min (count, (int) sideLeft.size());
+    for (int i = 0; i < count; ++i)
+    {
+        sideLeft[(size_t) i] = std::isfinite (left[i]) ? left[i] : 0.0f;
+        const float r = right != nullptr ? right[i] : left[i];
+        sideRight[(size_t) i] = std::isfinite (r) ? r : 0.0f;
+    }
+    sideCount = count;
 }
 
 //==============================================================================
@@ -540,12 +559,12 @@ void FenkModBlock::evaluate (Engine& e, const Inputs& in) noexcept
                 bool missing = false;
                 if (st.followerTap == 1)
                 {
-                    if (in.sideChain[0] != nullptr && n > 0 && cap > 0)
+                    if (in.sideChain[0] != nullptr && in.sideChainSamples > 0 && cap > 0)
                     {
                         const float* l = in.sideChain[0];
                         const float* r = in.sideChain[1] != nullptr ? in.sideChain[1] : l;
                         const float sign = st.followerChannel == 1 ? -1.0f : 1.0f;
-                        count = std::min (n, cap);
+                        count = std::min (in.sideChainSamples, cap);
                         for (int i = 0; i < count; ++i)
                             sideMix[(size_t) i] = 0.5f * (l[i] + sign * r[i]);
                         input = sideMix.data();

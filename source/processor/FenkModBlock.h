@@ -57,6 +57,7 @@ public:
         bool masterBypass = false;       // "modMasterBypass"
         bool mpeOn = false;
         const float* sideChain[2] { nullptr, nullptr }; // side-chain left/right, null when absent
+        int sideChainSamples = 0;
         const FenkTransportState* transport = nullptr;   // song position (song lock); null: not playing
         FenkHeldKeys::State heldKeys;                    // held or sustained, new phrase, has started
         // The slots' SYNC MULT records (the processor's; the transport start
@@ -71,6 +72,15 @@ public:
     // The block's rendered output, kept as mid and side for the SELF followers
     // of the next block.
     void captureOutput (const float* left, const float* right, int numSamples) noexcept;
+    // The block's side-chain input (before the callback clears the buffer it
+    // shares with the output); null left or 0 samples: none this block.
+    void captureSideChain (const float* left, const float* right, int numSamples) noexcept;
+    // The captured side chain of this block (null when none), for Inputs.
+    const float* sideChannel (int channel) const noexcept
+    {
+        return sideCount > 0 ? (channel == 0 ? sideLeft.data() : sideRight.data()) : nullptr;
+    }
+    int sideChainSamples() const noexcept { return sideCount; }
 
     // Per slot, for the displays and the later stages of the block.
     std::array<float, numSlots> lastOutput {};
@@ -162,7 +172,7 @@ private:
 
     // Mid and side of the previous block's output (the SELF follower's
     // input) and a silent buffer for a missing side chain.
-    std::vector<float> selfMid, selfSide, silence, sideMix;
-    int selfCount = 0;
+    std::vector<float> selfMid, selfSide, silence, sideMix, sideLeft, sideRight;
+    int selfCount = 0, sideCount = 0;
     double preparedRate = 44100.0;
 };

@@ -25,6 +25,9 @@ void FenkAudioProcessor::runModBlock (int n, double sr, double bpm) noexcept
     in.transport = &transport.state();
     in.heldKeys = midiIntake.heldState;
     in.syncMult = &modSyncMult;
+    in.sideChain[0] = modBlock.sideChannel (0);
+    in.sideChain[1] = modBlock.sideChannel (1);
+    in.sideChainSamples = modBlock.sideChainSamples();
     modBlock.evaluate (modEngine, in);
     modBlock.advance (modEngine, in);
 }
@@ -34,4 +37,19 @@ void FenkAudioProcessor::finishModBlock (const juce::AudioBuffer<float>& buffer,
     if (channels < 1 || buffer.getNumChannels() < 1)
         return;
     modBlock.captureOutput (buffer.getReadPointer (0), channels > 1 ? buffer.getReadPointer (1) : nullptr, n);
+}
+
+void FenkAudioProcessor::captureModSideChain (const juce::AudioBuffer<float>& buffer, int n) noexcept
+{
+    // The side chain is the first input bus; its channels share the buffer
+    // with the output, so they are copied before the block clears it.
+    const int inputs = getTotalNumInputChannels();
+    const int first = inputs > 0 && getBusCount (true) > 0 ? getChannelIndexInProcessBlockBuffer (true, 0, 0) : -1;
+    const int channels = first >= 0 ? juce::jmin (inputs, buffer.getNumChannels() - first) : 0;
+    if (channels < 1)
+    {
+        modBlock.captureSideChain (nullptr, nullptr, 0);
+        return;
+    }
+    modBlock.captureSideChain (buffer.getReadPointer (first), channels > 1 ? buffer.getReadPointer (first + 1) : nullptr, n);
 }
