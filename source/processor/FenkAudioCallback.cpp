@@ -123,6 +123,7 @@ void FenkAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
     const double sr = sampleRate > 0.0 ? sampleRate : fallbackRate;
 
     juce::ScopedNoDenormals noDenormals;
+    captureModSideChain (buffer, n);
     buffer.clear();
 
     const int outChannels = juce::jmin (buffer.getNumChannels(), juce::jmax (1, getTotalNumOutputChannels()));

@@ -549,3 +549,50 @@ TEST (ModBlock, SyncMultiplierWaitsForTheNextBeat)
     EXPECT_NEAR (rig.rt (0).rateHz, 2.0, 1e-4);
     EXPECT_FALSE (rig.p->modSyncMult[0].pendingSwitch);
 }
+
+TEST (ModBlock, SideChainFollowerReadsTheSideChainInput)
+{
+    auto p = std::make_unique<FenkAudioProcessor>();
+    juce::AudioProcessor::BusesLayout layout;
+    layout.outputBuses.add (juce::AudioChannelSet::stereo());
+    layout.inputBuses.add (juce::AudioChannelSet::stereo());
+    ASSERT_TRUE (p->setBusesLayout (layout));
+    p->prepareToPlay (rate, block);
+    p->modEngine.active.fill (false);
+    p->modEngine.active[0] = true;
+    auto& st = p->modEngine.slots[0];
+    st.sourceType = sourceFollow;
+    st.followerTap = 1; // SIDECHAIN
+    st.perVoice = st.naturalPerVoice();
+    st.polarity = 0;
+    st.bipolar = false;
+    fenktest::setPlain (*p, "lfo1_fatk", 0.001f);
+    fenktest::setPlain (*p, "lfo1_frel", 0.3f);
+
+    juce::AudioBuffer<float> buffer (2, block);
+    double t = 0.0;
+    for (int k = 0; k < 40; ++k)
+    {
+        // A 0.5 peak sine on the side chain (which shares the buffer with the output).
+        for (int i = 0; i < block; ++i, t += 1.0 / rate)
+            for (int ch = 0; ch < 2; ++ch)
+                buffer.setSample (ch, i, 0.5f * (float) std::sin (2.0 * juce::MathConstants<double>::pi * 220.0 * t));
+        juce::MidiBuffer midi;
+        p->processBlock (buffer, midi);
+    }
+    EXPECT_NEAR (p->modEngine.runtime[0].output, 0.5f, 0.03f);
+    EXPECT_FALSE (p->modBlock.inputMissing[0].load());
+
+    // SIDE of an identical left and right is silence.
+    st.followerChannel = 1;
+    fenktest::setPlain (*p, "lfo1_frel", 0.01f);
+    for (int k = 0; k < 60; ++k)
+    {
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < block; ++i)
+                buffer.setSample (ch, i, 0.5f);
+        juce::MidiBuffer midi;
+        p->processBlock (buffer, midi);
+    }
+    EXPECT_LT (p->modEngine.runtime[0].output, 0.01f);
+}
