@@ -131,6 +131,63 @@ TEST (ResoBank, ImpulseRingsAtTheModeFrequencies)
     }
 }
 
+TEST (ResoBank, InharmonicMaterialsRingAtTheirRatios)
+{
+    // The strongest bin near each mode's frequency is the mode's own bin.
+    const double binWidth = rate / 8192.0;
+    for (int material : { 4, 5, 8, 9, 14 })
+    {
+        FenkResoBank bank;
+        auto p = params (material, 300.0f, 8);
+        p.resonance = 0.75f;
+        p.position = 0.11f;
+        p.seed = 5;
+        ASSERT_TRUE (bank.computeCoefficients (p, rate, 0));
+        FenkResoChannel c;
+        const auto mag = spectrum (run (bank, c, impulse (8192, 0.01f)), 13);
+        for (int n = 0; n < bank.activeModes(); ++n)
+        {
+            const int bin = (int) std::lround (bank.modeFrequency (n) / binWidth);
+            int best = bin - 2;
+            for (int b = bin - 2; b <= bin + 2; ++b)
+                if (mag[(size_t) b] > mag[(size_t) best])
+                    best = b;
+            EXPECT_NEAR (best, bin, 1) << resoMaterialName (material) << " mode " << n;
+        }
+    }
+}
+
+TEST (ResoBank, PositionAndCutoffShapeTheModeLevels)
+{
+    auto levels = [] (float position, float cutoff)
+    {
+        FenkResoBank bank;
+        auto p = params (0, 375.0f, 8);
+        p.resonance = 0.7f;
+        p.position = position;
+        p.cutoff = cutoff;
+        p.autogain = false;
+        bank.computeCoefficients (p, rate, 0);
+        FenkResoChannel c;
+        const auto mag = spectrum (run (bank, c, impulse (4096, 0.01f)), 12);
+        std::vector<double> out;
+        for (int n = 0; n < 8; ++n)
+            out.push_back (mag[(size_t) (32 * (n + 1))]);
+        return out;
+    };
+
+    // Struck in the middle, every second mode has a node there.
+    const auto middle = levels (0.5f, 20000.0f);
+    for (int n = 1; n < 8; n += 2)
+        EXPECT_LT (middle[(size_t) n], 0.01 * middle[(size_t) n - 1]) << "mode " << n;
+
+    // A 1 kHz cutoff takes mode 7 (3 kHz) down by (3^2 + 1) / (0.375^2 + 1)
+    // against mode 0, relative to an open cutoff.
+    const auto open = levels (0.11f, 20000.0f), closed = levels (0.11f, 1000.0f);
+    const double expected = (1.0 + 0.375 * 0.375) / (1.0 + 9.0) * (1.0 + 0.0225) / (1.0 + 0.00035);
+    EXPECT_NEAR ((closed[7] / closed[0]) / (open[7] / open[0]), expected, 0.1 * expected);
+}
+
 TEST (ResoBank, SpreadPutsOddModesRightAndEvenModesLeft)
 {
     FenkResoBank bank;
