@@ -49,8 +49,9 @@ struct FenkRenderSettings
 
     // What the modulation of this block reaches. perSample: targets with
     // global per-sample routes (their sums are added per sample). perVoice:
-    // targets with per-voice routes; anyPerVoice when any per-voice route
-    // exists at all.
+    // targets with per-voice routes; perVoice.any when any per-voice route
+    // exists at all. (Set by the modulation's block evaluation once the MOD
+    // slots run per sample and per voice; all clear until then.)
     struct PerSampleRoutes
     {
         bool pitch = false, gain = false, pan = false, panB = false;
