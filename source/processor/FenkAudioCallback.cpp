@@ -3,9 +3,8 @@
 // sample-accurate voice rendering, and the output stage.
 //
 // Not yet part of the block (their subsystems are still to come): the
-// side-chain analysis, MIDI learn, the preset preview player, the PLAY engine, block
-// modulation (every offset is 0), the state-swap gate and the sample
-// previews.
+// side-chain analysis, MIDI learn, the preset preview player, the PLAY engine,
+// the state-swap gate and the sample previews.
 #include "processor/FenkAudioProcessor.h"
 
 #include <cmath>
@@ -159,6 +158,7 @@ void FenkAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
 
     // Block-rate MOD slot evaluation (at the block's tempo).
     runModBlock (n, sr, transport.state().bpm);
+    runBlockModulation (snap);
     updateTableRequests (n);
 
     // Per-block note and engine settings.
@@ -170,15 +170,13 @@ void FenkAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
     voicePool.playOn = nb.playOn;
 
     updateEngineSettings (snap);
-    // No MOD slot is evaluated per sample yet, so none runs fast: eco mode
-    // alone decides the control-rate and filter-ramp flags.
-    renderSettings.controlRate = renderSettings.filterRamp = ecoMode;
     for (int ch = 0; ch < 16; ++ch)
         notes.mpeChannels[(size_t) ch].bend = midiIntake.mpeBend[(size_t) ch].getCurrentValue();
     notes.updateBlockVoices();
 
     updateEffectSettings (n);
     post.beginBlock ([this] (const std::atomic<float>* raw) { return curveBank.curvedValue (raw); });
+    modulatePostParams (post.params, blockModulation);
 
     effectivePolyphony();
     midiIntake.voicesSounding = 0;
@@ -300,7 +298,8 @@ void FenkAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
     post.runPass (0, buffer, outChannels, false);
 
     const auto* outputGainParam = paramCache.get (FenkParamCache::gain);
-    const float gainDb = outputGainParam != nullptr ? curveBank.curvedValue (outputGainParam) : -6.0f;
+    const float gainDb = juce::jlimit (-60.0f, 12.0f, blockModulation.range (fenkblocktarget::gain,
+        outputGainParam != nullptr ? curveBank.curvedValue (outputGainParam) : -6.0f));
     const bool gainAfterLimiter = paramCache.value (FenkParamCache::gainpos, 0.0f) > 0.5f;
     outputStage.processGainAndDcBlock (buffer, n, gainDb, gainAfterLimiter, snap,
                                        renderSettings.perSample.gain ? voiceRender.gainModulation() : nullptr);

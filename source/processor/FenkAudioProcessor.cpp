@@ -36,6 +36,7 @@ FenkAudioProcessor::FenkAudioProcessor()
     // before the curve bank binds and the state loaders run.
     cacheParameterPointers();
     curveBank.bindParameters (parameters);
+    initModTargetRanges();
     stateHooks.setSourceFileRef = [this] (const juce::String& path, const juce::String& hash, const juce::String& kind)
     { setSourceFileRef (path, hash, kind); };
     stateHooks.clearSourceFile = [this] { clearSourceFile(); };

@@ -28,6 +28,8 @@
 #include "processor/FenkBlockSwitches.h"
 #include "processor/FenkHostTransport.h"
 #include "processor/FenkModBlock.h"
+#include "processor/FenkBlockModulator.h"
+#include "processor/FenkModTargetRanges.h"
 #include "processor/FenkMidiIntake.h"
 #include "processor/FenkNoteTuning.h"
 #include "processor/FenkOnsetMeter.h"
@@ -540,6 +542,26 @@ public:
     void finishModBlock (const juce::AudioBuffer<float>& buffer, int numSamples, int channels) noexcept;
     // Before the block clears its buffer: the side chain for the FOLLOW slots.
     void captureModSideChain (const juce::AudioBuffer<float>& buffer, int numSamples) noexcept;
+
+    // Block modulation (source/processor/FenkProcessorBlockModulation.cpp):
+    // the targets' ranges (built once in the constructor), the block's
+    // offsets from the slot values and the routing matrix, and their
+    // application to the effect and POST snapshots. Audio thread unless noted.
+    FenkModTargetRanges modTargetRanges;
+    FenkBlockModulator blockModulator;
+    double timeRemapNoteAge = 0.0;       // the newest note's remembered age (s) for the TIME curves
+    void initModTargetRanges();          // message thread, constructor
+    // After runModBlock: the TIME curves, the offsets into blockModulation and
+    // liveOffset, the eco flags into renderSettings.
+    void runBlockModulation (bool snap) noexcept;
+    // halfSpan of the target for a bipolar slot, twice that for a unipolar one.
+    float modDepthScale (int slot, int target) const noexcept;
+    // The block-rate remap of value x on the route (slot and target clamped).
+    float applyRouteRemap (int slot, int target, float x, bool bipolar) const noexcept;
+    // Adds the block's offsets to the modulatable FX / POST fields, each
+    // clamped to its working range.
+    void modulateFxParams (fenkfx::FxParams& params, const FenkBlockModulation& mod) const noexcept;
+    void modulatePostParams (fenkpost::PostParams& params, const FenkBlockModulation& mod) const noexcept;
 
     // Routings and remaps. Routings are saved as "modRoutings", remaps as
     // "modRemaps"; edits that change what the tables are made from wake the

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "processor/FenkModTargetRanges.h"
+
 #include <cstdint>
 
 // The modulation targets the per-block engine and effect settings read,
@@ -33,10 +35,10 @@ enum : int
 // offset for this block, whether some route reaches it, and the per-voice and
 // per-sample use flags the settings depend on.
 //
-// This is the one place where modulation enters the block's settings. Until
-// the block-rate modulation is evaluated the callback passes an empty record:
-// every offset reads 0, no target counts as modulated, no flag is set, and
-// every setting is its parameter's (curved) value.
+// This is the one place where modulation enters the block's settings; the
+// block modulation (FenkBlockModulator) fills it each block. An empty record
+// (null arrays) reads every offset as 0: every setting is its parameter's
+// (curved) value.
 //
 // Audio thread; the arrays are owned by the caller and live through the block.
 struct FenkBlockModulation
@@ -64,11 +66,26 @@ struct FenkBlockModulation
         return modulated != nullptr && (unsigned) target < (unsigned) fenkblocktarget::count && modulated[target];
     }
 
-    // The block value of a parameter: its curved value plus the target's
-    // offset in the parameter's own units (add), or with the offset taken
-    // across the parameter's range (range; the same sum for unskewed
-    // parameters). A response-curved or skewed application replaces these
-    // two once the modulation application exists.
-    float add (int target, float curved) const noexcept { return curved + offset (target); }
-    float range (int target, float curved) const noexcept { return curved + offset (target); }
+    // The targets' ranges and response curves; null: offsets are simply added.
+    const FenkModTargetRanges* ranges = nullptr;
+
+    // The block value of a parameter from its curved value. add: the offset
+    // added in the parameter's own units; range: the offset taken across the
+    // parameter's range (in normalised units for a skewed range). A target
+    // whose response curve carries its modulation (MOD THROUGH CURVE) takes
+    // the offset before the curve in both. An offset of 0 leaves the value.
+    float add (int target, float curved) const noexcept
+    {
+        const float o = offset (target);
+        if (o == 0.0f)
+            return curved;
+        return ranges != nullptr ? ranges->applyModOrAdd (target, curved, o) : curved + o;
+    }
+    float range (int target, float curved) const noexcept
+    {
+        const float o = offset (target);
+        if (o == 0.0f)
+            return curved;
+        return ranges != nullptr ? ranges->applyModulation (target, curved, o) : curved + o;
+    }
 };

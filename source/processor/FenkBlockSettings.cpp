@@ -170,6 +170,7 @@ void FenkAudioProcessor::updateEffectSettings (int n) noexcept
     const double sr = sampleRate > 0.0 ? sampleRate : 44100.0;
 
     fxParams = snapshotFxParams();
+    modulateFxParams (fxParams, mod);
     advanceSyncedFxPhase ({}, {}, syncedFxBlock (n));
 
     // Each effect's MOD on-switch: a hysteresis switch while a route reaches

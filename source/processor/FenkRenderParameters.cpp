@@ -206,9 +206,12 @@ void FenkRenderParameters::applyFilters (FenkRenderSettings& s, const Block& b) 
 
     // Filter 1 values.
     const auto& f1 = filters[0];
-    send (s.cutoff, clampRange (0.0f, 1.0f, value (curves, f1.cutoff, 1.0f)), b.snap);
-    send (s.filtEnv, clampRange (-1.0f, 1.0f, value (curves, f1.env, 0.0f)), b.snap);
-    send (s.resonance, clampRange (0.0f, 1.0f, value (curves, f1.resonance, 0.0f)), b.snap);
+    // Cutoff, resonance and envelope amount (and FILTER 2's, and pan below)
+    // take the block's offset in their ramp targets while the voices add no
+    // per-sample sums of their own.
+    send (s.cutoff, clampRange (0.0f, 1.0f, m.add (bt::cutoff, value (curves, f1.cutoff, 1.0f))), b.snap);
+    send (s.filtEnv, clampRange (-1.0f, 1.0f, m.add (bt::filtEnv, value (curves, f1.env, 0.0f))), b.snap);
+    send (s.resonance, clampRange (0.0f, 1.0f, m.add (bt::resonance, value (curves, f1.resonance, 0.0f))), b.snap);
     send (s.keytrack, clampRange (0.0f, 1.0f, m.add (bt::keytrack, value (curves, f1.keytrack, 0.0f))), b.snap);
     s.keytrackAnchor = value (curves, f1.anchor, 60.0f);
     send (s.keytrackAnchorRamp, s.keytrackAnchor, b.snap);
@@ -217,9 +220,9 @@ void FenkRenderParameters::applyFilters (FenkRenderSettings& s, const Block& b) 
     const auto& f2 = filters[1];
     if (b.filter2Active)
     {
-        send (s.f2Cutoff, clampRange (0.0f, 1.0f, value (curves, f2.cutoff, 1.0f)), b.snap);
-        send (s.f2FiltEnv, clampRange (-1.0f, 1.0f, value (curves, f2.env, 0.0f)), b.snap);
-        send (s.f2Resonance, clampRange (0.0f, 1.0f, value (curves, f2.resonance, 0.0f)), b.snap);
+        send (s.f2Cutoff, clampRange (0.0f, 1.0f, m.add (bt::f2Cutoff, value (curves, f2.cutoff, 1.0f))), b.snap);
+        send (s.f2FiltEnv, clampRange (-1.0f, 1.0f, m.add (bt::f2FiltEnv, value (curves, f2.env, 0.0f))), b.snap);
+        send (s.f2Resonance, clampRange (0.0f, 1.0f, m.add (bt::f2Resonance, value (curves, f2.resonance, 0.0f))), b.snap);
         send (s.f2Keytrack, clampRange (0.0f, 1.0f, m.add (bt::f2Keytrack, value (curves, f2.keytrack, 0.0f))), b.snap);
         s.f2KeytrackAnchor = value (curves, f2.anchor, 60.0f);
         send (s.f2KeytrackAnchorRamp, s.f2KeytrackAnchor, b.snap);
@@ -358,9 +361,10 @@ void FenkRenderParameters::applyLayers (FenkRenderSettings& s, const Block& b) c
         jump (s.meshB, meshB);
     }
 
-    // PAN: no block offset (pan is modulated per sample by the voices).
+    // PAN with the block's offsets (in the ramp targets, see the filters).
     float panA, panB;
-    byMode (value (curves, layers[0].pan, 0.5f), value (curves, layers[1].pan, 0.5f), panA, panB);
+    byMode (clampRange (0.0f, 1.0f, m.add (bt::pan, value (curves, layers[0].pan, 0.5f))),
+            clampRange (0.0f, 1.0f, m.add (bt::panB, value (curves, layers[1].pan, 0.5f))), panA, panB);
     send (s.pan, panA, b.snap);
     send (s.panB, panB, b.snap);
     s.panActive = ! (panA == 0.5f && panB == 0.5f && ! s.pan.isSmoothing() && ! s.panB.isSmoothing()

@@ -3,6 +3,7 @@
 // while this thread's flag is set and otherwise forwards to malloc.
 #include <gtest/gtest.h>
 #include "processor/FenkAudioProcessor.h"
+#include "state/FenkModTargetTable.h"
 
 #include <cstdlib>
 #include <memory>
@@ -219,4 +220,68 @@ TEST (ProcessBlockAllocation, NoAllocationWithEverySectionOn)
         counted += allocationCount;
     }
     EXPECT_EQ (counted, 0);
+}
+
+// Routes from global and per-voice slots to per-sample, engine, effect, POST
+// and switch targets, with VALUE and TIME remaps and an X/Y pad.
+TEST (ProcessBlockAllocation, NoAllocationWithRoutesSet)
+{
+    FenkAudioProcessor p;
+    const int block = 512;
+    p.setFilter2Active (true, nullptr);
+    for (int t = 0; t < fenkfx::numFxTypes; ++t)
+        p.setFxBypass (t, false, nullptr);
+    const int kinds[] = { talven::sourceLfo, talven::sourceEnv, talven::sourceXyPad, talven::sourceLfo };
+    for (int s = 0; s < 4; ++s)
+    {
+        auto& st = p.modEngine.slots[(size_t) s];
+        p.modEngine.active[(size_t) s] = true;
+        st.sourceType = kinds[s];
+        st.perVoice = st.naturalPerVoice();
+        if (auto* depth = p.parameters.getParameter ("lfo" + juce::String (s + 1) + "_depth"))
+            depth->setValueNotifyingHost (1.0f);
+    }
+    p.modShapes.xyPadTargets[2][1] = modTargetIndexOf ("fxReverb_mix");
+    p.modShapes.xyPadX[2] = 0.9f;
+    const char* targets[] = { "cutoff", "gain", "pitch", "pan", "position", "air", "fattack", "f2_cutoff",
+                              "fm_amount", "fxSat_drive", "fxReverb_mix", "fxSat_on", "postLim_ceiling",
+                              "postComp_depth", "bright", "voice_level", "glidetime" };
+    int k = 0;
+    for (const char* id : targets)
+    {
+        const int t = modTargetIndexOf (id);
+        ASSERT_GE (t, 0) << id;
+        for (int s = 0; s < 4; ++s)
+            p.setModDepth (s, t, (k++ % 2) == 0 ? 0.4f : -0.3f);
+    }
+    fenkremaptime::Cfg timed;
+    timed.timeOn = true;
+    timed.syncOn = 0;
+    timed.rate = 0.5f;
+    p.setRouteTimeRemap (0, modTargetIndexOf ("cutoff"), timed);
+    timed.retrig = true;
+    p.setRouteTimeRemap (3, modTargetIndexOf ("gain"), timed);
+    p.prepareToPlay (48000.0, block);
+
+    juce::MidiBuffer midi;
+    midi.ensureSize (4096);
+    juce::AudioBuffer<float> buffer (2, block);
+    for (int w = 0; w < 8; ++w)
+    {
+        midi.clear();
+        p.processBlock (buffer, midi);
+    }
+    long counted = 0;
+    const int sizes[] = { 512, 1, 17, 300, 512 };
+    for (int i = 0; i < 30; ++i)
+    {
+        const int n = sizes[i % 5];
+        buffer.setSize (2, n, false, false, true);
+        midi.clear();
+        if (i % 3 == 0)
+            midi.addEvent (juce::MidiMessage::noteOn (1, 48 + i, (juce::uint8) 100), 0);
+        counted += allocationsDuring (p, buffer, midi);
+    }
+    EXPECT_EQ (counted, 0);
+    EXPECT_NE (p.liveOffset[(size_t) modTargetIndexOf ("cutoff")].load(), 0.0f);
 }

@@ -1,0 +1,373 @@
+#include "processor/FenkBlockModulator.h"
+
+#include "processor/FenkRouteCurves.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace
+{
+using namespace talven;
+
+constexpr float routeEpsilon = 0.000001f;
+
+inline float finiteOr (float x, float fallback) noexcept { return std::isfinite (x) ? x : fallback; }
+
+// The route's depth, 0 when it is bypassed.
+inline float routeDepth (const FenkBlockModulator::Engine& e, int slot, int target) noexcept
+{
+    return e.routeBypass[(size_t) slot][(size_t) target] ? 0.0f : finiteOr (e.depth[(size_t) slot][(size_t) target], 0.0f);
+}
+
+inline bool isSlotKeyTarget (int t) noexcept
+{
+    return (t >= 70 && t <= 357) || (t >= 514 && t <= 525);
+}
+
+// Targets whose per-sample sum lives in the weight rows (no global-sum entry).
+inline bool isRowOnlyTarget (int t) noexcept
+{
+    return (t >= 0 && t <= 3) || t == 6 || t == 473 || t == 474 || (t >= 484 && t <= 486);
+}
+
+// On/off and choice targets whose offset reads as an amount from 0 up.
+inline bool isSwitchTarget (int t) noexcept
+{
+    return t == 498 || t == 499 || (t >= 506 && t <= 512) || t == 564;
+}
+
+inline int globalRowOf (int t) noexcept
+{
+    for (int r = 0; r < FenkBlockModulator::numGlobalRows; ++r)
+        if (FenkBlockModulator::globalRowTarget[r] == t)
+            return r;
+    return -1;
+}
+
+inline bool isTableTarget (int t) noexcept { return t >= 32 && t <= 69; }
+} // namespace
+
+bool FenkBlockModulator::isVoiceRowTarget (int t) noexcept
+{
+    return (t >= 0 && t <= 3) || t == 6 || (t >= 7 && t <= 14) || (t >= 23 && t <= 25) || t == 28 || t == 29
+        || t == 473 || t == 474 || t == 478 || t == 479 || (t >= 484 && t <= 486) || (t >= 488 && t <= 491)
+        || t == 492 || t == 493 || (t >= 495 && t <= 497) || (t >= 549 && t <= 560) || t == 568;
+}
+
+bool FenkBlockModulator::isFastModSlot (const Engine& e, const FenkModBlock& slots, int s, double sampleRate) noexcept
+{
+    if (! Engine::isValidSlot (s))
+        return false;
+    const auto& st = e.slots[(size_t) s];
+    const auto& rt = e.runtime[(size_t) s];
+    switch (st.sourceType)
+    {
+        case sourceEnv:
+        {
+            const auto& r = slots.envRecords[(size_t) s];
+            return r.mode == AhdsrParams::loopMode && (r.attack + r.hold + r.decay) * r.timeScale < 0.02f;
+        }
+        case sourceContext:
+        case sourceMacro:
+        case sourceXyPad:
+            return false;
+        case sourceFollow:
+            return st.perVoice != 0 && st.followerDetector >= 0 && st.followerDetector <= 2;
+        default:
+            break;
+    }
+    double hz = (double) rt.phaseStep * sampleRate;
+    if (st.sourceType == sourceStep)
+        hz *= ModStepSequence::positionCount (st.stepSequence);
+    else if (st.sourceType == sourcePachinko)
+        hz *= e.pachinkoCellCount (s);
+    return std::isfinite (hz) && hz > 50.0;
+}
+
+//==============================================================================
+void FenkBlockModulator::evaluate (const Inputs& in) noexcept
+{
+    // The previous block's rows, values and pad offsets.
+    std::memcpy (previousGlobalWeights, globalWeights, sizeof (globalWeights));
+    for (int r = 0; r < 4; ++r)
+        for (int j = 0; j < numSlots; ++j)
+            previousVoiceRows[r][j] = voiceWeights[j][r];
+    previousPadOffsets = padOffsets;
+
+    offsets.fill (0.0f);
+    modulated.fill (false);
+    globalSum.fill (0.0f);
+    padOffsets.fill (0.0f);
+    std::memset (globalWeights, 0, sizeof (globalWeights));
+    std::memset (voiceWeights, 0, sizeof (voiceWeights));
+    flags = {};
+    anyPerVoiceRoute = false;
+    missingValues = 0;
+
+    if (in.engine == nullptr || in.slots == nullptr || in.ranges == nullptr || in.remaps == nullptr)
+    {
+        previousSlotValues = slotValues;
+        slotValues.fill (0.0f);
+        finishFlags (in);
+        return;
+    }
+    const auto& e = *in.engine;
+    const auto& mb = *in.slots;
+    const auto& ranges = *in.ranges;
+    const auto& remaps = *in.remaps;
+
+    // The slots' block values; a value that is not finite counts as missing.
+    std::array<float, numSlots> v {}, gain {};
+    std::array<bool, numSlots> act {}, bip {}, marked {}, pad {};
+    for (int s = 0; s < numSlots; ++s)
+    {
+        const auto& rt = e.runtime[(size_t) s];
+        act[(size_t) s] = e.active[(size_t) s];
+        if (! act[(size_t) s])
+            continue;
+        float x = rt.output;
+        if (! std::isfinite (x))
+        {
+            ++missingValues;
+            x = 0.0f;
+        }
+        v[(size_t) s] = x;
+        gain[(size_t) s] = std::clamp (finiteOr (rt.globalGain, 0.0f), 0.0f, 1.0f);
+        bip[(size_t) s] = e.slots[(size_t) s].bipolar;
+        marked[(size_t) s] = mb.perVoiceMark[(size_t) s];
+        pad[(size_t) s] = e.slots[(size_t) s].sourceType == sourceXyPad;
+        if (marked[(size_t) s] && (e.slots[(size_t) s].sourceType == sourceEnv || e.slots[(size_t) s].sourceType == sourceMseg))
+            anyPerVoiceRoute = true;
+    }
+    previousSlotValues = in.snap ? v : slotValues;
+    slotValues = v;
+
+    bool wavetable = false;
+    for (int t = 0; t < numTargets; ++t)
+    {
+        if (isSlotKeyTarget (t))
+        {
+            // The slot evaluation applied these to the slots themselves.
+            offsets[(size_t) t] = finiteOr (mb.slotKeyOffsets[(size_t) t], 0.0f);
+            for (int j = 0; j < numSlots; ++j)
+                if (act[(size_t) j] && std::abs (routeDepth (e, j, t)) > routeEpsilon)
+                    modulated[(size_t) t] = true;
+            continue;
+        }
+        const int row = globalRowOf (t);
+        const bool voiceRow = isVoiceRowTarget (t);
+        const bool switchTarget = isSwitchTarget (t);
+        float sum = 0.0f, totalWeight = 0.0f;
+        for (int j = 0; j < numSlots; ++j)
+        {
+            if (! act[(size_t) j] || pad[(size_t) j])
+                continue;
+            const float d = routeDepth (e, j, t);
+            if (d == 0.0f)
+                continue;
+            if (std::abs (d) > routeEpsilon)
+            {
+                modulated[(size_t) t] = true;
+                if (marked[(size_t) j])
+                    anyPerVoiceRoute = true;
+            }
+            const float dg = d * gain[(size_t) j];
+            const float w = dg * ranges.modDepthScale (bip[(size_t) j], t);
+            float c = fenkroute::applyRouteRemap (remaps, j, t, v[(size_t) j], bip[(size_t) j]) * w;
+            if (switchTarget && w != 0.0f)
+            {
+                if (bip[(size_t) j])
+                    c += 0.5f * dg;
+                if (dg < 0.0f)
+                    c += std::abs (dg);
+            }
+            c = finiteOr (c, 0.0f);
+            sum += c;
+            totalWeight += std::abs (w);
+
+            if (row >= 0 && ! marked[(size_t) j])
+                globalWeights[row][j] = w;
+            if (marked[(size_t) j] && voiceRow)
+                voiceWeights[j][t] = w;
+            // The global-sum entry (for the LISTEN match): what the global slots
+            // and, where no voice row carries it, the marked slots add.
+            if (! isRowOnlyTarget (t) && (t == 4 ? marked[(size_t) j] : ! (voiceRow && marked[(size_t) j])))
+                globalSum[(size_t) t] += c;
+        }
+        offsets[(size_t) t] = sum;
+        if (isTableTarget (t) && totalWeight > 0.000000001f)
+            wavetable = true;
+    }
+
+    // Per-voice use flags and the FM depth totals of the marked slots.
+    auto& f = flags;
+    for (int j = 0; j < numSlots; ++j)
+    {
+        if (! marked[(size_t) j])
+            continue;
+        const auto* w = voiceWeights[j];
+        auto any = [w] (int first, int last) noexcept
+        {
+            for (int t = first; t <= last; ++t)
+                if (std::abs (w[t]) > routeEpsilon)
+                    return true;
+            return false;
+        };
+        f.perVoiceAir = f.perVoiceAir || any (28, 29);
+        f.perVoiceMesh = f.perVoiceMesh || any (478, 479);
+        f.perVoicePan = f.perVoicePan || any (473, 474);
+        f.perVoicePitch = f.perVoicePitch || any (6, 6);
+        f.perVoiceFm = f.perVoiceFm || any (492, 493) || any (495, 496);
+        f.perVoiceFmAmount = f.perVoiceFmAmount || any (492, 492);
+        f.perVoiceFmClean = f.perVoiceFmClean || any (497, 497);
+        f.perVoiceFilterEnv = f.perVoiceFilterEnv || any (7, 10);
+        f.perVoiceAmpEnv = f.perVoiceAmpEnv || any (11, 14);
+        if (in.filter2Active)
+            f.perVoiceFilter2Env = f.perVoiceFilter2Env || any (488, 491);
+        const bool b = bip[(size_t) j];
+        f.fmCleanVoiceDepth += b ? std::abs (w[497]) : std::max (0.0f, w[497]);
+        f.fmAmountVoiceDepth += b ? std::abs (w[492]) : std::max (0.0f, w[492]);
+    }
+
+    padEdges (in, wavetable);
+
+    for (int t = 0; t < numTargets; ++t)
+        offsets[(size_t) t] = ranges.limitOffset (t, offsets[(size_t) t]);
+    f.wavetableModulated = wavetable;
+    finishFlags (in);
+}
+
+void FenkBlockModulator::padEdges (const Inputs& in, bool& wavetable) noexcept
+{
+    if (in.shapes == nullptr)
+        return;
+    const auto& e = *in.engine;
+    const auto& shapes = *in.shapes;
+    const float ramp = std::clamp (finiteOr (in.slots->masterRamp, 1.0f), 0.0f, 1.0f);
+    auto live = [&in] (int t) noexcept
+    {
+        return in.liveOffset != nullptr ? finiteOr (in.liveOffset[t].load (std::memory_order_relaxed), 0.0f) : 0.0f;
+    };
+    for (int s = 0; s < numSlots; ++s)
+    {
+        if (! e.active[(size_t) s] || e.slots[(size_t) s].sourceType != sourceXyPad)
+            continue;
+        const float x = std::clamp (finiteOr (shapes.xyPadX[(size_t) s], 0.5f) + live (404 + 2 * s), 0.0f, 1.0f);
+        const float y = std::clamp (finiteOr (shapes.xyPadY[(size_t) s], 0.5f) + live (405 + 2 * s), 0.0f, 1.0f);
+        const float amounts[4] = { 2.0f * std::max (0.0f, 0.5f - y), 2.0f * std::max (0.0f, x - 0.5f),
+                                   2.0f * std::max (0.0f, y - 0.5f), 2.0f * std::max (0.0f, 0.5f - x) };
+        for (int edge = 0; edge < FenkModShapes::padEdges; ++edge)
+        {
+            const int t = shapes.xyPadTargets[s][edge];
+            if (t < 0 || t >= numTargets)
+                continue;
+            const float d = routeDepth (e, s, t);
+            if (d == 0.0f)
+                continue;
+            const float sign = shapes.xyPadEdgePositive[s][edge] ? 1.0f : -1.0f;
+            const float c = d * fenkroute::applyRouteRemap (*in.remaps, s, t, amounts[edge], false) * sign * 2.0f
+                          * in.ranges->at (t).halfSpan * ramp;
+            padOffsets[(size_t) t] += finiteOr (c, 0.0f);
+            if (isTableTarget (t))
+                wavetable = true;
+        }
+    }
+    for (int t = 0; t < numTargets; ++t)
+    {
+        const float p = padOffsets[(size_t) t];
+        if (isTableTarget (t) || ! (std::abs (p) >= 1.0e-12f))
+            continue;
+        offsets[(size_t) t] += p;
+        modulated[(size_t) t] = true;
+        if (! (t == 4 || isRowOnlyTarget (t)))
+            globalSum[(size_t) t] += p;
+    }
+}
+
+void FenkBlockModulator::finishFlags (const Inputs& in) noexcept
+{
+    if (in.snap)
+    {
+        std::memcpy (previousGlobalWeights, globalWeights, sizeof (globalWeights));
+        for (int r = 0; r < 4; ++r)
+            for (int j = 0; j < numSlots; ++j)
+                previousVoiceRows[r][j] = voiceWeights[j][r];
+        previousPadOffsets = padOffsets;
+    }
+
+    auto rowsDiffer = [this] (int first, int last) noexcept
+    {
+        for (int r = first; r <= last; ++r)
+            for (int j = 0; j < numSlots; ++j)
+                if (globalWeights[r][j] != previousGlobalWeights[r][j])
+                    return true;
+        return false;
+    };
+    globalRowsChanged = rowsDiffer (0, 3);
+    perSampleRowsChanged = rowsDiffer (firstPerSampleRow, numGlobalRows - 1);
+    voiceRowsChanged = false;
+    for (int r = 0; r < 4 && ! voiceRowsChanged; ++r)
+        for (int j = 0; j < numSlots; ++j)
+            if (voiceWeights[j][r] != previousVoiceRows[r][j])
+                voiceRowsChanged = true;
+    padChanged = padOffsets != previousPadOffsets;
+
+    // A per-sample target is served while its row or pad offset is non-zero,
+    // and for one block more after its modulation went away.
+    const bool trailing = perSampleRowsChanged || padChanged;
+    auto served = [&] (int r) noexcept
+    {
+        const int t = globalRowTarget[r];
+        bool on = padOffsets[(size_t) t] != 0.0f;
+        for (int j = 0; j < numSlots && ! on; ++j)
+            on = globalWeights[r][j] != 0.0f;
+        if (! on && trailing)
+        {
+            on = previousPadOffsets[(size_t) t] != 0.0f;
+            for (int j = 0; j < numSlots && ! on; ++j)
+                on = previousGlobalWeights[r][j] != 0.0f;
+        }
+        return on;
+    };
+    perSample.pitch = served (4);
+    perSample.gain = served (5);
+    perSample.pan = served (6);
+    perSample.panB = served (7);
+    perSample.f2Cutoff = in.filter2Active && served (8);
+    perSample.f2Resonance = in.filter2Active && served (9);
+    perSample.f2FiltEnv = in.filter2Active && served (10);
+    flags.panPerSample = perSample.pan;
+    flags.panBPerSample = perSample.panB;
+
+    // Eco: control-rate per-voice work when no marked slot is fast; filter
+    // ramps as well when no fast global slot reaches a filter row.
+    eco1 = eco2 = false;
+    if (in.ecoMode && in.engine != nullptr && in.slots != nullptr)
+    {
+        const auto& e = *in.engine;
+        const auto& mb = *in.slots;
+        bool fastMarked = false, fastFilter = false;
+        for (int j = 0; j < numSlots; ++j)
+        {
+            if (! e.active[(size_t) j])
+                continue;
+            const bool fast = isFastModSlot (e, mb, j, in.sampleRate);
+            if (mb.perVoiceMark[(size_t) j])
+                fastMarked = fastMarked || fast;
+            else if (fast)
+                for (int r : { 1, 2, 3, 8, 9, 10 })
+                    fastFilter = fastFilter || globalWeights[r][j] != 0.0f;
+        }
+        eco1 = ! fastMarked;
+        eco2 = eco1 && ! fastFilter;
+    }
+}
+
+FenkBlockModulation FenkBlockModulator::record() const noexcept
+{
+    FenkBlockModulation r = flags;
+    r.offsets = offsets.data();
+    r.modulated = modulated.data();
+    return r;
+}

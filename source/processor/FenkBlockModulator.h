@@ -1,0 +1,88 @@
+#pragma once
+
+#include "modulation/FenkModShapes.h"
+#include "modulation/FenkRouteRemaps.h"
+#include "processor/FenkBlockModulation.h"
+#include "processor/FenkModBlock.h"
+#include "processor/FenkModTargetRanges.h"
+
+#include <array>
+#include <atomic>
+
+// The block's modulation from the MOD slots' block values and the routing
+// matrix: every target's offset (slot value through the route's remaps, times
+// the route depth, the slot's gain and the target's depth scale), the weight
+// rows of the targets the voices modulate per sample and per voice, the X/Y
+// pad edges, the per-sample, eco and change flags, and the record the block
+// settings read (FenkBlockModulation).
+//
+// A per-voice slot takes part with its newest voice's value (the block value
+// the slot evaluation gives it); the voices' own per-voice contributions are
+// theirs to add on top of the weight rows.
+//
+// Audio thread only, once per block after the slot evaluation; fixed arrays,
+// no allocation, no lock.
+class FenkBlockModulator
+{
+public:
+    static constexpr int numSlots = FenkModBlock::numSlots;
+    static constexpr int numTargets = FenkModBlock::numTargets;
+    using Engine = FenkModBlock::Engine;
+
+    // The global weight rows: targets 0..3 and the seven per-sample targets.
+    static constexpr int numGlobalRows = 11;
+    static constexpr int globalRowTarget[numGlobalRows] = { 0, 1, 2, 3, 6, 4, 473, 474, 484, 485, 486 };
+    static constexpr int firstPerSampleRow = 4; // pitch, gain, pan, pan_b, f2_cutoff, f2_resonance, f2_filtenv
+
+    struct Inputs
+    {
+        const Engine* engine = nullptr;
+        const FenkModBlock* slots = nullptr;            // the block's slot evaluation
+        const FenkModTargetRanges* ranges = nullptr;
+        const FenkRouteRemaps* remaps = nullptr;
+        const FenkModShapes* shapes = nullptr;          // X/Y pad positions and edges
+        const std::atomic<float>* liveOffset = nullptr; // 569 (the pads' own modulation of the last block)
+        bool filter2Active = false;
+        bool ecoMode = false;
+        bool snap = false;                              // previous-block copies take this block's values
+        double sampleRate = 44100.0;
+    };
+
+    void evaluate (const Inputs& in) noexcept;
+
+    // The record the block settings read; valid until the next evaluate.
+    FenkBlockModulation record() const noexcept;
+
+    // The slot is fast: its modulation needs per-sample (not control-rate) work.
+    static bool isFastModSlot (const Engine& engine, const FenkModBlock& slots, int slot, double sampleRate) noexcept;
+
+    // Targets that the voices modulate per voice (the per-voice weight rows).
+    static bool isVoiceRowTarget (int target) noexcept;
+
+    //==========================================================================
+    // This block's results (plain stores; the editor may read them unsynchronised).
+    std::array<float, numTargets> offsets {};
+    std::array<bool, numTargets> modulated {};
+    std::array<float, numTargets> globalSum {};       // the global slots' sums (for the LISTEN match)
+    std::array<float, numTargets> padOffsets {}, previousPadOffsets {};
+    float globalWeights[numGlobalRows][numSlots] {};
+    float previousGlobalWeights[numGlobalRows][numSlots] {};
+    float voiceWeights[numSlots][numTargets] {};      // per-voice rows of the marked slots, 0 for the others
+    float previousVoiceRows[4][numSlots] {};          // rows 0..3 of the previous block
+    std::array<float, numSlots> slotValues {}, previousSlotValues {};
+
+    struct PerSample
+    {
+        bool pitch = false, gain = false, pan = false, panB = false;
+        bool f2Cutoff = false, f2Resonance = false, f2FiltEnv = false;
+    } perSample;
+    bool globalRowsChanged = false, perSampleRowsChanged = false, voiceRowsChanged = false, padChanged = false;
+    bool eco1 = false, eco2 = false;
+    bool anyPerVoiceRoute = false;
+    FenkBlockModulation flags;   // the per-voice flags, depth totals and wavetable flag of the block
+    int missingValues = 0;       // active slots whose value was not finite this block (counted as 0)
+
+private:
+    void padEdges (const Inputs& in, bool& wavetable) noexcept;
+    void finishFlags (const Inputs& in) noexcept;
+};

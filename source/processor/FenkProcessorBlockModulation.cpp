@@ -1,0 +1,126 @@
+// The processor's side of the block modulation: what the modulator reads from
+// the processor each block, and the modulation of the effect and POST
+// snapshots.
+#include "processor/FenkAudioProcessor.h"
+
+#include "processor/FenkRouteCurves.h"
+
+#include <cmath>
+
+namespace
+{
+// The POST record's modulatable fields: target, field, working range.
+struct PostRow
+{
+    int target;
+    float fenkpost::PostParams::*field;
+    float lo, hi;
+};
+using PP = fenkpost::PostParams;
+constexpr PostRow postRows[] = {
+    { 429, &PP::compDepth, 0.0f, 1.0f },      { 430, &PP::compTime, 0.1f, 10.0f },
+    { 431, &PP::compIn, -24.0f, 24.0f },      { 432, &PP::compOut, -24.0f, 24.0f },
+    { 433, &PP::compLow, -12.0f, 12.0f },     { 434, &PP::compMid, -12.0f, 12.0f },
+    { 435, &PP::compHigh, -12.0f, 12.0f },    { 436, &PP::compMix, 0.0f, 1.0f },
+    { 437, &PP::compXlo, 40.0f, 400.0f },     { 438, &PP::compXhi, 1000.0f, 8000.0f },
+    { 439, &PP::eqOut, -24.0f, 24.0f },       { 475, &PP::imgWidth, 0.0f, 2.0f },
+    { 476, &PP::imgBassMono, 0.0f, 500.0f },  { 477, &PP::imgSpace, 0.0f, 1.0f },
+    { 480, &PP::limDrive, 0.0f, 24.0f },      { 481, &PP::limCeiling, -12.0f, 0.0f },
+    { 482, &PP::limRelease, 1.0f, 1000.0f },  { 483, &PP::limLink, 0.0f, 1.0f },
+};
+
+inline float modulatedValue (const FenkModTargetRanges& ranges, int target, float base, float offset) noexcept
+{
+    return ranges.hasActiveCurve (target) ? ranges.applyModToParam (target, ranges.rawValue (target), offset)
+                                          : ranges.applyModToRange (target, base, offset);
+}
+} // namespace
+
+void FenkAudioProcessor::initModTargetRanges()
+{
+    modTargetRanges.build (parameters);
+}
+
+float FenkAudioProcessor::modDepthScale (int slot, int target) const noexcept
+{
+    const int s = juce::jlimit (0, 11, slot);
+    return modTargetRanges.modDepthScale (modEngine.slots[(size_t) s].bipolar, target);
+}
+
+float FenkAudioProcessor::applyRouteRemap (int slot, int target, float x, bool bipolar) const noexcept
+{
+    return fenkroute::applyRouteRemap (routeRemaps, slot, target, x, bipolar);
+}
+
+void FenkAudioProcessor::runBlockModulation (bool snap) noexcept
+{
+    const double sr = sampleRate > 0.0 ? sampleRate : 44100.0;
+
+    // The TIME curves' clocks: the song, the newest note, or a slot's value.
+    if (routeRemaps.timeRemapCount > 0)
+    {
+        fenkroute::TimeClock clock;
+        clock.sampleRate = sr;
+        clock.transport = &transport.state();
+        clock.freeSeconds = std::max (0.0, transport.state().secondsSinceNewestNote);
+        clock.newestVoiceSeconds = voicePool.countSounding() > 0 ? transport.state().newestVoiceSeconds : -1.0;
+        for (int s = 0; s < 12; ++s)
+        {
+            clock.sourceActive[(size_t) s] = modEngine.active[(size_t) s];
+            clock.sourceValue[(size_t) s] = fenkroute::toUnitRange (modEngine.runtime[(size_t) s].output,
+                                                                    modEngine.slots[(size_t) s].bipolar);
+        }
+        fenkroute::updateTimeRemaps (routeRemaps, clock, 0, timeRemapNoteAge);
+    }
+
+    FenkBlockModulator::Inputs in;
+    in.engine = &modEngine;
+    in.slots = &modBlock;
+    in.ranges = &modTargetRanges;
+    in.remaps = &routeRemaps;
+    in.shapes = &modShapes;
+    in.liveOffset = liveOffset.data();
+    in.filter2Active = filter2ActiveFlag.load (std::memory_order_relaxed);
+    in.ecoMode = ecoMode;
+    in.snap = snap;
+    in.sampleRate = sr;
+    blockModulator.evaluate (in);
+
+    blockModulation = blockModulator.record();
+    blockModulation.ranges = &modTargetRanges;
+    for (size_t t = 0; t < liveOffset.size(); ++t)
+        liveOffset[t].store (blockModulator.offsets[t], std::memory_order_relaxed);
+
+    renderSettings.controlRate = blockModulator.eco1;
+    renderSettings.filterRamp = blockModulator.eco2;
+}
+
+void FenkAudioProcessor::modulateFxParams (fenkfx::FxParams& p, const FenkBlockModulation& mod) const noexcept
+{
+    if (mod.offsets == nullptr)
+        return;
+    for (const auto& f : fenkfx::fxParamFields())
+    {
+        if (f.modTarget < 0 || f.kind != fenkfx::FxParamField::Kind::real)
+            continue;
+        const float o = mod.offset (f.modTarget);
+        if (o == 0.0f)
+            continue;
+        fenkfx::setModulatedField (p, f, modulatedValue (modTargetRanges, f.modTarget, *fenkfx::realField (p, f), o));
+    }
+}
+
+void FenkAudioProcessor::modulatePostParams (fenkpost::PostParams& p, const FenkBlockModulation& mod) const noexcept
+{
+    if (mod.offsets == nullptr)
+        return;
+    for (const auto& row : postRows)
+    {
+        const float o = mod.offset (row.target);
+        if (o == 0.0f)
+            continue;
+        const float v = modulatedValue (modTargetRanges, row.target, p.*row.field, o);
+        if (std::isfinite (v))
+            p.*row.field = juce::jlimit (row.lo, row.hi, v);
+    }
+}

@@ -1,0 +1,508 @@
+#include <gtest/gtest.h>
+#include "processor/FenkAudioProcessor.h"
+#include "processor/FenkRouteCurves.h"
+#include "state/FenkModTargetTable.h"
+#include "support/FenkProcessorTestUtils.h"
+#include "support/FenkTestUtils.h"
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+using namespace talven;
+
+namespace
+{
+int target (const char* id)
+{
+    const int t = modTargetIndexOf (id);
+    EXPECT_GE (t, 0) << id;
+    return t;
+}
+
+// A processor whose slots are set by hand: each slot's block value and gain
+// are written into its runtime, then the block modulation alone is evaluated.
+struct Rig
+{
+    Rig()
+    {
+        p->prepareToPlay (48000.0, 512);
+        p->modEngine.active.fill (false);
+    }
+    void slot (int s, float value, bool bipolar, float gain = 1.0f, int source = sourceLfo)
+    {
+        p->modEngine.active[(size_t) s] = true;
+        p->modEngine.slots[(size_t) s].sourceType = source;
+        p->modEngine.slots[(size_t) s].bipolar = bipolar;
+        p->modEngine.runtime[(size_t) s].output = value;
+        p->modEngine.runtime[(size_t) s].globalGain = gain;
+    }
+    void route (int s, int t, float depth) { p->modEngine.depth[(size_t) s][(size_t) t] = depth; }
+    void evaluate (bool snap = false, bool filter2 = false)
+    {
+        FenkBlockModulator::Inputs in;
+        in.engine = &p->modEngine;
+        in.slots = &p->modBlock;
+        in.ranges = &p->modTargetRanges;
+        in.remaps = &p->routeRemaps;
+        in.shapes = &p->modShapes;
+        in.liveOffset = p->liveOffset.data();
+        in.filter2Active = filter2;
+        in.ecoMode = eco;
+        in.snap = snap;
+        evaluate (in);
+    }
+    void evaluate (const FenkBlockModulator::Inputs& in) { m().evaluate (in); }
+    FenkBlockModulator& m() { return p->blockModulator; }
+    float offset (int t) { return m().offsets[(size_t) t]; }
+
+    std::unique_ptr<FenkAudioProcessor> p = std::make_unique<FenkAudioProcessor>();
+    bool eco = false;
+};
+} // namespace
+
+//==============================================================================
+TEST (BlockModulation, RouteTableGivesTheExpectedOffsets)
+{
+    struct Case
+    {
+        const char* name;
+        const char* targetId;
+        float value;
+        bool bipolar;
+        float depth, gain;
+        float expected;
+    };
+    // cutoff spans 0..1, gain -60..12 dB, pitch -48..48 semitones; the
+    // effect switch reads 0..1 from its shifted terms.
+    const Case cases[] = {
+        { "unipolar full depth crosses the whole span", "cutoff", 1.0f, false, 1.0f, 1.0f, 1.0f },
+        { "bipolar full depth reaches half the span", "cutoff", -1.0f, true, 1.0f, 1.0f, -0.5f },
+        { "dB target in its own units", "gain", 0.5f, false, 1.0f, 1.0f, 36.0f },
+        { "negative depth", "gain", 1.0f, true, -0.5f, 1.0f, -18.0f },
+        { "the slot gain scales the route", "pitch", 0.5f, true, 1.0f, 0.5f, 12.0f },
+        { "bypassed slot (gain 0) adds nothing", "pitch", 1.0f, true, 1.0f, 0.0f, 0.0f },
+        { "bipolar on a switch: -1 reads 0", "fxSat_on", -1.0f, true, 1.0f, 1.0f, 0.0f },
+        { "bipolar on a switch: +1 reads 1", "fxSat_on", 1.0f, true, 1.0f, 1.0f, 1.0f },
+        { "unipolar negative depth on a switch at 0 reads 1", "fxSat_on", 0.0f, false, -1.0f, 1.0f, 1.0f },
+        { "unipolar negative depth on a switch at 1 reads 0", "fxSat_on", 1.0f, false, -1.0f, 1.0f, 0.0f },
+        { "an effect parameter", "fxReverb_predelay", 0.25f, false, 1.0f, 1.0f, 50.0f },
+    };
+    for (const auto& c : cases)
+    {
+        Rig rig;
+        const int t = target (c.targetId);
+        rig.slot (3, c.value, c.bipolar, c.gain);
+        rig.route (3, t, c.depth);
+        rig.evaluate();
+        EXPECT_NEAR (rig.offset (t), c.expected, 1e-4f) << c.name;
+        EXPECT_TRUE (rig.m().modulated[(size_t) t]) << c.name;
+        EXPECT_EQ (rig.p->liveOffset[(size_t) t].load(), 0.0f) << "evaluate alone publishes nothing";
+    }
+}
+
+TEST (BlockModulation, SkewedTargetsTakeNormalisedOffsetsAndSumsAreClampedToTheRange)
+{
+    Rig rig;
+    const int body = target ("body_f1");
+    ASSERT_TRUE (rig.p->modTargetRanges.at (body).normalisedOffsets) << "BODY F1 has a skewed range";
+    const int cutoff = target ("cutoff"), gain = target ("gain");
+    for (int s = 0; s < 3; ++s)
+    {
+        rig.slot (s, 1.0f, false);
+        rig.route (s, body, 0.5f);
+        rig.route (s, cutoff, 1.0f);
+        rig.route (s, gain, 1.0f);
+    }
+    rig.evaluate();
+    EXPECT_NEAR (rig.offset (body), 1.0f, 1e-6f) << "1.5 normalised, limited to one whole range";
+    EXPECT_NEAR (rig.offset (cutoff), 1.0f, 1e-6f) << "3 x 1, limited to cutoff's span";
+    EXPECT_NEAR (rig.offset (gain), 72.0f, 1e-4f) << "3 x 72 dB, limited to the 72 dB span";
+
+    // A skewed application: base at normalised 0.9 plus 0.5 clamps to the end.
+    const auto& r = rig.p->modTargetRanges.at (body).range;
+    const float base = r.convertFrom0to1 (0.9f);
+    EXPECT_NEAR (rig.p->modTargetRanges.applyModulation (body, base, 0.5f), r.end, 1e-3f);
+    EXPECT_NEAR (rig.p->modTargetRanges.applyModulation (body, base, -0.4f), r.convertFrom0to1 (0.5f), 1e-2f);
+}
+
+TEST (BlockModulation, NonFiniteSlotValuesCountAsMissing)
+{
+    Rig rig;
+    const int cutoff = target ("cutoff");
+    rig.slot (0, std::numeric_limits<float>::quiet_NaN(), false);
+    rig.slot (1, 0.25f, false);
+    rig.slot (2, 0.5f, false, std::numeric_limits<float>::infinity());
+    rig.route (0, cutoff, 1.0f);
+    rig.route (1, cutoff, 1.0f);
+    rig.route (2, cutoff, std::numeric_limits<float>::quiet_NaN());
+    rig.evaluate();
+    EXPECT_EQ (rig.m().missingValues, 1);
+    EXPECT_NEAR (rig.offset (cutoff), 0.25f, 1e-6f);
+    for (float o : rig.m().offsets)
+        ASSERT_TRUE (std::isfinite (o));
+}
+
+TEST (BlockModulation, RouteRemapsShapeTheSlotValue)
+{
+    Rig rig;
+    const int cutoff = target ("cutoff");
+    auto& remaps = rig.p->routeRemaps;
+    // A VALUE curve that maps everything to 0.25 on slot 0's route.
+    std::fill (std::begin (remaps.valueRemapPool[5].table), std::end (remaps.valueRemapPool[5].table), 0.25f);
+    remaps.valueRemapPool[5].inUse = true;
+    remaps.valueRemapIndex[0][cutoff] = 5;
+    rig.slot (0, 0.9f, false);
+    rig.route (0, cutoff, 1.0f);
+    rig.evaluate();
+    EXPECT_NEAR (rig.offset (cutoff), 0.25f, 1e-6f);
+
+    // A TIME curve replaces the VALUE curve unless they are combined.
+    auto& e = remaps.timeRemapPool[7];
+    e.inUse = true;
+    remaps.timeRemapIndex[0][cutoff] = 7;
+    remaps.timeValue[0][cutoff] = 0.5f;
+    rig.evaluate();
+    EXPECT_NEAR (rig.offset (cutoff), 0.5f * 0.9f, 1e-6f);
+    e.combineWithValueCurve = true;
+    rig.evaluate();
+    EXPECT_NEAR (rig.offset (cutoff), 0.5f * 0.25f, 1e-6f);
+
+    // Driven by its own value, the TIME curve is a second transfer curve.
+    e.combineWithValueCurve = false;
+    e.followsOwnValue = true;
+    for (int i = 0; i < 512; ++i)
+        e.table[i] = (float) i / 511.0f;   // identity: y = x
+    rig.evaluate();
+    EXPECT_NEAR (rig.offset (cutoff), 0.9f * 0.9f, 1e-4f);
+}
+
+TEST (BlockModulation, RouteCurveFunctions)
+{
+    float ramp[512];
+    for (int i = 0; i < 512; ++i)
+        ramp[i] = (float) i / 511.0f;
+    using namespace fenkroute;
+    EXPECT_NEAR (sampleCurve512 (ramp, 0.5f, false), 0.5f, 1e-6f);
+    EXPECT_NEAR (sampleCurve512 (ramp, -0.5f, true), -0.5f, 1e-5f);
+    EXPECT_EQ (sampleCurve512 (ramp, std::nanf (""), false), 0.0f);
+    EXPECT_EQ (sampleCurve512 (ramp, 7.0f, false), 1.0f);
+    EXPECT_EQ (sampleCurve512Clamped (ramp, std::nanf (""), true), 0.0f);
+    EXPECT_NEAR (sampleCurve512Clamped (ramp, -1.0f, true), 0.0f, 1e-6f);
+    EXPECT_EQ (sampleCurve512Unit (ramp, 2.0f), 1.0f);
+    EXPECT_EQ (toUnitRange (std::nanf (""), true), 0.0f);
+    EXPECT_EQ (toUnitRange (0.0f, true), 0.5f);
+
+    // 8 beats in 4/4, playing, bar start 16, song position 18: phase 0.25.
+    FenkTransportState T;
+    T.playingWithPosition = true;
+    T.barStartKnown = true;
+    T.lastBarStartBeats = 16.0;
+    T.songPositionBeats = 18.0;
+    EXPECT_NEAR (timeRemapPhaseFromTransport (T, true, 8.0, 2.0, 0.0), 0.25, 1e-9);
+    // A quarter note at position 2.5 with the bar at 0: 0.5.
+    T.lastBarStartBeats = 0.0;
+    T.songPositionBeats = 2.5;
+    EXPECT_NEAR (timeRemapPhaseFromTransport (T, true, 1.0, 2.0, 0.0), 0.5, 1e-9);
+    EXPECT_NEAR (timeRemapPhaseFromSeconds (3.0, false, 4.0, 2.0, 120.0), 0.5, 1e-9);
+    EXPECT_EQ (timeRemapPhaseFromSeconds (std::nan (""), false, 4.0, 2.0, 120.0), 0.0);
+}
+
+TEST (BlockModulation, TimeRemapsFollowTheirClocks)
+{
+    auto remaps = std::make_unique<FenkRouteRemaps>();
+    auto& e = remaps->timeRemapPool[0];
+    for (int i = 0; i < 512; ++i)
+        e.table[i] = (float) i / 511.0f;
+    e.inUse = true;
+    e.sync = true;
+    e.syncBeats = 1.0;
+    remaps->timeRemapIndex[2][100] = 0;
+    remaps->timeRemapCount = 1;
+
+    FenkTransportState T;
+    T.playingWithPosition = true;
+    T.barStartKnown = true;
+    T.songPositionBeats = 2.5;
+    fenkroute::TimeClock clock;
+    clock.sampleRate = 48000.0;
+    clock.transport = &T;
+    double noteAge = 0.0;
+    fenkroute::updateTimeRemaps (*remaps, clock, 0, noteAge);
+    EXPECT_NEAR (remaps->livePhase[2][100], 1.5f, 1e-6f);
+    EXPECT_NEAR (remaps->timeValue[2][100], 0.5f, 1e-3f);
+
+    // Free, restarted by notes: 3 s after the newest note-on of a 2 s cycle.
+    e.sync = false;
+    e.restart = true;
+    e.periodSeconds = 2.0;
+    clock.newestVoiceSeconds = 3.0;
+    fenkroute::updateTimeRemaps (*remaps, clock, 0, noteAge);
+    EXPECT_NEAR (remaps->livePhase[2][100], 1.5f, 1e-6f);
+    EXPECT_DOUBLE_EQ (noteAge, 3.0);
+
+    // An inactive TIME SOURCE slot falls back to the clock; an active one drives it.
+    e.sourceSlot = 4;
+    clock.sourceValue[4] = 0.8f;
+    fenkroute::updateTimeRemaps (*remaps, clock, 0, noteAge);
+    EXPECT_NEAR (remaps->livePhase[2][100], 1.5f, 1e-6f);
+    clock.sourceActive[4] = true;
+    fenkroute::updateTimeRemaps (*remaps, clock, 0, noteAge);
+    EXPECT_NEAR (remaps->livePhase[2][100], 1.8f, 1e-6f);
+
+    // No TIME remap at all: nothing is touched.
+    remaps->timeRemapCount = 0;
+    remaps->livePhase[2][100] = 9.0f;
+    fenkroute::updateTimeRemaps (*remaps, clock, 0, noteAge);
+    EXPECT_EQ (remaps->livePhase[2][100], 9.0f);
+}
+
+TEST (BlockModulation, ResponseCurveThroughModulation)
+{
+    Rig rig;
+    const int cutoff = target ("cutoff");
+    std::vector<float> flat (512, 0.25f);
+    ASSERT_TRUE (rig.p->curveBank.setCurve ("cutoff", flat.data(), "flat", true, true));
+    const auto& ranges = rig.p->modTargetRanges;
+    ASSERT_TRUE (ranges.hasActiveCurve (cutoff));
+    EXPECT_NEAR (ranges.applyModulation (cutoff, 0.9f, 0.3f), 0.25f, 1e-6f);
+    EXPECT_NEAR (ranges.applyModulation (cutoff, 0.9f, -0.7f), 0.25f, 1e-6f);
+
+    // Without MOD THROUGH CURVE the offset adds to the curved value.
+    ASSERT_TRUE (rig.p->curveBank.setCurve ("cutoff", flat.data(), "flat", true, false));
+    EXPECT_FALSE (ranges.hasActiveCurve (cutoff));
+    EXPECT_NEAR (ranges.applyModulation (cutoff, 0.25f, 0.3f), 0.55f, 1e-6f);
+}
+
+TEST (BlockModulation, WeightRowsPerSampleAndChangeFlags)
+{
+    Rig rig;
+    const int pitch = target ("pitch");
+    rig.slot (0, 0.5f, true);
+    rig.route (0, pitch, 1.0f);
+    rig.evaluate();
+    auto& m = rig.m();
+    EXPECT_NEAR (m.globalWeights[4][0], 48.0f, 1e-4f);
+    EXPECT_TRUE (m.perSample.pitch);
+    EXPECT_TRUE (m.perSampleRowsChanged);
+    EXPECT_FALSE (m.globalRowsChanged);
+
+    rig.evaluate();
+    EXPECT_TRUE (m.perSample.pitch);
+    EXPECT_FALSE (m.perSampleRowsChanged) << "the same rows as the previous block";
+    EXPECT_NEAR (m.slotValues[0], 0.5f, 1e-6f);
+    EXPECT_NEAR (m.previousSlotValues[0], 0.5f, 1e-6f);
+
+    // The last route removed: served one block more, then dropped.
+    rig.route (0, pitch, 0.0f);
+    rig.evaluate();
+    EXPECT_TRUE (m.perSampleRowsChanged);
+    EXPECT_TRUE (m.perSample.pitch);
+    rig.evaluate();
+    EXPECT_FALSE (m.perSample.pitch);
+
+    // A snap block takes the new rows as the previous ones at once.
+    rig.route (0, target ("cutoff"), 1.0f);
+    rig.p->modEngine.runtime[0].output = -0.25f;
+    rig.evaluate (true);
+    EXPECT_FALSE (m.globalRowsChanged);
+    EXPECT_NEAR (m.previousSlotValues[0], -0.25f, 1e-6f);
+
+    // FILTER 2 rows serve only while FILTER 2 is on.
+    rig.route (0, target ("f2_cutoff"), 1.0f);
+    rig.evaluate (false, false);
+    EXPECT_FALSE (m.perSample.f2Cutoff);
+    rig.evaluate (false, true);
+    EXPECT_TRUE (m.perSample.f2Cutoff);
+}
+
+TEST (BlockModulation, PerVoiceSlotsFillTheirRowsOnce)
+{
+    Rig rig;
+    const int air = target ("air");
+    rig.slot (1, 0.5f, false, 1.0f, sourceEnv);
+    rig.p->modBlock.perVoiceMark[1] = true;
+    rig.route (1, air, 1.0f);
+    rig.evaluate();
+    auto& m = rig.m();
+    EXPECT_NEAR (rig.offset (air), 0.5f, 1e-6f) << "the newest voice's value, added once";
+    EXPECT_NEAR (m.voiceWeights[1][air], 1.0f, 1e-6f);
+    EXPECT_TRUE (m.flags.perVoiceAir);
+    EXPECT_TRUE (m.anyPerVoiceRoute);
+    EXPECT_EQ (m.globalSum[(size_t) air], 0.0f) << "carried by the voice row, not the global sum";
+
+    // An unmarked slot keeps all its per-voice weights at 0.
+    rig.p->modBlock.perVoiceMark[1] = false;
+    rig.evaluate();
+    EXPECT_EQ (m.voiceWeights[1][air], 0.0f);
+    EXPECT_FALSE (m.flags.perVoiceAir);
+}
+
+TEST (BlockModulation, EcoFlagsFollowFastSlots)
+{
+    Rig rig;
+    rig.eco = true;
+    rig.slot (0, 0.0f, true);
+    rig.p->modBlock.perVoiceMark[0] = true;
+    rig.p->modEngine.runtime[0].phaseStep = (float) (60.0 / 48000.0);
+    rig.evaluate();
+    EXPECT_FALSE (rig.m().eco1);
+    EXPECT_FALSE (rig.m().eco2);
+    rig.p->modEngine.runtime[0].phaseStep = (float) (40.0 / 48000.0);
+    rig.evaluate();
+    EXPECT_TRUE (rig.m().eco1);
+    EXPECT_TRUE (rig.m().eco2);
+
+    // A fast global slot on the cutoff row keeps the filter ramps off.
+    rig.slot (2, 0.0f, true);
+    rig.p->modEngine.runtime[2].phaseStep = (float) (80.0 / 48000.0);
+    rig.route (2, target ("cutoff"), 0.5f);
+    rig.evaluate();
+    EXPECT_TRUE (rig.m().eco1);
+    EXPECT_FALSE (rig.m().eco2);
+    rig.eco = false;
+    rig.evaluate();
+    EXPECT_FALSE (rig.m().eco1);
+}
+
+TEST (BlockModulation, XyPadEdges)
+{
+    Rig rig;
+    const int gain = target ("gain");
+    rig.slot (6, 0.0f, false, 1.0f, sourceXyPad);
+    rig.p->modShapes.xyPadTargets[6][1] = gain;
+    rig.p->modShapes.xyPadEdgePositive[6][1] = true;
+    rig.route (6, gain, 1.0f);
+    rig.p->modShapes.xyPadX[6] = 0.5f;
+    rig.p->modShapes.xyPadY[6] = 0.5f;
+    rig.evaluate();
+    EXPECT_EQ (rig.offset (gain), 0.0f) << "the centre moves nothing";
+
+    rig.p->modShapes.xyPadX[6] = 1.0f;
+    rig.evaluate();
+    EXPECT_NEAR (rig.offset (gain), 72.0f, 1e-3f) << "edge 1 at full: 2 x half span";
+    EXPECT_TRUE (rig.m().padChanged);
+
+    rig.p->modShapes.xyPadEdgePositive[6][1] = false;
+    rig.p->modBlock.masterRamp = 0.5f;
+    rig.evaluate();
+    EXPECT_NEAR (rig.offset (gain), -36.0f, 1e-3f) << "inverted, at half the master ramp";
+
+    // An edge on a wavetable target only raises the wavetable flag.
+    const int bright = target ("bright");
+    rig.p->modShapes.xyPadTargets[6][1] = bright;
+    rig.route (6, bright, 1.0f);
+    rig.evaluate();
+    EXPECT_EQ (rig.offset (bright), 0.0f);
+    EXPECT_TRUE (rig.m().flags.wavetableModulated);
+}
+
+//==============================================================================
+TEST (BlockModulation, FxAndPostSnapshotsTakeTheOffsetsWithinTheirRanges)
+{
+    auto p = std::make_unique<FenkAudioProcessor>();
+    fenktest::setPlain (*p, "fxSat_feedback", 0.8f);
+    fenktest::setPlain (*p, "postLim_ceiling", -6.0f);
+    std::vector<float> offsets ((size_t) fenkblocktarget::count, 0.0f);
+    offsets[(size_t) target ("fxSat_feedback")] = 0.5f;
+    offsets[(size_t) target ("fxReverb_predelay")] = -1000.0f;
+    offsets[(size_t) target ("postLim_ceiling")] = 3.0f;
+    offsets[(size_t) target ("postImg_width")] = 5.0f;
+    offsets[(size_t) target ("postComp_xhi")] = 0.1f;
+    FenkBlockModulation mod;
+    mod.offsets = offsets.data();
+    mod.ranges = &p->modTargetRanges;
+
+    auto fx = p->snapshotFxParams();
+    const auto unmodulated = fx;
+    p->modulateFxParams (fx, mod);
+    EXPECT_NEAR (fx.sat.feedback, 0.9f, 1e-6f) << "0.8 + 0.5, clamped to 0..0.9";
+    EXPECT_EQ (fx.reverb.predelay, 0.0f);
+    EXPECT_EQ (fx.sat.drive, unmodulated.sat.drive) << "an offset of 0 leaves the value";
+
+    fenkpost::PostParams post;
+    p->snapshotPostParams (post);
+    const auto before = post;
+    p->modulatePostParams (post, mod);
+    EXPECT_NEAR (post.limCeiling, -3.0f, 1e-5f);
+    EXPECT_EQ (post.imgWidth, 2.0f);
+    EXPECT_EQ (post.compDepth, before.compDepth);
+    // postComp_xhi's range decides whether 0.1 is Hz or a normalised step.
+    const auto& r = p->modTargetRanges.at (target ("postComp_xhi"));
+    const float expected = r.normalisedOffsets ? r.range.convertFrom0to1 (r.range.convertTo0to1 (before.compXhi) + 0.1f)
+                                               : before.compXhi + 0.1f;
+    EXPECT_NEAR (post.compXhi, juce::jlimit (1000.0f, 8000.0f, expected), 0.5f);
+}
+
+TEST (BlockModulation, PostRowsAreTheirParametersTargets)
+{
+    const char* ids[] = { "postComp_depth", "postComp_time", "postComp_in", "postComp_out", "postComp_low",
+                          "postComp_mid", "postComp_high", "postComp_mix", "postComp_xlo", "postComp_xhi",
+                          "postEq_out" };
+    for (int i = 0; i < 11; ++i)
+        EXPECT_EQ (modTargetIndexOf (ids[i]), 429 + i) << ids[i];
+    EXPECT_EQ (modTargetIndexOf ("postImg_width"), 475);
+    EXPECT_EQ (modTargetIndexOf ("postImg_bassmono"), 476);
+    EXPECT_EQ (modTargetIndexOf ("postImg_space"), 477);
+    EXPECT_EQ (modTargetIndexOf ("postLim_drive"), 480);
+    EXPECT_EQ (modTargetIndexOf ("postLim_link"), 483);
+}
+
+//==============================================================================
+namespace
+{
+// Per-block RMS of a held note over the blocks, with slot 0 an LFO routed
+// (or not) to a target.
+std::vector<double> blockLevels (const char* targetId, float depth, const std::function<void (FenkAudioProcessor&)>& setUp = {})
+{
+    auto p = std::make_unique<FenkAudioProcessor>();
+    const int block = 512;
+    p->prepareToPlay (48000.0, block);
+    auto& e = p->modEngine;
+    e.active.fill (false);
+    e.active[0] = true;
+    e.slots[0].sourceType = sourceLfo;
+    e.slots[0].bipolar = true;
+    fenktest::setPlain (*p, "lfo1_depth", 1.0f);
+    fenktest::setPlain (*p, "lfo1_syncon", 0.0f);
+    fenktest::setPlain (*p, "lfo1_rate", 0.5f); // about 3.2 Hz
+    if (setUp)
+        setUp (*p);
+    p->setModDepth (0, modTargetIndexOf (targetId), depth);
+
+    juce::AudioBuffer<float> buffer (2, block);
+    std::vector<double> levels;
+    for (int k = 0; k < 100; ++k)
+    {
+        juce::MidiBuffer midi;
+        if (k == 0)
+            midi.addEvent (juce::MidiMessage::noteOn (1, 72, (juce::uint8) 110), 0);
+        p->processBlock (buffer, midi);
+        EXPECT_TRUE (fenktest::allFinite (buffer));
+        if (k >= 20)
+            levels.push_back (buffer.getRMSLevel (0, 0, block));
+    }
+    return levels;
+}
+
+double spreadDb (const std::vector<double>& levels)
+{
+    const auto [lo, hi] = std::minmax_element (levels.begin(), levels.end());
+    return 20.0 * std::log10 (std::max (*hi, 1e-9) / std::max (*lo, 1e-9));
+}
+} // namespace
+
+TEST (BlockModulation, RoutedLfoMovesGainAndCutoffThroughProcessBlock)
+{
+    const auto steady = blockLevels ("gain", 0.0f);
+    ASSERT_GT (*std::max_element (steady.begin(), steady.end()), 1e-4) << "the note sounds";
+    EXPECT_LT (spreadDb (steady), 1.5) << spreadDb (steady);
+
+    const auto gain = blockLevels ("gain", 0.25f); // +-9 dB
+    EXPECT_GT (spreadDb (gain), 12.0) << spreadDb (gain);
+
+    auto darkFilter = [] (FenkAudioProcessor& p) { fenktest::setPlain (p, "cutoff", 0.35f); };
+    const auto still = blockLevels ("cutoff", 0.0f, darkFilter);
+    const auto swept = blockLevels ("cutoff", 1.0f, darkFilter);
+    EXPECT_GT (spreadDb (swept), spreadDb (still) + 6.0) << spreadDb (swept) << " vs " << spreadDb (still);
+}
