@@ -1,9 +1,10 @@
 // Voice render benchmark: N held notes with U unison voices each through
 // filter 1 (LADDER by default), at 48 kHz in 512-sample blocks, one core.
-//   fenk_bench_voices [notes] [unison] [seconds] [filter type] [sse2]
+//   fenk_bench_voices [notes] [unison] [seconds] [filter type] [sse2] [spread]
 // filter type -1 leaves filter 1 out (its weight at 0): the oscillator,
 // envelopes and amplifier alone. "sse2" keeps the LADDER on its SSE2 path
-// (as on a processor without AVX2 and FMA).
+// (as on a processor without AVX2 and FMA); "spread" reads the two channels
+// at positions 0.3 apart (stereo voices).
 #include "engine/FenkVoiceRender.h"
 
 #include <chrono>
@@ -17,8 +18,13 @@ int main (int argc, char** argv)
     const int unison = argc > 2 ? std::clamp (std::atoi (argv[2]), 1, 16) : 16;
     const double seconds = argc > 3 ? std::max (0.1, std::atof (argv[3])) : 5.0;
     const int filterType = argc > 4 ? std::clamp (std::atoi (argv[4]), -1, 9) : (int) fenkfilter::ladder;
-    if (argc > 5 && std::strcmp (argv[5], "sse2") == 0)
-        fenkfilter::setLadderSimd (fenkfilter::LadderSimd::sse2);
+    bool spread = false;
+    for (int a = 5; a < argc; ++a)
+    {
+        if (std::strcmp (argv[a], "sse2") == 0)
+            fenkfilter::setLadderSimd (fenkfilter::LadderSimd::sse2);
+        spread = spread || std::strcmp (argv[a], "spread") == 0;
+    }
     constexpr double rate = 48000.0;
     constexpr int block = 512;
 
@@ -33,6 +39,7 @@ int main (int argc, char** argv)
     // Filter 1 and the filter section fully in (their enable ramps start at 0).
     settings.filter1Weight.setCurrentAndTargetValue (filterType >= 0 ? 1.0f : 0.0f);
     settings.sectionWeight.setCurrentAndTargetValue (1.0f);
+    settings.posSpread.setCurrentAndTargetValue (spread ? 0.3f : 0.0f);
     settings.reset (rate);
     FenkVoiceRender render;
     render.prepare (rate, generator);
@@ -68,8 +75,9 @@ int main (int argc, char** argv)
     }
     const double elapsed = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
     const double audio = (double) blocks * block / rate;
-    std::printf ("%d notes x %d unison = %d voices, filter type %d, %.1f s at 48 kHz, 512-sample blocks, LADDER %s\n",
-                 notes, unison, voices, filterType, audio, fenkfilter::ladderBlockAvailable() ? "AVX2" : "SSE2");
+    std::printf ("%d notes x %d unison = %d voices, filter type %d, %.1f s at 48 kHz, 512-sample blocks, LADDER %s%s\n",
+                 notes, unison, voices, filterType, audio, fenkfilter::ladderBlockAvailable() ? "AVX2" : "SSE2",
+                 spread ? ", stereo spread" : "");
     std::printf ("realtime factor  %.1fx\n", audio / elapsed);
     std::printf ("ns/voice-sample  %.1f\n", elapsed * 1.0e9 / ((double) blocks * block * voices));
     return 0;

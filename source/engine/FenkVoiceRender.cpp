@@ -758,11 +758,11 @@ void FenkVoiceRender::advanceVoice (FenkVoice& v, const Stretch& g, const FenkRe
 namespace
 {
 // Filter 1's LADDERs of a group run side by side in the samples where filter 1
-// runs alone on one channel.
+// runs alone: the block kernel on one or both channels, the SSE2 lanes on one.
 template <class Stretch>
-bool ladderLaneSample (const FenkRenderSettings& s, const Stretch& g, int i) noexcept
+bool filter1Alone (const FenkRenderSettings& s, const Stretch& g, int i) noexcept
 {
-    return ! (s.filter2Running && g.w2[i] > 0.0f) && ! g.stereo[i] && g.w1[i] > 0.0f;
+    return ! (s.filter2Running && g.w2[i] > 0.0f) && g.w1[i] > 0.0f;
 }
 
 // Filter 1's cutoff in Hz for a voice, kept in its channel state while the
@@ -784,10 +784,10 @@ float ladderCutoffHz (fenkfilter::ChannelState& state, float cutoff, float amoun
 } // namespace
 
 int FenkVoiceRender::runLadderBlock (FenkVoice* const* voices, const VoiceRun* runs, int count, const Stretch& g,
-                                     const FenkRenderSettings& s, int start) noexcept
+                                     const FenkRenderSettings& s, int start, int channel) noexcept
 {
     int end = start + 1;
-    while (end < g.length && ladderLaneSample (s, g, end))
+    while (end < g.length && filter1Alone (s, g, end) && g.stereo[end] == g.stereo[start])
         ++end;
     auto& b = ladderBlock;
     const int length = end - start;
@@ -799,7 +799,8 @@ int FenkVoiceRender::runLadderBlock (FenkVoice* const* voices, const VoiceRun* r
     for (int k = 0; k < count; ++k)
     {
         FenkVoice& v = *voices[k];
-        auto& state = v.filter1Channels[0];
+        auto& state = v.filter1Channels[(size_t) channel];
+        const float* const in = channel == 0 ? runs[k].outL : runs[k].outR;
         states[k] = &state;
         ends[k] = std::clamp (runs[k].length - start, 0, length);
         const float keyBase = (v.pitch - s.keytrackAnchor) / 12.0f;
@@ -807,7 +808,7 @@ int FenkVoiceRender::runLadderBlock (FenkVoice* const* voices, const VoiceRun* r
         for (int n = 0; n < ends[k]; ++n)
         {
             const int i = start + n;
-            b.x[n][k] = runs[k].outL[i];
+            b.x[n][k] = in[i];
             b.fc[n][k] = ladderCutoffHz (state, g.cutoff1[i], g.amount1[i], keyHolds ? heldExponent : keyBase * g.key1[i],
                                          runs[k].envLevel[i], rate);
         }
@@ -868,10 +869,21 @@ void FenkVoiceRender::filterAndSum (FenkVoice* const* voices, VoiceRun* runs, in
         for (int k = 0; k < count; ++k)
             voices[k]->resoStrikes[0].armed = voices[k]->resoStrikes[1].armed = false;
     const bool ladderLanes = s.sectionRunning && applied1.config.type == fenkfilter::ladder;
-    // With AVX2 the LADDERs run a stretch of samples at a time (ladderBlock
-    // holds samples blockStart .. blockEnd); otherwise one sample at a time.
+    // With AVX2 the LADDERs run a stretch of samples at a time, on one or both
+    // channels (ladderBlock holds samples blockStart .. blockEnd, ladderRight
+    // the right channel's); otherwise one sample at a time, one channel.
     const bool ladderBlockRun = ladderLanes && fenkfilter::ladderBlockAvailable();
     int blockStart = 0, blockEnd = 0;
+    bool blockStereo = false;
+    // filterVoiceSample's BODY and fades after filter 1 and its weight.
+    auto finish = [&g, &s, this] (float x, float y, fenkfilter::BodyState& bodyState, int i) noexcept
+    {
+        if (g.bodyOn[i])
+            y = fenkfilter::processBody (bodyState, body, y, g.bodyMix[i], s.bodyGains);
+        if (g.typeFade[i] < 1.0f)
+            y *= g.typeFade[i];
+        return g.section[i] < 1.0f ? x + (y - x) * g.section[i] : y;
+    };
     for (int i = 0; i < g.length; ++i)
     {
         float left[fenkfilter::maxLanes], right[fenkfilter::maxLanes];
@@ -879,65 +891,69 @@ void FenkVoiceRender::filterAndSum (FenkVoice* const* voices, VoiceRun* runs, in
             for (int k = 0; k < count; ++k)
                 if (i < runs[k].length)
                     refreshReso (*voices[k], runs[k], g, i, s);
-        if (ladderLanes && ladderLaneSample (s, g, i))
+        if (ladderBlockRun && filter1Alone (s, g, i))
+        {
+            // Filter 1 alone: the voices' LADDERs side by side through the
+            // run (weighted already), then BODY and fades per voice.
+            if (i >= blockEnd)
+            {
+                blockStart = i;
+                blockStereo = g.stereo[i];
+                if (blockStereo)
+                {
+                    blockEnd = runLadderBlock (voices, runs, count, g, s, i, 1);
+                    std::copy (&ladderBlock.y[0][0], &ladderBlock.y[0][0] + (blockEnd - blockStart) * fenkfilter::maxLanes, &ladderRight[0][0]);
+                }
+                blockEnd = runLadderBlock (voices, runs, count, g, s, i, 0);
+            }
+            const float* yL = ladderBlock.y[i - blockStart];
+            const float* yR = blockStereo ? ladderRight[i - blockStart] : yL;
+            if (! g.bodyOn[i] && g.typeFade[i] >= 1.0f && g.section[i] >= 1.0f)
+            {
+                for (int k = 0; k < count; ++k) // nothing else to apply (samples past a voice's end are not read)
+                {
+                    left[k] = yL[k];
+                    right[k] = yR[k];
+                }
+            }
+            else
+            {
+                for (int k = 0; k < count; ++k)
+                {
+                    if (i >= runs[k].length)
+                        continue;
+                    left[k] = finish (runs[k].outL[i], yL[k], voices[k]->body[0], i);
+                    right[k] = blockStereo ? finish (runs[k].outR[i], yR[k], voices[k]->body[1], i) : left[k];
+                }
+            }
+        }
+        else if (ladderLanes && filter1Alone (s, g, i) && ! g.stereo[i])
         {
             // Filter 1 alone, one channel: the voices' LADDERs side by side,
             // then filterVoiceSample's weights, BODY and fades per voice.
             float in[fenkfilter::maxLanes], y1[fenkfilter::maxLanes];
             int lane[fenkfilter::maxLanes];
             int lanes = 0;
-            if (ladderBlockRun)
+            fenkfilter::ChannelState* states[fenkfilter::maxLanes];
+            float fc[fenkfilter::maxLanes], res[fenkfilter::maxLanes];
+            for (int k = 0; k < count; ++k)
             {
-                if (i >= blockEnd)
-                {
-                    blockStart = i;
-                    blockEnd = runLadderBlock (voices, runs, count, g, s, i);
-                }
-                const float* y = ladderBlock.y[i - blockStart]; // weighted already
-                if (! g.bodyOn[i] && g.typeFade[i] >= 1.0f && g.section[i] >= 1.0f)
-                    for (int k = 0; k < count; ++k) // nothing else to apply (samples past a voice's end are not read)
-                        left[k] = right[k] = y[k];
-                else
-                    for (int k = 0; k < count; ++k)
-                    {
-                        if (i >= runs[k].length)
-                            continue;
-                        in[lanes] = runs[k].outL[i];
-                        y1[lanes] = y[k];
-                        lane[lanes++] = k;
-                    }
+                if (i >= runs[k].length)
+                    continue;
+                FenkVoice& v = *voices[k];
+                auto& state = v.filter1Channels[0];
+                fc[lanes] = ladderCutoffHz (state, g.cutoff1[i], g.amount1[i], (v.pitch - s.keytrackAnchor) / 12.0f * g.key1[i],
+                                            runs[k].envLevel[i], rate);
+                res[lanes] = g.res1[i];
+                in[lanes] = runs[k].outL[i];
+                states[lanes] = &state;
+                lane[lanes++] = k;
             }
-            else
-            {
-                fenkfilter::ChannelState* states[fenkfilter::maxLanes];
-                float fc[fenkfilter::maxLanes], res[fenkfilter::maxLanes];
-                for (int k = 0; k < count; ++k)
-                {
-                    if (i >= runs[k].length)
-                        continue;
-                    FenkVoice& v = *voices[k];
-                    auto& state = v.filter1Channels[0];
-                    fc[lanes] = ladderCutoffHz (state, g.cutoff1[i], g.amount1[i], (v.pitch - s.keytrackAnchor) / 12.0f * g.key1[i],
-                                                runs[k].envLevel[i], rate);
-                    res[lanes] = g.res1[i];
-                    in[lanes] = runs[k].outL[i];
-                    states[lanes] = &state;
-                    lane[lanes++] = k;
-                }
-                fenkfilter::processLadderLanes (states, in, fc, res, lanes, applied1.config.slope24, rate, y1);
-                for (int n = 0; n < lanes; ++n)
-                    y1[n] = in[n] + (y1[n] - in[n]) * g.w1[i];
-            }
+            fenkfilter::processLadderLanes (states, in, fc, res, lanes, applied1.config.slope24, rate, y1);
             for (int n = 0; n < lanes; ++n)
             {
                 const float x = in[n];
-                float y = y1[n];
-                if (g.bodyOn[i])
-                    y = fenkfilter::processBody (voices[lane[n]]->body[0], body, y, g.bodyMix[i], s.bodyGains);
-                if (g.typeFade[i] < 1.0f)
-                    y *= g.typeFade[i];
-                y = g.section[i] < 1.0f ? x + (y - x) * g.section[i] : y;
-                left[lane[n]] = right[lane[n]] = y;
+                left[lane[n]] = right[lane[n]] = finish (x, x + (y1[n] - x) * g.w1[i], voices[lane[n]]->body[0], i);
             }
         }
         else

@@ -220,11 +220,11 @@ private:
     bool filtersPassThrough (Stretch& g, const FenkRenderSettings& s) const noexcept;
     // One voice's amplifier and pan through such a stretch, added into g's sums.
     void addDry (const VoiceRun& run, Stretch& g, const FenkRenderSettings& s) const noexcept;
-    // Filter 1's LADDER of the group through ladderBlock from sample start to
-    // the end of the samples that filterAndSum gives the voices' LADDERs side
-    // by side; returns that end.
+    // Filter 1's LADDER of the group on one channel through ladderBlock from
+    // sample start to the end of the samples where filter 1 runs alone with
+    // the same stereo flag; returns that end.
     int runLadderBlock (FenkVoice* const* voices, const VoiceRun* runs, int count, const Stretch& g,
-                        const FenkRenderSettings& s, int start) noexcept;
+                        const FenkRenderSettings& s, int start, int channel) noexcept;
 
     float filterVoiceSample (FenkVoice& v, int channel, float x, const FenkRenderSettings& s, const Stretch& g, int i,
                              float envLevel, float env2Level) noexcept;
@@ -249,6 +249,7 @@ private:
     FenkVoiceLayers layers; // FM, AIR, MESH and the harmonic peak around the oscillator
     fenkfilter::BodyCoefficients body;
     fenkfilter::LadderBlock ladderBlock; // working state of runLadderBlock
+    float ladderRight[fenkfilter::blockLength][fenkfilter::maxLanes]; // its right channel's samples
     int bodyCountdown = 0;
 
     // Per-sample panning for this block (decided in beginBlock), the 3 ms
