@@ -11,6 +11,35 @@ double finiteOr (double x, double fallback) noexcept { return std::isfinite (x) 
 
 // FM FIXED 0..1 to 10^(4x) Hz; 0 means the modulator follows the note.
 double fixedFrequency (float fixed) noexcept { return fixed > 0.0f ? std::pow (10.0, 4.0 * fixed) : 0.0; }
+// The voice's modulator through a run: read (m, i) is the source at m
+// cycles for sample i. PM turns each phases[i] into the read index, RING
+// and AM leave the phases and give the factors.
+template <typename Read>
+void runModulator (FenkVoice& v, const FenkVoiceLayers::Stretch& g, double rate, FenkVoiceLayers::Run& run,
+                   double* phases, int length, Read&& read) noexcept
+{
+    double phase = v.fmPhase, last = v.fmHistory, previous = v.fmHistoryPrevious;
+    const bool pm = g.fmMode == fenkfm::pm;
+    for (int i = 0; i < length; ++i)
+    {
+        const double increment = fenkfm::modulatorIncrement (g.fmFixedHz[i], g.fmFineRatio[i], rate,
+                                                             run.carrierIncrement[i], g.fmRatio);
+        const float y = fenkfm::nextModulator (phase, last, previous, g.fmOffset[i], g.fmFeedback[i], g.fmFeedbackSmooth,
+                                               increment, [&read, i] (double m) noexcept { return read (m, i); });
+        if (pm)
+        {
+            run.fmFactor[i] = 1.0f;
+            phases[i] = fenkfm::modulatedIndex (phases[i], y, g.fmIndex[i]);
+        }
+        else
+        {
+            run.fmFactor[i] = fenkfm::outputFactor (g.fmMode, y, g.fmAmount[i]);
+        }
+    }
+    v.fmPhase = phase;
+    v.fmHistory = last;
+    v.fmHistoryPrevious = previous;
+}
 } // namespace
 
 void FenkVoiceLayers::prepare (double sampleRate) noexcept
@@ -102,41 +131,71 @@ void FenkVoiceLayers::beforeOscillator (FenkVoice& v, const Stretch& g, const do
     }
     for (int i = 0; i < length; ++i)
         run.carrierIncrement[i] *= pitchRatio[i] * v.bendRatio;
-    if (g.fm)
+    if (! g.fm)
+        return;
+
+    bool feedback = false;
+    for (int i = 0; i < length; ++i)
+        feedback = feedback || g.fmFeedback[i] > 0.0f;
+    if (! feedback)
+    {
+        // Without feedback the modulator's phases do not depend on its
+        // outputs: all phases first, then the source over the whole run
+        // (the SELF table read as one run), then PM, RING or AM.
+        double m[maxLength];
+        float y[maxLength];
+        double phase = v.fmPhase;
         for (int i = 0; i < length; ++i)
-            phases[i] = fmStep (v, g, i, run.carrierIncrement[i], phases[i], set, sel[i], blur[i], run);
-}
+        {
+            m[i] = (double) g.fmOffset[i] + phase;
+            phase += fenkfm::modulatorIncrement (g.fmFixedHz[i], g.fmFineRatio[i], rate, run.carrierIncrement[i], g.fmRatio);
+            if (phase >= 1.0)
+                phase -= 1.0;
+            if (! (phase >= 0.0 && phase < 1.0))
+                phase = std::isfinite (phase) ? phase - std::floor (phase) : 0.0;
+        }
+        v.fmPhase = phase;
+        if (! g.fmSelf)
+        {
+            for (int i = 0; i < length; ++i)
+                y[i] = fenkfm::sine (m[i]);
+        }
+        else if (set == nullptr || set->banks.empty())
+        {
+            std::fill (y, y + length, 0.0f);
+        }
+        else
+        {
+            for (int i = 0; i < length; ++i)
+                m[i] = fenkfm::selfTableIndex (m[i]);
+            fenkwave::readVoiceRun (*set, sel, blur, v.modulatorMip, m, y, length);
+            for (int i = 0; i < length; ++i)
+                y[i] = std::isfinite (y[i]) ? std::clamp (y[i], -1.0f, 1.0f) : 0.0f;
+        }
+        if (length >= 2)
+            v.fmHistoryPrevious = y[length - 2], v.fmHistory = y[length - 1];
+        else if (length == 1)
+            v.fmHistoryPrevious = v.fmHistory, v.fmHistory = y[0];
 
-double FenkVoiceLayers::fmStep (FenkVoice& v, const Stretch& g, int i, double carrierIncrement, double phase,
-                                const FenkTableSet* set, const fenkwave::FrameSelection& sel, float blur, Run& run) const noexcept
-{
-    const double increment = fenkfm::modulatorIncrement (g.fmFixedHz[i], g.fmFineRatio[i], rate, carrierIncrement, g.fmRatio);
-    float y;
+        if (g.fmMode == fenkfm::pm)
+            for (int i = 0; i < length; ++i)
+                phases[i] = fenkfm::modulatedIndex (phases[i], y[i], g.fmIndex[i]);
+        else
+            for (int i = 0; i < length; ++i)
+                run.fmFactor[i] = fenkfm::outputFactor (g.fmMode, y[i], g.fmAmount[i]);
+        return;
+    }
+
     if (g.fmSelf)
-    {
-        y = fenkfm::nextModulator (v.fmPhase, v.fmHistory, v.fmHistoryPrevious, g.fmOffset[i], g.fmFeedback[i],
-                                   g.fmFeedbackSmooth, increment, [&] (double m) noexcept
-                                   {
-                                       if (set == nullptr || set->banks.empty())
-                                           return 0.0f;
-                                       const float x = fenkwave::readVoiceSample (blur, *set, sel, v.modulatorMip,
-                                                                                  fenkfm::selfTableIndex (m));
-                                       return std::clamp (x, -1.0f, 1.0f);
-                                   });
-    }
+        runModulator (v, g, rate, run, phases, length, [&] (double m, int i) noexcept
+        {
+            if (set == nullptr || set->banks.empty())
+                return 0.0f;
+            const float x = fenkwave::readVoiceSample (blur[i], *set, sel[i], v.modulatorMip, fenkfm::selfTableIndex (m));
+            return std::clamp (x, -1.0f, 1.0f);
+        });
     else
-    {
-        y = fenkfm::nextModulator (v.fmPhase, v.fmHistory, v.fmHistoryPrevious, g.fmOffset[i], g.fmFeedback[i],
-                                   g.fmFeedbackSmooth, increment, fenkfm::sine);
-    }
-
-    if (g.fmMode == fenkfm::pm)
-    {
-        run.fmFactor[i] = 1.0f;
-        return fenkfm::modulatedIndex (phase, y, g.fmIndex[i]);
-    }
-    run.fmFactor[i] = fenkfm::outputFactor (g.fmMode, y, g.fmAmount[i]);
-    return phase;
+        runModulator (v, g, rate, run, phases, length, [] (double m, int) noexcept { return fenkfm::sine (m); });
 }
 
 float FenkVoiceLayers::meshSample (FenkVoice& v, const Stretch& g, int i, const Run& run, const FenkTableSet* set,

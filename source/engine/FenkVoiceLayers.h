@@ -85,8 +85,6 @@ public:
     const FenkBandDelayLayer::Coefficients& bandDelayCoefficients() const noexcept { return bandDelay; }
 
 private:
-    double fmStep (FenkVoice& v, const Stretch& g, int i, double carrierIncrement, double phase, const FenkTableSet* set,
-                   const fenkwave::FrameSelection& sel, float blur, Run& run) const noexcept;
     float meshSample (FenkVoice& v, const Stretch& g, int i, const Run& run, const FenkTableSet* set,
                       const fenkwave::FrameSelection& sel, float noise, float oscillator) const noexcept;
 

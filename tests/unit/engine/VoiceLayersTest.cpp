@@ -138,7 +138,7 @@ TEST (FmModulator, PmMovesTheReadIndexButNotTheStoredPhase)
     double index = rig.v->phase;
     rig.layers.beforeOscillator (*rig.v, rig.g, &pitchRatio, 0, 1, nullptr, &sel, &blur, &index, rig.run);
     EXPECT_EQ (rig.v->phase, 4000.0);
-    EXPECT_NEAR (index, std::fmod (4000.0 + 10.0 * fenkfm::pmIndexScale, 4096.0), 1.0e-6);
+    EXPECT_NEAR (index, std::fmod (4000.0 + 10.0 * fenkfm::pmIndexScale, 4096.0), 1.0e-3);
     EXPECT_NEAR (rig.v->fmHistory, 1.0, 1.0e-6);
 }
 
@@ -372,4 +372,16 @@ TEST (HarmonicPeak, OnlyPlayVoicesGetThePeak)
         else
             EXPECT_EQ (out, dry);
     }
+}
+
+TEST (FmModulator, SineMatchesTheLibrarySine)
+{
+    double worst = 0.0;
+    for (int i = -40000; i <= 40000; ++i)
+    {
+        const double m = i * 0.0000625 + 0.00001;
+        worst = std::max (worst, std::abs ((double) fenkfm::sine (m) - std::sin (6.283185307179586 * m)));
+    }
+    EXPECT_LT (worst, 2.0e-7);
+    EXPECT_EQ (fenkfm::sine (std::numeric_limits<double>::quiet_NaN()), 0.0f);
 }

@@ -233,3 +233,28 @@ TEST (VoiceRenderLayers, NonFiniteBlockValuesGiveFiniteOutput)
         EXPECT_TRUE (allFiniteAndBelow (r, 10.0f)) << bad;
     }
 }
+
+TEST (VoiceRenderLayers, TheModulatorRunsTheSameWithAndWithoutFeedbackInTheLimit)
+{
+    // Without feedback the modulator runs a whole stretch at once; with the
+    // slightest feedback it runs sample by sample. Both give one sound.
+    for (bool self : { false, true })
+        for (int mode : { fenkfm::pm, fenkfm::ring })
+        {
+            std::vector<float> out[2];
+            for (int k = 0; k < 2; ++k)
+            {
+                LayerRender f;
+                f.startVoice (330.0);
+                f.fm (mode, 0.7f, 1.5f, self);
+                f.settings.fmPhase.setCurrentAndTargetValue (0.3f);
+                f.settings.fmFeedback.setCurrentAndTargetValue (k == 0 ? 0.0f : 1.0e-9f);
+                out[k] = f.run (4800, nullptr, 100);
+            }
+            double worst = 0.0;
+            for (size_t i = 0; i < out[0].size(); ++i)
+                worst = std::max (worst, (double) std::abs (out[0][i] - out[1][i]));
+            EXPECT_LT (worst, 1.0e-4) << self << " " << mode;
+            EXPECT_GT (rmsDifference (out[0], std::vector<float> (out[0].size(), 0.0f)), 0.01);
+        }
+}
