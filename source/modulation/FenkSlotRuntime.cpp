@@ -1,6 +1,7 @@
 #include "modulation/FenkSlotRuntime.h"
 
 #include "modulation/FenkModEngine.h"
+#include "modulation/FenkSourceClock.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,25 +12,10 @@ namespace
 {
 constexpr double twoPi = 6.283185307179586;
 
-double wrapPhase (double p) noexcept
-{
-    if (! std::isfinite (p))
-        return 0.0;
-    p -= std::floor (p);
-    return p >= 1.0 ? 0.0 : p;
-}
-
 float smootherstep (float t) noexcept { return t * t * t * (t * (6.0f * t - 15.0f) + 10.0f); }
 
 float finiteOr (float v, float fallback) noexcept { return std::isfinite (v) ? v : fallback; }
 
-// A glide time (glide x 0.5 s) and a step as a one-pole toward target.
-float glideToward (float output, float target, OnePoleCache& cache, float glide, double sampleRate) noexcept
-{
-    const float dt = (float) (1.0 / std::max (std::isfinite (sampleRate) ? sampleRate : 1.0, 1.0));
-    const float k = onePoleCoefCached (cache, finiteOr (glide, 0.0f) * 0.5f, dt);
-    return finiteOr (output + k * (target - output), target);
-}
 } // namespace
 
 float chaosValue (SlotRuntime& rt, int shape, float rateHz, bool advance) noexcept
@@ -53,7 +39,7 @@ void randomStep (SlotRuntime& rt) noexcept
 float lfoShapeValue (SlotRuntime& rt, int shape, double phase, float stepSeconds, bool advance,
                      float chaosRate) noexcept
 {
-    const double p = wrapPhase (phase);
+    const double p = wrapCyclePhase (phase);
     const float pf = (float) p;
     const float prev = rt.lfoRandom.prev, next = rt.lfoRandom.next;
     switch (shape)
@@ -88,7 +74,7 @@ float lfoShapeValue (SlotRuntime& rt, int shape, double phase, float stepSeconds
 float stepSequenceValue (SlotRuntime& rt, const ModStepSequence& seq, double phase, float glide,
                          double sampleRate) noexcept
 {
-    const int index = ModStepSequence::stepIndexAt (seq, wrapPhase (phase));
+    const int index = ModStepSequence::stepIndexAt (seq, wrapCyclePhase (phase));
     if (index != rt.stepIndex)
     {
         rt.stepIndex = index;
@@ -111,37 +97,6 @@ float stepSequenceValue (SlotRuntime& rt, const ModStepSequence& seq, double pha
     }
     rt.stepOutput = glideToward (rt.stepOutput, rt.stepTarget, rt.stepCache, glide, sampleRate);
     return rt.stepOutput;
-}
-
-float pachinkoStep (PachinkoRuntime& p, juce::Random& random, int cells, double phase, float lock, float scatter,
-                    float tilt, float grid, float glide, double sampleRate) noexcept
-{
-    const int h = std::clamp (cells, 1, PachinkoRuntime::maxCells);
-    const double scaled = std::floor (h * wrapPhase (phase));
-    const int i = (int) std::clamp (scaled, 0.0, (double) (h - 1));
-    if (i != p.cell)
-    {
-        if (i < p.cell)
-            p.wrapped = true;
-        p.cell = i;
-        const bool keep = p.wrapped && std::clamp (finiteOr (lock, 0.0f), 0.0f, 1.0f) > drawUnit (random);
-        if (! keep)
-        {
-            const float u = drawUnit (random);
-            float v = std::clamp ((2.0f * u - 1.0f) * finiteOr (scatter, 0.0f) + finiteOr (tilt, 0.0f), -1.0f, 1.0f);
-            const float g = std::min (finiteOr (grid, 0.0f), 1.0f);
-            if (g > 0.0005f)
-            {
-                const float w = std::round (g * 30.0f + 2.0f);
-                const float size = 2.0f / (w - 1.0f);
-                v = std::clamp (std::round ((v + 1.0f) / size) * size - 1.0f, -1.0f, 1.0f);
-            }
-            p.values[(size_t) i] = v;
-        }
-    }
-    p.target = p.values[(size_t) i];
-    p.output = glideToward (p.output, p.target, p.cache, glide, sampleRate);
-    return p.output;
 }
 
 //==============================================================================

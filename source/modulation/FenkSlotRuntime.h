@@ -3,6 +3,7 @@
 #include "modulation/FenkFollower.h"
 #include "modulation/FenkModRandom.h"
 #include "modulation/FenkModStepSequence.h"
+#include "modulation/FenkPachinko.h"
 #include "modulation/FenkSlotFunctions.h"
 #include "processor/FenkTempoSync.h"
 
@@ -29,18 +30,6 @@ enum LfoShape : int32_t
     shapeLorenz = 8, shapeRossler = 9,
 };
 inline bool isRandomLfoShape (int shape) noexcept { return shape >= shapeSteppyRnd && shape <= shapePerlinRnd; }
-
-// PACHINKO's loop of up to 16 cells (the global form; per voice each voice
-// keeps one of its own).
-struct PachinkoRuntime
-{
-    static constexpr int maxCells = 16;
-    int32_t cell = -1;          // the cell now playing, -1 before the first
-    std::array<float, maxCells> values {};
-    bool wrapped = false;       // a cycle has completed: LOCK may keep old values
-    float target = 0.0f, output = 0.0f;
-    OnePoleCache cache;
-};
 
 struct SlotRuntime
 {
@@ -111,12 +100,6 @@ void randomStep (SlotRuntime& rt) noexcept;
 // time glide x 0.5 at step 1 / sampleRate.
 float stepSequenceValue (SlotRuntime& rt, const ModStepSequence& sequence, double phase, float glide,
                          double sampleRate) noexcept;
-
-// PACHINKO at phase 0..1 over `cells` (1..16) cells: each new cell draws a
-// scattered, tilted, optionally quantised value unless LOCK keeps the old
-// one; the output glides like STEP.
-float pachinkoStep (PachinkoRuntime& p, juce::Random& random, int cells, double phase, float lock,
-                    float scatter, float tilt, float grid, float glide, double sampleRate) noexcept;
 
 // The polarity stage: a naturally bipolar value becomes 0..1, FLIP reverses
 // it, and a BI slot maps it back to -1..1.
