@@ -13,6 +13,7 @@
 #include "fx/FenkGrind.h"
 #include "fx/FenkSaturate.h"
 #include "modulation/FenkAhdsrEnvelope.h"
+#include "modulation/FenkPachinko.h"
 #include "modulation/FenkSlotFunctions.h"
 
 #include <array>
@@ -171,11 +172,15 @@ struct FenkVoice
         float from = 0.0f, to = 0.0f, slewed = 0.0f;
         juce::Random random;
         bool flag = false;
+        talven::PachinkoRuntime loop;   // the PER-VOICE loop's cells and glide
+        double phase = 0.0;             // its cycle phase 0..1
         void clear() noexcept
         {
             positionA = positionB = -1.0f;
             value = from = to = slewed = 0.0f;
             flag = false;
+            loop = talven::PachinkoRuntime();
+            phase = 0.0;
         }
     };
     std::array<PachinkoState, numModSlots> pachinko {};
