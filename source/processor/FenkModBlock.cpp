@@ -853,6 +853,18 @@ void FenkModBlock::advance (Engine& e, const Inputs& in) noexcept
                 v.msegPhases[(size_t) s] = phase;
                 v.slotOutputs[(size_t) s] = sampleTable2048 (in.shapes->activeMsegTable (s), phase);
             }
+            else if (st.sourceType == sourcePachinko && st.perVoice != 0)
+            {
+                // Each voice plays its own loop from its note-on.
+                auto& vp = v.pachinko[(size_t) s];
+                double phase = vp.phase + (double) e.runtime[(size_t) s].phaseStep * n;
+                phase = std::isfinite (phase) ? phase - std::floor (phase) : 0.0;
+                vp.phase = phase;
+                vp.slewed = pachinkoStep (vp.loop, vp.random, e.pachinkoCellCount (s), phase, pachLock[(size_t) s],
+                                          pachScatter[(size_t) s], pachTilt[(size_t) s], pachGrid[(size_t) s],
+                                          e.runtime[(size_t) s].glideValue, blockRate);
+                v.slotOutputs[(size_t) s] = vp.slewed;
+            }
             else if (st.sourceType == sourceContext && st.perVoice != 0)
                 v.slotOutputs[(size_t) s] = isVoiceContext (st.contextSource) ? voiceContextValue (v, st.contextSource, in)
                                                                               : v.contextLatch[(size_t) s];

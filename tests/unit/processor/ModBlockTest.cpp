@@ -596,3 +596,38 @@ TEST (ModBlock, SideChainFollowerReadsTheSideChainInput)
     }
     EXPECT_LT (p->modEngine.runtime[0].output, 0.01f);
 }
+
+TEST (ModBlock, PerVoicePachinkoPlaysALoopInEveryVoice)
+{
+    ModRig rig;
+    rig.use (0, sourcePachinko, true);
+    rig.slot (0).pachinko = { 4, true };
+    rig.refresh (0);
+    ASSERT_EQ (rig.slot (0).perVoice, 1);
+    rig.set (0, "rate", 0.6f);
+    rig.set (0, "scatter", 1.0f);
+    rig.set (0, "grid", 0.0f);
+    rig.set (0, "carry", 0.0f);
+    rig.run (1, ModRig::noteOn ({ 60, 67 }));
+    std::set<float> seen;
+    for (int k = 0; k < 80; ++k)
+    {
+        rig.run (1);
+        seen.insert (rig.rt (0).output);
+        ASSERT_TRUE (std::isfinite (rig.rt (0).output));
+        ASSERT_LE (std::abs (rig.rt (0).output), 1.0f);
+    }
+    EXPECT_GT (seen.size(), 4u); // the newest voice's loop moves
+    std::vector<const FenkVoice*> voices;
+    for (int i = 0; i < rig.p->voicePool.count(); ++i)
+        if (rig.p->voicePool[i].isSounding())
+            voices.push_back (&rig.p->voicePool[i]);
+    ASSERT_GE (voices.size(), 2u);
+    // Each voice has its own generator: their loops differ.
+    EXPECT_NE (voices[0]->pachinko[0].loop.values, voices[1]->pachinko[0].loop.values);
+    for (const auto* v : voices)
+    {
+        EXPECT_GE (v->pachinko[0].loop.cell, 0);
+        EXPECT_LT (v->pachinko[0].loop.cell, 4);
+    }
+}
