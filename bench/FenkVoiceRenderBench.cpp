@@ -3,8 +3,10 @@
 //   fenk_bench_voices [notes] [unison] [seconds] [filter type] [sse2] [spread]
 // filter type -1 leaves filter 1 out (its weight at 0): the oscillator,
 // envelopes and amplifier alone. "sse2" keeps the LADDER on its SSE2 path
-// (as on a processor without AVX2 and FMA); "spread" reads the two channels
-// at positions 0.3 apart (stereo voices).
+// (as on a processor without AVX2 and FMA) and the oscillator reads on their
+// portable path; "spread" reads the two channels at positions 0.3 apart
+// (stereo voices).
+#include "engine/FenkCpuFeatures.h"
 #include "engine/FenkVoiceRender.h"
 
 #include <chrono>
@@ -22,7 +24,10 @@ int main (int argc, char** argv)
     for (int a = 5; a < argc; ++a)
     {
         if (std::strcmp (argv[a], "sse2") == 0)
+        {
             fenkfilter::setLadderSimd (fenkfilter::LadderSimd::sse2);
+            fenkcpu::allowAvx2 (false);
+        }
         spread = spread || std::strcmp (argv[a], "spread") == 0;
     }
     constexpr double rate = 48000.0;
@@ -75,9 +80,9 @@ int main (int argc, char** argv)
     }
     const double elapsed = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
     const double audio = (double) blocks * block / rate;
-    std::printf ("%d notes x %d unison = %d voices, filter type %d, %.1f s at 48 kHz, 512-sample blocks, LADDER %s%s\n",
+    std::printf ("%d notes x %d unison = %d voices, filter type %d, %.1f s at 48 kHz, 512-sample blocks, LADDER %s, reads %s%s\n",
                  notes, unison, voices, filterType, audio, fenkfilter::ladderBlockAvailable() ? "AVX2" : "SSE2",
-                 spread ? ", stereo spread" : "");
+                 fenkcpu::useAvx2() ? "AVX2" : "portable", spread ? ", stereo spread" : "");
     std::printf ("realtime factor  %.1fx\n", audio / elapsed);
     std::printf ("ns/voice-sample  %.1f\n", elapsed * 1.0e9 / ((double) blocks * block * voices));
     return 0;
