@@ -7,6 +7,10 @@ namespace
 constexpr double twoPi = 6.283185307179586;
 constexpr float crossoverHz[4] { 250.0f, 700.0f, 1800.0f, 4500.0f };
 constexpr float bandCentresHz[FenkBandDelayLayer::numBands] { 150.0f, 420.0f, 1100.0f, 2850.0f, 7000.0f };
+// Twice their log2: a band's table position is 2 log2 (centre / f0).
+const float bandCentresLog2x2[FenkBandDelayLayer::numBands] { 2.0f * std::log2 (150.0f), 2.0f * std::log2 (420.0f),
+                                                              2.0f * std::log2 (1100.0f), 2.0f * std::log2 (2850.0f),
+                                                              2.0f * std::log2 (7000.0f) };
 constexpr float colourCutoffHz = 700.0f;
 constexpr int highestBand = 16; // the table's band levels run 0..16
 
@@ -100,10 +104,10 @@ void FenkBandDelayLayer::setup (const Coefficients& c, float amount, float colou
     // band's centre, in harmonics of the note.
     float levels[numBands];
     float loudest = -1.0e9f;
+    const float fundamentalLog2x2 = 2.0f * std::log2 (fundamental);
     for (int b = 0; b < numBands; ++b)
     {
-        const float centre = bandCentresHz[b];
-        float o = centre > fundamental ? 2.0f * std::log2 (centre / fundamental) : 0.0f;
+        float o = bandCentresHz[b] > fundamental ? bandCentresLog2x2[b] - fundamentalLog2x2 : 0.0f;
         float extra = 0.0f;
         if (o > (float) highestBand)
         {
