@@ -24,8 +24,8 @@ struct Ops
 {
     using V = __m256;
     static constexpr int width = 8;
-    static V load (const float* p) noexcept { return _mm256_load_ps (p); }
-    static void store (float* p, V v) noexcept { _mm256_store_ps (p, v); }
+    static V load (const float* p) noexcept { return _mm256_loadu_ps (p); } // the rows are aligned; loadu keeps an unaligned owner safe
+    static void store (float* p, V v) noexcept { _mm256_storeu_ps (p, v); }
     static V set1 (float v) noexcept { return _mm256_set1_ps (v); }
     static V add (V a, V b) noexcept { return _mm256_add_ps (a, b); }
     static V sub (V a, V b) noexcept { return _mm256_sub_ps (a, b); }
