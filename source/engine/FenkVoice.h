@@ -195,6 +195,9 @@ struct FenkVoice
     fenkfx::Grind fxGrind;
     fenkfx::Chorus fxChorus;
     fenkfx::Delay fxDelay;
+    // SATURATE, GRIND, CHORUS: the copy was reset in the effect's present
+    // fully-off stretch (cleared whenever the effect is not fully off).
+    std::array<bool, 3> effectOffReset {};
     // Resets the four per-voice effects' running state (settings untouched).
     void resetEffects() noexcept;
 

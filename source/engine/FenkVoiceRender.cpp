@@ -2,6 +2,7 @@
 #include "engine/FenkPanLaw.h"
 #include "engine/FenkPositionDisplay.h"
 #include "engine/FenkResoSetup.h"
+#include "engine/FenkVoiceEffects.h"
 #include "processor/FenkSampleFunctions.h"
 
 #include <algorithm>
@@ -480,6 +481,10 @@ struct FenkVoiceRender::VoiceRun
     double phases[maxLength];
     float outL[maxLength], outR[maxLength];
     FenkVoiceLayers::Run layers;
+    // While an effect runs inside the voices: the voice's effect buffers at
+    // the stretch's first sample, which take its output instead of the sums.
+    float* effectL = nullptr;
+    float* effectR = nullptr;
 };
 
 void FenkVoiceRender::advanceVoice (FenkVoice& v, const Stretch& g, const FenkRenderSettings& s, bool callStart,
@@ -975,8 +980,10 @@ void FenkVoiceRender::filterAndSum (FenkVoice* const* voices, VoiceRun* runs, in
         {
             if (i >= runs[k].length)
                 continue;
-            g.sumL[i] += runs[k].voiceGain[i] * left[k] * runs[k].panL[i];
-            g.sumR[i] += runs[k].voiceGain[i] * right[k] * runs[k].panR[i];
+            float* outL = runs[k].effectL != nullptr ? runs[k].effectL : g.sumL;
+            float* outR = runs[k].effectR != nullptr ? runs[k].effectR : g.sumR;
+            outL[i] += runs[k].voiceGain[i] * left[k] * runs[k].panL[i];
+            outR[i] += runs[k].voiceGain[i] * right[k] * runs[k].panR[i];
         }
     }
 }
@@ -1012,8 +1019,8 @@ void FenkVoiceRender::addDry (const VoiceRun& run, Stretch& g, const FenkRenderS
         const float* __restrict x = run.outL;
         const float* __restrict pl = run.panL;
         const float* __restrict pr = run.panR;
-        float* __restrict sumL = g.sumL;
-        float* __restrict sumR = g.sumR;
+        float* __restrict sumL = run.effectL != nullptr ? run.effectL : g.sumL;
+        float* __restrict sumR = run.effectR != nullptr ? run.effectR : g.sumR;
         for (int i = 0; i < run.length; ++i)
         {
             const float y = gain[i] * x[i];
@@ -1022,18 +1029,33 @@ void FenkVoiceRender::addDry (const VoiceRun& run, Stretch& g, const FenkRenderS
         }
         return;
     }
+    float* outL = run.effectL != nullptr ? run.effectL : g.sumL;
+    float* outR = run.effectR != nullptr ? run.effectR : g.sumR;
     for (int i = 0; i < run.length; ++i)
     {
         const float l = dry (run.outL[i], i);
         const float r = g.stereo[i] ? dry (run.outR[i], i) : l;
-        g.sumL[i] += run.voiceGain[i] * l * run.panL[i];
-        g.sumR[i] += run.voiceGain[i] * r * run.panR[i];
+        outL[i] += run.voiceGain[i] * l * run.panL[i];
+        outR[i] += run.voiceGain[i] * r * run.panR[i];
     }
 }
 
 void FenkVoiceRender::render (FenkVoicePool& pool, FenkTableGenerator& generator, FenkRenderSettings& s,
                               float* left, float* right, int start, int count) noexcept
 {
+    // The voices' effect buffers hold one call: a longer one (a host block
+    // beyond the prepared size) renders in pieces of that length.
+    if (s.voiceFx.any && pool.count() > 0)
+    {
+        const int capacity = (int) std::min (pool[0].effectLeft.size(), pool[0].effectRight.size());
+        if (capacity > 0 && count > capacity)
+        {
+            for (int done = 0; done < count; done += capacity)
+                render (pool, generator, s, left, right, start + done, std::min (capacity, count - done));
+            return;
+        }
+    }
+
     // Set-up: the voices sounding at the start of the call, in pool order,
     // and the newest of them.
     const int numVoices = pool.count();
@@ -1057,11 +1079,14 @@ void FenkVoiceRender::render (FenkVoicePool& pool, FenkTableGenerator& generator
             for (auto& r : v.filterRamps)
                 r.valid = false;
     }
-    // (The per-voice effect buffers are cleared here once per-voice effects
-    // run inside the voices.)
+    // 3. Effects inside the voices: their buffers take this call's output.
+    const bool toEffects = s.voiceFx.any;
+    if (toEffects)
+        fenkvoicefx::beginCall (pool, count);
 
     if (count <= 0 || left == nullptr)
     {
+        fenkvoicefx::runPass (pool, s.voiceFx, left, right, start, count, rate);
         updateDisplay (pool, rendered, numRendered, newest, s);
         return;
     }
@@ -1096,6 +1121,11 @@ void FenkVoiceRender::render (FenkVoicePool& pool, FenkTableGenerator& generator
                 {
                     group[count] = &pool[vi];
                     advanceVoice (pool[vi], g, s, done == 0, runs[count]);
+                    auto& run = runs[count];
+                    run.effectL = toEffects ? pool[vi].effectLeft.data() + done : nullptr;
+                    run.effectR = toEffects ? pool[vi].effectRight.data() + done : nullptr;
+                    if (toEffects && run.length > 0)
+                        pool[vi].hasAudio = true;
                     ++count;
                 }
             if (count > 0 && dry)
@@ -1141,9 +1171,10 @@ void FenkVoiceRender::render (FenkVoicePool& pool, FenkTableGenerator& generator
     }
 
     // After the loop: the voices rendered grow older by the call, the
-    // display list is rebuilt. (The per-voice effect pass follows here.)
+    // voices run their effects, the display list is rebuilt.
     for (int k = 0; k < numRendered; ++k)
         pool[rendered[k]].age += count;
+    fenkvoicefx::runPass (pool, s.voiceFx, left, right, start, count, rate);
     updateDisplay (pool, rendered, numRendered, newest, s);
 }
 

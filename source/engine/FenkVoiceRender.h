@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/FenkTableGenerator.h"
+#include "engine/FenkVoiceEffects.h"
 #include "engine/FenkVoicePool.h"
 #include "engine/FenkLadderBlock.h"
 #include "engine/FenkVoiceFilter.h"
@@ -149,6 +150,9 @@ struct FenkRenderSettings
 
     // The block's offset of "voice_level" (the voices apply it).
     float voiceLevelOffset = 0.0f;
+
+    // The effects that run inside the voices this block.
+    FenkVoiceEffectSettings voiceFx;
 
     // Prepares every ramp for the rate with its time (15 ms, pitch 10 ms,
     // enable ramps 10 ms) and takes the current targets at once.

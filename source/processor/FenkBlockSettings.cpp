@@ -222,6 +222,25 @@ void FenkAudioProcessor::updateEffectSettings (int n) noexcept
             perVoiceFxDry.setSize (2, n, false, false, true); // only a block longer than any before
         perVoiceFxDry.clear (0, n);
     }
+
+    // What the voices' own effect pass reads this block.
+    auto& vfx = renderSettings.voiceFx;
+    vfx.any = any;
+    vfx.params = &fxParams;
+    vfx.bpm = fxTempo;
+    vfx.count = 0;
+    vfx.order.fill (-1);
+    for (int k = 0; k < perVoiceFx.count && vfx.count < FenkVoiceEffectSettings::numPolyTypes; ++k)
+        vfx.order[(size_t) vfx.count++] = perVoiceFx.order[(size_t) k];
+    for (int t = 0; t < FenkVoiceEffectSettings::numPolyTypes; ++t)
+    {
+        vfx.poly[(size_t) t] = perVoiceFx.enabled[(size_t) t];
+        vfx.ramps[(size_t) t] = fxRack.modSwitchGains (t);
+        vfx.fullyOff[(size_t) t] = fxRack.isModSwitchedOff (t);
+    }
+    vfx.scratch[0] = perVoiceFxDry.getWritePointer (0);
+    vfx.scratch[1] = perVoiceFxDry.getWritePointer (1);
+    vfx.scratchLength = perVoiceFxDry.getNumSamples();
 }
 
 //==============================================================================

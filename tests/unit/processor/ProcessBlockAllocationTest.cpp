@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include "processor/FenkAudioProcessor.h"
 #include "state/FenkModTargetTable.h"
+#include "support/FenkTestUtils.h"
 
 #include <cstdlib>
 #include <memory>
@@ -47,6 +48,35 @@ long allocationsDuring (FenkAudioProcessor& p, juce::AudioBuffer<float>& buffer,
     p.processBlock (buffer, midi);
     countingAllocations = false;
     return allocationCount;
+}
+
+// Block modulation that reaches on/off targets, bound to a processor.
+struct TargetModulation
+{
+    explicit TargetModulation (FenkAudioProcessor& p)
+    {
+        p.blockModulation.offsets = offsets.data();
+        p.blockModulation.modulated = modulated.get();
+    }
+    std::vector<float> offsets = std::vector<float> ((size_t) fenkblocktarget::count, 0.0f);
+    std::unique_ptr<bool[]> modulated { new bool[(size_t) fenkblocktarget::count]() };
+};
+
+void setPlain (FenkAudioProcessor& p, const char* id, float value)
+{
+    auto* param = p.parameters.getParameter (id);
+    ASSERT_NE (param, nullptr) << id;
+    param->setValueNotifyingHost (param->convertTo0to1 (value));
+}
+
+// The first blocks may pick up a table set.
+void warmUp (FenkAudioProcessor& p, juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    for (int k = 0; k < 8; ++k)
+    {
+        midi.clear();
+        p.processBlock (buffer, midi);
+    }
 }
 } // namespace
 
@@ -174,34 +204,22 @@ TEST (ProcessBlockAllocation, NoAllocationWithEverySectionOn)
     p.setFilter2Active (true, nullptr);
     for (int t = 0; t < fenkfx::numFxTypes; ++t)
         p.setFxBypass (t, false, nullptr);
-    auto set = [&p] (const char* id, float value)
-    {
-        auto* param = p.parameters.getParameter (id);
-        ASSERT_NE (param, nullptr) << id;
-        param->setValueNotifyingHost (param->convertTo0to1 (value));
-    };
-    set ("fm_amount", 0.5f);
-    set ("air", 0.4f);
-    set ("body_mix", 0.5f);
-    set ("fxSat_poly", 1.0f);
-    set ("fxDelay_key", 1.0f);
+    setPlain (p, "fm_amount", 0.5f);
+    setPlain (p, "air", 0.4f);
+    setPlain (p, "body_mix", 0.5f);
+    setPlain (p, "fxSat_poly", 1.0f);
+    setPlain (p, "fxDelay_key", 1.0f);
     p.prepareToPlay (48000.0, block);
 
-    std::vector<float> offsets ((size_t) fenkblocktarget::count, 0.0f);
-    std::unique_ptr<bool[]> modulated (new bool[(size_t) fenkblocktarget::count]());
-    modulated[fenkblocktarget::fxSatOn + 2] = true;
+    TargetModulation mod (p);
+    auto& offsets = mod.offsets;
+    mod.modulated[fenkblocktarget::fxSatOn + 2] = true;
     offsets[fenkblocktarget::fxSatOn + 2] = 0.2f;
-    p.blockModulation.offsets = offsets.data();
-    p.blockModulation.modulated = modulated.get();
 
     juce::MidiBuffer midi;
     midi.ensureSize (4096);
     juce::AudioBuffer<float> buffer (2, block);
-    for (int k = 0; k < 8; ++k)
-    {
-        midi.clear();
-        p.processBlock (buffer, midi);
-    }
+    warmUp (p, buffer, midi);
 
     long counted = 0;
     const int sizes[] = { 512, 1, 17, 300, 512 };
@@ -284,4 +302,47 @@ TEST (ProcessBlockAllocation, NoAllocationWithRoutesSet)
     }
     EXPECT_EQ (counted, 0);
     EXPECT_NE (p.liveOffset[(size_t) modTargetIndexOf ("cutoff")].load(), 0.0f);
+}
+
+// All four effects inside the voices, chords with releases (tails), and the
+// effects' POLY switches and on-switches moving between blocks.
+TEST (ProcessBlockAllocation, NoAllocationWithEffectsInsideTheVoices)
+{
+    FenkAudioProcessor p;
+    const int block = 512;
+    for (int t = 0; t < 4; ++t)
+        p.setFxBypass (t, false, nullptr);
+    for (const char* id : { "fxSat_poly", "fxGrind_poly", "fxChorus_poly", "fxDelay_poly", "fxDelay_key" })
+        setPlain (p, id, 1.0f);
+    setPlain (p, "arelease", 0.01f);
+    p.prepareToPlay (48000.0, block);
+
+    TargetModulation mod (p);
+    mod.modulated[fenkblocktarget::fxSatOn] = true;
+
+    juce::MidiBuffer midi;
+    midi.ensureSize (4096);
+    juce::AudioBuffer<float> buffer (2, block);
+    warmUp (p, buffer, midi);
+
+    long counted = 0;
+    const int sizes[] = { 512, 1, 17, 300, 512 };
+    for (int k = 0; k < 40; ++k)
+    {
+        const int n = sizes[k % 5];
+        buffer.setSize (2, n, false, false, true);
+        midi.clear();
+        if (k % 4 == 0)
+            for (int note : { 48, 52, 55 })
+                midi.addEvent (juce::MidiMessage::noteOn (1, note + k % 12, (juce::uint8) 100), 0);
+        if (k % 4 == 2)
+            for (int note : { 48, 52, 55 })
+                midi.addEvent (juce::MidiMessage::noteOff (1, note + (k - 2) % 12), n / 2);
+        mod.offsets[fenkblocktarget::fxSatOn] = (k / 3) % 2 == 0 ? 0.9f : 0.1f;
+        counted += allocationsDuring (p, buffer, midi);
+        EXPECT_TRUE (fenktest::allFinite (buffer));
+        if (k == 20)
+            setPlain (p, "fxGrind_poly", 0.0f); // hand GRIND back to the rack
+    }
+    EXPECT_EQ (counted, 0);
 }
