@@ -185,6 +185,8 @@ public:
     void setMaximumBlockSize (int maxBlockSize);
 
     float crossfadePosition() const noexcept { return crossfade; }
+    // A newly published set waits to be taken up (audio thread).
+    bool hasPendingSet() const noexcept { return pending != nullptr; }
     const FenkTableSet* currentSet() const noexcept { return current; }
 
     // The smoothed per-sample modulation of the output gain (dB) at every

@@ -3,8 +3,8 @@
 // sample-accurate voice rendering, and the output stage.
 //
 // Not yet part of the block (their subsystems are still to come): the
-// side-chain analysis, MIDI learn, the preset preview player, the PLAY engine,
-// the state-swap gate and the sample previews.
+// side-chain analysis, MIDI learn, the preset preview player, the PLAY engine
+// and the sample previews.
 #include "processor/FenkAudioProcessor.h"
 
 #include <cmath>
@@ -315,6 +315,7 @@ void FenkAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
 
     outputStage.monoFold (buffer, n, monoFoldSwitch.load (std::memory_order_relaxed));
     outputStage.alignLatency (buffer, n, oversamplingLatency (-1));
+    stepStateSwapGate (buffer, n);
 
     onsetMeter.process (buffer.getReadPointer (0), outChannels > 1 ? buffer.getReadPointer (1) : nullptr, n, sr);
     finishModBlock (buffer, n, outChannels);

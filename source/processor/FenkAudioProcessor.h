@@ -20,6 +20,7 @@
 #include "fx/FenkFxStateListener.h"
 #include "fx/FenkPostSection.h"
 #include "library/FenkUserSettings.h"
+#include "state/FenkStateSwap.h"
 #include "modulation/FenkModEngine.h"
 #include "modulation/FenkModShapes.h"
 #include "modulation/FenkResponseCurve.h"
@@ -182,8 +183,22 @@ public:
     // with the state swap and then calls reloadEngineFromState.
     bool applyStateTree (const juce::XmlElement& xml, juce::int32 lockMask);
     void reloadEngineFromState();
-    // Applies initState under the mask and reloads; false without one.
+    // Applies initState under the mask and reloads, inside a state swap;
+    // false without one.
     bool resetToInitState (juce::int32 lockMask);
+
+    // The state swap (source/state/FenkProcessorStateSwap.cpp). Message
+    // thread: every whole-state change but the host's restore is bracketed
+    // by beginStateSwap (waits up to 20 ms for the audio thread to fade out)
+    // and endStateSwap (asks for new tables and lets the audio thread fade
+    // in once they are in use). stepStateSwapGate: audio thread, once per
+    // block after the output stage.
+    void beginStateSwap();
+    void endStateSwap();
+    // applyStateTree + reloadEngineFromState inside a swap: a preset load.
+    bool loadStateTreeWithSwap (const juce::XmlElement& xml, juce::int32 lockMask);
+    void stepStateSwapGate (juce::AudioBuffer<float>& buffer, int numSamples) noexcept;
+    FenkStateSwapGate stateSwap;
     // The parameters of FILTER 2 and its routing, which a tree from before
     // FILTER 2 lacks.
     static const juce::StringArray& filter2ParamIds();

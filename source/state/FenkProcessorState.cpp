@@ -360,12 +360,17 @@ bool FenkAudioProcessor::resetToInitState (juce::int32 lockMask)
     if (! initState.isValid())
         return false;
     const auto xml = initState.createXml();
-    if (xml == nullptr || ! applyStateTree (*xml, lockMask))
+    if (xml == nullptr)
         return false;
 
-    reloadEngineFromState();
-    if (! isSectionLocked (lockMask, FenkLockSection::engines) && stateHooks.clearSourceFile)
-        stateHooks.clearSourceFile();
-    tableGenerator.requestRegeneration();
-    return true;
+    beginStateSwap();
+    const bool applied = applyStateTree (*xml, lockMask);
+    if (applied)
+    {
+        reloadEngineFromState();
+        if (! isSectionLocked (lockMask, FenkLockSection::engines) && stateHooks.clearSourceFile)
+            stateHooks.clearSourceFile();
+    }
+    endStateSwap();   // asks for the new tables
+    return applied;
 }
