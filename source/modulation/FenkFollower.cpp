@@ -239,7 +239,14 @@ float runFollower (FollowerState& st, FollowerAnalysis& analysis, int detector, 
     for (int i = 0; i < count; ++i)
         pushFollowerHistory (st, applyFollowerBand (samples[i], st.band, band, bandHz, rate));
     const double blockSeconds = count / rate;
-    const float v = finiteOrZero (analysis.spectralValue (st, detector, blockSeconds, rate));
+    st.samplesSinceAnalysis = std::min (st.samplesSinceAnalysis, 1 << 29) + count;
+    if (detector == detectorZcr || st.samplesSinceAnalysis >= spectralInterval)
+    {
+        // ZCR counts over the block itself (no transform): it runs every block.
+        st.spectralTarget = finiteOrZero (analysis.spectralValue (st, detector, blockSeconds, rate));
+        st.samplesSinceAnalysis = 0;
+    }
+    const float v = st.spectralTarget;
 
     // The one-pole toward v run once per sample of the block.
     double t = v > st.spectral ? attack : release;

@@ -56,6 +56,8 @@ struct FollowerState
     float env = 0.0f, fast = 0.0f, slow = 0.0f, transient = 0.0f;
     float spectral = 0.0f;      // smoothed spectral value (before gain)
     float lastPitch = 0.0f;     // last detected pitch value, kept without a peak
+    float spectralTarget = 0.0f;          // the last analysis' value
+    int32_t samplesSinceAnalysis = 1 << 30; // the first block analyses
     float output = 0.0f;        // the detector's last output
 
     void reset() noexcept { *this = FollowerState(); }
@@ -98,6 +100,9 @@ void pushFollowerHistory (FollowerState& state, float filtered) noexcept;
 // The whole follower over one block of input: band filter, detector, and for
 // the spectral detectors the block's value smoothed with the attack and
 // release times. Returns the output (-1..1 for PITCH, else 0..1).
+// The FFT detectors analyse at most once per `spectralInterval` samples (small
+// host blocks keep the last analysis; the 2048-sample window moves little).
+constexpr int spectralInterval = 256;
 float runFollower (FollowerState& state, FollowerAnalysis& analysis, int detector, int band, float attack,
                    float release, float gain, float bandHz, const float* samples, int count,
                    double sampleRate) noexcept;

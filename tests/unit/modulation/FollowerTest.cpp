@@ -22,14 +22,14 @@ std::vector<float> sine (double hz, float amplitude, int count)
 
 // Runs a follower over `signal` in 512-sample blocks; returns the last output.
 float follow (int detector, const std::vector<float>& signal, float attack = 0.001f, float release = 0.05f,
-              float gain = 1.0f, int band = 0, float bandHz = 1000.0f)
+              float gain = 1.0f, int band = 0, float bandHz = 1000.0f, size_t block = 512)
 {
     auto state = std::make_unique<FollowerState>();
     auto analysis = std::make_unique<FollowerAnalysis>();
     float out = 0.0f;
-    for (size_t i = 0; i < signal.size(); i += 512)
+    for (size_t i = 0; i < signal.size(); i += block)
         out = runFollower (*state, *analysis, detector, band, attack, release, gain, bandHz, signal.data() + i,
-                           (int) std::min<size_t> (512, signal.size() - i), fs);
+                           (int) std::min<size_t> (block, signal.size() - i), fs);
     return out;
 }
 } // namespace
@@ -65,6 +65,14 @@ TEST (Follower, SpectralDetectorsOnKnownSignals)
     for (auto& v : noise)
         v = r.nextFloat() * 2.0f - 1.0f;
     EXPECT_GT (follow (detectorTonality, noise), 0.5f);
+
+    // Small host blocks (the transform runs at most every 256 samples) and single samples read the same.
+    for (size_t block : { (size_t) 1, (size_t) 64, (size_t) 100 })
+    {
+        EXPECT_NEAR (follow (detectorCentroid, tone, 0.001f, 0.05f, 1.0f, 0, 1000.0f, block), normaliseCentroidHz (1000.0), 0.05f) << block;
+        EXPECT_NEAR (follow (detectorZcr, tone, 0.001f, 0.05f, 1.0f, 0, 1000.0f, block == 1 ? 64 : block),
+                     normaliseCentroidHz (1000.0), 0.1f) << block;
+    }
 
     // PITCH: half an octave step per unit around A4; 220 Hz reads -0.5.
     EXPECT_NEAR (follow (detectorPitch, sine (220.0, 0.5f, 24000)), -0.5f, 0.02f);
