@@ -4,6 +4,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#if defined(__SSE2__)
+#include <xmmintrin.h>
+#endif
 
 namespace fenkfilter
 {
@@ -101,6 +104,89 @@ void storeLane (const LadderBlock& b, int k, int done, ChannelState& s) noexcept
     s.oversampler.up.writeIndex = s.oversampler.down.writeIndex = 0;
     s.oversampler.up.newest = s.oversampler.down.newest = 2 * taps - 1;
 }
+#if defined(__SSE2__)
+// loadLane and storeLane for four lanes k .. k + 3 at once: the histories'
+// offsets four at a time, transposed between the channels' buffers (offsets
+// o + 3 .. o at rising addresses) and the block's rows (one offset, four
+// lanes). The arithmetic-free copies give the same values as the one-lane
+// functions.
+void loadLanes4 (LadderBlock& b, int k, const ChannelState* const* s) noexcept
+{
+    for (int n = 0; n < 4; ++n)
+        for (int i = 0; i < 4; ++i)
+            b.state[i][k + n] = s[n]->ladderState[i];
+    const float* up[4];
+    const float* down[4];
+    for (int n = 0; n < 4; ++n)
+    {
+        up[n] = s[n]->oversampler.up.samples.data() + s[n]->oversampler.up.newest;
+        down[n] = s[n]->oversampler.down.samples.data() + s[n]->oversampler.down.newest;
+    }
+    for (int c = 0; c < 15; ++c) // offsets 4c .. 4c + 3, up to 59
+    {
+        __m128 u0 = _mm_loadu_ps (up[0] - 4 * c - 3), u1 = _mm_loadu_ps (up[1] - 4 * c - 3),
+               u2 = _mm_loadu_ps (up[2] - 4 * c - 3), u3 = _mm_loadu_ps (up[3] - 4 * c - 3);
+        _MM_TRANSPOSE4_PS (u0, u1, u2, u3); // u0: offset 4c + 3, u1: 4c + 2, u2: 4c + 1, u3: 4c
+        _mm_storeu_ps (&b.upX[upHistory - 2 - 2 * c][k], u0);
+        _mm_storeu_ps (&b.upX[upHistory - 1 - 2 * c][k], u2);
+        __m128 d0 = _mm_loadu_ps (down[0] - 4 * c - 3), d1 = _mm_loadu_ps (down[1] - 4 * c - 3),
+               d2 = _mm_loadu_ps (down[2] - 4 * c - 3), d3 = _mm_loadu_ps (down[3] - 4 * c - 3);
+        _MM_TRANSPOSE4_PS (d0, d1, d2, d3);
+        _mm_storeu_ps (&b.downA[downAHistory - 2 - 2 * c][k], d0);
+        _mm_storeu_ps (&b.downB[downBHistory - 2 - 2 * c][k], d1);
+        _mm_storeu_ps (&b.downA[downAHistory - 1 - 2 * c][k], d2);
+        _mm_storeu_ps (&b.downB[downBHistory - 1 - 2 * c][k], d3);
+    }
+    for (int n = 0; n < 4; ++n) // offsets 60, 61, 62
+    {
+        b.downB[1][k + n] = down[n][-60];
+        b.downA[0][k + n] = down[n][-61];
+        b.downB[0][k + n] = down[n][-62];
+        b.upX[0][k + n] = up[n][-61];
+    }
+}
+
+void storeLanes4 (const LadderBlock& b, int k, int done, ChannelState* const* s) noexcept
+{
+    constexpr int taps = FenkHalfband2x::numTaps;
+    for (int n = 0; n < 4; ++n)
+        for (int i = 0; i < 4; ++i)
+            s[n]->ladderState[i] = b.state[i][k + n];
+    const int x0 = upHistory + done - 1, a0 = downAHistory + done - 1, b0 = downBHistory + done - 1;
+    const __m128 zero = _mm_setzero_ps();
+    for (int c = 0; c < 15; ++c) // offsets 4c .. 4c + 3 at 125 - o (and 62 - o)
+    {
+        __m128 u3 = zero, u2 = _mm_loadu_ps (&b.upX[x0 - 2 * c][k]), u1 = zero, u0 = _mm_loadu_ps (&b.upX[x0 - 2 * c - 1][k]);
+        _MM_TRANSPOSE4_PS (u0, u1, u2, u3); // lane n: offsets 4c + 3 .. 4c
+        __m128 d3 = _mm_loadu_ps (&b.downB[b0 - 2 * c][k]), d2 = _mm_loadu_ps (&b.downA[a0 - 2 * c][k]),
+               d1 = _mm_loadu_ps (&b.downB[b0 - 2 * c - 1][k]), d0 = _mm_loadu_ps (&b.downA[a0 - 2 * c - 1][k]);
+        _MM_TRANSPOSE4_PS (d0, d1, d2, d3);
+        const __m128 ur[4] = { u0, u1, u2, u3 }, dr[4] = { d0, d1, d2, d3 };
+        for (int n = 0; n < 4; ++n)
+        {
+            float* const up = s[n]->oversampler.up.samples.data();
+            float* const down = s[n]->oversampler.down.samples.data();
+            _mm_storeu_ps (up + 2 * taps - 4 - 4 * c, ur[n]);
+            _mm_storeu_ps (up + taps - 4 - 4 * c, ur[n]);
+            _mm_storeu_ps (down + 2 * taps - 4 - 4 * c, dr[n]);
+            _mm_storeu_ps (down + taps - 4 - 4 * c, dr[n]);
+        }
+    }
+    for (int n = 0; n < 4; ++n) // offsets 60, 61, 62
+    {
+        float* const up = s[n]->oversampler.up.samples.data();
+        float* const down = s[n]->oversampler.down.samples.data();
+        up[2 * taps - 1 - 60] = up[taps - 1 - 60] = 0.0f;
+        up[2 * taps - 1 - 61] = up[taps - 1 - 61] = b.upX[x0 - 30][k + n];
+        up[2 * taps - 1 - 62] = up[taps - 1 - 62] = 0.0f;
+        down[2 * taps - 1 - 60] = down[taps - 1 - 60] = b.downB[b0 - 30][k + n];
+        down[2 * taps - 1 - 61] = down[taps - 1 - 61] = b.downA[a0 - 30][k + n];
+        down[2 * taps - 1 - 62] = down[taps - 1 - 62] = b.downB[b0 - 31][k + n];
+        s[n]->oversampler.up.writeIndex = s[n]->oversampler.down.writeIndex = 0;
+        s[n]->oversampler.up.newest = s[n]->oversampler.down.newest = 2 * taps - 1;
+    }
+}
+#endif
 } // namespace
 
 void setLadderSimd (LadderSimd choice) noexcept
@@ -138,16 +224,30 @@ void processLadderBlock (LadderBlock& b, ChannelState* const* states, const int*
     const int vectors = (lanes + 7) / 8;
     const int used = vectors * 8;
 
-    for (int k = 0; k < used; ++k)
+    auto loaded = [&] (int k) { return k < lanes && ends[k] > 0; };
+    for (int k = 0; k < used;)
     {
-        const int end = k < lanes ? std::clamp (ends[k], 0, length) : 0;
-        if (end > 0)
+#if defined(__SSE2__)
+        if (loaded (k) && loaded (k + 1) && loaded (k + 2) && loaded (k + 3))
+        {
+            loadLanes4 (b, k, states + k);
+            k += 4;
+            continue;
+        }
+#endif
+        if (loaded (k))
             loadLane (b, k, *states[k]);
         else
             clearLane (b, k);
+        ++k;
+    }
+    int laneEnd[blockLanes];
+    for (int k = 0; k < used; ++k)
+    {
+        const int end = k < lanes ? std::clamp (ends[k], 0, length) : 0;
+        laneEnd[k] = end;
         // The prewarp where the cutoff moves (the channel's cache holds it
-        // otherwise). Past a lane's end its inputs are zeros and its samples
-        // are dropped.
+        // otherwise).
         float lastFc = -1.0f, lastG = 0.0f;
         for (int n = 0; n < end; ++n)
         {
@@ -158,9 +258,12 @@ void processLadderBlock (LadderBlock& b, ChannelState* const* states, const int*
             }
             b.g[n][k] = lastG;
         }
-        for (int n = end; n < length; ++n)
-            b.x[n][k] = b.fc[n][k] = b.g[n][k] = 0.0f;
     }
+    // Past a lane's end its inputs are zeros and its samples are dropped.
+    for (int n = 0; n < length; ++n)
+        for (int k = 0; k < used; ++k)
+            if (n >= laneEnd[k])
+                b.x[n][k] = b.fc[n][k] = b.g[n][k] = 0.0f;
     float lastR = -1.0f, lastQ = 0.0f, lastTop = 0.0f;
     for (int n = 0; n < length; ++n)
     {
@@ -185,9 +288,20 @@ void processLadderBlock (LadderBlock& b, ChannelState* const* states, const int*
             if (ends[k] > from && ends[k] < to)
                 to = ends[k];
         kernel (b, taps, from, to, vectors, slope24 != 0);
+        auto endsHere = [&] (int k) { return k < lanes && std::min (ends[k], length) == to; };
         for (int k = 0; k < lanes; ++k)
-            if (std::min (ends[k], length) == to)
+        {
+#if defined(__SSE2__)
+            if (endsHere (k) && endsHere (k + 1) && endsHere (k + 2) && endsHere (k + 3))
+            {
+                storeLanes4 (b, k, to, states + k);
+                k += 3;
+                continue;
+            }
+#endif
+            if (endsHere (k))
                 storeLane (b, k, to, *states[k]);
+        }
         from = to;
     }
 }

@@ -221,6 +221,7 @@ TEST (LadderBlock, MatchesTheScalarLadderToFloatRounding)
             EXPECT_EQ (blocked[4].ladderState[2], silentState);
         }
         for (int k = 0; k < lanes; ++k)
+        {
             for (int n = 0; n < ends[k]; ++n)
             {
                 const float expected = scalar (k, start + n);
@@ -234,6 +235,22 @@ TEST (LadderBlock, MatchesTheScalarLadderToFloatRounding)
                 worst = std::max (worst, d);
                 ASSERT_LE (d, 2.0e-5f) << "lane " << k << " sample " << start + n << ": " << got << " vs " << expected;
             }
+            // The histories written back hold the newest 63 pushes where the
+            // scalar path has them: the same inputs, the ticks' outputs to
+            // float rounding.
+            if (ends[k] == 0)
+                continue;
+            const auto& mine = blocked[(size_t) k].oversampler;
+            const auto& theirs = alone[(size_t) k].oversampler;
+            for (int o = 0; o < FenkHalfband2x::numTaps; ++o)
+            {
+                ASSERT_EQ (mine.up.samples[(size_t) (mine.up.newest - o)], theirs.up.samples[(size_t) (theirs.up.newest - o)])
+                    << "lane " << k << " offset " << o;
+                const float a = mine.down.samples[(size_t) (mine.down.newest - o)];
+                const float e = theirs.down.samples[(size_t) (theirs.down.newest - o)];
+                ASSERT_NEAR (a, e, 2.0e-5f * std::max (1.0f, std::abs (e))) << "lane " << k << " offset " << o;
+            }
+        }
         start += length;
     }
     for (int k = 0; k < lanes; ++k)
