@@ -174,49 +174,83 @@ void FenkBandDelayLayer::setup (const Coefficients& c, float amount, float colou
 
 float FenkBandDelayLayer::process (const Coefficients& c, float noise, float oscillator, float period) noexcept
 {
+    float out = noise;
+    processRun (c, &noise, &oscillator, &period, &out, 1);
+    return out;
+}
+
+void FenkBandDelayLayer::processRun (const Coefficients& c, const float* noise, const float* oscillator,
+                                     const float* period, float* out, int count) noexcept
+{
     const int n = (int) delayLine.size();
     if (n == 0)
-        return noise;
+    {
+        if (out != noise)
+            std::copy (noise, noise + count, out);
+        return;
+    }
 
-    const float a = finiteOr (noise, 0.0f);
-    const float s = finiteOr (oscillator, 0.0f);
+    // The state in locals through the run (out may alias noise).
+    float* const line = delayLine.data();
+    auto lp = bandLowpass;
+    auto g = bandGains;
+    const auto targets = bandGainTargets;
+    const auto cross = c.crossover;
+    const float gainSmoothing = c.gainSmoothing, delaySmoothing = c.delaySmoothing;
+    float d = delay, apIn = allpassIn, apOut = allpassOut, env = envelope;
+    int wp = writePosition;
+    const float fb = feedback, envAmount = envelopeAmount, invLevel = inverseLevel;
+    const float gainOut = normaliser * wetGain, envCoeff = envelopeCoefficient;
+    const float longest = (float) (n - 2);
 
-    // 1.-2. Crossovers, gain and delay smoothing.
-    for (int m = 0; m < 4; ++m)
-        bandLowpass[(size_t) m] += (a - bandLowpass[(size_t) m]) * c.crossover[(size_t) m];
-    for (int b = 0; b < numBands; ++b)
-        bandGains[(size_t) b] += (bandGainTargets[(size_t) b] - bandGains[(size_t) b]) * c.gainSmoothing;
-    if (std::isfinite (period))
-        delay += (period - delay) * c.delaySmoothing;
+    for (int k = 0; k < count; ++k)
+    {
+        const float a = finiteOr (noise[k], 0.0f);
+        const float s = finiteOr (oscillator[k], 0.0f);
 
-    // 3. Band sum.
-    const auto& lp = bandLowpass;
-    const auto& g = bandGains;
-    const float h = g[0] * lp[0] + g[1] * (lp[1] - lp[0]) + g[2] * (lp[2] - lp[1]) + g[3] * (lp[3] - lp[2])
-                  + g[4] * (a - lp[3]);
+        // 1.-2. Crossovers, gain and delay smoothing.
+        for (int m = 0; m < 4; ++m)
+            lp[(size_t) m] += (a - lp[(size_t) m]) * cross[(size_t) m];
+        for (int b = 0; b < numBands; ++b)
+            g[(size_t) b] += (targets[(size_t) b] - g[(size_t) b]) * gainSmoothing;
+        if (std::isfinite (period[k]))
+            d += (period[k] - d) * delaySmoothing;
+        if (! std::isfinite (d))
+            d = 2.5f;
 
-    // 4. Read one period back, the fraction through a first-order all-pass
-    // (flat magnitude: the loop's gain stays the feedback).
-    if (! std::isfinite (delay))
-        delay = 2.5f;
-    const float u = delay < 2.5f ? 2.5f : std::min (delay, (float) (n - 2));
-    const int q = (int) (u - 0.5f);
-    const float f = u - (float) q;
-    int readPosition = writePosition - q;
-    if (readPosition < 0)
-        readPosition += n;
-    const float xr = delayLine[(size_t) readPosition];
-    const float coeff = (1.0f - f) / (1.0f + f);
-    const float yr = coeff * xr + allpassIn - coeff * allpassOut;
-    allpassIn = xr;
-    allpassOut = yr;
+        // 3. Band sum.
+        const float h = g[0] * lp[0] + g[1] * (lp[1] - lp[0]) + g[2] * (lp[2] - lp[1]) + g[3] * (lp[3] - lp[2])
+                      + g[4] * (a - lp[3]);
 
-    // 5. Write with feedback.
-    delayLine[(size_t) writePosition] = yr * feedback + h;
-    if (++writePosition >= n)
-        writePosition = 0;
+        // 4. Read one period back, the fraction through a first-order
+        // all-pass (flat magnitude: the loop's gain stays the feedback).
+        const float u = d < 2.5f ? 2.5f : std::min (d, longest);
+        const int q = (int) (u - 0.5f);
+        const float f = u - (float) q;
+        int readPosition = wp - q;
+        if (readPosition < 0)
+            readPosition += n;
+        const float xr = line[readPosition];
+        const float coeff = (1.0f - f) / (1.0f + f);
+        const float yr = coeff * xr + apIn - coeff * apOut;
+        apIn = xr;
+        apOut = yr;
 
-    // 6.-7. Envelope of the oscillator, then the output.
-    envelope += (std::abs (s) - envelope) * envelopeCoefficient;
-    return (envelope * envelopeAmount * inverseLevel + 1.0f - envelopeAmount) * normaliser * yr * wetGain;
+        // 5. Write with feedback.
+        line[wp] = yr * fb + h;
+        if (++wp >= n)
+            wp = 0;
+
+        // 6.-7. Envelope of the oscillator, then the output.
+        env += (std::abs (s) - env) * envCoeff;
+        out[k] = (env * envAmount * invLevel + 1.0f - envAmount) * gainOut * yr;
+    }
+
+    bandLowpass = lp;
+    bandGains = g;
+    delay = d;
+    allpassIn = apIn;
+    allpassOut = apOut;
+    envelope = env;
+    writePosition = wp;
 }

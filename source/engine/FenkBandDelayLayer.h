@@ -55,6 +55,9 @@ struct FenkBandDelayLayer
     // the oscillator's envelope. An unprepared layer passes the noise. Audio
     // thread.
     float process (const Coefficients& c, float noise, float oscillator, float period) noexcept;
+    // count samples of process at once (out may be noise itself). Audio thread.
+    void processRun (const Coefficients& c, const float* noise, const float* oscillator, const float* period,
+                     float* out, int count) noexcept;
 
     std::vector<float> delayLine;        // empty until prepared
     int writePosition = 0;

@@ -198,39 +198,59 @@ void FenkVoiceLayers::beforeOscillator (FenkVoice& v, const Stretch& g, const do
         runModulator (v, g, rate, run, phases, length, [] (double m, int) noexcept { return fenkfm::sine (m); });
 }
 
-float FenkVoiceLayers::meshSample (FenkVoice& v, const Stretch& g, int i, const Run& run, const FenkTableSet* set,
-                                   const fenkwave::FrameSelection& sel, float noise, float oscillator) const noexcept
+void FenkVoiceLayers::setupMesh (FenkVoice& v, const Stretch& g, int i, const FenkTableSet* set,
+                                  const fenkwave::FrameSelection& sel, float period) const noexcept
+{
+    static constexpr float flat[fenktable::numBands] {};
+    const float* bandsA = flat;
+    const float* bandsB = flat;
+    float level = 0.0f, crest = 1.0f;
+    if (set != nullptr && ! set->banks.empty())
+    {
+        // The first bank of the selection, the two frames around the position.
+        const auto& bank = set->banks[(size_t) std::clamp (sel.bank0, 0, (int) set->banks.size() - 1)];
+        const int f0 = std::clamp (sel.frame0, 0, fenktable::numFrames - 1);
+        const int f1 = std::clamp (sel.frame1, 0, fenktable::numFrames - 1);
+        bandsA = bank.bandLevels (f0);
+        bandsB = bank.bandLevels (f1);
+        level = bank.frameLevel (f0) + (bank.frameLevel (f1) - bank.frameLevel (f0)) * sel.frameFrac;
+        crest = bank.frameCrest (f0) + (bank.frameCrest (f1) - bank.frameCrest (f0)) * sel.frameFrac;
+    }
+    v.bandDelay.setup (bandDelay, g.meshAmount[i], g.airColour[i], (float) rate / period, bandsA, bandsB, sel.frameFrac,
+                       level, crest, period);
+}
+
+void FenkVoiceLayers::meshRun (FenkVoice& v, const Stretch& g, const Run& run, const FenkTableSet* set,
+                               const fenkwave::FrameSelection* sel, const float* left, const float* right, float* noise,
+                               int length) const noexcept
 {
     auto& layer = v.bandDelay;
-    const float amount = g.meshAmount[i];
-    if (! (amount > 0.0001f))
+    float period[maxLength], mono[maxLength];
+    for (int i = 0; i < length; ++i)
     {
-        layer.markIdle();
-        return noise;
+        period[i] = (float) (2048.0 / std::max (run.carrierIncrement[i], 1.0e-9));
+        mono[i] = 0.5f * (left[i] + right[i]);
     }
 
-    const double period = 2048.0 / std::max (run.carrierIncrement[i], 1.0e-9);
-    if (--layer.refreshCountdown <= 0 || layer.resetPending)
+    // Stretches between two set-ups (every 32 samples, or after an idle
+    // sample) run through the layer at once.
+    for (int i = 0; i < length;)
     {
-        static constexpr float flat[fenktable::numBands] {};
-        const float* bandsA = flat;
-        const float* bandsB = flat;
-        float level = 0.0f, crest = 1.0f;
-        if (set != nullptr && ! set->banks.empty())
+        if (! (g.meshAmount[i] > 0.0001f))
         {
-            // The first bank of the selection, the two frames around the position.
-            const auto& bank = set->banks[(size_t) std::clamp (sel.bank0, 0, (int) set->banks.size() - 1)];
-            const int f0 = std::clamp (sel.frame0, 0, fenktable::numFrames - 1);
-            const int f1 = std::clamp (sel.frame1, 0, fenktable::numFrames - 1);
-            bandsA = bank.bandLevels (f0);
-            bandsB = bank.bandLevels (f1);
-            level = bank.frameLevel (f0) + (bank.frameLevel (f1) - bank.frameLevel (f0)) * sel.frameFrac;
-            crest = bank.frameCrest (f0) + (bank.frameCrest (f1) - bank.frameCrest (f0)) * sel.frameFrac;
+            layer.markIdle(); // the plain noise passes
+            ++i;
+            continue;
         }
-        layer.setup (bandDelay, amount, g.airColour[i], (float) (rate / period), bandsA, bandsB, sel.frameFrac, level,
-                     crest, (float) period);
+        if (--layer.refreshCountdown <= 0 || layer.resetPending)
+            setupMesh (v, g, i, set, sel[i], period[i]);
+        int end = i + 1;
+        while (end < length && end - i < layer.refreshCountdown && g.meshAmount[end] > 0.0001f)
+            ++end;
+        layer.refreshCountdown -= end - i - 1;
+        layer.processRun (bandDelay, noise + i, mono + i, period + i, noise + i, end - i);
+        i = end;
     }
-    return layer.process (bandDelay, noise, oscillator, (float) period);
 }
 
 void FenkVoiceLayers::afterOscillator (FenkVoice& v, const Stretch& g, const Run& run, const FenkTableSet* set,
@@ -246,12 +266,14 @@ void FenkVoiceLayers::afterOscillator (FenkVoice& v, const Stretch& g, const Run
 
     if (g.air)
     {
+        float noise[maxLength];
+        for (int i = 0; i < length; ++i)
+            noise[i] = fenkair::colour (fenkair::white (v.random), v.airLowpass, airCoefficient, g.airColour[i]);
+        if (g.mesh)
+            meshRun (v, g, run, set, sel, left, right, noise, length);
         for (int i = 0; i < length; ++i)
         {
-            float noise = fenkair::colour (fenkair::white (v.random), v.airLowpass, airCoefficient, g.airColour[i]);
-            if (g.mesh)
-                noise = meshSample (v, g, i, run, set, sel[i], noise, 0.5f * (left[i] + right[i]));
-            const float air = noise * g.airAmount[i];
+            const float air = noise[i] * g.airAmount[i];
             left[i] += air;
             right[i] += air;
         }

@@ -85,8 +85,13 @@ public:
     const FenkBandDelayLayer::Coefficients& bandDelayCoefficients() const noexcept { return bandDelay; }
 
 private:
-    float meshSample (FenkVoice& v, const Stretch& g, int i, const Run& run, const FenkTableSet* set,
-                      const fenkwave::FrameSelection& sel, float noise, float oscillator) const noexcept;
+    // MESH through a run: noise (the coloured AIR noise) becomes the band
+    // delay layer's output wherever MESH is above 0.0001.
+    void meshRun (FenkVoice& v, const Stretch& g, const Run& run, const FenkTableSet* set,
+                  const fenkwave::FrameSelection* sel, const float* left, const float* right, float* noise,
+                  int length) const noexcept;
+    void setupMesh (FenkVoice& v, const Stretch& g, int i, const FenkTableSet* set, const fenkwave::FrameSelection& sel,
+                    float period) const noexcept;
 
     double rate = 44100.0;
     float airCoefficient = 0.0f, peakSmoothing = 0.0f;

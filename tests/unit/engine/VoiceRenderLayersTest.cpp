@@ -258,3 +258,22 @@ TEST (VoiceRenderLayers, TheModulatorRunsTheSameWithAndWithoutFeedbackInTheLimit
             EXPECT_GT (rmsDifference (out[0], std::vector<float> (out[0].size(), 0.0f)), 0.01);
         }
 }
+
+TEST (VoiceRenderLayers, StretchLengthsDoNotChangeTheLayers)
+{
+    // One-sample calls run every stage sample by sample; 256-sample calls
+    // run stretches (the modulator and the MESH layer a run at a time).
+    std::vector<float> out[2];
+    for (int k = 0; k < 2; ++k)
+    {
+        LayerRender f;
+        f.startVoice (260.0);
+        f.startVoice (1900.0);
+        f.fm (fenkfm::ring, 0.6f, 1.5f, true);
+        f.air (0.4f, 0.3f, 0.8f);
+        f.settings.mesh.setTargetValue (0.1f); // set-ups see a new amount every sample
+        f.settings.meshB.setTargetValue (0.1f);
+        out[k] = f.run (3000, nullptr, k == 0 ? 1 : 256);
+    }
+    EXPECT_EQ (out[0], out[1]);
+}
