@@ -1012,20 +1012,33 @@ void FenkVoiceRender::addDry (const VoiceRun& run, Stretch& g, const FenkRenderS
         return g.section[i] < 1.0f ? x + (x - x) * g.section[i] : x;
     };
     // 20. Amplifier. Each sample's sum still adds the voices in pool order.
-    if (! g.anyStereo && (! s.sectionRunning || g.sectionFull))
+    if (! s.sectionRunning || g.sectionFull)
     {
-        // Mono reads, the section fully in or off: the oscillator as it is.
+        // The section fully in or off: the oscillator as it is, in loops
+        // the compiler vectorises.
         const float* __restrict gain = run.voiceGain;
         const float* __restrict x = run.outL;
+        const float* __restrict xr = run.outR;
+        const bool* __restrict stereo = g.stereo;
         const float* __restrict pl = run.panL;
         const float* __restrict pr = run.panR;
         float* __restrict sumL = run.effectL != nullptr ? run.effectL : g.sumL;
         float* __restrict sumR = run.effectR != nullptr ? run.effectR : g.sumR;
+        if (! g.anyStereo)
+        {
+            for (int i = 0; i < run.length; ++i)
+            {
+                const float y = gain[i] * x[i];
+                sumL[i] += y * pl[i];
+                sumR[i] += y * pr[i];
+            }
+            return;
+        }
         for (int i = 0; i < run.length; ++i)
         {
-            const float y = gain[i] * x[i];
-            sumL[i] += y * pl[i];
-            sumR[i] += y * pr[i];
+            const float r = stereo[i] ? xr[i] : x[i];
+            sumL[i] += gain[i] * x[i] * pl[i];
+            sumR[i] += gain[i] * r * pr[i];
         }
         return;
     }
