@@ -12,10 +12,9 @@ const char* const axisParamIds[fenktable::numAxisParams] = {
     "bright", "soft", "full", "jag", "warp", "stretch", "drive", "formant", "pw", "crush", "cycle", "weight"
 };
 
-// The live processor as the snapshot's source. The routing matrix, the
-// global modulation offsets and the response-curve modulation path join here
-// as the modulation engine provides them; until then the snapshot sees
-// unmodulated parameters.
+// The live processor as the snapshot's source, with the routing matrix, the
+// block modulation's offsets (published by the audio thread as atomics), the
+// X/Y pad edges and the response-curve modulation path.
 class ProcessorTableSource final : public FenkTableParamSource
 {
 public:
@@ -58,16 +57,36 @@ public:
         return -1;
     }
 
-    bool hasResponseCurve (int) const override { return false; }
-    float applyModToParam (int, float) const override { return 0.0f; }
-    float globalModOffset (int) const override { return 0.0f; }
-    float padModulation (int) const override { return 0.0f; }
+    bool hasResponseCurve (int t) const override { return processor.modTargetRanges.hasActiveCurve (t); }
+    float applyModToParam (int t, float offset) const override
+    {
+        const auto& ranges = processor.modTargetRanges;
+        return ranges.applyModToParam (t, ranges.rawValue (t), offset);
+    }
+    // The block modulation's published offsets. X/Y pad edges never reach the
+    // wavetable targets' offsets, so their part comes from the pads; every
+    // other target's offset already holds its pad part.
+    float globalModOffset (int t) const override
+    {
+        return (unsigned) t < processor.liveOffset.size()
+                   ? finite (processor.liveOffset[(size_t) t].load (std::memory_order_relaxed)) : 0.0f;
+    }
+    float padModulation (int t) const override
+    {
+        return t >= 32 && t <= 69 ? finite (processor.xyPadModFor (t)) : 0.0f;
+    }
 
-    bool slotActive (int) const override { return false; }
-    float routeDepth (int, int) const override { return 0.0f; }
-    bool routeBypassed (int, int) const override { return false; }
+    bool slotActive (int s) const override { return valid (s, 0) && processor.modEngine.active[(size_t) s]; }
+    float routeDepth (int s, int t) const override
+    {
+        return valid (s, t) ? finite (processor.modEngine.depth[(size_t) s][(size_t) t]) : 0.0f;
+    }
+    bool routeBypassed (int s, int t) const override
+    {
+        return valid (s, t) && processor.modEngine.routeBypass[(size_t) s][(size_t) t];
+    }
     float slotDepth (int slot) const override { return rawValue ("lfo" + juce::String (slot + 1) + "_depth"); }
-    bool slotPolarity (int) const override { return false; }
+    bool slotPolarity (int s) const override { return valid (s, 0) && processor.modEngine.slots[(size_t) s].bipolar; }
 
     Inputs inputs() const override
     {
@@ -85,6 +104,9 @@ public:
     }
 
 private:
+    static float finite (float x) noexcept { return std::isfinite (x) ? x : 0.0f; }
+    static bool valid (int s, int t) noexcept { return s >= 0 && s < 12 && t >= 0 && t < 569; }
+
     const FenkAudioProcessor& processor;
 };
 } // namespace

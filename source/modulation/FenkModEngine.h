@@ -149,6 +149,25 @@ public:
         return isValidSlot (slot) ? slots[(size_t) slot].naturalPerVoice() : 0;
     }
 
+    // The route's depth, 0 when it is bypassed or out of range.
+    float routeDepth (int slot, int target) const noexcept
+    {
+        if (! isValidSlot (slot) || ! isValidTarget (target) || routeBypass[(size_t) slot][(size_t) target])
+            return 0.0f;
+        return depth[(size_t) slot][(size_t) target];
+    }
+    // Depth and bypass of the target set to 0 in every slot.
+    void clearTargetRoutes (int target) noexcept
+    {
+        if (! isValidTarget (target))
+            return;
+        for (int s = 0; s < NumSlots; ++s)
+        {
+            depth[(size_t) s][(size_t) target] = 0.0f;
+            routeBypass[(size_t) s][(size_t) target] = false;
+        }
+    }
+
     void clearSlotRoutes (int slot) noexcept
     {
         if (! isValidSlot (slot))

@@ -2,6 +2,8 @@
 #include "ui/editor/FenkAudioProcessorEditor.h"
 #include "processor/FenkProcessWide.h"
 
+#include <cmath>
+
 FenkAudioProcessor::BusesProperties FenkAudioProcessor::makeBusesProperties()
 {
     return BusesProperties()
@@ -57,9 +59,15 @@ FenkAudioProcessor::FenkAudioProcessor()
 
     // The pad preview follows the offsets of the two modulation targets the
     // audio thread publishes in generatorModTargetA/B (0 while a target is
-    // -1, which it stays until block modulation runs); it is wanted once an
-    // editor exists.
-    tableGenerator.setPadProviders ([] { return 0.0f; }, [] { return 0.0f; },
+    // -1); it is wanted once an editor exists.
+    auto providerOffset = [this] (const std::atomic<int>& target)
+    {
+        const int t = target.load (std::memory_order_relaxed);
+        const float v = t >= 0 && t < (int) liveOffset.size() ? liveOffset[(size_t) t].load (std::memory_order_relaxed) : 0.0f;
+        return std::isfinite (v) ? v : 0.0f;
+    };
+    tableGenerator.setPadProviders ([this, providerOffset] { return providerOffset (generatorModTargetA); },
+                                    [this, providerOffset] { return providerOffset (generatorModTargetB); },
                                     [this] { return editorCreated.load(); });
 
     const auto ignoreNonRealtime = environmentValue ("FENK_REGEN_IGNORE_NONREALTIME");

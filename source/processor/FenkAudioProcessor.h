@@ -318,6 +318,7 @@ public:
     // Modulation target indices whose offsets the generator's pad preview
     // reads (written by the audio thread; -1 none).
     std::atomic<int> generatorModTargetA { -1 }, generatorModTargetB { -1 };
+    std::atomic<bool> generatorPositionModulated { false };
     // The last seen side of the two BLUR thresholds that change the tables.
     std::atomic<bool> morphBlurAbove03 { false }, morphBlurAboveZero { false };
 
@@ -577,6 +578,29 @@ public:
     // clamped to its working range.
     void modulateFxParams (fenkfx::FxParams& params, const FenkBlockModulation& mod) const noexcept;
     void modulatePostParams (fenkpost::PostParams& params, const FenkBlockModulation& mod) const noexcept;
+    // The value modulation of the target starts from: the raw value when its
+    // response curve carries the modulation, else the curved value.
+    float modBaseValue (int target, const juce::String& parameterId) const noexcept;
+    // The per-voice remap: a TIME curve driven by a per-voice source slot's
+    // value for this voice, or restarted with the voice (voiceSeconds since
+    // its note-on); otherwise as applyRouteRemap. voiceValues: the voice's 12
+    // slot values, or null.
+    float applyVoiceRouteRemap (int slot, int target, float x, bool bipolar, double voiceSeconds,
+                                const float* voiceValues) const noexcept;
+    // The X/Y pad edges' modulation of the target (any thread; 0 above 568).
+    float xyPadModFor (int target) const noexcept;
+
+    // Routing accessors (message thread; the editor).
+    // 0 for an inactive slot, or a FILTER 2 target while FILTER 2 is off.
+    float getModDepth (int slot, int target) const noexcept;
+    bool isRouteBypassed (int slot, int target) const noexcept;
+    // The route has a VALUE curve or TIME on; ...HasRemapData also with a TIME curve text.
+    bool routeRemapActive (int slot, int target) const noexcept;
+    bool routeHasRemapData (int slot, int target) const noexcept;
+    // A copy of the route's TIME settings; the default outside the ranges.
+    fenkremaptime::Cfg getRouteTimeRemap (int slot, int target) const;
+    // Slot clamped to 11 from above; a negative slot reads slot 0.
+    bool isModSlotActive (int slot) const noexcept;
 
     // Routings and remaps. Routings are saved as "modRoutings", remaps as
     // "modRemaps"; edits that change what the tables are made from wake the

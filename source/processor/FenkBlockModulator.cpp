@@ -235,7 +235,43 @@ void FenkBlockModulator::evaluate (const Inputs& in) noexcept
     for (int t = 0; t < numTargets; ++t)
         offsets[(size_t) t] = ranges.limitOffset (t, offsets[(size_t) t]);
     f.wavetableModulated = wavetable;
+    chooseProviders (in);
     finishFlags (in);
+}
+
+void FenkBlockModulator::chooseProviders (const Inputs& in) noexcept
+{
+    const auto& e = *in.engine;
+    auto depthSum = [&e] (int t) noexcept
+    {
+        float sum = 0.0f;
+        for (int j = 0; j < numSlots; ++j)
+            if (e.active[(size_t) j] && e.slots[(size_t) j].sourceType != sourceXyPad)
+                sum += std::abs (routeDepth (e, j, t));
+        return sum;
+    };
+    int found[3] = { -1, -1, -1 };
+    int count = 0;
+    for (int t = 32; t <= 69 && count < 3; ++t)
+        if (depthSum (t) > routeEpsilon)
+            found[count++] = t;
+    const bool position = depthSum (0) > routeEpsilon;
+
+    providerA = providerB = -1;
+    providerPosition = false;
+    if (count == 1 && found[0] <= 55)
+    {
+        providerA = found[0];
+        providerPosition = position;
+    }
+    else if (count == 2 && found[0] <= 55 && found[1] <= 55 && ! position)
+    {
+        providerA = found[0];
+        providerB = found[1];
+        const bool aIsCycle = providerA == 42 || providerA == 43;
+        if ((providerB == 42 || providerB == 43) && ! aIsCycle)
+            std::swap (providerA, providerB);
+    }
 }
 
 void FenkBlockModulator::padEdges (const Inputs& in, bool& wavetable) noexcept

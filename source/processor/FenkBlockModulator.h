@@ -79,10 +79,15 @@ public:
     bool globalRowsChanged = false, perSampleRowsChanged = false, voiceRowsChanged = false, padChanged = false;
     bool eco1 = false, eco2 = false;
     bool anyPerVoiceRoute = false;
+    // The generator's providers: up to two modulated wavetable targets (-1
+    // none) and whether "position" is modulated with them.
+    int providerA = -1, providerB = -1;
+    bool providerPosition = false;
     FenkBlockModulation flags;   // the per-voice flags, depth totals and wavetable flag of the block
     int missingValues = 0;       // active slots whose value was not finite this block (counted as 0)
 
 private:
     void padEdges (const Inputs& in, bool& wavetable) noexcept;
+    void chooseProviders (const Inputs& in) noexcept;
     void finishFlags (const Inputs& in) noexcept;
 };

@@ -90,6 +90,9 @@ void FenkAudioProcessor::runBlockModulation (bool snap) noexcept
     blockModulation.ranges = &modTargetRanges;
     for (size_t t = 0; t < liveOffset.size(); ++t)
         liveOffset[t].store (blockModulator.offsets[t], std::memory_order_relaxed);
+    generatorModTargetA.store (blockModulator.providerA, std::memory_order_relaxed);
+    generatorModTargetB.store (blockModulator.providerB, std::memory_order_relaxed);
+    generatorPositionModulated.store (blockModulator.providerPosition, std::memory_order_relaxed);
 
     renderSettings.controlRate = blockModulator.eco1;
     renderSettings.filterRamp = blockModulator.eco2;

@@ -50,18 +50,6 @@ long allocationsDuring (FenkAudioProcessor& p, juce::AudioBuffer<float>& buffer,
     return allocationCount;
 }
 
-// Block modulation that reaches on/off targets, bound to a processor.
-struct TargetModulation
-{
-    explicit TargetModulation (FenkAudioProcessor& p)
-    {
-        p.blockModulation.offsets = offsets.data();
-        p.blockModulation.modulated = modulated.get();
-    }
-    std::vector<float> offsets = std::vector<float> ((size_t) fenkblocktarget::count, 0.0f);
-    std::unique_ptr<bool[]> modulated { new bool[(size_t) fenkblocktarget::count]() };
-};
-
 void setPlain (FenkAudioProcessor& p, const char* id, float value)
 {
     auto* param = p.parameters.getParameter (id);
@@ -211,10 +199,9 @@ TEST (ProcessBlockAllocation, NoAllocationWithEverySectionOn)
     setPlain (p, "fxDelay_key", 1.0f);
     p.prepareToPlay (48000.0, block);
 
-    TargetModulation mod (p);
-    auto& offsets = mod.offsets;
-    mod.modulated[fenkblocktarget::fxSatOn + 2] = true;
-    offsets[fenkblocktarget::fxSatOn + 2] = 0.2f;
+    // A route reaches one effect switch (slot 1, an LFO at full depth).
+    setPlain (p, "lfo1_depth", 1.0f);
+    p.setModDepth (0, fenkblocktarget::fxSatOn + 2, 0.2f);
 
     juce::MidiBuffer midi;
     midi.ensureSize (4096);
@@ -230,7 +217,7 @@ TEST (ProcessBlockAllocation, NoAllocationWithEverySectionOn)
         midi.clear();
         if (k % 3 == 0)
             midi.addEvent (juce::MidiMessage::noteOn (1, 48 + k, (juce::uint8) 100), 0);
-        offsets[fenkblocktarget::fxSatOn + 2] = (k % 2) == 0 ? 0.2f : 0.8f;
+        p.modEngine.depth[0][(size_t) (fenkblocktarget::fxSatOn + 2)] = (k % 2) == 0 ? 0.2f : 0.8f;
         allocationCount = 0;
         countingAllocations = true;
         p.processBlock (buffer, midi);
@@ -317,8 +304,12 @@ TEST (ProcessBlockAllocation, NoAllocationWithEffectsInsideTheVoices)
     setPlain (p, "arelease", 0.01f);
     p.prepareToPlay (48000.0, block);
 
-    TargetModulation mod (p);
-    mod.modulated[fenkblocktarget::fxSatOn] = true;
+    // SATURATE's on-switch follows a unipolar MACRO slot routed at depth 1.
+    p.modEngine.slots[0].sourceType = talven::sourceMacro;
+    p.modEngine.slots[0].polarity = 0;
+    p.modEngine.slots[0].bipolar = false;
+    setPlain (p, "lfo1_depth", 1.0f);
+    p.setModDepth (0, fenkblocktarget::fxSatOn, 1.0f);
 
     juce::MidiBuffer midi;
     midi.ensureSize (4096);
@@ -326,6 +317,7 @@ TEST (ProcessBlockAllocation, NoAllocationWithEffectsInsideTheVoices)
     warmUp (p, buffer, midi);
 
     long counted = 0;
+    bool switchOn = false, switchOff = false;
     const int sizes[] = { 512, 1, 17, 300, 512 };
     for (int k = 0; k < 40; ++k)
     {
@@ -338,11 +330,13 @@ TEST (ProcessBlockAllocation, NoAllocationWithEffectsInsideTheVoices)
         if (k % 4 == 2)
             for (int note : { 48, 52, 55 })
                 midi.addEvent (juce::MidiMessage::noteOff (1, note + (k - 2) % 12), n / 2);
-        mod.offsets[fenkblocktarget::fxSatOn] = (k / 3) % 2 == 0 ? 0.9f : 0.1f;
+        setPlain (p, "lfo1_macro", (k / 3) % 2 == 0 ? 0.9f : 0.1f);
         counted += allocationsDuring (p, buffer, midi);
+        (p.blockSwitches.fxSwitch[0] ? switchOn : switchOff) = true;
         EXPECT_TRUE (fenktest::allFinite (buffer));
         if (k == 20)
             setPlain (p, "fxGrind_poly", 0.0f); // hand GRIND back to the rack
     }
     EXPECT_EQ (counted, 0);
+    EXPECT_TRUE (switchOn && switchOff) << "the on-switch moved";
 }
