@@ -260,7 +260,10 @@ void processLadderBlock (LadderBlock& b, ChannelState* const* states, const int*
         }
     }
     // Past a lane's end its inputs are zeros and its samples are dropped.
-    for (int n = 0; n < length; ++n)
+    int firstEnd = length;
+    for (int k = 0; k < used; ++k)
+        firstEnd = std::min (firstEnd, laneEnd[k]);
+    for (int n = firstEnd; n < length; ++n)
         for (int k = 0; k < used; ++k)
             if (n >= laneEnd[k])
                 b.x[n][k] = b.fc[n][k] = b.g[n][k] = 0.0f;

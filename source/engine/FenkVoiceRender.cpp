@@ -801,6 +801,11 @@ int FenkVoiceRender::runLadderBlock (FenkVoice* const* voices, const VoiceRun* r
     bool keyHolds = true; // the keytrack amount, and so each voice's exponent, holds through the run
     for (int i = start + 1; i < end && keyHolds; ++i)
         keyHolds = g.key1[i] == g.key1[start];
+    // Without envelope amount and with cutoff and keytrack held, a voice's
+    // cutoff holds too (0 x a finite level adds nothing): one look-up.
+    bool cutoffHolds = keyHolds && g.amount1[start] == 0.0f;
+    for (int i = start + 1; i < end && cutoffHolds; ++i)
+        cutoffHolds = g.amount1[i] == 0.0f && g.cutoff1[i] == g.cutoff1[start];
     for (int k = 0; k < count; ++k)
     {
         FenkVoice& v = *voices[k];
@@ -810,6 +815,19 @@ int FenkVoiceRender::runLadderBlock (FenkVoice* const* voices, const VoiceRun* r
         ends[k] = std::clamp (runs[k].length - start, 0, length);
         const float keyBase = (v.pitch - s.keytrackAnchor) / 12.0f;
         const float heldExponent = keyBase * g.key1[start];
+        bool levelsFinite = true;
+        for (int n = 0; n < ends[k]; ++n)
+            levelsFinite = levelsFinite && std::isfinite (runs[k].envLevel[start + n]);
+        if (cutoffHolds && levelsFinite && ends[k] > 0)
+        {
+            const float fc = ladderCutoffHz (state, g.cutoff1[start], 0.0f, heldExponent, runs[k].envLevel[start], rate);
+            for (int n = 0; n < ends[k]; ++n)
+            {
+                b.x[n][k] = in[start + n];
+                b.fc[n][k] = fc;
+            }
+            continue;
+        }
         for (int n = 0; n < ends[k]; ++n)
         {
             const int i = start + n;

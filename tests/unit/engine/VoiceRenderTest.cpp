@@ -284,54 +284,60 @@ TEST (VoiceRender, LadderKernelsGiveTheSameSound)
 {
     if (! fenkfilter::ladderBlockAvailable())
         GTEST_SKIP() << "no AVX2 + FMA: the SSE2 path is the only one";
-    auto setUp = [] (RenderFixture& f)
+    for (const float amount : { 0.4f, 0.0f }) // moving cutoffs; held ones, then a cutoff ramp
     {
-        f.pool.prepare (rate, 512, 64);
-        f.settings.filter1.config.type = fenkfilter::ladder;
-        f.settings.filter1.config.slope24 = 1;
-        f.settings.cutoff.setCurrentAndTargetValue (0.45f);
-        f.settings.resonance.setCurrentAndTargetValue (0.8f);
-        f.settings.filtEnv.setCurrentAndTargetValue (0.4f);
-        f.settings.keytrack.setCurrentAndTargetValue (0.5f);
-        f.settings.filter1Weight.setCurrentAndTargetValue (1.0f);
-        f.settings.sectionWeight.setCurrentAndTargetValue (1.0f);
-        f.settings.filterEnv.sustain = 0.2f;
-        f.settings.reset (rate);
-        for (int n = 0; n < 40; ++n)
+        SCOPED_TRACE (amount);
+        auto setUp = [amount] (RenderFixture& f)
         {
-            auto& v = f.startVoice (55.0 * (1 + n % 9) + 3.0 * n);
-            v.pitch = 33.0f + (float) n;
-            v.gain = v.gainTarget = 0.1f;
-        }
-        f.pool[7].killing = true;
-        f.pool[7].killLength = f.pool[7].killRemaining = 1000;
-    };
-    RenderFixture best, sse2;
-    setUp (best);
-    setUp (sse2);
-    constexpr int blocks = 8, block = 500;
-    std::vector<float> bl (blocks * block, 0.0f), br (bl.size(), 0.0f), sl (bl.size(), 0.0f), sr (bl.size(), 0.0f);
-    float peak = 0.0f, worst = 0.0f;
-    for (int b = 0; b < blocks; ++b)
-    {
-        if (b == 4) // a spread ramp: stereo samples between the block runs
-            best.settings.posSpread.setTargetValue (0.2f), sse2.settings.posSpread.setTargetValue (0.2f);
-        best.render.beginBlock (best.pool, best.generator, best.settings);
-        best.render.render (best.pool, best.generator, best.settings, bl.data(), br.data(), b * block, block);
+            f.pool.prepare (rate, 512, 64);
+            f.settings.filter1.config.type = fenkfilter::ladder;
+            f.settings.filter1.config.slope24 = 1;
+            f.settings.cutoff.setCurrentAndTargetValue (0.45f);
+            f.settings.resonance.setCurrentAndTargetValue (0.8f);
+            f.settings.filtEnv.setCurrentAndTargetValue (amount);
+            f.settings.keytrack.setCurrentAndTargetValue (0.5f);
+            f.settings.filter1Weight.setCurrentAndTargetValue (1.0f);
+            f.settings.sectionWeight.setCurrentAndTargetValue (1.0f);
+            f.settings.filterEnv.sustain = 0.2f;
+            f.settings.reset (rate);
+            for (int n = 0; n < 40; ++n)
+            {
+                auto& v = f.startVoice (55.0 * (1 + n % 9) + 3.0 * n);
+                v.pitch = 33.0f + (float) n;
+                v.gain = v.gainTarget = 0.1f;
+            }
+            f.pool[7].killing = true;
+            f.pool[7].killLength = f.pool[7].killRemaining = 1000;
+        };
+        RenderFixture best, sse2;
+        setUp (best);
+        setUp (sse2);
+        constexpr int blocks = 8, block = 500;
+        std::vector<float> bl (blocks * block, 0.0f), br (bl.size(), 0.0f), sl (bl.size(), 0.0f), sr (bl.size(), 0.0f);
+        float peak = 0.0f, worst = 0.0f;
+        for (int b = 0; b < blocks; ++b)
         {
-            LadderChoice choice (fenkfilter::LadderSimd::sse2);
-            sse2.render.beginBlock (sse2.pool, sse2.generator, sse2.settings);
-            sse2.render.render (sse2.pool, sse2.generator, sse2.settings, sl.data(), sr.data(), b * block, block);
+            if (b == 4) // a spread ramp: stereo samples between the block runs
+                best.settings.posSpread.setTargetValue (0.2f), sse2.settings.posSpread.setTargetValue (0.2f);
+            if (b == 2)
+                best.settings.cutoff.setTargetValue (0.3f), sse2.settings.cutoff.setTargetValue (0.3f);
+            best.render.beginBlock (best.pool, best.generator, best.settings);
+            best.render.render (best.pool, best.generator, best.settings, bl.data(), br.data(), b * block, block);
+            {
+                LadderChoice choice (fenkfilter::LadderSimd::sse2);
+                sse2.render.beginBlock (sse2.pool, sse2.generator, sse2.settings);
+                sse2.render.render (sse2.pool, sse2.generator, sse2.settings, sl.data(), sr.data(), b * block, block);
+            }
         }
+        for (size_t i = 0; i < bl.size(); ++i)
+        {
+            peak = std::max (peak, std::abs (sl[i]));
+            worst = std::max ({ worst, std::abs (bl[i] - sl[i]), std::abs (br[i] - sr[i]) });
+        }
+        EXPECT_GT (peak, 0.05f);
+        EXPECT_LE (worst, 1.0e-5f * peak) << "peak " << peak;
+        EXPECT_FALSE (best.pool[7].isActive());
     }
-    for (size_t i = 0; i < bl.size(); ++i)
-    {
-        peak = std::max (peak, std::abs (sl[i]));
-        worst = std::max ({ worst, std::abs (bl[i] - sl[i]), std::abs (br[i] - sr[i]) });
-    }
-    EXPECT_GT (peak, 0.05f);
-    EXPECT_LE (worst, 1.0e-5f * peak) << "peak " << peak;
-    EXPECT_FALSE (best.pool[7].isActive());
 }
 
 // RESO on filter 1 or FILTER 2: the voice rings through its bank, tuned to
