@@ -3,8 +3,8 @@
 // sample-accurate voice rendering, and the output stage.
 //
 // Not yet part of the block (their subsystems are still to come): the
-// side-chain analysis, MIDI learn, the preset preview player, the PLAY engine
-// and the sample previews.
+// side-chain analysis, the preset preview player, the PLAY engine and the
+// sample previews.
 #include "processor/FenkAudioProcessor.h"
 
 #include <cmath>
@@ -146,6 +146,7 @@ void FenkAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
 
     // Transport: the host play head, or the standalone program's clock.
     readTransport (midi, n);
+    captureLearnedControllers (midi);
     blockSecondsTotal += n / juce::jmax (1.0, sampleRate);
 
     midiIntake.advance (n);

@@ -119,11 +119,14 @@ FenkAudioProcessor::FenkAudioProcessor()
     parameters.state.addListener (this);
     initState = parameters.copyState();
     presetDirty = false;
+
+    // The process-wide controller map and the 16 ms learn timer.
+    initialiseMidiLearn();
 }
 
 // Settings read at construction (after the persisted UI keys reached the
 // state): MPE input, eco mode, the standalone tempo, the process-wide
-// MIDI-learn map; the environment may force eco mode. A missing or unreadable
+// MIDI-learn log switch; the environment may force eco mode. A missing or unreadable
 // settings file gives every key its default.
 void FenkAudioProcessor::readSettingsAndEnvironment()
 {
@@ -143,16 +146,6 @@ void FenkAudioProcessor::readSettingsAndEnvironment()
         ecoForcedByEnvironment = true;
     }
 
-    {
-        auto& holder = fenkprocess::midiLearnMapHolder();
-        const juce::ScopedLock sl (holder.lock);
-        if (! holder.loaded)
-        {
-            holder.mapText = userSettings.getString ("midiLearnMap", {});
-            holder.loaded = true;
-        }
-    }
-
     const auto settingsFile = userSettings.getFile();
     midiLearnLogEnabled = settingsFile != juce::File()
                        && settingsFile.getParentDirectory().getChildFile ("Fenk_midilearn_debug.flag").existsAsFile();
@@ -169,6 +162,7 @@ void FenkAudioProcessor::readSettingsAndEnvironment()
 
 FenkAudioProcessor::~FenkAudioProcessor()
 {
+    shutDownMidiLearn();
     playSlotSyncPoller.reset();
     fxStateListener.reset();
     tuningListener.reset();

@@ -19,6 +19,7 @@
 #include "fx/FenkSyncMultiplier.h"
 #include "fx/FenkFxStateListener.h"
 #include "fx/FenkPostSection.h"
+#include "library/FenkDiagLog.h"
 #include "library/FenkUserSettings.h"
 #include "state/FenkStateSwap.h"
 #include "modulation/FenkModEngine.h"
@@ -28,6 +29,7 @@
 #include "processor/FenkBlockModulation.h"
 #include "processor/FenkBlockSwitches.h"
 #include "processor/FenkHostTransport.h"
+#include "processor/FenkMidiLearnMap.h"
 #include "processor/FenkModBlock.h"
 #include "processor/FenkBlockModulator.h"
 #include "processor/FenkModTargetRanges.h"
@@ -675,6 +677,91 @@ public:
     // "filter2Active" state property.
     void setFilter2Active (bool active, juce::UndoManager* undo);
     std::atomic<bool> filter2ActiveFlag { false };
+
+    //==========================================================================
+    // MIDI learn (source/processor/FenkProcessorMidiLearn.cpp). One map of
+    // controller -> parameter ID, shared by every instance of the process
+    // (fenkprocess::midiLearnMapHolder) and saved as "midiLearnMap". The audio
+    // thread only records each controller's latest value and counts its
+    // messages; a 16 ms message-thread timer learns, applies values with host
+    // gestures, re-asserts them for 600 ms and follows the other instances.
+    // Message thread unless noted.
+    void armMidiLearn (const juce::String& parameterId, juce::uint32 nowMs);
+    void cancelMidiLearnArm();
+    juce::String getMidiLearnArmedId() const { return midiLearnArmedId; }
+    juce::String takeLastLearnedParamId();
+    int ccOfMidiLearnParam (const juce::String& parameterId) const { return midiLearnMap.ccOf (parameterId); }
+    bool forgetMidiLearnForParam (const juce::String& parameterId);
+    bool clearAllMidiLearn();
+    // An X/Y pad axis ID, or the ID of a parameter of the state.
+    bool isMidiLearnable (const juce::String& parameterId) const;
+    // Audio thread, once per block before the PLAY engine and the MIDI walk:
+    // the incoming controllers (the buffer is left as it is).
+    void captureLearnedControllers (const juce::MidiBuffer& midi) noexcept;
+    // The poller's tick (every 16 ms), with the current ms time.
+    void midiLearnTick (juce::uint32 nowMs);
+    void applyLearnedController (int cc, juce::uint32 nowMs);
+    void saveMidiLearnMap();
+    void syncMidiLearnFromShared();
+    void refreshMidiLearn();
+    void rebuildMidiLearnListeners();
+    // Any thread, never waits; nothing unless midiLearnLogEnabled.
+    void logMidiLearnEvent (int type, int cc, float a, float b) noexcept;
+    void writeMidiLearnLog();
+    void initialiseMidiLearn();   // constructor
+    void shutDownMidiLearn();     // destructor, first
+
+    struct MidiLearnPoller : public juce::Timer
+    {
+        explicit MidiLearnPoller (FenkAudioProcessor& p) : owner (p) {}
+        ~MidiLearnPoller() override { stopTimer(); }
+        void timerCallback() override { owner.midiLearnTick (juce::Time::getMillisecondCounter()); }
+        FenkAudioProcessor& owner;
+    };
+    // Logs the value and gesture changes of a bound parameter (log switch only).
+    struct MlParamListener : public juce::AudioProcessorParameter::Listener
+    {
+        MlParamListener (FenkAudioProcessor& p, int controller) : owner (p), cc (controller) {}
+        void parameterValueChanged (int, float newValue) override { owner.logMidiLearnEvent (2, cc, newValue, 0.0f); }
+        void parameterGestureChanged (int, bool starting) override { owner.logMidiLearnEvent (starting ? 4 : 3, cc, 0.0f, 0.0f); }
+        FenkAudioProcessor& owner;
+        int cc;
+    };
+    struct MidiLearnGesture { juce::RangedAudioParameter* param; juce::uint32 lastMs; };
+    struct MidiLearnReassert { juce::RangedAudioParameter* param; juce::String id; float value; juce::uint32 untilMs; };
+    struct MidiLearnLogEvent
+    {
+        std::atomic<juce::uint32> sequence { 0 };   // claimed index + 1 once the fields are written
+        juce::uint32 timeMs = 0;
+        juce::int32 type = 0, cc = -1;
+        float a = 0.0f, b = 0.0f;
+        juce::uint8 onMessageThread = 0;
+    };
+    static constexpr int midiLearnLogSize = 4096;
+
+    std::array<std::atomic<float>, 128> midiLearnCcValue {};             // data2 / 127; audio thread writes
+    std::array<std::atomic<juce::uint32>, 128> midiLearnCcEvents {};     // messages of bound controllers
+    std::array<std::atomic<juce::uint8>, 128> midiLearnBound {};         // read by the audio thread
+    std::atomic<juce::int32> midiLearnLastCc { -1 };
+    std::atomic<juce::uint32> midiLearnCcCount { 0 };
+    std::atomic<juce::int32> midiLearnChangeCount { 0 };                 // the editor refreshes when it moves
+    FenkMidiLearnMap midiLearnMap;
+    std::array<juce::uint32, 128> midiLearnSeen {};
+    std::vector<MidiLearnGesture> midiLearnGestures;
+    std::vector<MidiLearnReassert> midiLearnReasserts;
+    std::unique_ptr<MidiLearnLogEvent[]> midiLearnLog;                  // only while logging is on
+    std::atomic<juce::uint32> midiLearnLogWrite { 0 };
+    juce::uint32 midiLearnLogRead = 0;
+    std::unique_ptr<FenkDiagLog::Sink> midiLearnLogSink;               // "Fenk_midilearn.log" beside the settings
+    std::vector<std::pair<juce::RangedAudioParameter*, std::unique_ptr<MlParamListener>>> midiLearnListeners;
+    juce::String midiLearnArmedId;
+    juce::uint32 midiLearnArmCcCount = 0;
+    juce::uint32 midiLearnArmTime = 0;
+    juce::String midiLearnLastLearnedId;
+    juce::int32 midiLearnSharedVersion = 0;
+    std::unique_ptr<MidiLearnPoller> midiLearnPoller;
+    static constexpr juce::uint32 midiLearnArmTimeoutMs = 15000, midiLearnGestureIdleMs = 299,
+                                  midiLearnReassertMs = 600;
 
     //==========================================================================
     // LISTEN (source/analysis): the analysis thread "FenkListen".
