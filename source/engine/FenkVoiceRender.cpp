@@ -1019,6 +1019,33 @@ bool FenkVoiceRender::filtersPassThrough (Stretch& g, const FenkRenderSettings& 
     return true;
 }
 
+namespace
+{
+// addDry's amplifier where the oscillator passes as it is (right null: mono
+// reads): restrict parameters, so that the compiler vectorises the loops.
+void addDryDirect (const float* __restrict gain, const float* __restrict left, const float* __restrict right,
+                   const bool* __restrict stereo, const float* __restrict panL, const float* __restrict panR,
+                   float* __restrict sumL, float* __restrict sumR, int n) noexcept
+{
+    if (right == nullptr)
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            const float y = gain[i] * left[i];
+            sumL[i] += y * panL[i];
+            sumR[i] += y * panR[i];
+        }
+        return;
+    }
+    for (int i = 0; i < n; ++i)
+    {
+        const float r = stereo[i] ? right[i] : left[i];
+        sumL[i] += gain[i] * left[i] * panL[i];
+        sumR[i] += gain[i] * r * panR[i];
+    }
+}
+} // namespace
+
 void FenkVoiceRender::addDry (const VoiceRun& run, Stretch& g, const FenkRenderSettings& s) const noexcept
 {
     // filterVoiceSample's result with every filter, BODY and fade out of the
@@ -1034,30 +1061,9 @@ void FenkVoiceRender::addDry (const VoiceRun& run, Stretch& g, const FenkRenderS
     {
         // The section fully in or off: the oscillator as it is, in loops
         // the compiler vectorises.
-        const float* __restrict gain = run.voiceGain;
-        const float* __restrict x = run.outL;
-        const float* __restrict xr = run.outR;
-        const bool* __restrict stereo = g.stereo;
-        const float* __restrict pl = run.panL;
-        const float* __restrict pr = run.panR;
-        float* __restrict sumL = run.effectL != nullptr ? run.effectL : g.sumL;
-        float* __restrict sumR = run.effectR != nullptr ? run.effectR : g.sumR;
-        if (! g.anyStereo)
-        {
-            for (int i = 0; i < run.length; ++i)
-            {
-                const float y = gain[i] * x[i];
-                sumL[i] += y * pl[i];
-                sumR[i] += y * pr[i];
-            }
-            return;
-        }
-        for (int i = 0; i < run.length; ++i)
-        {
-            const float r = stereo[i] ? xr[i] : x[i];
-            sumL[i] += gain[i] * x[i] * pl[i];
-            sumR[i] += gain[i] * r * pr[i];
-        }
+        addDryDirect (run.voiceGain, run.outL, g.anyStereo ? run.outR : nullptr, g.stereo, run.panL, run.panR,
+                      run.effectL != nullptr ? run.effectL : g.sumL, run.effectR != nullptr ? run.effectR : g.sumR,
+                      run.length);
         return;
     }
     float* outL = run.effectL != nullptr ? run.effectL : g.sumL;
