@@ -82,6 +82,7 @@ inline typename O::V historyValue (typename O::V v) noexcept
 // stay in registers.
 enum : int { cG, cB, cBG, cBG2, cBG3, cRden, cQr, cQG, coefficientRows };
 using CoefficientRows = float[coefficientRows][blockLanes];
+static_assert (sizeof (LadderBlock::coefficients) == sizeof (CoefficientRows), "one block row per coefficient");
 
 // One tick of ladderStep for N vectors, stage by stage so that the vectors'
 // tanh chains run side by side. x is the input and becomes the output; s is

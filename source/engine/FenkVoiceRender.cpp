@@ -791,6 +791,7 @@ float ladderCutoffHz (fenkfilter::ChannelState& state, float cutoff, float amoun
 int FenkVoiceRender::runLadderBlock (FenkVoice* const* voices, const VoiceRun* runs, int count, const Stretch& g,
                                      const FenkRenderSettings& s, int start, int channel) noexcept
 {
+    static_assert (Stretch::maxLength <= fenkfilter::blockLength, "a stretch fits the LADDER block");
     int end = start + 1;
     while (end < g.length && filter1Alone (s, g, end) && g.stereo[end] == g.stereo[start])
         ++end;
