@@ -90,7 +90,7 @@ void FenkVoiceLayers::beginStretch (Stretch& g, const FenkRenderSettings& s) con
     g.peak.smoothing = peakSmoothing;
 }
 
-void FenkVoiceLayers::sample (Stretch& g, FenkRenderSettings& s, int i, float position) const noexcept
+void FenkVoiceLayers::sample (Stretch& g, FenkRenderSettings& s, int i) const noexcept
 {
     if (g.fm)
     {
@@ -106,14 +106,14 @@ void FenkVoiceLayers::sample (Stretch& g, FenkRenderSettings& s, int i, float po
     }
     if (g.air)
     {
-        const float a = clamp01 (s.air.getNextValue()), b = clamp01 (s.airB.getNextValue());
-        const float ca = clamp01 (s.airColor.getNextValue()), cb = clamp01 (s.airColorB.getNextValue());
-        g.airAmount[i] = fenkair::morph (a, b, position);
-        g.airColour[i] = fenkair::morph (ca, cb, position);
+        g.airA[i] = clamp01 (s.air.getNextValue());
+        g.airB[i] = clamp01 (s.airB.getNextValue());
+        g.colourA[i] = clamp01 (s.airColor.getNextValue());
+        g.colourB[i] = clamp01 (s.airColorB.getNextValue());
         if (g.mesh)
         {
-            const float ma = clamp01 (s.mesh.getNextValue()), mb = clamp01 (s.meshB.getNextValue());
-            g.meshAmount[i] = fenkair::morph (ma, mb, position);
+            g.meshA[i] = clamp01 (s.mesh.getNextValue());
+            g.meshB[i] = clamp01 (s.meshB.getNextValue());
         }
     }
 }
@@ -198,7 +198,7 @@ void FenkVoiceLayers::beforeOscillator (FenkVoice& v, const Stretch& g, const do
         runModulator (v, g, rate, run, phases, length, [] (double m, int) noexcept { return fenkfm::sine (m); });
 }
 
-void FenkVoiceLayers::setupMesh (FenkVoice& v, const Stretch& g, int i, const FenkTableSet* set,
+void FenkVoiceLayers::setupMesh (FenkVoice& v, float amount, float colour, const FenkTableSet* set,
                                   const fenkwave::FrameSelection& sel, float period) const noexcept
 {
     static constexpr float flat[fenktable::numBands] {};
@@ -216,13 +216,13 @@ void FenkVoiceLayers::setupMesh (FenkVoice& v, const Stretch& g, int i, const Fe
         level = bank.frameLevel (f0) + (bank.frameLevel (f1) - bank.frameLevel (f0)) * sel.frameFrac;
         crest = bank.frameCrest (f0) + (bank.frameCrest (f1) - bank.frameCrest (f0)) * sel.frameFrac;
     }
-    v.bandDelay.setup (bandDelay, g.meshAmount[i], g.airColour[i], (float) rate / period, bandsA, bandsB, sel.frameFrac,
+    v.bandDelay.setup (bandDelay, amount, colour, (float) rate / period, bandsA, bandsB, sel.frameFrac,
                        level, crest, period);
 }
 
-void FenkVoiceLayers::meshRun (FenkVoice& v, const Stretch& g, const Run& run, const FenkTableSet* set,
-                               const fenkwave::FrameSelection* sel, const float* left, const float* right, float* noise,
-                               int length) const noexcept
+void FenkVoiceLayers::meshRun (FenkVoice& v, const Run& run, const FenkTableSet* set, const fenkwave::FrameSelection* sel,
+                               const float* amount, const float* colour, const float* left, const float* right,
+                               float* noise, int length) const noexcept
 {
     auto& layer = v.bandDelay;
     float period[maxLength], mono[maxLength];
@@ -236,16 +236,16 @@ void FenkVoiceLayers::meshRun (FenkVoice& v, const Stretch& g, const Run& run, c
     // sample) run through the layer at once.
     for (int i = 0; i < length;)
     {
-        if (! (g.meshAmount[i] > 0.0001f))
+        if (! (amount[i] > 0.0001f))
         {
             layer.markIdle(); // the plain noise passes
             ++i;
             continue;
         }
         if (--layer.refreshCountdown <= 0 || layer.resetPending)
-            setupMesh (v, g, i, set, sel[i], period[i]);
+            setupMesh (v, amount[i], colour[i], set, sel[i], period[i]);
         int end = i + 1;
-        while (end < length && end - i < layer.refreshCountdown && g.meshAmount[end] > 0.0001f)
+        while (end < length && end - i < layer.refreshCountdown && amount[end] > 0.0001f)
             ++end;
         layer.refreshCountdown -= end - i - 1;
         layer.processRun (bandDelay, noise + i, mono + i, period + i, noise + i, end - i);
@@ -254,8 +254,8 @@ void FenkVoiceLayers::meshRun (FenkVoice& v, const Stretch& g, const Run& run, c
 }
 
 void FenkVoiceLayers::afterOscillator (FenkVoice& v, const Stretch& g, const Run& run, const FenkTableSet* set,
-                                       const fenkwave::FrameSelection* sel, const bool* stereo, float* left,
-                                       float* right, int length) const noexcept
+                                       const fenkwave::FrameSelection* sel, const bool* stereo, const float* position,
+                                       float* left, float* right, int length) const noexcept
 {
     if (g.fm && g.fmMode != fenkfm::pm)
         for (int i = 0; i < length; ++i)
@@ -266,14 +266,23 @@ void FenkVoiceLayers::afterOscillator (FenkVoice& v, const Stretch& g, const Run
 
     if (g.air)
     {
-        float noise[maxLength];
-        for (int i = 0; i < length; ++i)
-            noise[i] = fenkair::colour (fenkair::white (v.random), v.airLowpass, airCoefficient, g.airColour[i]);
-        if (g.mesh)
-            meshRun (v, g, run, set, sel, left, right, noise, length);
+        float noise[maxLength], amount[maxLength], colour[maxLength];
         for (int i = 0; i < length; ++i)
         {
-            const float air = noise[i] * g.airAmount[i];
+            amount[i] = fenkair::morph (g.airA[i], g.airB[i], position[i]);
+            colour[i] = fenkair::morph (g.colourA[i], g.colourB[i], position[i]);
+            noise[i] = fenkair::colour (fenkair::white (v.random), v.airLowpass, airCoefficient, colour[i]);
+        }
+        if (g.mesh)
+        {
+            float mesh[maxLength];
+            for (int i = 0; i < length; ++i)
+                mesh[i] = fenkair::morph (g.meshA[i], g.meshB[i], position[i]);
+            meshRun (v, run, set, sel, mesh, colour, left, right, noise, length);
+        }
+        for (int i = 0; i < length; ++i)
+        {
+            const float air = noise[i] * amount[i];
             left[i] += air;
             right[i] += air;
         }

@@ -29,7 +29,10 @@ public:
         double fmRatio = 1.0;
         float fmAmount[maxLength], fmFeedback[maxLength], fmOffset[maxLength];
         double fmIndex[maxLength], fmFixedHz[maxLength], fmFineRatio[maxLength];
-        float airAmount[maxLength], airColour[maxLength], meshAmount[maxLength];
+        // AIR, AIR COLOR and MESH at the engine A and B ends (each voice
+        // morphs between them by its position).
+        float airA[maxLength], airB[maxLength], colourA[maxLength], colourB[maxLength];
+        float meshA[maxLength], meshB[maxLength];
         fenkpeak::Settings peak;
     };
 
@@ -50,12 +53,10 @@ public:
     // The FM part of the block's mip choice.
     static fenkwave::FmMipInput fmMipInput (const FenkRenderSettings& s) noexcept;
 
-    // Takes the block's switches into g; then sample (g, s, i, position)
-    // advances the FM, AIR and MESH ramps by one sample and fills sample i,
-    // position being the voice position 0..1 that morphs between the engine
-    // A and B ends.
+    // Takes the block's switches into g; then sample (g, s, i) advances the
+    // FM, AIR and MESH ramps by one sample and fills sample i.
     void beginStretch (Stretch& g, const FenkRenderSettings& s) const noexcept;
-    void sample (Stretch& g, FenkRenderSettings& s, int i, float position) const noexcept;
+    void sample (Stretch& g, FenkRenderSettings& s, int i) const noexcept;
 
     // Sample i of voice v while its detune or glide moves: its table
     // increment and frequency for that sample.
@@ -78,19 +79,21 @@ public:
     // The voice's first `length` samples after the oscillator read (left
     // and right; right equals left where the read is mono): the RING/AM
     // factor, AIR or MESH added to both channels, then the harmonic peak.
+    // position: the voice's position 0..1 per sample, morphing AIR, its
+    // colour and MESH between the engine A and B ends.
     void afterOscillator (FenkVoice& v, const Stretch& g, const Run& run, const FenkTableSet* set,
-                          const fenkwave::FrameSelection* sel, const bool* stereo, float* left, float* right,
-                          int length) const noexcept;
+                          const fenkwave::FrameSelection* sel, const bool* stereo, const float* position, float* left,
+                          float* right, int length) const noexcept;
 
     const FenkBandDelayLayer::Coefficients& bandDelayCoefficients() const noexcept { return bandDelay; }
 
 private:
     // MESH through a run: noise (the coloured AIR noise) becomes the band
     // delay layer's output wherever MESH is above 0.0001.
-    void meshRun (FenkVoice& v, const Stretch& g, const Run& run, const FenkTableSet* set,
-                  const fenkwave::FrameSelection* sel, const float* left, const float* right, float* noise,
+    void meshRun (FenkVoice& v, const Run& run, const FenkTableSet* set, const fenkwave::FrameSelection* sel,
+                  const float* amount, const float* colour, const float* left, const float* right, float* noise,
                   int length) const noexcept;
-    void setupMesh (FenkVoice& v, const Stretch& g, int i, const FenkTableSet* set, const fenkwave::FrameSelection& sel,
+    void setupMesh (FenkVoice& v, float amount, float colour, const FenkTableSet* set, const fenkwave::FrameSelection& sel,
                     float period) const noexcept;
 
     double rate = 44100.0;

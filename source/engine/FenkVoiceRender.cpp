@@ -351,7 +351,7 @@ void FenkVoiceRender::prepareStretch (Stretch& g, FenkTableGenerator& generator,
         const float posR = stereoRead ? std::clamp (pos + 0.5f * spread, 0.0f, 1.0f) : pos;
         g.stereo[i] = stereoRead;
         g.anyStereo = g.anyStereo || stereoRead;
-        layers.sample (g.layers, s, i, pos); // 5., 9. AIR, MESH and FM values
+        layers.sample (g.layers, s, i); // 5., 9. AIR, MESH and FM values
 
         // 4. Filter values with their global per-sample modulation (filter 2's
         // only where those targets have such routes).
@@ -706,7 +706,7 @@ void FenkVoiceRender::advanceVoice (FenkVoice& v, const Stretch& g, const FenkRe
     v.phase = phase;
 
     // 14. FM modulator: the read index moves in PM, the stored phase does not.
-    layers.beforeOscillator (v, g.layers, g.pitchRatio, done, length, g.hasCurrent ? current : nullptr, g.selL, g.blur,
+    layers.beforeOscillator (v, g.layers, pitchRatio, done, length, g.hasCurrent ? current : nullptr, g.selL, g.blur,
                              phases, run.layers);
 
     if (killEnds)
@@ -757,7 +757,8 @@ void FenkVoiceRender::advanceVoice (FenkVoice& v, const Stretch& g, const FenkRe
     }
 
     // 15.-18. RING/AM factor, AIR or MESH, harmonic peak.
-    layers.afterOscillator (v, g.layers, run.layers, g.hasCurrent ? current : nullptr, g.selL, g.stereo, outL, outR, length);
+    layers.afterOscillator (v, g.layers, run.layers, g.hasCurrent ? current : nullptr, g.selL, g.stereo, voicePos, outL,
+                            outR, length);
 }
 
 namespace

@@ -47,13 +47,13 @@ struct LayerRig
         for (int i = 0; i < n; ++i)
         {
             layers.beginStretch (g, settings);
-            layers.sample (g, settings, 0, position);
+            layers.sample (g, settings, 0);
             double index = v->phase;
             const double pitchRatio = 1.0;
             const float blur = 0.0f;
             layers.beforeOscillator (*v, g, &pitchRatio, 0, 1, nullptr, &sel, &blur, &index, run);
             float l = carrier ? (float) std::sin (6.283185307179586 * index / 2048.0) : 0.0f, r = l;
-            layers.afterOscillator (*v, g, run, nullptr, &sel, &stereo, &l, &r, 1);
+            layers.afterOscillator (*v, g, run, nullptr, &sel, &stereo, &position, &l, &r, 1);
             out[(size_t) i] = l;
             if (right != nullptr)
                 (*right)[(size_t) i] = r;
@@ -131,7 +131,7 @@ TEST (FmModulator, PmMovesTheReadIndexButNotTheStoredPhase)
     rig.settings.fmPhase.setCurrentAndTargetValue (0.25f); // the modulator starts at its peak
     rig.v->phase = 4000.0;
     rig.layers.beginStretch (rig.g, rig.settings);
-    rig.layers.sample (rig.g, rig.settings, 0, 0.0f);
+    rig.layers.sample (rig.g, rig.settings, 0);
     const fenkwave::FrameSelection sel;
     const double pitchRatio = 1.0;
     const float blur = 0.0f;
