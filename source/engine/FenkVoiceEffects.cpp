@@ -29,8 +29,46 @@ void beginCall (FenkVoicePool& pool, int count) noexcept
 
 namespace
 {
+void resetCopy (FenkVoice& v, int type) noexcept
+{
+    switch (type)
+    {
+        case fenkfx::typeSaturate: v.fxSaturate.reset(); break;
+        case fenkfx::typeGrind:    v.fxGrind.reset(); break;
+        case fenkfx::typeChorus:   v.fxChorus.reset(); break;
+        default:                   v.fxDelay.reset(); break;
+    }
+}
+
+// out = dry + (wet - dry) x g [x h], over the voice's buffers (the wet
+// output) and the scratch copy (the dry input).
+void crossfade (FenkVoice& v, const FenkVoiceEffectSettings& s, const float* g, const float* h, int count) noexcept
+{
+    float* l = v.effectLeft.data();
+    float* r = v.effectRight.data();
+    const float* dl = s.scratch[0];
+    const float* dr = s.scratch[1];
+    for (int k = 0; k < count; ++k)
+    {
+        const float w = (g != nullptr ? g[k] : 1.0f) * (h != nullptr ? h[k] : 1.0f);
+        l[k] = dl[k] + (l[k] - dl[k]) * w;
+        r[k] = dr[k] + (r[k] - dr[k]) * w;
+    }
+}
+
+bool hasScratch (const FenkVoiceEffectSettings& s, int count) noexcept
+{
+    return s.scratch[0] != nullptr && s.scratch[1] != nullptr && s.scratchLength >= count;
+}
+
+void copyToScratch (const FenkVoice& v, const FenkVoiceEffectSettings& s, int count) noexcept
+{
+    std::copy (v.effectLeft.data(), v.effectLeft.data() + count, s.scratch[0]);
+    std::copy (v.effectRight.data(), v.effectRight.data() + count, s.scratch[1]);
+}
+
 // One of SATURATE, GRIND or CHORUS over the voice's buffers, crossfaded
-// with its input by the block's weight from start.
+// with its input by the rack's ramp and the voices' share from start.
 template <typename Process>
 void runCrossfaded (FenkVoice& v, int type, const FenkVoiceEffectSettings& s, int start, int count,
                     Process&& process) noexcept
@@ -38,6 +76,7 @@ void runCrossfaded (FenkVoice& v, int type, const FenkVoiceEffectSettings& s, in
     float* l = v.effectLeft.data();
     float* r = v.effectRight.data();
     const float* ramp = s.ramps[(size_t) type];
+    const float* weight = s.weights[(size_t) type];
 
     // Reset once per fully-off stretch of blocks; the copy keeps running
     // (its output discarded) so that it comes back warm.
@@ -46,12 +85,7 @@ void runCrossfaded (FenkVoice& v, int type, const FenkVoiceEffectSettings& s, in
     {
         if (! offReset)
         {
-            switch (type)
-            {
-                case fenkfx::typeSaturate: v.fxSaturate.reset(); break;
-                case fenkfx::typeGrind:    v.fxGrind.reset(); break;
-                default:                   v.fxChorus.reset(); break;
-            }
+            resetCopy (v, type);
             offReset = true;
         }
     }
@@ -60,22 +94,14 @@ void runCrossfaded (FenkVoice& v, int type, const FenkVoiceEffectSettings& s, in
         offReset = false;
     }
 
-    if (ramp == nullptr || s.scratch[0] == nullptr || s.scratch[1] == nullptr || s.scratchLength < count)
+    if ((ramp == nullptr && weight == nullptr) || ! hasScratch (s, count))
     {
         process (l, r);
         return;
     }
-    float* dl = s.scratch[0];
-    float* dr = s.scratch[1];
-    std::copy (l, l + count, dl);
-    std::copy (r, r + count, dr);
+    copyToScratch (v, s, count);
     process (l, r);
-    const float* g = ramp + start;
-    for (int k = 0; k < count; ++k)
-    {
-        l[k] = dl[k] + (l[k] - dl[k]) * g[k];
-        r[k] = dr[k] + (r[k] - dr[k]) * g[k];
-    }
+    crossfade (v, s, ramp != nullptr ? ramp + start : nullptr, weight != nullptr ? weight + start : nullptr, count);
 }
 } // namespace
 
@@ -119,6 +145,8 @@ void runPass (FenkVoicePool& pool, const FenkVoiceEffectSettings& s, float* left
             const int type = s.order[(size_t) e];
             if (type < 0 || type >= FenkVoiceEffectSettings::numPolyTypes || ! s.poly[(size_t) type])
                 continue;
+            if (s.restart[(size_t) type])
+                resetCopy (v, type);
             switch (type)
             {
                 case fenkfx::typeSaturate:
@@ -145,7 +173,13 @@ void runPass (FenkVoicePool& pool, const FenkVoiceEffectSettings& s, float* left
                                      ? std::clamp (block.time, 0.001f, (float) maxDelaySeconds)
                                      : 0.001f;
                     block.keyRatio = block.key ? delayKeyRatio (v.currentFrequency) : 1.0f;
+                    const float* weight = s.weights[fenkfx::typeDelay];
+                    const bool fade = weight != nullptr && hasScratch (s, count);
+                    if (fade)
+                        copyToScratch (v, s, count);
                     v.fxDelay.process (l, r, count, block, rate, s.bpm);
+                    if (fade)
+                        crossfade (v, s, nullptr, weight + start, count);
                     break;
                 }
                 default: break;

@@ -26,12 +26,18 @@ struct FenkVoiceEffectSettings
     // The POLY types in rack slot order (at most 4 entries).
     std::array<int32_t, numPolyTypes> order { -1, -1, -1, -1 };
     int32_t count = 0;
-    // Per type, the weight of the voices' copy for every block sample
-    // (0 = dry, 1 = wet), or null while it stays at 1 through the block: the
-    // rack's MOD on-switch ramp, its bypass fade and the MONO/POLY hand-over.
+    // Per type, the rack's MOD on-switch ramp for every block sample (0 off,
+    // 1 on), or null while the effect is fully on; and whether it is off
+    // through the whole block. SATURATE, GRIND and CHORUS crossfade with
+    // it; DELAY scales its input by it, so that its echoes ring out.
     std::array<const float*, numPolyTypes> ramps {};
-    // Per type: the weight is 0 through the whole block.
     std::array<bool, numPolyTypes> fullyOff {};
+    // Per type, the voices' share of the effect for every block sample (the
+    // MONO/POLY hand-over times the bypass fade; the rest runs in the rack),
+    // or null while it stays 1: the output crossfades with the input by it.
+    std::array<const float*, numPolyTypes> weights {};
+    // Per type: the share rose from 0, the voices' copies start afresh.
+    std::array<bool, numPolyTypes> restart {};
     const fenkfx::FxParams* params = nullptr; // the block's effect snapshot
     double bpm = 120.0;
     // Two channels of scratch (the dry copy of a crossfade), scratchLength

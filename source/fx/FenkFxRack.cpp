@@ -61,6 +61,11 @@ void FxRack::prepare (double sampleRate)
         for (auto& b : *buffers)
             b.assign ((size_t) presizedBlock, 0.0f);
     wetGain.assign ((size_t) presizedBlock, 0.0f);
+    for (auto& h : handover)
+        for (auto* v : { &h.positions, &h.bypassCurve, &h.voiceWeights })
+            v->assign ((size_t) presizedBlock, 0.0f);
+    handoverSnap = true;
+    handoverBlock = false;
 }
 
 void FxRack::reset() noexcept
@@ -70,6 +75,7 @@ void FxRack::reset() noexcept
     switchCleared.fill (false);
     tailCount.fill (0);
     cleared[typeRezn8r] = true;
+    handoverSnap = true; // nothing sounds: the next block takes the switches at once
 }
 
 void FxRack::requestPriming() noexcept
@@ -123,6 +129,70 @@ const float* FxRack::modSwitchGains (int type) const noexcept
 bool FxRack::isModSwitchedOff (int type) const noexcept
 {
     return (unsigned) type < numFxTypes && switchedOff[(size_t) type];
+}
+
+void FxRack::advancePolyHandover (const FxParams& params, bool rackOn, int n, double sampleRate) noexcept
+{
+    handoverBlock = n > 0;
+    const float step = (float) (1.0 / std::max (0.01 * sampleRate, 1.0));
+    const float bypassStep = fadeStep (sampleRate);
+    for (int t = 0; t < numPolyTypes; ++t)
+    {
+        auto& h = handover[(size_t) t];
+        const float target = isPoly (t, params) && rackOn ? 1.0f : 0.0f;
+        if (handoverSnap)
+            h.position = target;
+        h.active = n > 0 && (h.position > 0.0f || target > 0.0f);
+        h.steadyPoly = h.active && h.position >= 1.0f && target >= 1.0f;
+        h.weights = nullptr;
+        if (! h.active)
+        {
+            h.voicesRun = h.restart = false;
+            h.lastWeight = 0.0f;
+            continue;
+        }
+        if ((int) h.positions.size() < n)
+            for (auto* v : { &h.positions, &h.bypassCurve, &h.voiceWeights })
+                v->resize ((size_t) n, 0.0f); // only when a block exceeds every earlier one
+
+        // The voices own the bypass fade while they run the effect.
+        const auto tt = (size_t) t;
+        const float on = bypassed[tt] ? 0.0f : 1.0f;
+        bool allOne = true, allZero = true;
+        for (int i = 0; i < n; ++i)
+        {
+            h.position = moveToward (h.position, target, step);
+            bypassGain[tt] = std::clamp (moveToward (bypassGain[tt], on, bypassStep), 0.0f, 1.0f);
+            const float b = sCurve (bypassGain[tt]);
+            const float w = h.position * b;
+            h.positions[(size_t) i] = h.position;
+            h.bypassCurve[(size_t) i] = b;
+            h.voiceWeights[(size_t) i] = w;
+            allOne = allOne && w >= 1.0f;
+            allZero = allZero && w <= 0.0f;
+        }
+        h.voicesRun = ! allZero;
+        h.restart = h.voicesRun && h.lastWeight <= 0.0f;
+        h.weights = allOne ? nullptr : h.voiceWeights.data();
+        h.lastWeight = h.voiceWeights[(size_t) n - 1];
+    }
+    handoverSnap = false;
+}
+
+const float* FxRack::voiceWeights (int type) const noexcept
+{
+    return (unsigned) type < (unsigned) numPolyTypes && handover[(size_t) type].voicesRun ? handover[(size_t) type].weights
+                                                                                         : nullptr;
+}
+
+bool FxRack::runsInVoices (int type) const noexcept
+{
+    return (unsigned) type < (unsigned) numPolyTypes && handover[(size_t) type].voicesRun;
+}
+
+bool FxRack::voiceRestart (int type) const noexcept
+{
+    return (unsigned) type < (unsigned) numPolyTypes && handover[(size_t) type].restart;
 }
 
 bool FxRack::needsProcessing() const noexcept
@@ -367,11 +437,28 @@ void FxRack::process (float* left, float* right, int n, const FxParams& params,
     ensureScratch (n);
     const float step = fadeStep (sampleRate);
 
+    const bool handoverValid = handoverBlock;
+    handoverBlock = false;
     for (size_t slot = 0; slot < numFxTypes; ++slot)
     {
         const int f = order[slot];
-        if (f > 6 || f < 0 || isPoly (f, params))
+        if (f > 6 || f < 0)
             continue;
+        // Inside the voices: the rack's own instance rests, cleared once so
+        // that it starts afresh when the effect comes back to the rack.
+        const Handover* hand = handoverValid && f < numPolyTypes && handover[(size_t) f].active
+                                   ? &handover[(size_t) f] : nullptr;
+        if (handoverValid ? (hand != nullptr && hand->steadyPoly) : isPoly (f, params))
+        {
+            if (handoverValid && ! cleared[(size_t) f])
+            {
+                resetType (f);
+                cleared[(size_t) f] = true;
+            }
+            if (f == typeSaturate || f == typeGrind)
+                recordHistory (f, left, right, nch, n);
+            continue;
+        }
         if (f == typeRezn8r)
         {
             processRezn8r (left, right, n, params, sampleRate);
@@ -404,7 +491,7 @@ void FxRack::process (float* left, float* right, int n, const FxParams& params,
         bool prime = primePending[t];
         primePending[t] = false;
         bool restarted = false;
-        const bool steadyOn = bypassGain[t] == 1.0f && on == 1.0f;
+        const bool steadyOn = bypassGain[t] == 1.0f && on == 1.0f && hand == nullptr;
 
         if (steadyOn)
         {
@@ -502,6 +589,13 @@ void FxRack::process (float* left, float* right, int n, const FxParams& params,
             if (muteCount[t] > 0)
             {
                 --muteCount[t];
+            }
+            else if (hand != nullptr)
+            {
+                // Handing over: the bypass fade has moved with the voices'
+                // share; the rack takes the rest.
+                fadeIn[t] = std::min (fadeIn[t] + step, 1.0f);
+                g = sCurve (fadeIn[t]) * hand->bypassCurve[(size_t) i] * (1.0f - hand->positions[(size_t) i]);
             }
             else
             {

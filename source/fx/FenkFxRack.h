@@ -42,6 +42,21 @@ public:
     const float* modSwitchGains (int type) const noexcept;
     bool isModSwitchedOff (int type) const noexcept;
 
+    // SATURATE, GRIND, CHORUS and DELAY hand over between the rack (MONO)
+    // and the voices (POLY) over 10 ms. Once per block before the voices
+    // render: moves each one's hand-over toward POLY (its _poly switch on
+    // and the rack on) or MONO; while the voices run an effect, its bypass
+    // fade moves here too, so that the voices and the rack see the same
+    // fade. During a hand-over both run, the rack's share being the rest.
+    void advancePolyHandover (const FxParams& params, bool rackOn, int n, double sampleRate) noexcept;
+    // The voices' share of an effect for every sample of the block (the
+    // hand-over times the bypass fade), or null while it stays 1.
+    const float* voiceWeights (int type) const noexcept;
+    // The voices run the effect this block (their share is not 0 throughout).
+    bool runsInVoices (int type) const noexcept;
+    // The voices' copies start afresh this block (their share rose from 0).
+    bool voiceRestart (int type) const noexcept;
+
     bool needsProcessing() const noexcept;
     int latencySamples (int satOversampling, int grindType) const noexcept;
 
@@ -109,5 +124,22 @@ private:
     std::array<int32_t, numFxTypes> tailCount {};
     std::array<std::vector<float>, 2> dry, alignedDry;
     std::vector<float> wetGain;
+
+    // The MONO/POLY hand-over of the four effects that can run per voice.
+    // handoverBlock: advancePolyHandover ran for the block process is about
+    // to run (without it, a POLY effect is simply skipped).
+    static constexpr int numPolyTypes = 4;
+    struct Handover
+    {
+        float position = 0.0f;      // 0 MONO (rack) .. 1 POLY (voices)
+        bool active = false;        // position above 0 somewhere in the block
+        bool steadyPoly = false;    // position 1 through the block
+        bool voicesRun = false, restart = false;
+        const float* weights = nullptr;
+        float lastWeight = 0.0f;    // the voices' share at the end of the last block
+        std::vector<float> positions, bypassCurve, voiceWeights; // per block sample
+    };
+    std::array<Handover, numPolyTypes> handover;
+    bool handoverBlock = false, handoverSnap = true;
 };
 } // namespace fenkfx

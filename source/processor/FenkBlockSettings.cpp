@@ -197,13 +197,15 @@ void FenkAudioProcessor::updateEffectSettings (int n) noexcept
         fxParams.delay.keyRatio = delayKeyRatio;
     }
 
-    // The effects that run inside the voices, in rack slot order.
+    // The effects that run inside the voices, in rack slot order: POLY and
+    // not bypassed, or still handing over to or from the rack (10 ms) or
+    // fading to bypass (15 ms).
     const bool rackOn = ! fxMasterBypassed;
-    const bool poly[4] = { fxParams.sat.poly, fxParams.grind.poly, fxParams.chorus.poly, fxParams.delay.poly };
+    fxRack.advancePolyHandover (fxParams, rackOn, n, sr);
     bool any = false;
     for (int i = 0; i < 4; ++i)
     {
-        perVoiceFx.enabled[(size_t) i] = poly[i] && ! fxRack.isBypassed (i) && rackOn;
+        perVoiceFx.enabled[(size_t) i] = fxRack.runsInVoices (i);
         any = any || perVoiceFx.enabled[(size_t) i];
     }
     perVoiceFx.any = any;
@@ -237,6 +239,8 @@ void FenkAudioProcessor::updateEffectSettings (int n) noexcept
         vfx.poly[(size_t) t] = perVoiceFx.enabled[(size_t) t];
         vfx.ramps[(size_t) t] = fxRack.modSwitchGains (t);
         vfx.fullyOff[(size_t) t] = fxRack.isModSwitchedOff (t);
+        vfx.weights[(size_t) t] = fxRack.voiceWeights (t);
+        vfx.restart[(size_t) t] = fxRack.voiceRestart (t);
     }
     vfx.scratch[0] = perVoiceFxDry.getWritePointer (0);
     vfx.scratch[1] = perVoiceFxDry.getWritePointer (1);

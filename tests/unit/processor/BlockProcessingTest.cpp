@@ -236,14 +236,22 @@ TEST (EffectSettings, PerVoiceEffectsRunInRackSlotOrder)
     EXPECT_GE (p.perVoiceFxDry.getNumSamples(), 300);
     EXPECT_EQ (p.perVoiceFxDry.getNumChannels(), 2);
 
-    // A bypassed slot or the rack's master bypass runs nothing per voice.
+    // A bypassed slot or the rack's master bypass runs nothing per voice,
+    // once the voices' copies have faded out (15 ms bypass fade, 10 ms
+    // hand-over; 300 samples are 6.25 ms at 48 kHz).
     p.setFxBypass (fenkfx::typeSaturate, true, nullptr);
     p.updateEngineSettings (false);
+    p.updateEffectSettings (300);
+    EXPECT_TRUE (fx.enabled[fenkfx::typeSaturate]);
+    p.updateEffectSettings (300);
     p.updateEffectSettings (300);
     EXPECT_FALSE (fx.enabled[fenkfx::typeSaturate]);
     EXPECT_TRUE (fx.any);
     p.parameters.state.setProperty ("fxMasterBypass", true, nullptr);
     p.updateEngineSettings (false);
+    p.updateEffectSettings (300);
+    EXPECT_TRUE (fx.any);
+    p.updateEffectSettings (300);
     p.updateEffectSettings (300);
     EXPECT_FALSE (fx.any);
     EXPECT_EQ (fx.count, 0);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include "processor/FenkAudioProcessor.h"
 #include "state/FenkModTargetTable.h"
+#include "support/FenkProcessorTestUtils.h"
 #include "support/FenkTestUtils.h"
 
 #include <cstdlib>
@@ -50,12 +51,7 @@ long allocationsDuring (FenkAudioProcessor& p, juce::AudioBuffer<float>& buffer,
     return allocationCount;
 }
 
-void setPlain (FenkAudioProcessor& p, const char* id, float value)
-{
-    auto* param = p.parameters.getParameter (id);
-    ASSERT_NE (param, nullptr) << id;
-    param->setValueNotifyingHost (param->convertTo0to1 (value));
-}
+using fenktest::setPlain;
 
 // The first blocks may pick up a table set.
 void warmUp (FenkAudioProcessor& p, juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
