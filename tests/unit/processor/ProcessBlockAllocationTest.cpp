@@ -7,6 +7,8 @@
 #include "support/FenkProcessorTestUtils.h"
 #include "support/FenkTestUtils.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <new>
@@ -25,6 +27,19 @@ void* allocate (std::size_t size)
         return p;
     throw std::bad_alloc();
 }
+
+// Over-aligned types (SIMD state blocks) come through the aligned forms, which
+// libstdc++ does not route through operator new (size_t): count them too.
+void* allocateAligned (std::size_t size, std::align_val_t alignment)
+{
+    if (countingAllocations)
+        ++allocationCount;
+    const auto a = std::max<std::size_t> ((std::size_t) alignment, sizeof (void*));
+    void* p = nullptr;
+    if (posix_memalign (&p, a, size == 0 ? 1 : size) == 0)
+        return p;
+    throw std::bad_alloc();
+}
 } // namespace
 
 void* operator new (std::size_t size) { return allocate (size); }
@@ -38,6 +53,20 @@ void* operator new[] (std::size_t size, const std::nothrow_t&) noexcept
     try { return allocate (size); } catch (...) { return nullptr; }
 }
 void operator delete (void* p) noexcept { std::free (p); }
+void* operator new (std::size_t size, std::align_val_t a) { return allocateAligned (size, a); }
+void* operator new[] (std::size_t size, std::align_val_t a) { return allocateAligned (size, a); }
+void* operator new (std::size_t size, std::align_val_t a, const std::nothrow_t&) noexcept
+{
+    try { return allocateAligned (size, a); } catch (...) { return nullptr; }
+}
+void* operator new[] (std::size_t size, std::align_val_t a, const std::nothrow_t&) noexcept
+{
+    try { return allocateAligned (size, a); } catch (...) { return nullptr; }
+}
+void operator delete (void* p, std::align_val_t) noexcept { std::free (p); }
+void operator delete[] (void* p, std::align_val_t) noexcept { std::free (p); }
+void operator delete (void* p, std::size_t, std::align_val_t) noexcept { std::free (p); }
+void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept { std::free (p); }
 
 namespace
 {
@@ -77,6 +106,14 @@ TEST (ProcessBlockAllocation, NoAllocationForBlocksUpToThePreparedSize)
     countingAllocations = false;
     ASSERT_EQ (allocationCount, 1);
     probe.reset();
+    struct alignas (64) Wide { float lanes[16]; };
+    allocationCount = 0;
+    countingAllocations = true;
+    auto wide = std::make_unique<Wide>();
+    countingAllocations = false;
+    ASSERT_EQ (allocationCount, 1);
+    ASSERT_EQ (reinterpret_cast<std::uintptr_t> (wide.get()) % 64, 0u);
+    wide.reset();
 
     // A host play head that reports every field the transport reads.
     struct HostPlayHead : public juce::AudioPlayHead
