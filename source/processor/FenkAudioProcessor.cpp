@@ -135,6 +135,11 @@ void FenkAudioProcessor::readSettingsAndEnvironment()
     if (isStandalone())
     {
         standaloneTempo = FenkHostTransport::clampStandaloneTempo (userSettings.getDouble ("standaloneTempo", 120.0));
+        // The saved SYNC SOURCE; a device that is not connected leaves the
+        // standalone tempo in force.
+        externalClock = &standaloneSync;
+        standaloneSync.setSource (userSettings.getString ("standaloneSyncId", {}),
+                                  userSettings.getString ("standaloneSyncName", {}));
     }
 
     ecoMode = userSettings.getInt ("ecoMode", 1) != 0;

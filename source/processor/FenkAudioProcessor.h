@@ -29,6 +29,7 @@
 #include "processor/FenkBlockModulation.h"
 #include "processor/FenkBlockSwitches.h"
 #include "processor/FenkHostTransport.h"
+#include "processor/FenkStandaloneSync.h"
 #include "processor/FenkMidiLearnMap.h"
 #include "processor/FenkModBlock.h"
 #include "processor/FenkBlockModulator.h"
@@ -332,9 +333,15 @@ public:
     // standalone tempo) read once per block; its record is what every tempo
     // user of the block reads (source/processor/FenkHostTransport.cpp).
     FenkHostTransport transport;
-    // The standalone program's external MIDI clock; null while none is built
-    // or selected (the plug-in never has one).
+    // The standalone program's SYNC SOURCE (source/processor/FenkStandaloneSync.h):
+    // idle in the plug-in. externalClock points at it in the standalone build
+    // only (null in the plug-in), and the transport asks it for every block.
+    FenkStandaloneSync standaloneSync;
     FenkExternalClock* externalClock = nullptr;
+    // The SYNC SOURCE menu: stores the choice ("standaloneSyncId",
+    // "standaloneSyncName") and selects it; an empty identifier is INTERNAL.
+    // Returns what FenkStandaloneSync::setSource returns. Message thread.
+    bool setStandaloneSyncSource (const juce::String& identifier, const juce::String& name);
     double hostBpm = 120.0;   // the block's tempo as reported (may be 0 or below for a broken host)
     float fxTempo = 120.0f;   // the rack's tempo: the last usable tempo, 120 until one arrives
     // The SYNC MULT of the 12 MOD slots (source/processor/FenkTempoSync.h);

@@ -41,3 +41,10 @@ void FenkAudioProcessor::setStandaloneTempo (double bpm)
     standaloneTempo.store (tempo, std::memory_order_relaxed);
     userSettings.setValue ("standaloneTempo", tempo);
 }
+
+bool FenkAudioProcessor::setStandaloneSyncSource (const juce::String& identifier, const juce::String& name)
+{
+    userSettings.setValue ("standaloneSyncId", identifier);
+    userSettings.setValue ("standaloneSyncName", name);
+    return standaloneSync.setSource (identifier, name);
+}
