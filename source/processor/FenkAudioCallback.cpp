@@ -79,7 +79,9 @@ void FenkAudioProcessor::prepareToPlay (double newSampleRate, int samplesPerBloc
                          outputGainParam != nullptr ? curveBank.curvedValue (outputGainParam) : -6.0f,
                          fxMixParam != nullptr ? curveBank.curvedValue (fxMixParam) : 1.0f);
 
-    const int latency = FenkOutputStage::fixedLatency + post.limiter.getLookAhead();
+    rezLookaheadPublished.store (rezLookaheadSamples());
+    latencyChangePending.store (false);
+    const int latency = totalLatencySamples();
     if (latency != getLatencySamples())
         setLatencySamples (latency);
 

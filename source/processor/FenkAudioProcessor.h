@@ -587,6 +587,20 @@ public:
     // clamped to its working range.
     void modulateFxParams (fenkfx::FxParams& params, const FenkBlockModulation& mod) const noexcept;
     void modulatePostParams (fenkpost::PostParams& params, const FenkBlockModulation& mod) const noexcept;
+    // The REZN8R side-chain look-ahead in samples (SIDECHAIN mode with SC
+    // LOOK on, REZN8R and the rack not bypassed), else 0. Any thread.
+    int rezLookaheadSamples() const noexcept;
+    // Audio thread, each block: the look-ahead into fxParams; a changed value
+    // is published and the host is told the new latency from the message thread.
+    void updateRezLookahead() noexcept;
+    // Message thread: reports fixed + limiter + REZN8R latency when it changed.
+    void reportLatencyIfChanged();
+    int totalLatencySamples() const noexcept;
+    std::atomic<int> rezLookaheadPublished { 0 };
+    const std::atomic<float>* rezLookRaw = nullptr;   // "fxRez_sclook", "fxRez_mode", "fxRez_scrange"
+    const std::atomic<float>* rezModeRaw = nullptr;
+    const std::atomic<float>* rezRangeRaw = nullptr;
+    std::atomic<bool> latencyChangePending { false };
     // The value modulation of the target starts from: the raw value when its
     // response curve carries the modulation, else the curved value.
     float modBaseValue (int target, const juce::String& parameterId) const noexcept;

@@ -22,6 +22,7 @@ enum : int
     f2Cutoff = 484, f2Resonance = 485, f2FiltEnv = 486, f2Keytrack = 487, f2Attack = 488, // 488..491 A, D, S, R
     fmAmount = 492, fmFine = 493, fmFixed = 494, fmFeedback = 495, fmPhase = 496, fmClean = 497,
     fxSatOn = 506,                             // 506..511 SATURATE .. SMEAR
+    fxChorusSyncMult = 561,                    // 561..563 CHORUS, DELAY, SMEAR
     f2On = 512, engineMode = 513,
     resoInharm = 549,                          // filter j's bank: 549 + 6j .. 554 + 6j
     fxRezOn = 564,

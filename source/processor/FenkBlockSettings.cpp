@@ -171,7 +171,16 @@ void FenkAudioProcessor::updateEffectSettings (int n) noexcept
 
     fxParams = snapshotFxParams();
     modulateFxParams (fxParams, mod);
-    advanceSyncedFxPhase ({}, {}, syncedFxBlock (n));
+    // CHORUS, DELAY and SMEAR SYNC MULT (targets 561..563) follow their routes.
+    std::array<bool, 3> multRouted {};
+    std::array<float, 3> multValues {};
+    for (int j = 0; j < 3; ++j)
+    {
+        multRouted[(size_t) j] = mod.isModulated (bt::fxChorusSyncMult + j);
+        multValues[(size_t) j] = mod.offset (bt::fxChorusSyncMult + j);
+    }
+    advanceSyncedFxPhase (multRouted, multValues, syncedFxBlock (n));
+    updateRezLookahead();
 
     // Each effect's MOD on-switch: a hysteresis switch while a route reaches
     // it, else on; the rack fades the change over 10 ms.

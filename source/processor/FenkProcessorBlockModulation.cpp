@@ -39,6 +39,9 @@ inline float modulatedValue (const FenkModTargetRanges& ranges, int target, floa
 void FenkAudioProcessor::initModTargetRanges()
 {
     modTargetRanges.build (parameters);
+    rezLookRaw = parameters.getRawParameterValue ("fxRez_sclook");
+    rezModeRaw = parameters.getRawParameterValue ("fxRez_mode");
+    rezRangeRaw = parameters.getRawParameterValue ("fxRez_scrange");
 }
 
 float FenkAudioProcessor::modDepthScale (int slot, int target) const noexcept
@@ -126,4 +129,47 @@ void FenkAudioProcessor::modulatePostParams (fenkpost::PostParams& p, const Fenk
         if (std::isfinite (v))
             p.*row.field = juce::jlimit (row.lo, row.hi, v);
     }
+}
+
+//==============================================================================
+int FenkAudioProcessor::rezLookaheadSamples() const noexcept
+{
+    const auto* look = rezLookRaw;
+    const auto* mode = rezModeRaw;
+    const auto* range = rezRangeRaw;
+    if (look == nullptr || mode == nullptr || range == nullptr)
+        return 0;
+    const float l = look->load (std::memory_order_relaxed), m = mode->load (std::memory_order_relaxed);
+    if (! (l >= 0.5f) || ! std::isfinite (m) || std::lround (m) != 4)
+        return 0;
+    if ((fxRackState.bypassMask() & (1u << fenkfx::typeRezn8r)) != 0 || fxRackState.masterBypassed())
+        return 0;
+    static constexpr double lowestHz[4] = { 30.0, 40.0, 80.0, 160.0 };
+    const float r = range->load (std::memory_order_relaxed);
+    const int band = std::isfinite (r) ? juce::jlimit (0, 3, (int) std::lround (r)) : 0;
+    const double seconds = 2.5 / lowestHz[band] + 0.005;
+    const double sr = sampleRate > 0.0 ? sampleRate : 44100.0;
+    return (int) std::ceil (seconds * sr);
+}
+
+void FenkAudioProcessor::updateRezLookahead() noexcept
+{
+    const int samples = rezLookaheadSamples();
+    fxParams.rez.lookaheadSamples = samples;
+    if (rezLookaheadPublished.exchange (samples) != samples)
+        latencyChangePending.store (true);
+}
+
+int FenkAudioProcessor::totalLatencySamples() const noexcept
+{
+    return FenkOutputStage::fixedLatency + post.limiter.getLookAhead() + rezLookaheadPublished.load();
+}
+
+void FenkAudioProcessor::reportLatencyIfChanged()
+{
+    if (! latencyChangePending.exchange (false))
+        return;
+    const int latency = totalLatencySamples();
+    if (latency != getLatencySamples())
+        setLatencySamples (latency);
 }

@@ -112,4 +112,5 @@ void FenkAudioProcessor::valueTreeRedirected (juce::ValueTree&) {}
 void FenkAudioProcessor::servicePlaySlotRequests()
 {
     voicePool.growVoicePool (fenkprocess::processPolyphony());
+    reportLatencyIfChanged();
 }

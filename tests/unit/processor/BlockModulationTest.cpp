@@ -506,3 +506,73 @@ TEST (BlockModulation, RoutedLfoMovesGainAndCutoffThroughProcessBlock)
     const auto swept = blockLevels ("cutoff", 1.0f, darkFilter);
     EXPECT_GT (spreadDb (swept), spreadDb (still) + 6.0) << spreadDb (swept) << " vs " << spreadDb (still);
 }
+
+TEST (BlockModulation, RoutedSyncMultiplierReachesTheEffect)
+{
+    auto p = std::make_unique<FenkAudioProcessor>();
+    p->prepareToPlay (48000.0, 512);
+    auto& e = p->modEngine;
+    e.active.fill (false);
+    e.active[0] = true;
+    e.slots[0].sourceType = sourceMacro;
+    e.slots[0].polarity = 0;
+    e.slots[0].bipolar = false;
+    fenktest::setPlain (*p, "lfo1_depth", 1.0f);
+    fenktest::setPlain (*p, "lfo1_macro", 1.0f);
+    juce::AudioBuffer<float> buffer (2, 512);
+    auto play = [&] (int blocks)
+    {
+        for (int k = 0; k < blocks; ++k)
+        {
+            juce::MidiBuffer midi;
+            p->processBlock (buffer, midi);
+        }
+    };
+    play (4);
+    EXPECT_EQ (p->fxParams.delay.syncMultExp, 0) << "unrouted: x1";
+
+    p->setModDepth (0, modTargetIndexOf ("fxDelay_syncmult"), 1.0f);
+    play (40);
+    EXPECT_GT (p->fxParams.delay.syncMultExp, 0) << "the top of the range: the largest multiplier";
+    EXPECT_EQ (p->fxParams.chorus.syncMultExp, 0);
+
+    p->setModDepth (0, modTargetIndexOf ("fxDelay_syncmult"), -1.0f);
+    play (40);
+    EXPECT_LT (p->fxParams.delay.syncMultExp, 0);
+}
+
+TEST (BlockModulation, RezLookaheadIsReportedAsLatency)
+{
+    auto p = std::make_unique<FenkAudioProcessor>();
+    p->setFxBypass (fenkfx::typeRezn8r, false, nullptr);
+    p->prepareToPlay (48000.0, 512);
+    const int base = p->getLatencySamples();
+    EXPECT_EQ (p->rezLookaheadSamples(), 0);
+
+    fenktest::setPlain (*p, "fxRez_mode", 4.0f);    // SIDECHAIN
+    fenktest::setPlain (*p, "fxRez_sclook", 1.0f);
+    fenktest::setPlain (*p, "fxRez_scrange", 3.0f); // HIGH
+    EXPECT_EQ (p->rezLookaheadSamples(), 990);      // ceil (0.020625 x 48000)
+
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+    p->processBlock (buffer, midi);
+    EXPECT_EQ (p->fxParams.rez.lookaheadSamples, 990);
+    EXPECT_EQ (p->getLatencySamples(), base) << "the host is told from the message thread";
+    p->reportLatencyIfChanged();
+    EXPECT_EQ (p->getLatencySamples(), base + 990);
+
+    // Bypassing the REZN8R lowers the latency again.
+    p->setFxBypass (fenkfx::typeRezn8r, true, nullptr);
+    p->processBlock (buffer, midi);
+    p->reportLatencyIfChanged();
+    EXPECT_EQ (p->fxParams.rez.lookaheadSamples, 0);
+    EXPECT_EQ (p->getLatencySamples(), base);
+
+    // A fresh prepare counts the look-ahead at once.
+    p->setFxBypass (fenkfx::typeRezn8r, false, nullptr);
+    fenktest::setPlain (*p, "fxRez_scrange", 0.0f); // FULL: ceil (0.088333 x 44100)
+    p->prepareToPlay (44100.0, 512);
+    EXPECT_EQ (p->getLatencySamples(), FenkOutputStage::fixedLatency + p->post.limiter.getLookAhead()
+                                           + (int) std::ceil ((2.5 / 30.0 + 0.005) * 44100.0));
+}

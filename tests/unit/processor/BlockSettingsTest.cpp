@@ -77,7 +77,8 @@ TEST (BlockSettings, TargetIndicesNameTheirParameters)
         { bt::f2On, "f2_on" }, { bt::engineMode, "engmode" }, { bt::resoInharm, "filtreso_inharm" },
         { bt::resoInharm + 5, "filtreso_mix" }, { bt::resoInharm + 6, "f2_filtreso_inharm" },
         { bt::fxRezOn, "fxRez_on" }, { bt::resoGain, "filtreso_gain" }, { bt::resoGain + 1, "f2_filtreso_gain" },
-        { bt::voiceLevel, "voice_level" },
+        { bt::voiceLevel, "voice_level" }, { bt::fxChorusSyncMult, "fxChorus_syncmult" },
+        { bt::fxChorusSyncMult + 2, "fxSmear_syncmult" },
     };
     for (const auto& [index, id] : rows)
         EXPECT_EQ (modTargetIdAt (index), juce::String (id)) << index;
