@@ -145,7 +145,8 @@ void runPass (FenkVoicePool& pool, const FenkVoiceEffectSettings& s, float* left
             const int type = s.order[(size_t) e];
             if (type < 0 || type >= FenkVoiceEffectSettings::numPolyTypes || ! s.poly[(size_t) type])
                 continue;
-            if (s.restart[(size_t) type])
+            // A block's restart applies once, at its first call.
+            if (s.restart[(size_t) type] && start == 0)
                 resetCopy (v, type);
             switch (type)
             {

@@ -36,7 +36,8 @@ struct FenkVoiceEffectSettings
     // MONO/POLY hand-over times the bypass fade; the rest runs in the rack),
     // or null while it stays 1: the output crossfades with the input by it.
     std::array<const float*, numPolyTypes> weights {};
-    // Per type: the share rose from 0, the voices' copies start afresh.
+    // Per type: the share rose from 0, the voices' copies start afresh (at
+    // the block's first call, the one from sample 0).
     std::array<bool, numPolyTypes> restart {};
     const fenkfx::FxParams* params = nullptr; // the block's effect snapshot
     double bpm = 120.0;

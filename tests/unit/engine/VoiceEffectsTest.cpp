@@ -3,6 +3,7 @@
 #include "RenderTestFixture.h"
 
 #include <cmath>
+#include <tuple>
 #include <vector>
 
 namespace
@@ -323,4 +324,58 @@ TEST (VoiceEffects, LongCallsRenderInPieces)
     const auto longCalls = render (1500), shortCalls = render (100);
     for (size_t i = 0; i < longCalls.size(); ++i)
         ASSERT_NEAR (longCalls[i], shortCalls[i], 1.0e-5f) << i;
+}
+
+// The voices' share of a DELAY (hand-over, bypass fade) crossfades its
+// output with the input; a restart clears the echoes still on their way,
+// once per block.
+TEST (VoiceEffects, VoiceShareCrossfadesAndRestartClearsTheCopy)
+{
+    // The impulse now, and the loudest sample around its echo 480 samples on.
+    auto run = [] (float shareValue, bool restartSecondBlock)
+    {
+        PolyFixture f ({ fenkfx::typeDelay });
+        f.params.delay.time = 0.01f;
+        f.params.delay.mix = 1.0f;
+        f.params.delay.feedback = 0.0f;
+        auto& v = f.startVoice (440.0);
+        std::vector<float> share (256, shareValue);
+        f.settings.voiceFx.weights[fenkfx::typeDelay] = shareValue < 1.0f ? share.data() : nullptr;
+
+        std::vector<float> out (1024, 0.0f), outR (1024, 0.0f);
+        for (int s = 0; s < (int) out.size(); s += 256)
+        {
+            f.settings.voiceFx.restart[fenkfx::typeDelay] = restartSecondBlock && s == 256;
+            // The block in two calls: the restart acts at the first alone.
+            for (int start : { 0, 128 })
+            {
+                fenkvoicefx::beginCall (f.pool, 128);
+                v.hasAudio = true;
+                // An impulse at the start of the first two blocks.
+                if (s <= 256 && start == 0)
+                    v.effectLeft[0] = v.effectRight[0] = 1.0f;
+                fenkvoicefx::runPass (f.pool, f.settings.voiceFx, out.data() + s, outR.data() + s, start, 128, rate);
+            }
+        }
+        float echo = 0.0f, secondEcho = 0.0f;
+        for (int i = 470; i < 490; ++i)
+        {
+            echo = std::max (echo, std::abs (out[(size_t) i]));
+            secondEcho = std::max (secondEcho, std::abs (out[(size_t) (i + 256)]));
+        }
+        return std::make_tuple (out[0], echo, secondEcho);
+    };
+    const auto [now, echo, secondEcho] = run (1.0f, false);
+    EXPECT_NEAR (now, 0.0f, 1.0e-4f);
+    ASSERT_GT (echo, 0.2f);
+    for (float share : { 0.5f, 0.0f })
+    {
+        const auto r = run (share, false);
+        EXPECT_NEAR (std::get<0> (r), 1.0f - share, 1.0e-4f) << share;
+        EXPECT_NEAR (std::get<1> (r), share * echo, 1.0e-3f) << share;
+    }
+    // The restart drops the first echo, not the impulse the block brought.
+    const auto restarted = run (1.0f, true);
+    EXPECT_LT (std::get<1> (restarted), 1.0e-4f);
+    EXPECT_NEAR (std::get<2> (restarted), secondEcho, 1.0e-4f);
 }
