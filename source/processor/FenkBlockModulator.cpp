@@ -166,7 +166,10 @@ void FenkBlockModulator::evaluate (const Inputs& in) noexcept
             const float d = routeDepth (e, j, t);
             if (d == 0.0f)
                 continue;
-            if (std::abs (d) > routeEpsilon)
+            // A slot without gain (depth 0, bypassed, or the master bypass at
+            // rest) leaves the target unmodulated, so an on/off target keeps
+            // its switch instead of reading an amount of 0.
+            if (std::abs (d) > routeEpsilon && gain[(size_t) j] > 0.0f)
             {
                 modulated[(size_t) t] = true;
                 if (marked[(size_t) j])

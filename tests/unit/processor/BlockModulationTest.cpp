@@ -96,7 +96,7 @@ TEST (BlockModulation, RouteTableGivesTheExpectedOffsets)
         rig.route (3, t, c.depth);
         rig.evaluate();
         EXPECT_NEAR (rig.offset (t), c.expected, 1e-4f) << c.name;
-        EXPECT_TRUE (rig.m().modulated[(size_t) t]) << c.name;
+        EXPECT_EQ (rig.m().modulated[(size_t) t], c.gain > 0.0f) << c.name;
         EXPECT_EQ (rig.p->liveOffset[(size_t) t].load(), 0.0f) << "evaluate alone publishes nothing";
     }
 }
@@ -505,6 +505,38 @@ TEST (BlockModulation, RoutedLfoMovesGainAndCutoffThroughProcessBlock)
     const auto still = blockLevels ("cutoff", 0.0f, darkFilter);
     const auto swept = blockLevels ("cutoff", 1.0f, darkFilter);
     EXPECT_GT (spreadDb (swept), spreadDb (still) + 6.0) << spreadDb (swept) << " vs " << spreadDb (still);
+}
+
+TEST (BlockModulation, ASlotWithoutDepthLeavesAnEffectSwitchOn)
+{
+    auto p = std::make_unique<FenkAudioProcessor>();
+    p->setFxBypass (fenkfx::typeSaturate, false, nullptr);
+    p->prepareToPlay (48000.0, 512);
+    p->modEngine.active.fill (false);
+    p->modEngine.active[0] = true;
+    p->modEngine.slots[0].sourceType = sourceMacro;
+    p->modEngine.slots[0].polarity = 0;
+    p->modEngine.slots[0].bipolar = false;
+    fenktest::setPlain (*p, "lfo1_macro", 0.0f);
+    fenktest::setPlain (*p, "lfo1_depth", 0.0f);
+    p->setModDepth (0, modTargetIndexOf ("fxSat_on"), 1.0f);
+    juce::AudioBuffer<float> buffer (2, 512);
+    auto play = [&] (int blocks)
+    {
+        for (int k = 0; k < blocks; ++k)
+        {
+            juce::MidiBuffer midi;
+            p->processBlock (buffer, midi);
+        }
+    };
+    play (4);
+    EXPECT_TRUE (p->blockSwitches.fxSwitch[0]) << "depth 0: not modulated";
+    fenktest::setPlain (*p, "lfo1_depth", 1.0f);
+    play (4);
+    EXPECT_FALSE (p->blockSwitches.fxSwitch[0]) << "a macro at 0 routed at full depth switches it off";
+    fenktest::setPlain (*p, "lfo1_macro", 1.0f);
+    play (20);
+    EXPECT_TRUE (p->blockSwitches.fxSwitch[0]);
 }
 
 TEST (BlockModulation, RoutedSyncMultiplierReachesTheEffect)
