@@ -172,8 +172,16 @@ void Rezn8r::updateVoices() noexcept
         if (voices[(size_t) v].active && voices[(size_t) v].held && ! matched[(size_t) v])
             voices[(size_t) v].held = 0;
 
-    std::stable_sort (fresh.begin(), fresh.begin() + freshCount,
-                      [] (const NewNote& a, const NewNote& b) { return a.hz < b.hz; });
+    // Low to high, equal pitches in list order. An insertion sort: at most
+    // 40 entries, and std::stable_sort may take a heap buffer.
+    for (int i = 1; i < freshCount; ++i)
+    {
+        const NewNote x = fresh[(size_t) i];
+        int j = i;
+        for (; j > 0 && x.hz < fresh[(size_t) j - 1].hz; --j)
+            fresh[(size_t) j] = fresh[(size_t) j - 1];
+        fresh[(size_t) j] = x;
+    }
     const double span = sampleRate * std::clamp ((double) p.strum, 0.0, 0.5) / (double) std::max (hop, 1);
 
     for (int j = 0; j < freshCount; ++j)
