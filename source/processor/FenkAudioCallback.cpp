@@ -3,7 +3,7 @@
 // sample-accurate voice rendering, and the output stage.
 //
 // Not yet part of the block (their subsystems are still to come): the
-// side-chain analysis, the preset preview player, the PLAY engine and the
+// LISTEN timbre match, the preset preview player, the PLAY engine and the
 // sample previews.
 #include "processor/FenkAudioProcessor.h"
 
@@ -81,6 +81,7 @@ void FenkAudioProcessor::prepareToPlay (double newSampleRate, int samplesPerBloc
 
     rezLookaheadPublished.store (rezLookaheadSamples());
     latencyChangePending.store (false);
+    prepareRezPartials (engineRate, workLength);
     const int latency = totalLatencySamples();
     if (latency != getLatencySamples())
         setLatencySamples (latency);
@@ -178,6 +179,7 @@ void FenkAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
     notes.updateBlockVoices();
 
     updateEffectSettings (n);
+    updateRezPartials (n);
     post.beginBlock ([this] (const std::atomic<float>* raw) { return curveBank.curvedValue (raw); });
     modulatePostParams (post.params, blockModulation);
 

@@ -32,6 +32,7 @@
 #include "processor/FenkStandaloneSync.h"
 #include "processor/FenkMidiLearnMap.h"
 #include "processor/FenkModBlock.h"
+#include "processor/FenkRezPartials.h"
 #include "processor/FenkBlockModulator.h"
 #include "processor/FenkModTargetRanges.h"
 #include "processor/FenkMidiIntake.h"
@@ -567,6 +568,18 @@ public:
     void finishModBlock (const juce::AudioBuffer<float>& buffer, int numSamples, int channels) noexcept;
     // Before the block clears its buffer: the side chain for the FOLLOW slots.
     void captureModSideChain (const juce::AudioBuffer<float>& buffer, int numSamples) noexcept;
+
+    // REZN8R partial set (source/processor/FenkProcessorRez.cpp).
+    // prepareRezPartials: from prepareToPlay. updateRezPartials: audio thread,
+    // once per block after the effect settings: feeds the side-chain tracker
+    // in SIDECHAIN mode and writes fxParams.rez's note list.
+    void prepareRezPartials (double sampleRate, int maxBlock);
+    void updateRezPartials (int numSamples) noexcept;
+    fenkfx::RezTracker rezTracker;
+    fenkrez::PartialSource rezSource;
+    std::vector<float> rezMono;
+    bool rezTrackerRan = false;
+    int rezPresenceHold = 0;
 
     // Block modulation (source/processor/FenkProcessorBlockModulation.cpp):
     // the targets' ranges (built once in the constructor), the block's

@@ -373,3 +373,56 @@ TEST (ProcessBlockAllocation, NoAllocationWithEffectsInsideTheVoices)
     EXPECT_EQ (counted, 0);
     EXPECT_TRUE (switchOn && switchOff) << "the on-switch moved";
 }
+
+// The REZN8R's side-chain tracking (one and four voices, chord snap, the
+// look-ahead) and the held-keys set, with a side-chain tone on the input.
+TEST (ProcessBlockAllocation, NoAllocationWithSideChainTracking)
+{
+    FenkAudioProcessor p;
+    const int block = 512;
+    p.prepareToPlay (48000.0, block);
+    p.setFxBypass (fenkfx::typeRezn8r, false, nullptr);
+    auto set = [&p] (const char* id, float v) {
+        if (auto* param = p.parameters.getParameter (id))
+            param->setValueNotifyingHost (param->convertTo0to1 (v));
+    };
+    set ("fxRez_mode", 4.0f);
+    set ("fxRez_sclook", 1.0f);
+    set ("fxRez_snap", 3.0f);
+    set ("fxRez_sccut", 0.5f);
+
+    juce::MidiBuffer midi;
+    midi.ensureSize (4096);
+    juce::AudioBuffer<float> buffer (2, block);
+    double phase = 0.0;
+    auto fill = [&] (int n, float hz) {
+        for (int i = 0; i < n; ++i, phase += 2.0 * juce::MathConstants<double>::pi * hz / 48000.0)
+            buffer.setSample (0, i, (float) (0.4 * std::sin (phase))), buffer.setSample (1, i, buffer.getSample (0, i));
+    };
+    for (int k = 0; k < 6; ++k)
+    {
+        fill (block, 220.0f);
+        midi.clear();
+        p.processBlock (buffer, midi);
+    }
+    long counted = 0;
+    const int sizes[] = { 512, 1, 97, 333 };
+    for (int k = 0; k < 40; ++k)
+    {
+        if (k == 20)
+        {
+            set ("fxRez_scvoices", 3.0f);
+            set ("fxRez_mode", k % 2 == 0 ? 4.0f : 0.0f);
+        }
+        if (k == 30)
+            set ("fxRez_mode", 0.0f);
+        const int n = sizes[k % 4];
+        buffer.setSize (2, n, false, false, true);
+        fill (n, k < 10 ? 220.0f : 330.0f);
+        midi.clear();
+        if (k % 5 == 0)
+            midi.addEvent (juce::MidiMessage::noteOn (1, 50 + k, (juce::uint8) 90), 0);
+        counted += allocationsDuring (p, buffer, midi);
+    }
+    EXPECT_EQ (counted, 0);
+}

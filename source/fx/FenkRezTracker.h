@@ -1,0 +1,106 @@
+#pragma once
+
+#include <juce_dsp/juce_dsp.h>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace fenkfx
+{
+// The REZN8R look-ahead of a side-chain range index (clamped 0..3): 2.5
+// periods of the lowest searched pitch plus 5 ms, in seconds.
+double rezLookaheadSeconds (int rangeIndex) noexcept;
+// The lowest pitch (Hz) searched for a range index (clamped 0..3).
+float rezRangeHz (int rangeIndex) noexcept;
+
+//==============================================================================
+// Pitch follower of a mono side-chain signal, in hops of about 2.5 ms: onset
+// detection on the hop peaks and a YIN single-pitch detector (difference
+// function through one complex FFT) with a stability rule for the accepted
+// pitch. Every buffer is sized in prepare; push never allocates, locks or
+// waits. Audio thread only (prepare on the audio set-up path).
+class RezTracker
+{
+public:
+    struct Output
+    {
+        bool on = false;
+        float frequency = 0.0f, confidence = 0.0f;
+    };
+
+    RezTracker();
+    ~RezTracker();
+
+    void prepare (double sampleRate);
+    void reset() noexcept;
+    void setRange (int rangeIndex) noexcept;
+    void setVoices (int count) noexcept;
+    // Appends mono samples and runs the hop analysis every hop samples.
+    // Ignored before prepare.
+    void push (const float* samples, int count) noexcept;
+
+    // RMS level in dB of the newest n samples (1..fill).
+    float levelDb (int n) const noexcept;
+
+    // Outputs of the last hop.
+    float pitch() const noexcept { return outPitch; }          // accepted pitch, Hz; 0 none
+    float rawFrequency() const noexcept { return outRaw; }      // this hop's estimate, 0 unvoiced
+    float rawConfidence() const noexcept { return outConfidence; }
+    float level() const noexcept { return outLevelDb; }         // dB, -120 after reset
+    bool voiced() const noexcept { return outVoiced; }
+    int32_t analysisCount() const noexcept { return analysisCounter; }
+    int32_t onsetCount() const noexcept { return onsetCounter; }
+    const Output& output (int voice) const noexcept { return outputs[(size_t) (voice & 3)]; }
+    int voiceCount() const noexcept { return voices; }
+    int hopSize() const noexcept { return hop; }
+    bool isPrepared() const noexcept { return prepared; }
+
+private:
+    void analyseHop() noexcept;
+    void markOnset() noexcept;
+    void periodChangeCheck() noexcept;
+    void monoDetect() noexcept;
+    void commitVoiced (float f, float q, float levelValue, bool lock) noexcept;
+    void commitUnvoiced (float levelValue) noexcept;
+    float sampleAt (int64_t age) const noexcept; // age 0 = newest sample
+
+    bool prepared = false;
+    double sr = 44100.0;
+    int minLag = 22, maxLag = 1470, hop = 110, levelWindow = 926, minMonoWindow = 264;
+    int onsetGapHops = 4, ringSize = 8192, ringMask = 8191;
+    int rangeIndex = -1, voices = 1, rangeMaxLag = 1470, monoWindow = 2940, onsetCompareHops = 14;
+    float rangeHz = 30.0f;
+
+    std::vector<float> ring;
+    int writeIndex = 0, fill = 0, sinceHop = 0;
+    int64_t hopCounter = 0, totalSamples = 0, onsetPosition = 0, armedPosition = 0;
+    std::array<float, 16> peakRing {};
+    int peakIndex = 0, hopsSinceOnset = 1000, onsetHoldCounter = 0;
+    bool onsetHold = false, armed = false;
+    float accepted = 0.0f, candidate = 0.0f;
+    int pending = 0, unvoicedCount = 0;
+
+    float outPitch = 0.0f, outRaw = 0.0f, outConfidence = 0.0f, outLevelDb = -120.0f;
+    bool outVoiced = false;
+    int32_t analysisCounter = 0, onsetCounter = 0;
+    std::array<Output, 4> outputs {};
+
+    std::vector<double> window, energy;
+    std::vector<float> diff;
+    std::vector<juce::dsp::Complex<float>> fftIn, fftOut;
+    std::array<std::unique_ptr<juce::dsp::FFT>, 16> ffts; // by order, 6..15
+};
+
+//==============================================================================
+// Chord recognition over fractional MIDI pitches, with the shapes of
+// FenkRezChords.h.
+struct RezChord
+{
+    int32_t root = 0, shape = 0;
+    bool valid = false;
+};
+float chordFitCost (const float* pitches, int count, int root, int shape) noexcept;
+RezChord recogniseChord (const float* pitches, int count, const RezChord& previous) noexcept;
+} // namespace fenkfx

@@ -1,0 +1,83 @@
+// The REZN8R's per-block partial set and its side-chain tracking.
+#include "processor/FenkAudioProcessor.h"
+
+#include "fx/FenkFxRack.h"
+
+#include <cmath>
+
+namespace
+{
+double tunedKeyHz (const void* context, int key)
+{
+    return static_cast<const FenkAudioProcessor*> (context)->tuneNoteToFrequency (key, 1);
+}
+} // namespace
+
+void FenkAudioProcessor::prepareRezPartials (double sr, int maxBlock)
+{
+    rezTracker.prepare (sr);
+    rezSource.reset();
+    rezMono.assign ((size_t) juce::jmax (1, maxBlock), 0.0f);
+    rezTrackerRan = false;
+    rezPresenceHold = 0;
+}
+
+void FenkAudioProcessor::updateRezPartials (int n) noexcept
+{
+    auto& rez = fxParams.rez;
+    if (fxRack.isBypassed (fenkfx::typeRezn8r) || fxMasterBypassed)
+    {
+        rezTrackerRan = false;
+        return;
+    }
+
+    // SIDECHAIN: the side chain's mono mix feeds the tracker; the first
+    // block of a stretch starts from a clean tracker.
+    const bool tracking = rez.mode == 4 && rezTracker.isPrepared();
+    const int sideCount = juce::jmin (modBlock.sideChainSamples(), n);
+    const float* l = modBlock.sideChannel (0);
+    const float* r = modBlock.sideChannel (1);
+    if (tracking)
+    {
+        if (! rezTrackerRan)
+        {
+            rezTracker.reset();
+            rezPresenceHold = 0;
+        }
+        rezTrackerRan = true;
+        rezTracker.setRange (rez.scRange);
+        rezTracker.setVoices (rez.scVoices);
+        double sum = 0.0;
+        for (int done = 0; l != nullptr && done < sideCount;)
+        {
+            const int m = juce::jmin (sideCount - done, (int) rezMono.size());
+            for (int i = 0; i < m; ++i)
+            {
+                const float x = r != nullptr ? 0.5f * (l[done + i] + r[done + i]) : l[done + i];
+                rezMono[(size_t) i] = x;
+                sum += (double) x * x;
+            }
+            rezTracker.push (rezMono.data(), m);
+            done += m;
+        }
+        const double sr = sampleRate > 0.0 ? sampleRate : 44100.0;
+        if (sideCount > 0 && std::sqrt (sum / sideCount) >= 0.0001)
+            rezPresenceHold = (int) (sr * 0.5);
+        else
+            rezPresenceHold = juce::jmax (0, rezPresenceHold - n);
+    }
+    else
+    {
+        rezTrackerRan = false;
+    }
+
+    fenkrez::PartialSource::Inputs in;
+    in.sampleRate = sampleRate;
+    in.numSamples = n;
+    in.voices = voicePool.voices();
+    in.voiceCount = voicePool.count();
+    in.tracker = tracking ? &rezTracker : nullptr;
+    in.trackerActive = tracking && sideCount > 0 && rezPresenceHold > 0;
+    in.tuning = { &tunedKeyHz, this };
+    rezSource.update (rez, in);
+}
