@@ -79,6 +79,14 @@ struct FenkHalfband2x
         y1 = 2.0f * k[centre] * h.samples[(size_t) (h.newest - centre)];
     }
 
+    // Before upsample (h, x[n]): x[n - centre], the input as the pair's output
+    // is delayed (the oldest input the up history holds, entered as push left
+    // it). Mixing this with downsample's output adds no comb.
+    static float delayedInput (const History& h) noexcept
+    {
+        return h.samples[(size_t) (h.newest - (2 * centre - 1))];
+    }
+
     static float downsample (History& h, float a, float b) noexcept
     {
         const auto& k = kernel();

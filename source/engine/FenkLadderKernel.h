@@ -83,6 +83,7 @@ inline typename O::V historyValue (typename O::V v) noexcept
 enum : int { cG, cB, cBG, cBG2, cBG3, cRden, cQr, cQG, coefficientRows };
 using CoefficientRows = float[coefficientRows][blockLanes];
 static_assert (sizeof (LadderBlock::coefficients) == sizeof (CoefficientRows), "one block row per coefficient");
+static_assert (upHistory >= FenkHalfband2x::centre, "the up history reaches the input as delayed as the output");
 
 // One tick of ladderStep for N vectors, stage by stage so that the vectors'
 // tanh chains run side by side. x is the input and becomes the output; s is
@@ -226,8 +227,9 @@ void run (LadderBlock& b, const float* taps, int from, int to, bool slope24) noe
         }
     }
 
-    // Down: k[31] a[n-15] + sum k[2m] b[n-m]; then the open top above 16 kHz
-    // and the weight.
+    // Down: k[31] a[n-15] + sum k[2m] b[n-m]; then the open top above 16 kHz,
+    // towards the input delayed as y is (x[n-31], the oldest the up history
+    // holds), and the weight.
     const V openFrom = O::set1 (16000.0f), three = O::set1 (3.0f);
     for (int n = from; n < to; ++n)
     {
@@ -237,10 +239,11 @@ void run (LadderBlock& b, const float* taps, int from, int to, bool slope24) noe
             const V in = O::load (&b.x[n][j * w]);
             V y = O::add (O::mul (centre, O::load (&b.downA[downAHistory + n - 15][j * w])),
                           evenTapSum<O> (taps, &b.downB[downBHistory + n][j * w], stride));
+            const V dry = O::load (&b.upX[upHistory + n - FenkHalfband2x::centre][j * w]);
             const V fc = O::load (&b.fc[n][j * w]);
             const V u = O::min (one, O::mul (O::sub (fc, openFrom), O::set1 (0.00025f)));
             const V blend = O::mul (O::mul (top, O::mul (u, u)), O::fnma (two, u, three));
-            y = O::select (O::greaterThan (fc, openFrom), O::fma (O::sub (in, y), blend, y), y);
+            y = O::select (O::greaterThan (fc, openFrom), O::fma (O::sub (dry, y), blend, y), y);
             O::store (&b.y[n][j * w], O::fma (O::sub (y, in), weight, in));
         }
     }

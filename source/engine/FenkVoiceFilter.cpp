@@ -11,15 +11,18 @@ namespace
 constexpr double pi = 3.14159265358979323846;
 
 // Above 16 kHz LP, LADDER and DIODE open towards the dry input, so that at
-// 20 kHz with little resonance the filter is transparent.
-inline float openTop (float y, float x, float fc, float r) noexcept
+// 20 kHz with little resonance the filter is transparent. dry is x for LP;
+// for the oversampled types it is the input delayed as their output is (31
+// samples, FenkHalfband2x::delayedInput), so that the blend adds no comb and
+// the fully open filter keeps the latency the host compensates.
+inline float openTop (float y, float dry, float fc, float r) noexcept
 {
     if (fc <= 16000.0f)
         return y;
     const float u = std::min (1.0f, (fc - 16000.0f) * 0.00025f);
     const float w = std::clamp ((r - 0.1f) * 5.0f, 0.0f, 1.0f);
     const float blend = (1.0f - w * w * (3.0f - 2.0f * w)) * u * u * (3.0f - 2.0f * u);
-    return y + (x - y) * blend;
+    return y + (dry - y) * blend;
 }
 
 inline float clampState (float v) noexcept
@@ -208,13 +211,14 @@ namespace
 void processLadderGroup (ChannelState* const* states, const float* x, const float* fc, const float* r,
                          int lanes, int slope24, double sampleRate, float* out) noexcept
 {
-    float a[sseLanes], b[sseLanes];
+    float a[sseLanes], b[sseLanes], dry[sseLanes];
     LadderCoefficients c[sseLanes];
     float* st[sseLanes];
     for (int k = 0; k < lanes; ++k)
     {
         ChannelState& s = *states[k];
         const float g = cachedPrewarp (s, fc[k], 2.0 * sampleRate);
+        dry[k] = FenkHalfband2x::delayedInput (s.oversampler.up);
         FenkHalfband2x::upsample (s.oversampler.up, x[k], a[k], b[k]);
         c[k] = ladderCoefficients (g, cachedLadderQ (s, r[k]));
         st[k] = s.ladderState;
@@ -222,7 +226,7 @@ void processLadderGroup (ChannelState* const* states, const float* x, const floa
     ladderStepLanes (st, a, c, slope24 != 0, lanes);
     ladderStepLanes (st, b, c, slope24 != 0, lanes);
     for (int k = 0; k < lanes; ++k)
-        out[k] = openTop (FenkHalfband2x::downsample (states[k]->oversampler.down, a[k], b[k]), x[k], fc[k], r[k]);
+        out[k] = openTop (FenkHalfband2x::downsample (states[k]->oversampler.down, a[k], b[k]), dry[k], fc[k], r[k]);
 }
 } // namespace
 
@@ -334,6 +338,7 @@ float processFilterSample (ChannelState& s, float x, int type, int slope24, int 
         {
             const float g = gFor (2.0 * sampleRate);
             float a, b;
+            const float dry = FenkHalfband2x::delayedInput (s.oversampler.up);
             FenkHalfband2x::upsample (s.oversampler.up, x, a, b);
             if (type == ladder)
             {
@@ -346,7 +351,7 @@ float processFilterSample (ChannelState& s, float x, int type, int slope24, int 
                 a = diodeTick (s.diodeState, a, g, r);
                 b = diodeTick (s.diodeState, b, g, r);
             }
-            return openTop (FenkHalfband2x::downsample (s.oversampler.down, a, b), x, fc, r);
+            return openTop (FenkHalfband2x::downsample (s.oversampler.down, a, b), dry, fc, r);
         }
         case formant:
         {
