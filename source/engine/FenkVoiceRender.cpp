@@ -995,16 +995,29 @@ void FenkVoiceRender::filterAndSum (FenkVoice* const* voices, VoiceRun* runs, in
             }
         }
 
-        // 20. Amplifier, the voices in pool order.
+        // 20. Amplifier, the voices in pool order. The shared sum is held in
+        // a local for the sample (same order, same bits) rather than added
+        // through memory voice by voice; a voice with its own effect
+        // buffers adds into those.
+        float sumL = g.sumL[i], sumR = g.sumR[i];
         for (int k = 0; k < count; ++k)
         {
             if (i >= runs[k].length)
                 continue;
-            float* outL = runs[k].effectL != nullptr ? runs[k].effectL : g.sumL;
-            float* outR = runs[k].effectR != nullptr ? runs[k].effectR : g.sumR;
-            outL[i] += runs[k].voiceGain[i] * left[k] * runs[k].panL[i];
-            outR[i] += runs[k].voiceGain[i] * right[k] * runs[k].panR[i];
+            const auto& run = runs[k];
+            const float l = run.voiceGain[i] * left[k] * run.panL[i];
+            const float r = run.voiceGain[i] * right[k] * run.panR[i];
+            if (run.effectL != nullptr)
+                run.effectL[i] += l;
+            else
+                sumL += l;
+            if (run.effectR != nullptr)
+                run.effectR[i] += r;
+            else
+                sumR += r;
         }
+        g.sumL[i] = sumL;
+        g.sumR[i] = sumR;
     }
 }
 
