@@ -270,10 +270,15 @@ float diodeTick (float* s, float x, float g, float r) noexcept
     for (int i = 0; i < 4; ++i)
         y[i] = singular[i] ? 0.0f : (float) (M[i][4] / M[i][i]);
 
+    // Each stage's nonlinear update linearises to the row of M it was solved
+    // from: stage 1 integrates with gain G, so its state enters once; stages
+    // 2-4 integrate with gain H = G/2 and their coupling doubles the state's
+    // share (H (... - 2 s) + s = H (...) + B s). With the state counted once
+    // there, the states ran away to the clamp for any input.
     const float t1 = tanhFloat (x - q * y[3] + y[1] - s[0]);
-    const float t2 = tanhFloat (y[0] + y[2] - s[1]);
-    const float t3 = tanhFloat (y[1] + y[3] - s[2]);
-    const float t4 = tanhFloat (y[2] - s[3]);
+    const float t2 = tanhFloat (y[0] + y[2] - 2.0f * s[1]);
+    const float t3 = tanhFloat (y[1] + y[3] - 2.0f * s[2]);
+    const float t4 = tanhFloat (y[2] - 2.0f * s[3]);
     const float o[4] = { t1 * G + s[0], t2 * H + s[1], t3 * H + s[2], t4 * H + s[3] };
     for (int i = 0; i < 4; ++i)
         s[i] = clampState (2.0f * o[i] - s[i]);

@@ -92,6 +92,34 @@ TEST (VoiceFilter, OversampledTypesDelayBy31AndStayBounded)
     }
 }
 
+TEST (VoiceFilter, DiodeRingsOutAndPassesLowTones)
+{
+    // A stable DIODE decays to silence once its input stops (below
+    // self-oscillation) and passes a tone well under its cutoff.
+    struct Case { float cutoff, resonance; };
+    for (const auto c : { Case { 0.33f, 0.0f }, Case { 0.5f, 0.0f }, Case { 0.5f, 0.5f }, Case { 0.8f, 0.0f }, Case { 0.8f, 0.7f } })
+    {
+        ChannelState s;
+        float inPeak = 0.0f, outPeak = 0.0f, tail = 0.0f;
+        for (int i = 0; i < 96000; ++i)
+        {
+            const float x = i < 48000 ? 0.5f * (float) std::sin (2.0 * 3.14159265358979 * 100.0 * i / 48000.0) : 0.0f;
+            const float y = run (s, x, diode, c.cutoff, c.resonance, 48000.0, 1);
+            if (i > 24000 && i < 48000)
+            {
+                inPeak = std::max (inPeak, std::abs (x));
+                outPeak = std::max (outPeak, std::abs (y));
+            }
+            if (i > 96000 - 4800)
+                tail = std::max (tail, std::abs (y));
+        }
+        EXPECT_LT (tail, 1.0e-4f) << c.cutoff << " " << c.resonance;
+        if (c.resonance == 0.0f && c.cutoff >= 0.8f) // 100 Hz well under a 5 kHz cutoff
+            EXPECT_GT (outPeak, 0.5f * inPeak) << c.cutoff;
+        EXPECT_LT (outPeak, 2.0f * inPeak) << c.cutoff << " " << c.resonance;
+    }
+}
+
 TEST (VoiceFilter, EveryTypeStaysFiniteAtExtremes)
 {
     for (int type = 0; type <= 10; ++type)
