@@ -34,6 +34,8 @@ void FenkVoice::clearFilter1Channels() noexcept
 void FenkVoice::resetModulationState() noexcept
 {
     slotOutputs.fill (0.0f);
+    modRamp = {};
+    modSnapshotStale = true;
     for (int s = 0; s < numModSlots; ++s)
     {
         comparators[(size_t) s].reset (s);

@@ -7,6 +7,7 @@
 #include "engine/FenkHarmonicPeak.h"
 #include "engine/FenkResoBank.h"
 #include "engine/FenkVoiceFilter.h"
+#include "engine/FenkVoiceModulation.h"
 #include "engine/FenkWavetableRead.h"
 #include "fx/FenkChorus.h"
 #include "fx/FenkDelay.h"
@@ -157,6 +158,7 @@ struct FenkVoice
     // The per-voice modulation snapshot must be evaluated afresh (set by the
     // render when per-voice modulation does not run at control rate).
     bool modSnapshotStale = true;
+    fenkvoicemod::Ramp modRamp;     // the per-voice sums as rendered, with their control-rate steps
     // Per filter: the cutoff ramp between control ticks (normalised cutoff,
     // Hz and prewarp with their per-sample steps); invalid until a tick sets it.
     struct FilterRamp

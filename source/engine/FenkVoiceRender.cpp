@@ -30,13 +30,14 @@ constexpr int targetPan = 473, targetPanB = 474, targetF2Cutoff = 484, targetF2R
 // per-sample slot evaluation replaces this.
 inline float globalSampleSum (int /*target*/) noexcept { return 0.0f; }
 
-// A voice's per-voice modulation sums of the targets the render applies
-// itself (0 until per-voice slot evaluation exists).
+// A voice's per-voice modulation sums of one stretch (fenkvoicemod::runVoice);
+// 0 for targets without per-voice routes.
 struct VoiceModSums
 {
-    float position = 0.0f, pitch = 0.0f, pan = 0.0f, panB = 0.0f, voiceLevel = 0.0f, unisonDetune = 0.0f;
+    float values[fenkvoicemod::numTargets][64];
+    bool routed[fenkvoicemod::numTargets] {};
+    float at (int target, int i) const noexcept { return routed[target] ? values[target][i] : 0.0f; }
 };
-inline VoiceModSums voiceModSums (const FenkVoice&) noexcept { return {}; }
 
 // The axis parameter's value for the set (its centre plus the global
 // modulation of the axis target), 0..1.
@@ -201,6 +202,8 @@ struct FenkVoiceRender::Stretch
     float semitones[maxLength];
     float crossfade[maxLength], typeFade[maxLength];
     float pos[maxLength];               // the morph position (before spread)
+    float spread[maxLength];            // posspread
+    int callOffset = 0;                 // the stretch's first sample, counted from the call's start
     float panA[maxLength], panB[maxLength]; // while per-sample panning runs
 
     float sumL[maxLength], sumR[maxLength];
@@ -213,12 +216,12 @@ struct FenkVoiceRender::Stretch
 };
 
 float FenkVoiceRender::filterVoiceSample (FenkVoice& v, int ch, float x, const FenkRenderSettings& s, const Stretch& g, int i,
-                                          float envLevel, float env2Level) noexcept
+                                          float envLevel, float env2Level, float c1, float a1) noexcept
 {
     if (! s.sectionRunning)
         return x;
 
-    const float c1 = g.cutoff1[i], r1 = g.res1[i], a1 = g.amount1[i], key1 = g.key1[i];
+    const float r1 = g.res1[i], key1 = g.key1[i];
     const float c2 = g.cutoff2[i], r2 = g.res2[i], a2 = g.amount2[i], key2 = g.key2[i];
     const float w1 = g.w1[i], w2 = g.w2[i], sectionWeight = g.section[i];
 
@@ -345,6 +348,7 @@ void FenkVoiceRender::prepareStretch (Stretch& g, FenkTableGenerator& generator,
         pos = std::clamp (s.position.getNextValue() + globalSampleSum (targetPosition), 0.0f, 1.0f);
         g.pos[i] = pos;
         const float spread = s.posSpread.getNextValue();
+        g.spread[i] = spread;
         g.blur[i] = s.morphBlur.getNextValue();
         const bool stereoRead = spread > 0.000001f;
         const float posL = stereoRead ? std::clamp (pos - 0.5f * spread, 0.0f, 1.0f) : pos;
@@ -485,6 +489,11 @@ struct FenkVoiceRender::VoiceRun
     // the stretch's first sample, which take its output instead of the sums.
     float* effectL = nullptr;
     float* effectR = nullptr;
+    // Filter 1's normalised cutoff and envelope amount: the stretch's, or
+    // the voice's own with its per-voice modulation.
+    const float* cutoff1 = nullptr;
+    const float* amount1 = nullptr;
+    float ownCutoff1[maxLength], ownAmount1[maxLength];
 };
 
 void FenkVoiceRender::advanceVoice (FenkVoice& v, const Stretch& g, const FenkRenderSettings& s, bool callStart,
@@ -499,8 +508,8 @@ void FenkVoiceRender::advanceVoice (FenkVoice& v, const Stretch& g, const FenkRe
     double* const phases = run.phases;
     float* const outL = run.outL;
     float* const outR = run.outR;
-    const VoiceModSums mod = voiceModSums (v);
-    const float detuneAmount = std::clamp (s.unisonDetune + (s.perVoice.unisonDetune ? mod.unisonDetune : 0.0f), 0.0f, 50.0f);
+    run.cutoff1 = g.cutoff1;
+    run.amount1 = g.amount1;
     const bool env2Runs = s.filter2Running; // FILTER 2 active or its weight still ramping
 
     // Each part of the voice's state depends only on its own past, so each
@@ -528,6 +537,31 @@ void FenkVoiceRender::advanceVoice (FenkVoice& v, const Stretch& g, const FenkRe
         v.filter2Env.nextRun (filter2Params, rate, env2Level, length);
     else
         std::fill (env2Level, env2Level + length, 0.0f);
+
+    // 7. Per-voice modulation: the voice's MOD ENVs and its sums of the
+    // per-voice routes, at every sample or at control ticks.
+    namespace vm = fenkvoicemod;
+    VoiceModSums mod;
+    if (s.voiceMod != nullptr && s.voiceMod->numSlots > 0)
+    {
+        vm::runVoice (v, *s.voiceMod, rate, v.age + g.callOffset, s.controlRate, length, mod.values);
+        for (int t = 0; t < vm::numTargets; ++t)
+            mod.routed[t] = s.voiceMod->target[t];
+    }
+    if (mod.routed[vm::cutoff] || mod.routed[vm::filtEnv])
+    {
+        for (int i = 0; i < length; ++i)
+        {
+            run.ownCutoff1[i] = std::clamp (g.cutoff1[i] + mod.at (vm::cutoff, i), 0.0f, 1.0f);
+            run.ownAmount1[i] = std::clamp (g.amount1[i] + mod.at (vm::filtEnv, i), -1.0f, 1.0f);
+        }
+        run.cutoff1 = run.ownCutoff1;
+        run.amount1 = run.ownAmount1;
+    }
+    float detuneAmount[maxLength];
+    const bool detuneVaries = s.perVoice.unisonDetune && mod.routed[vm::unisonDetune];
+    for (int i = 0; i < length; ++i)
+        detuneAmount[i] = std::clamp (s.unisonDetune + (detuneVaries ? mod.at (vm::unisonDetune, i) : 0.0f), 0.0f, 50.0f);
 
     // 1. Level and pan toward the per-block targets: one-pole steps, until
     // a step leaves the value's bits unchanged (every later one repeats it).
@@ -557,18 +591,53 @@ void FenkVoiceRender::advanceVoice (FenkVoice& v, const Stretch& g, const FenkRe
     // 10. The voice's position (for the pan and the display).
     float voicePos[maxLength];
     for (int i = 0; i < length; ++i)
-        voicePos[i] = s.perVoice.position ? std::clamp (mod.position + g.pos[i], 0.0f, 1.0f) : g.pos[i];
+        voicePos[i] = s.perVoice.position ? std::clamp (mod.at (vm::position, i) + g.pos[i], 0.0f, 1.0f) : g.pos[i];
     v.position = voicePos[length - 1];
+
+    // The voice's own frame selection where its position moves per voice
+    // (sets whose frames follow the position; the others' selection holds).
+    const fenkwave::FrameSelection* selL = g.selL;
+    const fenkwave::FrameSelection* selR = g.selR;
+    const fenkwave::FrameSelection* prevL = g.prevL;
+    const fenkwave::FrameSelection* prevR = g.prevR;
+    fenkwave::FrameSelection ownSel[4][maxLength];
+    const bool ownSelection = s.perVoice.position && mod.routed[vm::position];
+    if (ownSelection)
+    {
+        auto select = [&] (const FenkTableSet* set, fenkwave::FrameSelection* l, fenkwave::FrameSelection* r) noexcept
+        {
+            if (set == nullptr || fenkdisplay::framesFollowAxis (*set))
+                return false;
+            const float a1 = axisValue (*set, 0), a2 = axisValue (*set, 1);
+            for (int i = 0; i < length; ++i)
+            {
+                const float half = 0.5f * g.spread[i];
+                l[i] = fenkwave::selectFrames (*set, g.stereo[i] ? std::clamp (voicePos[i] - half, 0.0f, 1.0f) : voicePos[i], a1, a2);
+                r[i] = g.stereo[i] ? fenkwave::selectFrames (*set, std::clamp (voicePos[i] + half, 0.0f, 1.0f), a1, a2) : l[i];
+            }
+            return true;
+        };
+        if (g.hasCurrent && select (current, ownSel[0], ownSel[1]))
+        {
+            selL = ownSel[0];
+            selR = ownSel[1];
+        }
+        if (g.hasPrevious && select (previous, ownSel[2], ownSel[3]))
+        {
+            prevL = ownSel[2];
+            prevR = ownSel[3];
+        }
+    }
 
     // 12. Per-sample pan replaces the per-block pan gains. The voice's very
     // first sample takes its smoothed values directly.
     const bool firstCall = callStart && v.age == 0;
     if (panOn)
     {
-        float a = s.perVoice.pan ? mod.pan : 0.0f, b = s.perVoice.panB ? mod.panB : 0.0f;
-        engineModeRule (s.engineMode, a, b);
         for (int i = 0; i < length; ++i)
         {
+            float a = s.perVoice.pan ? mod.at (vm::pan, i) : 0.0f, b = s.perVoice.panB ? mod.at (vm::panB, i) : 0.0f;
+            engineModeRule (s.engineMode, a, b);
             if (firstCall && i == 0)
             {
                 v.panModA = std::abs (a) < 1.0e-9f ? 0.0f : a;
@@ -589,13 +658,21 @@ void FenkVoiceRender::advanceVoice (FenkVoice& v, const Stretch& g, const FenkRe
     }
 
     // 13. Voice level (dB) on both pan gains.
-    float levelTarget = (s.perVoice.voiceLevel ? mod.voiceLevel : 0.0f) + s.voiceLevelOffset;
+    const bool levelVaries = s.perVoice.voiceLevel && mod.routed[vm::voiceLevel];
+    float levelTarget = s.voiceLevelOffset;
     if (! std::isfinite (levelTarget))
         levelTarget = 0.0f;
-    if (levelTarget != 0.0f || v.levelDb != 0.0f)
+    if (levelVaries || levelTarget != 0.0f || v.levelDb != 0.0f)
     {
+        const float blockTarget = levelTarget;
         for (int i = 0; i < length; ++i)
         {
+            if (levelVaries)
+            {
+                levelTarget = blockTarget + mod.at (vm::voiceLevel, i);
+                if (! std::isfinite (levelTarget))
+                    levelTarget = 0.0f;
+            }
             if (levelTarget != 0.0f || v.levelDb != 0.0f)
             {
                 v.levelDb = firstCall && i == 0 ? levelTarget : v.levelDb + (levelTarget - v.levelDb) * onePole3ms;
@@ -617,7 +694,7 @@ void FenkVoiceRender::advanceVoice (FenkVoice& v, const Stretch& g, const FenkRe
     if (s.perVoice.pitch)
     {
         for (int i = 0; i < length; ++i)
-            ownPitchRatio[i] = std::exp2 ((double) std::clamp (mod.pitch + g.semitones[i], -144.0f, 144.0f) / 12.0);
+            ownPitchRatio[i] = std::exp2 ((double) std::clamp (mod.at (vm::pitch, i) + g.semitones[i], -144.0f, 144.0f) / 12.0);
         pitchRatio = ownPitchRatio;
     }
     if (v.killing)
@@ -632,11 +709,11 @@ void FenkVoiceRender::advanceVoice (FenkVoice& v, const Stretch& g, const FenkRe
 
     // 2., 3. and 21. Unison detune, glide and the phase (4096 samples hold
     // two periods).
-    auto stepDetune = [&v, detuneAmount, this]() noexcept
+    auto stepDetune = [&v, this] (float amount) noexcept
     {
         if (v.unisonPosition == 0.0f)
             return false;
-        v.detuneTarget = v.unisonPosition * detuneAmount;
+        v.detuneTarget = v.unisonPosition * amount;
         float next = v.detuneCents + (v.detuneTarget - v.detuneCents) * onePole8ms;
         if (std::abs (v.detuneTarget - next) < 0.0001f)
             next = v.detuneTarget;
@@ -671,13 +748,13 @@ void FenkVoiceRender::advanceVoice (FenkVoice& v, const Stretch& g, const FenkRe
     int done = 0;
     // While the detune moves or the voice glides, sample by sample. A detune
     // step that changes nothing leaves the state as it was, so every later
-    // one changes nothing either.
+    // one changes nothing either (unless the detune amount moves per voice).
     bool moving = true;
     for (; done < length && moving; ++done)
     {
-        moving = stepDetune();
+        moving = stepDetune (detuneAmount[done]);
         stepGlide();
-        moving = moving || v.gliding;
+        moving = moving || v.gliding || (detuneVaries && v.unisonPosition != 0.0f);
         phases[done] = v.phase;
         layers.recordCarrier (run.layers, done, v);
         v.phase += pitchRatio[done] * v.phaseIncrement * v.bendRatio;
@@ -706,7 +783,7 @@ void FenkVoiceRender::advanceVoice (FenkVoice& v, const Stretch& g, const FenkRe
     v.phase = phase;
 
     // 14. FM modulator: the read index moves in PM, the stored phase does not.
-    layers.beforeOscillator (v, g.layers, pitchRatio, done, length, g.hasCurrent ? current : nullptr, g.selL, g.blur,
+    layers.beforeOscillator (v, g.layers, pitchRatio, done, length, g.hasCurrent ? current : nullptr, selL, g.blur,
                              phases, run.layers);
 
     if (killEnds)
@@ -722,20 +799,23 @@ void FenkVoiceRender::advanceVoice (FenkVoice& v, const Stretch& g, const FenkRe
     {
         // A voice that ends early in the stretch reads fewer samples than
         // the plans were made for.
-        auto plan = [&g, length] (const fenkwave::RunPlan& p, const fenkwave::FrameSelection* sel) noexcept
+        // (and a voice with its own selection plans its own).
+        auto plan = [&g, length] (const fenkwave::RunPlan& p, const fenkwave::FrameSelection* sel,
+                                  const fenkwave::FrameSelection* shared) noexcept
         {
-            return length == g.length ? p : fenkwave::planRun (sel, g.blur, length);
+            return length == g.length && sel == shared ? p : fenkwave::planRun (sel, g.blur, length);
         };
-        fenkwave::readVoiceRun (*current, g.selL, g.blur, v.carrierMip, phases, outL, length, plan (g.planL, g.selL));
+        fenkwave::readVoiceRun (*current, selL, g.blur, v.carrierMip, phases, outL, length, plan (g.planL, selL, g.selL));
         if (g.anyStereo)
-            fenkwave::readVoiceRun (*current, g.selR, g.blur, v.carrierMip, phases, outR, length, plan (g.planR, g.selR));
+            fenkwave::readVoiceRun (*current, selR, g.blur, v.carrierMip, phases, outR, length, plan (g.planR, selR, g.selR));
         if (g.hasPrevious)
         {
             float prevOutL[maxLength], prevOutR[maxLength];
-            fenkwave::readVoiceRun (*previous, g.prevL, g.blur, v.carrierMip, phases, prevOutL, length, plan (g.planPrevL, g.prevL));
+            fenkwave::readVoiceRun (*previous, prevL, g.blur, v.carrierMip, phases, prevOutL, length,
+                                    plan (g.planPrevL, prevL, g.prevL));
             if (g.anyStereo)
-                fenkwave::readVoiceRun (*previous, g.prevR, g.blur, v.carrierMip, phases, prevOutR, length,
-                                        plan (g.planPrevR, g.prevR));
+                fenkwave::readVoiceRun (*previous, prevR, g.blur, v.carrierMip, phases, prevOutR, length,
+                                        plan (g.planPrevR, prevR, g.prevR));
             for (int i = 0; i < length; ++i)
             {
                 const float pl = prevOutL[i];
@@ -757,7 +837,7 @@ void FenkVoiceRender::advanceVoice (FenkVoice& v, const Stretch& g, const FenkRe
     }
 
     // 15.-18. RING/AM factor, AIR or MESH, harmonic peak.
-    layers.afterOscillator (v, g.layers, run.layers, g.hasCurrent ? current : nullptr, g.selL, g.stereo, voicePos, outL,
+    layers.afterOscillator (v, g.layers, run.layers, g.hasCurrent ? current : nullptr, selL, g.stereo, voicePos, outL,
                             outR, length);
 }
 
@@ -834,7 +914,7 @@ int FenkVoiceRender::runLadderBlock (FenkVoice* const* voices, const VoiceRun* r
         {
             const int i = start + n;
             b.x[n][k] = in[i];
-            b.fc[n][k] = ladderCutoffHz (state, g.cutoff1[i], g.amount1[i], keyHolds ? heldExponent : keyBase * g.key1[i],
+            b.fc[n][k] = ladderCutoffHz (state, runs[k].cutoff1[i], runs[k].amount1[i], keyHolds ? heldExponent : keyBase * g.key1[i],
                                          runs[k].envLevel[i], rate);
         }
     }
@@ -879,7 +959,7 @@ void FenkVoiceRender::refreshReso (FenkVoice& v, const VoiceRun& run, const Stre
         fenkreso::setupResoFilter (v, in);
     };
     if (use1)
-        setUp (0, applied1.config.variant, g.res1[i], g.amount1[i], run.envLevel[i], g.cutoff1[i], g.key1[i],
+        setUp (0, applied1.config.variant, g.res1[i], run.amount1[i], run.envLevel[i], run.cutoff1[i], g.key1[i],
                s.keytrackAnchor, s.filterEnv.attack);
     if (use2)
         setUp (1, applied2.config.variant, g.res2[i], g.amount2[i], run.env2Level[i], g.cutoff2[i], g.key2[i],
@@ -967,7 +1047,7 @@ void FenkVoiceRender::filterAndSum (FenkVoice* const* voices, VoiceRun* runs, in
                     continue;
                 FenkVoice& v = *voices[k];
                 auto& state = v.filter1Channels[0];
-                fc[lanes] = ladderCutoffHz (state, g.cutoff1[i], g.amount1[i], (v.pitch - s.keytrackAnchor) / 12.0f * g.key1[i],
+                fc[lanes] = ladderCutoffHz (state, runs[k].cutoff1[i], runs[k].amount1[i], (v.pitch - s.keytrackAnchor) / 12.0f * g.key1[i],
                                             runs[k].envLevel[i], rate);
                 res[lanes] = g.res1[i];
                 in[lanes] = runs[k].outL[i];
@@ -989,8 +1069,10 @@ void FenkVoiceRender::filterAndSum (FenkVoice* const* voices, VoiceRun* runs, in
                     continue;
                 auto& run = runs[k];
                 auto& v = *voices[k];
-                left[k] = filterVoiceSample (v, 0, run.outL[i], s, g, i, run.envLevel[i], run.env2Level[i]);
-                right[k] = g.stereo[i] ? filterVoiceSample (v, 1, run.outR[i], s, g, i, run.envLevel[i], run.env2Level[i])
+                left[k] = filterVoiceSample (v, 0, run.outL[i], s, g, i, run.envLevel[i], run.env2Level[i],
+                                             run.cutoff1[i], run.amount1[i]);
+                right[k] = g.stereo[i] ? filterVoiceSample (v, 1, run.outR[i], s, g, i, run.envLevel[i], run.env2Level[i],
+                                                            run.cutoff1[i], run.amount1[i])
                                        : left[k];
             }
         }
@@ -1149,6 +1231,7 @@ void FenkVoiceRender::render (FenkVoicePool& pool, FenkTableGenerator& generator
 
     for (int done = 0; done < count; done += g.length)
     {
+        g.callOffset = done;
         prepareStretch (g, generator, s, start + done, std::min (Stretch::maxLength, count - done), bodyFresh);
         const bool dry = filtersPassThrough (g, s);
         if (g.hasCurrent)

@@ -6,6 +6,7 @@
 #include "engine/FenkLadderBlock.h"
 #include "engine/FenkVoiceFilter.h"
 #include "engine/FenkVoiceLayers.h"
+#include "engine/FenkVoiceModulation.h"
 #include "engine/FenkWavetableRead.h"
 #include "modulation/FenkAhdsrEnvelope.h"
 
@@ -70,6 +71,10 @@ struct FenkRenderSettings
     // samples (controlRate) and filter coefficients ramped between those
     // ticks (filterRamp).
     bool controlRate = false, filterRamp = false;
+    // The MOD slots the voices evaluate themselves (MOD ENVs, per-voice
+    // routes to the voices' own targets); null: none. Filled by the audio
+    // callback per block; the record outlives the block.
+    const fenkvoicemod::Routes* voiceMod = nullptr;
 
     AhdsrParams ampEnv, filterEnv, filter2Env;
     double glideCoefficient = 1.0;
@@ -233,7 +238,7 @@ private:
                         const FenkRenderSettings& s, int start, int channel) noexcept;
 
     float filterVoiceSample (FenkVoice& v, int channel, float x, const FenkRenderSettings& s, const Stretch& g, int i,
-                             float envLevel, float env2Level) noexcept;
+                             float envLevel, float env2Level, float cutoff1, float amount1) noexcept;
     // Before a voice's filters at sample i: the RESO set-up of each filter
     // that runs as RESO, when the voice's refresh is due.
     void refreshReso (FenkVoice& v, const VoiceRun& run, const Stretch& g, int i, const FenkRenderSettings& s) noexcept;

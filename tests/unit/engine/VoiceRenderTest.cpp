@@ -132,6 +132,7 @@ TEST (VoiceRender, StretchesMatchSampleBySampleRendering)
         float levelDb = 0.0f;
         int engineMode = 1;
         bool perVoiceRoutes = false;
+        bool voiceSlots = false, controlRate = false; // per-voice MOD ENVs routed to the voices' own targets
     };
     const Case cases[] = {
         { "ladder", 4, 0.0f, 0.0f, 0.0f, false, false, false },
@@ -149,7 +150,36 @@ TEST (VoiceRender, StretchesMatchSampleBySampleRendering)
         { "ladder and reso parallel", 4, 0.0f, 0.0f, 0.0f, false, false, true, 1.0f, false, 1, fenkfilter::reso },
         { "per-voice routes of position, pitch, pan and level", 0, 0.15f, 0.0f, 0.0f, false, false, false, 1.0f, true, 0,
           0, true, -2.0f, 1, true },
+        { "per-voice ENV slots on the ladder, per sample", 4, 0.0f, 0.0f, 0.0f, false, false, false, 1.0f, true, 0, 0,
+          true, -2.0f, 1, true, true },
+        { "per-voice ENV slots, stereo svf at control rate", 0, 0.2f, 0.0f, 0.0f, true, false, false, 1.0f, false, 0, 0,
+          true, 0.0f, 1, true, true, true },
+        { "per-voice ENV slots, reso at control rate", 9, 0.0f, 0.0f, 0.0f, false, false, false, 1.0f, false, 0, 0,
+          false, 0.0f, 1, true, true, true },
     };
+    // Slot 3: an ENV to every target the voices modulate themselves; slot 7:
+    // a looping ENV that only advances.
+    fenkvoicemod::Routes voiceSlots;
+    {
+        namespace vm = fenkvoicemod;
+        voiceSlots.numSlots = 2;
+        auto& a = voiceSlots.slots[0];
+        a.slot = 3;
+        a.env.attack = 0.003f;
+        a.env.decay = 0.02f;
+        a.env.sustain = 0.4f;
+        a.blockValue = 0.3f;
+        const float weights[vm::numTargets] = { 0.4f, -0.3f, 0.25f, 4.0f, 0.5f, -0.4f, -6.0f, 20.0f };
+        std::copy (weights, weights + vm::numTargets, a.weight);
+        a.routed = true;
+        auto& b = voiceSlots.slots[1];
+        b.slot = 7;
+        b.env.mode = AhdsrParams::loopMode;
+        b.env.attack = b.env.decay = 0.002f;
+        for (auto& t : voiceSlots.target)
+            t = true;
+        voiceSlots.any = true;
+    }
     struct RestoreAvx2
     {
         ~RestoreAvx2() { fenkcpu::allowAvx2 (true); }
@@ -161,7 +191,7 @@ TEST (VoiceRender, StretchesMatchSampleBySampleRendering)
         SCOPED_TRACE (simd == fenkfilter::LadderSimd::sse2 ? "SSE2 LADDER" : "best LADDER");
         LadderChoice choice (simd);
         FenkTableParams p;
-        auto setUp = [&c, &p] (RenderFixture& f)
+        auto setUp = [&c, &p, &voiceSlots] (RenderFixture& f)
         {
             f.settings.filter1.config.type = c.filterType;
             f.settings.filter1.config.slope24 = 1;
@@ -176,6 +206,9 @@ TEST (VoiceRender, StretchesMatchSampleBySampleRendering)
             f.settings.engineMode = c.engineMode;
             auto& routes = f.settings.perVoice;
             routes.any = routes.position = routes.pitch = routes.pan = routes.panB = routes.voiceLevel = c.perVoiceRoutes;
+            routes.unisonDetune = c.voiceSlots;
+            f.settings.voiceMod = c.voiceSlots ? &voiceSlots : nullptr;
+            f.settings.controlRate = c.controlRate;
             f.settings.cutoff.setCurrentAndTargetValue (0.5f);
             f.settings.resonance.setCurrentAndTargetValue (0.6f);
             f.settings.filtEnv.setCurrentAndTargetValue (0.3f);
@@ -206,6 +239,8 @@ TEST (VoiceRender, StretchesMatchSampleBySampleRendering)
                 v.pitch = 45.0f + 12.0f * (float) n;
                 v.panLeftTarget = 0.2f * (float) n;
                 v.panPosition = 0.3f * v.unisonPosition;
+                v.modEnvs[3].gateOn();
+                v.modEnvs[7].gateOn();
             }
             if (c.glide)
             {
@@ -270,6 +305,8 @@ TEST (VoiceRender, StretchesMatchSampleBySampleRendering)
             EXPECT_EQ (whole.pool[n].gain, single.pool[n].gain);
             EXPECT_EQ (whole.pool[n].panLeft, single.pool[n].panLeft);
             EXPECT_EQ (whole.pool[n].ampEnv.level, single.pool[n].ampEnv.level);
+            EXPECT_EQ (whole.pool[n].modEnvs[3].level, single.pool[n].modEnvs[3].level);
+            EXPECT_EQ (whole.pool[n].modRamp.current[fenkvoicemod::cutoff], single.pool[n].modRamp.current[fenkvoicemod::cutoff]);
             if (n != 1) // the killed voice's age counts whole calls while it sounds
                 EXPECT_EQ (whole.pool[n].age, single.pool[n].age);
         }
