@@ -163,6 +163,7 @@ void FenkAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
     // Block-rate MOD slot evaluation (at the block's tempo).
     runModBlock (n, sr, transport.state().bpm);
     runBlockModulation (snap);
+    updateVoiceModulation();
     updateTableRequests (n);
 
     // Per-block note and engine settings.

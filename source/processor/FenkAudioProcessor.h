@@ -592,6 +592,11 @@ public:
     // After runModBlock: the TIME curves, the offsets into blockModulation and
     // liveOffset, the eco flags into renderSettings.
     void runBlockModulation (bool snap) noexcept;
+    // After runBlockModulation: the MOD slots the voices run themselves (every
+    // ENV slot, the per-voice routes to the voices' own targets) into
+    // voiceModRoutes and renderSettings.
+    void updateVoiceModulation() noexcept;
+    fenkvoicemod::Routes voiceModRoutes;
     // halfSpan of the target for a bipolar slot, twice that for a unipolar one.
     float modDepthScale (int slot, int target) const noexcept;
     // The block-rate remap of value x on the route (slot and target clamped).

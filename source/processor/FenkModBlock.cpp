@@ -845,7 +845,10 @@ void FenkModBlock::advance (Engine& e, const Inputs& in) noexcept
                 continue;
             const auto& st = e.slots[(size_t) s];
             if (st.sourceType == sourceEnv)
-                v.slotOutputs[(size_t) s] = v.modEnvs[(size_t) s].next (envRecords[(size_t) s], blockRate);
+            {
+                if (! in.voicesRunEnvelopes)
+                    v.slotOutputs[(size_t) s] = v.modEnvs[(size_t) s].next (envRecords[(size_t) s], blockRate);
+            }
             else if (st.sourceType == sourceMseg && st.perVoice != 0 && in.shapes != nullptr)
             {
                 double phase = v.msegPhases[(size_t) s] + (double) e.runtime[(size_t) s].phaseStep * n;

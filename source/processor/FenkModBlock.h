@@ -63,6 +63,9 @@ public:
         // The slots' SYNC MULT records (the processor's; the transport start
         // clears their unlocked flags). Null: the evaluator's own.
         std::array<fenksync::SyncMultRuntime, numSlots>* syncMult = nullptr;
+        // The voice render advances the voices' MOD ENVs sample by sample
+        // (advance leaves them alone).
+        bool voicesRunEnvelopes = false;
     };
 
     // Evaluates the block's slot values, gains and rates.

@@ -28,6 +28,7 @@ void FenkAudioProcessor::runModBlock (int n, double sr, double bpm) noexcept
     in.sideChain[0] = modBlock.sideChannel (0);
     in.sideChain[1] = modBlock.sideChannel (1);
     in.sideChainSamples = modBlock.sideChainSamples();
+    in.voicesRunEnvelopes = true; // updateVoiceModulation hands every ENV slot to the voices
     modBlock.evaluate (modEngine, in);
     modBlock.advance (modEngine, in);
 }

@@ -426,3 +426,54 @@ TEST (ProcessBlockAllocation, NoAllocationWithSideChainTracking)
     }
     EXPECT_EQ (counted, 0);
 }
+
+// Per-voice ENV and PACHINKO slots routed to the targets the voices modulate
+// themselves, at control rate and per sample, through chords and odd sizes.
+TEST (ProcessBlockAllocation, NoAllocationWithPerVoiceRoutes)
+{
+    for (const bool eco : { true, false })
+    {
+        FenkAudioProcessor p;
+        const int block = 512;
+        p.ecoMode = eco;
+        p.modEngine.active.fill (false);
+        const int kinds[] = { talven::sourceEnv, talven::sourceEnv, talven::sourcePachinko };
+        for (int s = 0; s < 3; ++s)
+        {
+            auto& st = p.modEngine.slots[(size_t) s];
+            p.modEngine.active[(size_t) s] = true;
+            st.sourceType = kinds[s];
+            st.pachinko.perVoice = true;
+            st.perVoice = st.naturalPerVoice();
+            st.envMode = s == 1 ? 2 : 0;
+            setPlain (p, ("lfo" + juce::String (s + 1) + "_depth").toRawUTF8(), 1.0f);
+        }
+        for (const char* id : { "cutoff", "filtenv", "position", "pitch", "pan", "pan_b", "voice_level", "unidetune" })
+            for (int s = 0; s < 3; ++s)
+                p.setModDepth (s, modTargetIndexOf (id), s == 1 ? -0.3f : 0.4f);
+        p.prepareToPlay (48000.0, block);
+
+        juce::MidiBuffer midi;
+        midi.ensureSize (4096);
+        juce::AudioBuffer<float> buffer (2, block);
+        warmUp (p, buffer, midi);
+        long counted = 0;
+        const int sizes[] = { 512, 1, 17, 300, 64 };
+        for (int i = 0; i < 30; ++i)
+        {
+            const int n = sizes[i % 5];
+            buffer.setSize (2, n, false, false, true);
+            midi.clear();
+            if (i % 3 == 0)
+                midi.addEvent (juce::MidiMessage::noteOn (1, 48 + i, (juce::uint8) 100), n / 2);
+            if (i % 7 == 6)
+                midi.addEvent (juce::MidiMessage::noteOff (1, 48 + i - 6), 0);
+            counted += allocationsDuring (p, buffer, midi);
+            ASSERT_TRUE (fenktest::allFinite (buffer));
+        }
+        EXPECT_EQ (counted, 0) << (eco ? "control rate" : "per sample");
+        ASSERT_NE (p.renderSettings.voiceMod, nullptr);
+        EXPECT_TRUE (p.renderSettings.voiceMod->target[fenkvoicemod::cutoff]);
+        EXPECT_EQ (p.renderSettings.controlRate, eco);
+    }
+}

@@ -1,0 +1,60 @@
+// The processor's side of the voices' own modulation: which MOD slots the
+// voices evaluate this block and the weights of their per-voice routes, from
+// the slot evaluation and the block modulation.
+#include "processor/FenkAudioProcessor.h"
+
+void FenkAudioProcessor::updateVoiceModulation() noexcept
+{
+    namespace vm = fenkvoicemod;
+    auto& r = voiceModRoutes;
+    r.clear();
+    for (int s = 0; s < FenkModBlock::numSlots && r.numSlots < vm::maxSlots; ++s)
+    {
+        if (! modEngine.active[(size_t) s])
+            continue;
+        const auto& st = modEngine.slots[(size_t) s];
+        const bool envelope = st.sourceType == talven::sourceEnv;
+        const bool marked = modBlock.perVoiceMark[(size_t) s];
+        if (! envelope && ! marked)
+            continue;
+
+        auto& slot = r.slots[r.numSlots++];
+        slot = vm::Slot();
+        slot.slot = s;
+        slot.source = envelope ? vm::envelope : st.sourceType == talven::sourcePachinko ? vm::pachinko : vm::stored;
+        slot.env = modBlock.envRecords[(size_t) s];
+        slot.polarityOffset = talven::applyPolarity (st, 0.0f);
+        slot.polarityScale = talven::applyPolarity (st, 1.0f) - slot.polarityOffset;
+        slot.blockValue = blockModulator.slotValues[(size_t) s];
+
+        // The voices hold their own value of ENV, per-voice MSEG, PACHINKO
+        // and CONTEXT slots; a slot bound per voice through INPUT B, or one
+        // with a FUNCTION or PROC stage, follows its newest voice as the
+        // block evaluates it (its value is in the block's offsets).
+        const bool ownValue = envelope || st.sourceType == talven::sourceMseg || st.sourceType == talven::sourcePachinko
+                           || st.sourceType == talven::sourceContext;
+        const bool plain = ! modEngine.funcActive (s) && st.proc[0] == 0 && st.proc[1] == 0;
+        if (! marked || modBlock.perVoiceInherited[(size_t) s] || ! ownValue || ! plain)
+            continue;
+        for (int t = 0; t < vm::numTargets; ++t)
+        {
+            const float w = blockModulator.voiceWeights[s][vm::targetIds[t]];
+            if (w == 0.0f || ! std::isfinite (w))
+                continue;
+            slot.weight[t] = w;
+            slot.routed = true;
+            r.target[t] = true;
+            r.any = true;
+        }
+    }
+
+    renderSettings.voiceMod = r.numSlots > 0 ? &r : nullptr;
+    auto& f = renderSettings.perVoice;
+    f.any = r.any;
+    f.position = r.target[vm::position];
+    f.pitch = r.target[vm::pitch];
+    f.pan = r.target[vm::pan];
+    f.panB = r.target[vm::panB];
+    f.voiceLevel = r.target[vm::voiceLevel];
+    f.unisonDetune = r.target[vm::unisonDetune];
+}

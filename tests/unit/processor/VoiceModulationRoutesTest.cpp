@@ -1,0 +1,161 @@
+#include <gtest/gtest.h>
+#include "processor/FenkAudioProcessor.h"
+#include "state/FenkModTargetTable.h"
+#include "support/FenkProcessorTestUtils.h"
+#include "support/FenkTestUtils.h"
+
+namespace
+{
+constexpr double rate = 48000.0;
+constexpr int block = 480;
+namespace vm = fenkvoicemod;
+
+// A processor with only MOD slot 1 active: a unipolar ENV with a slow attack.
+struct EnvRig
+{
+    EnvRig()
+    {
+        p.prepareToPlay (rate, block);
+        p.modEngine.active.fill (false);
+        p.modEngine.active[0] = true;
+        auto& st = p.modEngine.slots[0];
+        st.sourceType = talven::sourceEnv;
+        st.perVoice = st.naturalPerVoice();
+        st.polarity = 0;
+        st.bipolar = false;
+        fenktest::setPlain (p, "lfo1_atk", 0.3f);
+        fenktest::setPlain (p, "lfo1_sus", 1.0f);
+        fenktest::setPlain (p, "lfo1_carry", 0.0f);
+        fenktest::setPlain (p, "lfo1_depth", 1.0f);
+    }
+    void play (int blocks, int note = -1)
+    {
+        for (int k = 0; k < blocks; ++k)
+        {
+            juce::MidiBuffer m;
+            if (k == 0 && note >= 0)
+                m.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 100), 0);
+            p.processBlock (buffer, m);
+            finite = finite && fenktest::allFinite (buffer);
+        }
+    }
+    const FenkVoice* voice (int note)
+    {
+        for (int i = 0; i < p.voicePool.count(); ++i)
+            if (p.voicePool[i].isActive() && p.voicePool[i].note == note)
+                return &p.voicePool[i];
+        return nullptr;
+    }
+    FenkAudioProcessor p;
+    juce::AudioBuffer<float> buffer { 2, block };
+    bool finite = true;
+};
+} // namespace
+
+// A per-voice ENV routed to the voices' own targets: two notes started
+// apart each follow their own envelope. The newest voice hears the block's
+// modulation (its own sum stays near 0); the older one, further up its
+// attack, adds its lead.
+TEST (VoiceModulationRoutes, NotesStartedApartFollowTheirOwnEnvelopes)
+{
+    struct Case { const char* target; int index; };
+    for (const auto c : { Case { "cutoff", vm::cutoff }, Case { "position", vm::position }, Case { "pitch", vm::pitch },
+                          Case { "pan", vm::pan } })
+    {
+        SCOPED_TRACE (c.target);
+        EnvRig rig;
+        rig.p.setModDepth (0, modTargetIndexOf (c.target), 0.5f);
+        rig.play (10, 60);
+        rig.play (2, 67);
+        const auto* older = rig.voice (60);
+        const auto* newer = rig.voice (67);
+        ASSERT_NE (older, nullptr);
+        ASSERT_NE (newer, nullptr);
+        ASSERT_NE (rig.p.renderSettings.voiceMod, nullptr);
+        EXPECT_TRUE (rig.p.renderSettings.voiceMod->target[c.index]);
+        const float a = older->modRamp.current[c.index], b = newer->modRamp.current[c.index];
+        EXPECT_GT (std::abs (a), 4.0f * std::abs (b) + 1.0e-4f) << a << " " << b;
+        EXPECT_GT (older->modEnvs[0].level, newer->modEnvs[0].level + 0.1f);
+        EXPECT_TRUE (rig.finite);
+    }
+}
+
+// The voices advance their MOD ENVs sample by sample: after a whole number
+// of blocks the newest voice's envelope is where one stepped per sample is.
+TEST (VoiceModulationRoutes, VoiceEnvelopesAdvanceEverySample)
+{
+    EnvRig rig;
+    rig.p.setModDepth (0, modTargetIndexOf ("cutoff"), 0.5f);
+    rig.play (3, 60);
+    const auto* v = rig.voice (60);
+    ASSERT_NE (v, nullptr);
+    AhdsrEnvelope reference;
+    reference.gateOn();
+    for (int i = 0; i < 3 * block; ++i)
+        reference.next (rig.p.modBlock.envRecords[0], rate);
+    EXPECT_NEAR (v->modEnvs[0].level, reference.level, 1.0e-5f);
+}
+
+// Which MOD slots run fast (their modulation needs per-sample work, so the
+// voices leave control rate): short LOOP envelopes, per-voice PEAK, RMS and
+// TRANSIENT followers, and clocks above 50 Hz, a STEP slot counted per step
+// and a PACHINKO slot per cell. CONTEXT, MACRO and X/Y PAD never.
+TEST (VoiceModulationRoutes, RunFastRuleTable)
+{
+    struct Case
+    {
+        const char* name;
+        int source;
+        float cycleHz;                  // phase increment x sample rate
+        bool fast;
+        int envMode = 0;
+        float attack = 0.005f, hold = 0.0f, decay = 0.01f, timeScale = 1.0f;
+        int perVoice = 0, detector = 0, steps = 8, cells = 8, direction = 0;
+    };
+    using namespace talven;
+    const Case cases[] = {
+        { "ENV LOOP, 15 ms cycle", sourceEnv, 0.0f, true, 2 },
+        { "ENV LOOP, hold makes 25 ms", sourceEnv, 0.0f, false, 2, 0.005f, 0.01f, 0.01f },
+        { "ENV LOOP, 15 ms x10", sourceEnv, 0.0f, false, 2, 0.005f, 0.0f, 0.01f, 10.0f },
+        { "ENV SUSTAIN, short", sourceEnv, 0.0f, false, 0 },
+        { "ENV ONE-SHOT, short", sourceEnv, 0.0f, false, 1 },
+        { "FOLLOW per voice PEAK", sourceFollow, 0.0f, true, 0, 0, 0, 0, 1, 1, 0 },
+        { "FOLLOW per voice RMS", sourceFollow, 0.0f, true, 0, 0, 0, 0, 1, 1, 1 },
+        { "FOLLOW per voice TRANSIENT", sourceFollow, 0.0f, true, 0, 0, 0, 0, 1, 1, 2 },
+        { "FOLLOW per voice CENTROID", sourceFollow, 0.0f, false, 0, 0, 0, 0, 1, 1, 3 },
+        { "FOLLOW global PEAK", sourceFollow, 0.0f, false, 0, 0, 0, 0, 1, 0, 0 },
+        { "LFO 60 Hz", sourceLfo, 60.0f, true },
+        { "LFO 49.5 Hz", sourceLfo, 49.5f, false },
+        { "MSEG 80 Hz", sourceMseg, 80.0f, true },
+        { "PLAY 70 Hz", sourcePlay, 70.0f, true },
+        { "STEP 8 steps at 7 Hz", sourceStep, 7.0f, true },
+        { "STEP 8 steps at 6 Hz", sourceStep, 6.0f, false },
+        { "STEP 4 ping-pong (6 positions) at 9 Hz", sourceStep, 9.0f, true, 0, 0, 0, 0, 1, 0, 0, 4, 8, 2 },
+        { "PACHINKO 16 cells at 4 Hz", sourcePachinko, 4.0f, true, 0, 0, 0, 0, 1, 0, 0, 8, 16 },
+        { "PACHINKO 4 cells at 12 Hz", sourcePachinko, 12.0f, false, 0, 0, 0, 0, 1, 0, 0, 8, 4 },
+        { "CONTEXT", sourceContext, 500.0f, false },
+        { "MACRO", sourceMacro, 500.0f, false },
+        { "X/Y PAD", sourceXyPad, 500.0f, false },
+    };
+    FenkAudioProcessor p;
+    p.prepareToPlay (rate, block);
+    for (const auto& c : cases)
+    {
+        auto& st = p.modEngine.slots[3];
+        st = SlotSettings();
+        st.sourceType = c.source;
+        st.perVoice = c.perVoice;
+        st.followerDetector = c.detector;
+        st.stepSequence.steps = c.steps;
+        st.stepSequence.direction = c.direction;
+        st.pachinko.length = c.cells;
+        p.modEngine.runtime[3].phaseStep = (float) (c.cycleHz / rate);
+        auto& env = p.modBlock.envRecords[3];
+        env.mode = c.envMode;
+        env.attack = c.attack;
+        env.hold = c.hold;
+        env.decay = c.decay;
+        env.timeScale = c.timeScale;
+        EXPECT_EQ (FenkBlockModulator::isFastModSlot (p.modEngine, p.modBlock, 3, rate), c.fast) << c.name;
+    }
+}
