@@ -13,8 +13,7 @@ void FenkEngineNoteHooks::setVoiceFrequencies (FenkVoice& v, double start, doubl
                                                double sampleRate) noexcept
 {
     FenkNoteHooks::setVoiceFrequencies (v, start, target, glide, sampleRate);
-    fenkwave::chooseMipLevels (std::max (start, target), sampleRate, FenkVoiceLayers::fmMipInput (render), v.carrierMip,
-                               v.modulatorMip);
+    FenkVoiceRender::chooseVoiceMipLevels (v, render, sampleRate);
 }
 
 bool FenkEngineNoteHooks::noteTimeValue (int context, int slot, const FenkVoice& v, const NoteTime& t,

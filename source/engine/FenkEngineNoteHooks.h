@@ -39,10 +39,10 @@ public:
 
     void requestForcedRegeneration() noexcept override { generator.requestRegeneration(); }
     // The base step, then the carrier's (and the SELF FM modulator's) mip
-    // levels for the higher of the two frequencies and the block's FM, so
-    // that a voice started mid-block never reads the levels of the note it
-    // replaced. The render's per-block choice adds the pitch modulation
-    // headroom and the bend.
+    // levels by the render's per-block choice (pitch, its modulation
+    // headroom, bend and the block's FM), so that a voice started mid-block
+    // never reads the levels of the note it replaced nor levels too high
+    // for its modulated pitch.
     void setVoiceFrequencies (FenkVoice& v, double start, double target, bool glide, double sampleRate) noexcept override;
     void restartVoiceModulation (FenkVoice& v, bool monoMode, bool wasSounding) noexcept override;
     void latchNoteContexts (FenkVoice& v, const NoteTime& noteTime) noexcept override;

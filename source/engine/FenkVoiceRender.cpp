@@ -166,16 +166,25 @@ void FenkVoiceRender::beginBlock (FenkVoicePool& pool, FenkTableGenerator& gener
             fadingOut = true;
 
     // Mip levels for the highest frequency each voice can reach this block.
-    const auto fm = FenkVoiceLayers::fmMipInput (settings);
-    const double pitchRatio = std::pow (2.0, std::clamp ((double) std::max (settings.pitch.getCurrentValue(), settings.pitch.getTargetValue()), -144.0, 144.0) / 12.0);
     for (int i = 0; i < pool.count(); ++i)
-    {
-        auto& v = pool[i];
-        if (! v.isActive())
-            continue;
-        const double f = std::max (v.currentFrequency, v.targetFrequency) * pitchRatio * v.bendRatio;
-        fenkwave::chooseMipLevels (f, rate, fm, v.carrierMip, v.modulatorMip);
-    }
+        if (pool[i].isActive())
+            chooseVoiceMipLevels (pool[i], settings, rate);
+}
+
+double FenkVoiceRender::highestVoiceFrequency (const FenkVoice& v, const FenkRenderSettings& s) noexcept
+{
+    auto finite0 = [] (double x) noexcept { return std::isfinite (x) ? x : 0.0; };
+    const double pitch = std::max (finite0 (s.pitch.getCurrentValue()), finite0 (s.pitch.getTargetValue()));
+    const double h = std::clamp (pitch + std::max (0.0, finite0 (s.pitchHeadroom)), -144.0, 144.0);
+    const double bend = std::isfinite (v.bendRatio) && v.bendRatio > 0.0 ? v.bendRatio : 1.0;
+    const double f = std::max (finite0 (v.currentFrequency), finite0 (v.targetFrequency)) * std::exp2 (h / 12.0) * bend;
+    return std::isfinite (f) ? f : 0.0;
+}
+
+void FenkVoiceRender::chooseVoiceMipLevels (FenkVoice& v, const FenkRenderSettings& s, double sampleRate) noexcept
+{
+    fenkwave::chooseMipLevels (highestVoiceFrequency (v, s), sampleRate, FenkVoiceLayers::fmMipInput (s), v.carrierMip,
+                               v.modulatorMip);
 }
 
 // Every sample of a stretch sees the same sets, filter settings and BODY

@@ -36,6 +36,9 @@ struct FenkRenderSettings
     };
 
     Ramp position, posSpread, morphBlur, pitch;
+    // Semitones the block's pitch modulation may add above `pitch` (global
+    // swing plus the per-voice routes' depth); the mip choice reserves it.
+    float pitchHeadroom = 0.0f;
     Ramp cutoff, resonance, filtEnv, keytrack;
     Ramp f2Cutoff, f2Resonance, f2FiltEnv, f2Keytrack;
     Ramp filter1Weight, filter2Weight, sectionWeight; // 10 ms enable ramps
@@ -176,6 +179,12 @@ public:
     // Per block, before the first stretch: picks up a newly published set and
     // chooses every active voice's mip levels for its pitch.
     void beginBlock (FenkVoicePool& pool, FenkTableGenerator& generator, const FenkRenderSettings& settings) noexcept;
+    // The highest frequency a voice can reach before the next block's mip
+    // choice (glide range, pitch and its modulation headroom clamped to
+    // +-144 semitones, the bend), and the carrier / SELF modulator mip pairs
+    // for it. Shared by the per-block choice and the note-on.
+    static double highestVoiceFrequency (const FenkVoice& v, const FenkRenderSettings& settings) noexcept;
+    static void chooseVoiceMipLevels (FenkVoice& v, const FenkRenderSettings& settings, double sampleRate) noexcept;
 
     // Adds count samples from start into left and right (right null: one
     // channel receiving (L + R) / 2).

@@ -53,6 +53,9 @@ struct FenkBlockModulation
     bool perVoiceFilterEnv = false, perVoiceAmpEnv = false, perVoiceFilter2Env = false;
     // Depth totals of the per-voice routes of "fm_amount" and "fm_clean".
     float fmAmountVoiceDepth = 0.0f, fmCleanVoiceDepth = 0.0f;
+    // The semitones "pitch" modulation may swing this block: the global
+    // slots' route weights and the per-voice routes' depths (both |w|).
+    float pitchGlobalDepth = 0.0f, pitchVoiceDepth = 0.0f;
     // "pan" / "pan_b" are modulated per sample.
     bool panPerSample = false, panBPerSample = false;
     // A wavetable target (32..69) is modulated: the tables need rebuilding.

@@ -231,7 +231,10 @@ void FenkBlockModulator::evaluate (const Inputs& in) noexcept
         const bool b = bip[(size_t) j];
         f.fmCleanVoiceDepth += b ? std::abs (w[497]) : std::max (0.0f, w[497]);
         f.fmAmountVoiceDepth += b ? std::abs (w[492]) : std::max (0.0f, w[492]);
+        f.pitchVoiceDepth += finiteOr (std::abs (w[6]), 0.0f);
     }
+    for (int j = 0; j < numSlots; ++j)
+        f.pitchGlobalDepth += finiteOr (std::abs (globalWeights[4][j]), 0.0f); // row 4 is "pitch"
 
     padEdges (in, wavetable);
 

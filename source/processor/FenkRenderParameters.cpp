@@ -424,6 +424,7 @@ void FenkRenderParameters::applyBodyUnisonPitch (FenkRenderSettings& s, const Bl
     // Pitch: "pitch" plus its offset plus the global bend, in semitones.
     const float bend = std::isfinite (b.pitchOffset) ? b.pitchOffset : 0.0f;
     send (s.pitch, clampRange (-144.0f, 144.0f, m.add (bt::pitch, value (curves, pitch, 0.0f)) + bend), b.snap);
+    s.pitchHeadroom = m.pitchGlobalDepth + (m.perVoicePitch ? m.pitchVoiceDepth : 0.0f);
 }
 
 void FenkRenderParameters::applyEnvelopes (FenkRenderSettings& s, const Block& b) const noexcept

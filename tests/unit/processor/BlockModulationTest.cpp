@@ -608,3 +608,36 @@ TEST (BlockModulation, RezLookaheadIsReportedAsLatency)
     EXPECT_EQ (p->getLatencySamples(), FenkOutputStage::fixedLatency + p->post.limiter.getLookAhead()
                                            + (int) std::ceil ((2.5 / 30.0 + 0.005) * 44100.0));
 }
+
+TEST (BlockModulation, PitchDepthsBoundTheMipHeadroom)
+{
+    // The semitones "pitch" may swing: |weight| of the global routes (a
+    // unipolar slot swings twice the bipolar one), per-voice routes apart,
+    // a bypassed route or a slot without gain adds nothing.
+    struct Case
+    {
+        const char* name;
+        bool bipolar, perVoice, bypass;
+        float gain, depth, global, voice;
+    };
+    const Case cases[] = {
+        { "bipolar", true, false, false, 1.0f, 0.5f, 24.0f, 0.0f },
+        { "unipolar", false, false, false, 1.0f, 0.5f, 48.0f, 0.0f },
+        { "negative depth", true, false, false, 1.0f, -0.25f, 12.0f, 0.0f },
+        { "bypassed", true, false, true, 1.0f, 0.5f, 0.0f, 0.0f },
+        { "no gain", true, false, false, 0.0f, 0.5f, 0.0f, 0.0f },
+        { "per voice", false, true, false, 1.0f, 0.25f, 0.0f, 24.0f },
+    };
+    const int pitch = target ("pitch");
+    for (const auto& c : cases)
+    {
+        Rig rig;
+        rig.slot (2, 0.3f, c.bipolar, c.gain, c.perVoice ? sourceEnv : sourceLfo);
+        rig.p->modBlock.perVoiceMark[2] = c.perVoice;
+        rig.route (2, pitch, c.depth);
+        rig.p->modEngine.routeBypass[2][(size_t) pitch] = c.bypass;
+        rig.evaluate();
+        EXPECT_NEAR (rig.m().flags.pitchGlobalDepth, c.global, 1e-4f) << c.name;
+        EXPECT_NEAR (rig.m().flags.pitchVoiceDepth, c.voice, 1e-4f) << c.name;
+    }
+}

@@ -1,0 +1,137 @@
+#include <gtest/gtest.h>
+#include "engine/FenkEngineNoteHooks.h"
+#include "engine/FenkVoiceRender.h"
+#include "RenderTestFixture.h"
+
+#include <cmath>
+#include <limits>
+
+// The highest frequency a voice can reach before the next mip choice, and
+// the note-on choice agreeing with the render's per-block choice.
+namespace
+{
+void expectSamePair (const fenkwave::MipPair& a, const fenkwave::MipPair& b, const char* what)
+{
+    EXPECT_EQ (a.level0, b.level0) << what;
+    EXPECT_EQ (a.level1, b.level1) << what;
+    EXPECT_FLOAT_EQ (a.blend, b.blend) << what;
+}
+} // namespace
+
+TEST (VoicePitchRange, ANoteStartedMidBlockReservesThePitchModulation)
+{
+    struct Case
+    {
+        const char* name;
+        float pitch, headroom;
+        double start, target;
+        bool fm;
+    };
+    const Case cases[] = {
+        { "positive pitch", 12.0f, 0.0f, 1500.0, 1500.0, false },
+        { "routed modulation", 0.0f, 12.0f, 1500.0, 1500.0, false },
+        { "both, gliding up", 5.0f, 7.0f, 750.0, 1500.0, false },
+        { "modulation and FM", 0.0f, 12.0f, 1500.0, 1500.0, true },
+    };
+    for (const auto& c : cases)
+    {
+        fenktest::RenderFixture f;
+        f.settings.pitch.setCurrentAndTargetValue (c.pitch);
+        f.settings.pitchHeadroom = c.headroom;
+        if (c.fm)
+        {
+            f.settings.fmActive = true;
+            f.settings.fmSelf = true;
+            f.settings.fmRatio = 2.0f;
+            f.settings.fmFineRatio = 1.0f;
+            f.settings.fmDepth = 2.5f;
+            f.settings.fmClean = 1.0f;
+        }
+        FenkEngineNoteHooks::SlotArray slots {};
+        FenkEngineNoteHooks::ActiveArray active {};
+        FenkEngineNoteHooks::RuntimeArray runtime {};
+        FenkEngineNoteHooks hooks (f.generator, slots, active, runtime, f.settings);
+
+        auto& v = f.startVoice (c.start);
+        v.carrierMip = v.modulatorMip = fenkwave::MipPair { 0, 1, 0.0f };
+        hooks.setVoiceFrequencies (v, c.start, c.target, c.start != c.target, f.rate);
+        const auto carrier = v.carrierMip, modulator = v.modulatorMip;
+
+        // 12 semitones above the higher of the two frequencies.
+        EXPECT_NEAR (FenkVoiceRender::highestVoiceFrequency (v, f.settings), 2.0 * std::max (c.start, c.target), 1e-6)
+            << c.name;
+        if (! c.fm)
+            expectSamePair (carrier, fenkwave::mipPairForFrequency (3000.0, f.rate), c.name);
+        EXPECT_GT (carrier.level0 + carrier.blend,
+                   fenkwave::mipPairForFrequency (std::max (c.start, c.target), f.rate).level0
+                       + fenkwave::mipPairForFrequency (std::max (c.start, c.target), f.rate).blend)
+            << c.name;
+
+        f.render.beginBlock (f.pool, f.generator, f.settings);
+        expectSamePair (v.carrierMip, carrier, c.name);
+        expectSamePair (v.modulatorMip, modulator, c.name);
+    }
+}
+
+TEST (VoicePitchRange, HeadroomIsClampedAndNonFiniteInputsCountAsMissing)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    struct Case
+    {
+        const char* name;
+        float pitch, headroom;
+        double current, target, bend, expected;
+    };
+    const Case cases[] = {
+        { "+144 bound", 100.0f, 100.0f, 100.0, 100.0, 1.0, 100.0 * 4096.0 },
+        { "-144 bound", -300.0f, 0.0f, 4096.0, 4096.0, 1.0, 1.0 },
+        { "negative headroom ignored", 0.0f, -24.0f, 440.0, 440.0, 1.0, 440.0 },
+        { "bend applies", 0.0f, 12.0f, 440.0, 220.0, 1.5, 1320.0 },
+        { "NaN pitch", nan, 12.0f, 440.0, 440.0, 1.0, 880.0 },
+        { "infinite headroom", 0.0f, inf, 440.0, 440.0, 1.0, 440.0 },
+        { "NaN bend", 0.0f, 0.0f, 440.0, 440.0, (double) nan, 440.0 },
+        { "zero bend", 0.0f, 0.0f, 440.0, 440.0, 0.0, 440.0 },
+        { "infinite target", 0.0f, 0.0f, 440.0, (double) inf, 1.0, 440.0 },
+    };
+    for (const auto& c : cases)
+    {
+        fenktest::RenderFixture f;
+        f.settings.pitch.setCurrentAndTargetValue (c.pitch);
+        f.settings.pitchHeadroom = c.headroom;
+        auto& v = f.startVoice (c.current);
+        v.currentFrequency = c.current;
+        v.targetFrequency = c.target;
+        v.bendRatio = c.bend;
+        EXPECT_NEAR (FenkVoiceRender::highestVoiceFrequency (v, f.settings), c.expected, c.expected * 1e-9) << c.name;
+    }
+}
+
+TEST (VoicePitchRange, ExtremesKeepTheMipPairsInRange)
+{
+    // Very high notes at the top of the pitch range with a huge FM index
+    // (or a non-finite one) still give valid, coarsest-level pairs.
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    for (float index : { 0.0f, 10.0f, 1.0e30f, nan })
+        for (double hz : { 12543.85, 20000.0 })
+        {
+            fenktest::RenderFixture f;
+            f.settings.pitch.setCurrentAndTargetValue (144.0f);
+            f.settings.pitchHeadroom = 144.0f;
+            f.settings.fmActive = index != 0.0f;
+            f.settings.fmSelf = true;
+            f.settings.fmRatio = 16.0f;
+            f.settings.fmFineRatio = 1.0f;
+            f.settings.fmDepth = index;
+            f.settings.fmClean = 1.0f;
+            auto& v = f.startVoice (hz);
+            FenkVoiceRender::chooseVoiceMipLevels (v, f.settings, f.rate);
+            const auto top = fenkwave::mipPairForFrequency (1.0e12, f.rate);
+            for (const auto* p : { &v.carrierMip, &v.modulatorMip })
+            {
+                EXPECT_GE (p->level0, 0) << index << " " << hz;
+                EXPECT_LE (p->level1, top.level1) << index << " " << hz;
+                EXPECT_TRUE (std::isfinite (p->blend) && p->blend >= 0.0f && p->blend <= 1.0f) << index << " " << hz;
+            }
+            expectSamePair (v.carrierMip, top, "the carrier takes the coarsest level");
+        }
+}
