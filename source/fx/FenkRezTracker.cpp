@@ -146,6 +146,44 @@ void RezTracker::push (const float* samples, int count) noexcept
     }
 }
 
+void RezTracker::process (const float* samples, int count) noexcept
+{
+    if (! prepared || samples == nullptr)
+        return;
+    for (int done = 0; done < count;)
+    {
+        const int m = std::min (hop, count - done);
+        push (samples + done, m);
+        done += m;
+        const bool stableReading = outVoiced && outConfidence >= 0.7f && outPitch > 0.0f && outRaw > 0.0f
+                                   && std::abs (centsBetween (outRaw, outPitch)) <= 100.0f;
+        if (stableReading)
+        {
+            unstable = 0;
+            heldConfidence = outConfidence;
+        }
+        else
+            unstable = (int) std::min<int64_t> ((int64_t) unstable + m, 1 << 30);
+    }
+    stable = outPitch;
+    stableLevelLinear = std::pow (10.0f, outLevelDb / 20.0f);
+    present = outPitch > 0.0f && unstable <= holdLimit && outLevelDb >= -60.0f;
+}
+
+void RezTracker::resetUnstable() noexcept
+{
+    reset();
+    unstable = 1 << 30;
+    stable = heldConfidence = stableLevelLinear = 0.0f;
+    present = false;
+}
+
+void RezTracker::markUnstable() noexcept
+{
+    unstable = 1 << 30;
+    present = false;
+}
+
 void RezTracker::markOnset() noexcept
 {
     ++onsetCounter;

@@ -57,6 +57,19 @@ public:
     int hopSize() const noexcept { return hop; }
     bool isPrepared() const noexcept { return prepared; }
 
+    // The stable-pitch reading (the LISTEN input tracker): process pushes in
+    // chunks of at most one hop and checks after each whether the reading is
+    // stable (voiced, confidence >= 0.7, within 100 cents of the accepted
+    // pitch); the pitch is present while the last stable chunk is at most
+    // holdLimit samples old and the level is at least -60 dB.
+    void setHoldLimit (int samples) noexcept { holdLimit = samples; }
+    void process (const float* samples, int count) noexcept;
+    void resetUnstable() noexcept;
+    void markUnstable() noexcept;
+    float stablePitch() const noexcept { return stable; }
+    float stableLevel() const noexcept { return stableLevelLinear; } // linear
+    bool isPresent() const noexcept { return present; }
+
 private:
     void analyseHop() noexcept;
     void markOnset() noexcept;
@@ -86,6 +99,10 @@ private:
     bool outVoiced = false;
     int32_t analysisCounter = 0, onsetCounter = 0;
     std::array<Output, 4> outputs {};
+
+    int holdLimit = 1440, unstable = 1 << 30;
+    float stable = 0.0f, heldConfidence = 0.0f, stableLevelLinear = 0.0f;
+    bool present = false;
 
     std::vector<double> window, energy;
     std::vector<float> diff;

@@ -82,6 +82,7 @@ void FenkAudioProcessor::prepareToPlay (double newSampleRate, int samplesPerBloc
     rezLookaheadPublished.store (rezLookaheadSamples());
     latencyChangePending.store (false);
     prepareRezPartials (engineRate, workLength);
+    prepareListenInput (engineRate);
     const int latency = totalLatencySamples();
     if (latency != getLatencySamples())
         setLatencySamples (latency);
@@ -181,6 +182,7 @@ void FenkAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
 
     updateEffectSettings (n);
     updateRezPartials (n);
+    updateListenInput (n);
     post.beginBlock ([this] (const std::atomic<float>* raw) { return curveBank.curvedValue (raw); });
     modulatePostParams (post.params, blockModulation);
 
@@ -274,6 +276,7 @@ void FenkAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
     }
     if (pos < n)
         renderVoices (buffer, pos, n - pos);
+    followListenPitch (n);
 
     midiIntake.noteSoundingCount (voicePool.countSounding());
     midiIntake.finishVoicePeak (n);

@@ -32,6 +32,7 @@
 #include "processor/FenkStandaloneSync.h"
 #include "processor/FenkMidiLearnMap.h"
 #include "processor/FenkModBlock.h"
+#include "processor/FenkListenInput.h"
 #include "processor/FenkRezPartials.h"
 #include "processor/FenkBlockModulator.h"
 #include "processor/FenkModTargetRanges.h"
@@ -575,11 +576,27 @@ public:
     // in SIDECHAIN mode and writes fxParams.rez's note list.
     void prepareRezPartials (double sampleRate, int maxBlock);
     void updateRezPartials (int numSamples) noexcept;
+    // Mono mix of count side-chain samples from offset into rezMono; returns
+    // their sum of squares.
+    double sideChainMono (int offset, int count) noexcept;
     fenkfx::RezTracker rezTracker;
     fenkrez::PartialSource rezSource;
     std::vector<float> rezMono;
     bool rezTrackerRan = false;
     int rezPresenceHold = 0;
+
+    // LISTEN input (source/processor/FenkProcessorListen.cpp). Audio thread:
+    // updateListenInput once per block after the effect settings (input
+    // tracker, worker feed, match fade and status); followListenPitch after
+    // the MIDI walk (the note that follows the input's pitch);
+    // releaseListenVoices releases every voice LISTEN started.
+    void prepareListenInput (double sampleRate);
+    void updateListenInput (int numSamples) noexcept;
+    void followListenPitch (int numSamples) noexcept;
+    void releaseListenVoices() noexcept;
+    FenkListenInputState listenInput;
+    FenkListenRuntime listenRuntime;
+    fenkfx::RezTracker listenTracker;
 
     // Block modulation (source/processor/FenkProcessorBlockModulation.cpp):
     // the targets' ranges (built once in the constructor), the block's

@@ -22,6 +22,20 @@ void FenkAudioProcessor::prepareRezPartials (double sr, int maxBlock)
     rezPresenceHold = 0;
 }
 
+double FenkAudioProcessor::sideChainMono (int offset, int count) noexcept
+{
+    const float* l = modBlock.sideChannel (0);
+    const float* r = modBlock.sideChannel (1);
+    double sum = 0.0;
+    for (int i = 0; l != nullptr && i < count; ++i)
+    {
+        const float x = r != nullptr ? 0.5f * (l[offset + i] + r[offset + i]) : l[offset + i];
+        rezMono[(size_t) i] = x;
+        sum += (double) x * x;
+    }
+    return sum;
+}
+
 void FenkAudioProcessor::updateRezPartials (int n) noexcept
 {
     auto& rez = fxParams.rez;
@@ -36,7 +50,6 @@ void FenkAudioProcessor::updateRezPartials (int n) noexcept
     const bool tracking = rez.mode == 4 && rezTracker.isPrepared();
     const int sideCount = juce::jmin (modBlock.sideChainSamples(), n);
     const float* l = modBlock.sideChannel (0);
-    const float* r = modBlock.sideChannel (1);
     if (tracking)
     {
         if (! rezTrackerRan)
@@ -51,12 +64,7 @@ void FenkAudioProcessor::updateRezPartials (int n) noexcept
         for (int done = 0; l != nullptr && done < sideCount;)
         {
             const int m = juce::jmin (sideCount - done, (int) rezMono.size());
-            for (int i = 0; i < m; ++i)
-            {
-                const float x = r != nullptr ? 0.5f * (l[done + i] + r[done + i]) : l[done + i];
-                rezMono[(size_t) i] = x;
-                sum += (double) x * x;
-            }
+            sum += sideChainMono (done, m);
             rezTracker.push (rezMono.data(), m);
             done += m;
         }

@@ -375,12 +375,19 @@ TEST (ProcessBlockAllocation, NoAllocationWithEffectsInsideTheVoices)
 }
 
 // The REZN8R's side-chain tracking (one and four voices, chord snap, the
-// look-ahead) and the held-keys set, with a side-chain tone on the input.
+// look-ahead), the held-keys set and LISTEN's pitch following, with a
+// side-chain tone on the input.
 TEST (ProcessBlockAllocation, NoAllocationWithSideChainTracking)
 {
     FenkAudioProcessor p;
+    juce::AudioProcessor::BusesLayout layout;
+    layout.outputBuses.add (juce::AudioChannelSet::stereo());
+    layout.inputBuses.add (juce::AudioChannelSet::stereo());
+    ASSERT_TRUE (p.setBusesLayout (layout));
     const int block = 512;
     p.prepareToPlay (48000.0, block);
+    p.listenInput.active = true;
+    p.listenInput.trackPitch = true;
     p.setFxBypass (fenkfx::typeRezn8r, false, nullptr);
     auto set = [&p] (const char* id, float v) {
         if (auto* param = p.parameters.getParameter (id))
@@ -415,7 +422,10 @@ TEST (ProcessBlockAllocation, NoAllocationWithSideChainTracking)
             set ("fxRez_mode", k % 2 == 0 ? 4.0f : 0.0f);
         }
         if (k == 30)
+        {
             set ("fxRez_mode", 0.0f);
+            p.listenInput.pitchQuantize = true;
+        }
         const int n = sizes[k % 4];
         buffer.setSize (2, n, false, false, true);
         fill (n, k < 10 ? 220.0f : 330.0f);
@@ -425,6 +435,8 @@ TEST (ProcessBlockAllocation, NoAllocationWithSideChainTracking)
         counted += allocationsDuring (p, buffer, midi);
     }
     EXPECT_EQ (counted, 0);
+    EXPECT_GT (p.rezTracker.analysisCount(), 0);
+    EXPECT_GT (p.listenTracker.analysisCount(), 0);
 }
 
 // Per-voice ENV and PACHINKO slots routed to the targets the voices modulate
