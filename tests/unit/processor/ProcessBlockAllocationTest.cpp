@@ -80,6 +80,25 @@ long allocationsDuring (FenkAudioProcessor& p, juce::AudioBuffer<float>& buffer,
     return allocationCount;
 }
 
+// Plays `blocks` blocks through processBlock, their lengths taken from `sizes`
+// in turn and their events added by addEvents (k, n, midi), and returns the heap
+// allocations they made on this thread.
+template <size_t N, typename AddEvents>
+long allocationsOverBlocks (FenkAudioProcessor& p, juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi,
+                            int blocks, const int (&sizes)[N], AddEvents&& addEvents)
+{
+    long counted = 0;
+    for (int k = 0; k < blocks; ++k)
+    {
+        const int n = sizes[(size_t) k % N];
+        buffer.setSize (2, n, false, false, true);
+        midi.clear();
+        addEvents (k, n, midi);
+        counted += allocationsDuring (p, buffer, midi);
+    }
+    return counted;
+}
+
 using fenktest::setPlain;
 
 // The first blocks may pick up a table set.
@@ -147,20 +166,15 @@ TEST (ProcessBlockAllocation, NoAllocationForBlocksUpToThePreparedSize)
         p.processBlock (buffer, midi);
     }
 
-    long counted = 0;
     const int sizes[] = { 512, 1, 17, 300, 512 };
-    for (int k = 0; k < 40; ++k)
+    const long counted = allocationsOverBlocks (p, buffer, midi, 40, sizes, [] (int k, int n, juce::MidiBuffer& m)
     {
-        const int n = sizes[k % 5];
-        buffer.setSize (2, n, false, false, true);
-        midi.clear();
         if (k % 4 == 0)
-            midi.addEvent (juce::MidiMessage::noteOn (1, 48 + k, (juce::uint8) 100), 0);
+            m.addEvent (juce::MidiMessage::noteOn (1, 48 + k, (juce::uint8) 100), 0);
         if (k % 4 == 2)
-            midi.addEvent (juce::MidiMessage::noteOff (1, 48 + k - 2), n / 2);
-        midi.addEvent (juce::MidiMessage::controllerEvent (1, 1, k), 0);
-        counted += allocationsDuring (p, buffer, midi);
-    }
+            m.addEvent (juce::MidiMessage::noteOff (1, 48 + k - 2), n / 2);
+        m.addEvent (juce::MidiMessage::controllerEvent (1, 1, k), 0);
+    });
     EXPECT_EQ (counted, 0);
     p.setPlayHead (nullptr);
 }
@@ -203,16 +217,12 @@ TEST (ProcessBlockAllocation, EveryModSourceKindEvaluatesWithoutAllocating)
         midi.clear();
         p.processBlock (buffer, midi);
     }
-    long counted = 0;
-    for (int k = 0; k < 30; ++k)
+    const int sizes[] = { 512, 1, 333 };
+    const long counted = allocationsOverBlocks (p, buffer, midi, 30, sizes, [] (int k, int, juce::MidiBuffer& m)
     {
-        const int n = k % 3 == 0 ? 512 : (k % 3 == 1 ? 1 : 333);
-        buffer.setSize (2, n, false, false, true);
-        midi.clear();
         if (k % 5 == 0)
-            midi.addEvent (juce::MidiMessage::noteOn (1, 50 + k, (juce::uint8) 90), 0);
-        counted += allocationsDuring (p, buffer, midi);
-    }
+            m.addEvent (juce::MidiMessage::noteOn (1, 50 + k, (juce::uint8) 90), 0);
+    });
     EXPECT_EQ (counted, 0);
 }
 
@@ -309,17 +319,12 @@ TEST (ProcessBlockAllocation, NoAllocationWithRoutesSet)
         midi.clear();
         p.processBlock (buffer, midi);
     }
-    long counted = 0;
     const int sizes[] = { 512, 1, 17, 300, 512 };
-    for (int i = 0; i < 30; ++i)
+    const long counted = allocationsOverBlocks (p, buffer, midi, 30, sizes, [] (int i, int, juce::MidiBuffer& m)
     {
-        const int n = sizes[i % 5];
-        buffer.setSize (2, n, false, false, true);
-        midi.clear();
         if (i % 3 == 0)
-            midi.addEvent (juce::MidiMessage::noteOn (1, 48 + i, (juce::uint8) 100), 0);
-        counted += allocationsDuring (p, buffer, midi);
-    }
+            m.addEvent (juce::MidiMessage::noteOn (1, 48 + i, (juce::uint8) 100), 0);
+    });
     EXPECT_EQ (counted, 0);
     EXPECT_NE (p.liveOffset[(size_t) modTargetIndexOf ("cutoff")].load(), 0.0f);
 }
