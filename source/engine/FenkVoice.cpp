@@ -36,6 +36,7 @@ void FenkVoice::resetModulationState() noexcept
     slotOutputs.fill (0.0f);
     modRamp = {};
     modSnapshotStale = true;
+    filterRamps = {};
     for (int s = 0; s < numModSlots; ++s)
     {
         comparators[(size_t) s].reset (s);

@@ -224,8 +224,33 @@ struct FenkVoiceRender::Stretch
     bool sectionFull = false; // the section weight is 1 throughout (set by filtersPassThrough)
 };
 
+
+struct FenkVoiceRender::VoiceRun
+{
+    static constexpr int maxLength = Stretch::maxLength;
+    int length = 0; // samples the voice sounds in the stretch
+    float voiceGain[maxLength], envLevel[maxLength], env2Level[maxLength], panL[maxLength], panR[maxLength];
+    double phases[maxLength];
+    float outL[maxLength], outR[maxLength];
+    FenkVoiceLayers::Run layers;
+    // While an effect runs inside the voices: the voice's effect buffers at
+    // the stretch's first sample, which take its output instead of the sums.
+    float* effectL = nullptr;
+    float* effectR = nullptr;
+    // Filter 1's normalised cutoff and envelope amount: the stretch's, or
+    // the voice's own with its per-voice modulation.
+    const float* cutoff1 = nullptr;
+    const float* amount1 = nullptr;
+    float ownCutoff1[maxLength], ownAmount1[maxLength];
+    // With the block's filter-ramp flag, per filter: the ramped normalised
+    // cutoff, cutoff Hz and prewarp (prewarp only when the type takes one).
+    bool ramped = false;
+    bool rampPrewarp[2] = { false, false };
+    float rampCutoff[2][maxLength], rampHz[2][maxLength], rampG[2][maxLength];
+};
+
 float FenkVoiceRender::filterVoiceSample (FenkVoice& v, int ch, float x, const FenkRenderSettings& s, const Stretch& g, int i,
-                                          float envLevel, float env2Level, float c1, float a1) noexcept
+                                          float envLevel, float env2Level, float c1, float a1, const VoiceRun* ramp) noexcept
 {
     if (! s.sectionRunning)
         return x;
@@ -241,6 +266,11 @@ float FenkVoiceRender::filterVoiceSample (FenkVoice& v, int ch, float x, const F
         if (cfg.type == fenkfilter::reso) // the bank's set-up has its cutoff already
             return fenkfilter::processFilterSample (state, x, cfg.type, 0, 0, cfg.variant, 0.0f, 0.0f, res, 0.0f,
                                                     rate, nullptr, &reso);
+        if (ramp != nullptr && ramp->ramped)
+            return fenkfilter::processFilterSample (state, x, cfg.type, cfg.slope24, cfg.stages, cfg.variant,
+                                                    ramp->rampHz[filter][i], ramp->rampCutoff[filter][i], res,
+                                                    fenkfilter::dampingForResonance (res), rate,
+                                                    ramp->rampPrewarp[filter] ? &ramp->rampG[filter][i] : nullptr, &reso);
         const float xc = std::clamp (amount * env + cutoff, 0.0f, 1.0f);
         const float keyFactor = (float) std::exp2 ((v.pitch - anchor) / 12.0f * keytrack);
         const float fc = (float) std::min (0.49 * rate, (double) fenkfilter::cutoffToHz (xc, rate) * keyFactor);
@@ -486,24 +516,6 @@ void FenkVoiceRender::prepareStretch (Stretch& g, FenkTableGenerator& generator,
     }
 }
 
-struct FenkVoiceRender::VoiceRun
-{
-    static constexpr int maxLength = Stretch::maxLength;
-    int length = 0; // samples the voice sounds in the stretch
-    float voiceGain[maxLength], envLevel[maxLength], env2Level[maxLength], panL[maxLength], panR[maxLength];
-    double phases[maxLength];
-    float outL[maxLength], outR[maxLength];
-    FenkVoiceLayers::Run layers;
-    // While an effect runs inside the voices: the voice's effect buffers at
-    // the stretch's first sample, which take its output instead of the sums.
-    float* effectL = nullptr;
-    float* effectR = nullptr;
-    // Filter 1's normalised cutoff and envelope amount: the stretch's, or
-    // the voice's own with its per-voice modulation.
-    const float* cutoff1 = nullptr;
-    const float* amount1 = nullptr;
-    float ownCutoff1[maxLength], ownAmount1[maxLength];
-};
 
 void FenkVoiceRender::advanceVoice (FenkVoice& v, const Stretch& g, const FenkRenderSettings& s, bool callStart,
                                     VoiceRun& run) noexcept
@@ -909,6 +921,15 @@ int FenkVoiceRender::runLadderBlock (FenkVoice* const* voices, const VoiceRun* r
         bool levelsFinite = true;
         for (int n = 0; n < ends[k]; ++n)
             levelsFinite = levelsFinite && std::isfinite (runs[k].envLevel[start + n]);
+        if (runs[k].ramped)
+        {
+            for (int n = 0; n < ends[k]; ++n)
+            {
+                b.x[n][k] = in[start + n];
+                b.fc[n][k] = runs[k].rampHz[0][start + n];
+            }
+            continue;
+        }
         if (cutoffHolds && levelsFinite && ends[k] > 0)
         {
             const float fc = ladderCutoffHz (state, g.cutoff1[start], 0.0f, heldExponent, runs[k].envLevel[start], rate);
@@ -975,6 +996,60 @@ void FenkVoiceRender::refreshReso (FenkVoice& v, const VoiceRun& run, const Stre
                s.f2KeytrackAnchor, s.filter2Env.attack);
 }
 
+void FenkVoiceRender::rampFilterValues (FenkVoice& v, VoiceRun& run, const Stretch& g, const FenkRenderSettings& s) noexcept
+{
+    constexpr int tickLength = 16;
+    auto rampFilter = [&] (int filter, int type, const float* cutoff, const float* amount, const float* key,
+                           const float* env, float anchor) noexcept
+    {
+        auto& r = v.filterRamps[(size_t) filter];
+        float g0 = 0.0f;
+        run.rampPrewarp[filter] = fenkfilter::computeFilterPrewarp (type, 1000.0f, rate, g0);
+        for (int i = 0; i < run.length; ++i)
+        {
+            const int64_t index = (int64_t) v.age + g.callOffset + i;
+            if (! r.valid || index % tickLength == 0)
+            {
+                const float xc = std::clamp (amount[i] * env[i] + cutoff[i], 0.0f, 1.0f);
+                const float keyFactor = (float) std::exp2 ((v.pitch - anchor) / 12.0f * key[i]);
+                const float fc = (float) std::min (0.49 * rate, (double) fenkfilter::cutoffToHz (xc, rate) * keyFactor);
+                float pw = 0.0f;
+                fenkfilter::computeFilterPrewarp (type, fc, rate, pw);
+                if (r.valid)
+                {
+                    constexpr float perSample = 1.0f / (float) tickLength;
+                    r.cutoffStep = (xc - r.cutoff) * perSample;
+                    r.hzStep = (fc - r.hz) * perSample;
+                    r.prewarpStep = (pw - r.prewarp) * perSample;
+                }
+                else
+                {
+                    r.cutoff = xc;
+                    r.hz = fc;
+                    r.prewarp = pw;
+                    r.cutoffStep = r.hzStep = r.prewarpStep = 0.0f;
+                    r.valid = true;
+                    run.rampCutoff[filter][i] = r.cutoff;
+                    run.rampHz[filter][i] = r.hz;
+                    run.rampG[filter][i] = r.prewarp;
+                    continue;
+                }
+            }
+            r.cutoff += r.cutoffStep;
+            r.hz += r.hzStep;
+            r.prewarp += r.prewarpStep;
+            run.rampCutoff[filter][i] = r.cutoff;
+            run.rampHz[filter][i] = r.hz;
+            run.rampG[filter][i] = r.prewarp;
+        }
+    };
+    rampFilter (0, applied1.config.type, run.cutoff1, run.amount1, g.key1, run.envLevel, s.keytrackAnchor);
+    if (s.filter2Running)
+        rampFilter (1, applied2.config.type, g.cutoff2, g.amount2, g.key2, run.env2Level, s.f2KeytrackAnchor);
+    else
+        v.filterRamps[1].valid = false; // filter 2 starts from its own value when it runs again
+}
+
 void FenkVoiceRender::filterAndSum (FenkVoice* const* voices, VoiceRun* runs, int count, Stretch& g,
                                     const FenkRenderSettings& s) noexcept
 {
@@ -982,6 +1057,12 @@ void FenkVoiceRender::filterAndSum (FenkVoice* const* voices, VoiceRun* runs, in
     if (! resoInUse)
         for (int k = 0; k < count; ++k)
             voices[k]->resoStrikes[0].armed = voices[k]->resoStrikes[1].armed = false;
+    for (int k = 0; k < count; ++k)
+    {
+        runs[k].ramped = s.filterRamp && s.sectionRunning;
+        if (runs[k].ramped)
+            rampFilterValues (*voices[k], runs[k], g, s);
+    }
     const bool ladderLanes = s.sectionRunning && applied1.config.type == fenkfilter::ladder;
     // With AVX2 the LADDERs run a stretch of samples at a time, on one or both
     // channels (ladderBlock holds samples blockStart .. blockEnd, ladderRight
@@ -1056,8 +1137,10 @@ void FenkVoiceRender::filterAndSum (FenkVoice* const* voices, VoiceRun* runs, in
                     continue;
                 FenkVoice& v = *voices[k];
                 auto& state = v.filter1Channels[0];
-                fc[lanes] = ladderCutoffHz (state, runs[k].cutoff1[i], runs[k].amount1[i], (v.pitch - s.keytrackAnchor) / 12.0f * g.key1[i],
-                                            runs[k].envLevel[i], rate);
+                fc[lanes] = runs[k].ramped ? runs[k].rampHz[0][i]
+                                           : ladderCutoffHz (state, runs[k].cutoff1[i], runs[k].amount1[i],
+                                                             (v.pitch - s.keytrackAnchor) / 12.0f * g.key1[i],
+                                                             runs[k].envLevel[i], rate);
                 res[lanes] = g.res1[i];
                 in[lanes] = runs[k].outL[i];
                 states[lanes] = &state;
@@ -1079,9 +1162,9 @@ void FenkVoiceRender::filterAndSum (FenkVoice* const* voices, VoiceRun* runs, in
                 auto& run = runs[k];
                 auto& v = *voices[k];
                 left[k] = filterVoiceSample (v, 0, run.outL[i], s, g, i, run.envLevel[i], run.env2Level[i],
-                                             run.cutoff1[i], run.amount1[i]);
+                                             run.cutoff1[i], run.amount1[i], &run);
                 right[k] = g.stereo[i] ? filterVoiceSample (v, 1, run.outR[i], s, g, i, run.envLevel[i], run.env2Level[i],
-                                                            run.cutoff1[i], run.amount1[i])
+                                                            run.cutoff1[i], run.amount1[i], &run)
                                        : left[k];
             }
         }
@@ -1293,6 +1376,7 @@ void FenkVoiceRender::render (FenkVoicePool& pool, FenkTableGenerator& generator
                 for (auto& c : pool[vi].filter1Channels) c.reset();
                 for (auto& c : pool[vi].filter2Channels) c.reset();
                 for (auto& c : pool[vi].resoChannels) c.reset();
+                for (auto& r : pool[vi].filterRamps) r.valid = false; // a new type starts from its own values
             }
             fadingOut = false;
         }

@@ -247,7 +247,11 @@ private:
                         const FenkRenderSettings& s, int start, int channel) noexcept;
 
     float filterVoiceSample (FenkVoice& v, int channel, float x, const FenkRenderSettings& s, const Stretch& g, int i,
-                             float envLevel, float env2Level, float cutoff1, float amount1) noexcept;
+                             float envLevel, float env2Level, float cutoff1, float amount1,
+                             const VoiceRun* ramp = nullptr) noexcept;
+    // With the block's filter-ramp flag: each voice's ramped filter values
+    // for the stretch (advances the voice's ramp records once per sample).
+    void rampFilterValues (FenkVoice& v, VoiceRun& run, const Stretch& g, const FenkRenderSettings& s) noexcept;
     // Before a voice's filters at sample i: the RESO set-up of each filter
     // that runs as RESO, when the voice's refresh is due.
     void refreshReso (FenkVoice& v, const VoiceRun& run, const Stretch& g, int i, const FenkRenderSettings& s) noexcept;

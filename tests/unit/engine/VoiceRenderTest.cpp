@@ -133,6 +133,7 @@ TEST (VoiceRender, StretchesMatchSampleBySampleRendering)
         int engineMode = 1;
         bool perVoiceRoutes = false;
         bool voiceSlots = false, controlRate = false; // per-voice MOD ENVs routed to the voices' own targets
+        bool filterRamp = false;
     };
     const Case cases[] = {
         { "ladder", 4, 0.0f, 0.0f, 0.0f, false, false, false },
@@ -156,6 +157,14 @@ TEST (VoiceRender, StretchesMatchSampleBySampleRendering)
           true, 0.0f, 1, true, true, true },
         { "per-voice ENV slots, reso at control rate", 9, 0.0f, 0.0f, 0.0f, false, false, false, 1.0f, false, 0, 0,
           false, 0.0f, 1, true, true, true },
+        { "filter ramp, ladder", 4, 0.0f, 0.0f, 0.0f, false, false, false, 1.0f, false, 0, 0, false, 0.0f, 1, false,
+          false, false, true },
+        { "filter ramp, stereo ladder with per-voice ENV slots at control rate", 4, 0.3f, 0.0f, 0.0f, false, false, false,
+          1.0f, true, 0, 0, true, 0.0f, 1, true, true, true, true },
+        { "filter ramp, type change, serial filter 2", 0, 0.0f, 0.1f, 0.0f, false, true, true, 1.0f, false, 0,
+          fenkfilter::lp, false, 0.0f, 1, false, false, false, true },
+        { "filter ramp, parallel ladder and comb", 4, 0.2f, 0.0f, 0.0f, false, false, true, 1.0f, false, 1, fenkfilter::comb,
+          false, 0.0f, 1, false, false, false, true },
     };
     // Slot 3: an ENV to every target the voices modulate themselves; slot 7:
     // a looping ENV that only advances.
@@ -209,6 +218,7 @@ TEST (VoiceRender, StretchesMatchSampleBySampleRendering)
             routes.unisonDetune = c.voiceSlots;
             f.settings.voiceMod = c.voiceSlots ? &voiceSlots : nullptr;
             f.settings.controlRate = c.controlRate;
+            f.settings.filterRamp = c.filterRamp;
             f.settings.cutoff.setCurrentAndTargetValue (0.5f);
             f.settings.resonance.setCurrentAndTargetValue (0.6f);
             f.settings.filtEnv.setCurrentAndTargetValue (0.3f);
@@ -310,6 +320,102 @@ TEST (VoiceRender, StretchesMatchSampleBySampleRendering)
             if (n != 1) // the killed voice's age counts whole calls while it sounds
                 EXPECT_EQ (whole.pool[n].age, single.pool[n].age);
         }
+    }
+}
+
+// With the filter-ramp flag a voice's cutoff moves only at control ticks
+// (every 16 voice samples), in straight 16-sample steps towards the tick's
+// value; a record made stale by a block without the flag takes the value at
+// once. Filter 1 (LP, then the LADDER's block and lane paths) and filter 2.
+TEST (VoiceRender, FilterRampMovesTheCutoffInSixteenSampleSteps)
+{
+    struct Case
+    {
+        const char* name;
+        int type;
+        bool filter2;
+    };
+    const Case cases[] = { { "lp", fenkfilter::lp, false },
+                           { "ladder", fenkfilter::ladder, false },
+                           { "filter 2 serial", fenkfilter::lp, true } };
+    for (const auto simd : { fenkfilter::LadderSimd::automatic, fenkfilter::LadderSimd::sse2 })
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        LadderChoice choice (simd);
+        auto setUp = [&c] (RenderFixture& f, bool ramped) -> FenkVoice&
+        {
+            f.settings.filter1.config.type = c.type;
+            f.settings.filter2.config.type = fenkfilter::lp;
+            f.settings.filter2Running = f.settings.filter2Runs = c.filter2;
+            f.settings.filter2Weight.setCurrentAndTargetValue (c.filter2 ? 1.0f : 0.0f);
+            f.settings.filterRamp = ramped;
+            f.settings.filter1Weight.setCurrentAndTargetValue (1.0f);
+            f.settings.sectionWeight.setCurrentAndTargetValue (1.0f);
+            f.settings.keytrack.setCurrentAndTargetValue (0.0f);
+            f.settings.f2Keytrack.setCurrentAndTargetValue (0.0f);
+            f.settings.filtEnv.setCurrentAndTargetValue (0.0f);
+            f.settings.f2FiltEnv.setCurrentAndTargetValue (0.0f);
+            f.settings.cutoff.setCurrentAndTargetValue (0.2f);
+            f.settings.f2Cutoff.setCurrentAndTargetValue (0.2f);
+            return f.startVoice (220.0);
+        };
+        RenderFixture f, plain;
+        auto& v = setUp (f, true);
+        setUp (plain, false);
+        auto& ramp = v.filterRamps[c.filter2 ? 1 : 0];
+        float out[1] = {}, plainOut[1] = {};
+        float difference = 0.0f; // the ramped sound against every sample's own cutoff
+        auto step = [&] (int n) {
+            for (int i = 0; i < n; ++i)
+            {
+                f.render.render (f.pool, f.generator, f.settings, out, nullptr, 0, 1);
+                plain.render.render (plain.pool, plain.generator, plain.settings, plainOut, nullptr, 0, 1);
+                difference += std::abs (out[0] - plainOut[0]);
+                out[0] = plainOut[0] = 0.0f;
+            }
+        };
+        const float low = fenkfilter::cutoffToHz (0.2f, rate), high = fenkfilter::cutoffToHz (0.6f, rate);
+        f.render.beginBlock (f.pool, f.generator, f.settings);
+        plain.render.beginBlock (plain.pool, plain.generator, plain.settings);
+        step (1); // the first sample takes its value directly
+        EXPECT_TRUE (ramp.valid);
+        EXPECT_EQ (ramp.hz, low);
+        EXPECT_EQ (difference, 0.0f);
+        for (auto* s : { &f.settings, &plain.settings })
+        {
+            s->cutoff.setCurrentAndTargetValue (0.6f);
+            s->f2Cutoff.setCurrentAndTargetValue (0.6f);
+        }
+        step (15); // samples 1..15: no tick, the cutoff holds
+        EXPECT_EQ (ramp.hz, low);
+        float previous = ramp.hz;
+        for (int n = 0; n < 16; ++n) // samples 16..31: one straight ramp
+        {
+            step (1);
+            EXPECT_NEAR (ramp.hz - previous, (high - low) / 16.0f, 1.0e-2f) << n;
+            previous = ramp.hz;
+        }
+        EXPECT_NEAR (ramp.hz, high, 1.0e-2f);
+        EXPECT_GT (difference, 0.0f); // the kernels heard the held and ramped cutoff (LADDER: 31 samples late)
+        float g = 0.0f;
+        ASSERT_TRUE (fenkfilter::computeFilterPrewarp (c.type, high, rate, g));
+        EXPECT_NEAR (ramp.prewarp, g, 1.0e-5f);
+
+        // A block without the flag leaves the record stale; the next ramped
+        // sample (no tick) takes the new value at once.
+        f.settings.filterRamp = false;
+        f.render.beginBlock (f.pool, f.generator, f.settings);
+        step (3);
+        EXPECT_FALSE (ramp.valid);
+        f.settings.filterRamp = true;
+        f.settings.cutoff.setCurrentAndTargetValue (0.2f);
+        f.settings.f2Cutoff.setCurrentAndTargetValue (0.2f);
+        f.render.beginBlock (f.pool, f.generator, f.settings);
+        ASSERT_NE ((v.age + 1) % 16, 0);
+        step (1);
+        EXPECT_EQ (ramp.hz, low);
+        EXPECT_TRUE (std::isfinite (out[0]));
     }
 }
 
