@@ -18,4 +18,17 @@ bool useAvx2() noexcept;
 // false forces the portable paths (tests, benchmarks); true returns to what
 // the processor offers. Not meant to change while audio renders.
 void allowAvx2 (bool allowed) noexcept;
+
+// The processor runs the AVX-512 subsets the wide kernels use: F, DQ, BW and
+// VL (x86-64 only; false elsewhere).
+bool hasAvx512() noexcept;
+
+// The AVX-512 kernels are to be used: the processor has them, they are not
+// switched off, and the AVX2 kernels are not switched off either (forcing
+// the portable paths forces them for every width).
+bool useAvx512() noexcept;
+
+// false makes the AVX-512 users fall back to their AVX2 kernels (tests,
+// benchmarks); true returns to what the processor offers.
+void allowAvx512 (bool allowed) noexcept;
 } // namespace fenkcpu
