@@ -621,7 +621,17 @@ void FenkVoiceRender::advanceVoice (FenkVoice& v, const Stretch& g, const FenkRe
     const fenkwave::FrameSelection* selR = g.selR;
     const fenkwave::FrameSelection* prevL = g.prevL;
     const fenkwave::FrameSelection* prevR = g.prevR;
-    fenkwave::FrameSelection ownSel[4][maxLength];
+    // Left unset: a selection's members have defaults, and setting 256 of
+    // them for every voice and stretch costs more than many a voice's reads.
+    struct OwnSelections
+    {
+        OwnSelections() noexcept {}
+        union
+        {
+            fenkwave::FrameSelection rows[4][maxLength];
+        };
+    } own;
+    auto& ownSel = own.rows;
     const bool ownSelection = s.perVoice.position && mod.routed[vm::position];
     if (ownSelection)
     {
