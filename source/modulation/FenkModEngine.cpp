@@ -128,7 +128,7 @@ void writeSlotSettings (const SlotSettings* slots, int count, int32_t playSet, i
         put (tree, key ("EnvMode"), slot.envMode, um);
         put (tree, key ("CtxSel"), slot.contextSource, um);
         put (tree, key ("CcNum"), slot.ccNumber, um);
-        // "Steps" (the STEP sequence text) is written by the STEP sequence code.
+        put (tree, key ("Steps"), ModStepSequence::write (slot.stepSequence), um);
         put (tree, key ("Pachinko"), writePachinkoText (slot.pachinko), um);
         put (tree, key ("MsegPerVoice"), slot.msegPerVoice, um);
         put (tree, key ("MsegTrigger"), slot.msegTrigger, um);
@@ -168,6 +168,7 @@ void readSlotSettings (SlotSettings* slots, int count, int32_t& playSet, int32_t
         slot.envMode = readInt (tree, s, "EnvMode", 0);
         slot.contextSource = readInt (tree, s, "CtxSel", 0);
         slot.ccNumber = readClamped (tree, s, "CcNum", 1, 0, 127);
+        slot.stepSequence = ModStepSequence::read (tree.getProperty (slotPropertyKey (s, "Steps")).toString());
         slot.pachinko = readPachinkoText (tree.getProperty (slotPropertyKey (s, "Pachinko")).toString());
         slot.msegPerVoice = readFlag (tree, s, "MsegPerVoice");
         slot.msegTrigger = readClamped (tree, s, "MsegTrigger", 0, 0, 3);

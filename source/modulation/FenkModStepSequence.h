@@ -1,5 +1,7 @@
 #pragma once
 
+#include <juce_core/juce_core.h>
+
 #include <array>
 #include <cstdint>
 
@@ -33,4 +35,23 @@ struct ModStepSequence
     static int positionCount (const ModStepSequence& sequence) noexcept;
     // The step (0..steps-1) that plays at cycle phase 0..1.
     static int stepIndexAt (const ModStepSequence& sequence, double phase) noexcept;
+
+    // The one-line text saved as the slot property "Steps":
+    // steps;direction;rotation;values;probabilities;generator;lock, with
+    // values and probabilities comma-separated and written for the first
+    // max(steps, last non-default index + 1, 16) steps.
+    static juce::String write (const ModStepSequence& sequence);
+    // Never fails: empty or malformed text gives the default sequence, and a
+    // field that cannot be read keeps its default (a number that is not a
+    // number reads as 0; "nan" and "inf" keep the default). Every field is
+    // clamped to its range except the rotation. Texts with five fields (no
+    // generator and lock) still read.
+    static ModStepSequence read (const juce::String& text);
+
+    bool operator== (const ModStepSequence& o) const noexcept
+    {
+        return steps == o.steps && values == o.values && probabilities == o.probabilities
+            && direction == o.direction && rotation == o.rotation && generator == o.generator && lock == o.lock;
+    }
+    bool operator!= (const ModStepSequence& o) const noexcept { return ! (*this == o); }
 };

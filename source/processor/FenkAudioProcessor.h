@@ -263,8 +263,10 @@ public:
     // The slots' active flags from "lfo" N "Active" (slot 0 when none), then
     // pruneInactiveModRoutes; returns what that cleared.
     int syncModSlotActiveFromState();
-    // Clears the routings of inactive slots and, while FILTER 2 is off, the
-    // routes to its targets; returns the number of slots cleared (+1 for FILTER 2).
+    // Clears the routings with content of inactive slots and, while FILTER 2
+    // is off, those to its targets; returns the number of slots cleared (+1
+    // for FILTER 2). Cleared routings leave the trees without an undo step.
+    // (source/state/FenkProcessorModSlotLifecycle.cpp, as the sync above)
     int pruneInactiveModRoutes();
 
     //==========================================================================
@@ -722,6 +724,76 @@ public:
     // False for the FILTER 2 targets while FILTER 2 is off.
     bool isModTargetAvailable (int target) const;
 
+    // Per-slot settings without a parameter (source/state/FenkProcessorModSlots.cpp).
+    // Values are stored as given unless a clamp is named; each setter saves
+    // the slot properties. PROC stage 0 or 1; setting PROC 1 to NONE clears
+    // PROC 2 as well, and each change resets that stage's states (both
+    // engine sets and every voice). setSlotFunc reseeds the slot's
+    // condition states.
+    void setModSlotProc (int slot, int stage, int type);
+    void setModSlotFlip (int slot, bool flip);
+    void setEnvMode (int slot, int mode);
+    void setContextSource (int slot, int context);         // CONTEXT: domain and polarity follow
+    void setContextCcNumber (int slot, int cc);            // 0..127
+    void setFollowerDetector (int slot, int detector);     // FOLLOW: polarity follows
+    void setFollowerBand (int slot, int band);
+    void setFollowerTap (int slot, int tap);               // FOLLOW: domain follows
+    void setFollowerChannel (int slot, int channel);
+    void setInputBType (int slot, int type);
+    void setInputBSlot (int slot, int inputSlot);          // 0..11
+    void setInputBContext (int slot, int context);
+    void setSlotFunc (int slot, int func);
+    void setCondOutMode (int slot, int mode);
+    void setPachinkoLength (int slot, int length);         // 1..16
+    void setPachinkoVoicing (int slot, bool perVoice);
+    void setPlayOutput (int slot, int output);             // 0..4
+    void setPlayStepDomain (int slot, bool stepDomain);
+
+    // Slot life cycle (source/state/FenkProcessorModSlotLifecycle.cpp).
+    // Deactivating an active slot clears its routings; the "lfo" N "Active"
+    // property is written through the given undo manager (may be null).
+    void setModSlotActive (int slot, bool active, juce::UndoManager* undo);
+    // The slot's 569 routings cleared (depths, bypasses, remaps) and new
+    // tables requested; its settings stay. Writes no tree.
+    void resetModSlotSettings (int slot);
+    // Resets an active slot unless it is the last active one.
+    void removeModSlot (int slot);
+    // Slot parameters (not the follower ones) to their defaults, routings
+    // from and into the slot cleared, STEP, PACHINKO, MSEG and clock options
+    // to their defaults, the slot inactive; source kind, PROC, polarity and
+    // the other settings stay. Trees and parameters through the undo manager.
+    void resetModSlot (int slot, juce::UndoManager* undo);
+    // Every slot's routings into this slot's own targets (not the follower
+    // ones) and its SYNC MULT cleared with their remaps. Writes no tree.
+    void clearModSlotRoutes (int slot);
+    // Parameters, settings, MSEG, routings and remaps of one slot onto
+    // another, saved with the processor's undo manager.
+    void copyModSlot (int from, int to);
+    // A routing has a depth above 0.000001, its bypass or a remap.
+    bool routeHasContent (int slot, int target) const noexcept;
+    // Every parameter's current value into the state tree (the parameter
+    // state's lock), so that parameter edits join the open transaction.
+    void flushParamsToState();
+
+    // STEP sequence (source/state/FenkProcessorStepSequence.cpp). Values
+    // are clamped to -1..1, probabilities to 0..1, the count to 1..64 and the
+    // generator to 0..5; a non-finite value leaves its step unchanged.
+    // Indices outside 0..63 are skipped. An edit of the step now playing
+    // moves the output's target at once (not in RANDOM direction). Each
+    // edit saves the slot properties. A direction outside 0..3 is refused
+    // (false, nothing changes).
+    ModStepSequence getModStepSequence (int slot) const;   // slot clamped
+    int getStepPlayIndex (int slot) const noexcept;        // slot clamped
+    void setStepCount (int slot, int count);
+    void setStepValue (int slot, int index, float value);
+    void setStepValues (int slot, int first, const float* values, int count);
+    void setStepProbability (int slot, int index, float probability);
+    void setStepProbabilities (int slot, const float* probabilities);   // 64 values
+    bool setStepDirection (int slot, int direction);
+    void setStepRotation (int slot, int rotation);
+    void setStepGenerator (int slot, int generator);
+    void setStepLock (int slot, bool lock);
+
     //==========================================================================
     // Oversampled stages (source/engine/FenkOversamplingLatency.cpp)
     // Samples of delay of the LADDER/DIODE filters and the oversampled
@@ -858,6 +930,10 @@ private:
 
     // Modulation state helpers (source/state/FenkProcessorModState.cpp).
     void saveModSlotProperties();
+    // Applies the edit to a valid slot's settings, then saves the slot properties.
+    void editSlot (int slot, const std::function<void (talven::SlotSettings&)>& edit);
+    void resetProcStates (int slot, int stage) noexcept;
+    void setPlayingStepValue (int slot, int index, float value) noexcept;
     void wakeTableGenerator();
     // The parameter's current real value; the fallback when there is none.
     float currentParamValue (const juce::String& parameterId, float fallback) const;

@@ -37,6 +37,14 @@ void FenkAudioProcessor::saveModSlotProperties()
     modEngine.writeSlotProperties (parameters.state, &undoManager);
 }
 
+void FenkAudioProcessor::editSlot (int slot, const std::function<void (talven::SlotSettings&)>& edit)
+{
+    if (! modEngine.isValidSlot (slot))
+        return;
+    edit (modEngine.slots[(size_t) slot]);
+    saveModSlotProperties();
+}
+
 void FenkAudioProcessor::setModSlotSource (int slot, int source)
 {
     if (! modEngine.isValidSlot (slot))
@@ -65,6 +73,167 @@ void FenkAudioProcessor::setModSlotPolarity (int slot, int value)
     s.polarity = juce::jlimit (0, 1, value);
     s.bipolar = s.polarity != 0;
     saveModSlotProperties();
+}
+
+void FenkAudioProcessor::resetProcStates (int slot, int stage) noexcept
+{
+    for (auto& set : modEngine.procStates)
+        set[(size_t) slot][(size_t) stage].reset();
+    // Voices that render meanwhile continue from the reset state.
+    auto* voices = voicePool.voices();
+    for (int v = 0, n = voicePool.count(); v < n; ++v)
+        voices[v].procStates[(size_t) slot][(size_t) stage].reset();
+}
+
+void FenkAudioProcessor::setModSlotProc (int slot, int stage, int type)
+{
+    if (! modEngine.isValidSlot (slot) || stage < 0 || stage > 1)
+        return;
+    auto& s = modEngine.slots[(size_t) slot];
+    s.proc[stage] = type;
+    resetProcStates (slot, stage);
+    // PROC 2 runs only after PROC 1: without PROC 1 it goes too.
+    if (stage == 0 && type == 0 && s.proc[1] != 0)
+    {
+        s.proc[1] = 0;
+        resetProcStates (slot, 1);
+    }
+    saveModSlotProperties();
+}
+
+void FenkAudioProcessor::setModSlotFlip (int slot, bool flip)
+{
+    editSlot (slot, [flip] (talven::SlotSettings& s) { s.flip = flip; });
+}
+
+void FenkAudioProcessor::setEnvMode (int slot, int mode)
+{
+    editSlot (slot, [mode] (talven::SlotSettings& s) { s.envMode = mode; });
+}
+
+void FenkAudioProcessor::setContextSource (int slot, int context)
+{
+    editSlot (slot, [context] (talven::SlotSettings& s)
+    {
+        s.contextSource = context;
+        if (s.sourceType == talven::sourceContext)
+        {
+            s.perVoice = s.naturalPerVoice();
+            s.bipolar = s.naturallyBipolar();
+            s.polarity = s.bipolar ? 1 : 0;
+        }
+    });
+}
+
+void FenkAudioProcessor::setContextCcNumber (int slot, int cc)
+{
+    editSlot (slot, [cc] (talven::SlotSettings& s) { s.ccNumber = juce::jlimit (0, 127, cc); });
+}
+
+void FenkAudioProcessor::setFollowerDetector (int slot, int detector)
+{
+    editSlot (slot, [detector] (talven::SlotSettings& s)
+    {
+        s.followerDetector = detector;
+        if (s.sourceType == talven::sourceFollow)
+        {
+            s.bipolar = s.naturallyBipolar();
+            s.polarity = s.bipolar ? 1 : 0;
+        }
+    });
+}
+
+void FenkAudioProcessor::setFollowerBand (int slot, int band)
+{
+    editSlot (slot, [band] (talven::SlotSettings& s) { s.followerBand = band; });
+}
+
+void FenkAudioProcessor::setFollowerTap (int slot, int tap)
+{
+    editSlot (slot, [tap] (talven::SlotSettings& s)
+    {
+        s.followerTap = tap;
+        if (s.sourceType == talven::sourceFollow)
+            s.perVoice = s.naturalPerVoice();
+    });
+}
+
+void FenkAudioProcessor::setFollowerChannel (int slot, int channel)
+{
+    editSlot (slot, [channel] (talven::SlotSettings& s) { s.followerChannel = channel; });
+}
+
+void FenkAudioProcessor::setInputBType (int slot, int type)
+{
+    editSlot (slot, [type] (talven::SlotSettings& s) { s.inputBType = type; });
+}
+
+void FenkAudioProcessor::setInputBSlot (int slot, int inputSlot)
+{
+    editSlot (slot, [inputSlot] (talven::SlotSettings& s) { s.inputBSlot = juce::jlimit (0, 11, inputSlot); });
+}
+
+void FenkAudioProcessor::setInputBContext (int slot, int context)
+{
+    editSlot (slot, [context] (talven::SlotSettings& s) { s.inputBContext = context; });
+}
+
+void FenkAudioProcessor::setSlotFunc (int slot, int func)
+{
+    if (! modEngine.isValidSlot (slot))
+        return;
+    modEngine.slots[(size_t) slot].func = func;
+    for (auto& set : modEngine.comparatorStates)
+        set[(size_t) slot].reset (slot);
+    saveModSlotProperties();
+}
+
+void FenkAudioProcessor::setCondOutMode (int slot, int mode)
+{
+    editSlot (slot, [mode] (talven::SlotSettings& s) { s.condOutMode = mode; });
+}
+
+void FenkAudioProcessor::setPachinkoLength (int slot, int length)
+{
+    editSlot (slot, [length] (talven::SlotSettings& s) { s.pachinko.length = juce::jlimit (1, 16, length); });
+}
+
+// The four setters below change the domain or the natural polarity of their
+// source kind; the applied polarity follows, the saved one stays the user's.
+void FenkAudioProcessor::setPachinkoVoicing (int slot, bool perVoice)
+{
+    editSlot (slot, [perVoice] (talven::SlotSettings& s)
+    {
+        s.pachinko.perVoice = perVoice;
+        if (s.sourceType == talven::sourcePachinko)
+        {
+            s.perVoice = s.naturalPerVoice();
+            s.bipolar = s.naturallyBipolar();
+        }
+    });
+}
+
+void FenkAudioProcessor::setPlayOutput (int slot, int output)
+{
+    editSlot (slot, [output] (talven::SlotSettings& s)
+    {
+        s.playOutput = juce::jlimit (0, 4, output);
+        if (s.sourceType == talven::sourcePlay)
+            s.bipolar = s.naturallyBipolar();
+    });
+}
+
+void FenkAudioProcessor::setPlayStepDomain (int slot, bool stepDomain)
+{
+    editSlot (slot, [stepDomain] (talven::SlotSettings& s)
+    {
+        s.playStepDomain = stepDomain;
+        if (s.sourceType == talven::sourcePlay)
+        {
+            s.perVoice = s.naturalPerVoice();
+            s.bipolar = s.naturallyBipolar();
+        }
+    });
 }
 
 void FenkAudioProcessor::setModSyncMultSet (int slot, int value)

@@ -1,6 +1,6 @@
 // Section switches of the patch (root properties of the state tree mirrored
-// into the processor's flags), the MOD slot active flags and the small
-// accessors the audio callback shares. Loaders and setters: message thread.
+// into the processor's flags) and the small accessors the audio callback
+// shares. Loaders and setters: message thread.
 #include "processor/FenkAudioProcessor.h"
 
 #include "state/FenkModTargetTable.h"
@@ -14,9 +14,6 @@ bool readFlag (const juce::ValueTree& state, const juce::Identifier& key)
 {
     return state.hasProperty (key) && (bool) state.getProperty (key);
 }
-
-// FILTER 2's continuous targets, cleared while FILTER 2 is off.
-constexpr int firstFilter2Target = 484, lastFilter2Target = 491;
 } // namespace
 
 void FenkAudioProcessor::loadBypassFlagsFromState()
@@ -90,61 +87,3 @@ bool FenkAudioProcessor::isPlaySourceOn() const noexcept
     return raw != nullptr && raw->load() > 0.5f;
 }
 
-//==============================================================================
-// MOD slot active flags
-
-int FenkAudioProcessor::syncModSlotActiveFromState()
-{
-    bool anyActive = false;
-    for (int slot = 0; slot < modEngine.numSlots; ++slot)
-    {
-        const auto key = lfoActiveKey (slot);
-        const bool active = parameters.state.hasProperty (key) ? (bool) parameters.state.getProperty (key) : slot == 0;
-        modEngine.active[(size_t) slot] = active;
-        anyActive = anyActive || active;
-    }
-    if (! anyActive)
-        modEngine.active[0] = true;
-
-    filter2ActiveFlag = readFlag (parameters.state, "filter2Active");
-    return pruneInactiveModRoutes();
-}
-
-int FenkAudioProcessor::pruneInactiveModRoutes()
-{
-    const auto hasContent = [this] (int slot, int target)
-    {
-        return modEngine.depth[(size_t) slot][(size_t) target] != 0.0f
-            || modEngine.routeBypass[(size_t) slot][(size_t) target];
-    };
-
-    int cleared = 0;
-    for (int slot = 0; slot < modEngine.numSlots; ++slot)
-    {
-        if (modEngine.active[(size_t) slot])
-            continue;
-        bool any = false;
-        for (int t = 0; t < modEngine.numTargets && ! any; ++t)
-            any = hasContent (slot, t);
-        if (! any)
-            continue;
-        resetModSlotRouting (slot);
-        ++cleared;
-    }
-
-    if (! filter2ActiveFlag.load())
-    {
-        bool any = false;
-        for (int slot = 0; slot < modEngine.numSlots; ++slot)
-            for (int t = firstFilter2Target; t <= lastFilter2Target; ++t)
-                if (hasContent (slot, t))
-                {
-                    modEngine.depth[(size_t) slot][(size_t) t] = 0.0f;
-                    modEngine.routeBypass[(size_t) slot][(size_t) t] = false;
-                    resetRouteRemap (slot, t);
-                    any = true;
-                }
-        cleared += any ? 1 : 0;
-    }
-    return cleared;
-}
