@@ -1,11 +1,11 @@
 // Voice render benchmark: N held notes with U unison voices each through
 // filter 1 (LADDER by default), at 48 kHz in 512-sample blocks, one core.
-//   fenk_bench_voices [notes] [unison] [seconds] [filter type] [sse2] [spread]
+//   fenk_bench_voices [notes] [unison] [seconds] [filter type] [sse2] [avx2] [spread]
 // filter type -1 leaves filter 1 out (its weight at 0): the oscillator,
 // envelopes and amplifier alone. "sse2" keeps the LADDER on its SSE2 path
 // (as on a processor without AVX2 and FMA) and the oscillator reads on their
-// portable path; "spread" reads the two channels at positions 0.3 apart
-// (stereo voices).
+// portable path; "avx2" keeps every kernel off AVX-512; "spread" reads the
+// two channels at positions 0.3 apart (stereo voices).
 #include "engine/FenkCpuFeatures.h"
 #include "engine/FenkVoiceRender.h"
 
@@ -28,6 +28,8 @@ int main (int argc, char** argv)
             fenkfilter::setLadderSimd (fenkfilter::LadderSimd::sse2);
             fenkcpu::allowAvx2 (false);
         }
+        if (std::strcmp (argv[a], "avx2") == 0)
+            fenkcpu::allowAvx512 (false);
         spread = spread || std::strcmp (argv[a], "spread") == 0;
     }
     constexpr double rate = 48000.0;
@@ -82,7 +84,7 @@ int main (int argc, char** argv)
     const double audio = (double) blocks * block / rate;
     std::printf ("%d notes x %d unison = %d voices, filter type %d, %.1f s at 48 kHz, 512-sample blocks, LADDER %s, reads %s%s\n",
                  notes, unison, voices, filterType, audio, fenkfilter::ladderBlockAvailable() ? "AVX2" : "SSE2",
-                 fenkcpu::useAvx2() ? "AVX2" : "portable", spread ? ", stereo spread" : "");
+                 fenkcpu::useAvx512() ? "AVX-512" : (fenkcpu::useAvx2() ? "AVX2" : "portable"), spread ? ", stereo spread" : "");
     std::printf ("realtime factor  %.1fx\n", audio / elapsed);
     std::printf ("ns/voice-sample  %.1f\n", elapsed * 1.0e9 / ((double) blocks * block * voices));
     return 0;

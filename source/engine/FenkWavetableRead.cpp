@@ -19,6 +19,23 @@ inline float catmull (const float* x, int mask, double d) noexcept
     return p1 + t * ((p2 - p0) * 0.5f + t * ((p0 - 2.5f * p1 + 2.0f * p2 - 0.5f * p3) + t * (1.5f * (p1 - p2) + 0.5f * (p3 - p0))));
 }
 
+// The main-frame reads of the first n - n % 8 samples with the widest kernel
+// allowed; returns how many it read.
+int readMainVectors (const kernels::MainRun& run, const FrameSelection* sel, const double* phases, float* out, int n,
+                     bool held, bool avx512) noexcept
+{
+    int done = 0;
+    if (avx512 && n >= 16)
+    {
+        done = n & ~15;
+        kernels::readMainRunAvx512 (run, sel, phases, out, done, held);
+    }
+    const int eights = (n - done) & ~7;
+    if (eights > 0)
+        kernels::readMainRunAvx2 (run, sel + done, phases + done, out + done, eights, held);
+    return done + eights;
+}
+
 float readBank (int variant, const FenkTableBank& bank, const FrameSelection& s, int level, double phase) noexcept
 {
     const int octave = level / 4;
@@ -151,7 +168,7 @@ void readVoiceRun (const FenkTableSet& set, const FrameSelection* sel, const flo
         return std::pair (std::clamp (s.bank0, 0, last), std::clamp (s.bank1, 0, last));
     };
 
-    const bool avx2 = fenkcpu::useAvx2();
+    const bool avx2 = fenkcpu::useAvx2(), avx512 = fenkcpu::useAvx512();
     kernels::MainRun run;
     run.blend = mip.blend;
     run.twoLevels = mip.blend > 0.0001f;
@@ -164,8 +181,7 @@ void readVoiceRun (const FenkTableSet& set, const FrameSelection* sel, const flo
         run.levels[0] = levelFor (mip.level0, banks.first, banks.second);
         run.levels[1] = levelFor (mip.level1, banks.first, banks.second);
         run.twoBanks = banks.second != banks.first;
-        const int vectorised = n & ~7;
-        kernels::readMainRunAvx2 (run, sel, phases, out, vectorised, plan.held);
+        const int vectorised = readMainVectors (run, sel, phases, out, n, plan.held, avx512);
         for (int i = vectorised; i < n; ++i)
             out[i] = kernels::readMainSample (run, sel[i], phases[i]);
         return;
@@ -192,11 +208,7 @@ void readVoiceRun (const FenkTableSet& set, const FrameSelection* sel, const flo
         while (end < n && ! blurred (end) && banksOf (sel[end]) == banks)
             ++end;
         if (avx2 && end - i >= 8)
-        {
-            const int vectorised = (end - i) & ~7;
-            kernels::readMainRunAvx2 (run, sel + i, phases + i, out + i, vectorised, false);
-            i += vectorised;
-        }
+            i += readMainVectors (run, sel + i, phases + i, out + i, end - i, false, avx512);
         for (; i < end; ++i)
             out[i] = kernels::readMainSample (run, sel[i], phases[i]);
     }

@@ -52,8 +52,8 @@ inline float readVoiceSample (float blur, const FenkTableSet& set, const FrameSe
 // the frames sel[i] and blur amount blur[i]. The same values as
 // readVoiceSample sample by sample; without blur the main-frame reads share
 // their index and fraction per level and skip the per-read dispatch, and on
-// processors with AVX2 run eight samples at a time (the same bits: see
-// FenkWavetableReadKernels.h).
+// processors with AVX2 run eight samples at a time, with AVX-512 sixteen
+// (the same bits: see FenkWavetableReadKernels.h).
 void readVoiceRun (const FenkTableSet& set, const FrameSelection* sel, const float* blur, const MipPair& mip,
                    const double* phases, float* out, int n) noexcept;
 

@@ -6,7 +6,7 @@
 #include <cstddef>
 
 // The main-frame read of fenkwave::readVoiceRun, shared by its portable path
-// and its AVX2 kernel. Both do the same float operations in the same order,
+// and its AVX2 and AVX-512 kernels. Both do the same float operations in the same order,
 // without fused multiply-adds, so that they give the same bits.
 namespace fenkwave::kernels
 {
@@ -70,4 +70,8 @@ inline float readMainSample (const MainRun& run, const FrameSelection& s, double
 // readMainSample for n samples (n a multiple of 8) with AVX2; held: every
 // sample has the selection of the first. Only where fenkcpu::useAvx2() is true.
 void readMainRunAvx2 (const MainRun& run, const FrameSelection* sel, const double* phases, float* out, int n, bool held) noexcept;
+
+// The same sixteen samples at a time (n a multiple of 16). Only where
+// fenkcpu::useAvx512() is true.
+void readMainRunAvx512 (const MainRun& run, const FrameSelection* sel, const double* phases, float* out, int n, bool held) noexcept;
 } // namespace fenkwave::kernels

@@ -35,6 +35,46 @@ std::unique_ptr<FenkTableSet> markedSet (bool withVariants, bool strong)
     bank.setFlag (fenktable::flagStrongVariants, strong);
     return set;
 }
+
+// Two banks of random main frames (one sample -0), blur variants 1 and 2
+// partly filled.
+std::unique_ptr<FenkTableSet> randomSet (std::mt19937& random)
+{
+    auto set = std::make_unique<FenkTableSet> (2);
+    std::uniform_real_distribution<float> value (-1.0f, 1.0f);
+    for (auto& bank : set->banks)
+    {
+        float* main = bank.mainFrame (0);
+        for (size_t i = 0; i < (size_t) fenktable::numFrames * fenktable::frameSize; ++i)
+            main[i] = value (random);
+        main[17] = -0.0f;
+        for (int v = 1; v <= 2; ++v)
+            for (int k = 0; k < fenktable::numVariantFrames; ++k)
+                for (int level = 0; level < fenktable::numLevels; level += 5)
+                    for (int i = 0; i < fenktable::levelSize (level); i += 3)
+                        bank.variantFrameForWrite (v, k, level)[i] = value (random);
+        bank.setFlag (fenktable::flagVariants, true);
+    }
+    return set;
+}
+
+// Every kernel allowed again at the end of a test.
+struct RestoreKernels
+{
+    ~RestoreKernels()
+    {
+        fenkcpu::allowAvx2 (true);
+        fenkcpu::allowAvx512 (true);
+    }
+};
+
+// Widths of the reads: the widest kernels the processor has, AVX2 without
+// AVX-512, portable.
+void allowKernels (int width)
+{
+    fenkcpu::allowAvx2 (width >= 1);
+    fenkcpu::allowAvx512 (width >= 2);
+}
 } // namespace
 
 TEST (WavetableRead, MipLevelsForPitch)
@@ -127,35 +167,19 @@ TEST (WavetableRead, AxisKindsSelectFramesAndBanks)
     EXPECT_EQ (clamped.bank0, 0);
 }
 
-// readVoiceRun, on its AVX2 path and with that path switched off, gives the
+// readVoiceRun, on its AVX-512 and AVX2 paths and with them switched off, gives the
 // bits of readVoiceSample sample by sample: every mip level (the wrap of each
 // cycle size included), one or two frames, one or two banks (clamped where out
 // of range), frame fractions of 0 and blur samples between the others.
 TEST (WavetableRead, RunMatchesSampleReadsOnEveryPath)
 {
-    FenkTableSet set (2);
     std::mt19937 random (7);
+    const auto setOwner = randomSet (random);
+    const FenkTableSet& set = *setOwner;
     std::uniform_real_distribution<float> value (-1.0f, 1.0f);
-    for (auto& bank : set.banks)
-    {
-        float* main = bank.mainFrame (0);
-        for (size_t i = 0; i < (size_t) fenktable::numFrames * fenktable::frameSize; ++i)
-            main[i] = value (random);
-        main[17] = -0.0f;
-        for (int v = 1; v <= 2; ++v)
-            for (int k = 0; k < fenktable::numVariantFrames; ++k)
-                for (int level = 0; level < fenktable::numLevels; level += 5)
-                    for (int i = 0; i < fenktable::levelSize (level); i += 3)
-                        bank.variantFrameForWrite (v, k, level)[i] = value (random);
-        bank.setFlag (fenktable::flagVariants, true);
-    }
+    RestoreKernels restore;
 
-    struct RestoreAvx2
-    {
-        ~RestoreAvx2() { fenkcpu::allowAvx2 (true); }
-    } restore;
-
-    constexpr int n = 64 + 13; // eight-sample groups and a tail
+    constexpr int n = 64 + 13 + 16; // sixteen- and eight-sample groups and a tail
     FrameSelection sel[n];
     float blur[n];
     double phases[n];
@@ -199,14 +223,96 @@ TEST (WavetableRead, RunMatchesSampleReadsOnEveryPath)
                 float expected[n];
                 for (int i = 0; i < n; ++i)
                     expected[i] = readVoiceSample (blur[i], set, sel[i], mip, phases[i]);
-                for (bool avx2 : { true, false })
+                for (int width : { 2, 1, 0 })
                 {
-                    fenkcpu::allowAvx2 (avx2);
+                    allowKernels (width);
                     float got[n];
                     readVoiceRun (set, sel, blur, mip, phases, got, n);
                     for (int i = 0; i < n; ++i)
                         ASSERT_EQ (0, std::memcmp (&got[i], &expected[i], sizeof (float)))
-                            << "sample " << i << " avx2 " << avx2 << ": " << got[i] << " vs " << expected[i];
+                            << "sample " << i << " kernels " << width << ": " << got[i] << " vs " << expected[i];
                 }
             }
+}
+
+// Along a voice's phase, where most groups of samples lie inside the cycle
+// and some cross its wrap, the AVX-512 and AVX2 reads give the bits of the
+// sample-by-sample read on every mip level: held selections of one or two
+// frames and banks, and a position moving through frames (fractions of 0
+// included), at the slowest and fastest read steps the mip choice gives.
+TEST (WavetableRead, WideReadsMatchSampleReadsAlongAVoicesPhase)
+{
+    std::mt19937 random (11);
+    const auto set = randomSet (random);
+    RestoreKernels restore;
+
+    struct Case
+    {
+        const char* name;
+        int frame0, frame1;
+        float frameFrac;
+        int bank0, bank1;
+        float bankFrac;
+        bool moving;
+    };
+    const Case cases[] = {
+        { "one frame", 10, 10, 0.0f, 0, 0, 0.0f, false },
+        { "two frames", 10, 11, 0.3f, 0, 0, 0.0f, false },
+        { "two frames, two banks", 62, 63, 0.7f, 0, 1, 0.6f, false },
+        { "moving position", 0, 0, 0.0f, 1, 1, 0.0f, true },
+    };
+    constexpr int n = 64 + 8 + 3; // sixteen- and eight-sample groups and a tail
+    for (const auto& c : cases)
+        for (int level0 = 0; level0 < fenktable::numLevels; ++level0)
+            for (float blend : { 0.0f, 0.37f })
+                for (double step : { 3.4, 6.6 }) // cycle samples per output sample
+                    for (bool acrossWrap : { false, true })
+                    {
+                        SCOPED_TRACE (testing::Message() << c.name << ", level " << level0 << " blend " << blend << " step "
+                                                         << step << (acrossWrap ? ", across the wrap" : ""));
+                        const MipPair mip { level0, std::min (level0 + 1, 31), blend };
+                        const double scale = (double) (1 << (level0 / 4));
+                        FrameSelection sel[n];
+                        float blur[n] {};
+                        double phases[n];
+                        double phase = acrossWrap ? 4096.0 - 20.0 * step * scale : 1.5 * scale;
+                        for (int i = 0; i < n; ++i)
+                        {
+                            auto& s = sel[i];
+                            s.bank0 = c.bank0;
+                            s.bank1 = c.bank1;
+                            s.bankFrac = c.bankFrac;
+                            if (c.moving)
+                            {
+                                const float q = 20.0f + (float) i / 16.0f;
+                                s.frame0 = (int) q;
+                                s.frame1 = s.frame0 + 1;
+                                s.frameFrac = q - (float) s.frame0;
+                            }
+                            else
+                            {
+                                s.frame0 = c.frame0;
+                                s.frame1 = c.frame1;
+                                s.frameFrac = c.frameFrac;
+                            }
+                            phases[i] = phase;
+                            phase += step * scale;
+                            if (phase >= 4096.0)
+                                phase -= 4096.0;
+                        }
+                        float expected[n];
+                        for (int i = 0; i < n; ++i)
+                            expected[i] = readVoiceSample (0.0f, *set, sel[i], mip, phases[i]);
+                        for (int width : { 2, 1, 0 })
+                        {
+                            allowKernels (width);
+                            float got[n];
+                            readVoiceRun (*set, sel, blur, mip, phases, got, n);
+                            for (int i = 0; i < n; ++i)
+                                ASSERT_EQ (0, std::memcmp (&got[i], &expected[i], sizeof (float)))
+                                    << "sample " << i << " kernels " << width << ": " << got[i] << " vs " << expected[i];
+                        }
+                    }
+    if (! fenkcpu::hasAvx512())
+        GTEST_SKIP() << "no AVX-512 on this processor: its reads were not run";
 }

@@ -1,0 +1,194 @@
+#include "engine/FenkWavetableReadKernels.h"
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+
+// Compiled for AVX-512 (F, DQ, BW, VL) only inside the functions marked
+// below. AVX-512 brings fused multiply-adds with it: this file is built with
+// contraction off (CMakeLists.txt), so that every product and sum rounds on
+// its own as in the portable path and the lanes give its bits.
+#define FENK_AVX512 __attribute__ ((target ("avx512f,avx512dq,avx512bw,avx512vl")))
+
+namespace fenkwave::kernels
+{
+namespace
+{
+// catmullAt's polynomial on sixteen lanes, in its order of operations.
+FENK_AVX512 inline __m512 catmull16 (__m512 p0, __m512 p1, __m512 p2, __m512 p3, __m512 t) noexcept
+{
+    const __m512 half = _mm512_set1_ps (0.5f);
+    const __m512 a = _mm512_mul_ps (_mm512_sub_ps (p2, p0), half);
+    const __m512 b = _mm512_sub_ps (_mm512_add_ps (_mm512_sub_ps (p0, _mm512_mul_ps (_mm512_set1_ps (2.5f), p1)),
+                                                   _mm512_mul_ps (_mm512_set1_ps (2.0f), p2)),
+                                    _mm512_mul_ps (half, p3));
+    const __m512 c = _mm512_add_ps (_mm512_mul_ps (_mm512_set1_ps (1.5f), _mm512_sub_ps (p1, p2)),
+                                    _mm512_mul_ps (half, _mm512_sub_ps (p3, p0)));
+    return _mm512_add_ps (p1, _mm512_mul_ps (t, _mm512_add_ps (a, _mm512_mul_ps (t, _mm512_add_ps (b, _mm512_mul_ps (t, c))))));
+}
+
+// The selections of sixteen samples, lane by lane.
+struct Lanes
+{
+    __m512i off0, off1;
+    __m512 frameFrac, bankFrac;
+    __mmask16 oneFrame; // set where the sample reads one frame
+    bool anyTwoFrames;
+};
+
+// The read positions of sixteen samples on one octave's levels.
+struct Positions
+{
+    __m512i i;   // index of p1, before the wrap
+    __m512 t;    // fraction
+    __m512i mask;
+    bool inside; // every lane's four points lie inside the cycle: no wrap
+    // inside: where each sample's four points start (p0), in frame 0 and 1
+    alignas (64) int32_t start0[16];
+    alignas (64) int32_t start1[16];
+};
+
+FENK_AVX512 inline Positions positionsOf (const MainLevel& l, const Lanes& s, const double* phases) noexcept
+{
+    const __m512d scale = _mm512_set1_pd (l.scale);
+    const __m512d dLo = _mm512_mul_pd (_mm512_loadu_pd (phases), scale);
+    const __m512d dHi = _mm512_mul_pd (_mm512_loadu_pd (phases + 8), scale);
+    const __m512d fLo = _mm512_roundscale_pd (dLo, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
+    const __m512d fHi = _mm512_roundscale_pd (dHi, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
+    Positions q;
+    q.i = _mm512_inserti64x4 (_mm512_castsi256_si512 (_mm512_cvttpd_epi32 (fLo)), _mm512_cvttpd_epi32 (fHi), 1);
+    q.t = _mm512_insertf32x8 (_mm512_castps256_ps512 (_mm512_cvtpd_ps (_mm512_sub_pd (dLo, fLo))),
+                              _mm512_cvtpd_ps (_mm512_sub_pd (dHi, fHi)), 1);
+    q.mask = _mm512_set1_epi32 (l.mask);
+    // Inside: 1 <= i <= mask - 2.
+    const __mmask16 outside = _mm512_cmplt_epi32_mask (q.i, _mm512_set1_epi32 (1))
+                            | _mm512_cmpgt_epi32_mask (q.i, _mm512_set1_epi32 (l.mask - 2));
+    q.inside = outside == 0;
+    if (q.inside)
+    {
+        const __m512i first = _mm512_sub_epi32 (q.i, _mm512_set1_epi32 (1));
+        _mm512_store_si512 ((__m512i*) q.start0, _mm512_add_epi32 (s.off0, first));
+        if (s.anyTwoFrames)
+            _mm512_store_si512 ((__m512i*) q.start1, _mm512_add_epi32 (s.off1, first));
+    }
+    return q;
+}
+
+// Four floats at x + a, x + b, x + c and x + d in the four 128-bit quarters.
+FENK_AVX512 inline __m512 loadQuarters (const float* x, int32_t a, int32_t b, int32_t c, int32_t d) noexcept
+{
+    const __m256 lo = _mm256_insertf128_ps (_mm256_castps128_ps256 (_mm_loadu_ps (x + a)), _mm_loadu_ps (x + b), 1);
+    const __m256 hi = _mm256_insertf128_ps (_mm256_castps128_ps256 (_mm_loadu_ps (x + c)), _mm_loadu_ps (x + d), 1);
+    return _mm512_insertf32x8 (_mm512_castps256_ps512 (lo), hi, 1);
+}
+
+// Four points of each sample at x + offset (start: the inside starts of that
+// offset). Inside the cycle each sample's points are one unaligned load of
+// four floats, transposed into lanes; a wrapping read gathers them with
+// masked indices.
+FENK_AVX512 inline __m512 catmullRead16 (const float* x, __m512i offset, const int32_t* start, const Positions& q) noexcept
+{
+    if (q.inside)
+    {
+        // Quarter h of row r holds sample 4h + r; the in-quarter transpose
+        // puts sample 4h + j in lane 4h + j.
+        const __m512 r0 = loadQuarters (x, start[0], start[4], start[8], start[12]);
+        const __m512 r1 = loadQuarters (x, start[1], start[5], start[9], start[13]);
+        const __m512 r2 = loadQuarters (x, start[2], start[6], start[10], start[14]);
+        const __m512 r3 = loadQuarters (x, start[3], start[7], start[11], start[15]);
+        const __m512 t0 = _mm512_unpacklo_ps (r0, r1), t1 = _mm512_unpacklo_ps (r2, r3);
+        const __m512 t2 = _mm512_unpackhi_ps (r0, r1), t3 = _mm512_unpackhi_ps (r2, r3);
+        return catmull16 (_mm512_shuffle_ps (t0, t1, 0x44), _mm512_shuffle_ps (t0, t1, 0xee),
+                          _mm512_shuffle_ps (t2, t3, 0x44), _mm512_shuffle_ps (t2, t3, 0xee), q.t);
+    }
+    const __m512i one = _mm512_set1_epi32 (1);
+    const __m512i im1 = _mm512_add_epi32 (offset, _mm512_and_si512 (_mm512_sub_epi32 (q.i, one), q.mask));
+    const __m512i i0 = _mm512_add_epi32 (offset, _mm512_and_si512 (q.i, q.mask));
+    const __m512i i1 = _mm512_add_epi32 (offset, _mm512_and_si512 (_mm512_add_epi32 (q.i, one), q.mask));
+    const __m512i i2 = _mm512_add_epi32 (offset, _mm512_and_si512 (_mm512_add_epi32 (q.i, _mm512_set1_epi32 (2)), q.mask));
+    return catmull16 (_mm512_i32gather_ps (im1, x, 4), _mm512_i32gather_ps (i0, x, 4),
+                      _mm512_i32gather_ps (i1, x, 4), _mm512_i32gather_ps (i2, x, 4), q.t);
+}
+
+// One bank: the sample's frame 0, blended toward frame 1 where it reads two.
+FENK_AVX512 inline __m512 readBank16 (const float* f, const Lanes& s, const Positions& q) noexcept
+{
+    const __m512 y0 = catmullRead16 (f, s.off0, q.start0, q);
+    if (! s.anyTwoFrames)
+        return y0;
+    const __m512 y1 = catmullRead16 (f, s.off1, q.start1, q);
+    const __m512 y = _mm512_add_ps (y0, _mm512_mul_ps (_mm512_sub_ps (y1, y0), s.frameFrac));
+    return _mm512_mask_blend_ps (s.oneFrame, y, y0);
+}
+
+FENK_AVX512 inline __m512 readLevel16 (const MainLevel& l, const Lanes& s, bool twoBanks, const Positions& q) noexcept
+{
+    const __m512 r0 = readBank16 (l.frames[0], s, q);
+    if (! twoBanks)
+        return r0;
+    const __m512 r1 = readBank16 (l.frames[1], s, q);
+    return _mm512_add_ps (r0, _mm512_mul_ps (_mm512_sub_ps (r1, r0), s.bankFrac));
+}
+
+FENK_AVX512 inline Lanes lanesOf (const FrameSelection* sel) noexcept
+{
+    alignas (64) int32_t off0[16], off1[16];
+    alignas (64) float frameFrac[16], bankFrac[16];
+    unsigned one = 0;
+    for (int j = 0; j < 16; ++j)
+    {
+        const FrameSelection& s = sel[j];
+        off0[j] = s.frame0 * (int32_t) fenktable::frameSize;
+        off1[j] = s.frame1 * (int32_t) fenktable::frameSize;
+        const bool oneFrame = s.frame1 == s.frame0 || s.frameFrac == 0.0f;
+        one |= (oneFrame ? 1u : 0u) << j;
+        frameFrac[j] = s.frameFrac;
+        bankFrac[j] = s.bankFrac;
+    }
+    Lanes lanes;
+    lanes.off0 = _mm512_load_si512 ((const __m512i*) off0);
+    lanes.off1 = _mm512_load_si512 ((const __m512i*) off1);
+    lanes.oneFrame = (__mmask16) one;
+    lanes.frameFrac = _mm512_load_ps (frameFrac);
+    lanes.bankFrac = _mm512_load_ps (bankFrac);
+    lanes.anyTwoFrames = one != 0xffffu;
+    return lanes;
+}
+} // namespace
+
+FENK_AVX512 void readMainRunAvx512 (const MainRun& run, const FrameSelection* sel, const double* phases, float* out, int n,
+                                    bool held) noexcept
+{
+    const bool sameOctave = run.levels[0].mask == run.levels[1].mask && run.levels[0].scale == run.levels[1].scale;
+    Lanes lanes {};
+    if (held)
+        lanes = lanesOf (sel);
+    for (int k = 0; k + 16 <= n; k += 16)
+    {
+        if (! held)
+            lanes = lanesOf (sel + k);
+        const Positions q0 = positionsOf (run.levels[0], lanes, phases + k);
+        __m512 v = readLevel16 (run.levels[0], lanes, run.twoBanks, q0);
+        if (run.twoLevels)
+        {
+            const __m512 v1 = sameOctave ? readLevel16 (run.levels[1], lanes, run.twoBanks, q0)
+                                         : readLevel16 (run.levels[1], lanes, run.twoBanks, positionsOf (run.levels[1], lanes, phases + k));
+            v = _mm512_add_ps (v, _mm512_mul_ps (_mm512_sub_ps (v1, v), _mm512_set1_ps (run.blend)));
+        }
+        _mm512_storeu_ps (out + k, v);
+    }
+}
+} // namespace fenkwave::kernels
+
+#else
+
+namespace fenkwave::kernels
+{
+// Never called: fenkcpu::useAvx512() is false on other processors.
+void readMainRunAvx512 (const MainRun& run, const FrameSelection* sel, const double* phases, float* out, int n, bool) noexcept
+{
+    for (int k = 0; k < n; ++k)
+        out[k] = readMainSample (run, sel[k], phases[k]);
+}
+} // namespace fenkwave::kernels
+
+#endif
