@@ -43,7 +43,9 @@ void FenkVoice::resetModulationState() noexcept
         for (auto& p : procStates[(size_t) s])
             p.reset();
         pachinko[(size_t) s].clear();
+        followers[(size_t) s].restart();
     }
+    followInput = 0.0f;
 }
 
 void FenkVoice::resetEffects() noexcept

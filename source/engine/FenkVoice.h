@@ -187,6 +187,10 @@ struct FenkVoice
     };
     std::array<PachinkoState, numModSlots> pachinko {};
     std::array<double, numModSlots> msegPhases {};
+    // FOLLOW slots on tap VOICE: each slot's follower of this voice's signal,
+    // and the signal's last sample (mono, after AIR and MESH).
+    std::array<talven::FollowerState, numModSlots> followers {};
+    float followInput = 0.0f;
     std::array<juce::Random, numModSlots> slotRandom {};
     juce::Random random;            // the voice's own generator
 

@@ -255,7 +255,7 @@ void FenkVoiceLayers::meshRun (FenkVoice& v, const Run& run, const FenkTableSet*
 
 void FenkVoiceLayers::afterOscillator (FenkVoice& v, const Stretch& g, const Run& run, const FenkTableSet* set,
                                        const fenkwave::FrameSelection* sel, const bool* stereo, const float* position,
-                                       float* left, float* right, int length) const noexcept
+                                       float* left, float* right, int length, float* followSignal) const noexcept
 {
     if (g.fm && g.fmMode != fenkfm::pm)
         for (int i = 0; i < length; ++i)
@@ -287,6 +287,10 @@ void FenkVoiceLayers::afterOscillator (FenkVoice& v, const Stretch& g, const Run
             right[i] += air;
         }
     }
+
+    if (followSignal != nullptr)
+        for (int i = 0; i < length; ++i)
+            followSignal[i] = 0.5f * (left[i] + right[i]);
 
     if (g.harmonic && v.playedByPlay)
     {

@@ -80,10 +80,12 @@ public:
     // and right; right equals left where the read is mono): the RING/AM
     // factor, AIR or MESH added to both channels, then the harmonic peak.
     // position: the voice's position 0..1 per sample, morphing AIR, its
-    // colour and MESH between the engine A and B ends.
+    // colour and MESH between the engine A and B ends. followSignal, when
+    // given, takes (left + right) / 2 before the harmonic peak: what the
+    // voice's followers hear.
     void afterOscillator (FenkVoice& v, const Stretch& g, const Run& run, const FenkTableSet* set,
                           const fenkwave::FrameSelection* sel, const bool* stereo, const float* position, float* left,
-                          float* right, int length) const noexcept;
+                          float* right, int length, float* followSignal = nullptr) const noexcept;
 
     const FenkBandDelayLayer::Coefficients& bandDelayCoefficients() const noexcept { return bandDelay; }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "modulation/FenkAhdsrEnvelope.h"
+#include "modulation/FenkFollower.h"
 
 #include <cstdint>
 
@@ -10,6 +11,13 @@ struct FenkVoice;
 // voice's own MOD ENVs advance every sample, and the slots' per-voice values
 // are summed into the voice's own targets (position, filter 1 cutoff and
 // envelope amount, pitch, pan, level, unison detune).
+//
+// A FOLLOW slot on tap VOICE follows each voice's own signal: the voice's
+// oscillator output (after AIR and MESH, before the filters) as mono. A
+// sample detector (PEAK, RMS, TRANSIENT) reads the signal of the sample
+// before, so the value at sample i needs the oscillator up to i - 1; a
+// spectral detector (CENTROID, TONALITY, ZCR, PITCH) fills the voice's
+// history, which the audio callback analyses once per block.
 //
 // The block's offsets of those targets already carry each per-voice slot at
 // its block value (the newest voice's). A voice adds what its own value
@@ -41,7 +49,15 @@ enum Source : int32_t
     envelope = 0,  // the voice's MOD ENV of the slot, advanced here every sample
     stored,        // the voice's stored slot output (per-voice MSEG, contexts)
     pachinko,      // the voice's PACHINKO loop output
+    follower,      // the voice's follower of its own signal (FOLLOW, tap VOICE)
 };
+
+// A FOLLOW detector that runs sample by sample (PEAK, RMS, TRANSIENT, and
+// any unknown detector, which reads as PEAK); the others are spectral.
+inline bool isSampleDetector (int detector) noexcept
+{
+    return detector < talven::detectorCentroid || detector > talven::detectorPitch;
+}
 
 struct Slot
 {
@@ -53,6 +69,14 @@ struct Slot
     float blockValue = 0.0f;         // the value the block's offsets carry
     float weight[numTargets] {};     // route weight to each target (0: no route)
     bool routed = false;             // some weight is not 0
+
+    // FOLLOW: detector, band, TUNED frequency, gain, attack and release (s)
+    // and the detector coefficients of the block.
+    int32_t detector = 0, band = 0;
+    float bandHz = 1000.0f, gain = 1.0f, attack = 0.001f, release = 0.001f;
+    talven::FollowerCoefficients coefficients;
+
+    bool followsSamples() const noexcept { return source == follower && isSampleDetector (detector); }
 };
 
 struct Routes
@@ -63,6 +87,12 @@ struct Routes
     // Some slot routes to the target / to any target.
     bool target[numTargets] {};
     bool any = false;
+    // Some slot follows the voices' signal (the voices keep it); one of
+    // them with a sample detector; a sample follower reaches a target the
+    // voice needs before its oscillator (position, pitch, unison detune),
+    // so one sample's signal moves the next sample's oscillator: the render
+    // then runs one sample at a time.
+    bool followers = false, sampleFollowers = false, followerFeedback = false;
 
     void clear() noexcept
     {
@@ -70,8 +100,15 @@ struct Routes
         for (auto& t : target)
             t = false;
         any = false;
+        followers = sampleFollowers = followerFeedback = false;
     }
 };
+
+// The targets a voice uses before its oscillator.
+inline bool isOscillatorTarget (int target) noexcept
+{
+    return target == position || target == pitch || target == unisonDetune;
+}
 
 // The voice's running per-voice sums: the value at the last rendered sample
 // and, at control rate, the step added every sample until the next tick.
@@ -89,6 +126,22 @@ struct Ramp
 // targets are written to out[target][i]. The voice's first sample ever
 // (firstIndex + i == 0) and the first tick after a stale snapshot take the
 // sums directly. Targets without routes are left unwritten.
+// Sample followers take no part here (see runSampleFollowers).
 void runVoice (FenkVoice& v, const Routes& routes, double sampleRate, int64_t firstIndex, bool controlRate,
                int length, float (*out)[64]) noexcept;
+
+// The voice's sample followers through `length` samples: the value at sample
+// i comes from the signal of the sample before (signal[i - 1], the voice's
+// stored signal for i = 0; a null signal reads the stored one throughout),
+// becomes the slot's output in the voice, and its route weight x (value -
+// block value) is added to out[target][i] of every routed target (per
+// sample, also at control rate: these slots run fast). The stored signal
+// moves only in feedFollowers.
+void runSampleFollowers (FenkVoice& v, const Routes& routes, const float* signal, int length, double sampleRate,
+                         float (*out)[64]) noexcept;
+
+// After the voice's oscillator: its mono signal of the stretch feeds the
+// spectral followers' histories (band-filtered), and the last sample is
+// stored for the next sample's followers.
+void feedFollowers (FenkVoice& v, const Routes& routes, const float* signal, int length, double sampleRate) noexcept;
 } // namespace fenkvoicemod

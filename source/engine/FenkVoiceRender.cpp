@@ -569,16 +569,14 @@ void FenkVoiceRender::advanceVoice (FenkVoice& v, const Stretch& g, const FenkRe
         for (int t = 0; t < vm::numTargets; ++t)
             mod.routed[t] = s.voiceMod->target[t];
     }
-    if (mod.routed[vm::cutoff] || mod.routed[vm::filtEnv])
-    {
-        for (int i = 0; i < length; ++i)
-        {
-            run.ownCutoff1[i] = std::clamp (g.cutoff1[i] + mod.at (vm::cutoff, i), 0.0f, 1.0f);
-            run.ownAmount1[i] = std::clamp (g.amount1[i] + mod.at (vm::filtEnv, i), -1.0f, 1.0f);
-        }
-        run.cutoff1 = run.ownCutoff1;
-        run.amount1 = run.ownAmount1;
-    }
+    // A sample follower that moves the oscillator runs ahead of it (the
+    // render then runs one sample at a time); the others run after it, on
+    // the stretch's signal.
+    const auto* routes = s.voiceMod;
+    const bool follows = routes != nullptr && routes->followers;
+    const bool followsAhead = follows && routes->followerFeedback;
+    if (followsAhead)
+        vm::runSampleFollowers (v, *routes, nullptr, length, rate, mod.values);
     float detuneAmount[maxLength];
     const bool detuneVaries = s.perVoice.unisonDetune && mod.routed[vm::unisonDetune];
     for (int i = 0; i < length; ++i)
@@ -657,65 +655,6 @@ void FenkVoiceRender::advanceVoice (FenkVoice& v, const Stretch& g, const FenkRe
         {
             prevL = ownSel[2];
             prevR = ownSel[3];
-        }
-    }
-
-    // 12. Per-sample pan replaces the per-block pan gains. The voice's very
-    // first sample takes its smoothed values directly.
-    const bool firstCall = callStart && v.age == 0;
-    if (panOn)
-    {
-        for (int i = 0; i < length; ++i)
-        {
-            float a = s.perVoice.pan ? mod.at (vm::pan, i) : 0.0f, b = s.perVoice.panB ? mod.at (vm::panB, i) : 0.0f;
-            engineModeRule (s.engineMode, a, b);
-            if (firstCall && i == 0)
-            {
-                v.panModA = std::abs (a) < 1.0e-9f ? 0.0f : a;
-                v.panModB = std::abs (b) < 1.0e-9f ? 0.0f : b;
-            }
-            else
-            {
-                v.panModA = smoothToward (v.panModA, a, onePole3ms, 1.0e-9f);
-                v.panModB = smoothToward (v.panModB, b, onePole3ms, 1.0e-9f);
-            }
-            const float pA = std::clamp (g.panA[i] + v.panModA, 0.0f, 1.0f);
-            const float pB = std::clamp (g.panB[i] + v.panModB, 0.0f, 1.0f);
-            const float pan = std::clamp ((pA + (pB - pA) * voicePos[i]) * 2.0f - 1.0f + panOffset[i], -1.0f, 1.0f);
-            const auto law = panGains (pan);
-            panL[i] = law.left;
-            panR[i] = law.right;
-        }
-    }
-
-    // 13. Voice level (dB) on both pan gains.
-    const bool levelVaries = s.perVoice.voiceLevel && mod.routed[vm::voiceLevel];
-    float levelTarget = s.voiceLevelOffset;
-    if (! std::isfinite (levelTarget))
-        levelTarget = 0.0f;
-    if (levelVaries || levelTarget != 0.0f || v.levelDb != 0.0f)
-    {
-        const float blockTarget = levelTarget;
-        for (int i = 0; i < length; ++i)
-        {
-            if (levelVaries)
-            {
-                levelTarget = blockTarget + mod.at (vm::voiceLevel, i);
-                if (! std::isfinite (levelTarget))
-                    levelTarget = 0.0f;
-            }
-            if (levelTarget != 0.0f || v.levelDb != 0.0f)
-            {
-                v.levelDb = firstCall && i == 0 ? levelTarget : v.levelDb + (levelTarget - v.levelDb) * onePole3ms;
-                if (std::abs (v.levelDb) < 0.000001f)
-                    v.levelDb = 0.0f;
-            }
-            if (v.levelDb != 0.0f)
-            {
-                const float k = std::exp (std::clamp (v.levelDb, -96.0f, 24.0f) * 0.11512925f);
-                panL[i] *= k;
-                panR[i] *= k;
-            }
         }
     }
 
@@ -868,8 +807,87 @@ void FenkVoiceRender::advanceVoice (FenkVoice& v, const Stretch& g, const FenkRe
     }
 
     // 15.-18. RING/AM factor, AIR or MESH, harmonic peak.
+    float followSignal[maxLength];
     layers.afterOscillator (v, g.layers, run.layers, g.hasCurrent ? current : nullptr, selL, g.stereo, voicePos, outL,
-                            outR, length);
+                            outR, length, follows ? followSignal : nullptr);
+
+    // 17. The voice's followers take its signal; what they reach comes after
+    // the oscillator (filter 1, pan, level).
+    if (follows)
+    {
+        if (! followsAhead)
+            vm::runSampleFollowers (v, *routes, followSignal, length, rate, mod.values);
+        vm::feedFollowers (v, *routes, followSignal, length, rate);
+    }
+    if (mod.routed[vm::cutoff] || mod.routed[vm::filtEnv])
+    {
+        for (int i = 0; i < length; ++i)
+        {
+            run.ownCutoff1[i] = std::clamp (g.cutoff1[i] + mod.at (vm::cutoff, i), 0.0f, 1.0f);
+            run.ownAmount1[i] = std::clamp (g.amount1[i] + mod.at (vm::filtEnv, i), -1.0f, 1.0f);
+        }
+        run.cutoff1 = run.ownCutoff1;
+        run.amount1 = run.ownAmount1;
+    }
+
+    // 12. Per-sample pan replaces the per-block pan gains. The voice's very
+    // first sample takes its smoothed values directly.
+    const bool firstCall = callStart && v.age == 0;
+    if (panOn)
+    {
+        for (int i = 0; i < length; ++i)
+        {
+            float a = s.perVoice.pan ? mod.at (vm::pan, i) : 0.0f, b = s.perVoice.panB ? mod.at (vm::panB, i) : 0.0f;
+            engineModeRule (s.engineMode, a, b);
+            if (firstCall && i == 0)
+            {
+                v.panModA = std::abs (a) < 1.0e-9f ? 0.0f : a;
+                v.panModB = std::abs (b) < 1.0e-9f ? 0.0f : b;
+            }
+            else
+            {
+                v.panModA = smoothToward (v.panModA, a, onePole3ms, 1.0e-9f);
+                v.panModB = smoothToward (v.panModB, b, onePole3ms, 1.0e-9f);
+            }
+            const float pA = std::clamp (g.panA[i] + v.panModA, 0.0f, 1.0f);
+            const float pB = std::clamp (g.panB[i] + v.panModB, 0.0f, 1.0f);
+            const float pan = std::clamp ((pA + (pB - pA) * voicePos[i]) * 2.0f - 1.0f + panOffset[i], -1.0f, 1.0f);
+            const auto law = panGains (pan);
+            panL[i] = law.left;
+            panR[i] = law.right;
+        }
+    }
+
+    // 13. Voice level (dB) on both pan gains.
+    const bool levelVaries = s.perVoice.voiceLevel && mod.routed[vm::voiceLevel];
+    float levelTarget = s.voiceLevelOffset;
+    if (! std::isfinite (levelTarget))
+        levelTarget = 0.0f;
+    if (levelVaries || levelTarget != 0.0f || v.levelDb != 0.0f)
+    {
+        const float blockTarget = levelTarget;
+        for (int i = 0; i < length; ++i)
+        {
+            if (levelVaries)
+            {
+                levelTarget = blockTarget + mod.at (vm::voiceLevel, i);
+                if (! std::isfinite (levelTarget))
+                    levelTarget = 0.0f;
+            }
+            if (levelTarget != 0.0f || v.levelDb != 0.0f)
+            {
+                v.levelDb = firstCall && i == 0 ? levelTarget : v.levelDb + (levelTarget - v.levelDb) * onePole3ms;
+                if (std::abs (v.levelDb) < 0.000001f)
+                    v.levelDb = 0.0f;
+            }
+            if (v.levelDb != 0.0f)
+            {
+                const float k = std::exp (std::clamp (v.levelDb, -96.0f, 24.0f) * 0.11512925f);
+                panL[i] *= k;
+                panR[i] *= k;
+            }
+        }
+    }
 }
 
 namespace
@@ -1331,10 +1349,13 @@ void FenkVoiceRender::render (FenkVoicePool& pool, FenkTableGenerator& generator
     VoiceRun runs[fenkfilter::maxLanes];
     bool bodyFresh = false;
 
+    // A voice's signal that moves its own oscillator through a follower
+    // closes a loop of one sample: stretches of one sample.
+    const int stretchLength = s.voiceMod != nullptr && s.voiceMod->followerFeedback ? 1 : Stretch::maxLength;
     for (int done = 0; done < count; done += g.length)
     {
         g.callOffset = done;
-        prepareStretch (g, generator, s, start + done, std::min (Stretch::maxLength, count - done), bodyFresh);
+        prepareStretch (g, generator, s, start + done, std::min (stretchLength, count - done), bodyFresh);
         const bool dry = filtersPassThrough (g, s);
         if (g.hasCurrent)
         {

@@ -238,6 +238,15 @@ float runFollower (FollowerState& st, FollowerAnalysis& analysis, int detector, 
 
     for (int i = 0; i < count; ++i)
         pushFollowerHistory (st, applyFollowerBand (samples[i], st.band, band, bandHz, rate));
+    return followerSpectralBlock (st, analysis, detector, attack, release, gain, count, rate);
+}
+
+float followerSpectralBlock (FollowerState& st, FollowerAnalysis& analysis, int detector, float attack,
+                             float release, float gain, int count, double fs) noexcept
+{
+    if (count <= 0)
+        return st.output;
+    const double rate = std::max (fs, 1.0);
     const double blockSeconds = count / rate;
     st.samplesSinceAnalysis = std::min (st.samplesSinceAnalysis, 1 << 29) + count;
     if (detector == detectorZcr || st.samplesSinceAnalysis >= spectralInterval)

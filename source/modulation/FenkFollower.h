@@ -61,6 +61,18 @@ struct FollowerState
     float output = 0.0f;        // the detector's last output
 
     void reset() noexcept { *this = FollowerState(); }
+    // As reset, but the history's samples stay where they are: an empty
+    // history (write 0, not full) never reads them, and a voice's note-on
+    // need not clear 8 KB per slot.
+    void restart() noexcept
+    {
+        band = {};
+        historyWrite = 0;
+        historyFull = false;
+        lastSign = signChanges = 0;
+        env = fast = slow = transient = spectral = lastPitch = spectralTarget = output = 0.0f;
+        samplesSinceAnalysis = 1 << 30;
+    }
 };
 
 // The shared spectral workspace: a 2048-point FFT, its Hann window and work
@@ -96,6 +108,14 @@ float followerSample (FollowerState& state, int detector, float x, const Followe
 
 // A band-filtered sample into the history of the spectral detectors (3..6).
 void pushFollowerHistory (FollowerState& state, float filtered) noexcept;
+
+// The spectral detectors' (3..6) block step over a history that already
+// holds the block's `count` band-filtered samples: the analysis (at most once
+// per spectralInterval samples, ZCR every block), then the one-pole toward it
+// with the attack and release times across the block. Returns the output
+// (-1..1 for PITCH, else 0..1), also kept in state.output.
+float followerSpectralBlock (FollowerState& state, FollowerAnalysis& analysis, int detector, float attack,
+                             float release, float gain, int count, double sampleRate) noexcept;
 
 // The whole follower over one block of input: band filter, detector, and for
 // the spectral detectors the block's value smoothed with the attack and

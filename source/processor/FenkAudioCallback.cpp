@@ -276,6 +276,7 @@ void FenkAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
     }
     if (pos < n)
         renderVoices (buffer, pos, n - pos);
+    runVoiceFollowers (n);
     followListenPitch (n);
 
     midiIntake.noteSoundingCount (voicePool.countSounding());

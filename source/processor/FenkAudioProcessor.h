@@ -615,6 +615,10 @@ public:
     // ENV slot, the per-voice routes to the voices' own targets) into
     // voiceModRoutes and renderSettings.
     void updateVoiceModulation() noexcept;
+    // After the MIDI walk: every sounding voice's spectral followers (FOLLOW
+    // slots on tap VOICE with CENTROID, TONALITY, ZCR or PITCH) analyse what
+    // the voice fed them and store the value the voice reads next block.
+    void runVoiceFollowers (int numSamples) noexcept;
     fenkvoicemod::Routes voiceModRoutes;
     // halfSpan of the target for a bipolar slot, twice that for a unipolar one.
     float modDepthScale (int slot, int target) const noexcept;

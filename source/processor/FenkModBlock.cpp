@@ -544,9 +544,10 @@ void FenkModBlock::evaluate (Engine& e, const Inputs& in) noexcept
             const float release = std::max (0.001f, finiteOr (key (kFrel), 0.001f));
             const float gain = std::clamp (finiteOr (key (kFgain), 1.0f), 0.0f, 4.0f);
             const float bandHz = std::clamp (finiteOr (key (kFfreq), 1000.0f), 20.0f, (float) (0.45 * sr));
+            followerSettings[(size_t) s] = { attack, release, gain, bandHz };
             if (st.followerTap == 2)
             {
-                // Voice followers: the voices do not run their own yet; the newest voice reads 0.
+                // Voice followers: each voice follows its own signal; the newest voice stands for the slot.
                 inputMissing[(size_t) s].store (false, std::memory_order_relaxed);
                 raw = carryToNewestVoice (newestSerial, c.newest != nullptr ? c.newest->slotOutputs[(size_t) s] : 0.0f,
                                           carryTime[(size_t) s], blockSeconds, carries[(size_t) s]);

@@ -90,6 +90,13 @@ public:
     std::array<bool, numSlots> perVoiceInherited {}, perVoiceMark {};
     std::array<std::atomic<bool>, numSlots> inputMissing {};
     std::array<AhdsrParams, numSlots> envRecords {};
+    // FOLLOW slots: the block's follower settings (modulated and held to
+    // their ranges), which the voices' own followers use too.
+    struct FollowerSettings
+    {
+        float attack = 0.001f, release = 0.001f, gain = 1.0f, bandHz = 1000.0f;
+    };
+    std::array<FollowerSettings, numSlots> followerSettings {};
     // The block's offsets of the MOD slot keys (70..357) and sync-multiplier
     // targets (514..525); other targets stay 0 here.
     std::array<float, numTargets> slotKeyOffsets {};

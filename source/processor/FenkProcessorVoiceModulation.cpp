@@ -1,6 +1,7 @@
 // The processor's side of the voices' own modulation: which MOD slots the
 // voices evaluate this block and the weights of their per-voice routes, from
-// the slot evaluation and the block modulation.
+// the slot evaluation and the block modulation; and the block step of the
+// voices' spectral followers.
 #include "processor/FenkAudioProcessor.h"
 
 void FenkAudioProcessor::updateVoiceModulation() noexcept
@@ -26,13 +27,28 @@ void FenkAudioProcessor::updateVoiceModulation() noexcept
         slot.polarityOffset = talven::applyPolarity (st, 0.0f);
         slot.polarityScale = talven::applyPolarity (st, 1.0f) - slot.polarityOffset;
         slot.blockValue = blockModulator.slotValues[(size_t) s];
+        const bool follower = st.sourceType == talven::sourceFollow && st.followerTap == 2;
+        if (follower)
+        {
+            const auto& f = modBlock.followerSettings[(size_t) s];
+            slot.source = vm::follower;
+            slot.detector = st.followerDetector;
+            slot.band = st.followerBand;
+            slot.bandHz = f.bandHz;
+            slot.gain = f.gain;
+            slot.attack = f.attack;
+            slot.release = f.release;
+            slot.coefficients = talven::followerCoefficients (f.attack, f.release, sampleRate > 0.0 ? sampleRate : 44100.0);
+            r.followers = true;
+            r.sampleFollowers = r.sampleFollowers || slot.followsSamples();
+        }
 
         // The voices hold their own value of ENV, per-voice MSEG, PACHINKO
         // and CONTEXT slots; a slot bound per voice through INPUT B, or one
         // with a FUNCTION or PROC stage, follows its newest voice as the
         // block evaluates it (its value is in the block's offsets).
-        const bool ownValue = envelope || st.sourceType == talven::sourceMseg || st.sourceType == talven::sourcePachinko
-                           || st.sourceType == talven::sourceContext;
+        const bool ownValue = envelope || follower || st.sourceType == talven::sourceMseg
+                           || st.sourceType == talven::sourcePachinko || st.sourceType == talven::sourceContext;
         const bool plain = ! modEngine.funcActive (s) && st.proc[0] == 0 && st.proc[1] == 0;
         if (! marked || modBlock.perVoiceInherited[(size_t) s] || ! ownValue || ! plain)
             continue;
@@ -45,6 +61,8 @@ void FenkAudioProcessor::updateVoiceModulation() noexcept
             slot.routed = true;
             r.target[t] = true;
             r.any = true;
+            if (slot.followsSamples() && vm::isOscillatorTarget (t))
+                r.followerFeedback = true;
         }
     }
 
@@ -57,4 +75,28 @@ void FenkAudioProcessor::updateVoiceModulation() noexcept
     f.panB = r.target[vm::panB];
     f.voiceLevel = r.target[vm::voiceLevel];
     f.unisonDetune = r.target[vm::unisonDetune];
+}
+
+void FenkAudioProcessor::runVoiceFollowers (int numSamples) noexcept
+{
+    namespace vm = fenkvoicemod;
+    const auto& r = voiceModRoutes;
+    if (! r.followers || numSamples <= 0)
+        return;
+    const double sr = sampleRate > 0.0 ? sampleRate : 44100.0;
+    for (int k = 0; k < r.numSlots; ++k)
+    {
+        const auto& slot = r.slots[k];
+        if (slot.source != vm::follower || slot.followsSamples())
+            continue;
+        for (int i = 0; i < voicePool.count(); ++i)
+        {
+            auto& v = voicePool[i];
+            if (! v.isActive())
+                continue;
+            auto& f = v.followers[(size_t) slot.slot];
+            v.slotOutputs[(size_t) slot.slot] = talven::followerSpectralBlock (
+                f, modEngine.followerAnalysis, slot.detector, slot.attack, slot.release, slot.gain, numSamples, sr);
+        }
+    }
 }

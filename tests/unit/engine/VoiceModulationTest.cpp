@@ -31,6 +31,20 @@ vm::Routes envToCutoff (float blockValue = 0.0f)
     return r;
 }
 
+// One FOLLOW slot on tap VOICE, not routed.
+vm::Routes followerRoutes (int slot, int detector)
+{
+    vm::Routes r;
+    r.numSlots = 1;
+    auto& s = r.slots[0];
+    s.slot = slot;
+    s.source = vm::follower;
+    s.detector = detector;
+    r.followers = true;
+    r.sampleFollowers = s.followsSamples();
+    return r;
+}
+
 // Runs the voice's per-voice modulation from its current age through n
 // samples in runs of `chunk`; returns the cutoff sum at every sample.
 std::vector<float> cutoffSums (FenkVoice& v, const vm::Routes& r, bool controlRate, int n, int chunk = 64)
@@ -204,4 +218,89 @@ TEST (VoiceModulation, PerVoiceCutoffRouteChangesEachVoicesSound)
     EXPECT_GT (diffSecond, 0.1);
     EXPECT_NEAR (routed.cutoffA, -0.5f * 0.25f, 1.0e-4f);     // sustaining
     EXPECT_NEAR (routed.cutoffB, -0.5f * 240.0f / 480.0f, 0.01f); // half-way up its attack
+}
+
+// A voice's sample follower hears the sample before: its value at sample i is
+// the detector after the signal up to i - 1 (the stored last sample for i =
+// 0), band-filtered, and the voice adds weight x (value - block value). Two
+// voices fed different levels hold different values; the stored signal moves
+// only when the voice feeds its followers.
+TEST (VoiceModulation, SampleFollowersHearTheSampleBefore)
+{
+    auto r = followerRoutes (4, talven::detectorPeak);
+    auto& s = r.slots[0];
+    s.band = 1; // LOW
+    s.gain = 2.0f;
+    s.coefficients = talven::followerCoefficients (0.001f, 0.05f, rate);
+    s.blockValue = 0.1f;
+    s.weight[vm::voiceLevel] = -12.0f;
+    s.routed = true;
+    r.target[vm::voiceLevel] = true;
+    r.any = true;
+
+    auto run = [&r] (FenkVoice& v, float level, std::vector<float>& values)
+    {
+        float signal[64], out[vm::numTargets][64];
+        for (int block = 0; block < 20; ++block)
+        {
+            std::fill (out[vm::voiceLevel], out[vm::voiceLevel] + 64, 0.0f); // the other slots' sums
+            for (int i = 0; i < 64; ++i)
+                signal[i] = level * std::sin (0.05f * (float) (block * 64 + i));
+            vm::runSampleFollowers (v, r, signal, 64, rate, out);
+            vm::feedFollowers (v, r, signal, 64, rate);
+            values.insert (values.end(), out[vm::voiceLevel], out[vm::voiceLevel] + 64);
+        }
+    };
+    FenkVoice loud, quiet;
+    std::vector<float> a, b;
+    run (loud, 0.8f, a);
+    run (quiet, 0.1f, b);
+
+    talven::FollowerState reference;
+    float previous = 0.0f;
+    for (int n = 0; n < (int) a.size(); ++n)
+    {
+        const float filtered = talven::applyFollowerBand (previous, reference.band, 1, 1000.0f, rate);
+        const float value = talven::followerSample (reference, talven::detectorPeak, filtered, s.coefficients, 2.0f);
+        ASSERT_NEAR (a[(size_t) n], -12.0f * (value - 0.1f), 1.0e-5f) << n;
+        previous = 0.8f * std::sin (0.05f * (float) n);
+    }
+    EXPECT_EQ (loud.slotOutputs[4], loud.followers[4].output);
+    EXPECT_GT (loud.followers[4].output, 4.0f * quiet.followers[4].output);
+    EXPECT_LT (a.back(), b.back() - 1.0f);
+    EXPECT_EQ (loud.followInput, 0.8f * std::sin (0.05f * (float) (20 * 64 - 1)));
+
+    // A note-on restarts the followers: the next value comes from silence.
+    loud.resetModulationState();
+    EXPECT_EQ (loud.followInput, 0.0f);
+    EXPECT_EQ (loud.followers[4].output, 0.0f);
+    EXPECT_EQ (loud.followers[4].historyWrite, 0);
+}
+
+// A spectral follower's history takes the voice's band-filtered signal; the
+// block step analyses it (here a 3 kHz tone's centroid through the FULL band
+// against a 200 Hz one).
+TEST (VoiceModulation, SpectralFollowersAnalyseTheVoicesOwnSignal)
+{
+    const auto r = followerRoutes (6, talven::detectorCentroid);
+    const auto& s = r.slots[0];
+    talven::FollowerAnalysis analysis;
+    auto centroid = [&] (double hz)
+    {
+        FenkVoice v;
+        float signal[64];
+        float value = 0.0f;
+        for (int block = 0; block < 64; ++block)
+        {
+            for (int i = 0; i < 64; ++i)
+                signal[i] = 0.5f * (float) std::sin (2.0 * 3.141592653589793 * hz * (block * 64 + i) / rate);
+            vm::feedFollowers (v, r, signal, 64, rate);
+            value = talven::followerSpectralBlock (v.followers[6], analysis, s.detector, 0.001f, 0.001f, 1.0f, 64, rate);
+        }
+        EXPECT_TRUE (v.followers[6].historyFull);
+        return value;
+    };
+    const float high = centroid (3000.0), low = centroid (200.0);
+    EXPECT_NEAR (high, talven::normaliseCentroidHz (3000.0), 0.08f);
+    EXPECT_NEAR (low, talven::normaliseCentroidHz (200.0), 0.08f);
 }

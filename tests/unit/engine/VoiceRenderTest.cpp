@@ -134,6 +134,10 @@ TEST (VoiceRender, StretchesMatchSampleBySampleRendering)
         bool perVoiceRoutes = false;
         bool voiceSlots = false, controlRate = false; // per-voice MOD ENVs routed to the voices' own targets
         bool filterRamp = false;
+        // Voice followers: 1 a RMS follower on filter 1, pan and level and a
+        // CENTROID follower's history; 2 the RMS follower on everything,
+        // position and pitch too (one sample's signal moves the next).
+        int followers = 0;
     };
     const Case cases[] = {
         { "ladder", 4, 0.0f, 0.0f, 0.0f, false, false, false },
@@ -165,6 +169,10 @@ TEST (VoiceRender, StretchesMatchSampleBySampleRendering)
           fenkfilter::lp, false, 0.0f, 1, false, false, false, true },
         { "filter ramp, parallel ladder and comb", 4, 0.2f, 0.0f, 0.0f, false, false, true, 1.0f, false, 1, fenkfilter::comb,
           false, 0.0f, 1, false, false, false, true },
+        { "voice followers on filter 1, pan and level", 4, 0.2f, 0.0f, 0.0f, false, false, false, 1.0f, false, 0, 0, true,
+          -2.0f, 1, true, true, false, false, 1 },
+        { "a voice follower on its own pitch and position", 0, 0.1f, 0.0f, 0.0f, false, false, false, 1.0f, true, 0, 0,
+          true, 0.0f, 1, true, true, false, false, 2 },
     };
     // Slot 3: an ENV to every target the voices modulate themselves; slot 7:
     // a looping ENV that only advances.
@@ -189,6 +197,36 @@ TEST (VoiceRender, StretchesMatchSampleBySampleRendering)
             t = true;
         voiceSlots.any = true;
     }
+    // Slot 9 follows each voice's signal (RMS, MID band), slot 10 keeps its
+    // CENTROID history.
+    auto followRoutes = [&voiceSlots] (bool oscillator)
+    {
+        namespace vm = fenkvoicemod;
+        auto r = voiceSlots;
+        auto add = [&r] (int slot, int detector, int band) -> vm::Slot&
+        {
+            auto& f = r.slots[r.numSlots++];
+            f = vm::Slot();
+            f.slot = slot;
+            f.source = vm::follower;
+            f.detector = detector;
+            f.band = band;
+            return f;
+        };
+        auto& f = add (9, talven::detectorRms, 2);
+        f.gain = 1.5f;
+        f.coefficients = talven::followerCoefficients (0.002f, 0.02f, rate);
+        f.blockValue = 0.2f;
+        const float weights[vm::numTargets] = { 0.5f, 0.6f, -0.4f, 7.0f, -0.7f, 0.5f, -9.0f, 25.0f };
+        for (int t = 0; t < vm::numTargets; ++t)
+            f.weight[t] = oscillator || ! vm::isOscillatorTarget (t) ? weights[t] : 0.0f;
+        f.routed = true;
+        add (10, talven::detectorCentroid, 4).bandHz = 800.0f;
+        r.followers = r.sampleFollowers = true;
+        r.followerFeedback = oscillator;
+        return r;
+    };
+    const auto followPost = followRoutes (false), followAll = followRoutes (true);
     struct RestoreAvx2
     {
         ~RestoreAvx2() { fenkcpu::allowAvx2 (true); }
@@ -200,7 +238,7 @@ TEST (VoiceRender, StretchesMatchSampleBySampleRendering)
         SCOPED_TRACE (simd == fenkfilter::LadderSimd::sse2 ? "SSE2 LADDER" : "best LADDER");
         LadderChoice choice (simd);
         FenkTableParams p;
-        auto setUp = [&c, &p, &voiceSlots] (RenderFixture& f)
+        auto setUp = [&c, &p, &voiceSlots, &followPost, &followAll] (RenderFixture& f)
         {
             f.settings.filter1.config.type = c.filterType;
             f.settings.filter1.config.slope24 = 1;
@@ -216,7 +254,8 @@ TEST (VoiceRender, StretchesMatchSampleBySampleRendering)
             auto& routes = f.settings.perVoice;
             routes.any = routes.position = routes.pitch = routes.pan = routes.panB = routes.voiceLevel = c.perVoiceRoutes;
             routes.unisonDetune = c.voiceSlots;
-            f.settings.voiceMod = c.voiceSlots ? &voiceSlots : nullptr;
+            f.settings.voiceMod = c.followers == 2 ? &followAll : c.followers == 1 ? &followPost
+                                : c.voiceSlots ? &voiceSlots : nullptr;
             f.settings.controlRate = c.controlRate;
             f.settings.filterRamp = c.filterRamp;
             f.settings.cutoff.setCurrentAndTargetValue (0.5f);
@@ -308,6 +347,15 @@ TEST (VoiceRender, StretchesMatchSampleBySampleRendering)
         EXPECT_GT (peak, 0.01f);
         EXPECT_EQ (whole.render.crossfadePosition(), single.render.crossfadePosition());
         EXPECT_FALSE (whole.pool[1].isActive());
+        if (c.followers != 0)
+        {
+            // Each voice followed its own signal: the MID band passes the
+            // five notes (110 to 550 Hz) by different amounts.
+            EXPECT_GT (whole.pool[0].followers[9].output, 0.0f);
+            EXPECT_NE (whole.pool[0].followers[9].output, whole.pool[4].followers[9].output);
+            EXPECT_EQ (whole.pool[0].slotOutputs[9], whole.pool[0].followers[9].output);
+            EXPECT_TRUE (whole.pool[0].followers[10].historyFull);
+        }
         for (int n = 0; n < 5; ++n)
         {
             EXPECT_EQ (whole.pool[n].phase, single.pool[n].phase);
@@ -319,6 +367,10 @@ TEST (VoiceRender, StretchesMatchSampleBySampleRendering)
             EXPECT_EQ (whole.pool[n].modRamp.current[fenkvoicemod::cutoff], single.pool[n].modRamp.current[fenkvoicemod::cutoff]);
             if (n != 1) // the killed voice's age counts whole calls while it sounds
                 EXPECT_EQ (whole.pool[n].age, single.pool[n].age);
+            EXPECT_EQ (whole.pool[n].followers[9].output, single.pool[n].followers[9].output);
+            EXPECT_EQ (whole.pool[n].followInput, single.pool[n].followInput);
+            EXPECT_EQ (whole.pool[n].followers[10].historyWrite, single.pool[n].followers[10].historyWrite);
+            EXPECT_EQ (whole.pool[n].followers[10].history, single.pool[n].followers[10].history);
         }
     }
 }

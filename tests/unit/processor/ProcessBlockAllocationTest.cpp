@@ -494,3 +494,47 @@ TEST (ProcessBlockAllocation, NoAllocationWithPerVoiceRoutes)
         EXPECT_EQ (p.renderSettings.controlRate, eco);
     }
 }
+
+// FOLLOW slots on tap VOICE: a RMS follower on filter 1 and level, a
+// TRANSIENT one on pitch (the render then runs one sample at a time) and a
+// PITCH one (its history analysed per block), through chords and odd sizes.
+TEST (ProcessBlockAllocation, NoAllocationWithVoiceFollowers)
+{
+    FenkAudioProcessor p;
+    const int block = 512;
+    p.modEngine.active.fill (false);
+    const int detectors[] = { talven::detectorRms, talven::detectorTransient, talven::detectorPitch };
+    for (int s = 0; s < 3; ++s)
+    {
+        auto& st = p.modEngine.slots[(size_t) s];
+        p.modEngine.active[(size_t) s] = true;
+        st.sourceType = talven::sourceFollow;
+        st.followerTap = 2;
+        st.followerDetector = detectors[s];
+        st.followerBand = s;
+        st.perVoice = st.naturalPerVoice();
+        setPlain (p, ("lfo" + juce::String (s + 1) + "_depth").toRawUTF8(), 1.0f);
+    }
+    p.setModDepth (0, modTargetIndexOf ("cutoff"), 0.5f);
+    p.setModDepth (0, modTargetIndexOf ("voice_level"), -0.3f);
+    p.setModDepth (1, modTargetIndexOf ("pitch"), 0.2f);
+    p.setModDepth (2, modTargetIndexOf ("pan"), 0.4f);
+    p.prepareToPlay (48000.0, block);
+
+    juce::MidiBuffer midi;
+    midi.ensureSize (4096);
+    juce::AudioBuffer<float> buffer (2, block);
+    warmUp (p, buffer, midi);
+    const int sizes[] = { 512, 1, 17, 300, 64 };
+    const long counted = allocationsOverBlocks (p, buffer, midi, 30, sizes, [] (int i, int n, juce::MidiBuffer& m)
+    {
+        if (i % 3 == 0)
+            m.addEvent (juce::MidiMessage::noteOn (1, 48 + i, (juce::uint8) 100), n / 2);
+        if (i % 7 == 6)
+            m.addEvent (juce::MidiMessage::noteOff (1, 48 + i - 6), 0);
+    });
+    EXPECT_EQ (counted, 0);
+    EXPECT_TRUE (fenktest::allFinite (buffer));
+    ASSERT_NE (p.renderSettings.voiceMod, nullptr);
+    EXPECT_TRUE (p.renderSettings.voiceMod->followerFeedback);
+}

@@ -159,3 +159,43 @@ TEST (VoiceModulationRoutes, RunFastRuleTable)
         EXPECT_EQ (FenkBlockModulator::isFastModSlot (p.modEngine, p.modBlock, 3, rate), c.fast) << c.name;
     }
 }
+
+// FOLLOW slots on tap VOICE follow each voice's own signal: with the LOW band
+// a RMS follower reads more of a low note than of a high one played with it,
+// and a CENTROID follower (analysed once per block) places the high note
+// higher. The route to cutoff makes the voices add their own difference.
+TEST (VoiceModulationRoutes, VoiceFollowersHearTheirOwnVoice)
+{
+    EnvRig rig;
+    auto& p = rig.p;
+    p.modEngine.active[1] = true;
+    for (int s = 0; s < 2; ++s)
+    {
+        auto& st = p.modEngine.slots[(size_t) s];
+        st.sourceType = talven::sourceFollow;
+        st.followerTap = 2;
+        st.followerDetector = s == 0 ? talven::detectorRms : talven::detectorCentroid;
+        st.followerBand = s == 0 ? 1 : 0;
+        st.perVoice = st.naturalPerVoice();
+        st.bipolar = false;
+        fenktest::setPlain (p, s == 0 ? "lfo1_depth" : "lfo2_depth", 1.0f);
+        p.setModDepth (s, modTargetIndexOf ("cutoff"), 0.3f);
+    }
+    juce::MidiBuffer m;
+    m.addEvent (juce::MidiMessage::noteOn (1, 36, (juce::uint8) 100), 0);
+    m.addEvent (juce::MidiMessage::noteOn (1, 84, (juce::uint8) 100), 0);
+    p.processBlock (rig.buffer, m);
+    rig.play (20);
+    const auto* low = rig.voice (36);
+    const auto* high = rig.voice (84);
+    ASSERT_NE (low, nullptr);
+    ASSERT_NE (high, nullptr);
+    ASSERT_NE (p.renderSettings.voiceMod, nullptr);
+    EXPECT_TRUE (p.renderSettings.voiceMod->followers);
+    EXPECT_FALSE (p.renderSettings.voiceMod->followerFeedback); // cutoff comes after the oscillator
+    EXPECT_GT (low->slotOutputs[0], 2.0f * high->slotOutputs[0]);
+    EXPECT_GT (low->slotOutputs[0], 0.05f);
+    EXPECT_GT (high->slotOutputs[1], low->slotOutputs[1] + 0.1f);
+    EXPECT_NE (low->modRamp.current[vm::cutoff], high->modRamp.current[vm::cutoff]);
+    EXPECT_TRUE (rig.finite);
+}
