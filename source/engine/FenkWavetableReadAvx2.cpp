@@ -120,29 +120,39 @@ FENK_AVX2 inline __m256 readLevel8 (const MainLevel& l, const Lanes& s, bool two
     return _mm256_add_ps (r0, _mm256_mul_ps (_mm256_sub_ps (r1, r0), s.bankFrac));
 }
 
+// Gathered field by field from the selections (24 bytes each) rather than
+// stored lane by lane and loaded back, which stalls the loads behind eight
+// small stores.
+static_assert (sizeof (FrameSelection) == 6 * sizeof (int32_t), "six 32-bit fields");
 FENK_AVX2 inline Lanes lanesOf (const FrameSelection* sel) noexcept
 {
-    alignas (32) int32_t off0[8], off1[8], one[8];
-    alignas (32) float frameFrac[8], bankFrac[8];
-    bool anyTwo = false;
-    for (int j = 0; j < 8; ++j)
-    {
-        const FrameSelection& s = sel[j];
-        off0[j] = s.frame0 * (int32_t) fenktable::frameSize;
-        off1[j] = s.frame1 * (int32_t) fenktable::frameSize;
-        const bool oneFrame = s.frame1 == s.frame0 || s.frameFrac == 0.0f;
-        one[j] = oneFrame ? -1 : 0;
-        anyTwo = anyTwo || ! oneFrame;
-        frameFrac[j] = s.frameFrac;
-        bankFrac[j] = s.bankFrac;
-    }
+    const int* base = (const int*) sel;
+    const __m256i row = _mm256_setr_epi32 (0, 6, 12, 18, 24, 30, 36, 42);
+    const __m256i frame0 = _mm256_i32gather_epi32 (base, row, 4);
+    const __m256i frame1 = _mm256_i32gather_epi32 (base, _mm256_add_epi32 (row, _mm256_set1_epi32 (1)), 4);
     Lanes lanes;
-    lanes.off0 = _mm256_load_si256 ((const __m256i*) off0);
-    lanes.off1 = _mm256_load_si256 ((const __m256i*) off1);
-    lanes.oneFrame = _mm256_castsi256_ps (_mm256_load_si256 ((const __m256i*) one));
-    lanes.frameFrac = _mm256_load_ps (frameFrac);
-    lanes.bankFrac = _mm256_load_ps (bankFrac);
-    lanes.anyTwoFrames = anyTwo;
+    lanes.frameFrac = _mm256_i32gather_ps ((const float*) sel, _mm256_add_epi32 (row, _mm256_set1_epi32 (2)), 4);
+    lanes.bankFrac = _mm256_i32gather_ps ((const float*) sel, _mm256_add_epi32 (row, _mm256_set1_epi32 (5)), 4);
+    const __m256i frameSize = _mm256_set1_epi32 ((int32_t) fenktable::frameSize);
+    lanes.off0 = _mm256_mullo_epi32 (frame0, frameSize);
+    lanes.off1 = _mm256_mullo_epi32 (frame1, frameSize);
+    lanes.oneFrame = _mm256_or_ps (_mm256_castsi256_ps (_mm256_cmpeq_epi32 (frame0, frame1)),
+                                   _mm256_cmp_ps (lanes.frameFrac, _mm256_setzero_ps(), _CMP_EQ_OQ));
+    lanes.anyTwoFrames = _mm256_movemask_ps (lanes.oneFrame) != 0xff;
+    return lanes;
+}
+
+// Every lane with the selection s.
+FENK_AVX2 inline Lanes heldLanes (const FrameSelection& s) noexcept
+{
+    Lanes lanes;
+    lanes.off0 = _mm256_set1_epi32 (s.frame0 * (int32_t) fenktable::frameSize);
+    lanes.off1 = _mm256_set1_epi32 (s.frame1 * (int32_t) fenktable::frameSize);
+    lanes.frameFrac = _mm256_set1_ps (s.frameFrac);
+    lanes.bankFrac = _mm256_set1_ps (s.bankFrac);
+    const bool oneFrame = s.frame1 == s.frame0 || s.frameFrac == 0.0f;
+    lanes.oneFrame = _mm256_castsi256_ps (_mm256_set1_epi32 (oneFrame ? -1 : 0));
+    lanes.anyTwoFrames = ! oneFrame;
     return lanes;
 }
 
@@ -156,7 +166,7 @@ FENK_AVX2 void readMainRunAvx2 (const MainRun& run, const FrameSelection* sel, c
     const bool sameOctave = run.levels[0].mask == run.levels[1].mask && run.levels[0].scale == run.levels[1].scale;
     Lanes lanes {};
     if (held)
-        lanes = lanesOf (sel);
+        lanes = heldLanes (sel[0]);
     for (int k = 0; k + 8 <= n; k += 8)
     {
         if (! held)

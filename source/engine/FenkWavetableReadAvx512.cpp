@@ -129,28 +129,40 @@ FENK_AVX512 inline __m512 readLevel16 (const MainLevel& l, const Lanes& s, bool 
     return _mm512_add_ps (r0, _mm512_mul_ps (_mm512_sub_ps (r1, r0), s.bankFrac));
 }
 
+// Gathered field by field from the selections (24 bytes each) rather than
+// stored lane by lane and loaded back, which stalls the load behind sixteen
+// small stores.
+static_assert (sizeof (FrameSelection) == 6 * sizeof (int32_t), "six 32-bit fields");
 FENK_AVX512 inline Lanes lanesOf (const FrameSelection* sel) noexcept
 {
-    alignas (64) int32_t off0[16], off1[16];
-    alignas (64) float frameFrac[16], bankFrac[16];
-    unsigned one = 0;
-    for (int j = 0; j < 16; ++j)
-    {
-        const FrameSelection& s = sel[j];
-        off0[j] = s.frame0 * (int32_t) fenktable::frameSize;
-        off1[j] = s.frame1 * (int32_t) fenktable::frameSize;
-        const bool oneFrame = s.frame1 == s.frame0 || s.frameFrac == 0.0f;
-        one |= (oneFrame ? 1u : 0u) << j;
-        frameFrac[j] = s.frameFrac;
-        bankFrac[j] = s.bankFrac;
-    }
+    const void* base = sel;
+    const __m512i row = _mm512_mullo_epi32 (_mm512_setr_epi32 (0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15),
+                                            _mm512_set1_epi32 (6));
+    const __m512i frame0 = _mm512_i32gather_epi32 (row, base, 4);
+    const __m512i frame1 = _mm512_i32gather_epi32 (_mm512_add_epi32 (row, _mm512_set1_epi32 (1)), base, 4);
     Lanes lanes;
-    lanes.off0 = _mm512_load_si512 ((const __m512i*) off0);
-    lanes.off1 = _mm512_load_si512 ((const __m512i*) off1);
-    lanes.oneFrame = (__mmask16) one;
-    lanes.frameFrac = _mm512_load_ps (frameFrac);
-    lanes.bankFrac = _mm512_load_ps (bankFrac);
-    lanes.anyTwoFrames = one != 0xffffu;
+    lanes.frameFrac = _mm512_i32gather_ps (_mm512_add_epi32 (row, _mm512_set1_epi32 (2)), base, 4);
+    lanes.bankFrac = _mm512_i32gather_ps (_mm512_add_epi32 (row, _mm512_set1_epi32 (5)), base, 4);
+    const __m512i frameSize = _mm512_set1_epi32 ((int32_t) fenktable::frameSize);
+    lanes.off0 = _mm512_mullo_epi32 (frame0, frameSize);
+    lanes.off1 = _mm512_mullo_epi32 (frame1, frameSize);
+    lanes.oneFrame = _mm512_cmpeq_epi32_mask (frame0, frame1)
+                   | _mm512_cmp_ps_mask (lanes.frameFrac, _mm512_setzero_ps(), _CMP_EQ_OQ);
+    lanes.anyTwoFrames = lanes.oneFrame != 0xffff;
+    return lanes;
+}
+
+// Every lane with the selection s.
+FENK_AVX512 inline Lanes heldLanes (const FrameSelection& s) noexcept
+{
+    Lanes lanes;
+    lanes.off0 = _mm512_set1_epi32 (s.frame0 * (int32_t) fenktable::frameSize);
+    lanes.off1 = _mm512_set1_epi32 (s.frame1 * (int32_t) fenktable::frameSize);
+    lanes.frameFrac = _mm512_set1_ps (s.frameFrac);
+    lanes.bankFrac = _mm512_set1_ps (s.bankFrac);
+    const bool oneFrame = s.frame1 == s.frame0 || s.frameFrac == 0.0f;
+    lanes.oneFrame = oneFrame ? (__mmask16) 0xffff : (__mmask16) 0;
+    lanes.anyTwoFrames = ! oneFrame;
     return lanes;
 }
 } // namespace
@@ -161,7 +173,7 @@ FENK_AVX512 void readMainRunAvx512 (const MainRun& run, const FrameSelection* se
     const bool sameOctave = run.levels[0].mask == run.levels[1].mask && run.levels[0].scale == run.levels[1].scale;
     Lanes lanes {};
     if (held)
-        lanes = lanesOf (sel);
+        lanes = heldLanes (sel[0]);
     for (int k = 0; k + 16 <= n; k += 16)
     {
         if (! held)
