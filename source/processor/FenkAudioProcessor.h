@@ -20,6 +20,7 @@
 #include "fx/FenkFxStateListener.h"
 #include "fx/FenkPostSection.h"
 #include "library/FenkDiagLog.h"
+#include "library/FenkSectionFamilies.h"
 #include "library/FenkUserSettings.h"
 #include "state/FenkStateSwap.h"
 #include "modulation/FenkModEngine.h"
@@ -51,6 +52,7 @@
 
 #include <array>
 #include <atomic>
+#include <map>
 #include <memory>
 
 // The one object a host (through the VST3 client) or the standalone wrapper
@@ -188,6 +190,13 @@ public:
     // with the state swap and then calls reloadEngineFromState.
     bool applyStateTree (const juce::XmlElement& xml, juce::int32 lockMask);
     void reloadEngineFromState();
+    // Every engine part from the live tree: routings, remaps, curves, MSEGs,
+    // slot activity, bypass flags, FX, POST, pads, LISTEN, PLAY, envelope
+    // shapes, wave data and the slot settings (a host restore, an undo).
+    void reloadEveryEnginePart();
+    // The POST keys of a neutral patch: stages 0..3 bypassed, none before the
+    // rack, order 0, 1, 2, the POST master on. No undo.
+    void writeNeutralPostKeys();
     // Applies initState under the mask and reloads, inside a state swap;
     // false without one.
     bool resetToInitState (juce::int32 lockMask);
@@ -216,6 +225,51 @@ public:
     // Calls into parts built elsewhere (PLAY, LISTEN, source file, wavetable
     // reader); their owners install them at construction.
     FenkStateHooks stateHooks;
+
+    //==========================================================================
+    // Full-state snapshots (source/state/FenkProcessorSnapshots.cpp). Message
+    // thread. captureFullState: the engine's child trees and the parameter
+    // values written into the live tree (no undo), then a deep copy without
+    // the UI keys. restoreFullState: the live state made equal to such a copy
+    // (UI keys kept) and the engine reloaded from it, inside a state swap.
+    juce::ValueTree captureFullState();
+    void restoreFullState (const juce::ValueTree& snapshot);
+    // The PARAM children's values from the parameters, outside the undo history.
+    void syncParamTreeNoUndo();
+    // Records one undo step named `name` that switches between the two
+    // states; nothing (false) when either is invalid or they are equal.
+    bool commitSnapshotUndo (const juce::String& name, const juce::ValueTree& before, const juce::ValueTree& after);
+
+    //==========================================================================
+    // Section presets (source/state/FenkProcessorSectionCapture.cpp,
+    // source/state/FenkProcessorSectionApply.cpp; families and files in
+    // source/library/FenkSectionFamilies.h). Message thread; the state tree is
+    // edited without undo and parameters change as host gestures.
+    // Writes one family of the current sound as a "FenkSectionPreset" file;
+    // false when the file cannot be written (the old file then stays).
+    bool saveSectionPreset (int family, const juce::File& file, const FenkPresetMeta& meta);
+    bool saveModulationSectionPreset (const juce::File& file, const FenkPresetMeta& meta);
+    // The active MOD slots whose source is PLAY, as a MODULATION section tree.
+    juce::ValueTree capturePlayModSlots();
+    bool isPlayModSlot (int slot) const;
+    // Routings, remaps, MSEGs, pads and slot settings into the live tree, no undo.
+    void writeModulationToState();
+    // Replaces exactly one family; false, nothing changed, for an element
+    // that is not a section preset of that family.
+    bool applySectionPreset (const juce::XmlElement& xml, int family);
+    void applySectionParams (const juce::ValueTree& tree, int family);
+    // A section tree, or the full-state copy an audition restores.
+    void applySectionStateTrees (const juce::ValueTree& tree, int family);
+    bool applyModulationSectionPreset (const juce::XmlElement& xml);
+    void applyModulationParams (const juce::ValueTree& tree);
+    void applyModulationStateTrees (const juce::ValueTree& tree);
+    // Real values by ID; parameters of locked sections are skipped.
+    void setParamsUnlocked (const std::map<juce::String, float>& values);
+    // Reads and applies a section preset file as one undo step ("Apply " +
+    // family + " section: " + name); a file that is missing, does not parse
+    // or is of another family gives the message and changes nothing.
+    fenksections::SectionResult applySectionPresetFile (const juce::File& file, int family,
+                                                        const juce::String& presetName = {});
 
     //==========================================================================
     // Section flags (source/state/FenkProcessorSectionFlags.cpp)

@@ -1,6 +1,7 @@
 #include "state/FenkLockSections.h"
 
 #include <array>
+#include <limits>
 
 namespace
 {
@@ -39,17 +40,6 @@ bool isEngineId (const juce::String& id)
     return id.endsWith ("_b") && isOneOf (id.dropLastCharacters (2), engineIds);
 }
 
-// "lfo", one or more decimal digits, "_", then anything.
-bool isModSlotParam (const juce::String& id)
-{
-    if (! id.startsWith ("lfo"))
-        return false;
-    int i = 3;
-    while (i < id.length() && juce::CharacterFunctions::isDigit (id[i]))
-        ++i;
-    return i > 3 && i < id.length() && id[i] == '_';
-}
-
 bool startsWithAny (const juce::String& s, std::initializer_list<const char*> prefixes)
 {
     for (const auto* p : prefixes)
@@ -84,7 +74,7 @@ int lockSectionOfParam (const juce::String& id)
         return (int) S::filter;
     if (isOneOf (id, ampIds))
         return (int) S::amp;
-    if (isModSlotParam (id))
+    if (isModSlotParamId (id))
         return (int) S::mod;
     if (id.startsWith ("fx"))
         return (int) S::fx;
@@ -128,4 +118,31 @@ bool isSectionLocked (juce::int32 mask, int section) noexcept
     if (section < 0)
         return false;
     return (((juce::uint32) mask >> (juce::uint32) (section % 32)) & 1u) != 0;
+}
+
+bool isModSlotParamId (const juce::String& id)
+{
+    if (! id.startsWith ("lfo"))
+        return false;
+    int i = 3;
+    while (i < id.length() && juce::CharacterFunctions::isDigit (id[i]))
+        ++i;
+    return i > 3 && i < id.length() && id[i] == '_';
+}
+
+int modSlotIndexOfKey (const juce::String& key)
+{
+    if (! key.startsWith ("lfo"))
+        return -1;
+    int i = 3;
+    juce::int64 number = 0;
+    while (i < key.length() && juce::CharacterFunctions::isDigit (key[i]))
+    {
+        // Saturates: a long run of digits names no slot, never a wrapped one.
+        number = juce::jmin ((juce::int64) 1 << 40, number * 10 + (key[i] - '0'));
+        ++i;
+    }
+    if (i == 3)
+        return -1;
+    return (int) juce::jmin ((juce::int64) std::numeric_limits<int>::max(), number - 1);
 }

@@ -44,3 +44,11 @@ inline bool isSectionLocked (juce::int32 mask, FenkLockSection section) noexcept
 {
     return isSectionLocked (mask, (int) section);
 }
+
+// "lfo", one or more decimal digits, "_", then anything: a MOD slot parameter.
+bool isModSlotParamId (const juce::String& parameterId);
+
+// For a key beginning "lfo" and at least one digit, the number the digits
+// form minus 1 (a 0-based slot); -1 otherwise ("lfoCollapsed"). No range
+// check: callers test 0..11.
+int modSlotIndexOfKey (const juce::String& key);

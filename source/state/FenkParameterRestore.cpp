@@ -79,6 +79,11 @@ void restoreParameters (juce::AudioProcessorValueTreeState& parameters, juce::Va
     // The library wrote its own (drifted) values into the PARAM children while
     // replacing the state; put the values the parameters now hold there,
     // without undo, so the next save neither differs nor records an undo step.
+    writeValuesToTreeNoUndo (parameters);
+}
+
+void writeValuesToTreeNoUndo (juce::AudioProcessorValueTreeState& parameters)
+{
     for (auto child : parameters.state)
     {
         if (! child.hasType (paramType))

@@ -21,4 +21,9 @@ void restoreParameters (juce::AudioProcessorValueTreeState& parameters, juce::Va
 // The normalised value whose real value is exactly `value` when one lies
 // within a few ulps of the plain conversion; the plain conversion otherwise.
 float exactNormalised (const juce::RangedAudioParameter& parameter, float value);
+
+// Writes each parameter's current value into its PARAM child where they
+// differ, without an undo manager, so that the parameter tree's own later
+// flush finds nothing to record.
+void writeValuesToTreeNoUndo (juce::AudioProcessorValueTreeState& parameters);
 } // namespace fenkparams

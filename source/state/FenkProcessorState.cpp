@@ -160,23 +160,7 @@ void FenkAudioProcessor::restoreStateTree (juce::ValueTree tree)
 
     presetLockMask = fenktext::readIntProperty (parameters.state, fenkstate::presetLockMaskKey, 0);
 
-    loadModRoutingsFromState();
-    loadModRemapsFromState();
-    loadParamCurvesFromState();
-    loadModMsegsFromState();
-    syncModSlotActiveFromState();
-    loadBypassFlagsFromState();
-    loadFxStateFromTree (true);
-    loadPostStateFromTree();
-    loadModXyPadsFromState();
-    if (stateHooks.loadListenInputFromState)
-        stateHooks.loadListenInputFromState();
-    if (stateHooks.readPlayState)
-        stateHooks.readPlayState (true);
-    loadModEnvShapesFromState();
-    loadLiteralTableFromState();
-    loadDrawnCyclesFromState();
-    modEngine.readSlotProperties (parameters.state);
+    reloadEveryEnginePart();
 
     tableGenerator.requestRegeneration();
 
@@ -306,17 +290,7 @@ bool FenkAudioProcessor::applyStateTree (const juce::XmlElement& xml, juce::int3
         live.setProperty ("fxMasterBypass", false, nullptr);
     }
     if (unlocked (S::post))
-    {
-        for (int i = 0; i < 3; ++i)
-        {
-            live.setProperty (postBypassKey (i), true, nullptr);
-            live.setProperty (postPreKey (i), false, nullptr);
-        }
-        live.setProperty (postBypassKey (3), true, nullptr);
-        for (int i = 0; i < 3; ++i)
-            live.setProperty (fenkstate::numberedKey ("postOrder", i), i, nullptr);
-        live.setProperty ("postMasterBypass", false, nullptr);
-    }
+        writeNeutralPostKeys();
     if (unlocked (S::mod))
         live.setProperty ("modMasterBypass", false, nullptr);
 
@@ -338,6 +312,27 @@ bool FenkAudioProcessor::applyStateTree (const juce::XmlElement& xml, juce::int3
     presetDirty = false;
     loadingState = wasLoading;
     return true;
+}
+
+void FenkAudioProcessor::reloadEveryEnginePart()
+{
+    loadModRoutingsFromState();
+    loadModRemapsFromState();
+    loadParamCurvesFromState();
+    loadModMsegsFromState();
+    syncModSlotActiveFromState();
+    loadBypassFlagsFromState();
+    loadFxStateFromTree (true);
+    loadPostStateFromTree();
+    loadModXyPadsFromState();
+    if (stateHooks.loadListenInputFromState)
+        stateHooks.loadListenInputFromState();
+    if (stateHooks.readPlayState)
+        stateHooks.readPlayState (true);
+    loadModEnvShapesFromState();
+    loadLiteralTableFromState();
+    loadDrawnCyclesFromState();
+    modEngine.readSlotProperties (parameters.state);
 }
 
 void FenkAudioProcessor::reloadEngineFromState()
@@ -373,4 +368,18 @@ bool FenkAudioProcessor::resetToInitState (juce::int32 lockMask)
     }
     endStateSwap();   // asks for the new tables
     return applied;
+}
+
+void FenkAudioProcessor::writeNeutralPostKeys()
+{
+    auto& live = parameters.state;
+    for (int i = 0; i < 3; ++i)
+    {
+        live.setProperty (postBypassKey (i), true, nullptr);
+        live.setProperty (postPreKey (i), false, nullptr);
+    }
+    live.setProperty (postBypassKey (3), true, nullptr);
+    for (int i = 0; i < 3; ++i)
+        live.setProperty (fenkstate::numberedKey ("postOrder", i), i, nullptr);
+    live.setProperty ("postMasterBypass", false, nullptr);
 }
