@@ -3,6 +3,7 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_core/juce_core.h>
 #include <cmath>
+#include <map>
 #include <unistd.h>
 
 namespace fenktest
@@ -24,6 +25,29 @@ struct TempFolder
 
     juce::File folder;
 };
+
+// Names of this process's threads with their counts (Linux keeps each in
+// /proc/self/task).
+inline std::map<juce::String, int> threadNames()
+{
+    std::map<juce::String, int> names;
+    for (const auto& task : juce::File ("/proc/self/task").findChildFiles (juce::File::findDirectories, false))
+        ++names[task.getChildFile ("comm").loadFileAsString().trim()];
+    return names;
+}
+
+// The scheduler state ('R' running, 'S' sleeping, ...) of the first thread of
+// this process with the given name; 0 when there is none.
+inline char threadState (const juce::String& name)
+{
+    for (const auto& task : juce::File ("/proc/self/task").findChildFiles (juce::File::findDirectories, false))
+        if (task.getChildFile ("comm").loadFileAsString().trim() == name)
+        {
+            const auto stat = task.getChildFile ("stat").loadFileAsString();
+            return stat.fromLastOccurrenceOf (")", false, false).trim()[0];
+        }
+    return 0;
+}
 
 inline bool allFinite (const juce::AudioBuffer<float>& buffer)
 {

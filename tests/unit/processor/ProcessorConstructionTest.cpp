@@ -55,14 +55,7 @@ struct SettingsFixture
     fenktest::ScopedUserFolders folders;
 };
 
-// Names of this process's threads (Linux keeps each in /proc/self/task).
-std::map<juce::String, int> threadNames()
-{
-    std::map<juce::String, int> names;
-    for (const auto& task : juce::File ("/proc/self/task").findChildFiles (juce::File::findDirectories, false))
-        ++names[task.getChildFile ("comm").loadFileAsString().trim()];
-    return names;
-}
+using fenktest::threadNames;
 } // namespace
 
 TEST (ProcessorConstruction, PolyphonyFromTheSettings)
