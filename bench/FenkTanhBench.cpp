@@ -54,7 +54,8 @@ int main (int argc, char** argv)
             }
         }
     }
-    std::printf ("tanh, every %u-th float in [0, inf]: at most %d ulp (at %.9g)\n", stride, worst, (double) worstAt);
+    std::printf ("tanh (%s kernel), every %u-th float in [0, inf]: at most %d ulp (at %.9g)\n", fenkfilter::ladderBlockKernelName(),
+                 stride, worst, (double) worstAt);
     for (int d = 0; d < 8; ++d)
         if (counts[d] > 0)
             std::printf ("  %s%d ulp: %lld\n", d == 7 ? ">=" : "", d, counts[d]);

@@ -83,7 +83,7 @@ int main (int argc, char** argv)
     const double elapsed = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
     const double audio = (double) blocks * block / rate;
     std::printf ("%d notes x %d unison = %d voices, filter type %d, %.1f s at 48 kHz, 512-sample blocks, LADDER %s, reads %s%s\n",
-                 notes, unison, voices, filterType, audio, fenkfilter::ladderBlockAvailable() ? "AVX2" : "SSE2",
+                 notes, unison, voices, filterType, audio, fenkfilter::ladderBlockKernelName(),
                  fenkcpu::useAvx512() ? "AVX-512" : (fenkcpu::useAvx2() ? "AVX2" : "portable"), spread ? ", stereo spread" : "");
     std::printf ("realtime factor  %.1fx\n", audio / elapsed);
     std::printf ("ns/voice-sample  %.1f\n", elapsed * 1.0e9 / ((double) blocks * block * voices));

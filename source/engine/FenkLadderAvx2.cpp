@@ -39,9 +39,12 @@ struct Ops
     static V andNot (V a, V b) noexcept { return _mm256_andnot_ps (a, b); }
     static V bitAnd (V a, V b) noexcept { return _mm256_and_ps (a, b); }
     static V bitOr (V a, V b) noexcept { return _mm256_or_ps (a, b); }
-    static V lessThan (V a, V b) noexcept { return _mm256_cmp_ps (a, b, _CMP_LT_OQ); }
-    static V greaterThan (V a, V b) noexcept { return _mm256_cmp_ps (a, b, _CMP_GT_OQ); }
-    static V select (V mask, V a, V b) noexcept { return _mm256_blendv_ps (b, a, mask); }
+    using M = __m256; // all-ones lanes
+    static M lessThan (V a, V b) noexcept { return _mm256_cmp_ps (a, b, _CMP_LT_OQ); }
+    static M greaterThan (V a, V b) noexcept { return _mm256_cmp_ps (a, b, _CMP_GT_OQ); }
+    static M both (M a, M b) noexcept { return _mm256_and_ps (a, b); }
+    static V keep (M m, V v) noexcept { return _mm256_and_ps (m, v); }
+    static V select (M m, V a, V b) noexcept { return _mm256_blendv_ps (b, a, m); }
     static V pow2 (V rounded) noexcept
     {
         // The integer k sits in the low mantissa bits of roundMagic + k.
@@ -57,15 +60,12 @@ struct Ops
 
 namespace fenkfilter::avx2
 {
-void runLadderBlock (LadderBlock& b, const float* taps, int from, int to, int vectors, bool slope24) noexcept
+void runLadderBlock (LadderBlock& b, const float* taps, int from, int to, int lanes, bool slope24) noexcept
 {
-    switch (vectors)
-    {
-        case 1: ladderkernel::run<Ops, 1> (b, taps, from, to, slope24); break;
-        case 2: ladderkernel::run<Ops, 2> (b, taps, from, to, slope24); break;
-        case 3: ladderkernel::run<Ops, 3> (b, taps, from, to, slope24); break;
-        default: ladderkernel::run<Ops, 4> (b, taps, from, to, slope24); break;
-    }
+    if (lanes <= 16)
+        ladderkernel::run<Ops, 2> (b, taps, from, to, slope24);
+    else
+        ladderkernel::run<Ops, 4> (b, taps, from, to, slope24);
 }
 
 void tanhBlock (const float* in, float* out, int n) noexcept

@@ -14,9 +14,17 @@ namespace fenkfilter
 namespace avx2
 {
 // FenkLadderAvx2.cpp: built for AVX2 + FMA, called only when the processor has them.
-void runLadderBlock (LadderBlock& b, const float* taps, int from, int to, int vectors, bool slope24) noexcept;
+void runLadderBlock (LadderBlock& b, const float* taps, int from, int to, int lanes, bool slope24) noexcept;
 void tanhBlock (const float* in, float* out, int n) noexcept;
 } // namespace avx2
+#endif
+#if defined(__x86_64__)
+namespace avx512
+{
+// FenkLadderAvx512.cpp: built for AVX-512 F, DQ, BW and VL, called only when the processor has them.
+void runLadderBlock (LadderBlock& b, const float* taps, int from, int to, int lanes, bool slope24) noexcept;
+void tanhBlock (const float* in, float* out, int n) noexcept;
+} // namespace avx512
 #endif
 
 namespace
@@ -28,23 +36,28 @@ struct Kernels
 {
     Kernel ladder = nullptr;
     TanhKernel tanh = nullptr;
+    const char* name = "SSE2";
 };
 
 std::atomic<bool> forceSse2 { false };
 
-// The AVX2 + FMA kernels where the processor has both (found at load time by
-// fenkcpu) and the SSE2 path is not forced. fenkcpu::allowAvx2 does not turn
-// these off: it switches the kernels that give the portable paths' bits,
-// and these round differently.
+// The AVX-512 kernels where fenkcpu allows them, else the AVX2 + FMA ones
+// where the processor has both (found at load time by fenkcpu), unless the
+// SSE2 path is forced. fenkcpu::allowAvx2 does not turn the AVX2 kernels
+// off: it switches the kernels that give the portable paths' bits, and these
+// round differently.
 Kernels active() noexcept
 {
     Kernels k;
+    if (forceSse2.load (std::memory_order_relaxed))
+        return k;
+#if defined(__x86_64__)
+    if (fenkcpu::useAvx512())
+        return { avx512::runLadderBlock, avx512::tanhBlock, "AVX-512" };
+#endif
 #if defined(__x86_64__) || defined(__i386__)
-    if (! forceSse2.load (std::memory_order_relaxed) && fenkcpu::hasAvx2() && fenkcpu::hasFma())
-    {
-        k.ladder = avx2::runLadderBlock;
-        k.tanh = avx2::tanhBlock;
-    }
+    if (fenkcpu::hasAvx2() && fenkcpu::hasFma())
+        return { avx2::runLadderBlock, avx2::tanhBlock, "AVX2" };
 #endif
     return k;
 }
@@ -199,6 +212,11 @@ bool ladderBlockAvailable() noexcept
     return active().ladder != nullptr;
 }
 
+const char* ladderBlockKernelName() noexcept
+{
+    return active().name;
+}
+
 bool tanhFloat8Block (const float* in, float* out, int n) noexcept
 {
     const TanhKernel f = active().tanh;
@@ -221,8 +239,7 @@ void processLadderBlock (LadderBlock& b, ChannelState* const* states, const int*
     length = std::clamp (length, 0, blockLength);
     if (kernel == nullptr || lanes == 0 || length == 0)
         return;
-    const int vectors = (lanes + 7) / 8;
-    const int used = vectors * 8;
+    const int used = (lanes + laneGroup - 1) / laneGroup * laneGroup;
 
     auto loaded = [&] (int k) { return k < lanes && ends[k] > 0; };
     for (int k = 0; k < used;)
@@ -290,7 +307,7 @@ void processLadderBlock (LadderBlock& b, ChannelState* const* states, const int*
         for (int k = 0; k < lanes; ++k)
             if (ends[k] > from && ends[k] < to)
                 to = ends[k];
-        kernel (b, taps, from, to, vectors, slope24 != 0);
+        kernel (b, taps, from, to, used, slope24 != 0);
         auto endsHere = [&] (int k) { return k < lanes && std::min (ends[k], length) == to; };
         for (int k = 0; k < lanes; ++k)
         {

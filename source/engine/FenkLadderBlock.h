@@ -11,15 +11,18 @@
 // the block's structure-of-arrays form, runs, and copies it back, so voice
 // stealing, resets and the one-sample path keep working on the same state.
 //
-// The kernel needs AVX2 and FMA and is chosen once at run time; without them
-// ladderBlockAvailable() is false and callers keep processLadderLanes (SSE2).
+// The kernel needs AVX2 and FMA (or AVX-512, which it prefers) and is chosen
+// at run time; without them ladderBlockAvailable() is false and callers keep
+// processLadderLanes (SSE2).
 // Its tanh is a float evaluation, at most 2 units in the last place from the
 // true curve (FenkLadderKernel.h), and its arithmetic is fused: the block's
 // samples match processFilterSample's to float rounding, not bit for bit.
 // Audio thread, no allocation.
 namespace fenkfilter
 {
-constexpr int blockLanes = maxLanes;  // channels per block: four vectors of eight
+constexpr int blockLanes = maxLanes;  // channels per block: two vectors of sixteen, or four of eight
+constexpr int laneGroup = 16;         // the kernels run the lanes in groups of this many
+static_assert (blockLanes % laneGroup == 0, "a block is whole lane groups");
 constexpr int blockLength = 64;       // samples per call at most
 
 // A ChannelState's half-band histories hold the newest 63 pushes: the up
@@ -30,34 +33,38 @@ constexpr int upHistory = 31;    // inputs before the block: x[-31] .. x[-1]
 constexpr int downAHistory = 31; // first-tick outputs a[-31] .. a[-1]
 constexpr int downBHistory = 32; // second-tick outputs b[-32] .. b[-1]
 
+// Rows start on cache lines (64 bytes), one AVX-512 vector or two AVX2 ones.
 struct LadderBlock
 {
     // Filled by the caller for n < length, lane < lanes (other lanes are
     // zeroed by processLadderBlock): the input, the cutoff in Hz, and per
     // sample the resonance 0..1 and filter 1's weight.
-    alignas (32) float x[blockLength][blockLanes];
-    alignas (32) float fc[blockLength][blockLanes];
+    alignas (64) float x[blockLength][blockLanes];
+    alignas (64) float fc[blockLength][blockLanes];
     float resonance[blockLength], weight[blockLength];
 
     // Output: in + (LADDER(in) - in) x weight.
-    alignas (32) float y[blockLength][blockLanes];
+    alignas (64) float y[blockLength][blockLanes];
 
     // Worked out by processLadderBlock.
-    alignas (32) float g[blockLength][blockLanes]; // prewarp tan (pi fc / 2 fs)
+    alignas (64) float g[blockLength][blockLanes]; // prewarp tan (pi fc / 2 fs)
     float q[blockLength], top[blockLength];         // feedback; the open top's resonance factor
-    alignas (32) float state[4][blockLanes];
-    alignas (32) float upX[upHistory + blockLength][blockLanes];
-    alignas (32) float downA[downAHistory + blockLength][blockLanes];
-    alignas (32) float downB[downBHistory + blockLength][blockLanes];
-    alignas (32) float tickIn[2][blockLength][blockLanes]; // the upsampled pair, then the ticks' outputs
-    alignas (32) float coefficients[8][blockLanes];         // one sample's tick coefficients
+    alignas (64) float state[4][blockLanes];
+    alignas (64) float upX[upHistory + blockLength][blockLanes];
+    alignas (64) float downA[downAHistory + blockLength][blockLanes];
+    alignas (64) float downB[downBHistory + blockLength][blockLanes];
+    alignas (64) float tickIn[2][blockLength][blockLanes]; // the upsampled pair, then the ticks' outputs
+    alignas (64) float coefficients[8][blockLanes];         // one sample's tick coefficients
 };
 
-// Which LADDER block kernel runs: the best the processor has (AVX2 + FMA, or
-// none), or none on request (tests and benchmarks of the SSE2 path).
+// Which LADDER block kernel runs: the best the processor has (AVX-512 unless
+// fenkcpu::allowAvx512 (false), then AVX2 + FMA, or none), or none on request
+// (tests and benchmarks of the SSE2 path). The kernels give the same bits.
 enum class LadderSimd { automatic, sse2 };
 void setLadderSimd (LadderSimd choice) noexcept;
 bool ladderBlockAvailable() noexcept;
+// "AVX-512", "AVX2" or "SSE2" (no block kernel): for benchmarks' reports.
+const char* ladderBlockKernelName() noexcept;
 
 // length samples of `lanes` channels. ends[k] is how many of them lane k
 // sounds (0: not loaded, its state untouched; a voice that ends mid-run keeps
@@ -66,9 +73,10 @@ void processLadderBlock (LadderBlock& b, ChannelState* const* states, const int*
                          int slope24, double sampleRate) noexcept;
 
 // The same with a given kernel: samples from .. to of the block for its first
-// 8 x vectors lanes, taps the half-band kernel (tests run their own build of
-// FenkLadderKernel.h through the same loading and storing).
-using LadderBlockKernel = void (*) (LadderBlock& b, const float* taps, int from, int to, int vectors, bool slope24) noexcept;
+// `lanes` lanes (a multiple of laneGroup, each loaded or cleared), taps the
+// half-band kernel (tests run their own build of FenkLadderKernel.h through
+// the same loading and storing).
+using LadderBlockKernel = void (*) (LadderBlock& b, const float* taps, int from, int to, int lanes, bool slope24) noexcept;
 void processLadderBlock (LadderBlock& b, ChannelState* const* states, const int* ends, int lanes, int length,
                          int slope24, double sampleRate, LadderBlockKernel kernel) noexcept;
 

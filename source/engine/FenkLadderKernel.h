@@ -9,9 +9,10 @@
 //
 // O provides: V, width, load, store, set1, add, sub, mul, div, fma (a b + c),
 // fms (a b - c), fnma (c - a b), min and max (SSE semantics: the second
-// operand when either is NaN), andNot (~a & b), bitAnd, bitOr, lessThan,
-// greaterThan (all-ones masks), select (mask ? a : b) and pow2 (2^k from
-// roundMagic + k).
+// operand when either is NaN), andNot (~a & b), bitAnd, bitOr, and pow2 (2^k
+// from roundMagic + k); and with a lane mask type M (a vector of all-ones
+// lanes, or a bit mask): lessThan, greaterThan, both (m1 & m2), keep (m ? v
+// : +0) and select (m ? a : b).
 
 namespace fenkfilter::ladderkernel
 {
@@ -65,7 +66,7 @@ template <class O>
 inline typename O::V clampState (typename O::V v) noexcept
 {
     const auto finite = O::lessThan (O::andNot (O::set1 (-0.0f), v), O::set1 (__builtin_inff()));
-    return O::bitAnd (finite, O::min (O::max (v, O::set1 (-4.0f)), O::set1 (4.0f)));
+    return O::keep (finite, O::min (O::max (v, O::set1 (-4.0f)), O::set1 (4.0f)));
 }
 
 // Infinite, NaN and |x| <= 1e-30 enter the half-band histories as 0.
@@ -73,8 +74,7 @@ template <class O>
 inline typename O::V historyValue (typename O::V v) noexcept
 {
     const auto a = O::andNot (O::set1 (-0.0f), v);
-    const auto keep = O::bitAnd (O::greaterThan (a, O::set1 (1.0e-30f)), O::lessThan (a, O::set1 (__builtin_inff())));
-    return O::bitAnd (keep, v);
+    return O::keep (O::both (O::greaterThan (a, O::set1 (1.0e-30f)), O::lessThan (a, O::set1 (__builtin_inff()))), v);
 }
 
 // The per-sample coefficients of a tick, one row per coefficient, kept in

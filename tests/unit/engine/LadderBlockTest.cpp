@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include "engine/FenkCpuFeatures.h"
 #include "engine/FenkLadderBlock.h"
 
 #include <cmath>
@@ -10,8 +11,8 @@
 namespace
 {
 // The block kernel over one float: std::fma is the fused multiply-add the
-// AVX2 build uses, min/max/select follow the SSE rules, so every lane of
-// the AVX2 build must give these bits.
+// vector builds use, min/max/select follow the SSE rules, so every lane of
+// the AVX2 and AVX-512 builds must give these bits.
 uint32_t bitsOf (float v) { uint32_t u; std::memcpy (&u, &v, 4); return u; }
 float fromBits (uint32_t u) { float v; std::memcpy (&v, &u, 4); return v; }
 
@@ -34,9 +35,12 @@ struct OneFloat
     static V andNot (V a, V b) noexcept { return fromBits (~bitsOf (a) & bitsOf (b)); }
     static V bitAnd (V a, V b) noexcept { return fromBits (bitsOf (a) & bitsOf (b)); }
     static V bitOr (V a, V b) noexcept { return fromBits (bitsOf (a) | bitsOf (b)); }
-    static V lessThan (V a, V b) noexcept { return fromBits (a < b ? ~0u : 0u); }
-    static V greaterThan (V a, V b) noexcept { return fromBits (a > b ? ~0u : 0u); }
-    static V select (V mask, V a, V b) noexcept { return (bitsOf (mask) >> 31) != 0 ? a : b; }
+    using M = bool;
+    static M lessThan (V a, V b) noexcept { return a < b; }
+    static M greaterThan (V a, V b) noexcept { return a > b; }
+    static M both (M a, M b) noexcept { return a && b; }
+    static V keep (M m, V v) noexcept { return m ? v : 0.0f; }
+    static V select (M m, V a, V b) noexcept { return m ? a : b; }
     static V pow2 (V rounded) noexcept { return fromBits ((bitsOf (rounded) << 23) + 0x3f800000u); }
 };
 } // namespace
@@ -69,6 +73,25 @@ struct KernelChoice
 {
     explicit KernelChoice (fenkfilter::LadderSimd c) { fenkfilter::setLadderSimd (c); }
     ~KernelChoice() { fenkfilter::setLadderSimd (fenkfilter::LadderSimd::automatic); }
+};
+
+// The vector kernels, each checked on its own: AVX-512 where the processor
+// has it, AVX2 + FMA (AVX-512 switched off) where it has those.
+enum class Width { avx512, avx2 };
+
+class LadderKernel : public ::testing::TestWithParam<Width>
+{
+protected:
+    void SetUp() override
+    {
+        if (GetParam() == Width::avx512 && ! fenkcpu::hasAvx512())
+            GTEST_SKIP() << "no AVX-512";
+        fenkcpu::allowAvx512 (GetParam() == Width::avx512);
+        if (! fenkfilter::ladderBlockAvailable())
+            GTEST_SKIP() << "no AVX2 + FMA";
+        ASSERT_STREQ (fenkfilter::ladderBlockKernelName(), GetParam() == Width::avx512 ? "AVX-512" : "AVX2");
+    }
+    void TearDown() override { fenkcpu::allowAvx512 (true); }
 };
 
 // Input of lane k at sample i: a different tone per lane, clicks, a stretch
@@ -109,13 +132,11 @@ void fill (fenkfilter::LadderBlock& b, int start, int length, int lanes)
 constexpr int lengths[] = { 64, 1, 7, 64, 33, 2, 64, 17, 64, 5, 64, 40 };
 } // namespace
 
-// Every lane of the AVX2 kernel gives the bits of the one-float build of the
-// same kernel, through loading and storing the channels between calls, partial
-// vectors and lanes that end mid-call.
-TEST (LadderBlock, AvxLanesMatchTheOneFloatKernelBitForBit)
+// Every lane of the vector kernel gives the bits of the one-float build of
+// the same kernel, through loading and storing the channels between calls,
+// partial vectors and lanes that end mid-call.
+TEST_P (LadderKernel, LanesMatchTheOneFloatKernelBitForBit)
 {
-    if (! fenkfilter::ladderBlockAvailable())
-        GTEST_SKIP() << "no AVX2 + FMA";
     auto simd = std::make_unique<fenkfilter::LadderBlock>();
     auto reference = std::make_unique<fenkfilter::LadderBlock>();
     for (int lanes : { 1, 3, 8, 9, 16, 21, 31, 32 })
@@ -159,10 +180,8 @@ TEST (LadderBlock, AvxLanesMatchTheOneFloatKernelBitForBit)
 // calls of any length, a scalar sample between calls on the same state, a
 // lane that ends early, non-finite and tiny input and the open top. A lane
 // that is not loaded keeps its state.
-TEST (LadderBlock, MatchesTheScalarLadderToFloatRounding)
+TEST_P (LadderKernel, MatchesTheScalarLadderToFloatRounding)
 {
-    if (! fenkfilter::ladderBlockAvailable())
-        GTEST_SKIP() << "no AVX2 + FMA";
     auto block = std::make_unique<fenkfilter::LadderBlock>();
     constexpr int lanes = 19;
     std::vector<fenkfilter::ChannelState> blocked ((size_t) lanes), alone ((size_t) lanes);
@@ -259,11 +278,11 @@ TEST (LadderBlock, MatchesTheScalarLadderToFloatRounding)
     RecordProperty ("worstRelativeDifference", std::to_string (worst));
 }
 
-// The block kernel's tanh keeps the curve of tanh to a few units in the last
-// place (fenk_bench_tanh measures every float), with its edges.
-TEST (LadderBlock, TanhIsWithinTwoUlpOfTheTrueCurve)
+// Inputs for the tanh checks: a sweep of 0 .. 11 and its negatives, and the
+// edges. Its length leaves eight over a multiple of sixteen.
+std::vector<float> tanhInputs()
 {
-    std::vector<float> in, out;
+    std::vector<float> in;
     for (uint32_t bits = 0; bits < 0x41300000u; bits += 4099) // 0 .. 11
     {
         const float x = fromBits (bits);
@@ -272,46 +291,55 @@ TEST (LadderBlock, TanhIsWithinTwoUlpOfTheTrueCurve)
     }
     for (float x : { 0.0f, -0.0f, 1.0e-30f, 1.0e-40f, 0x1p-12f, 0.1733f, 0.5f, 9.0f, 9.5f, 30.0f, -30.0f, INFINITY, -INFINITY, NAN })
         in.push_back (x);
-    while (in.size() % 8 != 0)
+    while (in.size() % 16 != 8)
         in.push_back (0.25f);
-    out.resize (in.size());
+    return in;
+}
 
-    // The AVX2 kernel where there is one; the one-float build otherwise (the
-    // same bits, checked above).
-    if (! fenkfilter::tanhFloat8Block (in.data(), out.data(), (int) in.size()))
-        for (size_t i = 0; i < in.size(); ++i)
-            out[i] = fenkfilter::ladderkernel::tanh<OneFloat> (in[i]);
-    else
-        for (size_t i = 0; i < in.size(); ++i)
-        {
-            const float one = fenkfilter::ladderkernel::tanh<OneFloat> (in[i]);
-            if (std::isnan (in[i]))
-                ASSERT_TRUE (std::isnan (out[i]) && std::isnan (one));
-            else
-                ASSERT_EQ (bitsOf (out[i]), bitsOf (one)) << in[i];
-        }
-
-    int worst = 0;
+// The vector kernel's tanh gives the one-float build's bits, including the
+// last eight values of a run.
+TEST_P (LadderKernel, TanhMatchesTheOneFloatTanhBitForBit)
+{
+    const std::vector<float> in = tanhInputs();
+    std::vector<float> out (in.size(), 7.0f);
+    ASSERT_TRUE (fenkfilter::tanhFloat8Block (in.data(), out.data(), (int) in.size()));
     for (size_t i = 0; i < in.size(); ++i)
     {
-        const float x = in[i];
+        const float one = fenkfilter::ladderkernel::tanh<OneFloat> (in[i]);
+        if (std::isnan (in[i]))
+            ASSERT_TRUE (std::isnan (out[i]) && std::isnan (one));
+        else
+            ASSERT_EQ (bitsOf (out[i]), bitsOf (one)) << in[i];
+    }
+}
+
+// The block kernel's tanh (the one-float build: the vector kernels give its
+// bits) keeps the curve of tanh to a few units in the last place
+// (fenk_bench_tanh measures every float), with its edges.
+TEST (LadderBlock, TanhIsWithinTwoUlpOfTheTrueCurve)
+{
+    const std::vector<float> in = tanhInputs();
+    int worst = 0;
+    for (const float x : in)
+    {
+        const float t = fenkfilter::ladderkernel::tanh<OneFloat> (x);
         if (std::isnan (x))
         {
-            EXPECT_TRUE (std::isnan (out[i]));
+            EXPECT_TRUE (std::isnan (t));
             continue;
         }
-        const int d = ulpDistance (out[i], (float) std::tanh ((double) x));
+        const int d = ulpDistance (t, (float) std::tanh ((double) x));
         ASSERT_LE (d, 2) << x;
         worst = std::max (worst, d);
-        ASSERT_LE (std::abs (out[i]), 1.0f) << x;
-        ASSERT_EQ (std::signbit (out[i]), std::signbit (x)) << x;
+        ASSERT_LE (std::abs (t), 1.0f) << x;
+        ASSERT_EQ (std::signbit (t), std::signbit (x)) << x;
     }
     RecordProperty ("worstUlp", worst);
 }
 
 // Forcing the SSE2 path turns the block kernel off (as on a processor
-// without AVX2 and FMA) and the automatic choice brings it back where the
-// processor has it.
+// without AVX2 and FMA) and the automatic choice brings back the widest the
+// processor has.
 TEST (LadderBlock, TheSse2PathCanBeForced)
 {
     const bool automatic = fenkfilter::ladderBlockAvailable();
@@ -322,7 +350,11 @@ TEST (LadderBlock, TheSse2PathCanBeForced)
         EXPECT_FALSE (fenkfilter::tanhFloat8Block (in, out, 8));
     }
     EXPECT_EQ (fenkfilter::ladderBlockAvailable(), automatic);
+    EXPECT_STREQ (fenkfilter::ladderBlockKernelName(), ! automatic ? "SSE2" : fenkcpu::hasAvx512() ? "AVX-512" : "AVX2");
 #if defined(__x86_64__)
     EXPECT_EQ (automatic, __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma"));
 #endif
 }
+
+INSTANTIATE_TEST_SUITE_P (Widths, LadderKernel, ::testing::Values (Width::avx512, Width::avx2),
+                          [] (const ::testing::TestParamInfo<Width>& p) { return p.param == Width::avx512 ? "Avx512" : "Avx2"; });

@@ -229,14 +229,27 @@ TEST (VoiceRender, StretchesMatchSampleBySampleRendering)
     const auto followPost = followRoutes (false), followAll = followRoutes (true);
     struct RestoreAvx2
     {
-        ~RestoreAvx2() { fenkcpu::allowAvx2 (true); }
+        ~RestoreAvx2() { fenkcpu::allowAvx2 (true); fenkcpu::allowAvx512 (true); }
     } restore;
-    for (const auto simd : { fenkfilter::LadderSimd::automatic, fenkfilter::LadderSimd::sse2 })
+    // The LADDER's widest kernel, its AVX2 one where that is not the widest,
+    // and the SSE2 path.
+    struct Kernel
+    {
+        const char* name;
+        fenkfilter::LadderSimd simd;
+        bool avx512;
+    };
+    for (const Kernel& kernel : { Kernel { "best LADDER", fenkfilter::LadderSimd::automatic, true },
+                                  Kernel { "AVX2 LADDER", fenkfilter::LadderSimd::automatic, false },
+                                  Kernel { "SSE2 LADDER", fenkfilter::LadderSimd::sse2, true } })
     for (const auto& c : cases)
     {
+        if (! kernel.avx512 && ! fenkcpu::hasAvx512())
+            continue; // the best is the AVX2 kernel already
         SCOPED_TRACE (c.name);
-        SCOPED_TRACE (simd == fenkfilter::LadderSimd::sse2 ? "SSE2 LADDER" : "best LADDER");
-        LadderChoice choice (simd);
+        SCOPED_TRACE (kernel.name);
+        LadderChoice choice (kernel.simd);
+        fenkcpu::allowAvx512 (kernel.avx512);
         FenkTableParams p;
         auto setUp = [&c, &p, &voiceSlots, &followPost, &followAll] (RenderFixture& f)
         {
