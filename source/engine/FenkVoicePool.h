@@ -62,6 +62,7 @@ public:
     FenkVoice* voices() noexcept { return storage; }
     const FenkVoice* voices() const noexcept { return storage; }
     FenkVoice& operator[] (int index) noexcept { return storage[index]; }
+    const FenkVoice& operator[] (int index) const noexcept { return storage[index]; }
     int indexOf (const FenkVoice& v) const noexcept { return (int) (&v - storage); }
 
     int polyphonyLimit() const noexcept { return limit; }

@@ -30,6 +30,9 @@ void FenkAudioProcessor::renderVoices (juce::AudioBuffer<float>& buffer, int sta
     const int channels = juce::jmin (buffer.getNumChannels(), juce::jmax (1, getTotalNumOutputChannels()));
     float* left = buffer.getWritePointer (0);
     float* right = channels > 1 ? buffer.getWritePointer (1) : nullptr;
+    // The block start's TIME curves were placed with the block modulation.
+    if (start > 0)
+        updateTimeRemaps (start);
     voiceRender.render (voicePool, tableGenerator, renderSettings, left, right, start, count);
 }
 
@@ -277,6 +280,7 @@ void FenkAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
     if (pos < n)
         renderVoices (buffer, pos, n - pos);
     runVoiceFollowers (n);
+    advanceTimeRemapClocks (n);
     followListenPitch (n);
 
     midiIntake.noteSoundingCount (voicePool.countSounding());

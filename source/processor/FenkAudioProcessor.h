@@ -661,6 +661,16 @@ public:
     FenkModTargetRanges modTargetRanges;
     FenkBlockModulator blockModulator;
     double timeRemapNoteAge = 0.0;       // the newest note's remembered age (s) for the TIME curves
+    // The TIME curves' phases and values at sampleOffset samples after the
+    // block start: the block's clocks, the newest voice's age and the note
+    // clock as they stand (each render stretch of the MIDI walk asks at its
+    // start). Only the block start (offset 0) remembers the note age, which
+    // advanceTimeRemapClocks then moves on by the block.
+    void updateTimeRemaps (int sampleOffset) noexcept;
+    void advanceTimeRemapClocks (int numSamples) noexcept;
+    // The age (s) of the newest active voice (highest note-on stamp, the first
+    // in the pool on a tie); below 0 when no voice is active.
+    double newestVoiceSeconds() const noexcept;
     void initModTargetRanges();          // message thread, constructor
     // After runModBlock: the TIME curves, the offsets into blockModulation and
     // liveOffset, the eco flags into renderSettings.

@@ -105,7 +105,6 @@ bool FenkHostTransport::process (const Block& b) noexcept
 
     const double blockSeconds = (double) std::max (0, b.numSamples)
                                 / std::max (1.0, std::isfinite (b.sampleRate) ? b.sampleRate : 1.0);
-    r.newestVoiceSeconds += blockSeconds;
     r.secondsSinceNewestNote += blockSeconds;
 
     // When the host stops, the beat clock carries on from its last position

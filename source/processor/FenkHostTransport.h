@@ -22,7 +22,6 @@ struct FenkTransportState
     double ownBeatClock = 0.0;          // free-running beat position of the next block
     double ownSecondsClock = 0.0;       // seconds since the processor started
     double secondsSinceNewestNote = -1.0e9;   // a note-on restarts it
-    double newestVoiceSeconds = 0.0;    // the time remaps that restart with voices set it
 };
 
 // What the host's play head told us for one block; fields without their

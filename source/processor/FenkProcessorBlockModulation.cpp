@@ -55,26 +55,54 @@ float FenkAudioProcessor::applyRouteRemap (int slot, int target, float x, bool b
     return fenkroute::applyRouteRemap (routeRemaps, slot, target, x, bipolar);
 }
 
+double FenkAudioProcessor::newestVoiceSeconds() const noexcept
+{
+    const FenkVoice* newest = nullptr;
+    for (int i = 0; i < voicePool.count(); ++i)
+    {
+        const auto& v = voicePool[i];
+        if (v.isActive() && (newest == nullptr || (int32_t) (v.stamp - newest->stamp) > 0))
+            newest = &v;
+    }
+    return newest != nullptr ? (double) newest->age / (sampleRate > 0.0 ? sampleRate : 44100.0) : -1.0;
+}
+
+void FenkAudioProcessor::updateTimeRemaps (int sampleOffset) noexcept
+{
+    if (routeRemaps.timeRemapCount <= 0)
+        return;
+    fenkroute::TimeClock clock;
+    clock.sampleRate = sampleRate > 0.0 ? sampleRate : 44100.0;
+    clock.transport = &transport.state();
+    // The free clock from the block start; a key pressed earlier in this
+    // block set it below 0, so that it reads 0 at the key's sample.
+    clock.freeSeconds = transport.state().secondsSinceNewestNote;
+    clock.newestVoiceSeconds = newestVoiceSeconds();
+    for (int s = 0; s < 12; ++s)
+    {
+        clock.sourceActive[(size_t) s] = modEngine.active[(size_t) s];
+        clock.sourceValue[(size_t) s] = fenkroute::toUnitRange (modEngine.runtime[(size_t) s].output,
+                                                                modEngine.slots[(size_t) s].bipolar);
+    }
+    double noteAge = timeRemapNoteAge;
+    fenkroute::updateTimeRemaps (routeRemaps, clock, sampleOffset, noteAge);
+    if (sampleOffset == 0)
+        timeRemapNoteAge = noteAge;
+}
+
+void FenkAudioProcessor::advanceTimeRemapClocks (int numSamples) noexcept
+{
+    // Without a voice the remembered note age keeps growing.
+    if (numSamples > 0)
+        timeRemapNoteAge += numSamples / (sampleRate > 0.0 ? sampleRate : 44100.0);
+}
+
 void FenkAudioProcessor::runBlockModulation (bool snap) noexcept
 {
     const double sr = sampleRate > 0.0 ? sampleRate : 44100.0;
 
     // The TIME curves' clocks: the song, the newest note, or a slot's value.
-    if (routeRemaps.timeRemapCount > 0)
-    {
-        fenkroute::TimeClock clock;
-        clock.sampleRate = sr;
-        clock.transport = &transport.state();
-        clock.freeSeconds = std::max (0.0, transport.state().secondsSinceNewestNote);
-        clock.newestVoiceSeconds = voicePool.countSounding() > 0 ? transport.state().newestVoiceSeconds : -1.0;
-        for (int s = 0; s < 12; ++s)
-        {
-            clock.sourceActive[(size_t) s] = modEngine.active[(size_t) s];
-            clock.sourceValue[(size_t) s] = fenkroute::toUnitRange (modEngine.runtime[(size_t) s].output,
-                                                                    modEngine.slots[(size_t) s].bipolar);
-        }
-        fenkroute::updateTimeRemaps (routeRemaps, clock, 0, timeRemapNoteAge);
-    }
+    updateTimeRemaps (0);
 
     FenkBlockModulator::Inputs in;
     in.engine = &modEngine;

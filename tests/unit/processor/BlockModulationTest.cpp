@@ -257,6 +257,48 @@ TEST (BlockModulation, TimeRemapsFollowTheirClocks)
     EXPECT_EQ (remaps->livePhase[2][100], 9.0f);
 }
 
+// In the processor the TIME curves' clocks stand where each render stretch
+// starts: a retriggered free remap (1 s) restarts at the sample of a new
+// key and has moved on by an event's offset later in the block; without a
+// voice the remembered note age keeps growing block by block.
+TEST (BlockModulation, TimeRemapsFollowTheRenderStretches)
+{
+    FenkAudioProcessor p;
+    p.prepareToPlay (48000.0, 480);
+    const int res = target ("resonance");
+    p.modEngine.depth[0][(size_t) res] = 0.5f;
+    fenkremaptime::Cfg cfg;
+    cfg.timeOn = true;
+    cfg.syncOn = 0;
+    cfg.rate = 1.0f;
+    cfg.retrig = true;
+    p.setRouteTimeRemap (0, res, cfg);
+    ASSERT_GT (p.routeRemaps.timeRemapCount, 0);
+
+    juce::AudioBuffer<float> buffer (2, 480);
+    auto play = [&] (juce::MidiBuffer m) { p.processBlock (buffer, m); };
+    for (int k = 0; k < 10; ++k)
+        play ({});
+    EXPECT_NEAR (p.routeRemaps.livePhase[0][res], 1.09f, 1e-5f); // the last block started 0.09 s in
+
+    juce::MidiBuffer first;
+    first.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
+    play (first);
+    play ({});
+    play ({});
+    EXPECT_NEAR (p.routeRemaps.livePhase[0][res], 1.0f + 960.0f / 48000.0f, 1e-5f);
+
+    juce::MidiBuffer second;
+    second.addEvent (juce::MidiMessage::noteOn (1, 64, (juce::uint8) 100), 240);
+    play (second);
+    EXPECT_NEAR (p.routeRemaps.livePhase[0][res], 1.0f, 1e-6f); // the new key's sample
+
+    juce::MidiBuffer later;
+    later.addEvent (juce::MidiMessage::controllerEvent (1, 1, 64), 300);
+    play (later);
+    EXPECT_NEAR (p.routeRemaps.livePhase[0][res], 1.0f + 540.0f / 48000.0f, 1e-5f);
+}
+
 TEST (BlockModulation, ResponseCurveThroughModulation)
 {
     Rig rig;
