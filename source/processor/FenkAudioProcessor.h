@@ -27,6 +27,7 @@
 #include "modulation/FenkModShapes.h"
 #include "modulation/FenkResponseCurve.h"
 #include "modulation/FenkRouteRemaps.h"
+#include "modulation/FenkTargetGrid.h"
 #include "processor/FenkBlockModulation.h"
 #include "processor/FenkBlockSwitches.h"
 #include "processor/FenkHostTransport.h"
@@ -862,6 +863,19 @@ public:
     void setStepGenerator (int slot, int generator);
     void setStepLock (int slot, bool lock);
 
+    // The step editor's value grids (source/state/FenkProcessorSequenceGrids.cpp):
+    // one per routing of the slot with a depth of at least 0.000001, in target
+    // order; empty for an inactive slot or one outside 0..11. maxRows (3..13)
+    // bounds the rows of continuous grids. The grids of parameter targets
+    // keep pointers to the parameters: they must not outlive the processor.
+    std::vector<fenkseq::TargetGrid> sequenceTargetGrids (int slot, int maxRows) const;
+    // Installed by the PLAY sequencer: whether PLAY slot 0..11 is used, with
+    // its custom name (empty when unset or the default "SLOT " + N). Without
+    // it no PLAY slot counts as used.
+    std::function<bool (int slot, juce::String& customName)> playSlotUsage;
+    // The user's name of a MOD slot ("lfo" N "Name"), empty when unset.
+    juce::String modSlotUserName (int slot) const;
+
     //==========================================================================
     // Oversampled stages (source/engine/FenkOversamplingLatency.cpp)
     // Samples of delay of the LADDER/DIODE filters and the oversampled
@@ -1002,6 +1016,11 @@ private:
     void editSlot (int slot, const std::function<void (talven::SlotSettings&)>& edit);
     void resetProcStates (int slot, int stage) noexcept;
     void setPlayingStepValue (int slot, int index, float value) noexcept;
+    // The sequence grid of one target (extra: a note to put first).
+    fenkseq::TargetGrid targetGrid (int target, const fenkseq::Route& route, int maxRows, juce::String& extra) const;
+    fenkseq::TargetGrid parameterGrid (const fenkseq::Route& route, juce::RangedAudioParameter& param,
+                                       double current, int maxRows) const;
+    std::vector<fenkseq::SlotInfo> usedPlaySlots() const;
     void wakeTableGenerator();
     // The parameter's current real value; the fallback when there is none.
     float currentParamValue (const juce::String& parameterId, float fallback) const;
