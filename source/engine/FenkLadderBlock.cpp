@@ -284,6 +284,15 @@ void processLadderBlock (LadderBlock& b, ChannelState* const* states, const int*
         for (int k = 0; k < used; ++k)
             if (n >= laneEnd[k])
                 b.x[n][k] = b.fc[n][k] = b.g[n][k] = 0.0f;
+    // Where every lane's prewarp holds, the kernel keeps the tick coefficients.
+    b.gHolds[0] = false;
+    for (int n = 1; n < length; ++n)
+    {
+        bool holds = true;
+        for (int k = 0; k < used; ++k)
+            holds = holds && b.g[n][k] == b.g[n - 1][k];
+        b.gHolds[n] = holds;
+    }
     float lastR = -1.0f, lastQ = 0.0f, lastTop = 0.0f;
     for (int n = 0; n < length; ++n)
     {

@@ -53,8 +53,8 @@ struct LadderBlock
     alignas (64) float upX[upHistory + blockLength][blockLanes];
     alignas (64) float downA[downAHistory + blockLength][blockLanes];
     alignas (64) float downB[downBHistory + blockLength][blockLanes];
-    alignas (64) float tickIn[2][blockLength][blockLanes]; // the upsampled pair, then the ticks' outputs
-    alignas (64) float coefficients[8][blockLanes];         // one sample's tick coefficients
+    bool gHolds[blockLength];                       // g[n] equals g[n - 1] in every lane (n > 0)
+    alignas (64) float coefficients[7][blockLanes]; // one sample's tick coefficients
 };
 
 // Which LADDER block kernel runs: the best the processor has (AVX-512 unless

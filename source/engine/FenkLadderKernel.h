@@ -1,8 +1,9 @@
 #pragma once
 
 // The LADDER block kernel, written once over a small set of vector operations
-// O (the AVX2 build in FenkLadderAvx2.cpp; the tests build the same kernel
-// over one float with std::fma, which gives the AVX2 lanes bit for bit).
+// O (the AVX2 and AVX-512 builds in FenkLadderAvx2.cpp and
+// FenkLadderAvx512.cpp; the tests build the same kernel over one float with
+// std::fma, which gives the vector lanes bit for bit).
 // Include after FenkLadderBlock.h; instantiate only with an O of internal
 // linkage, so that code built for one instruction set is never shared with
 // another translation unit.
@@ -16,19 +17,19 @@
 
 namespace fenkfilter::ladderkernel
 {
-// tanh in float. e^(2|x|) = 2^k e^(2h) with |h| <= ln2 / 4 (the reduction is
-// exact: k ln2/2 is split so that its high part times k has no rounding),
-// e^(2h) - 1 by its Taylor series to the 7th power (truncation below 1.6e-8
-// relative; the leading 2h is exact), then (e - 1) / (e - 1 + 2).
-// Measured against the double tanh rounded to float over every float
-// (fenk_bench_tanh): at most 2 units in the last place.
+// tanh in float. e^(2|x|) = 2^k e^(2h) with |h| <= ln2 / 4 (k ln2/2 taken
+// off in one fused multiply-add, with ln2 / 2 rounded to float: 0.03 units
+// in its last place, so k times that error stays far below the float
+// rounding of h), e^(2h) - 1 by its Taylor series to the 7th power
+// (truncation below 1.6e-8 relative; the leading 2h is exact), then
+// (e - 1) / (e - 1 + 2). Measured against the double tanh rounded to float
+// over every float (fenk_bench_tanh): at most 2 units in the last place.
 // NaN stays NaN, -0 stays -0, |x| >= 9.5 gives +-1.
 namespace tanhconst
 {
-constexpr float roundMagic = 12582912.0f;           // 1.5 x 2^23
-constexpr float twoLog2e = 2.885390081777927f;      // 2 / ln 2
-constexpr float halfLn2Hi = 0.3465728759765625f;    // ln2 / 2, 18 bits
-constexpr float halfLn2Lo = 7.143034101431134e-07f; // ln2 / 2 - halfLn2Hi
+constexpr float roundMagic = 12582912.0f;        // 1.5 x 2^23
+constexpr float twoLog2e = 2.885390081777927f;   // 2 / ln 2
+constexpr float halfLn2 = 0.34657359027997264f;  // ln2 / 2
 constexpr float c2 = 2.0f, c3 = 4.0f / 3.0f, c4 = 2.0f / 3.0f, c5 = 4.0f / 15.0f, c6 = 4.0f / 45.0f,
                 c7 = 8.0f / 315.0f; // 2^j / j!
 constexpr float limit = 9.5f;
@@ -44,7 +45,7 @@ inline typename O::V tanh (typename O::V x) noexcept
     const V a = O::min (O::set1 (limit), O::andNot (sign, x));
     const V rounded = O::fma (a, O::set1 (twoLog2e), O::set1 (roundMagic));
     const V k = O::sub (rounded, O::set1 (roundMagic));
-    const V h = O::fnma (k, O::set1 (halfLn2Lo), O::fnma (k, O::set1 (halfLn2Hi), a));
+    const V h = O::fnma (k, O::set1 (halfLn2), a);
     // e^(2h) - 1 = 2h + h^2 (c2 + c3 h + .. + c7 h^5): the leading 2h is exact,
     // so the rounding of the rest counts for at most a fifth of it. Estrin's
     // scheme for the short dependency chain.
@@ -78,18 +79,20 @@ inline typename O::V historyValue (typename O::V v) noexcept
 }
 
 // The per-sample coefficients of a tick, one row per coefficient, kept in
-// memory (like the state): with four vectors in flight, only the tanh chains
-// stay in registers.
-enum : int { cG, cB, cBG, cBG2, cBG3, cRden, cQr, cQG, coefficientRows };
+// memory: with the vectors in flight, only the state and the tanh chains
+// stay in registers. With R = 1 / (1 + q G^4) and B = 1 / (1 + g) the tick's
+// first input is x R - s0 - q R B (s3 + G s2 + G^2 s1 + G^3 s0), summed with
+// s3, the state found last, at the end.
+enum : int { cG, cRden, cQrB, cQrBG, cQrBG2, cQrBG3, cQG, coefficientRows };
 using CoefficientRows = float[coefficientRows][blockLanes];
 static_assert (sizeof (LadderBlock::coefficients) == sizeof (CoefficientRows), "one block row per coefficient");
 static_assert (upHistory >= FenkHalfband2x::centre, "the up history reaches the input as delayed as the output");
 
 // One tick of ladderStep for N vectors, stage by stage so that the vectors'
 // tanh chains run side by side. x is the input and becomes the output; s is
-// the state, c the coefficients, q the feedback.
+// the state (s[i][j]: state i of vector j), c the coefficients, q the feedback.
 template <class O, std::size_t N>
-inline void tick (float (&s)[4][blockLanes], const CoefficientRows& c, typename O::V q, typename O::V (&x)[N],
+inline void tick (typename O::V (&s)[4][N], const CoefficientRows& c, typename O::V q, typename O::V (&x)[N],
                   bool slope24) noexcept
 {
     using V = typename O::V;
@@ -98,154 +101,151 @@ inline void tick (float (&s)[4][blockLanes], const CoefficientRows& c, typename 
     for (std::size_t j = 0; j < N; ++j)
     {
         const std::size_t l = j * w;
-        // S = B (s3 + G s2 + G^2 s1 + G^3 s0); u = tanh ((x - q S) / (1 + q G^4) - s0)
-        const V S = O::add (O::fma (O::load (&c[cB][l]), O::load (&s[3][l]), O::mul (O::load (&c[cBG][l]), O::load (&s[2][l]))),
-                            O::fma (O::load (&c[cBG2][l]), O::load (&s[1][l]), O::mul (O::load (&c[cBG3][l]), O::load (&s[0][l]))));
-        t[j] = O::fnma (O::load (&c[cQr][l]), S, O::fms (x[j], O::load (&c[cRden][l]), O::load (&s[0][l])));
+        // u = tanh ((x - q S) / (1 + q G^4) - s0), S = B (s3 + G s2 + G^2 s1 + G^3 s0)
+        const V rest = O::fnma (O::load (&c[cQrBG][l]), s[2][j],
+                                O::fnma (O::load (&c[cQrBG2][l]), s[1][j],
+                                         O::fnma (O::load (&c[cQrBG3][l]), s[0][j], O::fms (x[j], O::load (&c[cRden][l]), s[0][j]))));
+        t[j] = O::fnma (O::load (&c[cQrB][l]), s[3][j], rest);
     }
     for (std::size_t j = 0; j < N; ++j) t[j] = tanh<O> (t[j]); // u
     // tanh (prev G + s_a - s_b) for the stages between states a and b = a + 1.
     for (int a = 0; a < 3; ++a)
         for (std::size_t j = 0; j < N; ++j)
-        {
-            const std::size_t l = j * w;
-            t[j] = tanh<O> (O::fma (t[j], O::load (&c[cG][l]), O::sub (O::load (&s[a][l]), O::load (&s[a + 1][l]))));
-        }
+            t[j] = tanh<O> (O::fma (t[j], O::load (&c[cG][j * w]), O::sub (s[a][j], s[a + 1][j])));
     // m = tanh (x - q y4 - s0), y4 = t3 G + s3
     for (std::size_t j = 0; j < N; ++j)
-    {
-        const std::size_t l = j * w;
-        m[j] = tanh<O> (O::fnma (O::load (&c[cQG][l]), t[j], O::fnma (q, O::load (&s[3][l]), O::sub (x[j], O::load (&s[0][l])))));
-    }
+        m[j] = tanh<O> (O::fnma (O::load (&c[cQG][j * w]), t[j], O::fnma (q, s[3][j], O::sub (x[j], s[0][j]))));
+    for (std::size_t j = 0; j < N; ++j)
+        t[j] = tanh<O> (O::fma (m[j], O::load (&c[cG][j * w]), O::sub (s[0][j], s[1][j])));
     for (std::size_t j = 0; j < N; ++j)
     {
-        const std::size_t l = j * w;
-        t[j] = tanh<O> (O::fma (m[j], O::load (&c[cG][l]), O::sub (O::load (&s[0][l]), O::load (&s[1][l]))));
+        const V G = O::load (&c[cG][j * w]);
+        y2[j] = O::fma (t[j], G, s[1][j]);
+        v[j] = tanh<O> (O::fma (t[j], G, O::sub (s[1][j], s[2][j]))); // y2 - s2
     }
     for (std::size_t j = 0; j < N; ++j)
-    {
-        const std::size_t l = j * w;
-        const V G = O::load (&c[cG][l]);
-        y2[j] = O::fma (t[j], G, O::load (&s[1][l]));
-        v[j] = tanh<O> (O::fma (t[j], G, O::sub (O::load (&s[1][l]), O::load (&s[2][l])))); // y2 - s2
-    }
-    for (std::size_t j = 0; j < N; ++j)
-    {
-        const std::size_t l = j * w;
-        t[j] = tanh<O> (O::fma (v[j], O::load (&c[cG][l]), O::sub (O::load (&s[2][l]), O::load (&s[3][l]))));
-    }
+        t[j] = tanh<O> (O::fma (v[j], O::load (&c[cG][j * w]), O::sub (s[2][j], s[3][j])));
     const V two = O::set1 (2.0f);
     for (std::size_t j = 0; j < N; ++j)
     {
-        const std::size_t l = j * w;
-        const V G = O::load (&c[cG][l]);
-        const V s0 = O::load (&s[0][l]), s1 = O::load (&s[1][l]), s2 = O::load (&s[2][l]), s3 = O::load (&s[3][l]);
-        const V out = O::fma (t[j], G, s3);
-        O::store (&s[0][l], clampState<O> (O::fms (two, O::fma (m[j], G, s0), s0)));
-        O::store (&s[1][l], clampState<O> (O::fms (two, y2[j], s1)));
-        O::store (&s[2][l], clampState<O> (O::fms (two, O::fma (v[j], G, s2), s2)));
-        O::store (&s[3][l], clampState<O> (O::fms (two, out, s3)));
+        const V G = O::load (&c[cG][j * w]);
+        const V out = O::fma (t[j], G, s[3][j]);
+        s[0][j] = clampState<O> (O::fms (two, O::fma (m[j], G, s[0][j]), s[0][j]));
+        s[1][j] = clampState<O> (O::fms (two, y2[j], s[1][j]));
+        s[2][j] = clampState<O> (O::fms (two, O::fma (v[j], G, s[2][j]), s[2][j]));
+        s[3][j] = clampState<O> (O::fms (two, out, s[3][j]));
         x[j] = slope24 ? out : y2[j];
     }
 }
 
-// Sum of k[2m] h[-m] over m = 0..31 (h: one row per sample), in four chains
-// as FenkHalfband2x::evenTapSum has them.
-template <class O>
-inline typename O::V evenTapSum (const float* taps, const float* h, int rowStride) noexcept
+// Sum of k[2m] h[-m] over m = 0..31 (h: one row per sample) for N vectors
+// side by side (each tap broadcast once), in four chains a vector as
+// FenkHalfband2x::evenTapSum has them.
+template <class O, std::size_t N>
+inline void evenTapSums (const float* taps, const float* h, int rowStride, typename O::V (&sum)[N]) noexcept
 {
     using V = typename O::V;
-    V a0 = O::mul (O::set1 (taps[0]), O::load (h));
-    V a1 = O::mul (O::set1 (taps[2]), O::load (h - rowStride));
-    V a2 = O::mul (O::set1 (taps[4]), O::load (h - 2 * rowStride));
-    V a3 = O::mul (O::set1 (taps[6]), O::load (h - 3 * rowStride));
-    for (int m = 4; m < 32; m += 4)
+    constexpr std::size_t w = O::width;
+    V a[4][N];
+    for (int c = 0; c < 4; ++c)
     {
-        a0 = O::fma (O::set1 (taps[2 * m]), O::load (h - m * rowStride), a0);
-        a1 = O::fma (O::set1 (taps[2 * m + 2]), O::load (h - (m + 1) * rowStride), a1);
-        a2 = O::fma (O::set1 (taps[2 * m + 4]), O::load (h - (m + 2) * rowStride), a2);
-        a3 = O::fma (O::set1 (taps[2 * m + 6]), O::load (h - (m + 3) * rowStride), a3);
+        const V k = O::set1 (taps[2 * c]);
+        for (std::size_t j = 0; j < N; ++j)
+            a[c][j] = O::mul (k, O::load (h - c * rowStride + j * w));
     }
-    return O::add (O::add (a0, a1), O::add (a2, a3));
+    for (int m = 4; m < 32; m += 4)
+        for (int c = 0; c < 4; ++c)
+        {
+            const V k = O::set1 (taps[2 * (m + c)]);
+            for (std::size_t j = 0; j < N; ++j)
+                a[c][j] = O::fma (k, O::load (h - (m + c) * rowStride + j * w), a[c][j]);
+        }
+    for (std::size_t j = 0; j < N; ++j)
+        sum[j] = O::add (O::add (a[0][j], a[1][j]), O::add (a[2][j], a[3][j]));
 }
 
 // Samples from .. to of the block for the first N x width lanes. taps is
-// the half-band kernel (63 taps, centre 31).
+// the half-band kernel (63 taps, centre 31). Each sample runs up, its two
+// ticks and down in turn: the half-band sums do not wait on the ticks'
+// chain and fill the time the processor spends waiting on it.
 template <class O, std::size_t N>
 void run (LadderBlock& b, const float* taps, int from, int to, bool slope24) noexcept
 {
     using V = typename O::V;
     constexpr std::size_t w = O::width;
     constexpr int stride = blockLanes;
-    const V centre2 = O::set1 (2.0f * taps[31]), centre = O::set1 (taps[31]), two = O::set1 (2.0f);
+    const V centre2 = O::set1 (2.0f * taps[31]), centre = O::set1 (taps[31]), two = O::set1 (2.0f), one = O::set1 (1.0f);
+    const V openFrom = O::set1 (16000.0f), three = O::set1 (3.0f), topSlope = O::set1 (0.00025f);
 
-    // Up: x[n] enters the history; the pair is 2 sum k[2m] x[n-m] and
-    // 2 k[31] x[n-15].
-    for (int n = from; n < to; ++n)
+    V s[4][N];
+    for (int i = 0; i < 4; ++i)
         for (std::size_t j = 0; j < N; ++j)
-        {
-            O::store (&b.upX[upHistory + n][j * w], historyValue<O> (O::load (&b.x[n][j * w])));
-            const float* h = &b.upX[upHistory + n][j * w];
-            O::store (&b.tickIn[0][n][j * w], O::mul (two, evenTapSum<O> (taps, h, stride)));
-            O::store (&b.tickIn[1][n][j * w], O::mul (centre2, O::load (h - 15 * stride)));
-        }
+            s[i][j] = O::load (&b.state[i][j * w]);
 
-    // The two ticks of each sample.
-    const V one = O::set1 (1.0f);
     for (int n = from; n < to; ++n)
     {
-        const V q = O::set1 (b.q[n]);
+        // Up: x[n] enters the history; the pair is 2 sum k[2m] x[n-m] and
+        // 2 k[31] x[n-15].
+        V pair[2][N];
+        for (std::size_t j = 0; j < N; ++j)
+            O::store (&b.upX[upHistory + n][j * w], historyValue<O> (O::load (&b.x[n][j * w])));
+        evenTapSums<O, N> (taps, &b.upX[upHistory + n][0], stride, pair[0]);
+        for (std::size_t j = 0; j < N; ++j)
+        {
+            pair[0][j] = O::mul (two, pair[0][j]);
+            pair[1][j] = O::mul (centre2, O::load (&b.upX[upHistory + n - 15][j * w]));
+        }
+
         // The coefficients follow g and q; a held cutoff and resonance keep them.
-        bool same = n > from && b.q[n] == b.q[n - 1];
-        for (std::size_t l = 0; same && l < N * w; ++l)
-            same = b.g[n][l] == b.g[n - 1][l];
-        for (std::size_t j = 0; j < N && ! same; ++j)
+        const V q = O::set1 (b.q[n]);
+        if (n == from || b.q[n] != b.q[n - 1] || ! b.gHolds[n])
+            for (std::size_t j = 0; j < N; ++j)
+            {
+                const std::size_t l = j * w;
+                const V g = O::load (&b.g[n][l]);
+                const V B = O::div (one, O::add (one, g));
+                const V G = O::mul (g, B), G2 = O::mul (G, G), G3 = O::mul (G2, G);
+                const V rden = O::div (one, O::fma (q, O::mul (G3, G), one));
+                const V qrB = O::mul (O::mul (q, rden), B);
+                O::store (&b.coefficients[cG][l], G);
+                O::store (&b.coefficients[cRden][l], rden);
+                O::store (&b.coefficients[cQrB][l], qrB);
+                O::store (&b.coefficients[cQrBG][l], O::mul (qrB, G));
+                O::store (&b.coefficients[cQrBG2][l], O::mul (qrB, G2));
+                O::store (&b.coefficients[cQrBG3][l], O::mul (qrB, G3));
+                O::store (&b.coefficients[cQG][l], O::mul (q, G));
+            }
+
+        // The two ticks.
+        tick<O, N> (s, b.coefficients, q, pair[0], slope24);
+        for (std::size_t j = 0; j < N; ++j)
+            O::store (&b.downA[downAHistory + n][j * w], historyValue<O> (pair[0][j]));
+        tick<O, N> (s, b.coefficients, q, pair[1], slope24);
+        for (std::size_t j = 0; j < N; ++j)
+            O::store (&b.downB[downBHistory + n][j * w], historyValue<O> (pair[1][j]));
+
+        // Down: k[31] a[n-15] + sum k[2m] b[n-m]; then the open top above
+        // 16 kHz, towards the input delayed as y is (x[n-31], the oldest the
+        // up history holds), and the weight.
+        const V top = O::set1 (b.top[n]), weight = O::set1 (b.weight[n]);
+        V y[N];
+        evenTapSums<O, N> (taps, &b.downB[downBHistory + n][0], stride, y);
+        for (std::size_t j = 0; j < N; ++j)
         {
             const std::size_t l = j * w;
-            const V g = O::load (&b.g[n][l]);
-            const V B = O::div (one, O::add (one, g));
-            const V G = O::mul (g, B), G2 = O::mul (G, G), G3 = O::mul (G2, G);
-            const V rden = O::div (one, O::fma (q, O::mul (G3, G), one));
-            O::store (&b.coefficients[cG][l], G);
-            O::store (&b.coefficients[cB][l], B);
-            O::store (&b.coefficients[cBG][l], O::mul (B, G));
-            O::store (&b.coefficients[cBG2][l], O::mul (B, G2));
-            O::store (&b.coefficients[cBG3][l], O::mul (B, G3));
-            O::store (&b.coefficients[cRden][l], rden);
-            O::store (&b.coefficients[cQr][l], O::mul (q, rden));
-            O::store (&b.coefficients[cQG][l], O::mul (q, G));
-        }
-        for (int half = 0; half < 2; ++half)
-        {
-            V x[N];
-            for (std::size_t j = 0; j < N; ++j)
-                x[j] = O::load (&b.tickIn[half][n][j * w]);
-            tick<O, N> (b.state, b.coefficients, q, x, slope24);
-            for (std::size_t j = 0; j < N; ++j)
-                O::store (half == 0 ? &b.downA[downAHistory + n][j * w] : &b.downB[downBHistory + n][j * w],
-                          historyValue<O> (x[j]));
+            const V in = O::load (&b.x[n][l]);
+            V yj = O::add (O::mul (centre, O::load (&b.downA[downAHistory + n - 15][l])), y[j]);
+            const V dry = O::load (&b.upX[upHistory + n - FenkHalfband2x::centre][l]);
+            const V fc = O::load (&b.fc[n][l]);
+            const V u = O::min (one, O::mul (O::sub (fc, openFrom), topSlope));
+            const V blend = O::mul (O::mul (top, O::mul (u, u)), O::fnma (two, u, three));
+            yj = O::select (O::greaterThan (fc, openFrom), O::fma (O::sub (dry, yj), blend, yj), yj);
+            O::store (&b.y[n][l], O::fma (O::sub (yj, in), weight, in));
         }
     }
 
-    // Down: k[31] a[n-15] + sum k[2m] b[n-m]; then the open top above 16 kHz,
-    // towards the input delayed as y is (x[n-31], the oldest the up history
-    // holds), and the weight.
-    const V openFrom = O::set1 (16000.0f), three = O::set1 (3.0f);
-    for (int n = from; n < to; ++n)
-    {
-        const V top = O::set1 (b.top[n]), weight = O::set1 (b.weight[n]);
+    for (int i = 0; i < 4; ++i)
         for (std::size_t j = 0; j < N; ++j)
-        {
-            const V in = O::load (&b.x[n][j * w]);
-            V y = O::add (O::mul (centre, O::load (&b.downA[downAHistory + n - 15][j * w])),
-                          evenTapSum<O> (taps, &b.downB[downBHistory + n][j * w], stride));
-            const V dry = O::load (&b.upX[upHistory + n - FenkHalfband2x::centre][j * w]);
-            const V fc = O::load (&b.fc[n][j * w]);
-            const V u = O::min (one, O::mul (O::sub (fc, openFrom), O::set1 (0.00025f)));
-            const V blend = O::mul (O::mul (top, O::mul (u, u)), O::fnma (two, u, three));
-            y = O::select (O::greaterThan (fc, openFrom), O::fma (O::sub (dry, y), blend, y), y);
-            O::store (&b.y[n][j * w], O::fma (O::sub (y, in), weight, in));
-        }
-    }
+            O::store (&b.state[i][j * w], s[i][j]);
 }
 } // namespace fenkfilter::ladderkernel
