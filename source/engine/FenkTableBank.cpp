@@ -30,16 +30,6 @@ void FenkTableBank::clear()
     std::fill_n (base + frameCrestIndex, numFrames, 1.0f);
 }
 
-float* FenkTableBank::mainFrame (int frame, int level) noexcept
-{
-    return base + (size_t) frame * frameSize + levelOffset (level);
-}
-
-const float* FenkTableBank::mainFrame (int frame, int level) const noexcept
-{
-    return base + (size_t) frame * frameSize + levelOffset (level);
-}
-
 const float* FenkTableBank::variantFrame (int variant, int k, int level) const noexcept
 {
     if (variant >= 3 && ! hasStrongVariants())

@@ -75,8 +75,14 @@ public:
     // Resets the bank to its fresh contents.
     void clear();
 
-    float* mainFrame (int frame, int level = 0) noexcept;
-    const float* mainFrame (int frame, int level = 0) const noexcept;
+    float* mainFrame (int frame, int level = 0) noexcept
+    {
+        return base + (size_t) frame * fenktable::frameSize + fenktable::levelOffset (level);
+    }
+    const float* mainFrame (int frame, int level = 0) const noexcept
+    {
+        return base + (size_t) frame * fenktable::frameSize + fenktable::levelOffset (level);
+    }
 
     // Variant v (1..4), variant frame k (clamped 0..31), level L. Variant 3 or
     // 4 falls back to variant 2 when the strong variants are absent.

@@ -151,16 +151,22 @@ void readVoiceRun (const FenkTableSet& set, const FrameSelection* sel, const flo
     }
 
     const int last = (int) set.banks.size() - 1;
-    auto levelFor = [&set] (int level, int b0, int b1) noexcept
+    // Written field by field into the run: a level built aside and copied
+    // in goes through memory in pieces the copy's wide loads wait for.
+    auto setLevel = [&set] (kernels::MainLevel& l, int level, int b0, int b1) noexcept
     {
         level = std::clamp (level, 0, fenktable::numLevels - 1);
         const int octave = level / 4;
-        kernels::MainLevel l;
         l.frames[0] = set.banks[(size_t) b0].mainFrame (0, level);
         l.frames[1] = set.banks[(size_t) b1].mainFrame (0, level);
         l.mask = (fenktable::cycleSize >> octave) - 1;
         l.scale = 1.0 / (double) (1 << octave);
-        return l;
+    };
+    auto setBanks = [&setLevel, &mip] (kernels::MainRun& r, std::pair<int, int> b) noexcept
+    {
+        setLevel (r.levels[0], mip.level0, b.first, b.second);
+        setLevel (r.levels[1], mip.level1, b.first, b.second);
+        r.twoBanks = b.second != b.first;
     };
     auto blurred = [blur] (int i) noexcept { return blur[i] > 0.0001f; };
     auto banksOf = [last] (const FrameSelection& s) noexcept
@@ -177,10 +183,7 @@ void readVoiceRun (const FenkTableSet& set, const FrameSelection* sel, const flo
     // The common case first: no blur and the same banks through the run.
     if (plan.plain && avx2 && n >= 8)
     {
-        banks = banksOf (sel[0]);
-        run.levels[0] = levelFor (mip.level0, banks.first, banks.second);
-        run.levels[1] = levelFor (mip.level1, banks.first, banks.second);
-        run.twoBanks = banks.second != banks.first;
+        setBanks (run, banksOf (sel[0]));
         const int vectorised = readMainVectors (run, sel, phases, out, n, plan.held, avx512);
         for (int i = vectorised; i < n; ++i)
             out[i] = kernels::readMainSample (run, sel[i], phases[i]);
@@ -198,9 +201,7 @@ void readVoiceRun (const FenkTableSet& set, const FrameSelection* sel, const flo
         const auto b = banksOf (sel[i]);
         if (b != banks)
         {
-            run.levels[0] = levelFor (mip.level0, b.first, b.second);
-            run.levels[1] = levelFor (mip.level1, b.first, b.second);
-            run.twoBanks = b.second != b.first;
+            setBanks (run, b);
             banks = b;
         }
         // The samples from i on without blur on the same banks.
