@@ -4,6 +4,7 @@
 #include "RenderTestFixture.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -108,6 +109,45 @@ TEST (VoiceRender, PitchBeyondTheRangeIsClamped)
     f.run (l, nullptr);
     for (float x : l)
         ASSERT_TRUE (std::isfinite (x));
+}
+
+// A voice's phase after many blocks is the sum of its per-sample steps added
+// one at a time and wrapped at 4096, to the bit: low and high notes, a bend
+// off 1 and pitch offsets.
+TEST (VoiceRender, PhaseIsTheSampleBySampleSumOfItsSteps)
+{
+    struct Case
+    {
+        double hz, bend;
+        float semitones;
+    };
+    const Case cases[] = {
+        { 55.0, 1.0, 0.0f }, { 440.0, 1.0, 0.0f }, { 3520.3, 1.0594630943592953, 0.0f },
+        { 12543.85, 1.0, -7.5f }, { 261.6, 0.97, 3.25f }, { 8.2, 1.0, -0.125f },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << c.hz << " Hz, bend " << c.bend << ", " << c.semitones << " semitones");
+        RenderFixture f;
+        f.settings.pitch.setCurrentAndTargetValue (c.semitones);
+        auto& v = f.startVoice (c.hz);
+        v.bendRatio = c.bend;
+        v.phase = 17.25;
+        const double increment = v.phaseIncrement;
+        std::vector<float> l (12000, 0.0f);
+        f.run (l, nullptr, 500);
+        ASSERT_TRUE (v.isActive());
+
+        const double ratio = std::exp2 ((double) c.semitones / 12.0);
+        double phase = 17.25;
+        for (size_t i = 0; i < l.size(); ++i)
+        {
+            phase += ratio * increment * c.bend;
+            if (phase >= 4096.0)
+                phase -= 4096.0;
+        }
+        EXPECT_EQ (0, std::memcmp (&phase, &v.phase, sizeof (double))) << phase << " vs " << v.phase;
+    }
 }
 
 // The render runs each voice through a stretch of samples at a time. Single-
