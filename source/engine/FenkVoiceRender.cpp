@@ -892,6 +892,31 @@ void FenkVoiceRender::advanceVoice (FenkVoice& v, const Stretch& g, const FenkRe
 
 namespace
 {
+// One voice's amplifier through a stretch, added into sums (right null: one
+// channel for both): restrict parameters, so that the compiler vectorises
+// the loops.
+void amplifyInto (const float* __restrict gain, const float* __restrict left, const float* __restrict right,
+                  const bool* __restrict stereo, const float* __restrict panL, const float* __restrict panR,
+                  float* __restrict sumL, float* __restrict sumR, int n) noexcept
+{
+    if (right == nullptr)
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            const float y = gain[i] * left[i];
+            sumL[i] += y * panL[i];
+            sumR[i] += y * panR[i];
+        }
+        return;
+    }
+    for (int i = 0; i < n; ++i)
+    {
+        const float r = stereo[i] ? right[i] : left[i];
+        sumL[i] += gain[i] * left[i] * panL[i];
+        sumR[i] += gain[i] * r * panR[i];
+    }
+}
+
 // Filter 1's LADDERs of a group run side by side in the samples where filter 1
 // runs alone: the block kernel on one or both channels, the SSE2 lanes on one.
 template <class Stretch>
@@ -1107,6 +1132,8 @@ void FenkVoiceRender::filterAndSum (FenkVoice* const* voices, VoiceRun* runs, in
             y *= g.typeFade[i];
         return g.section[i] < 1.0f ? x + (y - x) * g.section[i] : y;
     };
+    // Each voice's filtered samples, for the amplifier after the filters.
+    float wetL[fenkfilter::maxLanes][Stretch::maxLength], wetR[fenkfilter::maxLanes][Stretch::maxLength];
     for (int i = 0; i < g.length; ++i)
     {
         float left[fenkfilter::maxLanes], right[fenkfilter::maxLanes];
@@ -1197,30 +1224,21 @@ void FenkVoiceRender::filterAndSum (FenkVoice* const* voices, VoiceRun* runs, in
             }
         }
 
-        // 20. Amplifier, the voices in pool order. The shared sum is held in
-        // a local for the sample (same order, same bits) rather than added
-        // through memory voice by voice; a voice with its own effect
-        // buffers adds into those.
-        float sumL = g.sumL[i], sumR = g.sumR[i];
         for (int k = 0; k < count; ++k)
         {
             if (i >= runs[k].length)
                 continue;
-            const auto& run = runs[k];
-            const float l = run.voiceGain[i] * left[k] * run.panL[i];
-            const float r = run.voiceGain[i] * right[k] * run.panR[i];
-            if (run.effectL != nullptr)
-                run.effectL[i] += l;
-            else
-                sumL += l;
-            if (run.effectR != nullptr)
-                run.effectR[i] += r;
-            else
-                sumR += r;
+            wetL[k][i] = left[k];
+            wetR[k][i] = right[k];
         }
-        g.sumL[i] = sumL;
-        g.sumR[i] = sumR;
     }
+
+    // 20. Amplifier, after the filters: voice by voice in pool order, each
+    // through the whole stretch. Every sample's sum still adds the voices in
+    // pool order (the same bits), without one chain of additions across the
+    // group per sample; a voice with its own effect buffers adds into those.
+    for (int k = 0; k < count; ++k)
+        addAmplified (runs[k], wetL[k], g.anyStereo ? wetR[k] : nullptr, g);
 }
 
 bool FenkVoiceRender::filtersPassThrough (Stretch& g, const FenkRenderSettings& s) const noexcept
@@ -1236,32 +1254,11 @@ bool FenkVoiceRender::filtersPassThrough (Stretch& g, const FenkRenderSettings& 
     return true;
 }
 
-namespace
+void FenkVoiceRender::addAmplified (const VoiceRun& run, const float* left, const float* right, Stretch& g) noexcept
 {
-// addDry's amplifier where the oscillator passes as it is (right null: mono
-// reads): restrict parameters, so that the compiler vectorises the loops.
-void addDryDirect (const float* __restrict gain, const float* __restrict left, const float* __restrict right,
-                   const bool* __restrict stereo, const float* __restrict panL, const float* __restrict panR,
-                   float* __restrict sumL, float* __restrict sumR, int n) noexcept
-{
-    if (right == nullptr)
-    {
-        for (int i = 0; i < n; ++i)
-        {
-            const float y = gain[i] * left[i];
-            sumL[i] += y * panL[i];
-            sumR[i] += y * panR[i];
-        }
-        return;
-    }
-    for (int i = 0; i < n; ++i)
-    {
-        const float r = stereo[i] ? right[i] : left[i];
-        sumL[i] += gain[i] * left[i] * panL[i];
-        sumR[i] += gain[i] * r * panR[i];
-    }
+    amplifyInto (run.voiceGain, left, right, g.stereo, run.panL, run.panR, run.effectL != nullptr ? run.effectL : g.sumL,
+                 run.effectR != nullptr ? run.effectR : g.sumR, run.length);
 }
-} // namespace
 
 void FenkVoiceRender::addDry (const VoiceRun& run, Stretch& g, const FenkRenderSettings& s) const noexcept
 {
@@ -1278,9 +1275,7 @@ void FenkVoiceRender::addDry (const VoiceRun& run, Stretch& g, const FenkRenderS
     {
         // The section fully in or off: the oscillator as it is, in loops
         // the compiler vectorises.
-        addDryDirect (run.voiceGain, run.outL, g.anyStereo ? run.outR : nullptr, g.stereo, run.panL, run.panR,
-                      run.effectL != nullptr ? run.effectL : g.sumL, run.effectR != nullptr ? run.effectR : g.sumR,
-                      run.length);
+        addAmplified (run, run.outL, g.anyStereo ? run.outR : nullptr, g);
         return;
     }
     float* outL = run.effectL != nullptr ? run.effectL : g.sumL;

@@ -240,6 +240,10 @@ private:
     bool filtersPassThrough (Stretch& g, const FenkRenderSettings& s) const noexcept;
     // One voice's amplifier and pan through such a stretch, added into g's sums.
     void addDry (const VoiceRun& run, Stretch& g, const FenkRenderSettings& s) const noexcept;
+    // The amplifier and pan of a voice's samples left / right (right null:
+    // left for both) through the stretch, added into g's sums or the
+    // voice's effect buffers.
+    static void addAmplified (const VoiceRun& run, const float* left, const float* right, Stretch& g) noexcept;
     // Filter 1's LADDER of the group on one channel through ladderBlock from
     // sample start to the end of the samples where filter 1 runs alone with
     // the same stereo flag; returns that end.
