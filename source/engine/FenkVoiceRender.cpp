@@ -971,9 +971,20 @@ int FenkVoiceRender::runLadderBlock (FenkVoice* const* voices, const VoiceRun* r
         ends[k] = std::clamp (runs[k].length - start, 0, length);
         const float keyBase = (v.pitch - s.keytrackAnchor) / 12.0f;
         const float heldExponent = keyBase * g.key1[start];
-        bool levelsFinite = true;
-        for (int n = 0; n < ends[k]; ++n)
-            levelsFinite = levelsFinite && std::isfinite (runs[k].envLevel[start + n]);
+        // Asked only where the cutoff holds. The exponent bits of every
+        // level are looked at (no early exit, no library test per sample),
+        // so that the loop vectorises.
+        auto levelsFinite = [&runs, &ends, k, start] () noexcept
+        {
+            uint32_t nonFinite = 0;
+            for (int n = 0; n < ends[k]; ++n)
+            {
+                uint32_t bits;
+                std::memcpy (&bits, &runs[k].envLevel[start + n], sizeof (bits));
+                nonFinite |= (bits & 0x7f800000u) == 0x7f800000u ? 1u : 0u;
+            }
+            return nonFinite == 0;
+        };
         if (runs[k].ramped)
         {
             for (int n = 0; n < ends[k]; ++n)
@@ -983,7 +994,7 @@ int FenkVoiceRender::runLadderBlock (FenkVoice* const* voices, const VoiceRun* r
             }
             continue;
         }
-        if (cutoffHolds && levelsFinite && ends[k] > 0)
+        if (cutoffHolds && ends[k] > 0 && levelsFinite())
         {
             const float fc = ladderCutoffHz (state, g.cutoff1[start], 0.0f, heldExponent, runs[k].envLevel[start], rate);
             for (int n = 0; n < ends[k]; ++n)
