@@ -577,10 +577,12 @@ void FenkVoiceRender::advanceVoice (FenkVoice& v, const Stretch& g, const FenkRe
     const bool followsAhead = follows && routes->followerFeedback;
     if (followsAhead)
         vm::runSampleFollowers (v, *routes, nullptr, length, rate, mod.values);
-    float detuneAmount[maxLength];
+    // The detune amount at sample i (asked only while the detune moves).
     const bool detuneVaries = s.perVoice.unisonDetune && mod.routed[vm::unisonDetune];
-    for (int i = 0; i < length; ++i)
-        detuneAmount[i] = std::clamp (s.unisonDetune + (detuneVaries ? mod.at (vm::unisonDetune, i) : 0.0f), 0.0f, 50.0f);
+    auto detuneAmount = [&s, &mod, detuneVaries] (int i) noexcept
+    {
+        return std::clamp (s.unisonDetune + (detuneVaries ? mod.at (vm::unisonDetune, i) : 0.0f), 0.0f, 50.0f);
+    };
 
     // 1. Level and pan toward the per-block targets: one-pole steps, until
     // a step leaves the value's bits unchanged (every later one repeats it).
@@ -608,9 +610,15 @@ void FenkVoiceRender::advanceVoice (FenkVoice& v, const Stretch& g, const FenkRe
         voiceGain[i] = ampLevel[i] * gain[i];
 
     // 10. The voice's position (for the pan and the display).
-    float voicePos[maxLength];
-    for (int i = 0; i < length; ++i)
-        voicePos[i] = s.perVoice.position ? std::clamp (mod.at (vm::position, i) + g.pos[i], 0.0f, 1.0f) : g.pos[i];
+    // The stretch's own positions unless the position has per-voice routes.
+    float ownPos[maxLength];
+    const float* voicePos = g.pos;
+    if (s.perVoice.position)
+    {
+        for (int i = 0; i < length; ++i)
+            ownPos[i] = std::clamp (mod.at (vm::position, i) + g.pos[i], 0.0f, 1.0f);
+        voicePos = ownPos;
+    }
     v.position = voicePos[length - 1];
 
     // The voice's own frame selection where its position moves per voice
@@ -722,7 +730,7 @@ void FenkVoiceRender::advanceVoice (FenkVoice& v, const Stretch& g, const FenkRe
     bool moving = true;
     for (; done < length && moving; ++done)
     {
-        moving = stepDetune (detuneAmount[done]);
+        moving = stepDetune (detuneAmount (done));
         stepGlide();
         moving = moving || v.gliding || (detuneVaries && v.unisonPosition != 0.0f);
         phases[done] = v.phase;
