@@ -352,6 +352,7 @@ void FenkVoiceRender::prepareStretch (Stretch& g, FenkTableGenerator& generator,
     g.releasePrevious = false;
     g.applySettings = false;
     float pos = 0.0f;
+    float lastPosL = 0.0f, lastPosR = 0.0f; // the previous sample's read positions
     layers.beginStretch (g.layers, s);
 
     while (g.length < maxLength)
@@ -425,7 +426,9 @@ void FenkVoiceRender::prepareStretch (Stretch& g, FenkTableGenerator& generator,
         const float semitones = std::clamp (s.pitch.getNextValue() + (s.perSample.pitch ? globalSampleSum (targetPitch) : 0.0f),
                                             -144.0f, 144.0f);
         g.semitones[i] = semitones;
-        g.pitchRatio[i] = std::exp2 ((double) semitones / 12.0);
+        g.pitchRatio[i] = i > 0 && std::memcmp (&semitones, &g.semitones[i - 1], sizeof (float)) == 0
+                        ? g.pitchRatio[i - 1]
+                        : std::exp2 ((double) semitones / 12.0);
 
         // 7. The smoothed gain modulation, for the output gain after the voices.
         const float gainTarget = s.perSample.gain ? globalSampleSum (targetGain) : 0.0f;
@@ -451,13 +454,29 @@ void FenkVoiceRender::prepareStretch (Stretch& g, FenkTableGenerator& generator,
             g.panB[i] = b + mb;
         }
 
-        if (g.hasCurrent)
+        // The sets hold through the stretch: a sample whose read positions
+        // are the previous sample's (to the bit) takes its selections.
+        const bool samePositions = i > 0 && g.stereo[i - 1] == stereoRead && std::memcmp (&posL, &lastPosL, sizeof (float)) == 0
+                                && std::memcmp (&posR, &lastPosR, sizeof (float)) == 0;
+        lastPosL = posL;
+        lastPosR = posR;
+        if (g.hasCurrent && samePositions)
+        {
+            g.selL[i] = g.selL[i - 1];
+            g.selR[i] = g.selR[i - 1];
+        }
+        else if (g.hasCurrent)
         {
             const float a1 = axisValue (*current, 0), a2 = axisValue (*current, 1);
             g.selL[i] = fenkwave::selectFrames (*current, posL, a1, a2);
             g.selR[i] = stereoRead ? fenkwave::selectFrames (*current, posR, a1, a2) : g.selL[i];
         }
-        if (g.hasPrevious)
+        if (g.hasPrevious && samePositions)
+        {
+            g.prevL[i] = g.prevL[i - 1];
+            g.prevR[i] = g.prevR[i - 1];
+        }
+        else if (g.hasPrevious)
         {
             const float a1 = axisValue (*previous, 0), a2 = axisValue (*previous, 1);
             g.prevL[i] = fenkwave::selectFrames (*previous, posL, a1, a2);
@@ -1383,23 +1402,27 @@ void FenkVoiceRender::render (FenkVoicePool& pool, FenkTableGenerator& generator
         }
 
         // The voices in pool order, so that each sample's sum adds them in
-        // the same order as a sample-by-sample pass would.
-        for (int vi = 0; vi < numVoices;)
+        // the same order as a sample-by-sample pass would: those sounding at
+        // the start of the call (no voice starts within it), skipping any
+        // that ended since, rather than every slot of the pool.
+        for (int r = 0; r < numRendered;)
         {
             FenkVoice* group[fenkfilter::maxLanes];
             int count = 0;
-            for (; vi < numVoices && count < fenkfilter::maxLanes; ++vi)
-                if (pool[vi].isActive())
-                {
-                    group[count] = &pool[vi];
-                    advanceVoice (pool[vi], g, s, done == 0, runs[count]);
-                    auto& run = runs[count];
-                    run.effectL = toEffects ? pool[vi].effectLeft.data() + done : nullptr;
-                    run.effectR = toEffects ? pool[vi].effectRight.data() + done : nullptr;
-                    if (toEffects && run.length > 0)
-                        pool[vi].hasAudio = true;
-                    ++count;
-                }
+            for (; r < numRendered && count < fenkfilter::maxLanes; ++r)
+            {
+                auto& voice = pool[rendered[r]];
+                if (! voice.isActive())
+                    continue;
+                group[count] = &voice;
+                advanceVoice (voice, g, s, done == 0, runs[count]);
+                auto& run = runs[count];
+                run.effectL = toEffects ? voice.effectLeft.data() + done : nullptr;
+                run.effectR = toEffects ? voice.effectRight.data() + done : nullptr;
+                if (toEffects && run.length > 0)
+                    voice.hasAudio = true;
+                ++count;
+            }
             if (count > 0 && dry)
                 for (int k = 0; k < count; ++k)
                     addDry (runs[k], g, s);
