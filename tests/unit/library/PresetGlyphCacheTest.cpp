@@ -219,16 +219,17 @@ TEST_F (PresetGlyphCache, AWaitingMapResultIsReplacedByTheNextOne)
     auto record = [&] (fenkfp::FenkPcaResult r) { delivered.push_back (std::move (r)); };
 
     // Without the message loop running, the first result waits in its slot
-    // until the second one replaces it.
+    // until the second one replaces it. A glyph job queued behind each map
+    // job shows when that job has finished: the thread takes jobs in order.
     for (std::uint64_t gen : { 10u, 11u })
     {
         cache.requestPca ({ a.getFullPathName(), b.getFullPathName(), temp.folder.getChildFile ("none").getFullPathName() },
                           gen, record);
-        waitUntilTaken (cache);
-        const auto end = Clock::now() + std::chrono::seconds (10);
-        while ((cache.getOrRequest (a) == nullptr || cache.getOrRequest (b) == nullptr) && Clock::now() < end)
+        const auto marker = writePreset ("marker" + juce::String (gen) + ".fenkpreset", {});
+        const auto end = Clock::now() + std::chrono::seconds (20);
+        while (cache.getOrRequest (marker) == nullptr && Clock::now() < end)
             std::this_thread::sleep_for (std::chrono::milliseconds (2));
-        std::this_thread::sleep_for (std::chrono::milliseconds (300));
+        ASSERT_NE (cache.getOrRequest (marker), nullptr);
     }
     pumpUntil ([&] { return ! delivered.empty(); });
     pumpUntil ([] { return false; }, 200);
