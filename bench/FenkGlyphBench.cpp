@@ -17,14 +17,10 @@ namespace
 {
 std::unique_ptr<juce::XmlElement> preset (std::initializer_list<std::pair<const char*, double>> params)
 {
-    auto root = std::make_unique<juce::XmlElement> ("FENK");
+    fenkfp::ParamMap map;
     for (const auto& [id, value] : params)
-    {
-        auto* p = root->createNewChildElement ("PARAM");
-        p->setAttribute ("id", id);
-        p->setAttribute ("value", value);
-    }
-    return root;
+        map[id] = value;
+    return fenkfp::presetXmlFromParams (map);
 }
 } // namespace
 

@@ -172,6 +172,18 @@ ParamMap readParamMap (const juce::XmlElement& root)
     return map;
 }
 
+std::unique_ptr<juce::XmlElement> presetXmlFromParams (const ParamMap& map)
+{
+    auto root = std::make_unique<juce::XmlElement> ("FENK");
+    for (const auto& [id, value] : map)
+    {
+        auto* param = root->createNewChildElement ("PARAM");
+        param->setAttribute ("id", id);
+        param->setAttribute ("value", value);
+    }
+    return root;
+}
+
 float presetValue (const ParamMap& map, const juce::String& id, const juce::AudioProcessorValueTreeState& tree)
 {
     if (auto it = map.find (id); it != map.end())

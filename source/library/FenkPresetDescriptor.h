@@ -4,6 +4,7 @@
 
 #include <array>
 #include <map>
+#include <memory>
 #include <vector>
 
 // The preset descriptor: 110 numbers in 0..1 that summarise how a preset
@@ -33,6 +34,11 @@ using EffectBypass = std::array<bool, numRackEffects>;
 // with the same ID. A value that is no finite number counts as not stored, so
 // the parameter keeps its default.
 ParamMap readParamMap (const juce::XmlElement& root);
+
+// A preset root ("FENK") holding one PARAM child per value, in map order:
+// what readParamMap reads back. Glyphs of presets that exist only as values
+// (variations of a sound) are rendered from it.
+std::unique_ptr<juce::XmlElement> presetXmlFromParams (const ParamMap& map);
 
 // The preset's value for `id`; when the preset stores none, the parameter's
 // default in real units; 0 for an ID the tree doesn't know.

@@ -32,17 +32,13 @@ private:
 
 using ParamList = std::initializer_list<std::pair<const char*, double>>;
 
-// A preset root ("FENK") with one PARAM child per entry, in order.
+// A preset root ("FENK") with one PARAM child per entry.
 inline std::unique_ptr<juce::XmlElement> presetRoot (ParamList params = {})
 {
-    auto root = std::make_unique<juce::XmlElement> ("FENK");
+    fenkfp::ParamMap map;
     for (const auto& [id, value] : params)
-    {
-        auto* p = root->createNewChildElement ("PARAM");
-        p->setAttribute ("id", id);
-        p->setAttribute ("value", value);
-    }
-    return root;
+        map[id] = value;
+    return fenkfp::presetXmlFromParams (map);
 }
 
 // Adds one "r" route to the root's "modRoutings" child.

@@ -317,3 +317,15 @@ TEST_F (PresetDescriptor, PhrasesNameTheDimensionsTheyBelongTo)
         EXPECT_EQ (phrases[(size_t) raised], s.phrase) << s.id;
     }
 }
+
+TEST (PresetParamXml, ValuesSurviveTheTripThroughXml)
+{
+    const fenkfp::ParamMap map = { { "bright", 0.1 }, { "cutoff", 1.0 / 3.0 }, { "seed", -123456789.0 },
+                                   { "tiny", 1.0e-300 }, { "big", 1.0e300 }, { "zero", 0.0 } };
+    const auto root = fenkfp::presetXmlFromParams (map);
+    EXPECT_TRUE (root->hasTagName ("FENK"));
+    EXPECT_EQ (root->getNumChildElements(), 6);
+    EXPECT_EQ (fenkfp::readParamMap (*root), map);
+    // Written as text and parsed again, as a preset file would be.
+    EXPECT_EQ (fenkfp::readParamMap (*juce::parseXML (root->toString())), map);
+}
