@@ -21,14 +21,21 @@ float delayLine (FenkAlignmentDelay& d, float x, int delay) noexcept
     return y;
 }
 
-// Modulation targets the render adds per sample.
-constexpr int targetPosition = 0, targetCutoff = 1, targetResonance = 2, targetFiltEnv = 3, targetGain = 4, targetPitch = 6;
-constexpr int targetPan = 473, targetPanB = 474, targetF2Cutoff = 484, targetF2Resonance = 485, targetF2FiltEnv = 486;
+// The targets the render adds per sample, in the order of the settings'
+// sampleSums.
+enum SampleRow
+{
+    targetPosition, targetCutoff, targetResonance, targetFiltEnv, targetPitch, targetGain,
+    targetPan, targetPanB, targetF2Cutoff, targetF2Resonance, targetF2FiltEnv
+};
 
-// The global per-sample modulation sum of a target at the current sample.
-// The MOD slots are not evaluated per sample yet, so every sum is 0; the
-// per-sample slot evaluation replaces this.
-inline float globalSampleSum (int /*target*/) noexcept { return 0.0f; }
+// The global MOD slots' modulation sum of a target at block sample n; 0 when
+// the block does not sum it per sample.
+inline float globalSampleSum (const FenkRenderSettings& s, int row, int n) noexcept
+{
+    const float* sums = s.sampleSums[row];
+    return sums != nullptr ? sums[n] : 0.0f;
+}
 
 // A voice's per-voice modulation sums of one stretch (fenkvoicemod::runVoice);
 // 0 for targets without per-voice routes.
@@ -385,7 +392,7 @@ void FenkVoiceRender::prepareStretch (Stretch& g, FenkTableGenerator& generator,
         }
 
         // Global values of this sample.
-        pos = std::clamp (s.position.getNextValue() + globalSampleSum (targetPosition), 0.0f, 1.0f);
+        pos = std::clamp (s.position.getNextValue() + globalSampleSum (s, targetPosition, blockIndex + i), 0.0f, 1.0f);
         g.pos[i] = pos;
         const float spread = s.posSpread.getNextValue();
         g.spread[i] = spread;
@@ -399,15 +406,15 @@ void FenkVoiceRender::prepareStretch (Stretch& g, FenkTableGenerator& generator,
 
         // 4. Filter values with their global per-sample modulation (filter 2's
         // only where those targets have such routes).
-        g.cutoff1[i] = std::clamp (s.cutoff.getNextValue() + globalSampleSum (targetCutoff), 0.0f, 1.0f);
-        g.res1[i] = std::clamp (s.resonance.getNextValue() + globalSampleSum (targetResonance), 0.0f, 1.0f);
-        g.amount1[i] = std::clamp (s.filtEnv.getNextValue() + globalSampleSum (targetFiltEnv), -1.0f, 1.0f);
+        g.cutoff1[i] = std::clamp (s.cutoff.getNextValue() + globalSampleSum (s, targetCutoff, blockIndex + i), 0.0f, 1.0f);
+        g.res1[i] = std::clamp (s.resonance.getNextValue() + globalSampleSum (s, targetResonance, blockIndex + i), 0.0f, 1.0f);
+        g.amount1[i] = std::clamp (s.filtEnv.getNextValue() + globalSampleSum (s, targetFiltEnv, blockIndex + i), -1.0f, 1.0f);
         g.key1[i] = s.keytrack.getNextValue();
-        g.cutoff2[i] = std::clamp (s.f2Cutoff.getNextValue() + (s.perSample.f2Cutoff ? globalSampleSum (targetF2Cutoff) : 0.0f),
+        g.cutoff2[i] = std::clamp (s.f2Cutoff.getNextValue() + (s.perSample.f2Cutoff ? globalSampleSum (s, targetF2Cutoff, blockIndex + i) : 0.0f),
                                    0.0f, 1.0f);
-        g.res2[i] = std::clamp (s.f2Resonance.getNextValue() + (s.perSample.f2Resonance ? globalSampleSum (targetF2Resonance) : 0.0f),
+        g.res2[i] = std::clamp (s.f2Resonance.getNextValue() + (s.perSample.f2Resonance ? globalSampleSum (s, targetF2Resonance, blockIndex + i) : 0.0f),
                                 0.0f, 1.0f);
-        g.amount2[i] = std::clamp (s.f2FiltEnv.getNextValue() + (s.perSample.f2FiltEnv ? globalSampleSum (targetF2FiltEnv) : 0.0f),
+        g.amount2[i] = std::clamp (s.f2FiltEnv.getNextValue() + (s.perSample.f2FiltEnv ? globalSampleSum (s, targetF2FiltEnv, blockIndex + i) : 0.0f),
                                    -1.0f, 1.0f);
         g.key2[i] = s.f2Keytrack.getNextValue();
         g.w1[i] = s.filter1Weight.getNextValue();
@@ -423,7 +430,7 @@ void FenkVoiceRender::prepareStretch (Stretch& g, FenkTableGenerator& generator,
         }
 
         // 6. Pitch.
-        const float semitones = std::clamp (s.pitch.getNextValue() + (s.perSample.pitch ? globalSampleSum (targetPitch) : 0.0f),
+        const float semitones = std::clamp (s.pitch.getNextValue() + (s.perSample.pitch ? globalSampleSum (s, targetPitch, blockIndex + i) : 0.0f),
                                             -144.0f, 144.0f);
         g.semitones[i] = semitones;
         g.pitchRatio[i] = i > 0 && std::memcmp (&semitones, &g.semitones[i - 1], sizeof (float)) == 0
@@ -431,7 +438,7 @@ void FenkVoiceRender::prepareStretch (Stretch& g, FenkTableGenerator& generator,
                         : std::exp2 ((double) semitones / 12.0);
 
         // 7. The smoothed gain modulation, for the output gain after the voices.
-        const float gainTarget = s.perSample.gain ? globalSampleSum (targetGain) : 0.0f;
+        const float gainTarget = s.perSample.gain ? globalSampleSum (s, targetGain, blockIndex + i) : 0.0f;
         if (gainTarget != 0.0f || gainMod != 0.0f)
             gainMod = smoothToward (gainMod, gainTarget, onePole3ms, 1.0e-9f);
         if ((size_t) (blockIndex + i) < gainModBuffer.size())
@@ -440,8 +447,8 @@ void FenkVoiceRender::prepareStretch (Stretch& g, FenkTableGenerator& generator,
         // 8. Pan A and B while per-sample panning runs.
         if (panOn)
         {
-            const float targetA = s.perSample.pan ? globalSampleSum (targetPan) : 0.0f;
-            const float targetB = s.perSample.panB ? globalSampleSum (targetPanB) : 0.0f;
+            const float targetA = s.perSample.pan ? globalSampleSum (s, targetPan, blockIndex + i) : 0.0f;
+            const float targetB = s.perSample.panB ? globalSampleSum (s, targetPanB, blockIndex + i) : 0.0f;
             if (s.perSample.pan || panModA != 0.0f)
                 panModA = smoothToward (panModA, targetA, onePole3ms, 1.0e-9f);
             if (s.perSample.panB || panModB != 0.0f)

@@ -55,13 +55,18 @@ struct FenkRenderSettings
     // What the modulation of this block reaches. perSample: targets with
     // global per-sample routes (their sums are added per sample). perVoice:
     // targets with per-voice routes; perVoice.any when any per-voice route
-    // exists at all. (Set by the modulation's block evaluation once the MOD
-    // slots run per sample and per voice; all clear until then.)
+    // exists at all.
     struct PerSampleRoutes
     {
         bool pitch = false, gain = false, pan = false, panB = false;
         bool f2Cutoff = false, f2Resonance = false, f2FiltEnv = false;
     } perSample;
+    // The global MOD slots' modulation sums of the targets summed per sample
+    // this block, one value per block sample, in the order position, cutoff,
+    // resonance, filtenv, pitch, gain, pan, pan_b, f2_cutoff, f2_resonance,
+    // f2_filtenv; null for a target the block modulates through its ramp
+    // instead. The audio callback fills each stretch before the render reads it.
+    const float* sampleSums[11] {};
     struct PerVoiceRoutes
     {
         bool any = false, position = false, pitch = false, pan = false, panB = false, voiceLevel = false;

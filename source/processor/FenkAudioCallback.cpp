@@ -33,6 +33,7 @@ void FenkAudioProcessor::renderVoices (juce::AudioBuffer<float>& buffer, int sta
     // The block start's TIME curves were placed with the block modulation.
     if (start > 0)
         updateTimeRemaps (start);
+    runSampleModulation (start + count);
     voiceRender.render (voicePool, tableGenerator, renderSettings, left, right, start, count);
 }
 
@@ -279,6 +280,7 @@ void FenkAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
     }
     if (pos < n)
         renderVoices (buffer, pos, n - pos);
+    runSampleModulation (n);
     runVoiceFollowers (n);
     advanceTimeRemapClocks (n);
     followListenPitch (n);

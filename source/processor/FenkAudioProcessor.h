@@ -37,6 +37,7 @@
 #include "processor/FenkListenInput.h"
 #include "processor/FenkRezPartials.h"
 #include "processor/FenkBlockModulator.h"
+#include "processor/FenkSampleModulation.h"
 #include "processor/FenkModTargetRanges.h"
 #include "processor/FenkMidiIntake.h"
 #include "processor/FenkNoteTuning.h"
@@ -624,6 +625,9 @@ public:
     void prepareModBlock (double sampleRate, int maxBlock);
     void runModBlock (int numSamples, double sampleRate, double bpm) noexcept;
     void finishModBlock (const juce::AudioBuffer<float>& buffer, int numSamples, int channels) noexcept;
+    // Audio thread: the per-sample sums and slot clocks up to block sample
+    // end (exclusive), before the voices render up to there.
+    void runSampleModulation (int end) noexcept;
     // Before the block clears its buffer: the side chain for the FOLLOW slots.
     void captureModSideChain (const juce::AudioBuffer<float>& buffer, int numSamples) noexcept;
 
@@ -685,6 +689,9 @@ public:
     // the voice fed them and store the value the voice reads next block.
     void runVoiceFollowers (int numSamples) noexcept;
     fenkvoicemod::Routes voiceModRoutes;
+    // The global slots at audio rate: the per-sample sums of the targets the
+    // voice render sums per sample, filled before each stretch renders.
+    FenkSampleModulation sampleModulation;
     // halfSpan of the target for a bipolar slot, twice that for a unipolar one.
     float modDepthScale (int slot, int target) const noexcept;
     // The block-rate remap of value x on the route (slot and target clamped).

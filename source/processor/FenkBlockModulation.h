@@ -30,6 +30,12 @@ enum : int
     voiceLevel = 568,
     count = 569
 };
+
+// The targets the voice render can sum per sample from the global MOD slots,
+// in the order of the global weight rows: position, cutoff, resonance,
+// filtenv, then pitch, gain, pan, pan_b, f2_cutoff, f2_resonance, f2_filtenv.
+constexpr int numSampleRows = 11;
+constexpr int sampleRowTarget[numSampleRows] = { 0, 1, 2, 3, 6, 4, 473, 474, 484, 485, 486 };
 } // namespace fenkblocktarget
 
 // What the block-rate modulation hands the per-block settings: each target's
@@ -60,6 +66,22 @@ struct FenkBlockModulation
     bool panPerSample = false, panBPerSample = false;
     // A wavetable target (32..69) is modulated: the tables need rebuilding.
     bool wavetableModulated = false;
+    // Bit r: the target of sample row r is summed per sample by the voice
+    // render this block; its block value then leaves the offset out (add and
+    // range give the curved value). pitchSampleSwing: the semitones that sum
+    // may reach (weights and the rest of the offset, either block's).
+    std::uint32_t sampleRows = 0;
+    float pitchSampleSwing = 0.0f;
+
+    bool isSampleTarget (int target) const noexcept
+    {
+        if (sampleRows == 0)
+            return false;
+        for (int r = 0; r < fenkblocktarget::numSampleRows; ++r)
+            if (fenkblocktarget::sampleRowTarget[r] == target)
+                return (sampleRows >> r & 1u) != 0;
+        return false;
+    }
 
     float offset (int target) const noexcept
     {
@@ -81,14 +103,14 @@ struct FenkBlockModulation
     float add (int target, float curved) const noexcept
     {
         const float o = offset (target);
-        if (o == 0.0f)
+        if (o == 0.0f || isSampleTarget (target))
             return curved;
         return ranges != nullptr ? ranges->applyModOrAdd (target, curved, o) : curved + o;
     }
     float range (int target, float curved) const noexcept
     {
         const float o = offset (target);
-        if (o == 0.0f)
+        if (o == 0.0f || isSampleTarget (target))
             return curved;
         return ranges != nullptr ? ranges->applyModulation (target, curved, o) : curved + o;
     }

@@ -94,6 +94,7 @@ void FenkBlockModulator::evaluate (const Inputs& in) noexcept
         for (int j = 0; j < numSlots; ++j)
             previousVoiceRows[r][j] = voiceWeights[j][r];
     previousPadOffsets = padOffsets;
+    std::memcpy (previousRowRest, rowRest, sizeof (rowRest));
 
     offsets.fill (0.0f);
     modulated.fill (false);
@@ -101,6 +102,7 @@ void FenkBlockModulator::evaluate (const Inputs& in) noexcept
     padOffsets.fill (0.0f);
     std::memset (globalWeights, 0, sizeof (globalWeights));
     std::memset (voiceWeights, 0, sizeof (voiceWeights));
+    std::memset (rowRest, 0, sizeof (rowRest));
     flags = {};
     anyPerVoiceRoute = false;
     missingValues = 0;
@@ -191,6 +193,8 @@ void FenkBlockModulator::evaluate (const Inputs& in) noexcept
 
             if (row >= 0 && ! marked[(size_t) j])
                 globalWeights[row][j] = w;
+            else if (row >= 0)
+                rowRest[row] += c;
             if (marked[(size_t) j] && voiceRow)
                 voiceWeights[j][t] = w;
             // The global-sum entry (for the LISTEN match): what the global slots
@@ -237,6 +241,12 @@ void FenkBlockModulator::evaluate (const Inputs& in) noexcept
         f.pitchGlobalDepth += finiteOr (std::abs (globalWeights[4][j]), 0.0f); // row 4 is "pitch"
 
     padEdges (in, wavetable);
+    for (int r = 0; r < numGlobalRows; ++r)
+    {
+        const float p = padOffsets[(size_t) globalRowTarget[r]];
+        if (std::abs (p) >= 1.0e-12f)
+            rowRest[r] += p;
+    }
 
     for (int t = 0; t < numTargets; ++t)
         offsets[(size_t) t] = ranges.limitOffset (t, offsets[(size_t) t]);
@@ -336,6 +346,7 @@ void FenkBlockModulator::finishFlags (const Inputs& in) noexcept
             for (int j = 0; j < numSlots; ++j)
                 previousVoiceRows[r][j] = voiceWeights[j][r];
         previousPadOffsets = padOffsets;
+        std::memcpy (previousRowRest, rowRest, sizeof (rowRest));
     }
 
     auto rowsDiffer = [this] (int first, int last) noexcept

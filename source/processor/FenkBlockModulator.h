@@ -30,8 +30,8 @@ public:
     using Engine = FenkModBlock::Engine;
 
     // The global weight rows: targets 0..3 and the seven per-sample targets.
-    static constexpr int numGlobalRows = 11;
-    static constexpr int globalRowTarget[numGlobalRows] = { 0, 1, 2, 3, 6, 4, 473, 474, 484, 485, 486 };
+    static constexpr int numGlobalRows = fenkblocktarget::numSampleRows;
+    static constexpr const int* globalRowTarget = fenkblocktarget::sampleRowTarget;
     static constexpr int firstPerSampleRow = 4; // pitch, gain, pan, pan_b, f2_cutoff, f2_resonance, f2_filtenv
 
     struct Inputs
@@ -67,6 +67,10 @@ public:
     std::array<float, numTargets> padOffsets {}, previousPadOffsets {};
     float globalWeights[numGlobalRows][numSlots] {};
     float previousGlobalWeights[numGlobalRows][numSlots] {};
+    // Per global row: the part of the target's offset the weight rows do not
+    // carry (the per-voice slots' block values and the X/Y pad edges), before
+    // the offset limit; and the previous block's.
+    float rowRest[numGlobalRows] {}, previousRowRest[numGlobalRows] {};
     float voiceWeights[numSlots][numTargets] {};      // per-voice rows of the marked slots, 0 for the others
     float previousVoiceRows[4][numSlots] {};          // rows 0..3 of the previous block
     std::array<float, numSlots> slotValues {}, previousSlotValues {};

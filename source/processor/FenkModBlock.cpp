@@ -395,6 +395,10 @@ void FenkModBlock::evaluate (Engine& e, const Inputs& in) noexcept
     const int64_t newestSerial = c.newest != nullptr ? (int64_t) c.newest->stamp : -1;
 
     auto& syncMult = syncMultOf (in);
+    blockRate = sr;
+    blockShapes = in.shapes;
+    blockSyncMult = &syncMult;
+    sampleClocked.fill (false);
 
     // 3. Run flags, and the MSEG restarts of a new phrase.
     const bool keysDown = in.heldKeys.held != 0, newPhrase = in.heldKeys.phraseStarted != 0;
@@ -684,17 +688,7 @@ void FenkModBlock::evaluate (Engine& e, const Inputs& in) noexcept
         float x = rt.rawValue;
         if (st.sourceType != sourceXyPad)
         {
-            if (e.funcActive (s))
-                x = evalSlotFunc (st.func, x, inputB[(size_t) s], funcThresh[(size_t) s], funcWidth[(size_t) s],
-                                  st.condOutMode, funcSlew[(size_t) s], funcProb[(size_t) s], funcEveryN[(size_t) s],
-                                  e.comparatorStates[0][(size_t) s], blockSeconds);
-            if (pairAny (st.proc[0], st.proc[1]))
-            {
-                x = applyRemapShape (procType1[(size_t) s], x, procAmount1[(size_t) s], e.procStates[0][(size_t) s][0], blockSeconds);
-                if (pairAll (st.proc[0], st.proc[1]))
-                    x = applyRemapShape (procType2[(size_t) s], x, procAmount2[(size_t) s], e.procStates[0][(size_t) s][1], blockSeconds);
-            }
-            x = e.applyPolarity (s, finiteOr (x, 0.0f));
+            x = runStages (e, s, x, 0, blockSeconds);
         }
         rt.rawValue = rt.output = finiteOr (x, 0.0f);
     }
@@ -778,57 +772,120 @@ void FenkModBlock::evaluate (Engine& e, const Inputs& in) noexcept
 }
 
 //==============================================================================
+bool FenkModBlock::isClockedSource (int type) noexcept
+{
+    return type == sourceLfo || type == sourceStep || type == sourcePachinko || type == sourceMseg || type > sourcePlay
+        || type < 0;
+}
+
+void FenkModBlock::stepClock (Engine& e, int s, int n, double stepRate,
+                              std::array<fenksync::SyncMultRuntime, numSlots>& syncMult) noexcept
+{
+    auto& rt = e.runtime[(size_t) s];
+    const auto& st = e.slots[(size_t) s];
+    double phase = rt.phase + (double) rt.phaseStep * n;
+    if (! std::isfinite (phase))
+        phase = 0.0;
+    // A pending SYNC MULT switch falls due at its phase or at the wrap.
+    auto& sm = syncMult[(size_t) s];
+    if (sm.pendingSwitch && (phase >= sm.pendingAt || phase >= 1.0))
+        sm.applyPending (rt.phaseStep);
+    const bool oneShotMseg = st.sourceType == sourceMseg && st.envMode == 1;
+    bool wrapped = false;
+    if (oneShotMseg)
+        phase = std::min (phase, 1.0);
+    else if (phase >= 1.0)
+    {
+        phase -= std::floor (phase);
+        wrapped = true;
+    }
+    rt.phase = phase;
+
+    if (st.sourceType == sourceStep)
+        e.stepSequenceValue (s, phase, rt.glideValue, stepRate);
+    else if (st.sourceType == sourcePachinko)
+        e.pachinkoStep (s, phase, pachLock[(size_t) s], pachScatter[(size_t) s], pachTilt[(size_t) s],
+                        pachGrid[(size_t) s], rt.glideValue, stepRate);
+    else if (st.sourceType != sourceMseg)
+    {
+        if (wrapped && isRandomLfoShape (rt.lfoShape))
+            e.randomStep (s);
+        if (rt.lfoShape == shapeLorenz || rt.lfoShape == shapeRossler)
+            for (int i = 0; i < n; ++i)
+                e.chaosValue (s, rt.lfoShape, rt.rateHz, true);
+    }
+}
+
+void FenkModBlock::setSampleClocked (const Engine& e, const std::array<bool, numSlots>& clocked) noexcept
+{
+    for (int s = 0; s < numSlots; ++s)
+        sampleClocked[(size_t) s] = clocked[(size_t) s] && e.active[(size_t) s] && ! perVoiceMark[(size_t) s]
+                                 && e.runtime[(size_t) s].runFlag && isClockedSource (e.slots[(size_t) s].sourceType);
+}
+
+float FenkModBlock::runStages (Engine& e, int s, float x, int set, float dt) noexcept
+{
+    const auto& st = e.slots[(size_t) s];
+    if (e.funcActive (s))
+        x = evalSlotFunc (st.func, x, inputB[(size_t) s], funcThresh[(size_t) s], funcWidth[(size_t) s],
+                          st.condOutMode, funcSlew[(size_t) s], funcProb[(size_t) s], funcEveryN[(size_t) s],
+                          e.comparatorStates[(size_t) set][(size_t) s], dt);
+    if (pairAny (st.proc[0], st.proc[1]))
+    {
+        auto& states = e.procStates[(size_t) set][(size_t) s];
+        x = applyRemapShape (procType1[(size_t) s], x, procAmount1[(size_t) s], states[0], dt);
+        if (pairAll (st.proc[0], st.proc[1]))
+            x = applyRemapShape (procType2[(size_t) s], x, procAmount2[(size_t) s], states[1], dt);
+    }
+    return e.applyPolarity (s, finiteOr (x, 0.0f));
+}
+
+float FenkModBlock::sampleOutput (Engine& e, int s) noexcept
+{
+    auto& rt = e.runtime[(size_t) s];
+    const auto& st = e.slots[(size_t) s];
+    const float dt = (float) (1.0 / blockRate);
+    float x = 0.0f;
+    if (st.sourceType == sourceStep)
+        x = e.stepValue (s);
+    else if (st.sourceType == sourcePachinko)
+        x = e.pachinkoValue (s);
+    else if (st.sourceType == sourceMseg)
+        x = blockShapes != nullptr ? sampleTable2048 (blockShapes->activeMsegTable (s), rt.phase) : 0.0f;
+    else if (rt.lfoShape == shapeLorenz || rt.lfoShape == shapeRossler)
+        x = e.chaosValue (s, rt.lfoShape, rt.rateHz, false); // the attractor moves in stepSample
+    else
+        x = e.lfoShapeValue (s, rt.lfoShape, rt.phase, dt, true, rt.rateHz);
+    x = finiteOr (x, 0.0f);
+
+    // The stages over one sample, on the second set of FUNCTION and PROC states.
+    return finiteOr (runStages (e, s, x, 1, dt), 0.0f);
+}
+
+void FenkModBlock::stepSample (Engine& e, int s) noexcept
+{
+    if (! isSampleClocked (s) || blockSyncMult == nullptr)
+        return;
+    stepClock (e, s, 1, blockRate, *blockSyncMult);
+}
+
+//==============================================================================
 void FenkModBlock::advance (Engine& e, const Inputs& in) noexcept
 {
     const int n = in.numSamples;
     if (n <= 0)
         return;
     const double sr = in.sampleRate > 0.0 && std::isfinite (in.sampleRate) ? in.sampleRate : 44100.0;
-    // One block taken as one step: the step functions glide at 1 / blockRate.
-    const double blockRate = sr / n;
+    // One block taken as one step: the step functions glide at sr / n steps per second.
+    const double stepRate = sr / n;
 
     for (int s = 0; s < numSlots; ++s)
     {
-        auto& rt = e.runtime[(size_t) s];
         const auto& st = e.slots[(size_t) s];
-        if (! e.active[(size_t) s] || perVoiceMark[(size_t) s] || ! rt.runFlag)
+        if (! e.active[(size_t) s] || perVoiceMark[(size_t) s] || ! e.runtime[(size_t) s].runFlag
+            || sampleClocked[(size_t) s] || ! isClockedSource (st.sourceType))
             continue;
-        const bool clocked = st.sourceType == sourceLfo || st.sourceType == sourceStep || st.sourceType == sourcePachinko
-                             || st.sourceType == sourceMseg || st.sourceType > sourcePlay || st.sourceType < 0;
-        if (! clocked)
-            continue;
-
-        double phase = rt.phase + (double) rt.phaseStep * n;
-        if (! std::isfinite (phase))
-            phase = 0.0;
-        // A pending SYNC MULT switch falls due at its phase or at the wrap.
-        auto& sm = syncMultOf (in)[(size_t) s];
-        if (sm.pendingSwitch && (phase >= sm.pendingAt || phase >= 1.0))
-            sm.applyPending (rt.phaseStep);
-        const bool oneShotMseg = st.sourceType == sourceMseg && st.envMode == 1;
-        bool wrapped = false;
-        if (oneShotMseg)
-            phase = std::min (phase, 1.0);
-        else if (phase >= 1.0)
-        {
-            phase -= std::floor (phase);
-            wrapped = true;
-        }
-        rt.phase = phase;
-
-        if (st.sourceType == sourceStep)
-            e.stepSequenceValue (s, phase, rt.glideValue, blockRate);
-        else if (st.sourceType == sourcePachinko)
-            e.pachinkoStep (s, phase, pachLock[(size_t) s], pachScatter[(size_t) s], pachTilt[(size_t) s],
-                            pachGrid[(size_t) s], rt.glideValue, blockRate);
-        else if (st.sourceType != sourceMseg)
-        {
-            if (wrapped && isRandomLfoShape (rt.lfoShape))
-                e.randomStep (s);
-            if (rt.lfoShape == shapeLorenz || rt.lfoShape == shapeRossler)
-                for (int i = 0; i < n; ++i)
-                    e.chaosValue (s, rt.lfoShape, rt.rateHz, true);
-        }
+        stepClock (e, s, n, stepRate, syncMultOf (in));
     }
 
     // Per-voice records: MOD ENV levels and per-voice MSEG phases.
@@ -848,7 +905,7 @@ void FenkModBlock::advance (Engine& e, const Inputs& in) noexcept
             if (st.sourceType == sourceEnv)
             {
                 if (! in.voicesRunEnvelopes)
-                    v.slotOutputs[(size_t) s] = v.modEnvs[(size_t) s].next (envRecords[(size_t) s], blockRate);
+                    v.slotOutputs[(size_t) s] = v.modEnvs[(size_t) s].next (envRecords[(size_t) s], stepRate);
             }
             else if (st.sourceType == sourceMseg && st.perVoice != 0 && in.shapes != nullptr)
             {
@@ -866,7 +923,7 @@ void FenkModBlock::advance (Engine& e, const Inputs& in) noexcept
                 vp.phase = phase;
                 vp.slewed = pachinkoStep (vp.loop, vp.random, e.pachinkoCellCount (s), phase, pachLock[(size_t) s],
                                           pachScatter[(size_t) s], pachTilt[(size_t) s], pachGrid[(size_t) s],
-                                          e.runtime[(size_t) s].glideValue, blockRate);
+                                          e.runtime[(size_t) s].glideValue, stepRate);
                 v.slotOutputs[(size_t) s] = vp.slewed;
             }
             else if (st.sourceType == sourceContext && st.perVoice != 0)

@@ -23,9 +23,10 @@
 // over CARRY), the FUNCTION, PROC and polarity stages, and each slot's depth,
 // gain and rate. Routes that modulate the slots' own keys are summed here.
 //
-// Until the voice render advances the slots sample by sample, `advance` moves
-// the global slot clocks (LFO, STEP, PACHINKO, MSEG) and the per-voice ENV
-// and MSEG records by whole blocks.
+// `advance` moves the global slot clocks (LFO, STEP, PACHINKO, MSEG) and the
+// per-voice MSEG and PACHINKO records by whole blocks; the slots marked with
+// setSampleClocked are left to the per-sample pass (sampleOutput and
+// stepSample, one sample at a time through the block).
 //
 // Thread contract: bind and prepare on the message thread while audio is
 // stopped; evaluate and advance on the audio thread only (raw parameter loads,
@@ -72,6 +73,21 @@ public:
     void evaluate (Engine& engine, const Inputs& in) noexcept;
     // Moves the slots on by the block (see above); call after evaluate.
     void advance (Engine& engine, const Inputs& in) noexcept;
+
+    // The slot's clock runs sample by sample this block (set after evaluate,
+    // before advance; advance then leaves it alone). Only an active global
+    // clocked slot with its run flag takes the mark.
+    void setSampleClocked (const Engine& engine, const std::array<bool, numSlots>& clocked) noexcept;
+    bool isSampleClocked (int slot) const noexcept { return Engine::isValidSlot (slot) && sampleClocked[(size_t) slot]; }
+    // A clocked slot's source: LFO, STEP, PACHINKO, MSEG and unknown kinds.
+    static bool isClockedSource (int sourceType) noexcept;
+    // The output of a sample-clocked slot at its present phase: the source
+    // value, then FUNCTION, PROC 1, PROC 2 (over one sample, with the block's
+    // stage settings and INPUT B) and polarity.
+    float sampleOutput (Engine& engine, int slot) noexcept;
+    // Moves a sample-clocked slot on by one sample, as advance moves the
+    // others by the block.
+    void stepSample (Engine& engine, int slot) noexcept;
     // The block's rendered output, kept as mid and side for the SELF followers
     // of the next block.
     void captureOutput (const float* left, const float* right, int numSamples) noexcept;
@@ -159,6 +175,13 @@ private:
     void census (const Inputs& in) noexcept;
     float newestVoiceValue (const Engine& engine, int slot, const Inputs& in) const noexcept;
     void fillEnvRecord (int slot, const Inputs& in) noexcept;
+    // FUNCTION, PROC 1, PROC 2 and polarity of slot s over dt seconds, on
+    // state set 0 (the block's) or 1 (the per-sample pass's).
+    float runStages (Engine& e, int slot, float x, int stateSet, float dt) noexcept;
+    // One global slot's clock over `samples` samples at `stepRate` steps per
+    // second (the step functions' glide rate).
+    void stepClock (Engine& e, int slot, int samples, double stepRate,
+                    std::array<fenksync::SyncMultRuntime, numSlots>& syncMult) noexcept;
     // The SYNC MULT of a synced global slot: choose the step and switch now or
     // at the next safe point of the cycle.
     void switchSyncMultiplier (Engine& e, int slot, const Inputs& in, bool modulated, float sum, double sampleRate) noexcept;
@@ -179,6 +202,11 @@ private:
     std::array<int, numSlots> funcEveryN {}, procType1 {}, procType2 {};
     std::array<float, numSlots> pachLock {}, pachScatter {}, pachTilt {}, pachGrid {};
     std::array<int, 128> heldNoteBuffer {};
+    // The per-sample pass's block: its slots, rate, shapes and SYNC MULT records.
+    std::array<bool, numSlots> sampleClocked {};
+    double blockRate = 44100.0;
+    const FenkModShapes* blockShapes = nullptr;
+    std::array<fenksync::SyncMultRuntime, numSlots>* blockSyncMult = nullptr;
 
     // Mid and side of the previous block's output (the SELF follower's
     // input) and a silent buffer for a missing side chain.

@@ -127,6 +127,19 @@ void FenkAudioProcessor::runBlockModulation (bool snap) noexcept
 
     renderSettings.controlRate = blockModulator.eco1;
     renderSettings.filterRamp = blockModulator.eco2;
+
+    // The targets the voice render sums per sample this block leave their
+    // offsets out of the block values.
+    sampleModulation.beginBlock (blockModulator, modTargetRanges, in.filter2Active, blockLength);
+    blockModulation.sampleRows = sampleModulation.rowMask();
+    blockModulation.pitchSampleSwing = sampleModulation.pitchSwing();
+    for (int r = 0; r < FenkSampleModulation::numRows; ++r)
+        renderSettings.sampleSums[r] = sampleModulation.row (r);
+    auto& ps = renderSettings.perSample;
+    ps.pitch = ps.gain = ps.pan = ps.panB = ps.f2Cutoff = ps.f2Resonance = ps.f2FiltEnv = false;
+    bool* const flags[] = { &ps.pitch, &ps.gain, &ps.pan, &ps.panB, &ps.f2Cutoff, &ps.f2Resonance, &ps.f2FiltEnv };
+    for (int r = FenkBlockModulator::firstPerSampleRow; r < FenkSampleModulation::numRows; ++r)
+        *flags[r - FenkBlockModulator::firstPerSampleRow] = renderSettings.sampleSums[r] != nullptr;
 }
 
 void FenkAudioProcessor::modulateFxParams (fenkfx::FxParams& p, const FenkBlockModulation& mod) const noexcept

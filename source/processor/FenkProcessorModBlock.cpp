@@ -6,6 +6,7 @@ void FenkAudioProcessor::prepareModBlock (double sr, int maxBlock)
 {
     modBlock.bind (paramCache, parameters);
     modBlock.prepare (sr, maxBlock);
+    sampleModulation.prepare (maxBlock);
 }
 
 void FenkAudioProcessor::runModBlock (int n, double sr, double bpm) noexcept
@@ -30,7 +31,16 @@ void FenkAudioProcessor::runModBlock (int n, double sr, double bpm) noexcept
     in.sideChainSamples = modBlock.sideChainSamples();
     in.voicesRunEnvelopes = true; // updateVoiceModulation hands every ENV slot to the voices
     modBlock.evaluate (modEngine, in);
+    // The slots whose routes the voice render sums per sample run their
+    // clocks sample by sample (runSampleModulation); advance moves the others.
+    modBlock.setSampleClocked (modEngine, FenkSampleModulation::clockedSlots (
+        modEngine, modBlock, blockModulator, modTargetRanges, filter2ActiveFlag.load (std::memory_order_relaxed)));
     modBlock.advance (modEngine, in);
+}
+
+void FenkAudioProcessor::runSampleModulation (int end) noexcept
+{
+    sampleModulation.runTo (modEngine, modBlock, routeRemaps, end);
 }
 
 void FenkAudioProcessor::finishModBlock (const juce::AudioBuffer<float>& buffer, int n, int channels) noexcept

@@ -206,9 +206,9 @@ void FenkRenderParameters::applyFilters (FenkRenderSettings& s, const Block& b) 
 
     // Filter 1 values.
     const auto& f1 = filters[0];
-    // Cutoff, resonance and envelope amount (and FILTER 2's, and pan below)
-    // take the block's offset in their ramp targets while the voices add no
-    // per-sample sums of their own.
+    // Cutoff, resonance and envelope amount (and FILTER 2's, pan and pitch
+    // below) take the block's offset in their ramp targets unless the voice
+    // render sums them per sample this block (add then leaves it out).
     send (s.cutoff, clampRange (0.0f, 1.0f, m.add (bt::cutoff, value (curves, f1.cutoff, 1.0f))), b.snap);
     send (s.filtEnv, clampRange (-1.0f, 1.0f, m.add (bt::filtEnv, value (curves, f1.env, 0.0f))), b.snap);
     send (s.resonance, clampRange (0.0f, 1.0f, m.add (bt::resonance, value (curves, f1.resonance, 0.0f))), b.snap);
@@ -424,7 +424,8 @@ void FenkRenderParameters::applyBodyUnisonPitch (FenkRenderSettings& s, const Bl
     // Pitch: "pitch" plus its offset plus the global bend, in semitones.
     const float bend = std::isfinite (b.pitchOffset) ? b.pitchOffset : 0.0f;
     send (s.pitch, clampRange (-144.0f, 144.0f, m.add (bt::pitch, value (curves, pitch, 0.0f)) + bend), b.snap);
-    s.pitchHeadroom = m.pitchGlobalDepth + (m.perVoicePitch ? m.pitchVoiceDepth : 0.0f);
+    const float globalSwing = m.isSampleTarget (bt::pitch) ? m.pitchSampleSwing : m.pitchGlobalDepth;
+    s.pitchHeadroom = globalSwing + (m.perVoicePitch ? m.pitchVoiceDepth : 0.0f);
 }
 
 void FenkRenderParameters::applyEnvelopes (FenkRenderSettings& s, const Block& b) const noexcept

@@ -329,6 +329,63 @@ TEST (ProcessBlockAllocation, NoAllocationWithRoutesSet)
     EXPECT_NE (p.liveOffset[(size_t) modTargetIndexOf ("cutoff")].load(), 0.0f);
 }
 
+// Global LFO (chaos and random shapes), STEP, PACHINKO and MSEG slots with
+// FUNCTION and PROC stages, their clocks stepped per sample for routes to
+// every target the voices sum per sample, and notes inside the blocks.
+TEST (ProcessBlockAllocation, NoAllocationWithSlotsSteppedPerSample)
+{
+    FenkAudioProcessor p;
+    const int block = 512;
+    p.setFilter2Active (true, nullptr);
+    p.prepareToPlay (48000.0, block);
+    const int kinds[] = { talven::sourceLfo, talven::sourceStep, talven::sourcePachinko, talven::sourceMseg,
+                          talven::sourceLfo, talven::sourceMacro };
+    const float shapes[] = { 8, 0, 0, 0, 5, 0 };
+    for (int s = 0; s < 6; ++s)
+    {
+        auto& st = p.modEngine.slots[(size_t) s];
+        p.modEngine.active[(size_t) s] = true;
+        st.sourceType = kinds[s];
+        st.perVoice = st.naturalPerVoice();
+        st.inputBType = 1;
+        st.inputBSlot = (s + 1) % 6;
+        st.func = s % 2 == 0 ? 1 + s : 0;
+        st.proc[0] = 1 + s;
+        st.proc[1] = s % 3 == 0 ? 4 : 0;
+        const juce::String prefix = "lfo" + juce::String (s + 1) + "_";
+        setPlain (p, (prefix + "depth").toRawUTF8(), 1.0f);
+        setPlain (p, (prefix + "rate").toRawUTF8(), 0.5f + 0.08f * (float) s);
+        setPlain (p, (prefix + "shape").toRawUTF8(), shapes[s]);
+        for (const char* id : { "position", "cutoff", "resonance", "filtenv", "pitch", "gain", "pan", "pan_b",
+                                "f2_cutoff", "f2_resonance", "f2_filtenv" })
+            p.setModDepth (s, modTargetIndexOf (id), s % 2 == 0 ? 0.3f : -0.2f);
+    }
+
+    juce::MidiBuffer midi;
+    midi.ensureSize (4096);
+    juce::AudioBuffer<float> buffer (2, block);
+    warmUp (p, buffer, midi);
+    const int sizes[] = { 512, 1, 17, 300, 512, 2 };
+    const int cutoff = modTargetIndexOf ("cutoff");
+    const long counted = allocationsOverBlocks (p, buffer, midi, 36, sizes, [&p, cutoff] (int k, int n, juce::MidiBuffer& m)
+    {
+        if (k == 0)
+            m.addEvent (juce::MidiMessage::noteOn (1, 36, (juce::uint8) 100), 0);
+        if (k % 3 == 0)
+            m.addEvent (juce::MidiMessage::noteOn (1, 48 + k, (juce::uint8) 100), n / 2);
+        if (k % 3 == 1)
+            m.addEvent (juce::MidiMessage::noteOff (1, 48 + k - 1), n / 3);
+        // A moving depth: the weights are interpolated across the blocks.
+        p.modEngine.depth[0][(size_t) cutoff] = k % 2 == 0 ? 0.3f : 0.6f;
+    });
+    EXPECT_EQ (counted, 0);
+    EXPECT_EQ (p.sampleModulation.rowMask(), (1u << fenkblocktarget::numSampleRows) - 1u);
+    for (int s = 0; s < 4; ++s)
+        EXPECT_TRUE (p.modBlock.isSampleClocked (s)) << s;
+    EXPECT_FALSE (p.modBlock.isSampleClocked (5)); // MACRO: its block value
+    EXPECT_TRUE (fenktest::allFinite (buffer));
+}
+
 // All four effects inside the voices, chords with releases (tails), and the
 // effects' POLY switches and on-switches moving between blocks.
 TEST (ProcessBlockAllocation, NoAllocationWithEffectsInsideTheVoices)

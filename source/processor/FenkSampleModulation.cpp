@@ -1,0 +1,153 @@
+#include "processor/FenkSampleModulation.h"
+
+#include "processor/FenkRouteCurves.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+inline float finiteOr (float x, float fallback) noexcept { return std::isfinite (x) ? x : fallback; }
+
+constexpr int firstFilter2Row = 8; // f2_cutoff, f2_resonance, f2_filtenv
+} // namespace
+
+void FenkSampleModulation::prepare (int maxBlock)
+{
+    capacity = std::max (1, maxBlock);
+    sums.assign ((size_t) (numRows * capacity), 0.0f);
+    rows = 0;
+    length = done = 0;
+}
+
+bool FenkSampleModulation::canSumPerSample (const FenkModTargetRanges& ranges, int target) noexcept
+{
+    if (ranges.hasActiveCurve (target))
+        return false;
+    // The output gain takes its offset across a skewed range in normalised units.
+    return target != fenkblocktarget::gain || ! ranges.at (target).normalisedOffsets;
+}
+
+std::array<bool, FenkSampleModulation::numSlots> FenkSampleModulation::clockedSlots (
+    const Engine& e, const FenkModBlock& slots, const FenkBlockModulator& lastBlock, const FenkModTargetRanges& ranges,
+    bool filter2Active) noexcept
+{
+    std::array<bool, numSlots> clocked {};
+    bool rowOpen[numRows] {};
+    for (int r = 0; r < numRows; ++r)
+        rowOpen[r] = (r < firstFilter2Row || filter2Active)
+                  && canSumPerSample (ranges, FenkBlockModulator::globalRowTarget[r]);
+    for (int s = 0; s < numSlots; ++s)
+    {
+        const auto& rt = e.runtime[(size_t) s];
+        if (! e.active[(size_t) s] || slots.perVoiceMark[(size_t) s] || ! rt.runFlag
+            || ! FenkModBlock::isClockedSource (e.slots[(size_t) s].sourceType))
+            continue;
+        const bool gain = std::isfinite (rt.globalGain) && rt.globalGain > 0.0f;
+        for (int r = 0; r < numRows && ! clocked[(size_t) s]; ++r)
+            clocked[(size_t) s] = rowOpen[r]
+                               && ((gain && e.routeDepth (s, FenkBlockModulator::globalRowTarget[r]) != 0.0f)
+                                   || lastBlock.globalWeights[r][s] != 0.0f);
+    }
+    return clocked;
+}
+
+void FenkSampleModulation::beginBlock (const FenkBlockModulator& m, const FenkModTargetRanges& ranges,
+                                       bool filter2Active, int numSamples) noexcept
+{
+    rows = 0;
+    pitchReach = 0.0f;
+    done = 0;
+    length = std::max (0, numSamples);
+    if (length > capacity)
+    {
+        length = 0;
+        return;
+    }
+    for (int s = 0; s < numSlots; ++s)
+        blockValue[(size_t) s] = finiteOr (m.slotValues[(size_t) s], 0.0f);
+
+    for (int r = 0; r < numRows; ++r)
+    {
+        auto& p = plan[(size_t) r];
+        p.target = FenkBlockModulator::globalRowTarget[r];
+        p.count = 0;
+        if ((r >= firstFilter2Row && ! filter2Active) || ! canSumPerSample (ranges, p.target))
+            continue;
+        float reachFrom = 0.0f, reachTo = 0.0f;
+        for (int s = 0; s < numSlots; ++s)
+        {
+            const float from = finiteOr (m.previousGlobalWeights[r][s], 0.0f);
+            const float to = finiteOr (m.globalWeights[r][s], 0.0f);
+            if (from == 0.0f && to == 0.0f)
+                continue;
+            p.slot[p.count] = s;
+            p.from[p.count] = from;
+            p.to[p.count] = to;
+            ++p.count;
+            reachFrom += std::abs (from);
+            reachTo += std::abs (to);
+        }
+        if (p.count == 0)
+            continue;
+        p.restFrom = finiteOr (m.previousRowRest[r], 0.0f);
+        p.restTo = finiteOr (m.rowRest[r], 0.0f);
+        rows |= 1u << r;
+        if (p.target == fenkblocktarget::pitch)
+            pitchReach = std::max (reachFrom, reachTo) + std::max (std::abs (p.restFrom), std::abs (p.restTo));
+    }
+}
+
+const float* FenkSampleModulation::row (int r) const noexcept
+{
+    if (r < 0 || r >= numRows || (rows >> r & 1u) == 0)
+        return nullptr;
+    return sums.data() + (size_t) r * (size_t) capacity;
+}
+
+void FenkSampleModulation::runTo (Engine& e, FenkModBlock& slots, const FenkRouteRemaps& remaps, int end) noexcept
+{
+    end = std::min (end, length);
+    if (end <= done)
+        return;
+    int stepped[numSlots];
+    int numStepped = 0;
+    for (int s = 0; s < numSlots; ++s)
+    {
+        bipolar[(size_t) s] = e.slots[(size_t) s].bipolar;
+        if (slots.isSampleClocked (s))
+            stepped[numStepped++] = s;
+    }
+    if (rows == 0 && numStepped == 0)
+    {
+        done = end;
+        return;
+    }
+
+    std::array<float, numSlots> value = blockValue;
+    const float toFraction = 1.0f / (float) std::max (1, length);
+    for (int n = done; n < end; ++n)
+    {
+        // The slots' outputs at this sample, then the sums, then the clocks.
+        for (int k = 0; k < numStepped; ++k)
+            value[(size_t) stepped[k]] = slots.sampleOutput (e, stepped[k]);
+        const float f = (float) (n + 1) * toFraction;
+        for (int r = 0; r < numRows; ++r)
+        {
+            if ((rows >> r & 1u) == 0)
+                continue;
+            const auto& p = plan[(size_t) r];
+            float sum = p.restFrom + (p.restTo - p.restFrom) * f;
+            for (int k = 0; k < p.count; ++k)
+            {
+                const int s = p.slot[k];
+                const float w = p.from[k] + (p.to[k] - p.from[k]) * f;
+                sum += w * fenkroute::applyRouteRemap (remaps, s, p.target, value[(size_t) s], bipolar[(size_t) s]);
+            }
+            sums[(size_t) r * (size_t) capacity + (size_t) n] = finiteOr (sum, 0.0f);
+        }
+        for (int k = 0; k < numStepped; ++k)
+            slots.stepSample (e, stepped[k]);
+    }
+    done = end;
+}

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "modulation/FenkRouteRemaps.h"
+#include "processor/FenkBlockModulator.h"
+#include "processor/FenkModBlock.h"
+#include "processor/FenkModTargetRanges.h"
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+// The global MOD slots at audio rate. The targets the voice render can sum
+// per sample (position, cutoff, resonance, filtenv, pitch, gain, pan, pan_b
+// and FILTER 2's cutoff, resonance and envelope amount) take, while a global
+// slot's weight row reaches them, one modulation sum per block sample: the
+// rest of the block's offset plus each slot's weight times its route value
+// (the slot's output through the route's remaps), offsets and weights moving
+// linearly from the previous block's to this block's across the block.
+//
+// The clocked slots (LFO, STEP, PACHINKO, MSEG) behind those rows step sample
+// by sample here instead of by the block; the other slots give their block
+// value. A target with a response curve that carries its modulation, and
+// "gain" on a skewed range, stay with the block offset.
+//
+// Thread contract: prepare on the message thread before audio runs; the rest
+// on the audio thread (fixed buffers, no allocation, no lock).
+class FenkSampleModulation
+{
+public:
+    static constexpr int numSlots = FenkModBlock::numSlots;
+    static constexpr int numRows = FenkBlockModulator::numGlobalRows;
+    using Engine = FenkModBlock::Engine;
+
+    // Sizes the sums for blocks of up to maxBlock samples (allocates).
+    void prepare (int maxBlock);
+
+    // The target's sum can replace its block offset.
+    static bool canSumPerSample (const FenkModTargetRanges& ranges, int target) noexcept;
+
+    // After the slot evaluation and before the slot clocks advance: the
+    // slots that step per sample this block, those with a route to a row that
+    // can be summed per sample, or a weight there in the last block
+    // (`lastBlock` still holds the last block's rows).
+    static std::array<bool, numSlots> clockedSlots (const Engine& engine, const FenkModBlock& slots,
+                                                    const FenkBlockModulator& lastBlock,
+                                                    const FenkModTargetRanges& ranges, bool filter2Active) noexcept;
+
+    // After the block modulation: the rows summed per sample this block of
+    // numSamples samples (none for a block beyond the prepared size).
+    void beginBlock (const FenkBlockModulator& modulation, const FenkModTargetRanges& ranges, bool filter2Active,
+                     int numSamples) noexcept;
+
+    // Fills the rows from the last sample filled up to block sample end
+    // (exclusive), stepping the sample-clocked slots through those samples.
+    void runTo (Engine& engine, FenkModBlock& slots, const FenkRouteRemaps& remaps, int end) noexcept;
+
+    // Bit r: row r is summed per sample this block.
+    std::uint32_t rowMask() const noexcept { return rows; }
+    // The sums of row r, one per block sample, or null when the row is off.
+    const float* row (int r) const noexcept;
+    // The semitones the pitch sum may reach this block.
+    float pitchSwing() const noexcept { return pitchReach; }
+
+private:
+    std::vector<float> sums;   // numRows x capacity
+    int capacity = 0, length = 0, done = 0;
+    std::uint32_t rows = 0;
+    float pitchReach = 0.0f;
+
+    // Per row: the slots with a weight in either block, their weights and the
+    // rest of the offset at both ends of the block.
+    struct Row
+    {
+        int target = 0;
+        int count = 0;
+        int slot[numSlots] {};
+        float from[numSlots] {}, to[numSlots] {};
+        float restFrom = 0.0f, restTo = 0.0f;
+    };
+    std::array<Row, numRows> plan {};
+    std::array<float, numSlots> blockValue {};
+    std::array<bool, numSlots> bipolar {};
+};

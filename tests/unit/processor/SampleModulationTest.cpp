@@ -1,0 +1,258 @@
+// The global MOD slots at audio rate: the per-sample sums the voice render
+// adds for position, cutoff, resonance, filtenv, pitch, gain and pan, the
+// slots' clocks stepped sample by sample, and the block values that leave
+// those offsets out.
+#include <gtest/gtest.h>
+#include "processor/FenkAudioProcessor.h"
+#include "state/FenkModTargetTable.h"
+#include "support/FenkProcessorTestUtils.h"
+#include "support/FenkTestUtils.h"
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace
+{
+constexpr double rate = 48000.0;
+namespace bt = fenkblocktarget;
+
+// A processor whose MOD slots start inactive; slot 0 becomes a global
+// source at full depth. Offline, so that every block has its tables.
+struct Rig
+{
+    explicit Rig (int block = 512) : buffer (2, block)
+    {
+        p->setNonRealtime (true);
+        p->prepareToPlay (rate, block);
+        p->modEngine.active.fill (false);
+    }
+
+    void source (int s, int kind)
+    {
+        auto& st = p->modEngine.slots[(size_t) s];
+        p->modEngine.active[(size_t) s] = true;
+        st.sourceType = kind;
+        st.perVoice = st.naturalPerVoice();
+        st.polarity = 1;
+        st.bipolar = true;
+        set (s, "depth", 1.0f);
+    }
+    void set (int s, const char* key, float value)
+    {
+        const juce::String id = "lfo" + juce::String (s + 1) + "_" + key;
+        fenktest::setPlain (*p, id.toRawUTF8(), value);
+    }
+
+    // Plays `samples` samples in blocks of `length` (the last one shorter),
+    // a note-on at the first sample, appending the left channel to out.
+    void play (int samples, int length, int note = -1, std::vector<float>* out = nullptr)
+    {
+        for (int done = 0; done < samples; done += length)
+        {
+            const int n = std::min (length, samples - done);
+            buffer.setSize (2, n, false, false, true);
+            juce::MidiBuffer midi;
+            if (done == 0 && note >= 0)
+                midi.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 100), 0);
+            p->processBlock (buffer, midi);
+            finite = finite && fenktest::allFinite (buffer);
+            if (out != nullptr)
+                out->insert (out->end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + n);
+        }
+    }
+
+    std::unique_ptr<FenkAudioProcessor> p = std::make_unique<FenkAudioProcessor>();
+    juce::AudioBuffer<float> buffer;
+    bool finite = true;
+};
+
+float rms (const std::vector<float>& x, size_t from)
+{
+    double sum = 0.0;
+    for (size_t i = from; i < x.size(); ++i)
+        sum += (double) x[i] * x[i];
+    return (float) std::sqrt (sum / (double) std::max<size_t> (1, x.size() - from));
+}
+
+int rowOf (int target)
+{
+    for (int r = 0; r < bt::numSampleRows; ++r)
+        if (bt::sampleRowTarget[r] == target)
+            return r;
+    return -1;
+}
+} // namespace
+
+// A sine LFO routed to a per-sample target: every sample of the block adds
+// the weight times the LFO at that sample's phase, the LFO's clock moves one
+// sample at a time, and the target's block value leaves the offset out.
+TEST (SampleModulation, SumsFollowTheSlotSampleBySample)
+{
+    for (const char* id : { "position", "cutoff", "resonance", "filtenv", "pitch", "gain", "pan", "pan_b" })
+    {
+        SCOPED_TRACE (id);
+        Rig rig;
+        auto& p = *rig.p;
+        const int target = modTargetIndexOf (id);
+        const int r = rowOf (target);
+        ASSERT_GE (r, 0);
+        rig.source (0, talven::sourceLfo);
+        rig.set (0, "rate", 0.6f); // about 7 Hz
+        p.setModDepth (0, target, 0.5f);
+        rig.play (4 * 512, 512, 60);
+
+        const auto& rt = p.modEngine.runtime[0];
+        const double phase0 = rt.phase;
+        rig.play (512, 512);
+        const float w = p.blockModulator.globalWeights[r][0];
+        ASSERT_NE (w, 0.0f);
+        ASSERT_EQ (p.blockModulator.previousGlobalWeights[r][0], w);
+        const float* sums = p.sampleModulation.row (r);
+        ASSERT_NE (sums, nullptr);
+        EXPECT_TRUE (p.modBlock.isSampleClocked (0));
+        const double step = (double) rt.phaseStep;
+        ASSERT_GT (step, 0.0);
+        double worst = 0.0;
+        for (int n = 0; n < 512; ++n)
+        {
+            const double expected = w * std::sin (2.0 * juce::MathConstants<double>::pi * (phase0 + n * step));
+            worst = std::max (worst, std::abs (sums[n] - expected));
+        }
+        EXPECT_LT (worst, 1.0e-4 * std::abs (w) + 1.0e-6);
+        // Across the block the sum really moves (7 Hz over 10.7 ms).
+        EXPECT_GT (std::abs (sums[511] - sums[0]), 0.05f * std::abs (w));
+        const double phase1 = phase0 + 512 * step;
+        EXPECT_NEAR (rt.phase, phase1 - std::floor (phase1), 1.0e-9);
+        // The block value of the target is its parameter's own.
+        EXPECT_TRUE (p.blockModulation.isSampleTarget (target));
+        EXPECT_NE (p.blockModulator.offsets[(size_t) target], 0.0f);
+        EXPECT_TRUE (rig.finite);
+    }
+    // Without routes nothing is summed and the slots move by the block.
+    Rig rig;
+    rig.source (0, talven::sourceLfo);
+    rig.play (2 * 512, 512, 60);
+    EXPECT_EQ (rig.p->sampleModulation.rowMask(), 0u);
+    EXPECT_FALSE (rig.p->modBlock.isSampleClocked (0));
+}
+
+// The same steady modulation through the per-sample sums and as a moved
+// parameter gives the same sound: the offset is not counted twice (in the
+// filter ramp or the output gain as well as in the sums).
+TEST (SampleModulation, SteadyModulationIsCountedOnce)
+{
+    struct Case { const char* id; float base; float depth; };
+    for (const auto c : { Case { "cutoff", 0.3f, 0.3f }, Case { "gain", -12.0f, 0.2f }, Case { "pitch", 0.0f, 0.1f } })
+    {
+        SCOPED_TRACE (c.id);
+        const int target = modTargetIndexOf (c.id);
+        // A MACRO slot (block value 0.6) routed to the target.
+        Rig modulated;
+        fenktest::setPlain (*modulated.p, c.id, c.base);
+        modulated.source (0, talven::sourceMacro);
+        modulated.p->modEngine.slots[0].polarity = 0;
+        modulated.p->modEngine.slots[0].bipolar = false;
+        modulated.set (0, "macro", 0.6f);
+        modulated.p->setModDepth (0, target, c.depth);
+        std::vector<float> a;
+        modulated.play (48000, 512, 48, &a);
+        ASSERT_NE (modulated.p->sampleModulation.row (rowOf (target)), nullptr);
+        const float offset = modulated.p->blockModulator.offsets[(size_t) target];
+        ASSERT_GT (std::abs (offset), 0.01f);
+
+        // The parameter moved by the settled offset, no routes.
+        Rig moved;
+        fenktest::setPlain (*moved.p, c.id, c.base + offset);
+        std::vector<float> b;
+        moved.play (48000, 512, 48, &b);
+        EXPECT_EQ (moved.p->sampleModulation.rowMask(), 0u);
+
+        const float ra = rms (a, 24000), rb = rms (b, 24000);
+        ASSERT_GT (rb, 1.0e-4f);
+        EXPECT_NEAR (ra / rb, 1.0f, 0.01f) << ra << " " << rb;
+        EXPECT_TRUE (modulated.finite && moved.finite);
+    }
+}
+
+// Depths changed between blocks: the sum moves linearly across the block
+// from the old weight to the new; a removed route is still served for one
+// block, down to 0, and then the target goes back to its block value.
+TEST (SampleModulation, ChangedDepthsMoveLinearlyAcrossTheBlock)
+{
+    Rig rig;
+    auto& p = *rig.p;
+    const int target = modTargetIndexOf ("cutoff");
+    const int r = rowOf (target);
+    rig.source (0, talven::sourceMacro);
+    rig.set (0, "macro", 1.0f);
+    p.setModDepth (0, target, 0.2f);
+    rig.play (40 * 256, 256, 60); // the MACRO settles
+    const float v = p.blockModulator.slotValues[0];
+    const float w1 = p.blockModulator.globalWeights[r][0];
+
+    p.setModDepth (0, target, 0.6f);
+    rig.play (256, 256);
+    const float w2 = p.blockModulator.globalWeights[r][0];
+    ASSERT_NE (w1, w2);
+    const float* sums = p.sampleModulation.row (r);
+    ASSERT_NE (sums, nullptr);
+    for (int n : { 0, 63, 127, 255 })
+        EXPECT_NEAR (sums[n], (w1 + (w2 - w1) * (n + 1) / 256.0f) * v, 1.0e-5f) << n;
+
+    p.setModDepth (0, target, 0.0f);
+    rig.play (256, 256);
+    sums = p.sampleModulation.row (r);
+    ASSERT_NE (sums, nullptr) << "served one block more";
+    EXPECT_NEAR (sums[0], w2 * (1.0f - 1.0f / 256.0f) * v, 1.0e-5f);
+    EXPECT_NEAR (sums[255], 0.0f, 1.0e-6f);
+    rig.play (256, 256);
+    EXPECT_EQ (p.sampleModulation.row (r), nullptr);
+    EXPECT_FALSE (p.blockModulation.isSampleTarget (target));
+}
+
+// A fast LFO on pitch and cutoff, and a STEP sequence on position: once the
+// note sounds, the output does not depend on the host's block size.
+TEST (SampleModulation, OutputDoesNotDependOnTheBlockSize)
+{
+    auto render = [] (int length)
+    {
+        Rig rig (512);
+        auto& p = *rig.p;
+        fenktest::setPlain (p, "cutoff", 0.5f);
+        fenktest::setPlain (p, "resonance", 0.4f);
+        rig.source (0, talven::sourceLfo);
+        rig.set (0, "rate", 0.75f); // about 25 Hz
+        p.setModDepth (0, modTargetIndexOf ("pitch"), 0.05f);
+        p.setModDepth (0, modTargetIndexOf ("cutoff"), 0.3f);
+        rig.source (1, talven::sourceStep);
+        rig.set (1, "rate", 0.6f);
+        for (int k = 0; k < 8; ++k)
+            p.modEngine.slots[1].stepSequence.values[(size_t) k] = (k % 2 == 0 ? 0.8f : -0.5f);
+        p.setModDepth (1, modTargetIndexOf ("position"), 0.4f);
+        // The tables, then the note: the slots run from the block after it
+        // (their run flags follow the held keys at the block start).
+        rig.play (512, 512);
+        rig.play (512, 512, 57);
+        std::vector<float> out;
+        rig.play (9600, length, -1, &out);
+        EXPECT_TRUE (rig.finite);
+        EXPECT_TRUE (p.modBlock.isSampleClocked (0) && p.modBlock.isSampleClocked (1));
+        return out;
+    };
+    const auto big = render (512);
+    for (int length : { 1, 37 })
+    {
+        SCOPED_TRACE (length);
+        const auto small = render (length);
+        ASSERT_EQ (small.size(), big.size());
+        float worst = 0.0f, peak = 0.0f;
+        for (size_t i = 0; i < big.size(); ++i)
+        {
+            worst = std::max (worst, std::abs (small[i] - big[i]));
+            peak = std::max (peak, std::abs (big[i]));
+        }
+        ASSERT_GT (peak, 0.01f);
+        EXPECT_LT (worst, 0.01f * peak) << worst << " of " << peak;
+    }
+}
