@@ -22,6 +22,10 @@ TargetGrid continuousGrid (const Route& route, const ParamModel& model, int maxR
     const bool flip = route.flip;
     const auto toText = model.toText;
 
+    // A current value or depth that is not a number reaches nothing.
+    if (! std::isfinite (model.value) || ! std::isfinite (route.depth))
+        return grid;
+
     const auto units = probeUnits (toText);
     if (! units.readable)
     {

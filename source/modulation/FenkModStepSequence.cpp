@@ -24,11 +24,11 @@ juce::String shortNumber (float value)
 
 // A step number: unreadable text counts as 0; "nan" and "inf" (which no
 // writer produces) count as missing and keep the fallback.
-float readStepNumber (const juce::String& piece, float fallback)
+float readStepNumber (const juce::String& item, float fallback)
 {
-    if (const auto v = fenktext::readLeadingDecimal (piece))
+    if (const auto v = fenktext::readLeadingDecimal (item))
         return (float) *v;
-    auto rest = piece.trimStart();
+    auto rest = item.trimStart();
     if (rest.startsWithChar ('+') || rest.startsWithChar ('-'))
         rest = rest.substring (1);
     if (rest.startsWithIgnoreCase ("inf") || rest.startsWithIgnoreCase ("nan"))
@@ -38,13 +38,13 @@ float readStepNumber (const juce::String& piece, float fallback)
 
 void readList (const juce::String& field, std::array<float, ModStepSequence::maxSteps>& out, float lo, float hi)
 {
-    juce::StringArray pieces;
-    pieces.addTokens (field, ",", "");
-    const int n = std::min (pieces.size(), ModStepSequence::maxSteps);
+    juce::StringArray items;
+    items.addTokens (field, ",", "");
+    const int n = std::min (items.size(), ModStepSequence::maxSteps);
     for (int i = 0; i < n; ++i)
     {
         const float fallback = out[(size_t) i];
-        out[(size_t) i] = std::clamp (readStepNumber (pieces[i], fallback), lo, hi);
+        out[(size_t) i] = std::clamp (readStepNumber (items[i], fallback), lo, hi);
     }
 }
 

@@ -227,6 +227,15 @@ TEST (TargetGrid, ContinuousWithoutReachOrUnits)
     EXPECT_FALSE ((bool) none.parseText);
     EXPECT_TRUE (none.note.isEmpty());
 
+    const double nan = std::nan ("");
+    for (const auto& broken : { continuousGrid (route (nan), padModel (0.5), 5), continuousGrid (route (0.5), padModel (nan), 5) })
+    {
+        EXPECT_TRUE (broken.rows.empty());
+        EXPECT_FALSE ((bool) broken.parseText);
+    }
+    EXPECT_TRUE (playSlotGrid (route (nan), slots (3)).rows.empty());
+    EXPECT_TRUE (semitoneGrid (route (nan), "PITCH", 24.0).rows.empty());
+
     const ParamModel words { "WAVE", 0.5, [] (double x) { return x < 0.5 ? juce::String ("SAW") : juce::String ("SINE"); }, {} };
     const auto unreadable = continuousGrid (route (1.0e-10), words, 5);
     EXPECT_TRUE (unreadable.rows.empty());

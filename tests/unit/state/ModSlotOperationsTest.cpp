@@ -361,3 +361,44 @@ TEST (ModSlotOperations, StepEditsSaveUndoAndPlayAtOnce)
     EXPECT_FLOAT_EQ (rt.stepTarget, 0.6f);
     EXPECT_EQ (p.getModStepSequence (40).steps, p.getModStepSequence (11).steps);
 }
+
+TEST (ModSlotOperations, RandomEditsUndoToTheStartAndRedoToTheEnd)
+{
+    FenkAudioProcessor p;
+    for (int s = 0; s < 4; ++s)
+        p.setModSlotActive (s, true, nullptr);
+    p.undoManager.clearUndoHistory();
+    const auto start = stateText (p);
+
+    juce::Random random (42);
+    const int cutoff = target ("cutoff");
+    const int steps = 60;
+    for (int i = 0; i < steps; ++i)
+    {
+        p.undoManager.beginNewTransaction ("Edit " + juce::String (i));
+        const int slot = random.nextInt (4), other = random.nextInt (4);
+        switch (random.nextInt (9))
+        {
+            case 0: p.setStepValue (slot, random.nextInt (64), random.nextFloat() * 2.0f - 1.0f); break;
+            case 1: p.setStepCount (slot, 1 + random.nextInt (64)); break;
+            case 2: p.setModSlotProc (slot, random.nextInt (2), random.nextInt (12)); break;
+            case 3: p.setSlotFunc (slot, random.nextInt (11)); break;
+            case 4: p.setPachinkoLength (slot, random.nextInt (20)); break;
+            case 5: p.copyModSlot (slot, other); break;
+            case 6: p.resetModSlot (slot, &p.undoManager); p.setModSlotActive (slot, true, &p.undoManager); break;
+            case 7:
+                p.setModDepth (slot, cutoff, random.nextFloat());
+                p.saveModRoutingsToState (&p.undoManager);
+                break;
+            default: p.setModSlotSource (slot, random.nextInt (10)); break;
+        }
+    }
+    const auto end = stateText (p);
+
+    while (p.undoManager.canUndo())
+        p.undoManager.undo();
+    EXPECT_EQ (stateText (p), start);
+    while (p.undoManager.canRedo())
+        p.undoManager.redo();
+    EXPECT_EQ (stateText (p), end);
+}
