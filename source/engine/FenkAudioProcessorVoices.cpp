@@ -34,4 +34,5 @@ void FenkAudioProcessor::handleNoteOff (int note, float velocity, int channel, i
 void FenkAudioProcessor::allNotesOff() noexcept
 {
     notes.allNotesOff();
+    playEngine.reset();
 }

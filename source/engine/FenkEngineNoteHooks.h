@@ -4,6 +4,7 @@
 #include "engine/FenkTableGenerator.h"
 #include "engine/FenkVoiceRender.h"
 #include "modulation/FenkModEngine.h"
+#include "modulation/FenkPlayEngine.h"
 
 #include <array>
 
@@ -17,8 +18,10 @@
 //   PACHINKO, MSEG phase) and the MOD ENV release at note-off.
 // - The global slot restarts at note-on (phase and random-shape values of the
 //   slot runtime).
-// The PLAY log and the rack steps keep the defaults of FenkNoteHooks until
-// the engines that own that state exist.
+// - A note-on that the PLAY engine generated takes its step values from the
+//   engine's note-on log of the block.
+// The rack steps keep the defaults of FenkNoteHooks until the engines that
+// own that state exist.
 //
 // Thread contract: audio thread only. The slot settings are written by the
 // message thread as single aligned integers and flags and read here as they
@@ -38,6 +41,12 @@ public:
                          const FenkRenderSettings& renderSettings) noexcept;
 
     void requestForcedRegeneration() noexcept override { generator.requestRegeneration(); }
+    // The engine whose note-on log generated notes are looked up in (null: none).
+    void setPlayEngine (const PlayEngine* engine) noexcept { play = engine; }
+    bool findPlayNoteOn (int samplePosition, int note, int channel, std::array<float, 5>& values) noexcept override
+    {
+        return play != nullptr && play->findNoteOn (samplePosition, note, channel, values);
+    }
     // The base step, then the carrier's (and the SELF FM modulator's) mip
     // levels by the render's per-block choice (pitch, its modulation
     // headroom, bend and the block's FM), so that a voice started mid-block
@@ -64,6 +73,7 @@ private:
     const ActiveArray& active;
     RuntimeArray& runtime;
     const FenkRenderSettings& render;
+    const PlayEngine* play = nullptr;
     // Per-slot generators of NOTE RND, and the source of voice reseeds.
     std::array<juce::Random, (size_t) numSlots> slotRandom;
     juce::Random seeds;

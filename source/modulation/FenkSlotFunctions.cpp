@@ -1,4 +1,5 @@
 #include "modulation/FenkSlotFunctions.h"
+#include "modulation/FenkXorshift.h"
 
 #include <algorithm>
 #include <cmath>
@@ -42,9 +43,7 @@ const char* procTypeMatrixLabel (int type) noexcept
 
 namespace
 {
-// The reset and seed value of every xorshift32 generator in the modulation
-// and PLAY code.
-constexpr uint32_t rngSeed = 0x9E3779B9u;
+constexpr uint32_t rngSeed = fenkrng::seed;
 // Time constant of the AMT, QUANTIZE and SAMPLE HOLD smoothings, seconds.
 constexpr float smoothingSeconds = 0.0015f;
 
@@ -53,13 +52,7 @@ float clampf (float v, float lo, float hi) noexcept { return std::min (hi, std::
 // Rounds half away from zero.
 float roundHalfAway (float v) noexcept { return std::round (v); }
 
-uint32_t xorshift32 (uint32_t s) noexcept
-{
-    s ^= s << 13;
-    s ^= s >> 17;
-    s ^= s << 5;
-    return s;
-}
+using fenkrng::xorshift32;
 } // namespace
 
 void ComparatorState::reset (int slot) noexcept

@@ -3,8 +3,7 @@
 // sample-accurate voice rendering, and the output stage.
 //
 // Not yet part of the block (their subsystems are still to come): the
-// LISTEN timbre match, the preset preview player, the PLAY engine and the
-// sample previews.
+// LISTEN timbre match, the preset preview player and the sample previews.
 #include "processor/FenkAudioProcessor.h"
 
 #include <cmath>
@@ -15,6 +14,26 @@ constexpr double fallbackRate = 44100.0;
 } // namespace
 
 //==============================================================================
+bool FenkAudioProcessor::isPlayGenerated (juce::MidiBufferIterator event, juce::MidiBufferIterator end, bool noteOn,
+                                          int note, int channel) const noexcept
+{
+    // The engine logged g notes like this one at this offset; of identical
+    // events at one offset the last g are its own, the earlier ones passed.
+    const int t = (*event).samplePosition;
+    const int generated = playEngine.countLogged (noteOn, t, note, channel);
+    if (generated == 0)
+        return false;
+    int later = 0;
+    for (auto j = std::next (event); j != end && (*j).samplePosition == t; ++j)
+    {
+        const auto m = (*j).getMessage();
+        const bool sameKind = noteOn ? m.isNoteOn (false) : m.isNoteOff (true);
+        if (sameKind && m.getNoteNumber() == note && juce::jlimit (1, 16, m.getChannel()) == channel)
+            ++later;
+    }
+    return later < generated;
+}
+
 void FenkAudioProcessor::resetVoicesAndEffects() noexcept
 {
     allNotesOff();
@@ -108,6 +127,11 @@ void FenkAudioProcessor::prepareToPlay (double newSampleRate, int samplesPerBloc
             tableWaitTimeouts.fetch_add (1);
     }
 
+    // The PLAY engine's MIDI buffers are sized here; its notes restart.
+    playEngine.prepare (block);
+    playEngine.reset();
+    playMidiOut.ensureSize ((size_t) juce::jmax (256, block) * 32);
+
     voiceRender.setMaximumBlockSize (workLength);
     voiceRender.prepare (engineRate, tableGenerator);
     prepareModBlock (engineRate, workLength);
@@ -165,6 +189,10 @@ void FenkAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
     filterUnmappedNotes (midi);
     midiIntake.trackHeldKeys (midi, n, false, false);
 
+    // PLAY rewrites the block's MIDI into the notes the voices play.
+    runPlayEngine (midi, n, sr);
+    const bool playActive = playEngine.wasActiveThisBlock();
+
     // Block-rate MOD slot evaluation (at the block's tempo).
     runModBlock (n, sr, transport.state().bpm);
     runBlockModulation (snap);
@@ -197,8 +225,9 @@ void FenkAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
     // event acts; the rest of the block renders after the last event.
     voiceRender.beginBlock (voicePool, tableGenerator, renderSettings);
     int pos = 0;
-    for (const auto metadata : midi)
+    for (auto it = midi.cbegin(); it != midi.cend(); ++it)
     {
+        const auto metadata = *it;
         const int t = juce::jlimit (0, n, metadata.samplePosition);
         if (t > pos)
         {
@@ -212,13 +241,16 @@ void FenkAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
         {
             const int note = juce::jlimit (0, 127, msg.getNoteNumber());
             midiIntake.polyPressure[(size_t) note].setCurrentAndTargetValue (0.0f);
-            handleNoteOn (note, msg.getFloatVelocity(), channel, -1);
+            const bool generated = playActive && isPlayGenerated (it, midi.cend(), true, note, channel);
+            handleNoteOn (note, msg.getFloatVelocity(), channel, generated ? t : -1);
             transport.noteStarted (t, sr);
             midiIntake.noteSoundingCount (voicePool.countSounding());
         }
         else if (msg.isNoteOff (true))
         {
-            handleNoteOff (juce::jlimit (0, 127, msg.getNoteNumber()), msg.getFloatVelocity(), channel, 0);
+            const int note = juce::jlimit (0, 127, msg.getNoteNumber());
+            const int origin = ! playActive ? 0 : (isPlayGenerated (it, midi.cend(), false, note, channel) ? 1 : 2);
+            handleNoteOff (note, msg.getFloatVelocity(), channel, origin);
         }
         else if (msg.isAllSoundOff())
         {

@@ -42,6 +42,10 @@ FenkAudioProcessor::FenkAudioProcessor()
     stateHooks.setSourceFileRef = [this] (const juce::String& path, const juce::String& hash, const juce::String& kind)
     { setSourceFileRef (path, hash, kind); };
     stateHooks.clearSourceFile = [this] { clearSourceFile(); };
+    // PLAY's saved children; a tree it cannot read leaves PLAY as it was.
+    stateHooks.writePlayStateTree = [this] (juce::ValueTree& tree) { writePlayStateTree (tree, nullptr); };
+    stateHooks.readPlayState = [this] (bool) { readPlayState (true); };
+    noteHooks.setPlayEngine (&playEngine);
     noteParameters.bind (parameters);
 
     // Polyphony: the first processor of the process fixes it from the

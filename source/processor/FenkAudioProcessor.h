@@ -25,6 +25,8 @@
 #include "state/FenkStateSwap.h"
 #include "modulation/FenkModEngine.h"
 #include "modulation/FenkModShapes.h"
+#include "modulation/FenkPlayEngine.h"
+#include "modulation/FenkPlaySlotBank.h"
 #include "modulation/FenkResponseCurve.h"
 #include "modulation/FenkRouteRemaps.h"
 #include "modulation/FenkTargetGrid.h"
@@ -590,6 +592,74 @@ public:
     FenkOutputStage outputStage;
     // The POST EQ analyser and IMAGE scope rings the editor's displays read.
     FenkPostTaps postTaps;
+    //==========================================================================
+    // PLAY sequencer. The engine runs on the audio thread (runPlayEngine,
+    // source/processor/FenkProcessorPlay.cpp); the live pattern, the slot
+    // bank and every slot operation live on the message thread
+    // (source/state/FenkProcessorPlayState.cpp) and reach the engine through
+    // the bank's published copies and the live-pattern triple buffer.
+    PlayEngine playEngine;
+    PlaySlotBank playSlotBank;
+    // The live pattern and lanes (message thread), and their hand-over to
+    // the audio thread, which reads them once per block.
+    PlayPattern livePlayPattern;
+    PlayStepLanes livePlayLanes;
+    FenkTripleBuffer<PlayEngine::LivePattern> livePlayShare;
+    int activePlaySlot = -1, editPlaySlot = -1, clearedActivePlaySlot = -1;
+    PlaySlotData playClipboard;
+    bool playClipboardValid = false;
+    juce::int32 lastPlayRequestSeen = 0;
+    // Orders the message-thread PLAY records against a host save from
+    // another thread; never taken by the audio thread.
+    juce::CriticalSection playStateLock;
+
+    // The live settings from the "play_" parameters (no modulation).
+    PlayArpSettings readLivePlaySettings() const;
+    // "playPattern" and "playSlots" into target, replaced whole.
+    void writePlayStateTree (juce::ValueTree& target, juce::UndoManager* undo);
+    void writePlayState (juce::UndoManager* undo);
+    // Both PLAY children of the live state into the live pattern and the
+    // bank; an error (and nothing changed) for a tree this program cannot
+    // have written.
+    juce::Result readPlayState (bool resetSelection);
+    // The live pattern from the pattern window, published to the engine
+    // and saved; with undo as one transaction of that name.
+    void setLivePlayPattern (const PlayPattern& pattern, const PlayStepLanes& lanes, juce::UndoManager* undo,
+                             const juce::String& transactionName);
+
+    // The slot API of the PLAY panel and the pattern window (message thread;
+    // slots clamped to 0..11 unless said otherwise).
+    PlayMonitorSnapshot getPlayMonitor() const;
+    void copyPlaySlot (int slot);
+    void launchPlaySlot (int slot, juce::UndoManager* undo);
+    PlayArpSettings getPlaySlotSettings (int slot) const;
+    bool setPlaySlotSetting (int slot, const juce::String& parameterId, float plainValue, juce::UndoManager* undo);
+    void setPlaySlotSwitch (bool immediate, juce::UndoManager* undo);
+    void selectPlaySlot (int slot);   // -1..11, -1 the live program
+    PlaySlotData getPlaySlotData (int slot) const;
+    void storePlaySlotData (int slot, const PlaySlotData& data, juce::UndoManager* undo);
+    bool readLivePattern (PlayPattern& pattern, PlayStepLanes& lanes);
+    void syncEngineFromState();
+
+    // Slot operations (one undo transaction each, named after the slot).
+    void renamePlaySlot (int slot, const juce::String& name, juce::UndoManager* undo);
+    void pastePlaySlot (int slot, juce::UndoManager* undo);
+    void clearPlaySlot (int slot, juce::UndoManager* undo);
+    void capturePlaySlot (int slot, juce::UndoManager* undo);
+    void stashActivePlaySlot (int nextSlot);
+    void applyPlaySlotData (const PlaySlotData& data);
+    void applyRequestedPlaySlot();
+
+    // Audio thread, once per block before the MIDI walk: the settings from
+    // the parameters and last block's modulation, then the engine.
+    void runPlayEngine (juce::MidiBuffer& midi, int numSamples, double sampleRate) noexcept;
+    // Whether a note event of the MIDI walk is one the engine generated.
+    bool isPlayGenerated (juce::MidiBufferIterator event, juce::MidiBufferIterator end, bool noteOn, int note,
+                          int channel) const noexcept;
+    PlayArpSettings playBlockSettings;
+    juce::int32 playSyncMultStep = -1;   // hysteresis of the SYNC MULT pick
+    bool playMuteSwitch = true;          // hysteresis of PLAY MUTE
+
     // The output onset meter of the editor's animated skin (the editor enables it).
     FenkOnsetMeter onsetMeter;
     std::atomic<juce::uint32> blockTimeStamp { 0 };   // ms counter at the block start

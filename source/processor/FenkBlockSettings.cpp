@@ -132,7 +132,7 @@ void FenkAudioProcessor::updateEngineSettings (bool snap) noexcept
             tableGenerator.requestRegeneration();
     }
     b.engineMode = currentEngineMode();
-    b.harmonicStep = 0; // the PLAY engine's harmonic step, once it runs
+    b.harmonicStep = (int) playEngine.getLaneOutputs()[4]; // the PLAY engine's harmonic step
 
     renderParameters.apply (renderSettings, b);
 

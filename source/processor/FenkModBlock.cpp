@@ -607,8 +607,8 @@ void FenkModBlock::evaluate (Engine& e, const Inputs& in) noexcept
             }
             else if (st.sourceType == sourcePlay)
             {
-                // The PLAY engine's outputs reach the slots once it runs; until then they hold 0.
-                const float v = 0.0f;
+                // The PLAY engine's output that the slot follows.
+                const float v = in.playOutputs[(size_t) std::clamp (st.playOutput, 0, 4)];
                 const float time = std::max (0.0f, curved (in, p.playSmooth, 0.0f)) * 0.001f;
                 rt.playSmoothed = time <= 0.0f ? v : rt.playSmoothed + (v - rt.playSmoothed) * (1.0f - std::exp (-blockSeconds / time));
                 raw = rt.playSmoothed;

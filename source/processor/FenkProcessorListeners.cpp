@@ -108,9 +108,3 @@ void FenkAudioProcessor::valueTreeChildOrderChanged (juce::ValueTree&, int, int)
 
 void FenkAudioProcessor::valueTreeRedirected (juce::ValueTree&) {}
 
-//==============================================================================
-void FenkAudioProcessor::servicePlaySlotRequests()
-{
-    voicePool.growVoicePool (fenkprocess::processPolyphony());
-    reportLatencyIfChanged();
-}

@@ -29,6 +29,7 @@ void FenkAudioProcessor::runModBlock (int n, double sr, double bpm) noexcept
     in.sideChain[0] = modBlock.sideChannel (0);
     in.sideChain[1] = modBlock.sideChannel (1);
     in.sideChainSamples = modBlock.sideChainSamples();
+    in.playOutputs = playEngine.getLaneOutputs();
     in.voicesRunEnvelopes = true; // updateVoiceModulation hands every ENV slot to the voices
     modBlock.evaluate (modEngine, in);
     // The slots whose routes the voice render sums per sample run their

@@ -253,7 +253,10 @@ TEST (ApplyStateTree, PlayAndPostChildrenFollowTheirLocks)
     putChild (p, "postEq", "model", "live");
     auto preset = makePreset ([] (FenkAudioProcessor& s)
     {
-        s.parameters.state.getOrCreateChildWithName ("playPattern", nullptr).setProperty ("mark", "preset", nullptr);
+        auto pattern = s.livePlayPattern;
+        pattern.length = 5;
+        s.setLivePlayPattern (pattern, s.livePlayLanes, nullptr, {});
+        s.renamePlaySlot (2, "PRESET", nullptr);
     });
 
     ASSERT_TRUE (p.applyStateTree (*preset, bit (FenkLockSection::play) | bit (FenkLockSection::post)));
@@ -262,8 +265,9 @@ TEST (ApplyStateTree, PlayAndPostChildrenFollowTheirLocks)
     EXPECT_EQ (childOf (p, "postEq").getProperty ("model").toString(), "live");
 
     ASSERT_TRUE (p.applyStateTree (*preset, 0));
-    EXPECT_EQ (childOf (p, "playPattern").getProperty ("mark").toString(), "preset");
-    EXPECT_FALSE (childOf (p, "playSlots").isValid());
+    EXPECT_FALSE (childOf (p, "playPattern").hasProperty ("mark"));
+    EXPECT_EQ ((int) childOf (p, "playPattern").getProperty ("length"), 5);
+    EXPECT_EQ (childOf (p, "playSlots").getChild (2).getProperty ("name").toString(), "PRESET");
     EXPECT_NE (childOf (p, "postEq").getProperty ("model").toString(), "live");
 }
 

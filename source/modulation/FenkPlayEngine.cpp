@@ -1,0 +1,639 @@
+// The PLAY engine's block: held keys and pass-through, PLAY on and off, the
+// sync multiplier, restarts and the step clock. What one step does is in
+// FenkPlayStep.cpp, which notes it picks in FenkPlayNotes.cpp, slot launches
+// in FenkPlayLaunch.cpp.
+#include "modulation/FenkPlayEngine.h"
+
+#include "modulation/FenkPlaySlotBank.h"
+#include "modulation/FenkXorshift.h"
+
+#include <algorithm>
+#include <cmath>
+
+PlayEngine::PlayEngine()
+{
+    working.pattern = drawn.pattern = PlayPattern();
+    working.lanes = drawn.lanes = PlayStepLanes();
+    evolveRng = evolveSeed (working.pattern.seed);
+    liveSnapshot.write ({ working.pattern, working.lanes });
+    prepare (512);
+}
+
+void PlayEngine::prepare (int maxEventsPerBlock)
+{
+    // A MIDI event takes at most 4 bytes of data and 8 of header; the
+    // engine's notes (up to 256 per log and the pass-through) fit besides.
+    const size_t bytes = (size_t) (std::max (256, maxEventsPerBlock) + 2 * maxLog) * 16;
+    output.ensureSize (bytes);
+    midiOutScratch.ensureSize (bytes);
+    filterScratch.ensureSize (bytes);
+}
+
+void PlayEngine::requestSlotSwitch (int slot, bool immediate) noexcept
+{
+    requestedSlot = slot >= 0 && slot < fenkplay::numSlots ? slot : -1;
+    requestImmediate = immediate;
+}
+
+void PlayEngine::setInputNote (int note, int velocity) noexcept
+{
+    inputNote = note >= 0 && note <= 127 ? note : -1;
+    inputVelocity = std::clamp (velocity, 1, 127);
+}
+
+//==============================================================================
+// Held keys
+
+void PlayEngine::putNote (HeldTable& t, int note, int channel, int velocity, int arrival) noexcept
+{
+    for (int i = 0; i < t.count; ++i)
+        if (t.notes[(size_t) i].note == note)
+        {
+            t.notes[(size_t) i] = { note, channel, velocity, arrival };
+            return;
+        }
+    if (t.count < maxHeld)
+        t.notes[(size_t) t.count++] = { note, channel, velocity, arrival };
+}
+
+void PlayEngine::removeNote (HeldTable& t, int note) noexcept
+{
+    for (int i = 0; i < t.count; ++i)
+        if (t.notes[(size_t) i].note == note)
+        {
+            for (int j = i + 1; j < t.count; ++j)
+                t.notes[(size_t) (j - 1)] = t.notes[(size_t) j];
+            --t.count;
+            return;
+        }
+}
+
+void PlayEngine::addHeld (int note, int channel, int velocity) noexcept
+{
+    const bool wasEmpty = heldNotes.count == 0;
+    const int arrival = ++arrivalCounter;
+    putNote (heldNotes, note, channel, velocity, arrival);
+    if (current.latch || sustainLatch)
+    {
+        // A chord played from nothing held replaces the latched set.
+        if (wasEmpty)
+            latchedNotes.count = 0;
+        putNote (latchedNotes, note, channel, velocity, arrival);
+    }
+}
+
+bool PlayEngine::thruContains (int note, int channel) const noexcept
+{
+    for (int i = 0; i < thruCount; ++i)
+        if (thru[(size_t) i].first == note && thru[(size_t) i].second == channel)
+            return true;
+    return false;
+}
+
+void PlayEngine::thruRemove (int note, int channel) noexcept
+{
+    for (int i = 0; i < thruCount; ++i)
+        if (thru[(size_t) i].first == note && thru[(size_t) i].second == channel)
+        {
+            for (int j = i + 1; j < thruCount; ++j)
+                thru[(size_t) (j - 1)] = thru[(size_t) j];
+            --thruCount;
+            return;
+        }
+}
+
+void PlayEngine::sortedHeld (NoteEntry* out, int& count, bool arrivalOrder) const noexcept
+{
+    const auto& list = activeList();
+    std::array<HeldNote, maxHeld> sorted {};
+    const int n = list.count;
+    for (int i = 0; i < n; ++i)
+        sorted[(size_t) i] = list.notes[(size_t) i];
+    // Insertion sort: stable, and std::sort's temporary needs are not ours to guess.
+    for (int i = 1; i < n; ++i)
+    {
+        const auto x = sorted[(size_t) i];
+        int j = i - 1;
+        while (j >= 0 && (arrivalOrder ? sorted[(size_t) j].arrival > x.arrival : sorted[(size_t) j].note > x.note))
+        {
+            sorted[(size_t) (j + 1)] = sorted[(size_t) j];
+            --j;
+        }
+        sorted[(size_t) (j + 1)] = x;
+    }
+    for (int i = 0; i < n; ++i)
+        out[i] = { sorted[(size_t) i].note, sorted[(size_t) i].channel, sorted[(size_t) i].velocity };
+    count = n;
+}
+
+//==============================================================================
+// The block
+
+void PlayEngine::process (juce::MidiBuffer& midi, int numSamples, double sampleRate, bool isPlaying,
+                          double ppqPosition, double ppqOfLastBarStart, int timeSigNumerator,
+                          int timeSigDenominator, const PlayArpSettings& settings, const PlayPattern& pattern,
+                          const PlayStepLanes& lanes, const PlaySlotBank* bank, juce::MidiBuffer* midiOut) noexcept
+{
+    // 1.
+    if (numSamples <= 0 || ! (sampleRate > 0.0))
+        return;
+    const int n = numSamples;
+    const double sr = sampleRate;
+    if (! std::isfinite (ppqPosition))
+        ppqPosition = 0.0;
+    if (! std::isfinite (ppqOfLastBarStart))
+        ppqOfLastBarStart = ppqPosition;
+    const double barLength = std::max (0.25, timeSigNumerator * 4.0 / std::max (1, timeSigDenominator));
+
+    // 2. Transport start.
+    bool transportStart = false;
+    if (isPlaying && ! wasPlaying)
+    {
+        freeRun = false;
+        pendingSwitch = false;
+        transportStart = true;
+    }
+    wasPlaying = isPlaying;
+
+    // 3. Slot launches (may drop trigger-octave keys from the block).
+    handleSlotLaunches (midi, n, sr, isPlaying, ppqPosition, barLength, settings, bank);
+
+    // 4. Settings in force: a launched slot's content with the live switches.
+    const PlayPattern* givenPattern = &pattern;
+    const PlayStepLanes* givenLanes = &lanes;
+    PlayArpSettings inForce = settings;
+    if (slotActive)
+    {
+        inForce = slotCopy.settings;
+        inForce.on = settings.on;
+        inForce.latch = settings.latch;
+        inForce.midiOutOn = settings.midiOutOn;
+        inForce.triggerOctave = settings.triggerOctave;
+        inForce.launchQuant = settings.launchQuant;
+        inForce.muted = settings.muted;
+        inForce.syncMultExp = settings.syncMultExp;
+        inForce.syncMultSwitch = settings.syncMultSwitch;
+        givenPattern = &slotCopy.pattern;
+        givenLanes = &slotCopy.lanes;
+    }
+    {
+        const float stepLength = current.stepLenQuarters;
+        current = inForce;
+        current.stepLenQuarters = stepLength;   // step 12 sets it
+    }
+    const bool on = inForce.on;
+    const bool wasOnBefore = wasOn;
+    midiOutActive = midiOut != nullptr && inForce.midiOutOn;
+
+    // 5.
+    output.clear();
+    midiOutScratch.clear();
+    noteOnCount = noteOffCount = 0;
+
+    const bool activeEmptyBefore = activeList().count == 0;
+    const auto thruAtStart = thru;
+    const int thruCountAtStart = thruCount;
+    bool newNote = false;
+
+    // 6. Input note.
+    const int wantedInput = on ? inputNote : -1;
+    if (wantedInput != inputNoteTaken)
+    {
+        if (inputNoteTaken >= 0 && ! keyDown[(size_t) inputNoteTaken])
+            removeNote (heldNotes, inputNoteTaken);
+        if (wantedInput >= 0)
+        {
+            bool held = false;
+            for (int i = 0; i < heldNotes.count; ++i)
+                held = held || heldNotes.notes[(size_t) i].note == wantedInput;
+            if (! held)
+            {
+                addHeld (wantedInput, 1, inputVelocity);
+                newNote = true;
+            }
+        }
+        inputNoteTaken = wantedInput;
+    }
+
+    // 7. Incoming events.
+    int allNotesOffAt = -1;
+    for (const auto metadata : midi)
+    {
+        const auto msg = metadata.getMessage();
+        const int pos = std::clamp (metadata.samplePosition, 0, n - 1);
+        if (msg.isNoteOn (false))
+        {
+            const int note = std::clamp (msg.getNoteNumber(), 0, 127);
+            const int channel = std::clamp (msg.getChannel(), 1, 16);
+            keyDown[(size_t) note] = true;
+            addHeld (note, channel, msg.getVelocity());
+            newNote = true;
+            if (on && ! inForce.thru)
+                continue;
+            if (! thruContains (note, channel) && thruCount < maxThru)
+                thru[(size_t) thruCount++] = { note, channel };
+            output.addEvent (msg, pos);
+            if (midiOutActive)
+                midiOutScratch.addEvent (msg, pos);
+        }
+        else if (msg.isController() && msg.getControllerNumber() == 64)
+        {
+            const bool down = msg.getControllerValue() > 63;
+            if (down && ! sustainLatch)
+                latchedNotes = heldNotes;
+            sustainLatch = down;
+        }
+        else if (msg.isNoteOff (true))
+        {
+            const int note = std::clamp (msg.getNoteNumber(), 0, 127);
+            const int channel = std::clamp (msg.getChannel(), 1, 16);
+            keyDown[(size_t) note] = false;
+            if (note != inputNoteTaken)
+                removeNote (heldNotes, note);
+            const bool wasThru = thruContains (note, channel);
+            if (wasThru)
+                thruRemove (note, channel);
+            if (inForce.thru || wasThru)
+            {
+                output.addEvent (msg, pos);
+                if (midiOutActive)
+                    midiOutScratch.addEvent (msg, pos);
+            }
+        }
+        else
+        {
+            if (msg.isController() && (msg.getControllerNumber() == 123 || msg.getControllerNumber() == 120))
+                allNotesOffAt = pos;
+            output.addEvent (msg, pos);
+        }
+    }
+    if (allNotesOffAt >= 0)
+    {
+        releaseAllNotes (on ? output : midi, allNotesOffAt);
+        reset();
+        thruCount = 0;
+    }
+
+    // 8.
+    thruSeparateActive = inForce.thruSeparate && (on || wasOnBefore);
+
+    // 9. PLAY off: the block's MIDI stays as it came (held keys were tracked).
+    if (! on)
+    {
+        activeThisBlock = wasOnBefore;
+        if (wasOnBefore)
+        {
+            releaseAllNotes (midi, 0);
+            wasOn = false;
+            reset();
+        }
+        if (midiOut != nullptr)
+            midiOut->clear();
+        // The sample clock keeps running so that a quantised launch from a
+        // trigger key falls due on time while PLAY is off.
+        sampleClock += n;
+        publishSnapshot();
+        if (slotActive && (int32_t) (appliedCounter.load() - slotGeneration) >= 0)
+            slotActive = false;
+        return;
+    }
+    activeThisBlock = true;
+
+    // 10. PLAY turned on: keys that were passed through hand over.
+    if (! wasOnBefore)
+    {
+        for (int i = 0; i < thruCountAtStart; ++i)
+        {
+            const auto [note, channel] = thruAtStart[(size_t) i];
+            if (! thruContains (note, channel))
+                continue;
+            const auto off = juce::MidiMessage::noteOff (channel, note, (juce::uint8) 0);
+            output.addEvent (off, 0);
+            if (midiOutActive)
+                midiOutScratch.addEvent (off, 0);
+            thruRemove (note, channel);
+        }
+        baseStepLength = inForce.stepLenQuarters;
+        wasOn = true;
+    }
+    // The base length follows the division as long as no multiplier is applied.
+    baseStepLength = inForce.stepLenQuarters > 0.0f && std::isfinite (inForce.stepLenQuarters)
+                         ? inForce.stepLenQuarters : 0.25f;
+
+    // 11. Sync multiplier.
+    const bool activeEmpty = activeList().count == 0;
+    if (inForce.syncOn)
+    {
+        if (inForce.syncMultExp == appliedExp)
+            pendingSwitch = false;
+        else if (activeEmpty)
+        {
+            appliedExp = inForce.syncMultExp;
+            freeRun = false;
+            pendingSwitch = false;
+            if (isPlaying)
+                lastFired = -1;
+        }
+        else if (inForce.syncMultSwitch == 2 || inForce.syncMultSwitch == 3)
+        {
+            const bool songLocked = isPlaying && ! freeRun;
+            if (! (pendingSwitch && pendingExp == inForce.syncMultExp && pendingSongLocked == songLocked))
+            {
+                const double grid = inForce.syncMultSwitch == 2 ? 1.0 : barLength;
+                const double position = songLocked ? ppqPosition : freeQuarter;
+                switchPosition = std::ceil ((position - 0.000001) / grid) * grid;
+                pendingSwitch = true;
+                pendingExp = inForce.syncMultExp;
+                pendingSongLocked = songLocked;
+            }
+        }
+    }
+    else
+    {
+        pendingSwitch = false;
+    }
+    double stepLength = baseStepLength * std::pow (2.0, -(double) appliedExp);
+
+    // 12.
+    current.stepLenQuarters = (float) stepLength;
+    syncPatternHeader (*givenPattern, *givenLanes);
+
+    // 13.
+    const bool reloadRequested = reloadRequest.exchange (false);
+    const bool fullReload = ! wasOnBefore || transportStart || reloadRequested;
+
+    // 14. Latch.
+    const bool latchNow = current.latch || sustainLatch;
+    if (latchNow && ! latchEngaged)
+        latchedNotes = heldNotes;
+    latchEngaged = latchNow;
+
+    // 15. Restarts.
+    const int activeCount = activeList().count;
+    const bool songLockedClock = isPlaying && ! freeRun && current.syncOn;
+    if (activeEmptyBefore && activeCount > 0)
+    {
+        noteRng = fenkrng::seed;
+        restartCursors (current.offset);
+        restartLanes (current.offset, *givenLanes);
+        if (current.velRetrig || ! rampStarted)
+            velRamp = 0.0f;
+        if (! songLockedClock)
+        {
+            freePhase = 0.0;
+            freeQuarter = 0.0;
+            lastFired = -1;
+        }
+    }
+    else if ((current.retrig == PlayArpSettings::retrigEveryNote && newNote)
+             || (current.retrigEveryNSteps >= 1 && firedSteps > 0 && firedSteps % current.retrigEveryNSteps == 0))
+    {
+        restartCursors (current.offset);
+        restartLanes (current.offset, *givenLanes);
+        if (current.velRetrig)
+            velRamp = 0.0f;
+    }
+    else if (current.retrig == PlayArpSettings::retrigEveryBar && isPlaying)
+    {
+        const auto bar = (int64_t) std::floor (ppqOfLastBarStart / barLength + 0.5);
+        if (bar != lastBar)
+        {
+            restartCursors (current.offset);
+            restartLanes (current.offset, *givenLanes);
+            if (current.velRetrig)
+                velRamp = 0.0f;
+        }
+        lastBar = bar;
+    }
+
+    // 16. Step rate.
+    const auto stepsPerSecondFor = [this] (double length)
+    {
+        return current.syncOn ? tempo / 60.0 / std::max (length, 0.0001) : (double) current.freeRateHz;
+    };
+    double stepsPerSecond = stepsPerSecondFor (stepLength);
+    double P = std::max (std::isfinite (stepsPerSecond) ? stepsPerSecond : 0.001, 0.001) / sr;
+
+    // 17. Step phase. The song position drives the steps only with the
+    // step clock synced; a free rate runs on its own clock while the song plays.
+    double d;
+    if (songLockedClock)
+    {
+        d = ppqPosition / std::max (stepLength, 0.000001);
+        freePhase = d;
+    }
+    else
+    {
+        d = freePhase;
+    }
+
+    // 18. Reloads.
+    if ((int64_t) std::floor (d) < lastFired)
+    {
+        lastFired = (int64_t) std::floor (d) - 1;
+        loadPattern (*givenPattern, *givenLanes);
+    }
+    else if (fullReload)
+    {
+        loadPattern (*givenPattern, *givenLanes);
+    }
+    else
+    {
+        mergePatternEdits (*givenPattern, *givenLanes);
+    }
+
+    // 19. Steps.
+    bool syncChanged = false;
+    double W = 0.0;
+    if (activeCount == 0)
+    {
+        laneOut = LaneOutputs();
+        if (current.muted && ! wasMuted)
+            releaseAllNotes (output, 0);
+        wasMuted = current.muted;
+    }
+    else
+    {
+        const double s = std::clamp ((double) current.swing, 0.0, 0.9);
+        int64_t i = std::max ((int64_t) std::floor (d - 1.0), lastFired + 1);
+        int64_t end = (int64_t) std::ceil (n * P + d + 1.0);
+        for (; i <= end; ++i)
+        {
+            const bool odd = (i & 1) != 0;
+            const double S = ((double) i + (odd ? s : 0.0) - d) / std::max (P, 1e-9) + W;
+            if (S < 0.0 || S >= (double) n)
+                continue;
+            int pos = std::clamp ((int) std::floor (S), 0, n - 1);
+
+            // Pending sync change.
+            if (current.syncOn && inForce.syncMultExp != appliedExp)
+            {
+                const bool songLocked = isPlaying && ! freeRun;
+                const double position = songLocked ? (double) i * stepLength
+                                                   : freeQuarter + S / sr * tempo / 60.0;
+                bool wait = false;
+                if ((inForce.syncMultSwitch == 2 || inForce.syncMultSwitch == 3) && pendingSwitch
+                    && position < switchPosition - 0.000001)
+                    wait = true;
+                if (inForce.syncMultSwitch == 4 && stepTicks % std::max (1, (int) working.pattern.length) != 0)
+                    wait = true;
+                if (! wait)
+                {
+                    const double newLength = baseStepLength * std::pow (2.0, -(double) inForce.syncMultExp);
+                    if (songLocked)
+                    {
+                        const double q = position / newLength;
+                        if (std::abs (q - std::round (q)) <= 0.00001)
+                        {
+                            i = (int64_t) std::llround (q);
+                        }
+                        else
+                        {
+                            // Off the song grid: run free until the transport restarts.
+                            freeRun = true;
+                            freeQuarter = position - S / sr * tempo / 60.0;
+                        }
+                    }
+                    appliedExp = inForce.syncMultExp;
+                    pendingSwitch = false;
+                    stepLength = newLength;
+                    current.stepLenQuarters = (float) newLength;
+                    stepsPerSecond = stepsPerSecondFor (newLength);
+                    P = std::max (stepsPerSecond, 0.001) / sr;
+                    d = (double) i + (((i & 1) != 0) ? s : 0.0);
+                    end = (int64_t) std::ceil (((double) n - S) * P + d + 1.0);
+                    lastFired = i - 1;
+                    W = S;
+                    syncChanged = true;
+                }
+            }
+
+            // Mute.
+            if (current.muted && ! wasMuted)
+                releaseAllNotes (output, pos);
+            wasMuted = current.muted;
+
+            if (! current.muted)
+                fireStep (pos, n, sr, (float) stepsPerSecond, *givenPattern, *givenLanes, newNote);
+            else
+                laneOut = LaneOutputs();
+            ++stepTicks;
+            lastFired = i;
+        }
+    }
+
+    // 20. Free-running clocks.
+    if (! (isPlaying && ! freeRun && current.syncOn))
+    {
+        freePhase = syncChanged ? ((double) n - W) * P + d : freePhase + n * P;
+        freeQuarter += tempo / 60.0 * n / sr;
+    }
+
+    // 21. Due notes, then the buffers change hands.
+    flushDueRatchets (n);
+    flushDueNoteOffs (n);
+    sampleClock += n;
+    midi.swapWith (output);
+    if (midiOut != nullptr)
+        midiOut->swapWith (midiOutScratch);
+
+    // 22., 23.
+    publishSnapshot();
+    if (slotActive && (int32_t) (appliedCounter.load() - slotGeneration) >= 0)
+        slotActive = false;
+}
+
+//==============================================================================
+
+void PlayEngine::reset() noexcept
+{
+    keyDown.fill (false);
+    inputNoteTaken = -1;
+    heldNotes.count = latchedNotes.count = 0;
+    sustainLatch = false;
+    restartCursors (current.offset);
+    for (auto& l : laneStates)
+        l = LaneState();
+    lastFired = -1;
+    lastBar = -1;
+    freePhase = freeQuarter = 0.0;
+    appliedExp = 0;
+    freeRun = false;
+    pendingSwitch = false;
+    laneOut = LaneOutputs();
+    noteOnCount = 0;
+    velRamp = 0.0f;
+    rampStarted = false;
+    firedSteps = 0;
+    for (auto& o : noteOffs)
+        o = PendingOff();
+    for (auto& r : ratchets)
+        r = Ratchet();
+    monitor.currentStep.store (-1, std::memory_order_relaxed);
+    monitor.lastNote.store (-1, std::memory_order_relaxed);
+    monitor.heldCount.store (0, std::memory_order_relaxed);
+    monitor.poolCount.store (0, std::memory_order_relaxed);
+    for (auto& p : monitor.lanePositions)
+        p.store (0, std::memory_order_relaxed);
+}
+
+void PlayEngine::publishSnapshot() noexcept
+{
+    auto& slot = liveSnapshot.writeBuffer();
+    slot.pattern = working.pattern;
+    slot.lanes = working.lanes;
+    liveSnapshot.publish();
+}
+
+PlayMonitorSnapshot PlayEngine::readMonitor() const noexcept
+{
+    PlayMonitorSnapshot m;
+    m.currentStep = monitor.currentStep.load (std::memory_order_relaxed);
+    m.lastNote = monitor.lastNote.load (std::memory_order_relaxed);
+    m.heldCount = std::clamp (monitor.heldCount.load (std::memory_order_relaxed), 0, maxHeld);
+    for (int i = 0; i < m.heldCount; ++i)
+        m.heldNotes[(size_t) i] = monitor.heldNotes[(size_t) i].load (std::memory_order_relaxed);
+    m.playingSlot = monitor.playingSlot.load (std::memory_order_relaxed);
+    for (size_t i = 0; i < m.lanePositions.size(); ++i)
+        m.lanePositions[i] = monitor.lanePositions[i].load (std::memory_order_relaxed);
+    m.poolCount = std::clamp (monitor.poolCount.load (std::memory_order_relaxed), 0, maxStepNotes);
+    for (int i = 0; i < m.poolCount; ++i)
+        m.poolNotes[(size_t) i] = monitor.poolNotes[(size_t) i].load (std::memory_order_relaxed);
+    return m;
+}
+
+int PlayEngine::countLogged (bool isNoteOn, int offset, int note, int channel) const noexcept
+{
+    int count = 0;
+    if (isNoteOn)
+    {
+        for (int i = 0; i < noteOnCount; ++i)
+        {
+            const auto& e = noteOnLogEntries[(size_t) i];
+            count += (e.offset == offset && e.note == note && e.channel == channel) ? 1 : 0;
+        }
+    }
+    else
+    {
+        for (int i = 0; i < noteOffCount; ++i)
+        {
+            const auto& e = noteOffLogEntries[(size_t) i];
+            count += (e.offset == offset && e.note == note && e.channel == channel) ? 1 : 0;
+        }
+    }
+    return count;
+}
+
+bool PlayEngine::findNoteOn (int offset, int note, int channel, std::array<float, 5>& values) const noexcept
+{
+    for (int i = 0; i < noteOnCount; ++i)
+    {
+        const auto& e = noteOnLogEntries[(size_t) i];
+        if (e.offset == offset && e.note == note && e.channel == channel)
+        {
+            values = { e.timbreA, e.timbreB, e.velocity, e.accent, e.harmonic };
+            return true;
+        }
+    }
+    return false;
+}
