@@ -460,7 +460,16 @@ void PlayEngine::process (juce::MidiBuffer& midi, int numSamples, double sampleR
         for (; i <= end; ++i)
         {
             const bool odd = (i & 1) != 0;
-            const double S = ((double) i + (odd ? s : 0.0) - d) / std::max (P, 1e-9) + W;
+            double S = ((double) i + (odd ? s : 0.0) - d) / std::max (P, 1e-9) + W;
+            // A step a rounding error away from a sample boundary belongs to
+            // that sample, and one due within the last half sample fires at
+            // the block start: the song position a host reports (and the free
+            // phase summed block by block) is not exact, and a step found a
+            // hair before the block would otherwise be lost.
+            if (std::abs (S - std::nearbyint (S)) < 1.0e-6)
+                S = std::nearbyint (S);
+            if (S < 0.0 && S >= -0.5)
+                S = 0.0;
             if (S < 0.0 || S >= (double) n)
                 continue;
             int pos = std::clamp ((int) std::floor (S), 0, n - 1);

@@ -17,11 +17,11 @@ void PlaySlotBank::publishSlot (int index)
     const auto s = (size_t) clampSlot (index);
     auto copy = std::make_unique<PlaySlotData> (slots[s].data);
     const PlaySlotData* raw = copy.get();
-    {
-        const juce::ScopedLock sl (retiredLock);
-        retired.push_back (std::move (copy));
-    }
-    // The used flag first: a reader that sees the new copy also sees its flag.
+    // Published inside the lock: a collector must never see the new copy
+    // owned but not yet published. The used flag first: a reader that sees
+    // the new copy also sees its flag.
+    const juce::ScopedLock sl (retiredLock);
+    retired.push_back (std::move (copy));
     publishedUsed[s].store (slots[s].used);
     published[s].store (raw);
 }
