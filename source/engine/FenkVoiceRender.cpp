@@ -610,6 +610,95 @@ void FenkVoiceRender::advanceVoice (FenkVoice& v, const Stretch& g, const FenkRe
         return std::clamp (s.unisonDetune + (detuneVaries ? mod.at (vm::unisonDetune, i) : 0.0f), 0.0f, 50.0f);
     };
 
+    // 8. The voice's own pitch ratio when pitch has per-voice routes.
+    const double* pitchRatio = g.pitchRatio;
+    double ownPitchRatio[maxLength];
+    if (s.perVoice.pitch)
+    {
+        for (int i = 0; i < length; ++i)
+            ownPitchRatio[i] = std::exp2 ((double) std::clamp (mod.at (vm::pitch, i) + g.semitones[i], -144.0f, 144.0f) / 12.0);
+        pitchRatio = ownPitchRatio;
+    }
+
+    // 2., 3. and 21. Unison detune, glide and the phase (4096 samples hold
+    // two periods).
+    auto stepDetune = [&v, this] (float amount) noexcept
+    {
+        if (v.unisonPosition == 0.0f)
+            return false;
+        v.detuneTarget = v.unisonPosition * amount;
+        float next = v.detuneCents + (v.detuneTarget - v.detuneCents) * onePole8ms;
+        if (std::abs (v.detuneTarget - next) < 0.0001f)
+            next = v.detuneTarget;
+        const float delta = next - v.detuneCents;
+        if (! (std::abs (delta) > 0.0001f))
+            return false;
+        const double ratio = std::exp2 ((double) delta / 1200.0);
+        v.currentFrequency *= ratio;
+        v.targetFrequency *= ratio;
+        if (v.gliding)
+        {
+            v.logCurrent += delta / 1200.0;
+            v.logTarget += delta / 1200.0;
+        }
+        v.detuneCents = next;
+        v.phaseIncrement = v.currentFrequency * 2048.0 / rate;
+        return true;
+    };
+    auto stepGlide = [&v, &s, this]() noexcept
+    {
+        if (! v.gliding)
+            return;
+        v.logCurrent += (v.logTarget - v.logCurrent) * s.glideCoefficient;
+        v.currentFrequency = std::exp2 (v.logCurrent);
+        if (std::abs (v.logTarget - v.logCurrent) < 0.0001)
+        {
+            v.currentFrequency = v.targetFrequency;
+            v.gliding = false;
+        }
+        v.phaseIncrement = v.currentFrequency * 2048.0 / rate;
+    };
+    int done = 0;
+    // While the detune moves or the voice glides, sample by sample. A detune
+    // step that changes nothing leaves the state as it was, so every later
+    // one changes nothing either (unless the detune amount moves per voice).
+    bool moving = true;
+    for (; done < length && moving; ++done)
+    {
+        moving = stepDetune (detuneAmount (done));
+        stepGlide();
+        moving = moving || v.gliding || (detuneVaries && v.unisonPosition != 0.0f);
+        phases[done] = v.phase;
+        layers.recordCarrier (run.layers, done, v);
+        v.phase += pitchRatio[done] * v.phaseIncrement * v.bendRatio;
+        if (v.phase >= 4096.0)
+        {
+            v.phase -= 4096.0;
+            if (v.phase >= 4096.0)
+                v.phase = std::fmod (v.phase, 4096.0);
+        }
+    }
+    // The RESO set-up reads the voice's frequency at every sample.
+    std::fill (run.layers.frequency + done, run.layers.frequency + length, v.currentFrequency);
+    double phase = v.phase;
+    const double increment = v.phaseIncrement, bend = v.bendRatio;
+    for (int i = done; i < length; ++i)
+    {
+        phases[i] = phase;
+        phase += pitchRatio[i] * increment * bend;
+        if (phase >= 4096.0)
+        {
+            phase -= 4096.0;
+            if (phase >= 4096.0)
+                phase = std::fmod (phase, 4096.0);
+        }
+    }
+    v.phase = phase;
+
+    // The rest of the voice's per-sample state comes after the phase: it
+    // does not depend on it, and so runs while the phase's chain of
+    // additions is still being worked through.
+    //
     // 1. Level and pan toward the per-block targets: one-pole steps, until
     // a step leaves the value's bits unchanged (every later one repeats it).
     auto smooth = [this, length] (float& x, float target, float* out) noexcept
@@ -692,15 +781,6 @@ void FenkVoiceRender::advanceVoice (FenkVoice& v, const Stretch& g, const FenkRe
         }
     }
 
-    // 8. The voice's own pitch ratio when pitch has per-voice routes.
-    const double* pitchRatio = g.pitchRatio;
-    double ownPitchRatio[maxLength];
-    if (s.perVoice.pitch)
-    {
-        for (int i = 0; i < length; ++i)
-            ownPitchRatio[i] = std::exp2 ((double) std::clamp (mod.at (vm::pitch, i) + g.semitones[i], -144.0f, 144.0f) / 12.0);
-        pitchRatio = ownPitchRatio;
-    }
     if (v.killing)
     {
         for (int i = 0; i < length; ++i)
@@ -711,80 +791,6 @@ void FenkVoiceRender::advanceVoice (FenkVoice& v, const Stretch& g, const FenkRe
         }
     }
 
-    // 2., 3. and 21. Unison detune, glide and the phase (4096 samples hold
-    // two periods).
-    auto stepDetune = [&v, this] (float amount) noexcept
-    {
-        if (v.unisonPosition == 0.0f)
-            return false;
-        v.detuneTarget = v.unisonPosition * amount;
-        float next = v.detuneCents + (v.detuneTarget - v.detuneCents) * onePole8ms;
-        if (std::abs (v.detuneTarget - next) < 0.0001f)
-            next = v.detuneTarget;
-        const float delta = next - v.detuneCents;
-        if (! (std::abs (delta) > 0.0001f))
-            return false;
-        const double ratio = std::exp2 ((double) delta / 1200.0);
-        v.currentFrequency *= ratio;
-        v.targetFrequency *= ratio;
-        if (v.gliding)
-        {
-            v.logCurrent += delta / 1200.0;
-            v.logTarget += delta / 1200.0;
-        }
-        v.detuneCents = next;
-        v.phaseIncrement = v.currentFrequency * 2048.0 / rate;
-        return true;
-    };
-    auto stepGlide = [&v, &s, this]() noexcept
-    {
-        if (! v.gliding)
-            return;
-        v.logCurrent += (v.logTarget - v.logCurrent) * s.glideCoefficient;
-        v.currentFrequency = std::exp2 (v.logCurrent);
-        if (std::abs (v.logTarget - v.logCurrent) < 0.0001)
-        {
-            v.currentFrequency = v.targetFrequency;
-            v.gliding = false;
-        }
-        v.phaseIncrement = v.currentFrequency * 2048.0 / rate;
-    };
-    int done = 0;
-    // While the detune moves or the voice glides, sample by sample. A detune
-    // step that changes nothing leaves the state as it was, so every later
-    // one changes nothing either (unless the detune amount moves per voice).
-    bool moving = true;
-    for (; done < length && moving; ++done)
-    {
-        moving = stepDetune (detuneAmount (done));
-        stepGlide();
-        moving = moving || v.gliding || (detuneVaries && v.unisonPosition != 0.0f);
-        phases[done] = v.phase;
-        layers.recordCarrier (run.layers, done, v);
-        v.phase += pitchRatio[done] * v.phaseIncrement * v.bendRatio;
-        if (v.phase >= 4096.0)
-        {
-            v.phase -= 4096.0;
-            if (v.phase >= 4096.0)
-                v.phase = std::fmod (v.phase, 4096.0);
-        }
-    }
-    // The RESO set-up reads the voice's frequency at every sample.
-    std::fill (run.layers.frequency + done, run.layers.frequency + length, v.currentFrequency);
-    double phase = v.phase;
-    const double increment = v.phaseIncrement, bend = v.bendRatio;
-    for (int i = done; i < length; ++i)
-    {
-        phases[i] = phase;
-        phase += pitchRatio[i] * increment * bend;
-        if (phase >= 4096.0)
-        {
-            phase -= 4096.0;
-            if (phase >= 4096.0)
-                phase = std::fmod (phase, 4096.0);
-        }
-    }
-    v.phase = phase;
 
     // 14. FM modulator: the read index moves in PM, the stored phase does not.
     layers.beforeOscillator (v, g.layers, pitchRatio, done, length, g.hasCurrent ? current : nullptr, selL, g.blur,
