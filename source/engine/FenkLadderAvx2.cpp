@@ -62,10 +62,15 @@ namespace fenkfilter::avx2
 {
 void runLadderBlock (LadderBlock& b, const float* taps, int from, int to, int lanes, bool slope24) noexcept
 {
-    if (lanes <= 16)
-        ladderkernel::run<Ops, 2> (b, taps, from, to, slope24);
-    else
-        ladderkernel::run<Ops, 4> (b, taps, from, to, slope24);
+    // Four vectors at a time at most: more would not stay in the sixteen
+    // registers.
+    for (int first = 0; first < lanes; first += 32)
+    {
+        if (lanes - first <= 16)
+            ladderkernel::run<Ops, 2> (b, taps, from, to, slope24, (std::size_t) first);
+        else
+            ladderkernel::run<Ops, 4> (b, taps, from, to, slope24, (std::size_t) first);
+    }
 }
 
 void tanhBlock (const float* in, float* out, int n) noexcept

@@ -63,10 +63,15 @@ namespace fenkfilter::avx512
 {
 void runLadderBlock (LadderBlock& b, const float* taps, int from, int to, int lanes, bool slope24) noexcept
 {
-    if (lanes <= 16)
-        ladderkernel::run<Ops, 1> (b, taps, from, to, slope24);
-    else
-        ladderkernel::run<Ops, 2> (b, taps, from, to, slope24);
+    // Up to four vectors side by side: the more chains in flight, the less
+    // the processor waits on each one.
+    switch ((lanes + 15) / 16)
+    {
+        case 1: ladderkernel::run<Ops, 1> (b, taps, from, to, slope24); break;
+        case 2: ladderkernel::run<Ops, 2> (b, taps, from, to, slope24); break;
+        case 3: ladderkernel::run<Ops, 3> (b, taps, from, to, slope24); break;
+        default: ladderkernel::run<Ops, 4> (b, taps, from, to, slope24); break;
+    }
 }
 
 void tanhBlock (const float* in, float* out, int n) noexcept

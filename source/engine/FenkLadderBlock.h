@@ -20,7 +20,7 @@
 // Audio thread, no allocation.
 namespace fenkfilter
 {
-constexpr int blockLanes = maxLanes;  // channels per block: two vectors of sixteen, or four of eight
+constexpr int blockLanes = maxLanes;  // channels per block: four vectors of sixteen, or eight of eight
 constexpr int laneGroup = 16;         // the kernels run the lanes in groups of this many
 static_assert (blockLanes % laneGroup == 0, "a block is whole lane groups");
 constexpr int blockLength = 64;       // samples per call at most

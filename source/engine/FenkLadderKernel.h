@@ -90,17 +90,18 @@ static_assert (upHistory >= FenkHalfband2x::centre, "the up history reaches the 
 
 // One tick of ladderStep for N vectors, stage by stage so that the vectors'
 // tanh chains run side by side. x is the input and becomes the output; s is
-// the state (s[i][j]: state i of vector j), c the coefficients, q the feedback.
+// the state (s[i][j]: state i of vector j, the lanes from lane0), c the
+// coefficients, q the feedback.
 template <class O, std::size_t N>
-inline void tick (typename O::V (&s)[4][N], const CoefficientRows& c, typename O::V q, typename O::V (&x)[N],
-                  bool slope24) noexcept
+inline void tick (typename O::V (&s)[4][N], const CoefficientRows& c, std::size_t lane0, typename O::V q,
+                  typename O::V (&x)[N], bool slope24) noexcept
 {
     using V = typename O::V;
     constexpr std::size_t w = O::width;
     V t[N], m[N], v[N], y2[N];
     for (std::size_t j = 0; j < N; ++j)
     {
-        const std::size_t l = j * w;
+        const std::size_t l = lane0 + j * w;
         // u = tanh ((x - q S) / (1 + q G^4) - s0), S = B (s3 + G s2 + G^2 s1 + G^3 s0)
         const V rest = O::fnma (O::load (&c[cQrBG][l]), s[2][j],
                                 O::fnma (O::load (&c[cQrBG2][l]), s[1][j],
@@ -111,24 +112,24 @@ inline void tick (typename O::V (&s)[4][N], const CoefficientRows& c, typename O
     // tanh (prev G + s_a - s_b) for the stages between states a and b = a + 1.
     for (int a = 0; a < 3; ++a)
         for (std::size_t j = 0; j < N; ++j)
-            t[j] = tanh<O> (O::fma (t[j], O::load (&c[cG][j * w]), O::sub (s[a][j], s[a + 1][j])));
+            t[j] = tanh<O> (O::fma (t[j], O::load (&c[cG][lane0 + j * w]), O::sub (s[a][j], s[a + 1][j])));
     // m = tanh (x - q y4 - s0), y4 = t3 G + s3
     for (std::size_t j = 0; j < N; ++j)
-        m[j] = tanh<O> (O::fnma (O::load (&c[cQG][j * w]), t[j], O::fnma (q, s[3][j], O::sub (x[j], s[0][j]))));
+        m[j] = tanh<O> (O::fnma (O::load (&c[cQG][lane0 + j * w]), t[j], O::fnma (q, s[3][j], O::sub (x[j], s[0][j]))));
     for (std::size_t j = 0; j < N; ++j)
-        t[j] = tanh<O> (O::fma (m[j], O::load (&c[cG][j * w]), O::sub (s[0][j], s[1][j])));
+        t[j] = tanh<O> (O::fma (m[j], O::load (&c[cG][lane0 + j * w]), O::sub (s[0][j], s[1][j])));
     for (std::size_t j = 0; j < N; ++j)
     {
-        const V G = O::load (&c[cG][j * w]);
+        const V G = O::load (&c[cG][lane0 + j * w]);
         y2[j] = O::fma (t[j], G, s[1][j]);
         v[j] = tanh<O> (O::fma (t[j], G, O::sub (s[1][j], s[2][j]))); // y2 - s2
     }
     for (std::size_t j = 0; j < N; ++j)
-        t[j] = tanh<O> (O::fma (v[j], O::load (&c[cG][j * w]), O::sub (s[2][j], s[3][j])));
+        t[j] = tanh<O> (O::fma (v[j], O::load (&c[cG][lane0 + j * w]), O::sub (s[2][j], s[3][j])));
     const V two = O::set1 (2.0f);
     for (std::size_t j = 0; j < N; ++j)
     {
-        const V G = O::load (&c[cG][j * w]);
+        const V G = O::load (&c[cG][lane0 + j * w]);
         const V out = O::fma (t[j], G, s[3][j]);
         s[0][j] = clampState<O> (O::fms (two, O::fma (m[j], G, s[0][j]), s[0][j]));
         s[1][j] = clampState<O> (O::fms (two, y2[j], s[1][j]));
@@ -164,12 +165,12 @@ inline void evenTapSums (const float* taps, const float* h, int rowStride, typen
         sum[j] = O::add (O::add (a[0][j], a[1][j]), O::add (a[2][j], a[3][j]));
 }
 
-// Samples from .. to of the block for the first N x width lanes. taps is
+// Samples from .. to of the block for the N x width lanes from lane0. taps is
 // the half-band kernel (63 taps, centre 31). Each sample runs up, its two
 // ticks and down in turn: the half-band sums do not wait on the ticks'
 // chain and fill the time the processor spends waiting on it.
 template <class O, std::size_t N>
-void run (LadderBlock& b, const float* taps, int from, int to, bool slope24) noexcept
+void run (LadderBlock& b, const float* taps, int from, int to, bool slope24, std::size_t lane0 = 0) noexcept
 {
     using V = typename O::V;
     constexpr std::size_t w = O::width;
@@ -180,7 +181,7 @@ void run (LadderBlock& b, const float* taps, int from, int to, bool slope24) noe
     V s[4][N];
     for (int i = 0; i < 4; ++i)
         for (std::size_t j = 0; j < N; ++j)
-            s[i][j] = O::load (&b.state[i][j * w]);
+            s[i][j] = O::load (&b.state[i][lane0 + j * w]);
 
     for (int n = from; n < to; ++n)
     {
@@ -188,12 +189,12 @@ void run (LadderBlock& b, const float* taps, int from, int to, bool slope24) noe
         // 2 k[31] x[n-15].
         V pair[2][N];
         for (std::size_t j = 0; j < N; ++j)
-            O::store (&b.upX[upHistory + n][j * w], historyValue<O> (O::load (&b.x[n][j * w])));
-        evenTapSums<O, N> (taps, &b.upX[upHistory + n][0], stride, pair[0]);
+            O::store (&b.upX[upHistory + n][lane0 + j * w], historyValue<O> (O::load (&b.x[n][lane0 + j * w])));
+        evenTapSums<O, N> (taps, &b.upX[upHistory + n][lane0], stride, pair[0]);
         for (std::size_t j = 0; j < N; ++j)
         {
             pair[0][j] = O::mul (two, pair[0][j]);
-            pair[1][j] = O::mul (centre2, O::load (&b.upX[upHistory + n - 15][j * w]));
+            pair[1][j] = O::mul (centre2, O::load (&b.upX[upHistory + n - 15][lane0 + j * w]));
         }
 
         // The coefficients follow g and q; a held cutoff and resonance keep them.
@@ -201,7 +202,7 @@ void run (LadderBlock& b, const float* taps, int from, int to, bool slope24) noe
         if (n == from || b.q[n] != b.q[n - 1] || ! b.gHolds[n])
             for (std::size_t j = 0; j < N; ++j)
             {
-                const std::size_t l = j * w;
+                const std::size_t l = lane0 + j * w;
                 const V g = O::load (&b.g[n][l]);
                 const V B = O::div (one, O::add (one, g));
                 const V G = O::mul (g, B), G2 = O::mul (G, G), G3 = O::mul (G2, G);
@@ -217,22 +218,22 @@ void run (LadderBlock& b, const float* taps, int from, int to, bool slope24) noe
             }
 
         // The two ticks.
-        tick<O, N> (s, b.coefficients, q, pair[0], slope24);
+        tick<O, N> (s, b.coefficients, lane0, q, pair[0], slope24);
         for (std::size_t j = 0; j < N; ++j)
-            O::store (&b.downA[downAHistory + n][j * w], historyValue<O> (pair[0][j]));
-        tick<O, N> (s, b.coefficients, q, pair[1], slope24);
+            O::store (&b.downA[downAHistory + n][lane0 + j * w], historyValue<O> (pair[0][j]));
+        tick<O, N> (s, b.coefficients, lane0, q, pair[1], slope24);
         for (std::size_t j = 0; j < N; ++j)
-            O::store (&b.downB[downBHistory + n][j * w], historyValue<O> (pair[1][j]));
+            O::store (&b.downB[downBHistory + n][lane0 + j * w], historyValue<O> (pair[1][j]));
 
         // Down: k[31] a[n-15] + sum k[2m] b[n-m]; then the open top above
         // 16 kHz, towards the input delayed as y is (x[n-31], the oldest the
         // up history holds), and the weight.
         const V top = O::set1 (b.top[n]), weight = O::set1 (b.weight[n]);
         V y[N];
-        evenTapSums<O, N> (taps, &b.downB[downBHistory + n][0], stride, y);
+        evenTapSums<O, N> (taps, &b.downB[downBHistory + n][lane0], stride, y);
         for (std::size_t j = 0; j < N; ++j)
         {
-            const std::size_t l = j * w;
+            const std::size_t l = lane0 + j * w;
             const V in = O::load (&b.x[n][l]);
             V yj = O::add (O::mul (centre, O::load (&b.downA[downAHistory + n - 15][l])), y[j]);
             const V dry = O::load (&b.upX[upHistory + n - FenkHalfband2x::centre][l]);
@@ -246,6 +247,6 @@ void run (LadderBlock& b, const float* taps, int from, int to, bool slope24) noe
 
     for (int i = 0; i < 4; ++i)
         for (std::size_t j = 0; j < N; ++j)
-            O::store (&b.state[i][j * w], s[i][j]);
+            O::store (&b.state[i][lane0 + j * w], s[i][j]);
 }
 } // namespace fenkfilter::ladderkernel

@@ -204,8 +204,9 @@ float diodeTick (float* s, float x, float g, float resonance) noexcept;
 // example one voice each): the same samples, with the channels' tanh chains
 // interleaved so that they run side by side instead of one after the other,
 // eight at a time (two tanhFloat4 groups). The voice render hands its voices
-// to the filters in groups of maxLanes.
-constexpr int maxLanes = 32;
+// to the filters in groups of maxLanes (64: enough chains side by side for
+// the LADDER block's AVX-512 kernel to keep the processor busy).
+constexpr int maxLanes = 64;
 void processLadderLanes (ChannelState* const* states, const float* x, const float* cutoffHz, const float* resonance,
                          int lanes, int slope24, double sampleRate, float* out) noexcept;
 

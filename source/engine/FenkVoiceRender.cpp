@@ -256,6 +256,10 @@ struct FenkVoiceRender::VoiceRun
     float rampCutoff[2][maxLength], rampHz[2][maxLength], rampG[2][maxLength];
 };
 
+FenkVoiceRender::FenkVoiceRender() : groupRuns (std::make_unique<VoiceRun[]> ((size_t) fenkfilter::maxLanes)) {}
+
+FenkVoiceRender::~FenkVoiceRender() = default;
+
 float FenkVoiceRender::filterVoiceSample (FenkVoice& v, int ch, float x, const FenkRenderSettings& s, const Stretch& g, int i,
                                           float envLevel, float env2Level, float c1, float a1, const VoiceRun* ramp) noexcept
 {
@@ -1392,7 +1396,7 @@ void FenkVoiceRender::render (FenkVoicePool& pool, FenkTableGenerator& generator
     }
 
     Stretch g;
-    VoiceRun runs[fenkfilter::maxLanes];
+    VoiceRun* const runs = groupRuns.get();
     bool bodyFresh = false;
 
     // A voice's signal that moves its own oscillator through a follower

@@ -12,6 +12,8 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <memory>
+
 // What the audio callback hands the voice render for one block: the smoothed
 // parameter values (linear ramps the render advances one step per sample), the
 // filter configuration and switches, and the envelope settings. Audio thread.
@@ -179,6 +181,9 @@ struct FenkRenderSettings
 class FenkVoiceRender
 {
 public:
+    FenkVoiceRender();
+    ~FenkVoiceRender();
+
     void prepare (double sampleRate, FenkTableGenerator& generator) noexcept;
 
     // Per block, before the first stretch: picks up a newly published set and
@@ -281,6 +286,9 @@ private:
 
     FenkVoiceLayers layers; // FM, AIR, MESH and the harmonic peak around the oscillator
     fenkfilter::BodyCoefficients body;
+    // One group's runs, fenkfilter::maxLanes of them (a few hundred KB: too
+    // much for the audio thread's stack); allocated with the render.
+    std::unique_ptr<VoiceRun[]> groupRuns;
     fenkfilter::LadderBlock ladderBlock; // working state of runLadderBlock
     float ladderRight[fenkfilter::blockLength][fenkfilter::maxLanes]; // its right channel's samples
     int bodyCountdown = 0;

@@ -139,7 +139,7 @@ TEST_P (LadderKernel, LanesMatchTheOneFloatKernelBitForBit)
 {
     auto simd = std::make_unique<fenkfilter::LadderBlock>();
     auto reference = std::make_unique<fenkfilter::LadderBlock>();
-    for (int lanes : { 1, 3, 8, 9, 16, 21, 31, 32 })
+    for (int lanes : { 1, 3, 8, 9, 16, 21, 31, 32, 40, 57, 64 })
     {
         SCOPED_TRACE (lanes);
         std::vector<fenkfilter::ChannelState> a ((size_t) lanes), b ((size_t) lanes);
@@ -183,7 +183,7 @@ TEST_P (LadderKernel, LanesMatchTheOneFloatKernelBitForBit)
 TEST_P (LadderKernel, MatchesTheScalarLadderToFloatRounding)
 {
     auto block = std::make_unique<fenkfilter::LadderBlock>();
-    constexpr int lanes = 19;
+    constexpr int lanes = 50;
     std::vector<fenkfilter::ChannelState> blocked ((size_t) lanes), alone ((size_t) lanes);
     fenkfilter::ChannelState* states[blockLanes];
     for (int k = 0; k < lanes; ++k)

@@ -524,8 +524,8 @@ TEST (VoiceRender, FilterRampMovesTheCutoffInSixteenSampleSteps)
     }
 }
 
-// The LADDER's AVX2 block kernel and its SSE2 fallback give the same sound to
-// float rounding: 40 voices (a full group of 32 and a part of one), a voice
+// The LADDER's block kernel (the widest the processor has) and its SSE2 fallback give the same sound to
+// float rounding: 72 voices (a full group of 64 and a part of one), a voice
 // killed mid-stretch, moving cutoffs through the filter envelope, and samples
 // of stereo spread that take the one-voice path in between.
 TEST (VoiceRender, LadderKernelsGiveTheSameSound)
@@ -537,7 +537,7 @@ TEST (VoiceRender, LadderKernelsGiveTheSameSound)
         SCOPED_TRACE (amount);
         auto setUp = [amount] (RenderFixture& f)
         {
-            f.pool.prepare (rate, 512, 64);
+            f.pool.prepare (rate, 512, 96);
             f.settings.filter1.config.type = fenkfilter::ladder;
             f.settings.filter1.config.slope24 = 1;
             f.settings.cutoff.setCurrentAndTargetValue (0.45f);
@@ -548,7 +548,7 @@ TEST (VoiceRender, LadderKernelsGiveTheSameSound)
             f.settings.sectionWeight.setCurrentAndTargetValue (1.0f);
             f.settings.filterEnv.sustain = 0.2f;
             f.settings.reset (rate);
-            for (int n = 0; n < 40; ++n)
+            for (int n = 0; n < 72; ++n)
             {
                 auto& v = f.startVoice (55.0 * (1 + n % 9) + 3.0 * n);
                 v.pitch = 33.0f + (float) n;
