@@ -102,7 +102,9 @@ TEST_F (PresetGlyphCache, GlyphAndDescriptorArriveAndAreServedFromTheCache)
     EXPECT_EQ (cache.getOrRequest (file), nullptr);
     const auto g = glyphOf (cache, file);
     ASSERT_NE (g, nullptr);
-    EXPECT_GE (ready, 1);
+    // The glyph is served as soon as it is stored; the ready call follows
+    // through the message loop.
+    EXPECT_TRUE (pumpUntil ([&] { return ready >= 1; }));
     EXPECT_FALSE (g->empty);
     ASSERT_EQ (g->descriptor.size(), 110u);
     EXPECT_NEAR (g->descriptor[0], 0.8f, 1e-6f);
