@@ -3,6 +3,23 @@
 #include <juce_core/juce_core.h>
 #include <cstdint>
 
+namespace FenkSampleImport
+{
+struct CycleMeasures;
+
+// Why an analysis gave no result.
+enum class AnalysisFailure : int32_t
+{
+    none = 0,
+    unreadable, // missing, unknown format, corrupt header or failed read
+    tooShort,   // fewer than 8192 samples
+    silent      // no sample reaches 1e-6 (also a file of nothing but non-finite samples)
+};
+
+// A sentence for the user; empty for none.
+juce::String analysisFailureText (AnalysisFailure failure);
+} // namespace FenkSampleImport
+
 // One periodic modulation found in a sample (level, pitch or brightness), as
 // the import sets it up on a MOD slot. depth is peak to peak in the target's
 // units: dB for the level, semitones for the pitch, cutoff position for the
@@ -25,6 +42,7 @@ struct FenkImportLfo
 struct FenkSampleAnalysis
 {
     bool valid = false;
+    FenkSampleImport::AnalysisFailure failure = FenkSampleImport::AnalysisFailure::none;
     bool pitchFound = false;
     float fundamentalHz = 0.0f;
     int32_t harmonicCountA = 256;
@@ -116,3 +134,29 @@ struct FenkSampleAnalysis
     bool resoFineTuneValid = false;
     float resoFineTuneCents = 0.0f;
 };
+
+// Reads an audio file and describes the sound in the synthesizer's terms:
+// the record and one 4096-sample frame (two cycles) per engine. Without a
+// valid analysis (failure says why) the frames are left untouched. Message
+// thread only (the stages share process-wide FFT engines and one cycle
+// analyser); heavy: run once per import, never on the audio thread.
+FenkSampleAnalysis analyseSampleFile (const juce::File& file, float* frameA, float* frameB);
+
+namespace FenkSampleImport
+{
+struct SampleAudio;
+
+// The analysis of already decoded audio (the file reading of
+// analyseSampleFile done by the caller).
+FenkSampleAnalysis analyseSampleAudio (const SampleAudio& audio, float* frameA, float* frameB);
+
+// The noise settings of an engine from its cycle measures.
+struct NoiseSettings
+{
+    float air = 0.0f;
+    float airColour = 0.5f;
+    float weight = 0.0f;
+    float mesh = 0.0f;
+};
+NoiseSettings deriveNoiseSettings (const CycleMeasures& measures, bool pitchFound, bool modulated, double sampleRate);
+} // namespace FenkSampleImport

@@ -1,0 +1,162 @@
+#include <gtest/gtest.h>
+
+#include "analysis/FenkSampleAnalysis.h"
+#include "unit/analysis/SampleImportFixtures.h"
+
+#include <array>
+
+// The whole analysis on synthesised files: what it reads from them, and what
+// it refuses.
+
+using namespace fenkimporttest;
+using FenkSampleImport::AnalysisFailure;
+
+namespace
+{
+FenkSampleAnalysis analyse (const juce::File& file, std::array<float, 4096>* frame = nullptr)
+{
+    std::array<float, 4096> a {}, b {};
+    auto r = analyseSampleFile (file, a.data(), b.data());
+    if (frame != nullptr)
+        *frame = a;
+    return r;
+}
+} // namespace
+
+TEST (SampleAnalysisDriver, SawGivesItsPitchEnvelopeAndCycle)
+{
+    fenktest::TempFolder tmp;
+    const double rate = 44100.0;
+    const auto file = writeFixture (tmp, "saw.wav", { saw (220.0, 1.5, rate, 0.08, 0.1) }, rate);
+    std::array<float, 4096> frame {};
+    const auto r = analyse (file, &frame);
+
+    ASSERT_TRUE (r.valid);
+    EXPECT_EQ (r.failure, AnalysisFailure::none);
+    EXPECT_TRUE (r.pitchFound);
+    EXPECT_NEAR (r.fundamentalHz, 220.0, 220.0 * 0.005);
+    EXPECT_FALSE (r.chordDetected);
+    EXPECT_FALSE (r.stereo);
+    EXPECT_EQ (r.channelCount, 1);
+    EXPECT_NEAR (r.ampAttack, 0.08, 0.04);
+    EXPECT_GT (r.ampSustain, 0.8f);
+    EXPECT_FLOAT_EQ (r.fineTuneCents, 0.0f);   // 220 Hz is A3
+
+    // The frame holds two equal cycles of the saw.
+    double energy = 0.0, diff = 0.0;
+    for (int i = 0; i < 2048; ++i)
+    {
+        energy += (double) frame[(size_t) i] * frame[(size_t) i];
+        diff += std::pow ((double) frame[(size_t) i] - frame[(size_t) i + 2048], 2.0);
+    }
+    EXPECT_GT (energy, 1.0);
+    EXPECT_LT (diff, 1e-3 * energy);
+}
+
+TEST (SampleAnalysisDriver, DetunedSawGetsItsFineTune)
+{
+    fenktest::TempFolder tmp;
+    const double rate = 48000.0;
+    const double hz = 440.0 * std::pow (2.0, 20.0 / 1200.0);
+    const auto r = analyse (writeFixture (tmp, "sharp.wav", { saw (hz, 1.2, rate) }, rate));
+    ASSERT_TRUE (r.valid);
+    EXPECT_NEAR (r.fundamentalHz, hz, hz * 0.003);
+    EXPECT_NEAR (r.fineTuneCents, 20.0f, 3.0f);
+}
+
+TEST (SampleAnalysisDriver, PluckDecays)
+{
+    fenktest::TempFolder tmp;
+    const double rate = 44100.0;
+    const auto r = analyse (writeFixture (tmp, "pluck.wav", { pluck (330.0, 2.0, rate, 0.25) }, rate));
+    ASSERT_TRUE (r.valid);
+    EXPECT_TRUE (r.pitchFound);
+    EXPECT_NEAR (r.fundamentalHz, 330.0, 330.0 * 0.005);
+    EXPECT_LT (r.ampAttack, 0.02f);
+    // Falling to a low level within about a second (tau 0.25 s: -35 dB at 1 s).
+    EXPECT_LT (r.ampSustain, 0.2f);
+    EXPECT_GT (r.ampDecay, 0.1f);
+    EXPECT_LT (r.ampDecay, 2.0f);
+}
+
+TEST (SampleAnalysisDriver, NoiseHasNoPitch)
+{
+    fenktest::TempFolder tmp;
+    const double rate = 44100.0;
+    std::array<float, 4096> frame {};
+    const auto r = analyse (writeFixture (tmp, "noise.wav", { noise (1.0, rate) }, rate), &frame);
+    ASSERT_TRUE (r.valid);
+    EXPECT_FALSE (r.pitchFound);
+    EXPECT_FLOAT_EQ (r.fundamentalHz, 0.0f);
+    EXPECT_FALSE (r.pitchEnvelopeFound);
+    EXPECT_FALSE (r.airEnvelopeFound);
+    EXPECT_FALSE (r.resoFound);
+    EXPECT_FLOAT_EQ (r.fineTuneCents, 0.0f);
+    for (auto x : frame)
+        ASSERT_TRUE (std::isfinite (x));
+}
+
+TEST (SampleAnalysisDriver, StereoLevelRatioSetsTheBalance)
+{
+    fenktest::TempFolder tmp;
+    const double rate = 44100.0;
+    auto left = saw (220.0, 1.0, rate);
+    auto right = left;
+    for (auto& x : right)
+        x *= 0.5f;
+    const auto r = analyse (writeFixture (tmp, "stereo.wav", { left, right }, rate));
+    ASSERT_TRUE (r.valid);
+    EXPECT_TRUE (r.stereo);
+    EXPECT_EQ (r.channelCount, 2);
+    EXPECT_NEAR (r.channelLevelRatioDb, -6.02, 0.1);
+    EXPECT_NEAR (r.balance, std::atan (0.5) / (pi / 2.0), 0.002);
+    EXPECT_FALSE (r.layerBFound); // the same sound on both sides
+    EXPECT_FLOAT_EQ (r.imageSpace, 0.0f);
+}
+
+TEST (SampleAnalysisDriver, BadFilesAreRefusedWithTheirReason)
+{
+    fenktest::TempFolder tmp;
+    const double rate = 44100.0;
+
+    std::vector<float> nonFinite (20000, std::numeric_limits<float>::quiet_NaN());
+    nonFinite[100] = std::numeric_limits<float>::infinity();
+    auto corrupt = tmp.folder.getChildFile ("corrupt.wav");
+    corrupt.replaceWithText ("RIFF????WAVEfmt not really a wave file");
+
+    const struct
+    {
+        const char* name;
+        juce::File file;
+        AnalysisFailure failure;
+    } cases[] = {
+        { "missing", tmp.folder.getChildFile ("missing.wav"), AnalysisFailure::unreadable },
+        { "corrupt", corrupt, AnalysisFailure::unreadable },
+        { "tooShort", writeFixture (tmp, "short.wav", { saw (220.0, 8191.0 / rate, rate) }, rate), AnalysisFailure::tooShort },
+        { "silent", writeFixture (tmp, "silent.wav", { std::vector<float> (30000, 0.0f) }, rate), AnalysisFailure::silent },
+        { "nonFinite", writeFixture (tmp, "nan.wav", { nonFinite }, rate, 32), AnalysisFailure::silent },
+    };
+    for (const auto& c : cases)
+    {
+        std::array<float, 4096> a, b;
+        a.fill (7.0f);
+        b.fill (7.0f);
+        const auto r = analyseSampleFile (c.file, a.data(), b.data());
+        EXPECT_FALSE (r.valid) << c.name;
+        EXPECT_EQ (r.failure, c.failure) << c.name;
+        EXPECT_FALSE (FenkSampleImport::analysisFailureText (r.failure).isEmpty()) << c.name;
+        EXPECT_FALSE (r.pitchFound) << c.name;
+        EXPECT_EQ (a[0], 7.0f) << c.name; // frames untouched
+        EXPECT_EQ (b[4095], 7.0f) << c.name;
+    }
+}
+
+TEST (SampleAnalysisDriver, ExactlyTheShortestLengthIsAnalysed)
+{
+    fenktest::TempFolder tmp;
+    const double rate = 44100.0;
+    std::vector<float> s = saw (441.0, 1.0, rate);
+    s.resize (8192);
+    const auto r = analyse (writeFixture (tmp, "min.wav", { s }, rate));
+    EXPECT_TRUE (r.valid);
+}
