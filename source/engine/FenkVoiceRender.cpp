@@ -1215,11 +1215,14 @@ void FenkVoiceRender::filterAndSum (FenkVoice* const* voices, VoiceRun* runs, in
             const float* yR = blockStereo ? ladderRight[i - blockStart] : yL;
             if (! g.bodyOn[i] && g.typeFade[i] >= 1.0f && g.section[i] >= 1.0f)
             {
-                for (int k = 0; k < count; ++k) // nothing else to apply (samples past a voice's end are not read)
+                // Nothing else to apply: straight to the amplifier's rows
+                // (samples past a voice's end are not read).
+                for (int k = 0; k < count; ++k)
                 {
-                    left[k] = yL[k];
-                    right[k] = yR[k];
+                    wetL[k][i] = yL[k];
+                    wetR[k][i] = yR[k];
                 }
+                continue;
             }
             else
             {
