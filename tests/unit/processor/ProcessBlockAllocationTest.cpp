@@ -595,3 +595,40 @@ TEST (ProcessBlockAllocation, NoAllocationWithVoiceFollowers)
     ASSERT_NE (p.renderSettings.voiceMod, nullptr);
     EXPECT_TRUE (p.renderSettings.voiceMod->followerFeedback);
 }
+
+TEST (ProcessBlockAllocation, PlayWithRatchetsLaunchesAndMidiOutAllocatesNothing)
+{
+    FenkAudioProcessor p;
+    const int block = 512;
+    p.prepareToPlay (48000.0, block);
+    setPlain (p, "play_on", 1.0f);
+    setPlain (p, "play_octaves", 3.0f);
+    setPlain (p, "play_triggeroctave", 2.0f);
+    setPlain (p, "play_launchquant", 1.0f);
+    auto lanes = p.livePlayLanes;
+    lanes.ratchetLane.length = 2;
+    lanes.ratchetLane.values[1] = 4;
+    p.setLivePlayPattern (p.livePlayPattern, lanes, nullptr, {});
+    PlaySlotData slot;
+    slot.settings.order = PlayArpSettings::orderChord;
+    p.playSlotBank.storeSlot (1, slot, {});
+
+    juce::MidiBuffer midi;
+    midi.ensureSize (4096);
+    juce::AudioBuffer<float> buffer (2, block);
+    warmUp (p, buffer, midi);
+
+    const int sizes[] = { 512, 1, 17, 300, 512 };
+    const long counted = allocationsOverBlocks (p, buffer, midi, 60, sizes, [] (int k, int, juce::MidiBuffer& m)
+    {
+        if (k == 0)
+            for (int note : { 60, 64, 67 })
+                m.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 100), 0);
+        if (k == 20)
+            m.addEvent (juce::MidiMessage::noteOn (1, 25, (juce::uint8) 100), 0);   // launches slot 1
+        if (k == 22)
+            m.addEvent (juce::MidiMessage::noteOff (1, 25), 0);
+    });
+    EXPECT_EQ (counted, 0);
+    EXPECT_EQ (p.playEngine.currentSlot.load(), 1);
+}
