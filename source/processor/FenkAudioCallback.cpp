@@ -192,6 +192,7 @@ void FenkAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
     // PLAY rewrites the block's MIDI into the notes the voices play.
     runPlayEngine (midi, n, sr);
     const bool playActive = playEngine.wasActiveThisBlock();
+    const bool playSeparates = playActive && playEngine.isThruSeparateActive();
 
     // Block-rate MOD slot evaluation (at the block's tempo).
     runModBlock (n, sr, transport.state().bpm);
@@ -249,7 +250,9 @@ void FenkAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
         else if (msg.isNoteOff (true))
         {
             const int note = juce::jlimit (0, 127, msg.getNoteNumber());
-            const int origin = ! playActive ? 0 : (isPlayGenerated (it, midi.cend(), false, note, channel) ? 1 : 2);
+            // With THRU VOICE on SEPARATE, PLAY's notes and played notes
+            // end only voices of their own kind; sharing, any voice of the note.
+            const int origin = ! playSeparates ? 0 : (isPlayGenerated (it, midi.cend(), false, note, channel) ? 1 : 2);
             handleNoteOff (note, msg.getFloatVelocity(), channel, origin);
         }
         else if (msg.isAllSoundOff())

@@ -186,3 +186,30 @@ TEST (PlayProcessor, TheLivePatternReachesTheEngineAndComesBack)
     EXPECT_EQ (back.length, 13);
     EXPECT_EQ (back.steps[2].index, 9);
 }
+
+TEST (PlayProcessor, ThruVoiceDecidesWhichVoicesAPlayedNoteOffEnds)
+{
+    for (bool separate : { false, true })
+    {
+        Rig rig;
+        setPlain (rig.p, "play_on", 1.0f);
+        setPlain (rig.p, "play_thru", 1.0f);
+        setPlain (rig.p, "play_thruvoice", separate ? 1.0f : 0.0f);
+        setPlain (rig.p, "play_gate", 2.0f);   // PLAY's note outlasts the key
+        juce::MidiBuffer on, off;
+        on.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
+        off.addEvent (juce::MidiMessage::noteOff (1, 60, (juce::uint8) 0), 100);
+        rig.block (on);
+        rig.block (off);
+
+        int playHeld = 0, playedHeld = 0;
+        for (int i = 0; i < rig.p.voicePool.count(); ++i)
+        {
+            const auto& v = rig.p.voicePool[i];
+            if (v.isActive() && v.held && v.note == 60)
+                ++(v.playedByPlay ? playHeld : playedHeld);
+        }
+        EXPECT_EQ (playedHeld, 0) << separate;
+        EXPECT_EQ (playHeld, separate ? 1 : 0) << separate;
+    }
+}
