@@ -34,6 +34,8 @@ void FenkVoice::clearFilter1Channels() noexcept
 void FenkVoice::resetModulationState() noexcept
 {
     slotOutputs.fill (0.0f);
+    modOutputs.fill (0.0f);
+    inputBValues.fill (0.0f);
     modRamp = {};
     modSnapshotStale = true;
     filterRamps = {};

@@ -155,6 +155,10 @@ struct FenkVoice
     std::array<ComparatorState, numModSlots> comparators {};
     std::array<std::array<ProcState, 2>, numModSlots> procStates {};
     std::array<float, numModSlots> slotOutputs {};
+    // Each per-voice slot's output in this voice after its FUNCTION, PROC and
+    // polarity stages (INPUT B of the other slots reads it), and the voice's
+    // INPUT B context of each slot (refreshed per block).
+    std::array<float, numModSlots> modOutputs {}, inputBValues {};
     // The per-voice modulation snapshot must be evaluated afresh (set by the
     // render when per-voice modulation does not run at control rate).
     bool modSnapshotStale = true;

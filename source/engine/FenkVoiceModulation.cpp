@@ -1,6 +1,8 @@
 #include "engine/FenkVoiceModulation.h"
 #include "engine/FenkVoice.h"
 
+#include "modulation/FenkSlotFunctions.h"
+
 #include <cmath>
 
 namespace fenkvoicemod
@@ -14,16 +16,42 @@ inline float polarised (const Slot& s, float raw) noexcept
     return std::isfinite (x) ? x : s.blockValue;
 }
 
-// The slot's value in this voice (after the polarity stage), for a slot that
-// is not an envelope or for an envelope at its current level.
-inline float voiceValue (const FenkVoice& v, const Slot& s, float envLevel) noexcept
+// The slot's FUNCTION and PROC stages in the voice, dt seconds after the
+// last evaluation, then the polarity stage.
+float staged (FenkVoice& v, const Slot& s, float x, float dt) noexcept
+{
+    const auto slot = (size_t) s.slot;
+    if (s.func != 0)
+    {
+        float b = s.inputB;
+        if (s.inputBSlot >= 0 && s.inputBSlot < maxSlots)
+            b = v.modOutputs[(size_t) s.inputBSlot];
+        else if (s.inputBVoice)
+            b = v.inputBValues[slot];
+        x = evalSlotFunc (s.func, x, std::isfinite (b) ? b : 0.0f, s.thresh, s.width, s.outMode, s.slew, s.probability,
+                          s.everyN, v.comparators[slot], dt);
+    }
+    if (pairAny (s.proc1, s.proc2))
+    {
+        x = applyRemapShape (s.proc1, x, s.amount1, v.procStates[slot][0], dt);
+        if (pairAll (s.proc1, s.proc2))
+            x = applyRemapShape (s.proc2, x, s.amount2, v.procStates[slot][1], dt);
+    }
+    return polarised (s, std::isfinite (x) ? x : 0.0f);
+}
+
+// The slot's value in this voice (after its stages), for a slot that is not
+// an envelope or for an envelope at its current level.
+inline float voiceValue (FenkVoice& v, const Slot& s, float envLevel, float dt) noexcept
 {
     float raw = envLevel;
     if (s.source == stored || s.source == follower)
         raw = v.slotOutputs[(size_t) s.slot];
     else if (s.source == pachinko)
         raw = v.pachinko[(size_t) s.slot].slewed;
-    return polarised (s, raw);
+    else if (s.source == global)
+        raw = s.blockValue;
+    return s.staged ? staged (v, s, raw, dt) : polarised (s, raw);
 }
 } // namespace
 
@@ -46,6 +74,7 @@ void runVoice (FenkVoice& v, const Routes& routes, double sampleRate, int64_t fi
         return;
 
     auto& ramp = v.modRamp;
+    const float tickSeconds = (float) ((controlRate ? tickLength : 1) / std::max (sampleRate, 1.0));
     for (int i = 0; i < n; ++i)
     {
         const int64_t index = firstIndex + i;
@@ -56,9 +85,13 @@ void runVoice (FenkVoice& v, const Routes& routes, double sampleRate, int64_t fi
             for (int k = 0; k < routes.numSlots; ++k)
             {
                 const auto& s = routes.slots[k];
-                if (! s.routed || s.followsSamples())
+                if (s.followsSamples())
                     continue;
-                const float delta = voiceValue (v, s, s.source == envelope ? levels[k][i] : 0.0f) - s.blockValue;
+                const float value = voiceValue (v, s, s.source == envelope ? levels[k][i] : 0.0f, tickSeconds);
+                v.modOutputs[(size_t) s.slot] = value;
+                if (! s.routed)
+                    continue;
+                const float delta = value - s.blockValue;
                 for (int t = 0; t < numTargets; ++t)
                     sums[t] += s.weight[t] * delta;
             }
@@ -97,6 +130,7 @@ void runSampleFollowers (FenkVoice& v, const Routes& routes, const float* signal
     if (! routes.sampleFollowers)
         return;
     const int n = std::min (length, 64);
+    const float sampleSeconds = (float) (1.0 / std::max (sampleRate, 1.0));
     for (int k = 0; k < routes.numSlots; ++k)
     {
         const auto& s = routes.slots[k];
@@ -110,9 +144,11 @@ void runSampleFollowers (FenkVoice& v, const Routes& routes, const float* signal
             const float x = signal != nullptr && i > 0 ? signal[i - 1] : v.followInput;
             const float filtered = talven::applyFollowerBand (x, st.band, s.band, s.bandHz, sampleRate);
             st.output = talven::followerSample (st, detector, filtered, s.coefficients, s.gain);
+            const float value = s.staged ? staged (v, s, st.output, sampleSeconds) : polarised (s, st.output);
+            v.modOutputs[(size_t) s.slot] = value;
             if (! s.routed)
                 continue;
-            const float delta = polarised (s, st.output) - s.blockValue;
+            const float delta = value - s.blockValue;
             for (int t = 0; t < numTargets; ++t)
                 if (s.weight[t] != 0.0f)
                     out[t][i] += s.weight[t] * delta;

@@ -50,6 +50,7 @@ enum Source : int32_t
     stored,        // the voice's stored slot output (per-voice MSEG, contexts)
     pachinko,      // the voice's PACHINKO loop output
     follower,      // the voice's follower of its own signal (FOLLOW, tap VOICE)
+    global,        // the slot's block value, bound per voice through its INPUT B
 };
 
 // A FOLLOW detector that runs sample by sample (PEAK, RMS, TRANSIENT, and
@@ -77,6 +78,20 @@ struct Slot
     talven::FollowerCoefficients coefficients;
 
     bool followsSamples() const noexcept { return source == follower && isSampleDetector (detector); }
+
+    // The FUNCTION and PROC stages the voice runs on its own value, with its
+    // own condition and PROC states (staged false: the value passes as it
+    // is). INPUT B: the block's value, or the voice's output of the per-voice
+    // slot inputBSlot (>= 0), or the voice's own INPUT B context (inputBVoice,
+    // which the audio callback refreshes per block).
+    bool staged = false;
+    int32_t func = 0, outMode = 0, everyN = 1;
+    float thresh = 0.0f, width = 0.0f, slew = 0.0f, probability = 1.0f;
+    float inputB = 0.0f;
+    int32_t inputBSlot = -1;
+    bool inputBVoice = false;
+    int32_t proc1 = 0, proc2 = 0;
+    float amount1 = 0.0f, amount2 = 0.0f;
 };
 
 struct Routes
@@ -126,7 +141,9 @@ struct Ramp
 // targets are written to out[target][i]. The voice's first sample ever
 // (firstIndex + i == 0) and the first tick after a stale snapshot take the
 // sums directly. Targets without routes are left unwritten.
-// Sample followers take no part here (see runSampleFollowers).
+// Each evaluated slot's value in the voice is kept in the voice's
+// modOutputs (INPUT B of the other slots reads it). Sample followers take no
+// part here (see runSampleFollowers).
 void runVoice (FenkVoice& v, const Routes& routes, double sampleRate, int64_t firstIndex, bool controlRate,
                int length, float (*out)[64]) noexcept;
 

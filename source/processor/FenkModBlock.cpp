@@ -353,6 +353,25 @@ float FenkModBlock::newestVoiceValue (const Engine& e, int s, const Inputs& in) 
     }
 }
 
+FenkModBlock::StageSettings FenkModBlock::stageSettings (int slot) const noexcept
+{
+    StageSettings r;
+    if (slot < 0 || slot >= numSlots)
+        return r;
+    const auto s = (size_t) slot;
+    r.thresh = funcThresh[s];
+    r.width = funcWidth[s];
+    r.slew = funcSlew[s];
+    r.probability = funcProb[s];
+    r.everyN = funcEveryN[s];
+    r.inputB = inputB[s];
+    r.proc1 = procType1[s];
+    r.proc2 = procType2[s];
+    r.amount1 = procAmount1[s];
+    r.amount2 = procAmount2[s];
+    return r;
+}
+
 void FenkModBlock::fillEnvRecord (int s, const Inputs& in) noexcept
 {
     auto& r = envRecords[(size_t) s];
@@ -929,6 +948,10 @@ void FenkModBlock::advance (Engine& e, const Inputs& in) noexcept
             else if (st.sourceType == sourceContext && st.perVoice != 0)
                 v.slotOutputs[(size_t) s] = isVoiceContext (st.contextSource) ? voiceContextValue (v, st.contextSource, in)
                                                                               : v.contextLatch[(size_t) s];
+            // A FUNCTION whose INPUT B is a per-voice context reads the voice's.
+            if (e.funcActive (s) && st.inputBType == 2 && isContextPerVoice (st.inputBContext))
+                v.inputBValues[(size_t) s] = isVoiceContext (st.inputBContext) ? voiceContextValue (v, st.inputBContext, in)
+                                                                               : v.inputBLatch[(size_t) s];
         }
     }
 }

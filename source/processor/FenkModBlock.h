@@ -116,6 +116,17 @@ public:
         float attack = 0.001f, release = 0.001f, gain = 1.0f, bandHz = 1000.0f;
     };
     std::array<FollowerSettings, numSlots> followerSettings {};
+    // A slot's FUNCTION and PROC settings of the block (keys modulated), for
+    // the voices' own stages; inputB is the block's INPUT B value.
+    struct StageSettings
+    {
+        float thresh = 0.0f, width = 0.0f, slew = 0.0f, probability = 1.0f;
+        int everyN = 1;
+        float inputB = 0.0f;
+        int proc1 = 0, proc2 = 0;
+        float amount1 = 0.0f, amount2 = 0.0f;
+    };
+    StageSettings stageSettings (int slot) const noexcept;
     // The block's offsets of the MOD slot keys (70..357) and sync-multiplier
     // targets (514..525); other targets stay 0 here.
     std::array<float, numTargets> slotKeyOffsets {};

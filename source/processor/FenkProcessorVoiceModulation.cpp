@@ -43,15 +43,43 @@ void FenkAudioProcessor::updateVoiceModulation() noexcept
             r.sampleFollowers = r.sampleFollowers || slot.followsSamples();
         }
 
-        // The voices hold their own value of ENV, per-voice MSEG, PACHINKO
-        // and CONTEXT slots; a slot bound per voice through INPUT B, or one
-        // with a FUNCTION or PROC stage, follows its newest voice as the
-        // block evaluates it (its value is in the block's offsets).
+        // The voices hold their own value of ENV, per-voice MSEG, PACHINKO,
+        // CONTEXT and FOLLOW slots and run their FUNCTION and PROC stages; a
+        // global slot bound per voice through INPUT B runs its stages in each
+        // voice on its block value (the block's offsets carry it unstaged).
         const bool ownValue = envelope || follower || st.sourceType == talven::sourceMseg
                            || st.sourceType == talven::sourcePachinko || st.sourceType == talven::sourceContext;
-        const bool plain = ! modEngine.funcActive (s) && st.proc[0] == 0 && st.proc[1] == 0;
-        if (! marked || modBlock.perVoiceInherited[(size_t) s] || ! ownValue || ! plain)
+        const bool inherited = modBlock.perVoiceInherited[(size_t) s];
+        if (! marked || ! (ownValue || inherited))
             continue;
+        if (inherited)
+            slot.source = vm::global;
+        const bool func = modEngine.funcActive (s);
+        if (func || pairAny (st.proc[0], st.proc[1]))
+        {
+            const auto stage = modBlock.stageSettings (s);
+            slot.staged = true;
+            slot.func = func ? st.func : 0;
+            slot.outMode = st.condOutMode;
+            slot.everyN = stage.everyN;
+            slot.thresh = stage.thresh;
+            slot.width = stage.width;
+            slot.slew = stage.slew;
+            slot.probability = stage.probability;
+            slot.inputB = stage.inputB;
+            slot.proc1 = pairAny (st.proc[0], st.proc[1]) ? stage.proc1 : 0;
+            slot.proc2 = pairAll (st.proc[0], st.proc[1]) ? stage.proc2 : 0;
+            slot.amount1 = stage.amount1;
+            slot.amount2 = stage.amount2;
+            if (func && st.inputBType == 1)
+            {
+                const int b = juce::jlimit (0, FenkModBlock::numSlots - 1, (int) st.inputBSlot);
+                if (modEngine.active[(size_t) b] && ! modEngine.bypassed[(size_t) b] && modBlock.perVoiceMark[(size_t) b])
+                    slot.inputBSlot = b;
+            }
+            else if (func && st.inputBType == 2)
+                slot.inputBVoice = talven::isContextPerVoice (st.inputBContext);
+        }
         for (int t = 0; t < vm::numTargets; ++t)
         {
             const float w = blockModulator.voiceWeights[s][vm::targetIds[t]];

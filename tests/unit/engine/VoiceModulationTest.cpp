@@ -304,3 +304,50 @@ TEST (VoiceModulation, SpectralFollowersAnalyseTheVoicesOwnSignal)
     EXPECT_NEAR (high, talven::normaliseCentroidHz (3000.0), 0.08f);
     EXPECT_NEAR (low, talven::normaliseCentroidHz (200.0), 0.08f);
 }
+
+// The voices run a per-voice slot's FUNCTION and PROC stages themselves.
+// Slot 1 is an ENV; slot 2 an ENV whose FUNCTION ABOVE (GATE, THRESH 0.5)
+// reads slot 1 in the same voice as INPUT B, then PROC INVERT: a voice whose
+// slot-1 envelope is up passes its slot-2 value inverted, one whose slot-1
+// envelope never started is gated shut (0 through the inversion). The
+// stages' outputs are kept for the other slots.
+TEST (VoiceModulation, VoicesRunTheirOwnFunctionAndProcStages)
+{
+    vm::Routes r;
+    r.numSlots = 2;
+    auto& b = r.slots[0];
+    b.slot = 1;
+    b.env.attack = 0.001f;
+    b.env.sustain = 1.0f;
+    auto& s = r.slots[1];
+    s.slot = 2;
+    s.env.attack = 0.001f;
+    s.env.sustain = 0.8f;
+    s.env.decay = 0.001f;
+    s.staged = true;
+    s.func = 1; // ABOVE
+    s.thresh = 0.5f;
+    s.inputBSlot = 1;
+    s.proc1 = 1; // INVERT
+    s.amount1 = 1.0f;
+    s.weight[vm::cutoff] = 1.0f;
+    s.routed = true;
+    r.target[vm::cutoff] = true;
+    r.any = true;
+
+    FenkVoice open, shut;
+    open.modEnvs[1].gateOn();
+    open.modEnvs[2].gateOn();
+    shut.modEnvs[2].gateOn();
+    const auto a = cutoffSums (open, r, false, 960);
+    const auto c = cutoffSums (shut, r, false, 960);
+
+    ProcState proc;
+    const float inverted = applyRemapShape (1, 0.8f, 1.0f, proc, 1.0f / 48000.0f);
+    EXPECT_NEAR (a.back(), inverted, 1.0e-4f);
+    ProcState closed;
+    EXPECT_NEAR (c.back(), applyRemapShape (1, 0.0f, 1.0f, closed, 1.0f / 48000.0f), 1.0e-6f);
+    EXPECT_NE (a.back(), c.back());
+    EXPECT_EQ (open.modOutputs[2], a.back());
+    EXPECT_NEAR (open.modOutputs[1], 1.0f, 1.0e-6f);
+}

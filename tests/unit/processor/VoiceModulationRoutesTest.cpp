@@ -39,6 +39,18 @@ struct EnvRig
             finite = finite && fenktest::allFinite (buffer);
         }
     }
+    // Note 60, ten blocks later note 67, two blocks on: the older voice,
+    // then the newer one (each checked to sound).
+    std::pair<const FenkVoice*, const FenkVoice*> playApart()
+    {
+        play (10, 60);
+        play (2, 67);
+        const auto* older = voice (60);
+        const auto* newer = voice (67);
+        EXPECT_NE (older, nullptr);
+        EXPECT_NE (newer, nullptr);
+        return { older, newer };
+    }
     const FenkVoice* voice (int note)
     {
         for (int i = 0; i < p.voicePool.count(); ++i)
@@ -65,12 +77,8 @@ TEST (VoiceModulationRoutes, NotesStartedApartFollowTheirOwnEnvelopes)
         SCOPED_TRACE (c.target);
         EnvRig rig;
         rig.p.setModDepth (0, modTargetIndexOf (c.target), 0.5f);
-        rig.play (10, 60);
-        rig.play (2, 67);
-        const auto* older = rig.voice (60);
-        const auto* newer = rig.voice (67);
-        ASSERT_NE (older, nullptr);
-        ASSERT_NE (newer, nullptr);
+        const auto [older, newer] = rig.playApart();
+        ASSERT_TRUE (older != nullptr && newer != nullptr);
         ASSERT_NE (rig.p.renderSettings.voiceMod, nullptr);
         EXPECT_TRUE (rig.p.renderSettings.voiceMod->target[c.index]);
         const float a = older->modRamp.current[c.index], b = newer->modRamp.current[c.index];
@@ -198,4 +206,41 @@ TEST (VoiceModulationRoutes, VoiceFollowersHearTheirOwnVoice)
     EXPECT_GT (high->slotOutputs[1], low->slotOutputs[1] + 0.1f);
     EXPECT_NE (low->modRamp.current[vm::cutoff], high->modRamp.current[vm::cutoff]);
     EXPECT_TRUE (rig.finite);
+}
+
+// A per-voice ENV with a PROC stage (and one bound per voice through its
+// FUNCTION's INPUT B) now runs in each voice: two notes started apart differ
+// instead of both following the newest.
+TEST (VoiceModulationRoutes, StagedSlotsRunPerVoice)
+{
+    for (const bool function : { false, true })
+    {
+        SCOPED_TRACE (function ? "FUNCTION on an LFO, INPUT B the ENV" : "PROC on the ENV");
+        EnvRig rig;
+        auto& p = rig.p;
+        int routed = 0;
+        if (function)
+        {
+            p.modEngine.active[1] = true;
+            auto& st = p.modEngine.slots[1];
+            st.sourceType = talven::sourceMacro;
+            st.perVoice = st.naturalPerVoice();
+            st.func = 5; // ADD
+            st.inputBType = 1;
+            st.inputBSlot = 0;
+            fenktest::setPlain (p, "lfo2_depth", 1.0f);
+            fenktest::setPlain (p, "lfo2_macro", 0.2f);
+            routed = 1;
+        }
+        else
+            p.modEngine.slots[0].proc[0] = 1; // INVERT
+        p.setModDepth (routed, modTargetIndexOf ("cutoff"), 0.5f);
+        const auto [older, newer] = rig.playApart();
+        ASSERT_TRUE (older != nullptr && newer != nullptr);
+        ASSERT_NE (p.renderSettings.voiceMod, nullptr);
+        EXPECT_TRUE (p.renderSettings.voiceMod->target[vm::cutoff]);
+        EXPECT_GT (std::abs (older->modRamp.current[vm::cutoff] - newer->modRamp.current[vm::cutoff]), 0.02f);
+        EXPECT_NE (older->modOutputs[(size_t) routed], newer->modOutputs[(size_t) routed]);
+        EXPECT_TRUE (rig.finite);
+    }
 }
