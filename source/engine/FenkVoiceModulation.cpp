@@ -2,6 +2,7 @@
 #include "engine/FenkVoice.h"
 
 #include "modulation/FenkSlotFunctions.h"
+#include "processor/FenkRouteCurves.h"
 
 #include <cmath>
 
@@ -53,7 +54,51 @@ inline float voiceValue (FenkVoice& v, const Slot& s, float envLevel, float dt) 
         raw = s.blockValue;
     return s.staged ? staged (v, s, raw, dt) : polarised (s, raw);
 }
+
+// Adds the slot's contribution at its voice value to sums (weight x the
+// value's difference from the block's, through the route curves where the
+// route has them).
+inline void addContribution (float* sums, const FenkVoice& v, const Slot& s, float value, double voiceSeconds) noexcept
+{
+    const float delta = value - s.blockValue;
+    for (int t = 0; t < numTargets; ++t)
+    {
+        if (s.weight[t] == 0.0f)
+            continue;
+        if (! s.curved[t])
+            sums[t] += s.weight[t] * delta;
+        else
+        {
+            const float y = applyRouteCurve (s.curves[t], v, value, s.bipolar, voiceSeconds) - s.blockCurved[t];
+            sums[t] += s.weight[t] * (std::isfinite (y) ? y : 0.0f);
+        }
+    }
+}
 } // namespace
+
+float applyRouteCurve (const RouteCurve& c, const FenkVoice& v, float x, bool bipolar, double voiceSeconds) noexcept
+{
+    const bool hasValue = c.value != nullptr;
+    if (c.time == nullptr)
+        return hasValue ? fenkroute::sampleCurve512 (c.value, x, bipolar) : x;
+    float y = 0.0f;
+    switch (c.clock)
+    {
+        case RouteCurve::ownValue: y = fenkroute::sampleCurve512Clamped (c.time, x, bipolar); break;
+        case RouteCurve::voiceSlot:
+            y = fenkroute::sampleCurve512Clamped (c.time, v.modOutputs[(size_t) std::clamp (c.sourceSlot, 0, maxSlots - 1)],
+                                                  c.sourceBipolar);
+            break;
+        case RouteCurve::noteTime:
+            y = fenkroute::sampleCurve512Unit (c.time, (float) fenkroute::timeRemapPhaseFromSeconds (
+                                                           voiceSeconds, c.sync, c.syncBeats, c.periodSeconds, c.bpm));
+            break;
+        default:
+            y = c.timeValue != nullptr && std::isfinite (*c.timeValue) ? *c.timeValue : 0.0f;
+            break;
+    }
+    return y * (c.combine && hasValue ? fenkroute::sampleCurve512 (c.value, x, bipolar) : x);
+}
 
 void runVoice (FenkVoice& v, const Routes& routes, double sampleRate, int64_t firstIndex, bool controlRate,
                int length, float (*out)[64]) noexcept
@@ -75,6 +120,7 @@ void runVoice (FenkVoice& v, const Routes& routes, double sampleRate, int64_t fi
 
     auto& ramp = v.modRamp;
     const float tickSeconds = (float) ((controlRate ? tickLength : 1) / std::max (sampleRate, 1.0));
+    const double secondsPerSample = 1.0 / std::max (sampleRate, 1.0);
     for (int i = 0; i < n; ++i)
     {
         const int64_t index = firstIndex + i;
@@ -89,11 +135,8 @@ void runVoice (FenkVoice& v, const Routes& routes, double sampleRate, int64_t fi
                     continue;
                 const float value = voiceValue (v, s, s.source == envelope ? levels[k][i] : 0.0f, tickSeconds);
                 v.modOutputs[(size_t) s.slot] = value;
-                if (! s.routed)
-                    continue;
-                const float delta = value - s.blockValue;
-                for (int t = 0; t < numTargets; ++t)
-                    sums[t] += s.weight[t] * delta;
+                if (s.routed)
+                    addContribution (sums, v, s, value, (double) index * secondsPerSample);
             }
             const bool direct = ! controlRate || v.modSnapshotStale || index == 0;
             for (int t = 0; t < numTargets; ++t)
@@ -125,7 +168,7 @@ void runVoice (FenkVoice& v, const Routes& routes, double sampleRate, int64_t fi
 }
 
 void runSampleFollowers (FenkVoice& v, const Routes& routes, const float* signal, int length, double sampleRate,
-                         float (*out)[64]) noexcept
+                         int64_t firstIndex, float (*out)[64]) noexcept
 {
     if (! routes.sampleFollowers)
         return;
@@ -148,10 +191,11 @@ void runSampleFollowers (FenkVoice& v, const Routes& routes, const float* signal
             v.modOutputs[(size_t) s.slot] = value;
             if (! s.routed)
                 continue;
-            const float delta = value - s.blockValue;
+            float sums[numTargets] {};
+            addContribution (sums, v, s, value, (double) (firstIndex + i) * sampleSeconds);
             for (int t = 0; t < numTargets; ++t)
                 if (s.weight[t] != 0.0f)
-                    out[t][i] += s.weight[t] * delta;
+                    out[t][i] += sums[t];
         }
         v.slotOutputs[(size_t) s.slot] = st.output;
     }

@@ -43,6 +43,29 @@ constexpr int targetIds[numTargets] = { 0, 1, 3, 6, 473, 474, 568, 23 };
 // and the sums ramp linearly between ticks.
 constexpr int tickLength = 16;
 
+// A route's VALUE and TIME curves as a voice applies them to its own value
+// of the slot. The TIME curve's position comes from the value itself, from
+// the voice's output of another per-voice slot, from the voice's time since
+// its note-on, or from the processor's clocks (the curve's value there, read
+// when the voice evaluates, as the render stretches move it).
+struct RouteCurve
+{
+    enum Clock : int32_t { ownValue = 0, voiceSlot, noteTime, processor };
+    const float* value = nullptr;     // VALUE curve, 512 points; null: none
+    const float* time = nullptr;      // TIME curve, 512 points; null: none
+    const float* timeValue = nullptr; // processor: the curve's current value
+    int32_t clock = processor;
+    int32_t sourceSlot = 0;           // voiceSlot: the slot (0..11)
+    bool sourceBipolar = false;
+    bool combine = false;             // the VALUE curve applies under the TIME curve too
+    bool sync = false;                // noteTime: the cycle in beats at bpm, else periodSeconds
+    double syncBeats = 4.0, periodSeconds = 2.0, bpm = 120.0;
+};
+
+// The slot value x (bipolar: -1..1) through the route's curves in voice v,
+// voiceSeconds after its note-on.
+float applyRouteCurve (const RouteCurve& curve, const FenkVoice& v, float x, bool bipolar, double voiceSeconds) noexcept;
+
 // What the voice reads as the slot's per-voice value.
 enum Source : int32_t
 {
@@ -70,6 +93,13 @@ struct Slot
     float blockValue = 0.0f;         // the value the block's offsets carry
     float weight[numTargets] {};     // route weight to each target (0: no route)
     bool routed = false;             // some weight is not 0
+    // Routes with curves: the voice adds weight x (its value through the
+    // curves - blockCurved), blockCurved being what the block's offsets carry.
+    bool bipolar = false;            // the slot's output is bipolar
+    bool curved[numTargets] {};
+    RouteCurve curves[numTargets];
+    float blockCurved[numTargets] {};
+    bool anyCurve = false;
 
     // FOLLOW: detector, band, TUNED frequency, gain, attack and release (s)
     // and the detector coefficients of the block.
@@ -155,7 +185,7 @@ void runVoice (FenkVoice& v, const Routes& routes, double sampleRate, int64_t fi
 // sample, also at control rate: these slots run fast). The stored signal
 // moves only in feedFollowers.
 void runSampleFollowers (FenkVoice& v, const Routes& routes, const float* signal, int length, double sampleRate,
-                         float (*out)[64]) noexcept;
+                         int64_t firstIndex, float (*out)[64]) noexcept;
 
 // After the voice's oscillator: its mono signal of the stretch feeds the
 // spectral followers' histories (band-filtered), and the last sample is

@@ -606,7 +606,7 @@ void FenkVoiceRender::advanceVoice (FenkVoice& v, const Stretch& g, const FenkRe
     const bool follows = routes != nullptr && routes->followers;
     const bool followsAhead = follows && routes->followerFeedback;
     if (followsAhead)
-        vm::runSampleFollowers (v, *routes, nullptr, length, rate, mod.values);
+        vm::runSampleFollowers (v, *routes, nullptr, length, rate, v.age + g.callOffset, mod.values);
     // The detune amount at sample i (asked only while the detune moves).
     const bool detuneVaries = s.perVoice.unisonDetune && mod.routed[vm::unisonDetune];
     auto detuneAmount = [&s, &mod, detuneVaries] (int i) noexcept
@@ -860,7 +860,7 @@ void FenkVoiceRender::advanceVoice (FenkVoice& v, const Stretch& g, const FenkRe
     if (follows)
     {
         if (! followsAhead)
-            vm::runSampleFollowers (v, *routes, followSignal, length, rate, mod.values);
+            vm::runSampleFollowers (v, *routes, followSignal, length, rate, v.age + g.callOffset, mod.values);
         vm::feedFollowers (v, *routes, followSignal, length, rate);
     }
     if (mod.routed[vm::cutoff] || mod.routed[vm::filtEnv])

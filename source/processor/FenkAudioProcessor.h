@@ -754,6 +754,9 @@ public:
     // ENV slot, the per-voice routes to the voices' own targets) into
     // voiceModRoutes and renderSettings.
     void updateVoiceModulation() noexcept;
+    // The VALUE and TIME curves of route (slot, target) as the voices apply
+    // them; false when the route has neither.
+    bool voiceRouteCurve (int slot, int target, fenkvoicemod::RouteCurve& curve) const noexcept;
     // After the MIDI walk: every sounding voice's spectral followers (FOLLOW
     // slots on tap VOICE with CENTROID, TONALITY, ZCR or PITCH) analyse what
     // the voice fed them and store the value the voice reads next block.

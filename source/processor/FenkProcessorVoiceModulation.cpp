@@ -4,6 +4,55 @@
 // voices' spectral followers.
 #include "processor/FenkAudioProcessor.h"
 
+#include "processor/FenkRouteCurves.h"
+
+bool FenkAudioProcessor::voiceRouteCurve (int s, int t, fenkvoicemod::RouteCurve& out) const noexcept
+{
+    using C = fenkvoicemod::RouteCurve;
+    out = C();
+    if (! FenkRouteRemaps::isValidRoute (s, t))
+        return false;
+    const int d = routeRemaps.valueRemapIndex[s][t];
+    const int c = routeRemaps.timeRemapIndex[s][t];
+    if (d >= 0 && d < FenkRouteRemaps::poolSize)
+        out.value = routeRemaps.valueRemapPool[(size_t) d].table;
+    if (c < 0 || c >= FenkRouteRemaps::poolSize)
+        return out.value != nullptr;
+
+    // As the per-voice route remap places a TIME curve: the voice's output
+    // of a per-voice source slot, the voice's own note clock for a curve
+    // restarted by every note without a source, the value itself when it
+    // drives itself, the processor's clocks otherwise.
+    const auto& e = routeRemaps.timeRemapPool[(size_t) c];
+    out.time = e.table;
+    out.combine = e.combineWithValueCurve;
+    const int source = e.sourceSlot;
+    const bool sourceValid = source >= 0 && source < 12;
+    const bool sourceActive = sourceValid && modEngine.active[(size_t) source];
+    if (! e.followsOwnValue && sourceActive && modBlock.perVoiceMark[(size_t) source])
+    {
+        out.clock = C::voiceSlot;
+        out.sourceSlot = source;
+        out.sourceBipolar = modEngine.slots[(size_t) source].bipolar;
+    }
+    else if (e.restart && ! e.restartFromNewestNote && (! sourceValid || (! e.followsOwnValue && ! sourceActive)))
+    {
+        out.clock = C::noteTime;
+        out.sync = e.sync;
+        out.syncBeats = e.syncBeats;
+        out.periodSeconds = e.periodSeconds;
+        out.bpm = transport.state().bpm;
+    }
+    else if (e.followsOwnValue)
+        out.clock = C::ownValue;
+    else
+    {
+        out.clock = C::processor;
+        out.timeValue = &routeRemaps.timeValue[s][t];
+    }
+    return true;
+}
+
 void FenkAudioProcessor::updateVoiceModulation() noexcept
 {
     namespace vm = fenkvoicemod;
@@ -87,6 +136,12 @@ void FenkAudioProcessor::updateVoiceModulation() noexcept
                 continue;
             slot.weight[t] = w;
             slot.routed = true;
+            slot.bipolar = st.bipolar;
+            if (voiceRouteCurve (s, vm::targetIds[t], slot.curves[t]))
+            {
+                slot.curved[t] = slot.anyCurve = true;
+                slot.blockCurved[t] = fenkroute::applyRouteRemap (routeRemaps, s, vm::targetIds[t], slot.blockValue, st.bipolar);
+            }
             r.target[t] = true;
             r.any = true;
             if (slot.followsSamples() && vm::isOscillatorTarget (t))

@@ -246,7 +246,7 @@ TEST (VoiceModulation, SampleFollowersHearTheSampleBefore)
             std::fill (out[vm::voiceLevel], out[vm::voiceLevel] + 64, 0.0f); // the other slots' sums
             for (int i = 0; i < 64; ++i)
                 signal[i] = level * std::sin (0.05f * (float) (block * 64 + i));
-            vm::runSampleFollowers (v, r, signal, 64, rate, out);
+            vm::runSampleFollowers (v, r, signal, 64, rate, block * 64, out);
             vm::feedFollowers (v, r, signal, 64, rate);
             values.insert (values.end(), out[vm::voiceLevel], out[vm::voiceLevel] + 64);
         }
@@ -350,4 +350,72 @@ TEST (VoiceModulation, VoicesRunTheirOwnFunctionAndProcStages)
     EXPECT_NE (a.back(), c.back());
     EXPECT_EQ (open.modOutputs[2], a.back());
     EXPECT_NEAR (open.modOutputs[1], 1.0f, 1.0e-6f);
+}
+
+// A voice applies its route's curves to its own value: the VALUE curve, and
+// the TIME curve placed by the value itself, by the voice's output of another
+// slot, by the voice's time since note-on or by the processor's clock value.
+// The voice adds weight x (curved value - what the block's offsets carry).
+TEST (VoiceModulation, RouteCurvesApplyToTheVoicesOwnValue)
+{
+    static float square[512], ramp[512];
+    for (int i = 0; i < 512; ++i)
+    {
+        const float x = (float) i / 511.0f;
+        square[i] = x * x;
+        ramp[i] = x;
+    }
+    float processorValue = 0.25f;
+    using C = vm::RouteCurve;
+    struct Case
+    {
+        const char* name;
+        C curve;
+        float expected; // the curved value of 0.6 (slot 8's output 0.3, 0.5 s after note-on)
+    };
+    auto curve = [] (const float* value, const float* time, int clock)
+    {
+        C c;
+        c.value = value;
+        c.time = time;
+        c.clock = clock;
+        c.sourceSlot = 8;
+        c.periodSeconds = 2.0;
+        return c;
+    };
+    C combined = curve (square, ramp, C::ownValue);
+    combined.combine = true;
+    C processor = curve (nullptr, ramp, C::processor);
+    processor.timeValue = &processorValue;
+    const Case cases[] = {
+        { "VALUE curve", curve (square, nullptr, C::processor), 0.36f },
+        { "TIME curve at the value", curve (nullptr, ramp, C::ownValue), 0.36f },
+        { "TIME curve at the value, VALUE curve under it", combined, 0.6f * 0.36f },
+        { "TIME curve at slot 8 of the voice", curve (nullptr, ramp, C::voiceSlot), 0.3f * 0.6f },
+        { "TIME curve along the note, 2 s cycle", curve (nullptr, ramp, C::noteTime), 0.25f * 0.6f },
+        { "TIME curve of the processor", processor, 0.25f * 0.6f },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        vm::Routes r;
+        r.numSlots = 1;
+        auto& s = r.slots[0];
+        s.slot = 2;
+        s.source = vm::stored;
+        s.blockValue = 0.2f;
+        s.weight[vm::pitch] = 10.0f;
+        s.curved[vm::pitch] = s.anyCurve = true;
+        s.curves[vm::pitch] = c.curve;
+        s.blockCurved[vm::pitch] = 0.1f;
+        s.routed = true;
+        r.target[vm::pitch] = true;
+        r.any = true;
+        FenkVoice v;
+        v.slotOutputs[2] = 0.6f;
+        v.modOutputs[8] = 0.3f;
+        float out[vm::numTargets][64];
+        vm::runVoice (v, r, rate, 24000, false, 1, out);
+        EXPECT_NEAR (out[vm::pitch][0], 10.0f * (c.expected - 0.1f), 1.0e-3f);
+    }
 }

@@ -244,3 +244,51 @@ TEST (VoiceModulationRoutes, StagedSlotsRunPerVoice)
         EXPECT_TRUE (rig.finite);
     }
 }
+
+// Which clock places a per-voice route's TIME curve in the voices: the note
+// clock for a curve restarted by every note, the processor's for one along
+// the song, the value itself when the route's own slot drives it, and the
+// voice's output of a per-voice TIME SOURCE slot.
+TEST (VoiceModulationRoutes, RouteCurvesOfTheVoices)
+{
+    using C = vm::RouteCurve;
+    struct Case
+    {
+        const char* name;
+        bool retrig;
+        int source;
+        int clock;
+    };
+    const Case cases[] = {
+        { "retriggered", true, -1, C::noteTime },
+        { "along the song", false, -1, C::processor },
+        { "driven by its own slot", false, 0, C::ownValue },
+        { "driven by a per-voice ENV", true, 1, C::voiceSlot },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        EnvRig rig;
+        auto& p = rig.p;
+        p.modEngine.active[1] = true;
+        p.modEngine.slots[1].sourceType = talven::sourceEnv;
+        p.modEngine.slots[1].perVoice = 1;
+        const int cutoff = modTargetIndexOf ("cutoff");
+        p.setModDepth (0, cutoff, 0.5f);
+        fenkremaptime::Cfg cfg;
+        cfg.timeOn = true;
+        cfg.syncOn = 0;
+        cfg.retrig = c.retrig;
+        cfg.timeSource = c.source;
+        p.setRouteTimeRemap (0, cutoff, cfg);
+        rig.play (2, 60);
+        const auto* routes = p.renderSettings.voiceMod;
+        ASSERT_NE (routes, nullptr);
+        const auto& slot = routes->slots[0];
+        ASSERT_EQ (slot.slot, 0);
+        EXPECT_TRUE (slot.curved[vm::cutoff]);
+        EXPECT_EQ (slot.curves[vm::cutoff].clock, c.clock);
+        EXPECT_NE (slot.curves[vm::cutoff].time, nullptr);
+        EXPECT_TRUE (rig.finite);
+    }
+}
