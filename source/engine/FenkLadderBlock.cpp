@@ -259,39 +259,39 @@ void processLadderBlock (LadderBlock& b, ChannelState* const* states, const int*
         ++k;
     }
     int laneEnd[blockLanes];
-    for (int k = 0; k < used; ++k)
-    {
-        const int end = k < lanes ? std::clamp (ends[k], 0, length) : 0;
-        laneEnd[k] = end;
-        // The prewarp where the cutoff moves (the channel's cache holds it
-        // otherwise).
-        float lastFc = -1.0f, lastG = 0.0f;
-        for (int n = 0; n < end; ++n)
-        {
-            if (b.fc[n][k] != lastFc)
-            {
-                lastFc = b.fc[n][k];
-                lastG = oversampledPrewarp (*states[k], lastFc, sampleRate);
-            }
-            b.g[n][k] = lastG;
-        }
-    }
-    // Past a lane's end its inputs are zeros and its samples are dropped.
     int firstEnd = length;
     for (int k = 0; k < used; ++k)
+    {
+        laneEnd[k] = k < lanes ? std::clamp (ends[k], 0, length) : 0;
         firstEnd = std::min (firstEnd, laneEnd[k]);
+    }
+    // Past a lane's end its inputs are zeros and its samples are dropped.
     for (int n = firstEnd; n < length; ++n)
         for (int k = 0; k < used; ++k)
             if (n >= laneEnd[k])
-                b.x[n][k] = b.fc[n][k] = b.g[n][k] = 0.0f;
-    // Where every lane's prewarp holds, the kernel keeps the tick coefficients.
-    b.gHolds[0] = false;
-    for (int n = 1; n < length; ++n)
+                b.x[n][k] = b.fc[n][k] = 0.0f;
+    // The prewarp where a lane's cutoff moves (the channel's cache holds it
+    // otherwise), a sample at a time: a sample whose cutoffs all equal the
+    // last one's (bit for bit) takes its prewarps and keeps the tick
+    // coefficients (gHolds).
+    const size_t rowBytes = sizeof (float) * (size_t) used;
+    for (int n = 0; n < length; ++n)
     {
-        bool holds = true;
+        b.gHolds[n] = n > 0 && std::memcmp (b.fc[n], b.fc[n - 1], rowBytes) == 0;
+        if (b.gHolds[n])
+        {
+            std::memcpy (b.g[n], b.g[n - 1], rowBytes);
+            continue;
+        }
         for (int k = 0; k < used; ++k)
-            holds = holds && b.g[n][k] == b.g[n - 1][k];
-        b.gHolds[n] = holds;
+        {
+            if (n >= laneEnd[k])
+                b.g[n][k] = 0.0f;
+            else if (n > 0 && b.fc[n][k] == b.fc[n - 1][k])
+                b.g[n][k] = b.g[n - 1][k];
+            else
+                b.g[n][k] = oversampledPrewarp (*states[k], b.fc[n][k], sampleRate);
+        }
     }
     float lastR = -1.0f, lastQ = 0.0f, lastTop = 0.0f;
     for (int n = 0; n < length; ++n)

@@ -53,7 +53,7 @@ struct LadderBlock
     alignas (64) float upX[upHistory + blockLength][blockLanes];
     alignas (64) float downA[downAHistory + blockLength][blockLanes];
     alignas (64) float downB[downBHistory + blockLength][blockLanes];
-    bool gHolds[blockLength];                       // g[n] equals g[n - 1] in every lane (n > 0)
+    bool gHolds[blockLength];                       // every lane's cutoff, and so g, as at n - 1 (n > 0)
     alignas (64) float coefficients[7][blockLanes]; // one sample's tick coefficients
 };
 
