@@ -2,6 +2,7 @@
 
 #include "engine/FenkVoice.h"
 #include "fx/FenkRezChords.h"
+#include "fx/FenkRezScales.h"
 
 #include <algorithm>
 #include <cmath>
@@ -195,9 +196,13 @@ void PartialSource::update (fenkfx::RezParams& p, const Inputs& in) noexcept
             break;
         }
         case 3:
-            // The scale note list belongs to the scale tables, which are not
-            // built yet: no partials.
+        {
+            std::array<int32_t, fenkfx::RezParams::maxNotes> notes {};
+            const int count = fenkfx::buildScaleNotes (p.scale, p.range, notes.data(), (int) notes.size());
+            for (int k = 0; k < count; ++k)
+                add (noteToTunedHz (p.root + notes[(size_t) k], in.tuning), 2000 + notes[(size_t) k], 0.0f);
             break;
+        }
         default:
             collectKeys (in);
             for (int i = 0; i < keyCount; ++i)
@@ -252,8 +257,14 @@ void PartialSource::sideChainPartials (fenkfx::RezParams& p, const Inputs& in) n
 
     SnapContext snap;
     const int snapMode = std::clamp (p.snap, 0, 3);
-    if (snapMode == 1 || snapMode == 2)
-        snap.mode = 1; // SCALE snaps by semitone until the scale tables exist
+    if (snapMode == 1)
+        snap.mode = 1;
+    else if (snapMode == 2)
+    {
+        snap.mode = 2;
+        snap.mask = fenkfx::scalePitchClassMask (p.scale);
+        snap.root = p.root;
+    }
     else if (snapMode == 3)
     {
         std::array<float, 4> pitches {};

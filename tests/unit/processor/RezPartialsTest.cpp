@@ -2,6 +2,7 @@
 // tracker), the pitch snapping and the side-chain look-ahead latency.
 #include <gtest/gtest.h>
 #include "fx/FenkFxRack.h"
+#include "fx/FenkRezScales.h"
 #include "fx/FenkRezTracker.h"
 #include "processor/FenkAudioProcessor.h"
 #include "processor/FenkRezPartials.h"
@@ -94,6 +95,46 @@ TEST (RezPartials, FixedModesGiveTheirTunedPartials)
         EXPECT_FLOAT_EQ (p.matchCents, 40.0f);
         EXPECT_FALSE (p.repitch);
     }
+}
+
+TEST (RezPartials, ScaleNotesCoverTheRangeAndCloseTheOctave)
+{
+    struct Case { int scale, octaves, capacity; std::vector<int32_t> notes; };
+    const Case cases[] = {
+        { 1, 1, 40, { 0, 2, 4, 5, 7, 9, 11, 12 } },                        // MAJOR
+        { 11, 2, 40, { 0, 3, 5, 7, 10, 12, 15, 17, 19, 22, 24 } },         // PENT MIN over two octaves
+        { 13, 1, 40, { 0, 2, 4, 6, 8, 10, 12 } },                          // WHOLE TONE
+        { 99, 0, 40, { 0, 2, 4, 6, 8, 10, 12 } },                          // clamped to 13 and one octave
+        { 1, 1, 3, { 0, 2, 4 } },                                          // capacity ends it early
+    };
+    for (const auto& c : cases)
+    {
+        std::array<int32_t, 40> out {};
+        const int count = fenkfx::buildScaleNotes (c.scale, c.octaves, out.data(), c.capacity);
+        EXPECT_EQ (std::vector<int32_t> (out.begin(), out.begin() + count), c.notes) << "scale " << c.scale;
+    }
+    // Chromatic over four octaves fills 40 of the 49 notes.
+    std::array<int32_t, 64> out {};
+    EXPECT_EQ (fenkfx::buildScaleNotes (0, 4, out.data(), 64), 40);
+    EXPECT_EQ (out[39], 39);
+    EXPECT_EQ (fenkfx::buildScaleNotes (1, 1, nullptr, 40), 0);
+
+    // SCALE mode: root + each note, ids 2000 + interval.
+    fenkrez::PartialSource source;
+    fenkfx::RezParams p;
+    p.mode = 3;
+    p.scale = 10;   // PENT MAJ
+    p.range = 1;
+    p.root = 57.0f; // A3
+    source.update (p, { 48000.0, 480 });
+    const std::vector<int> expected = { 0, 2, 4, 7, 9, 12 };
+    ASSERT_EQ (p.noteCount, (int) expected.size());
+    for (size_t k = 0; k < expected.size(); ++k)
+    {
+        EXPECT_NEAR (p.noteHz[k], 220.0f * std::pow (2.0f, expected[k] / 12.0f), 0.01f);
+        EXPECT_EQ (p.noteId[k], 2000 + expected[k]);
+    }
+    EXPECT_EQ (fenkfx::scalePitchClassMask (1), 0xab5u); // C D E F G A B
 }
 
 TEST (RezPartials, TunedNotesFollowTheTuningAndFallBack)
@@ -224,6 +265,15 @@ TEST (RezPartials, SideChainSineBecomesOnePartial)
     runSideChain (p, 445.0f, 40);
     ASSERT_EQ (rez.noteCount, 1);
     EXPECT_NEAR (rez.noteHz[0], 440.0f, 0.05f);
+
+    // Snap SCALE keeps to the scale's pitch classes on the root: an input
+    // that SEMI would put on A#4 stays on A4, which C major pentatonic has.
+    setParam (p, "fxRez_snap", 2.0f);
+    setParam (p, "fxRez_scale", 10.0f); // PENT MAJ: C D E G A
+    setParam (p, "fxRez_root", 60.0f);
+    runSideChain (p, 440.0f * std::pow (2.0f, 1.2f / 12.0f), 40); // just above A#4
+    ASSERT_EQ (rez.noteCount, 1);
+    EXPECT_NEAR (rez.noteHz[0], 440.0f, 0.05f); // A4, the nearer scale note (C5 is 1.8 semitones away)
 }
 
 TEST (RezPartials, MissingOrSilentSideChainGivesNoPartials)
