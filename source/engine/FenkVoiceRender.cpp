@@ -682,8 +682,10 @@ void FenkVoiceRender::advanceVoice (FenkVoice& v, const Stretch& g, const FenkRe
                 v.phase = std::fmod (v.phase, 4096.0);
         }
     }
-    // The RESO set-up reads the voice's frequency at every sample.
-    std::fill (run.layers.frequency + done, run.layers.frequency + length, v.currentFrequency);
+    // The RESO set-up reads the voice's frequency at every sample (FM, MESH
+    // and the harmonic peak have beforeOscillator fill it for them).
+    if (applied1.config.type == fenkfilter::reso || applied2.config.type == fenkfilter::reso)
+        std::fill (run.layers.frequency + done, run.layers.frequency + length, v.currentFrequency);
     double phase = v.phase;
     const double increment = v.phaseIncrement, bend = v.bendRatio;
     for (int i = done; i < length; ++i)
