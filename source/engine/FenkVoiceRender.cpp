@@ -238,6 +238,8 @@ struct FenkVoiceRender::VoiceRun
     int length = 0; // samples the voice sounds in the stretch
     float voiceGain[maxLength], envLevel[maxLength], env2Level[maxLength], panL[maxLength], panR[maxLength];
     double phases[maxLength];
+    // filterAndSum's filtered samples, for the amplifier after the filters.
+    float wetL[maxLength], wetR[maxLength];
     float outL[maxLength], outR[maxLength];
     FenkVoiceLayers::Run layers;
     // While an effect runs inside the voices: the voice's effect buffers at
@@ -1189,8 +1191,6 @@ void FenkVoiceRender::filterAndSum (FenkVoice* const* voices, VoiceRun* runs, in
             y *= g.typeFade[i];
         return g.section[i] < 1.0f ? x + (y - x) * g.section[i] : y;
     };
-    // Each voice's filtered samples, for the amplifier after the filters.
-    float wetL[fenkfilter::maxLanes][Stretch::maxLength], wetR[fenkfilter::maxLanes][Stretch::maxLength];
     for (int i = 0; i < g.length; ++i)
     {
         float left[fenkfilter::maxLanes], right[fenkfilter::maxLanes];
@@ -1221,8 +1221,8 @@ void FenkVoiceRender::filterAndSum (FenkVoice* const* voices, VoiceRun* runs, in
                 // (samples past a voice's end are not read).
                 for (int k = 0; k < count; ++k)
                 {
-                    wetL[k][i] = yL[k];
-                    wetR[k][i] = yR[k];
+                    runs[k].wetL[i] = yL[k];
+                    runs[k].wetR[i] = yR[k];
                 }
                 continue;
             }
@@ -1288,8 +1288,8 @@ void FenkVoiceRender::filterAndSum (FenkVoice* const* voices, VoiceRun* runs, in
         {
             if (i >= runs[k].length)
                 continue;
-            wetL[k][i] = left[k];
-            wetR[k][i] = right[k];
+            runs[k].wetL[i] = left[k];
+            runs[k].wetR[i] = right[k];
         }
     }
 
@@ -1298,7 +1298,7 @@ void FenkVoiceRender::filterAndSum (FenkVoice* const* voices, VoiceRun* runs, in
     // pool order (the same bits), without one chain of additions across the
     // group per sample; a voice with its own effect buffers adds into those.
     for (int k = 0; k < count; ++k)
-        addAmplified (runs[k], wetL[k], g.anyStereo ? wetR[k] : nullptr, g);
+        addAmplified (runs[k], runs[k].wetL, g.anyStereo ? runs[k].wetR : nullptr, g);
 }
 
 bool FenkVoiceRender::filtersPassThrough (Stretch& g, const FenkRenderSettings& s) const noexcept
