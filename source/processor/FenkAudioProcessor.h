@@ -659,6 +659,7 @@ public:
     PlayArpSettings playBlockSettings;
     juce::int32 playSyncMultStep = -1;   // hysteresis of the SYNC MULT pick
     bool playMuteSwitch = true;          // hysteresis of PLAY MUTE
+    juce::int32 playLiveSeed = 0;        // the live pattern's seed of the last block (0: none yet)
 
     // The output onset meter of the editor's animated skin (the editor enables it).
     FenkOnsetMeter onsetMeter;

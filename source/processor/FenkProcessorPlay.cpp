@@ -121,9 +121,16 @@ void FenkAudioProcessor::runPlayEngine (juce::MidiBuffer& midi, int numSamples, 
     }
     playEngine.requestSlotSwitch (requested, v (C::play_switch, 0.0f) > 0.5f);
 
-    // The live pattern as the message thread last handed it over.
+    // The live pattern as the message thread last handed it over. A new
+    // seed restarts evolution from the drawing.
     livePlayShare.update();
     const auto& live = livePlayShare.read();
+    if (live.pattern.seed != playLiveSeed)
+    {
+        if (playLiveSeed != 0)
+            playEngine.reloadRequest = true;
+        playLiveSeed = live.pattern.seed;
+    }
 
     const auto& t = transport.state();
     playEngine.setTempo (t.bpm);

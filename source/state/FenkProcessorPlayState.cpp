@@ -153,6 +153,9 @@ void FenkAudioProcessor::setPlaySlotSwitch (bool immediate, juce::UndoManager* u
     param->beginChangeGesture();
     param->setValueNotifyingHost (immediate ? 1.0f : 0.0f);
     param->endChangeGesture();
+    // Into the tree now, inside the transaction (the framework's timer
+    // would write it later, outside it).
+    parameters.copyState();
 }
 
 void FenkAudioProcessor::selectPlaySlot (int slot)

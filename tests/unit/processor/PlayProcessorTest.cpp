@@ -213,3 +213,62 @@ TEST (PlayProcessor, ThruVoiceDecidesWhichVoicesAPlayedNoteOffEnds)
         EXPECT_EQ (playHeld, separate ? 1 : 0) << separate;
     }
 }
+
+TEST (PlayProcessor, SelectionSwitchAndMonitor)
+{
+    Rig rig;
+    auto& p = rig.p;
+    setPlain (p, "play_velocity", 90.0f);
+    p.capturePlaySlot (3, nullptr);
+    p.launchPlaySlot (3, nullptr);
+    p.selectPlaySlot (3);
+    setPlain (p, "play_velocity", 40.0f);   // edited while it plays and is edited
+    p.selectPlaySlot (-1);                  // leaving it keeps the edit in the slot
+    EXPECT_EQ (p.playSlotBank.slot (3).data.settings.velocity, 40);
+    EXPECT_EQ (p.editPlaySlot, -1);
+    p.selectPlaySlot (99);
+    EXPECT_EQ (p.editPlaySlot, 11);
+
+    p.setPlaySlotSwitch (true, &p.undoManager);
+    EXPECT_EQ (p.undoManager.getUndoDescription(), "PLAY SLOT SWITCH");
+    EXPECT_GT (plain (p, "play_switch"), 0.5f);
+
+    // The monitor follows the engine: held keys, the last note, lane positions.
+    setPlain (p, "play_on", 1.0f);
+    juce::MidiBuffer in;
+    in.addEvent (juce::MidiMessage::noteOn (1, 64, (juce::uint8) 100), 0);
+    in.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
+    rig.block (in);
+    const auto m = p.getPlayMonitor();
+    EXPECT_EQ (m.heldCount, 2);
+    EXPECT_EQ (m.lastNote, 60);
+    EXPECT_EQ (m.poolCount, 2);
+}
+
+TEST (PlayProcessor, ANewSeedRestartsEvolutionFromTheDrawing)
+{
+    Rig rig;
+    auto& p = rig.p;
+    setPlain (p, "play_on", 1.0f);
+    setPlain (p, "play_mode", 1.0f);
+    setPlain (p, "play_lock", 0.0f);
+    setPlain (p, "play_drift", 0.0f);
+    juce::MidiBuffer in;
+    in.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
+    rig.block (in);
+    for (int b = 0; b < 150; ++b)   // steps 5..7 played once: they moved
+        rig.block();
+    int moved = 0;
+    for (int i = 0; i < 8; ++i)
+        moved += p.playEngine.workingPattern().steps[(size_t) i].index != 0 ? 1 : 0;
+    EXPECT_GT (moved, 0);
+
+    auto pattern = p.livePlayPattern;
+    pattern.seed = 77;
+    p.setLivePlayPattern (pattern, p.livePlayLanes, nullptr, {});
+    rig.block();
+    moved = 0;
+    for (int i = 0; i < 8; ++i)
+        moved += p.playEngine.workingPattern().steps[(size_t) i].index != 0 ? 1 : 0;
+    EXPECT_LE (moved, 1);   // at most the step of this block has moved again
+}
