@@ -142,6 +142,18 @@ void setEngineNoise (FenkSampleAnalysis& r, bool engineB, const NoiseSettings& n
     (engineB ? r.meshB : r.meshA) = noise.mesh;
 }
 
+// The filter envelope's stages and segment shapes from a position curve.
+void fitFilterEnvelope (const std::vector<float>& position, int32_t first, int32_t stop, float spf,
+                        const std::vector<float>& rms, FenkSampleAnalysis& record)
+{
+    const auto stages = estimateEnvelopeStages (position, first, stop, spf);
+    record.filterAttack = stages.attack;
+    record.filterDecay = stages.decay;
+    record.filterSustain = stages.sustain;
+    record.filterRelease = stages.release;
+    fitFilterEnvelopeShapes (position, first, stop, spf, record, rms);
+}
+
 // The waveform fit of an import LFO.
 void takeShape (FenkImportLfo& lfo, const ModulationShapeFit& shape)
 {
@@ -619,12 +631,7 @@ FenkSampleAnalysis analyseSampleAudio (const SampleAudio& audio, float* frameA, 
             r.cutoffPosition = low;
             r.filterEnvAmount = std::clamp ((high - low) * scale, 0.0f, 1.0f);
 
-            const auto stages = estimateEnvelopeStages (position, first, stop, spf);
-            r.filterAttack = stages.attack;
-            r.filterDecay = stages.decay;
-            r.filterSustain = stages.sustain;
-            r.filterRelease = stages.release;
-            fitFilterEnvelopeShapes (position, first, stop, spf, r, frames.rms);
+            fitFilterEnvelope (position, first, stop, spf, frames.rms, r);
             r.filterFitted = true;
 
             if (fit.fitted && (r.filterSweep || fit.lowPassUsable))
@@ -643,12 +650,7 @@ FenkSampleAnalysis analyseSampleAudio (const SampleAudio& audio, float* frameA, 
                     rangeOf (second, n, stop, low2, high2);
                     FenkSampleAnalysis scratch;
                     scratch.filterShapeTypes[0] = r.filterShapeTypes[0];
-                    const auto stages2 = estimateEnvelopeStages (second, first, stop, spf);
-                    scratch.filterAttack = stages2.attack;
-                    scratch.filterDecay = stages2.decay;
-                    scratch.filterSustain = stages2.sustain;
-                    scratch.filterRelease = stages2.release;
-                    fitFilterEnvelopeShapes (second, first, stop, spf, scratch, frames.rms);
+                    fitFilterEnvelope (second, first, stop, spf, frames.rms, scratch);
                     mc = filterMotionCurve (second, frames, lo, hi, onsetSeconds, scratch, low2, high2);
                     scale = 1.0f;
                 }
