@@ -29,12 +29,27 @@ enum SampleRow
     targetPan, targetPanB, targetF2Cutoff, targetF2Resonance, targetF2FiltEnv
 };
 
-// The global MOD slots' modulation sum of a target at block sample n; 0 when
-// the block does not sum it per sample.
-inline float globalSampleSum (const FenkRenderSettings& s, int row, int n) noexcept
+// The global MOD slots' modulation sums of the block, held for a stretch
+// (the pointers stay in registers through the sample loop).
+struct SampleSums
 {
-    const float* sums = s.sampleSums[row];
-    return sums != nullptr ? sums[n] : 0.0f;
+    explicit SampleSums (const FenkRenderSettings& s) noexcept
+    {
+        for (int r = 0; r < 11; ++r)
+        {
+            rows[r] = s.sampleSums[r];
+            any = any || rows[r] != nullptr;
+        }
+    }
+    const float* rows[11] {};
+    bool any = false;
+};
+
+// The sum of a target at block sample n; 0 when the block does not sum it
+// per sample.
+inline float globalSampleSum (const SampleSums& sums, int row, int n) noexcept
+{
+    return sums.any && sums.rows[row] != nullptr ? sums.rows[row][n] : 0.0f;
 }
 
 // A voice's per-voice modulation sums of one stretch (fenkvoicemod::runVoice);
@@ -367,6 +382,7 @@ void FenkVoiceRender::prepareStretch (Stretch& g, FenkTableGenerator& generator,
     float pos = 0.0f;
     float lastPosL = 0.0f, lastPosR = 0.0f; // the previous sample's read positions
     layers.beginStretch (g.layers, s);
+    const SampleSums sums (s);
 
     while (g.length < maxLength)
     {
@@ -398,7 +414,7 @@ void FenkVoiceRender::prepareStretch (Stretch& g, FenkTableGenerator& generator,
         }
 
         // Global values of this sample.
-        pos = std::clamp (s.position.getNextValue() + globalSampleSum (s, targetPosition, blockIndex + i), 0.0f, 1.0f);
+        pos = std::clamp (s.position.getNextValue() + globalSampleSum (sums, targetPosition, blockIndex + i), 0.0f, 1.0f);
         g.pos[i] = pos;
         const float spread = s.posSpread.getNextValue();
         g.spread[i] = spread;
@@ -412,15 +428,15 @@ void FenkVoiceRender::prepareStretch (Stretch& g, FenkTableGenerator& generator,
 
         // 4. Filter values with their global per-sample modulation (filter 2's
         // only where those targets have such routes).
-        g.cutoff1[i] = std::clamp (s.cutoff.getNextValue() + globalSampleSum (s, targetCutoff, blockIndex + i), 0.0f, 1.0f);
-        g.res1[i] = std::clamp (s.resonance.getNextValue() + globalSampleSum (s, targetResonance, blockIndex + i), 0.0f, 1.0f);
-        g.amount1[i] = std::clamp (s.filtEnv.getNextValue() + globalSampleSum (s, targetFiltEnv, blockIndex + i), -1.0f, 1.0f);
+        g.cutoff1[i] = std::clamp (s.cutoff.getNextValue() + globalSampleSum (sums, targetCutoff, blockIndex + i), 0.0f, 1.0f);
+        g.res1[i] = std::clamp (s.resonance.getNextValue() + globalSampleSum (sums, targetResonance, blockIndex + i), 0.0f, 1.0f);
+        g.amount1[i] = std::clamp (s.filtEnv.getNextValue() + globalSampleSum (sums, targetFiltEnv, blockIndex + i), -1.0f, 1.0f);
         g.key1[i] = s.keytrack.getNextValue();
-        g.cutoff2[i] = std::clamp (s.f2Cutoff.getNextValue() + (s.perSample.f2Cutoff ? globalSampleSum (s, targetF2Cutoff, blockIndex + i) : 0.0f),
+        g.cutoff2[i] = std::clamp (s.f2Cutoff.getNextValue() + (s.perSample.f2Cutoff ? globalSampleSum (sums, targetF2Cutoff, blockIndex + i) : 0.0f),
                                    0.0f, 1.0f);
-        g.res2[i] = std::clamp (s.f2Resonance.getNextValue() + (s.perSample.f2Resonance ? globalSampleSum (s, targetF2Resonance, blockIndex + i) : 0.0f),
+        g.res2[i] = std::clamp (s.f2Resonance.getNextValue() + (s.perSample.f2Resonance ? globalSampleSum (sums, targetF2Resonance, blockIndex + i) : 0.0f),
                                 0.0f, 1.0f);
-        g.amount2[i] = std::clamp (s.f2FiltEnv.getNextValue() + (s.perSample.f2FiltEnv ? globalSampleSum (s, targetF2FiltEnv, blockIndex + i) : 0.0f),
+        g.amount2[i] = std::clamp (s.f2FiltEnv.getNextValue() + (s.perSample.f2FiltEnv ? globalSampleSum (sums, targetF2FiltEnv, blockIndex + i) : 0.0f),
                                    -1.0f, 1.0f);
         g.key2[i] = s.f2Keytrack.getNextValue();
         g.w1[i] = s.filter1Weight.getNextValue();
@@ -436,7 +452,7 @@ void FenkVoiceRender::prepareStretch (Stretch& g, FenkTableGenerator& generator,
         }
 
         // 6. Pitch.
-        const float semitones = std::clamp (s.pitch.getNextValue() + (s.perSample.pitch ? globalSampleSum (s, targetPitch, blockIndex + i) : 0.0f),
+        const float semitones = std::clamp (s.pitch.getNextValue() + (s.perSample.pitch ? globalSampleSum (sums, targetPitch, blockIndex + i) : 0.0f),
                                             -144.0f, 144.0f);
         g.semitones[i] = semitones;
         g.pitchRatio[i] = i > 0 && std::memcmp (&semitones, &g.semitones[i - 1], sizeof (float)) == 0
@@ -444,7 +460,7 @@ void FenkVoiceRender::prepareStretch (Stretch& g, FenkTableGenerator& generator,
                         : std::exp2 ((double) semitones / 12.0);
 
         // 7. The smoothed gain modulation, for the output gain after the voices.
-        const float gainTarget = s.perSample.gain ? globalSampleSum (s, targetGain, blockIndex + i) : 0.0f;
+        const float gainTarget = s.perSample.gain ? globalSampleSum (sums, targetGain, blockIndex + i) : 0.0f;
         if (gainTarget != 0.0f || gainMod != 0.0f)
             gainMod = smoothToward (gainMod, gainTarget, onePole3ms, 1.0e-9f);
         if ((size_t) (blockIndex + i) < gainModBuffer.size())
@@ -453,8 +469,8 @@ void FenkVoiceRender::prepareStretch (Stretch& g, FenkTableGenerator& generator,
         // 8. Pan A and B while per-sample panning runs.
         if (panOn)
         {
-            const float targetA = s.perSample.pan ? globalSampleSum (s, targetPan, blockIndex + i) : 0.0f;
-            const float targetB = s.perSample.panB ? globalSampleSum (s, targetPanB, blockIndex + i) : 0.0f;
+            const float targetA = s.perSample.pan ? globalSampleSum (sums, targetPan, blockIndex + i) : 0.0f;
+            const float targetB = s.perSample.panB ? globalSampleSum (sums, targetPanB, blockIndex + i) : 0.0f;
             if (s.perSample.pan || panModA != 0.0f)
                 panModA = smoothToward (panModA, targetA, onePole3ms, 1.0e-9f);
             if (s.perSample.panB || panModB != 0.0f)

@@ -13,16 +13,13 @@ using namespace talven;
 
 float finiteOr (float v, float fallback) noexcept { return std::isfinite (v) ? v : fallback; }
 
-// Linear read of a 2048-point cycle at phase 0..1 (wrapped).
+// Linear read of a 2048-point curve at x clamped to 0..1 (its last point at 1).
 float sampleTable2048 (const FenkMsegTable& table, double phase) noexcept
 {
-    if (! std::isfinite (phase))
-        phase = 0.0;
-    phase -= std::floor (phase);
-    const double x = phase * FenkMsegTable::size;
+    const double x = (std::isfinite (phase) ? std::clamp (phase, 0.0, 1.0) : 0.0) * (FenkMsegTable::size - 1);
     const int i = std::clamp ((int) x, 0, FenkMsegTable::size - 1);
     const float frac = (float) (x - i);
-    const float a = table.points[i], b = table.points[(i + 1) & (FenkMsegTable::size - 1)];
+    const float a = table.points[i], b = table.points[std::min (i + 1, FenkMsegTable::size - 1)];
     return a + (b - a) * frac;
 }
 
@@ -791,6 +788,28 @@ void FenkModBlock::evaluate (Engine& e, const Inputs& in) noexcept
 }
 
 //==============================================================================
+double FenkModBlock::advanceMsegPhase (double phase, double increment, int mode, double loopStart, double loopEnd,
+                                       bool loop, bool& jumped) noexcept
+{
+    jumped = false;
+    phase += increment;
+    if (! std::isfinite (phase))
+        phase = 0.0;
+    if (mode != 1 && (mode == 2 || loop))
+    {
+        double a = std::clamp (std::isfinite (loopStart) ? loopStart : 0.0, 0.0, 1.0);
+        double b = std::clamp (std::isfinite (loopEnd) ? loopEnd : 1.0, 0.0, 1.0);
+        if (b < a)
+            std::swap (a, b);
+        if (phase >= b)
+        {
+            jumped = true;
+            return b > a ? a + std::fmod (phase - a, b - a) : a;
+        }
+    }
+    return std::min (phase, 1.0);
+}
+
 bool FenkModBlock::isClockedSource (int type) noexcept
 {
     return type == sourceLfo || type == sourceStep || type == sourcePachinko || type == sourceMseg || type > sourcePlay
@@ -798,22 +817,40 @@ bool FenkModBlock::isClockedSource (int type) noexcept
 }
 
 void FenkModBlock::stepClock (Engine& e, int s, int n, double stepRate,
-                              std::array<fenksync::SyncMultRuntime, numSlots>& syncMult) noexcept
+                              std::array<fenksync::SyncMultRuntime, numSlots>& syncMult,
+                              const FenkModShapes* shapes) noexcept
 {
     auto& rt = e.runtime[(size_t) s];
     const auto& st = e.slots[(size_t) s];
+    auto& sm = syncMult[(size_t) s];
+    if (st.sourceType == sourceMseg)
+    {
+        // The curve's loop; a pending SYNC MULT switch falls due when the
+        // phase crosses its point or jumps back.
+        double loopStart = 0.0, loopEnd = 1.0;
+        if (shapes != nullptr)
+        {
+            const auto& table = shapes->activeMsegTable (s);
+            loopStart = table.loopStart;
+            loopEnd = table.loopEnd;
+        }
+        const double before = std::isfinite (rt.phase) ? rt.phase : 0.0;
+        bool jumped = false;
+        const double phase = advanceMsegPhase (before, (double) rt.phaseStep * n, st.envMode, loopStart, loopEnd,
+                                               false, jumped);
+        if (sm.pendingSwitch && (jumped || (before < sm.pendingAt && before + (double) rt.phaseStep * n >= sm.pendingAt)))
+            sm.applyPending (rt.phaseStep);
+        rt.phase = phase;
+        return;
+    }
     double phase = rt.phase + (double) rt.phaseStep * n;
     if (! std::isfinite (phase))
         phase = 0.0;
     // A pending SYNC MULT switch falls due at its phase or at the wrap.
-    auto& sm = syncMult[(size_t) s];
     if (sm.pendingSwitch && (phase >= sm.pendingAt || phase >= 1.0))
         sm.applyPending (rt.phaseStep);
-    const bool oneShotMseg = st.sourceType == sourceMseg && st.envMode == 1;
     bool wrapped = false;
-    if (oneShotMseg)
-        phase = std::min (phase, 1.0);
-    else if (phase >= 1.0)
+    if (phase >= 1.0)
     {
         phase -= std::floor (phase);
         wrapped = true;
@@ -825,7 +862,7 @@ void FenkModBlock::stepClock (Engine& e, int s, int n, double stepRate,
     else if (st.sourceType == sourcePachinko)
         e.pachinkoStep (s, phase, pachLock[(size_t) s], pachScatter[(size_t) s], pachTilt[(size_t) s],
                         pachGrid[(size_t) s], rt.glideValue, stepRate);
-    else if (st.sourceType != sourceMseg)
+    else
     {
         if (wrapped && isRandomLfoShape (rt.lfoShape))
             e.randomStep (s);
@@ -885,7 +922,7 @@ void FenkModBlock::stepSample (Engine& e, int s) noexcept
 {
     if (! isSampleClocked (s) || blockSyncMult == nullptr)
         return;
-    stepClock (e, s, 1, blockRate, *blockSyncMult);
+    stepClock (e, s, 1, blockRate, *blockSyncMult, blockShapes);
 }
 
 //==============================================================================
@@ -904,7 +941,7 @@ void FenkModBlock::advance (Engine& e, const Inputs& in) noexcept
         if (! e.active[(size_t) s] || perVoiceMark[(size_t) s] || ! e.runtime[(size_t) s].runFlag
             || sampleClocked[(size_t) s] || ! isClockedSource (st.sourceType))
             continue;
-        stepClock (e, s, n, stepRate, syncMultOf (in));
+        stepClock (e, s, n, stepRate, syncMultOf (in), in.shapes);
     }
 
     // Per-voice records: MOD ENV levels and per-voice MSEG phases.
@@ -928,10 +965,14 @@ void FenkModBlock::advance (Engine& e, const Inputs& in) noexcept
             }
             else if (st.sourceType == sourceMseg && st.perVoice != 0 && in.shapes != nullptr)
             {
-                double phase = v.msegPhases[(size_t) s] + (double) e.runtime[(size_t) s].phaseStep * n;
-                phase = ! std::isfinite (phase) ? 0.0 : (st.envMode == 1 ? std::min (phase, 1.0) : phase - std::floor (phase));
+                const auto& table = in.shapes->activeMsegTable (s);
+                const double before = v.msegPhases[(size_t) s];
+                bool jumped = false;
+                const double phase = advanceMsegPhase (std::isfinite (before) ? before : 0.0,
+                                                       (double) e.runtime[(size_t) s].phaseStep * n, st.envMode,
+                                                       table.loopStart, table.loopEnd, false, jumped);
                 v.msegPhases[(size_t) s] = phase;
-                v.slotOutputs[(size_t) s] = sampleTable2048 (in.shapes->activeMsegTable (s), phase);
+                v.slotOutputs[(size_t) s] = sampleTable2048 (table, phase);
             }
             else if (st.sourceType == sourcePachinko && st.perVoice != 0)
             {

@@ -152,6 +152,13 @@ public:
     static float carryToNewestVoice (int64_t serial, float target, float carrySeconds, float blockSeconds,
                                      Carry& carry) noexcept;
 
+    // An MSEG phase moved on by increment: in LOOP mode (2) or with the loop
+    // flag it wraps from the loop end back into the loop (to the loop start
+    // when the points coincide); otherwise it stops at 1. The loop points
+    // are clamped to 0..1 and ordered. `jumped`: it wrapped.
+    static double advanceMsegPhase (double phase, double increment, int mode, double loopStart, double loopEnd,
+                                    bool loop, bool& jumped) noexcept;
+
     // Rates of a slot: a whole-note fraction in beats, the free rate (0..1 ->
     // 0.05..200 Hz) and the synced rate.
     static float syncFractionBeats (float num, float den) noexcept;
@@ -195,7 +202,7 @@ private:
     // One global slot's clock over `samples` samples at `stepRate` steps per
     // second (the step functions' glide rate).
     void stepClock (Engine& e, int slot, int samples, double stepRate,
-                    std::array<fenksync::SyncMultRuntime, numSlots>& syncMult) noexcept;
+                    std::array<fenksync::SyncMultRuntime, numSlots>& syncMult, const FenkModShapes* shapes) noexcept;
     // The SYNC MULT of a synced global slot: choose the step and switch now or
     // at the next safe point of the cycle.
     void switchSyncMultiplier (Engine& e, int slot, const Inputs& in, bool modulated, float sum, double sampleRate) noexcept;

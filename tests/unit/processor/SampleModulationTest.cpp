@@ -256,3 +256,63 @@ TEST (SampleModulation, OutputDoesNotDependOnTheBlockSize)
         EXPECT_LT (worst, 0.01f * peak) << worst << " of " << peak;
     }
 }
+
+// The MSEG clock: LOOP mode (or the loop flag) wraps from the loop end back
+// into the loop, otherwise the phase stops at 1.
+TEST (SampleModulation, MsegPhaseLoopsOrStopsAtTheEnd)
+{
+    struct Case { double phase, step; int mode; double start, end; bool loop; double expected; bool jumped; };
+    const Case cases[] = {
+        { 0.40, 0.05, 2, 0.1, 0.5, false, 0.45, false },
+        { 0.40, 0.20, 2, 0.1, 0.5, false, 0.20, true },  // 0.6 -> 0.1 + 0.1
+        { 0.40, 0.20, 2, 0.5, 0.1, false, 0.20, true },  // points reversed
+        { 0.90, 0.20, 0, 0.1, 0.5, false, 1.00, false }, // SUSTAIN without loop: stops at 1
+        { 0.90, 0.20, 0, 0.1, 0.5, true, 0.30, true },   // the loop flag: 1.1 -> 0.1 + 0.2
+        { 0.90, 0.20, 1, 0.1, 0.5, true, 1.00, false },  // ONE-SHOT never loops
+        { 0.20, 0.20, 2, 0.3, 0.3, false, 0.30, true },  // coinciding points
+        { 0.95, 0.10, 2, -1.0, 2.0, false, 0.05, true }, // points clamped to 0..1
+    };
+    for (const auto& c : cases)
+    {
+        bool jumped = false;
+        EXPECT_NEAR (FenkModBlock::advanceMsegPhase (c.phase, c.step, c.mode, c.start, c.end, c.loop, jumped),
+                     c.expected, 1.0e-12) << c.phase << " " << c.step << " mode " << c.mode;
+        EXPECT_EQ (jumped, c.jumped);
+    }
+
+    // A global MSEG on cutoff: in LOOP mode its phase stays in the curve's
+    // loop; in SUSTAIN mode it holds the curve's last point.
+    for (int mode : { 2, 0 })
+    {
+        SCOPED_TRACE (mode);
+        Rig rig;
+        auto& p = *rig.p;
+        rig.source (0, talven::sourceMseg);
+        // A rise from 0.2 to 0.9, loop 0.1..0.5.
+        p.setModMsegText (0, "N 0.0000,0.2000 1.0000,0.9000 | 0.0000 | 1 | L 0.1000 0.5000", nullptr);
+        p.modEngine.slots[0].envMode = mode;
+        p.modEngine.slots[0].polarity = 0;
+        p.modEngine.slots[0].bipolar = false;
+        rig.set (0, "rate", 0.7f);
+        const int target = modTargetIndexOf ("cutoff");
+        p.setModDepth (0, target, 0.5f);
+        rig.play (48000, 512, 60);
+        ASSERT_TRUE (p.modBlock.isSampleClocked (0));
+        const auto& table = p.modShapes.activeMsegTable (0);
+        const double phase = p.modEngine.runtime[0].phase;
+        if (mode == 2)
+        {
+            EXPECT_GE (phase, table.loopStart);
+            EXPECT_LT (phase, table.loopEnd);
+        }
+        else
+        {
+            EXPECT_EQ (phase, 1.0);
+            ASSERT_NEAR (table.points[FenkMsegTable::size - 1], 0.9f, 1.0e-4f);
+            const float* sums = p.sampleModulation.row (rowOf (target));
+            ASSERT_NE (sums, nullptr);
+            const float w = p.blockModulator.globalWeights[rowOf (target)][0];
+            EXPECT_NEAR (sums[511], w * table.points[FenkMsegTable::size - 1], 1.0e-5f);
+        }
+    }
+}
