@@ -62,6 +62,24 @@ struct Rig
         }
     }
 
+    // Plays `samples` samples in blocks of `length` with note-ons at the given
+    // sample positions (counted from the first sample played here).
+    void playNotes (int samples, int length, std::initializer_list<std::pair<int, int>> notes, std::vector<float>& out)
+    {
+        for (int done = 0; done < samples; done += length)
+        {
+            const int n = std::min (length, samples - done);
+            buffer.setSize (2, n, false, false, true);
+            juce::MidiBuffer midi;
+            for (const auto& [at, note] : notes)
+                if (at >= done && at < done + n)
+                    midi.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 100), at - done);
+            p->processBlock (buffer, midi);
+            finite = finite && fenktest::allFinite (buffer);
+            out.insert (out.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + n);
+        }
+    }
+
     std::unique_ptr<FenkAudioProcessor> p = std::make_unique<FenkAudioProcessor>();
     juce::AudioBuffer<float> buffer;
     bool finite = true;
@@ -315,4 +333,35 @@ TEST (SampleModulation, MsegPhaseLoopsOrStopsAtTheEnd)
             EXPECT_NEAR (sums[511], w * table.points[FenkMsegTable::size - 1], 1.0e-5f);
         }
     }
+}
+
+// A RETRIG LFO on pitch restarts at each note-on's own sample, inside the
+// block as with one-sample blocks.
+TEST (SampleModulation, RetriggerActsAtTheNotesSample)
+{
+    auto render = [] (int length)
+    {
+        Rig rig (512);
+        auto& p = *rig.p;
+        rig.source (0, talven::sourceLfo);
+        rig.set (0, "rate", 0.7f);
+        rig.set (0, "retrig", 1.0f);
+        p.setModDepth (0, modTargetIndexOf ("pitch"), 0.1f);
+        rig.play (512, 512);
+        rig.play (512, 512, 48); // held through: the slot runs from here on
+        std::vector<float> out;
+        rig.playNotes (9600, length, { { 1000, 55 }, { 3333, 60 }, { 7001, 64 } }, out);
+        EXPECT_TRUE (rig.finite);
+        return out;
+    };
+    const auto big = render (512), small = render (1);
+    ASSERT_EQ (small.size(), big.size());
+    float worst = 0.0f, peak = 0.0f;
+    for (size_t i = 0; i < big.size(); ++i)
+    {
+        worst = std::max (worst, std::abs (small[i] - big[i]));
+        peak = std::max (peak, std::abs (big[i]));
+    }
+    ASSERT_GT (peak, 0.01f);
+    EXPECT_LT (worst, 0.01f * peak) << worst << " of " << peak;
 }
