@@ -1,6 +1,7 @@
 #include "processor/FenkAudioProcessor.h"
 #include "ui/editor/FenkAudioProcessorEditor.h"
 #include "processor/FenkProcessWide.h"
+#include "analysis/FenkWavetableFile.h"
 
 #include <cmath>
 
@@ -46,6 +47,9 @@ FenkAudioProcessor::FenkAudioProcessor()
     stateHooks.writePlayStateTree = [this] (juce::ValueTree& tree) { writePlayStateTree (tree, nullptr); };
     stateHooks.readPlayState = [this] (bool) { readPlayState (true); };
     noteHooks.setPlayEngine (&playEngine);
+    // The wavetable file reader of the literal table and the previews.
+    stateHooks.loadWavetableFrames = [] (const juce::File& file, std::vector<std::vector<float>>& frames)
+    { return (int) loadWavetableFrames (file, frames); };
     noteParameters.bind (parameters);
 
     // Polyphony: the first processor of the process fixes it from the

@@ -347,6 +347,15 @@ public:
     bool loadLiteralWavetable (const juce::File& file);
 
     //==========================================================================
+    // Wavetable cycle import (source/analysis/FenkProcessorWavetableImport.cpp).
+    // Message thread. The file's first and last cycles become the timbres of
+    // engines A and B (with their AIR), "engmode" MIX, the patch's source
+    // frames and its source file; a literal table stops playing. No state
+    // swap and no lock mask: the caller makes the undo step. False, with
+    // nothing changed and the reason in error, when the file gives no cycle.
+    bool importWavetableCycles (const juce::File& file, juce::String* error = nullptr);
+
+    //==========================================================================
     // User data (source/library) and the update check (plim-plug/update)
     FenkUserSettings userSettings;
     FenkUpdateHolder updateHolder;

@@ -3,6 +3,7 @@
 // while this thread's flag is set and otherwise forwards to malloc.
 #include <gtest/gtest.h>
 #include "processor/FenkAudioProcessor.h"
+#include "analysis/FenkWavetablePreviewSource.h"
 #include "state/FenkModTargetTable.h"
 #include "support/FenkProcessorTestUtils.h"
 #include "support/FenkTestUtils.h"
@@ -499,6 +500,34 @@ TEST (ProcessBlockAllocation, NoAllocationWithSideChainTracking)
     EXPECT_EQ (counted, 0);
     EXPECT_GT (p.rezTracker.analysisCount(), 0);
     EXPECT_GT (p.listenTracker.analysisCount(), 0);
+}
+
+// The wavetable preview renders on the audio thread: every block size,
+// through the sweep, past its end and after a restart.
+TEST (ProcessBlockAllocation, WavetablePreviewPlaysWithoutAllocating)
+{
+    std::vector<std::vector<float>> frames (8, std::vector<float> (2048));
+    for (size_t k = 0; k < frames.size(); ++k)
+        for (size_t i = 0; i < 2048; ++i)
+            frames[k][i] = (float) std::sin (0.003 * (double) (k + 1) * (double) i);
+    FenkWavetablePreviewSource source (std::move (frames), 130.81);
+    source.prepareToPlay (512, 48000.0);
+    juce::AudioBuffer<float> buffer (2, 512);
+    const int sizes[] = { 512, 1, 97, 333 };
+    long counted = 0;
+    for (int k = 0; k < 400; ++k)
+    {
+        if (k == 300)
+            source.setNextReadPosition (0);
+        const int n = sizes[k % 4];
+        allocationCount = 0;
+        countingAllocations = true;
+        source.getNextAudioBlock (juce::AudioSourceChannelInfo (&buffer, 0, n));
+        countingAllocations = false;
+        counted += allocationCount;
+    }
+    EXPECT_EQ (counted, 0);
+    EXPECT_GT (source.getNextReadPosition(), 0);
 }
 
 // Per-voice ENV and PACHINKO slots routed to the targets the voices modulate
