@@ -284,8 +284,9 @@ TEST (VoiceRender, StretchesMatchSampleBySampleRendering)
                                   Kernel { "SSE2 LADDER", fenkfilter::LadderSimd::sse2, true } })
     for (const auto& c : cases)
     {
-        if (! kernel.avx512 && ! fenkcpu::hasAvx512())
-            continue; // the best is the AVX2 kernel already
+        const bool ladder = c.filterType == fenkfilter::ladder || c.typeChange || (c.filter2 && c.filter2Type == fenkfilter::ladder);
+        if (! kernel.avx512 && (! fenkcpu::hasAvx512() || ! ladder))
+            continue; // the best is the AVX2 kernel already, or no LADDER runs
         SCOPED_TRACE (c.name);
         SCOPED_TRACE (kernel.name);
         LadderChoice choice (kernel.simd);
