@@ -264,12 +264,17 @@ void FenkVoiceLayers::afterOscillator (FenkVoice& v, const Stretch& g, const Run
             right[i] *= run.fmFactor[i];
         }
 
+    // An end's value with the voice's own sum, held to 0..1.
+    auto withSum = [] (const float* shared, const float* sum, int i) noexcept
+    {
+        return sum != nullptr ? std::clamp (shared[i] + sum[i], 0.0f, 1.0f) : shared[i];
+    };
     if (g.air)
     {
         float noise[maxLength], amount[maxLength], colour[maxLength];
         for (int i = 0; i < length; ++i)
         {
-            amount[i] = fenkair::morph (g.airA[i], g.airB[i], position[i]);
+            amount[i] = fenkair::morph (withSum (g.airA, run.airSum[0], i), withSum (g.airB, run.airSum[1], i), position[i]);
             colour[i] = fenkair::morph (g.colourA[i], g.colourB[i], position[i]);
             noise[i] = fenkair::colour (fenkair::white (v.random), v.airLowpass, airCoefficient, colour[i]);
         }
@@ -277,7 +282,8 @@ void FenkVoiceLayers::afterOscillator (FenkVoice& v, const Stretch& g, const Run
         {
             float mesh[maxLength];
             for (int i = 0; i < length; ++i)
-                mesh[i] = fenkair::morph (g.meshA[i], g.meshB[i], position[i]);
+                mesh[i] = fenkair::morph (withSum (g.meshA, run.meshSum[0], i), withSum (g.meshB, run.meshSum[1], i),
+                                          position[i]);
             meshRun (v, run, set, sel, mesh, colour, left, right, noise, length);
         }
         for (int i = 0; i < length; ++i)

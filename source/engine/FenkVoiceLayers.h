@@ -42,6 +42,10 @@ public:
         float fmFactor[maxLength];
         double carrierIncrement[maxLength]; // table samples per output sample, pitch and bend included
         double frequency[maxLength];        // the voice's currentFrequency, Hz
+        // The voice's own AIR and MESH modulation of the A and B ends (null:
+        // none), the engine-mode rule applied.
+        const float* airSum[2] { nullptr, nullptr };
+        const float* meshSum[2] { nullptr, nullptr };
     };
 
     void prepare (double sampleRate) noexcept;

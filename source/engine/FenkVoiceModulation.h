@@ -9,8 +9,9 @@ struct FenkVoice;
 
 // The MOD slots that run per voice, as the voice render evaluates them: each
 // voice's own MOD ENVs advance every sample, and the slots' per-voice values
-// are summed into the voice's own targets (position, filter 1 cutoff and
-// envelope amount, pitch, pan, level, unison detune).
+// are summed into the voice's own targets (position, filter 1 cutoff,
+// resonance and envelope amount, filter 2 cutoff, resonance and envelope
+// amount, pitch, pan, level, unison detune, AIR and MESH amounts).
 //
 // A FOLLOW slot on tap VOICE follows each voice's own signal: the voice's
 // oscillator output (after AIR and MESH, before the filters) as mono. A
@@ -34,10 +35,11 @@ constexpr int maxSlots = 12;
 // The targets the render applies per voice.
 enum Target : int
 {
-    position = 0, cutoff, filtEnv, pitch, pan, panB, voiceLevel, unisonDetune, numTargets
+    position = 0, cutoff, filtEnv, pitch, pan, panB, voiceLevel, unisonDetune,
+    resonance, f2Cutoff, f2Resonance, f2FiltEnv, air, airB, mesh, meshB, numTargets
 };
 // The modulation target index of each.
-constexpr int targetIds[numTargets] = { 0, 1, 3, 6, 473, 474, 568, 23 };
+constexpr int targetIds[numTargets] = { 0, 1, 3, 6, 473, 474, 568, 23, 2, 484, 485, 486, 28, 29, 478, 479 };
 
 // Control-rate mode: per-voice slots are evaluated every tickLength samples
 // and the sums ramp linearly between ticks.
@@ -135,8 +137,8 @@ struct Routes
     // Some slot follows the voices' signal (the voices keep it); one of
     // them with a sample detector; a sample follower reaches a target the
     // voice needs before its oscillator (position, pitch, unison detune),
-    // so one sample's signal moves the next sample's oscillator: the render
-    // then runs one sample at a time.
+    // (or its AIR and MESH), so one sample's signal moves the next sample's
+    // oscillator: the render then runs one sample at a time.
     bool followers = false, sampleFollowers = false, followerFeedback = false;
 
     void clear() noexcept
@@ -149,10 +151,11 @@ struct Routes
     }
 };
 
-// The targets a voice uses before its oscillator.
+// The targets a voice uses before its followers hear it (the oscillator and
+// the AIR and MESH layers).
 inline bool isOscillatorTarget (int target) noexcept
 {
-    return target == position || target == pitch || target == unisonDetune;
+    return target == position || target == pitch || target == unisonDetune || (target >= air && target <= meshB);
 }
 
 // The voice's running per-voice sums: the value at the last rendered sample

@@ -261,11 +261,16 @@ struct FenkVoiceRender::VoiceRun
     // the stretch's first sample, which take its output instead of the sums.
     float* effectL = nullptr;
     float* effectR = nullptr;
-    // Filter 1's normalised cutoff and envelope amount: the stretch's, or
-    // the voice's own with its per-voice modulation.
+    // The filters' normalised cutoff, resonance and envelope amount: the
+    // stretch's, or the voice's own with its per-voice modulation.
     const float* cutoff1 = nullptr;
     const float* amount1 = nullptr;
-    float ownCutoff1[maxLength], ownAmount1[maxLength];
+    const float* res1 = nullptr;
+    const float* cutoff2 = nullptr;
+    const float* res2 = nullptr;
+    const float* amount2 = nullptr;
+    float ownCutoff1[maxLength], ownAmount1[maxLength], ownRes1[maxLength];
+    float ownCutoff2[maxLength], ownRes2[maxLength], ownAmount2[maxLength];
     // With the block's filter-ramp flag, per filter: the ramped normalised
     // cutoff, cutoff Hz and prewarp (prewarp only when the type takes one).
     bool ramped = false;
@@ -283,8 +288,9 @@ float FenkVoiceRender::filterVoiceSample (FenkVoice& v, int ch, float x, const F
     if (! s.sectionRunning)
         return x;
 
-    const float r1 = g.res1[i], key1 = g.key1[i];
-    const float c2 = g.cutoff2[i], r2 = g.res2[i], a2 = g.amount2[i], key2 = g.key2[i];
+    const float r1 = ramp != nullptr ? ramp->res1[i] : g.res1[i], key1 = g.key1[i];
+    const float c2 = ramp != nullptr ? ramp->cutoff2[i] : g.cutoff2[i], r2 = ramp != nullptr ? ramp->res2[i] : g.res2[i];
+    const float a2 = ramp != nullptr ? ramp->amount2[i] : g.amount2[i], key2 = g.key2[i];
     const float w1 = g.w1[i], w2 = g.w2[i], sectionWeight = g.section[i];
 
     auto runFilter = [&] (FenkVoiceFilter& state, const FenkRenderSettings::FilterConfig& cfg,
@@ -579,6 +585,10 @@ void FenkVoiceRender::advanceVoice (FenkVoice& v, const Stretch& g, const FenkRe
     float* const outR = run.outR;
     run.cutoff1 = g.cutoff1;
     run.amount1 = g.amount1;
+    run.res1 = g.res1;
+    run.cutoff2 = g.cutoff2;
+    run.res2 = g.res2;
+    run.amount2 = g.amount2;
     const bool env2Runs = s.filter2Running; // FILTER 2 active or its weight still ramping
 
     // Each part of the voice's state depends only on its own past, so each
@@ -870,7 +880,26 @@ void FenkVoiceRender::advanceVoice (FenkVoice& v, const Stretch& g, const FenkRe
         std::fill (outR, outR + length, 0.0f);
     }
 
-    // 15.-18. RING/AM factor, AIR or MESH, harmonic peak.
+    // 15.-18. RING/AM factor, AIR or MESH (with the voice's own sums),
+    // harmonic peak.
+    float layerSums[4][maxLength];
+    auto sumsOf = [&] (int a, int b, float* outA, float* outB, const float** ends) noexcept
+    {
+        ends[0] = ends[1] = nullptr;
+        if (! mod.routed[a] && ! mod.routed[b])
+            return;
+        for (int i = 0; i < length; ++i)
+        {
+            float x = mod.at (a, i), y = mod.at (b, i);
+            engineModeRule (s.engineMode, x, y);
+            outA[i] = x;
+            outB[i] = y;
+        }
+        ends[0] = outA;
+        ends[1] = outB;
+    };
+    sumsOf (vm::air, vm::airB, layerSums[0], layerSums[1], run.layers.airSum);
+    sumsOf (vm::mesh, vm::meshB, layerSums[2], layerSums[3], run.layers.meshSum);
     float followSignal[maxLength];
     layers.afterOscillator (v, g.layers, run.layers, g.hasCurrent ? current : nullptr, selL, g.stereo, voicePos, outL,
                             outR, length, follows ? followSignal : nullptr);
@@ -893,6 +922,18 @@ void FenkVoiceRender::advanceVoice (FenkVoice& v, const Stretch& g, const FenkRe
         run.cutoff1 = run.ownCutoff1;
         run.amount1 = run.ownAmount1;
     }
+    auto ownValues = [&mod, length] (int target, const float* shared, float* mine, float lo, float hi) noexcept
+    {
+        if (! mod.routed[target])
+            return shared;
+        for (int i = 0; i < length; ++i)
+            mine[i] = std::clamp (shared[i] + mod.at (target, i), lo, hi);
+        return (const float*) mine;
+    };
+    run.res1 = ownValues (vm::resonance, g.res1, run.ownRes1, 0.0f, 1.0f);
+    run.cutoff2 = ownValues (vm::f2Cutoff, g.cutoff2, run.ownCutoff2, 0.0f, 1.0f);
+    run.res2 = ownValues (vm::f2Resonance, g.res2, run.ownRes2, 0.0f, 1.0f);
+    run.amount2 = ownValues (vm::f2FiltEnv, g.amount2, run.ownAmount2, -1.0f, 1.0f);
 
     // 12. Per-sample pan replaces the per-block pan gains. The voice's very
     // first sample takes its smoothed values directly.
@@ -1117,10 +1158,10 @@ void FenkVoiceRender::refreshReso (FenkVoice& v, const VoiceRun& run, const Stre
         fenkreso::setupResoFilter (v, in);
     };
     if (use1)
-        setUp (0, applied1.config.variant, g.res1[i], run.amount1[i], run.envLevel[i], run.cutoff1[i], g.key1[i],
+        setUp (0, applied1.config.variant, run.res1[i], run.amount1[i], run.envLevel[i], run.cutoff1[i], g.key1[i],
                s.keytrackAnchor, s.filterEnv.attack);
     if (use2)
-        setUp (1, applied2.config.variant, g.res2[i], g.amount2[i], run.env2Level[i], g.cutoff2[i], g.key2[i],
+        setUp (1, applied2.config.variant, run.res2[i], run.amount2[i], run.env2Level[i], run.cutoff2[i], g.key2[i],
                s.f2KeytrackAnchor, s.filter2Env.attack);
 }
 
@@ -1173,7 +1214,7 @@ void FenkVoiceRender::rampFilterValues (FenkVoice& v, VoiceRun& run, const Stret
     };
     rampFilter (0, applied1.config.type, run.cutoff1, run.amount1, g.key1, run.envLevel, s.keytrackAnchor);
     if (s.filter2Running)
-        rampFilter (1, applied2.config.type, g.cutoff2, g.amount2, g.key2, run.env2Level, s.f2KeytrackAnchor);
+        rampFilter (1, applied2.config.type, run.cutoff2, run.amount2, g.key2, run.env2Level, s.f2KeytrackAnchor);
     else
         v.filterRamps[1].valid = false; // filter 2 starts from its own value when it runs again
 }
@@ -1195,7 +1236,9 @@ void FenkVoiceRender::filterAndSum (FenkVoice* const* voices, VoiceRun* runs, in
     // With AVX2 the LADDERs run a stretch of samples at a time, on one or both
     // channels (ladderBlock holds samples blockStart .. blockEnd, ladderRight
     // the right channel's); otherwise one sample at a time, one channel.
-    const bool ladderBlockRun = ladderLanes && fenkfilter::ladderBlockAvailable();
+    // (The block kernel shares one resonance between its lanes.)
+    const bool ladderBlockRun = ladderLanes && fenkfilter::ladderBlockAvailable()
+                             && ! (s.voiceMod != nullptr && s.voiceMod->target[fenkvoicemod::resonance]);
     int blockStart = 0, blockEnd = 0;
     bool blockStereo = false;
     // filterVoiceSample's BODY and fades after filter 1 and its weight.
@@ -1272,7 +1315,7 @@ void FenkVoiceRender::filterAndSum (FenkVoice* const* voices, VoiceRun* runs, in
                                            : ladderCutoffHz (state, runs[k].cutoff1[i], runs[k].amount1[i],
                                                              (v.pitch - s.keytrackAnchor) / 12.0f * g.key1[i],
                                                              runs[k].envLevel[i], rate);
-                res[lanes] = g.res1[i];
+                res[lanes] = runs[k].res1[i];
                 in[lanes] = runs[k].outL[i];
                 states[lanes] = &state;
                 lane[lanes++] = k;

@@ -31,16 +31,16 @@ vm::Routes envToCutoff (float blockValue = 0.0f)
     return r;
 }
 
-// One FOLLOW slot on tap VOICE, not routed.
-vm::Routes followerRoutes (int slot, int detector)
+// One slot of the given source, not routed (a follower with the detector).
+vm::Routes oneSlotRoutes (int slot, int source, int detector = 0)
 {
     vm::Routes r;
     r.numSlots = 1;
     auto& s = r.slots[0];
     s.slot = slot;
-    s.source = vm::follower;
+    s.source = source;
     s.detector = detector;
-    r.followers = true;
+    r.followers = source == vm::follower;
     r.sampleFollowers = s.followsSamples();
     return r;
 }
@@ -227,7 +227,7 @@ TEST (VoiceModulation, PerVoiceCutoffRouteChangesEachVoicesSound)
 // only when the voice feeds its followers.
 TEST (VoiceModulation, SampleFollowersHearTheSampleBefore)
 {
-    auto r = followerRoutes (4, talven::detectorPeak);
+    auto r = oneSlotRoutes (4, vm::follower, talven::detectorPeak);
     auto& s = r.slots[0];
     s.band = 1; // LOW
     s.gain = 2.0f;
@@ -282,7 +282,7 @@ TEST (VoiceModulation, SampleFollowersHearTheSampleBefore)
 // against a 200 Hz one).
 TEST (VoiceModulation, SpectralFollowersAnalyseTheVoicesOwnSignal)
 {
-    const auto r = followerRoutes (6, talven::detectorCentroid);
+    const auto r = oneSlotRoutes (6, vm::follower, talven::detectorCentroid);
     const auto& s = r.slots[0];
     talven::FollowerAnalysis analysis;
     auto centroid = [&] (double hz)
@@ -418,4 +418,36 @@ TEST (VoiceModulation, RouteCurvesApplyToTheVoicesOwnValue)
         vm::runVoice (v, r, rate, 24000, false, 1, out);
         EXPECT_NEAR (out[vm::pitch][0], 10.0f * (c.expected - 0.1f), 1.0e-3f);
     }
+}
+
+// A voice's own AIR sum sets its noise: with the block's AIR at 0 a voice
+// whose slot reads 0.8 adds AIR noise at 0.8 (engine mode A: both ends), one
+// whose slot reads 0 sounds exactly as with AIR off.
+TEST (VoiceModulation, VoicesAddTheirOwnAir)
+{
+    auto r = oneSlotRoutes (5, vm::stored);
+    auto& s = r.slots[0];
+    s.weight[vm::air] = 1.0f;
+    s.routed = true;
+    r.target[vm::air] = true;
+    r.any = true;
+    auto render = [&r] (bool air, float slotValue)
+    {
+        RenderFixture f (rate);
+        f.settings.engineMode = 0;
+        f.settings.airActive = air;
+        f.settings.voiceMod = &r;
+        f.settings.perVoice.any = true;
+        auto& v = f.startVoice (220.0);
+        v.slotOutputs[5] = slotValue;
+        std::vector<float> out (2048, 0.0f);
+        f.run (out, nullptr);
+        return out;
+    };
+    const auto reference = render (false, 0.8f), quiet = render (true, 0.0f), noisy = render (true, 0.8f);
+    EXPECT_EQ (quiet, reference);
+    double difference = 0.0;
+    for (size_t i = 0; i < reference.size(); ++i)
+        difference += std::abs (noisy[i] - reference[i]);
+    EXPECT_GT (difference / (double) reference.size(), 0.05);
 }

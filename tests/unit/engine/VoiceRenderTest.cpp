@@ -213,6 +213,10 @@ TEST (VoiceRender, StretchesMatchSampleBySampleRendering)
           -2.0f, 1, true, true, false, false, 1 },
         { "a voice follower on its own pitch and position", 0, 0.1f, 0.0f, 0.0f, false, false, false, 1.0f, true, 0, 0,
           true, 0.0f, 1, true, true, false, false, 2 },
+        { "voice followers on the resonance, ladder and serial filter 2", 4, 0.2f, 0.0f, 0.0f, false, false, true, 1.0f,
+          false, 0, fenkfilter::lp, false, 0.0f, 1, true, true, false, false, 1 },
+        { "voice followers on the resonance, reso and parallel reso at control rate", 9, 0.0f, 0.0f, 0.0f, false, false,
+          true, 1.0f, false, 1, fenkfilter::reso, false, 0.0f, 1, true, true, true, true, 1 },
     };
     // Slot 3: an ENV to every target the voices modulate themselves; slot 7:
     // a looping ENV that only advances.
@@ -226,7 +230,8 @@ TEST (VoiceRender, StretchesMatchSampleBySampleRendering)
         a.env.decay = 0.02f;
         a.env.sustain = 0.4f;
         a.blockValue = 0.3f;
-        const float weights[vm::numTargets] = { 0.4f, -0.3f, 0.25f, 4.0f, 0.5f, -0.4f, -6.0f, 20.0f };
+        const float weights[vm::numTargets] = { 0.4f, -0.3f, 0.25f, 4.0f, 0.5f, -0.4f, -6.0f, 20.0f, 0.0f, -0.3f, 0.2f, 0.4f,
+                                                0.3f, -0.2f, 0.4f, 0.3f };
         std::copy (weights, weights + vm::numTargets, a.weight);
         a.routed = true;
         auto& b = voiceSlots.slots[1];
@@ -257,7 +262,8 @@ TEST (VoiceRender, StretchesMatchSampleBySampleRendering)
         f.gain = 1.5f;
         f.coefficients = talven::followerCoefficients (0.002f, 0.02f, rate);
         f.blockValue = 0.2f;
-        const float weights[vm::numTargets] = { 0.5f, 0.6f, -0.4f, 7.0f, -0.7f, 0.5f, -9.0f, 25.0f };
+        const float weights[vm::numTargets] = { 0.5f, 0.6f, -0.4f, 7.0f, -0.7f, 0.5f, -9.0f, 25.0f, 0.5f, 0.3f, -0.3f, -0.4f,
+                                                0.4f, 0.2f, -0.3f, 0.5f };
         for (int t = 0; t < vm::numTargets; ++t)
             f.weight[t] = oscillator || ! vm::isOscillatorTarget (t) ? weights[t] : 0.0f;
         f.routed = true;

@@ -72,7 +72,8 @@ TEST (VoiceModulationRoutes, NotesStartedApartFollowTheirOwnEnvelopes)
 {
     struct Case { const char* target; int index; };
     for (const auto c : { Case { "cutoff", vm::cutoff }, Case { "position", vm::position }, Case { "pitch", vm::pitch },
-                          Case { "pan", vm::pan } })
+                          Case { "pan", vm::pan }, Case { "resonance", vm::resonance }, Case { "air", vm::air },
+                          Case { "mesh_b", vm::meshB } })
     {
         SCOPED_TRACE (c.target);
         EnvRig rig;
