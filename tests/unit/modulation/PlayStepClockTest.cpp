@@ -178,3 +178,57 @@ TEST (PlayStepClock, ZeroSamplesOrRateChangeNothing)
     EXPECT_EQ (midi.getNumEvents(), 1);
     EXPECT_EQ (rig.engine.heldNoteCount(), 0);
 }
+
+TEST (PlayStepClock, SyncMultiplierLandsOnTheBarOrRunsFreeOffTheGrid)
+{
+    {
+        PlayRig rig;   // x2 asked for at beat 1, BAR switch: 1/16 until the bar line, then 1/32
+        rig.playing = true;
+        rig.hold ({ 60 });
+        rig.runSamples (24000);
+        rig.settings.syncMultExp = 1;
+        rig.settings.syncMultSwitch = 3;
+        rig.runSamples (96000 + 24000 - rig.clock);
+        std::vector<juce::int64> before, after;
+        for (const auto& n : rig.ons())
+            (n.time < 96000 ? before : after).push_back (n.time);
+        ASSERT_GE (before.size(), 2u);
+        ASSERT_GE (after.size(), 4u);
+        EXPECT_EQ (before.back() - before[before.size() - 2], 6000);
+        EXPECT_EQ (after.front(), 96000);
+        for (size_t i = 1; i < after.size(); ++i)
+            EXPECT_EQ (after[i] - after[i - 1], 3000) << i;
+    }
+    {
+        PlayRig rig;   // x1/2 at the next step, 1.25 quarters in: off the 1/8 grid, so it runs free
+        rig.playing = true;
+        rig.hold ({ 60 });
+        rig.runSamples (26000);   // steps 0..4 fired (the fifth at 24000)
+        rig.settings.syncMultExp = -1;
+        rig.settings.syncMultSwitch = 1;
+        rig.runSamples (60000);
+        const auto on = rig.ons();
+        ASSERT_GE (on.size(), 8u);
+        EXPECT_EQ (on[5].time, 30000);   // the switch lands on the next step
+        for (size_t i = 6; i < on.size(); ++i)
+            EXPECT_EQ (on[i].time - on[i - 1].time, 12000) << i;
+    }
+}
+
+TEST (PlayStepClock, AChordAfterAllKeysWereReleasedStartsFromTheOffset)
+{
+    PlayRig rig;
+    rig.settings.retrig = PlayArpSettings::retrigOff;
+    rig.settings.playMode = 1;
+    rig.settings.offset = 2;
+    for (int i = 0; i < 8; ++i)
+        rig.pattern.steps[(size_t) i].index = i;
+    rig.hold ({ 60 });
+    rig.runSamples (20000);   // steps 2, 3, 4, 5
+    rig.release (rig.clock, 60);
+    rig.runSamples (10000);
+    rig.hold ({ 60 });
+    rig.runSamples (512);
+    EXPECT_EQ (rig.ons().front().note, 62);
+    EXPECT_EQ (rig.ons().back().note, 62);
+}
