@@ -232,3 +232,102 @@ TEST (PlayStepClock, AChordAfterAllKeysWereReleasedStartsFromTheOffset)
     EXPECT_EQ (rig.ons().front().note, 62);
     EXPECT_EQ (rig.ons().back().note, 62);
 }
+
+TEST (PlayStepClock, AnySettingsAndTransportLeaveNoNoteHanging)
+{
+    // Random settings (some outside their ranges), patterns, lanes, keys,
+    // block sizes and song jumps: every event stays inside its block, and
+    // once PLAY is off every note it started has ended.
+    size_t total = 0;
+    for (int seed = 1; seed <= 12; ++seed)
+    {
+        juce::Random r (seed);
+        PlayRig rig;
+        auto& s = rig.settings;
+        s.order = r.nextInt (16) - 1;
+        s.octOrder = r.nextInt (5);
+        s.octaves = 1 + r.nextInt (4);
+        s.retrig = r.nextInt (4);
+        s.playMode = r.nextInt (3);
+        s.scale = r.nextInt (16);
+        s.key = r.nextInt (12);
+        s.syncOn = r.nextBool();
+        s.freeRateHz = 0.05f + r.nextFloat() * 200.0f;
+        s.stepLenQuarters = 0.0625f * (float) (1 + r.nextInt (16));
+        s.swing = r.nextFloat() * 1.2f;
+        s.gate = r.nextFloat() * 2.5f;
+        s.chance = r.nextFloat();
+        s.chanceMode = r.nextInt (2);
+        s.repeats = 1 + r.nextInt (8);
+        s.transposeShift = r.nextInt (49) - 24;
+        s.transposeRange = 1 + r.nextInt (8);
+        s.transposeShape = r.nextInt (18);
+        s.transposeDegrees = r.nextBool();
+        s.offset = r.nextInt (64);
+        s.velDecay = r.nextFloat();
+        s.retrigEveryNSteps = r.nextInt (5);
+        s.lock = r.nextFloat();
+        s.drift = r.nextFloat();
+        s.home = r.nextFloat();
+        s.syncMultSwitch = 1 + r.nextInt (4);
+        rig.pattern.length = 1 + r.nextInt (64);
+        rig.pattern.mode = r.nextInt (8);
+        rig.pattern.stepMode = r.nextInt (4);
+        rig.pattern.randomTimeBeats = 0.25f * (float) (1 + r.nextInt (16));
+        for (auto& step : rig.pattern.steps)
+        {
+            step.index = r.nextInt (60) - 30;
+            step.rest = r.nextInt (5) == 0;
+        }
+        rig.lanes.forEach ([&r] (int, auto& lane)
+        {
+            lane.length = 1 + r.nextInt (64);
+            lane.gen = r.nextBool();
+            for (auto& v : lane.values)
+                v = (std::decay_t<decltype (v)>) (r.nextInt (9) - 1);
+        });
+        rig.playing = r.nextBool();
+        rig.bpm = 40.0 + r.nextInt (200);
+
+        juce::int64 t = 0;
+        for (int k = 0; k < 24; ++k)
+        {
+            t += r.nextInt (6000);
+            const int key = 36 + r.nextInt (48);
+            rig.press (t, key);
+            rig.release (t + r.nextInt (30000), key);
+        }
+        for (int b = 0; b < 300; ++b)
+        {
+            if (r.nextInt (40) == 0)
+                rig.ppq = r.nextDouble() * 64.0;   // the host jumps
+            if (r.nextInt (60) == 0)
+                s.syncMultExp = r.nextInt (5) - 2;
+            if (r.nextInt (80) == 0)
+                s.muted = ! s.muted;
+            const auto before = rig.notes.size();
+            const int n = 1 + r.nextInt (1024);
+            const auto start = rig.clock;
+            rig.runBlock (n);
+            for (size_t i = before; i < rig.notes.size(); ++i)
+            {
+                ASSERT_GE (rig.notes[i].time, start) << seed;
+                ASSERT_LT (rig.notes[i].time, start + n) << seed;
+                ASSERT_GE (rig.notes[i].note, 0);
+                ASSERT_LE (rig.notes[i].note, 127);
+            }
+        }
+        // With THRU off every note so far was PLAY's own; no played key
+        // comes with the last block.
+        rig.pending.clear();
+        s.on = false;
+        rig.runBlock (64);
+        std::array<int, 128> open {};
+        for (const auto& n : rig.notes)
+            open[(size_t) n.note] += n.on ? 1 : -1;
+        for (int note = 0; note < 128; ++note)
+            EXPECT_EQ (open[(size_t) note], 0) << "seed " << seed << " note " << note;
+        total += rig.notes.size();
+    }
+    EXPECT_GT (total, 2000u);   // the runs did play
+}
