@@ -35,4 +35,5 @@ void FenkAudioProcessor::allNotesOff() noexcept
 {
     notes.allNotesOff();
     playEngine.reset();
+    previewSequencer.reset();
 }

@@ -85,7 +85,10 @@ void FenkAudioProcessor::prepareToPlay (double newSampleRate, int samplesPerBloc
     tuning.prepare();
     midiIntake.prepare (sr);
 
-    previewTransport.prepareToPlay (block, engineRate);
+    // The voices are reset below: a running preset preview sends its
+    // sounding notes again.
+    if (previewSequencer.isRunning())
+        previewSequencer.requestResend();
     if (! previewReadThread.isThreadRunning())
         previewReadThread.startThread();
 
@@ -184,6 +187,8 @@ void FenkAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
     midiIntake.advance (n);
     const auto blockStart = sampleCounter.load (std::memory_order_relaxed);
     midiIntake.logBlock (midi, blockStart, n);
+    // The preset preview's notes join the block's MIDI.
+    previewSequencer.process (midi, n, sr, hostBpm);
     sampleCounter.store (blockStart + n, std::memory_order_relaxed);
 
     filterUnmappedNotes (midi);
@@ -370,6 +375,10 @@ void FenkAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
 
     onsetMeter.process (buffer.getReadPointer (0), outChannels > 1 ? buffer.getReadPointer (1) : nullptr, n, sr);
     finishModBlock (buffer, n, outChannels);
+
+    // The sample preview after everything: neither faded by a state swap,
+    // nor metered, nor limited.
+    previewPlayer.mixInto (buffer, n, sr);
 
     // MIDI out: PLAY's notes when PLAY is on and sends MIDI, else nothing.
     const bool sendPlayMidi = paramCache.value (FenkParamCache::play_on, 0.0f) > 0.5f

@@ -187,8 +187,6 @@ FenkAudioProcessor::~FenkAudioProcessor()
         if (auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*> (p))
             parameters.removeParameterListener (withId->getParameterID(), &presetDirtyListener);
 
-    previewTransport.setSource (nullptr);
-    previewReader.reset();
     previewReadThread.stopThread (2000);
     // The remaining members go in reverse order: the LISTEN worker stops its
     // thread within 1000 ms, the table generator within 2000 ms, and the

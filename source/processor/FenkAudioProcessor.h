@@ -47,6 +47,8 @@
 #include "processor/FenkOutputStage.h"
 #include "processor/FenkParamCache.h"
 #include "processor/FenkPostTaps.h"
+#include "processor/FenkPreviewPlayer.h"
+#include "processor/FenkPreviewSequencer.h"
 #include "processor/FenkRenderParameters.h"
 #include "processor/FenkTempoSync.h"
 #include "state/FenkSectionFlags.h"
@@ -1084,12 +1086,28 @@ public:
     std::atomic<bool> editorCreated { false };
 
     //==========================================================================
-    // Sample previews (source/processor): the read-ahead thread
-    // "fenkPreviewRead" starts with the first prepareToPlay.
+    // Previews (source/processor/FenkProcessorPreviews.cpp). Message thread:
+    // the sample browser loads a file or a wavetable (decoded here, never on
+    // the audio thread) and starts it; the preset browser hands over a note
+    // pattern. Audio thread: the pattern's notes join the block's MIDI before
+    // the walk, the clip is added to the finished output at gain 0.9.
+    // previewSampleFile / previewWavetable: false, with any running preview
+    // stopped, when the file gives nothing to play; loading does not start it.
+    bool previewSampleFile (const juce::File& file);
+    bool previewWavetable (const juce::File& file);
+    bool startPreview();
+    void stopPreview();
+    // Notes at 480 ticks per beat; the host tempo wins when it has one.
+    bool setPreviewSequence (const std::vector<FenkPreviewSequencer::Note>& notes, bool loop, double tempoBpm = 120.0);
+    void stopPreviewSequence() noexcept { previewSequencer.requestStop(); }
+    bool isPreviewSequenceRunning() const noexcept { return previewSequencer.isRunning(); }
     juce::AudioFormatManager previewFormats;
+    // The preview read-ahead thread "fenkPreviewRead", started by the first
+    // prepareToPlay and stopped by the destructor. The clips are decoded
+    // whole when loaded, so it has no job of its own at present.
     juce::TimeSliceThread previewReadThread { "fenkPreviewRead" };
-    juce::AudioTransportSource previewTransport;
-    std::unique_ptr<juce::AudioFormatReaderSource> previewReader;
+    FenkPreviewPlayer previewPlayer;
+    FenkPreviewSequencer previewSequencer;
 
 private:
     static BusesProperties makeBusesProperties();

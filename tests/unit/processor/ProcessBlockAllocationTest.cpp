@@ -661,3 +661,36 @@ TEST (ProcessBlockAllocation, PlayWithRatchetsLaunchesAndMidiOutAllocatesNothing
     EXPECT_EQ (counted, 0);
     EXPECT_EQ (p.playEngine.currentSlot.load(), 1);
 }
+
+TEST (ProcessBlockAllocation, NoAllocationWhilePreviewsPlay)
+{
+    fenktest::TempFolder temp;
+    const auto file = temp.folder.getChildFile ("preview.wav");
+    {
+        juce::WavAudioFormat wav;
+        auto out = file.createOutputStream();
+        ASSERT_NE (out, nullptr);
+        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (out.get(), 48000.0, 2, 16, {}, 0));
+        ASSERT_NE (writer, nullptr);
+        out.release();
+        juce::AudioBuffer<float> audio (2, 48000 * 4);
+        for (int i = 0; i < audio.getNumSamples(); ++i)
+            audio.setSample (i % 2, i, 0.25f);
+        writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
+    }
+
+    FenkAudioProcessor p;
+    p.prepareToPlay (44100.0, 512);
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+    midi.ensureSize (4096);   // hosts hand over MIDI buffers with room, as JUCE's wrappers do
+    warmUp (p, buffer, midi);
+
+    ASSERT_TRUE (p.previewSampleFile (file));
+    ASSERT_TRUE (p.startPreview());
+    ASSERT_TRUE (p.setPreviewSequence ({ { 60, 0, 240, 100 }, { 64, 240, 240, 100 }, { 67, 480, 480, 100 } }, true));
+    const int sizes[] = { 512, 1, 37, 256 };
+    EXPECT_EQ (allocationsOverBlocks (p, buffer, midi, 400, sizes, [] (int, int, juce::MidiBuffer&) {}), 0);
+    EXPECT_TRUE (p.isPreviewSequenceRunning());
+    EXPECT_TRUE (p.previewPlayer.isPlaying());
+}
