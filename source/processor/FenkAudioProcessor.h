@@ -58,6 +58,7 @@
 
 #include <array>
 #include <atomic>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -245,6 +246,9 @@ public:
     // Records one undo step named `name` that switches between the two
     // states; nothing (false) when either is invalid or they are equal.
     bool commitSnapshotUndo (const juce::String& name, const juce::ValueTree& before, const juce::ValueTree& after);
+    // Runs `change` inside a state swap; when it reports a change, the states
+    // before and after become one undo step named `name`.
+    bool changeAsOneUndoStep (const juce::String& name, const std::function<bool()>& change);
 
     //==========================================================================
     // Section presets (source/state/FenkProcessorSectionCapture.cpp,
@@ -269,6 +273,9 @@ public:
     bool applyModulationSectionPreset (const juce::XmlElement& xml);
     void applyModulationParams (const juce::ValueTree& tree);
     void applyModulationStateTrees (const juce::ValueTree& tree);
+    // Routings, remaps, MSEGs, slot activity, pads, slot bypass flags and
+    // slot settings from the live tree; new tables requested.
+    void reloadModulationFromState();
     // Real values by ID; parameters of locked sections are skipped.
     void setParamsUnlocked (const std::map<juce::String, float>& values);
     // Reads and applies a section preset file as one undo step ("Apply " +
@@ -276,6 +283,45 @@ public:
     // or is of another family gives the message and changes nothing.
     fenksections::SectionResult applySectionPresetFile (const juce::File& file, int family,
                                                         const juce::String& presetName = {});
+
+    //==========================================================================
+    // MOD slot transfers (source/state/FenkProcessorModSlotAppend.cpp,
+    // source/state/FenkProcessorModSlotClipboard.cpp). Message thread.
+    // The slots that are not active, ascending.
+    std::vector<int> freeModSlots() const;
+    // Adds the active slots of a MODULATION preset file onto the free slots,
+    // renumbering every reference: -1 when the file is not one (nothing
+    // changed), 0 when done (or it has no active slot), n > 0 when n more
+    // free slots are needed (nothing changed). No undo of its own.
+    int appendModulationPresetFile (const juce::File& file);
+    // The same for a tree (the PLAY slot tree); never refuses: the source
+    // slots that found no free slot are returned, in source order.
+    std::vector<int> appendModSlotsFromTree (const juce::ValueTree& tree);
+    void copyModSlotsFromTree (const juce::ValueTree& tree, const std::vector<int>& sourceSlots,
+                               const std::array<int, 12>& slotMap);
+    // Resets every active slot whose source is PLAY, without undo.
+    void clearPlayModSlots();
+    // appendModulationPresetFile as one undo step ("Append MODULATION
+    // section: " + name); a refusal gives the message and changes nothing.
+    fenksections::SectionResult appendModulationSectionFile (const juce::File& file,
+                                                             const juce::String& presetName = {});
+
+    // What clearModSlot keeps ("lfo" N "Active" always stays).
+    enum ModSlotKeep : int { keepSource = 1, keepName = 2, keepBypass = 4, keepRoutings = 8 };
+    // The slot's own settings as a "FenkModSlot" tree (its parameters, keys
+    // without the slot number, MSEG, envelope shape, pad position; not its
+    // routings); invalid outside 0..11.
+    juce::ValueTree captureModSlotPreset (int slot);
+    // Pastes such a tree; the slot keeps its routings, bypass and activity.
+    // False, nothing changed, for a bad slot or a tree of another type.
+    bool applyModSlotPreset (int slot, const juce::ValueTree& tree);
+    void clearModSlot (int slot, int keep, bool removeLayoutNode);
+    // "Reset MOD": source, name, bypass and routings kept.
+    void resetModSlotKeepingSetup (int slot);
+    // Everything of the slot but its activity, MOD MATRIX node included.
+    void clearModSlotCompletely (int slot);
+    void clearModSlotRoutings (int slot);
+    void duplicateModSlot (int from, int to);
 
     //==========================================================================
     // Section flags (source/state/FenkProcessorSectionFlags.cpp)
@@ -1098,7 +1144,7 @@ public:
     bool startPreview();
     void stopPreview();
     // Notes at 480 ticks per beat; the host tempo wins when it has one.
-    bool setPreviewSequence (const std::vector<FenkPreviewSequencer::Note>& notes, bool loop, double tempoBpm = 120.0);
+    bool setPreviewSequence (const std::vector<FenkPreviewSequencer::Note>& pattern, bool loop, double tempoBpm = 120.0);
     void stopPreviewSequence() noexcept { previewSequencer.requestStop(); }
     bool isPreviewSequenceRunning() const noexcept { return previewSequencer.isRunning(); }
     juce::AudioFormatManager previewFormats;

@@ -36,8 +36,8 @@ void FenkAudioProcessor::stopPreview()
     previewPlayer.stop();
 }
 
-bool FenkAudioProcessor::setPreviewSequence (const std::vector<FenkPreviewSequencer::Note>& notes, bool loop,
+bool FenkAudioProcessor::setPreviewSequence (const std::vector<FenkPreviewSequencer::Note>& pattern, bool loop,
                                              double tempoBpm)
 {
-    return previewSequencer.setSequence (notes, loop, tempoBpm);
+    return previewSequencer.setSequence (pattern, loop, tempoBpm);
 }

@@ -241,6 +241,13 @@ void FenkAudioProcessor::applyModulationStateTrees (const juce::ValueTree& tree)
         if (const auto key = tree.getPropertyName (i).toString(); key.startsWith ("lfo") && ! isUiStateKey (key))
             live.setProperty (tree.getPropertyName (i), tree.getProperty (tree.getPropertyName (i)), nullptr);
 
+    reloadModulationFromState();
+    loadingState = wasLoading;
+}
+
+void FenkAudioProcessor::reloadModulationFromState()
+{
+    const auto& live = parameters.state;
     loadModRoutingsFromState();
     loadModRemapsFromState();
     loadModMsegsFromState();
@@ -250,7 +257,6 @@ void FenkAudioProcessor::applyModulationStateTrees (const juce::ValueTree& tree)
         modEngine.bypassed[(size_t) s] = (bool) live.getProperty (lfoBypassKey (s), false);
     modEngine.readSlotProperties (live);
     tableGenerator.requestRegeneration();
-    loadingState = wasLoading;
 }
 
 //==============================================================================
@@ -285,13 +291,8 @@ fenksections::SectionResult FenkAudioProcessor::applySectionPresetFile (const ju
         return SectionResult::failure ("The file \"" + file.getFileName() + "\" is not a "
                                        + fenksections::familyText (family) + " section preset.");
 
-    const auto before = captureFullState();
-    beginStateSwap();
-    const bool applied = applySectionPreset (*xml, family);
-    endStateSwap();
-    if (! applied)
-        return SectionResult::failure ("The section preset could not be applied.");
     const auto name = presetName.isNotEmpty() ? presetName : file.getFileNameWithoutExtension();
-    commitSnapshotUndo ("Apply " + fenksections::familyText (family) + " section: " + name, before, captureFullState());
-    return SectionResult::success();
+    const bool applied = changeAsOneUndoStep ("Apply " + fenksections::familyText (family) + " section: " + name,
+                                              [&] { return applySectionPreset (*xml, family); });
+    return applied ? SectionResult::success() : SectionResult::failure ("The section preset could not be applied.");
 }

@@ -140,3 +140,14 @@ bool FenkAudioProcessor::commitSnapshotUndo (const juce::String& name, const juc
     undoManager.beginNewTransaction();
     return true;
 }
+
+bool FenkAudioProcessor::changeAsOneUndoStep (const juce::String& name, const std::function<bool()>& change)
+{
+    const auto before = captureFullState();
+    beginStateSwap();
+    const bool changed = change();
+    endStateSwap();
+    if (changed)
+        commitSnapshotUndo (name, before, captureFullState());
+    return changed;
+}

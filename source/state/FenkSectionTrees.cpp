@@ -14,6 +14,40 @@ juce::ValueTree makeSectionRoot (int family)
     root.setProperty ("stateVersion", contentStateVersion, nullptr);
     return root;
 }
+namespace
+{
+// The slot number after "lfo" / "mod" and the index just past its digits;
+// 0 when there are no digits or the number is out of 1..12.
+int slotNumberOf (const juce::String& key, int& end)
+{
+    if (! (key.startsWith ("lfo") || key.startsWith ("mod")))
+        return 0;
+    end = 3;
+    int number = 0;
+    while (end < key.length() && juce::CharacterFunctions::isDigit (key[end]))
+    {
+        number = juce::jmin (1000, number * 10 + (key[end] - '0'));
+        ++end;
+    }
+    return end > 3 && number >= 1 && number <= 12 ? number : 0;
+}
+} // namespace
+
+bool isRemappedSlotKey (const juce::String& key, const SlotMap& map)
+{
+    int end = 0;
+    const int number = slotNumberOf (key, end);
+    return number > 0 && map[(size_t) number - 1] >= 0;
+}
+
+juce::String remapSlotKey (const juce::String& key, const SlotMap& map)
+{
+    int end = 0;
+    const int number = slotNumberOf (key, end);
+    if (number == 0 || map[(size_t) number - 1] < 0)
+        return key;
+    return key.substring (0, 3) + juce::String (map[(size_t) number - 1] + 1) + key.substring (end);
+}
 } // namespace fenksections
 
 namespace

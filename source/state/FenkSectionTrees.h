@@ -16,6 +16,16 @@ constexpr int contentStateVersion = 1;
 
 // A new "FenkSectionPreset" tree with "family", "version" and "stateVersion".
 juce::ValueTree makeSectionRoot (int family);
+
+// Where each of the 12 source slots of a MODULATION tree goes: a 0-based
+// destination slot, or -1 when the slot is not copied.
+using SlotMap = std::array<int, 12>;
+
+// A key "lfo" or "mod", then the 1-based number N of a copied slot (1..12)
+// and anything after it: parameter IDs, state keys and routing targets.
+bool isRemappedSlotKey (const juce::String& key, const SlotMap& map);
+// Such a key with N replaced by the destination's number; any other key as it is.
+juce::String remapSlotKey (const juce::String& key, const SlotMap& map);
 } // namespace fenksections
 
 // A tree of the given name with "t0", "b0", "t1", "b1", "t2", "b2": the curve
@@ -28,3 +38,7 @@ juce::ValueTree makeEnvShapeChild (const juce::Identifier& name, const std::arra
 // defaultBend; bends are clamped to -1..1.
 void readEnvShapeChild (const juce::ValueTree& child, std::array<int32_t, 3>& types,
                         std::array<float, 3>& bends, float defaultBend);
+
+// The MOD slot clipboard: one "FenkModSlot" tree per process, shared by every
+// instance, invalid until the first copy. Message thread only.
+juce::ValueTree& modSlotClipboard();

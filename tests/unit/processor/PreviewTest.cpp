@@ -27,9 +27,9 @@ juce::File writeWav (const juce::File& file, double rate, int channels, double s
 
 struct PreviewFixture
 {
-    PreviewFixture (double rate = 44100.0, int block = 512) : block (block), buffer (2, block)
+    PreviewFixture (double rate = 44100.0, int blockSize = 512) : block (blockSize), buffer (2, blockSize)
     {
-        p.prepareToPlay (rate, block);
+        p.prepareToPlay (rate, blockSize);
     }
 
     // The preview's share of one block: with no notes the synthesizer is silent.

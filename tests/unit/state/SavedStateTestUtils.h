@@ -69,4 +69,31 @@ inline float defaultPlain (FenkAudioProcessor& p, const char* id)
     auto* param = p.parameters.getParameter (id);
     return param->convertFrom0to1 (param->getDefaultValue());
 }
+// Two full states hold the same sound: equal root properties, equal
+// parameter values and equivalent child trees (order aside).
+inline ::testing::AssertionResult sameSound (const juce::ValueTree& a, const juce::ValueTree& b)
+{
+    for (const auto& [x, y] : { std::pair { a, b }, std::pair { b, a } })
+        for (int i = 0; i < x.getNumProperties(); ++i)
+        {
+            const auto key = x.getPropertyName (i);
+            if (! y.hasProperty (key) || y.getProperty (key) != x.getProperty (key))
+                return ::testing::AssertionFailure() << "property " << key.toString();
+        }
+    for (const auto& [x, y] : { std::pair { a, b }, std::pair { b, a } })
+        for (const auto& child : x)
+        {
+            if (child.hasType ("PARAM"))
+            {
+                const auto other = y.getChildWithProperty ("id", child.getProperty ("id"));
+                if (std::abs ((double) other.getProperty ("value") - (double) child.getProperty ("value")) > 1.0e-6)
+                    return ::testing::AssertionFailure() << "param " << child.getProperty ("id").toString();
+                continue;
+            }
+            if (! child.isEquivalentTo (y.getChildWithName (child.getType())))
+                return ::testing::AssertionFailure() << "child " << child.getType().toString();
+        }
+    return ::testing::AssertionSuccess();
+}
+
 } // namespace fenktest
