@@ -62,6 +62,9 @@
 #include <map>
 #include <memory>
 
+struct FenkSampleImportReport;
+struct FenkSampleImportResult;
+
 // The one object a host (through the VST3 client) or the standalone wrapper
 // creates for each instance of the synthesizer. It owns the engine, the state
 // and the worker threads for the life of the instance.
@@ -519,6 +522,29 @@ public:
     // Writes a timbre into engine A (suffix "") or B ("_b") through the
     // parameters' normal change path (source/state/FenkEngineTimbreWriter.cpp).
     void applyEngineTimbre (const FenkEngineShape& timbre, const juce::String& suffix);
+
+    //==========================================================================
+    // Sample import (source/analysis/FenkProcessorSampleImport.cpp). Message
+    // thread; the analysis is synchronous and heavy. The import analyses an
+    // audio file and rewrites the patch under the lock mask inside one state
+    // swap; false, with nothing changed (no swap begun) and the report's
+    // failure set, when the file cannot be analysed. resetFirst returns the
+    // patch to its initial state first (a sample load). With an undo manager
+    // the state trees are written through it (re-analysis of the source).
+    bool applySampleImport (const juce::File& file, bool resetFirst, juce::UndoManager* undo,
+                            FenkSampleImportReport* report);
+    // The same from a finished analysis (which may have run on any thread).
+    bool applySampleImportResult (const FenkSampleImportResult& result, const juce::File& file, bool resetFirst,
+                                  juce::UndoManager* undo, FenkSampleImportReport* report);
+    // The import as one undo step "Load Sample: " + the file name, made of
+    // full-state snapshots before and after (an undo gives back the patch
+    // exactly); nothing is recorded when the import fails.
+    bool importSampleAsUndoStep (const juce::File& file, bool resetFirst, FenkSampleImportReport* report);
+    // The MOD slots the last import took, by FenkSampleImport::ImportSlotRole;
+    // -1 none. Not saved with the patch.
+    std::array<int32_t, 7> importModSlotIds { -1, -1, -1, -1, -1, -1, -1 };
+    // The half span of a MOD target (0.5 for a target outside 0..568).
+    float modTargetHalfSpan (int target) const noexcept;
 
     //==========================================================================
     // Effects rack (source/fx/FenkProcessorFx.cpp)

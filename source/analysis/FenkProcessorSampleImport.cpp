@@ -1,0 +1,374 @@
+// The sample import: a finished analysis written into the patch under the
+// section locks, inside one state swap. Message thread only.
+#include "analysis/FenkResynthesisPlan.h"
+#include "analysis/FenkSampleImportApply.h"
+#include "library/FenkPresetLibrary.h"
+#include "processor/FenkAudioProcessor.h"
+#include "state/FenkLockSections.h"
+#include "state/FenkModTargetTable.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace FenkSampleImport
+{
+namespace
+{
+juce::String slotPrefix (int slot) { return "lfo" + juce::String (slot + 1) + "_"; }
+
+// The slot's source, with the domain and polarity that source brings.
+void setSlotSource (talven::ModEngine<12, 569>& engine, int slot, int source)
+{
+    auto& s = engine.slots[(size_t) slot];
+    s.sourceType = source;
+    s.perVoice = engine.sourceModeFlag (slot);
+    s.bipolar = engine.isSourceBipolar (slot);
+    s.polarity = s.bipolar ? 1 : 0;
+}
+
+// A free slot activated as an envelope (ENV or MSEG source); -1 when none.
+int takeEnvelopeSlot (const ImportContext& c, int source)
+{
+    auto& p = c.processor;
+    const int slot = firstFreeModSlot (p, c.undo != nullptr);
+    if (slot < 0)
+        return -1;
+    p.setModSlotActive (slot, true, c.undo);
+    setSlotSource (p.modEngine, slot, source);
+    p.modEngine.writeSlotProperties (p.parameters.state, nullptr);
+    return slot;
+}
+
+float clampedBend (float bend) { return std::isfinite (bend) ? std::clamp (bend, -1.0f, 1.0f) : 0.0f; }
+
+void setEnvShape (FenkEnvShape& shape, const std::array<int32_t, 3>& types, const std::array<float, 3>& bends)
+{
+    for (size_t i = 0; i < 3; ++i)
+    {
+        shape.curveTypes[i] = std::clamp<int32_t> (types[i], 0, 4);
+        shape.bends[i] = clampedBend (bends[i]);
+    }
+}
+} // namespace
+
+int32_t firstFreeModSlot (FenkAudioProcessor& processor, bool clearFirst)
+{
+    for (int slot = 0; slot < processor.modEngine.numSlots; ++slot)
+        if (! processor.modEngine.active[(size_t) slot])
+        {
+            if (clearFirst)
+            {
+                // Parameters, settings, routings and curve to their defaults;
+                // a cleared slot is an LFO with a plain envelope shape.
+                processor.resetModSlot (slot, nullptr);
+                setSlotSource (processor.modEngine, slot, talven::sourceLfo);
+                processor.modShapes.modEnv[(size_t) slot] = FenkEnvShape {};
+                processor.modEngine.writeSlotProperties (processor.parameters.state, nullptr);
+            }
+            return slot;
+        }
+    return -1;
+}
+
+float lfoRateValue (float hz)
+{
+    if (! std::isfinite (hz))
+        hz = 0.05f;
+    return std::clamp ((float) (std::log (std::max (hz, 0.05f) / 0.05f) / std::log (4000.0f)), 0.0f, 1.0f);
+}
+
+void setSlotParam (FenkAudioProcessor& processor, const juce::String& id, float value)
+{
+    if (! std::isfinite (value))
+        return;
+    if (auto* param = processor.parameters.getParameter (id))
+        param->setValueNotifyingHost (param->convertTo0to1 (value));
+}
+
+void setupImportLfo (const ImportContext& c, const FenkImportLfo& lfo, const juce::String& targetId, int32_t& slotOut)
+{
+    if (! lfo.enabled)
+        return;
+    auto& p = c.processor;
+    const int target = modTargetIndexOf (targetId);
+    const int slot = target >= 0 ? firstFreeModSlot (p, c.undo != nullptr) : -1;
+    if (target < 0 || slot < 0)
+        return;
+
+    const auto prefix = slotPrefix (slot);
+    p.setModSlotActive (slot, true, c.undo);
+    setSlotParam (p, prefix + "shape", lfo.shape >= 0 ? (float) std::min (lfo.shape, 3) : 0.0f);
+    setSlotParam (p, prefix + "syncon", 0.0f);
+    setSlotParam (p, prefix + "retrig", lfo.retrig ? 1.0f : 0.0f);
+    p.modEngine.slots[(size_t) slot].flip = lfo.flip != 0;
+    setSlotParam (p, prefix + "rate", lfoRateValue (lfo.rateHz));
+    const float h = p.modTargetHalfSpan (target);
+    setSlotParam (p, prefix + "depth", h > 1.0e-6f ? std::clamp (lfo.depth / (2.0f * h), 0.0f, 1.0f) : 0.0f);
+    p.setModDepth (slot, target, 1.0f);
+    slotOut = slot;
+}
+} // namespace FenkSampleImport
+
+float FenkAudioProcessor::modTargetHalfSpan (int target) const noexcept
+{
+    return modTargetRanges.at (target).halfSpan;
+}
+
+bool FenkAudioProcessor::applySampleImport (const juce::File& file, bool resetFirst, juce::UndoManager* undo,
+                                            FenkSampleImportReport* report)
+{
+    return applySampleImportResult (runSampleImport (file), file, resetFirst, undo, report);
+}
+
+bool FenkAudioProcessor::importSampleAsUndoStep (const juce::File& file, bool resetFirst,
+                                                 FenkSampleImportReport* report)
+{
+    const auto result = runSampleImport (file);
+    if (! result.valid)
+    {
+        if (report != nullptr)
+            report->failure = result.analysis.failure;
+        return false;
+    }
+    const auto before = captureFullState();
+    // No history of its own: the two snapshots make the step.
+    applySampleImportResult (result, file, resetFirst, nullptr, report);
+    commitSnapshotUndo ("Load Sample: " + file.getFileName(), before, captureFullState());
+    return true;
+}
+
+bool FenkAudioProcessor::applySampleImportResult (const FenkSampleImportResult& result, const juce::File& file,
+                                                  bool resetFirst, juce::UndoManager* undo,
+                                                  FenkSampleImportReport* report)
+{
+    using namespace FenkSampleImport;
+    using S = FenkLockSection;
+
+    // 1. A failed analysis changes nothing.
+    if (! result.valid)
+    {
+        if (report != nullptr)
+            report->failure = result.analysis.failure == AnalysisFailure::none ? AnalysisFailure::unreadable
+                                                                                : result.analysis.failure;
+        return false;
+    }
+
+    // 2. The report, and 3. the plan under the current locks.
+    const auto lockMask = (uint32_t) presetLockMask.load();
+    if (report != nullptr)
+    {
+        report->failure = AnalysisFailure::none;
+        report->chordDetected = result.analysis.chordDetected;
+        report->lowestNoteHz = result.analysis.lowestNoteHz;
+        report->detectedNoteCount = result.analysis.detectedNoteCount;
+        report->lockedSections = lockedSectionsHitByResynthesis (result, lockMask);
+        report->notice = lockedSectionsNotice (report->lockedSections);
+    }
+    const ResynthesisParamPlan plan (result, lockMask);
+    const auto isLocked = [lockMask] (S s) { return isSectionLocked ((juce::int32) lockMask, s); };
+    const ImportContext context { *this, undo };
+
+    // 4. Everything below happens while the audio thread holds silence.
+    beginStateSwap();
+
+    // 5. Back to the initial patch, keeping the PLAY-driven MOD slots while
+    // PLAY is locked and MOD is not.
+    if (resetFirst)
+    {
+        const bool keepPlaySlots = isLocked (S::play) && ! isLocked (S::mod);
+        const auto kept = keepPlaySlots ? capturePlayModSlots() : juce::ValueTree();
+        if (resetToInitState ((juce::int32) lockMask))
+        {
+            if (! isLocked (S::mod))
+                importModSlotIds.fill (-1);
+            if (keepPlaySlots && report != nullptr)
+                report->keptModulation = kept;
+        }
+    }
+
+    // 6. FILTER 2 is set up again only as the resonator.
+    if (! isLocked (S::filter))
+        removeFilter2 (undo);
+
+    // 7. The parameter writes, each as one gesture; values already in place
+    // are not touched.
+    for (const auto& w : plan.writes)
+    {
+        auto* param = parameters.getParameter (w.id);
+        if (param == nullptr || ! std::isfinite (w.value))
+            continue;
+        const auto& range = param->getNormalisableRange();
+        const float target = param->convertTo0to1 (
+            range.snapToLegalValue (juce::jlimit (range.start, range.end, w.value)));
+        if (std::abs (param->getValue() - target) < 1.0e-7f)
+            continue;
+        param->beginChangeGesture();
+        param->setValueNotifyingHost (target);
+        param->endChangeGesture();
+    }
+
+    // 8. The resonator in FILTER 2.
+    if (plan.enableResoFilter2)
+    {
+        setFilter2Bypass (false, undo);
+        setFilter2Active (true, undo);
+    }
+
+    // 9. The engines play tables built from their parameters again.
+    if (plan.clearLiteralWavetable && wavetable.literalTableActive.exchange (false))
+    {
+        ++wavetable.literalTableVersion;
+        saveLiteralTableToState();
+    }
+
+    // 10., 11. Envelope segment shapes.
+    if (plan.writeAmpEnvShapes)
+        setEnvShape (modShapes.ampEnv, plan.ampEnvShapeTypes, plan.ampEnvShapeBends);
+    if (plan.writeFilterEnvShapes)
+        setEnvShape (modShapes.filterEnv, plan.filterEnvShapeTypes, plan.filterEnvShapeBends);
+    if ((plan.writeAmpEnvShapes || plan.writeFilterEnvShapes) && undo != nullptr)
+        saveModEnvShapesToState (undo);
+
+    // 12. Drawn cycles for the engines that cannot render their source.
+    if (plan.drawnCycleA)
+    {
+        setDrawnCycle (0, plan.drawnSamplesA.data());
+        waveData.drawnCycleModels[0] = {};
+    }
+    if (plan.drawnCycleB)
+    {
+        setDrawnCycle (2, plan.drawnSamplesB.data());
+        waveData.drawnCycleModels[2] = {};
+    }
+    if (plan.drawnCycleA || plan.drawnCycleB)
+        saveDrawnCyclesToState();
+
+    // 13. The POST image stage.
+    if (plan.enableStereoImage)
+        setPostBypass (2, false, nullptr);
+
+    // 14. The import MOD slots.
+    if (plan.importModSlots)
+    {
+        for (auto& slot : importModSlotIds)
+            if (slot >= 0)
+            {
+                resetModSlotSettings (slot);
+                setModSlotActive (slot, false, undo);
+            }
+        importModSlotIds.fill (-1);
+
+        const auto& a = result.analysis;
+        setupImportLfo (context, a.gainLfo, "gain", importModSlotIds[gainLfoSlot]);
+        setupImportLfo (context, a.pitchLfo, "pitch", importModSlotIds[pitchLfoSlot]);
+        setupImportLfo (context, a.cutoffLfo, "cutoff", importModSlotIds[cutoffLfoSlot]);
+        modEngine.writeSlotProperties (parameters.state, nullptr);
+
+        // The noise burst of the attack.
+        if (plan.airEnvelope)
+        {
+            const int airA = modTargetIndexOf ("air"), airB = modTargetIndexOf ("air_b");
+            const int slot = airA >= 0 && airB >= 0 ? takeEnvelopeSlot (context, talven::sourceEnv) : -1;
+            if (slot >= 0)
+            {
+                const auto prefix = "lfo" + juce::String (slot + 1) + "_";
+                setSlotParam (*this, prefix + "atk", 0.002f);
+                setSlotParam (*this, prefix + "dec", std::clamp (plan.airEnvelopeDecay, 0.05f, 3.0f));
+                setSlotParam (*this, prefix + "sus", 0.0f);
+                setSlotParam (*this, prefix + "depth", 1.0f);
+                setModEnvCurveType (slot, 1, 3, nullptr);
+                setModEnvBend (slot, 1, -1.0f, nullptr);
+                writeModEnvShapesTree (parameters.state, nullptr);
+                const float depth = std::clamp (plan.airEnvelopeDepth, 0.0f, 1.0f);
+                setModDepth (slot, airA, depth);
+                setModDepth (slot, airB, depth);
+                importModSlotIds[airEnvelopeSlot] = slot;
+            }
+        }
+
+        // The pitch movement of the attack, over two slots when one cannot
+        // reach it.
+        if (plan.pitchEnvelope)
+        {
+            const int target = modTargetIndexOf ("pitch");
+            if (target >= 0)
+            {
+                const float h = modTargetHalfSpan (target);
+                float remaining = std::abs (plan.pitchEnvelopeSemitones);
+                for (int pass = 0; pass < 2; ++pass)
+                {
+                    if (pass == 1 && (remaining <= 1.0e-6f || h <= 1.0e-6f))
+                        break;
+                    const int slot = takeEnvelopeSlot (context, talven::sourceEnv);
+                    if (slot < 0)
+                        break;
+                    const float s = h > 1.0e-6f ? std::min (2.0f * h, remaining) : 0.0f;
+                    const auto prefix = "lfo" + juce::String (slot + 1) + "_";
+                    setSlotParam (*this, prefix + "atk", std::clamp (plan.pitchEnvelopeAttack, 0.001f, 30.0f));
+                    setSlotParam (*this, prefix + "dec", std::clamp (plan.pitchEnvelopeDecay, 0.001f, 30.0f));
+                    setSlotParam (*this, prefix + "sus", 0.0f);
+                    setSlotParam (*this, prefix + "depth", h > 1.0e-6f ? std::clamp (s / (2.0f * h), 0.0f, 1.0f) : 0.0f);
+                    setModEnvCurveType (slot, 1, plan.pitchEnvelopeDecayType, nullptr);
+                    setModEnvBend (slot, 1, clampedBend (plan.pitchEnvelopeDecayBend), nullptr);
+                    if (plan.pitchEnvelopeAttack > 0.0015f)
+                    {
+                        setModEnvCurveType (slot, 0, plan.pitchEnvelopeAttackType, nullptr);
+                        setModEnvBend (slot, 0, clampedBend (plan.pitchEnvelopeAttackBend), nullptr);
+                    }
+                    writeModEnvShapesTree (parameters.state, nullptr);
+                    setModDepth (slot, target, plan.pitchEnvelopeSemitones < 0.0f ? -1.0f : 1.0f);
+                    importModSlotIds[pass == 0 ? pitchEnvelopeSlot : secondPitchEnvelopeSlot] = slot;
+                    remaining -= s;
+                }
+            }
+        }
+
+        // A filter movement the envelope cannot follow.
+        if (plan.cutoffCurve)
+        {
+            const int target = modTargetIndexOf ("cutoff");
+            const int slot = target >= 0 ? takeEnvelopeSlot (context, talven::sourceMseg) : -1;
+            if (slot >= 0)
+            {
+                auto& s = modEngine.slots[(size_t) slot];
+                s.msegPerVoice = true;
+                s.perVoice = modEngine.sourceModeFlag (slot);
+                s.bipolar = modEngine.isSourceBipolar (slot);
+                s.polarity = s.bipolar ? 1 : 0;
+                s.envMode = 1;
+                modEngine.writeSlotProperties (parameters.state, nullptr);
+                modShapes.msegText[(size_t) slot] = plan.cutoffCurveText;
+                rebuildMsegTable (slot);
+                writeModMsegsTree (parameters.state, nullptr);
+                const auto prefix = "lfo" + juce::String (slot + 1) + "_";
+                setSlotParam (*this, prefix + "rate", lfoRateValue (1.0f / std::max (plan.cutoffCurveSeconds, 0.05f)));
+                setSlotParam (*this, prefix + "depth", std::clamp (plan.cutoffCurveDepth, 0.0f, 1.0f));
+                setModDepth (slot, target, 1.0f);
+                importModSlotIds[cutoffCurveSlot] = slot;
+            }
+        }
+
+        writeModRoutingsTree (parameters.state, undo);
+        writeModRemapsTree (parameters.state, undo);
+    }
+
+    // 15. The source frames and file, for a later refit and the preset.
+    if (plan.storeSourceFrames)
+    {
+        wavetable.importedCycleA = result.sourceFrameA;
+        wavetable.importedCycleB = result.sourceFrameB;
+        wavetable.importedCyclesValid = true;
+        setSourceFileRef (file.getFullPathName(), FenkPresetLibrary::hashSourceFile (file), "sample");
+    }
+
+    // The parameter edits join the caller's transaction (the parameter tree
+    // follows the parameters only on a timer otherwise); the parameter tree
+    // records into the processor's own history only.
+    if (undo == &undoManager)
+        flushParamsToState();
+
+    // 16. New tables, then the audio thread fades back in once they are in use.
+    tableGenerator.requestRegeneration();
+    endStateSwap();
+    return true;
+}
