@@ -1,12 +1,15 @@
 // Offline render benchmark: drives the processor without a host.
-//   bench [notes] [unison voices] [seconds]
+//   bench [notes] [unison voices] [seconds] [lfo]
 // Holds N notes with the given unison count at 48 kHz in 512-sample blocks and
 // prints the realtime factor, the time per voice-sample and the peak memory.
+// "lfo": MOD slot 1, a 7 Hz LFO, modulates cutoff, pitch and pan (the voice
+// render sums them per sample).
 #include "processor/FenkAudioProcessor.h"
 #include <juce_events/juce_events.h>
 #include <sys/resource.h>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 
 namespace
 {
@@ -39,6 +42,18 @@ int main (int argc, char** argv)
 
     auto processor = std::make_unique<FenkAudioProcessor>();
     setParameter (*processor, "unison", (float) unison);
+    const bool lfo = argc > 4 && std::strcmp (argv[4], "lfo") == 0;
+    if (lfo)
+    {
+        processor->modEngine.active[0] = true;
+        processor->modEngine.slots[0].sourceType = talven::sourceLfo;
+        setParameter (*processor, "lfo1_depth", 1.0f);
+        setParameter (*processor, "lfo1_rate", 0.6f);
+        setParameter (*processor, "cutoff", 0.6f);
+        processor->setModDepth (0, 1, 0.3f);    // cutoff
+        processor->setModDepth (0, 6, 0.05f);   // pitch
+        processor->setModDepth (0, 473, 0.3f);  // pan
+    }
     processor->setRateAndBufferSizeDetails (rate, block);
     processor->prepareToPlay (rate, block);
 
@@ -62,7 +77,8 @@ int main (int argc, char** argv)
 
     const double audioSeconds = (double) totalBlocks * block / rate;
     const double voiceSamples = (double) totalBlocks * block * notes * unison;
-    std::printf ("notes %d, unison %d, %.1f s of audio at 48 kHz, 512-sample blocks\n", notes, unison, audioSeconds);
+    std::printf ("notes %d, unison %d, %.1f s of audio at 48 kHz, 512-sample blocks%s\n", notes, unison, audioSeconds,
+                 lfo ? ", LFO on cutoff, pitch and pan" : "");
     std::printf ("render time      %.3f s\n", elapsed);
     std::printf ("realtime factor  %.1fx\n", elapsed > 0.0 ? audioSeconds / elapsed : 0.0);
     std::printf ("ns/voice-sample  %.2f\n", voiceSamples > 0.0 ? elapsed * 1.0e9 / voiceSamples : 0.0);
