@@ -1,0 +1,159 @@
+#include "ui/foundation/FenkLookAndFeel.h"
+
+#include "ui/foundation/FenkPalette.h"
+
+#include <cmath>
+
+// The embedded readout face ("Jost* Medium") is not part of this source tree;
+// until it is, the display font falls back to the base face.
+
+const juce::String& fenkBaseTypefaceName()
+{
+    static const juce::String name = juce::Font::getDefaultSansSerifFontName();
+    return name;
+}
+
+FenkLookAndFeel::FenkLookAndFeel()
+{
+    applyColourScheme();
+}
+
+FenkLookAndFeel::~FenkLookAndFeel()
+{
+    displayTypeface = nullptr;
+    knobFrames.clear();
+    knobWellImage = {};
+}
+
+juce::Colour FenkLookAndFeel::accent() const
+{
+    return secondaryAccent ? fenkpalette::accentB : fenkpalette::accentA;
+}
+
+void FenkLookAndFeel::enableSecondaryAccent()
+{
+    secondaryAccent = true;
+    applyColourScheme();
+}
+
+void FenkLookAndFeel::applyColourScheme()
+{
+    using namespace fenkpalette;
+    const auto a = accent();
+    const juce::Colour outline (0xFF444444);
+    const auto selection = a.withAlpha ((juce::uint8) 0x33);
+
+    setColour (juce::PopupMenu::backgroundColourId, background);
+    setColour (juce::PopupMenu::textColourId, text);
+    setColour (juce::PopupMenu::highlightedBackgroundColourId, a);
+    setColour (juce::PopupMenu::highlightedTextColourId, shade);
+    setColour (juce::TooltipWindow::backgroundColourId, background);
+    setColour (juce::TooltipWindow::textColourId, text);
+    setColour (juce::TooltipWindow::outlineColourId, accentB.withAlpha ((juce::uint8) 0x8C));
+    setColour (juce::AlertWindow::backgroundColourId, background);
+    setColour (juce::AlertWindow::textColourId, text);
+    setColour (juce::AlertWindow::outlineColourId, outline);
+    setColour (juce::TextEditor::backgroundColourId, field);
+    setColour (juce::TextEditor::textColourId, text);
+    setColour (juce::TextEditor::outlineColourId, outline);
+    setColour (juce::TextEditor::focusedOutlineColourId, a);
+    setColour (juce::TextEditor::highlightColourId, selection);
+    setColour (juce::Slider::textBoxHighlightColourId, selection);
+    setColour (juce::TextEditor::highlightedTextColourId, text);
+    setColour (juce::CaretComponent::caretColourId, text);
+    setColour (juce::TextButton::buttonColourId, background);
+    setColour (juce::TextButton::textColourOffId, dimText);
+    setColour (juce::TextButton::textColourOnId, shade);
+    setColour (juce::ComboBox::backgroundColourId, field);
+    setColour (juce::ComboBox::textColourId, text);
+    setColour (juce::ComboBox::outlineColourId, juce::Colour (0xFF333333));
+    setColour (juce::ScrollBar::thumbColourId, outline);
+    setColour (juce::Label::textColourId, dimText);
+}
+
+juce::Font FenkLookAndFeel::getBaseFont()
+{
+    juce::Font font (fenkBaseTypefaceName(), "Regular", 10.0f);
+    font.setExtraKerningFactor (0.08f);
+    return font;
+}
+
+juce::Font FenkLookAndFeel::getDisplayFont (float height) const
+{
+    if (displayTypeface != nullptr)
+    {
+        juce::Font font (displayTypeface);
+        font.setHeight (height);
+        font.setExtraKerningFactor (0.08f);
+        return font;
+    }
+    // NaN counts as the smallest height.
+    const float h = height > 0.1f ? std::min (height, 10000.0f) : 0.1f;
+    juce::Font font (fenkBaseTypefaceName(), "Regular", h);
+    font.setExtraKerningFactor (0.08f);
+    return font;
+}
+
+juce::Typeface::Ptr FenkLookAndFeel::getTypefaceForFont (const juce::Font& font)
+{
+    return juce::LookAndFeel_V4::getTypefaceForFont (font);
+}
+
+juce::Font FenkLookAndFeel::getLabelFont (juce::Label&) { return getBaseFont(); }
+juce::Font FenkLookAndFeel::getComboBoxFont (juce::ComboBox&) { return getBaseFont(); }
+juce::Font FenkLookAndFeel::getPopupMenuFont() { return getBaseFont().withHeight (14.0f); }
+
+juce::Font FenkLookAndFeel::getTextButtonFont (juce::TextButton& button, int)
+{
+    if (auto* height = button.getProperties().getVarPointer ("glyphFontHeight"))
+        return getBaseFont().withHeight ((float) (double) *height).boldened();
+    if (button.findParentComponentOfClass<juce::AlertWindow>() != nullptr)
+        return fenkAlertButtonFont();
+    return getBaseFont();
+}
+
+juce::Font FenkLookAndFeel::getAlertWindowTitleFont()
+{
+    return getBaseFont().withHeight (18.0f * fenkClampedDialogScale()).boldened();
+}
+
+juce::Font FenkLookAndFeel::getAlertWindowMessageFont()
+{
+    return getBaseFont().withHeight (15.0f * fenkClampedDialogScale());
+}
+
+juce::Font FenkLookAndFeel::getAlertWindowFont() { return getBaseFont().withHeight (13.0f); }
+
+int FenkLookAndFeel::getAlertWindowButtonHeight()
+{
+    return juce::roundToInt (36.0f * fenkClampedDialogScale());
+}
+
+juce::Font fenkVerdanaFont (float height, int styleFlags)
+{
+    return juce::Font (fenkBaseTypefaceName(), height, styleFlags);
+}
+
+juce::LookAndFeel& fenkLookAndFeelOf (const juce::Component* c)
+{
+    return c != nullptr ? c->getLookAndFeel() : juce::LookAndFeel::getDefaultLookAndFeel();
+}
+
+juce::Font fenkUiFontFor (const juce::Component* c, float height)
+{
+    if (dynamic_cast<FenkLookAndFeel*> (&fenkLookAndFeelOf (c)) != nullptr)
+        return FenkLookAndFeel::getBaseFont().withHeight (height);
+    return fenkVerdanaFont (height, juce::Font::plain);
+}
+
+juce::Font fenkDisplayFontFor (const juce::Component* c, float height)
+{
+    if (auto* lnf = dynamic_cast<FenkLookAndFeel*> (&fenkLookAndFeelOf (c)))
+        return lnf->getDisplayFont (height);
+    return fenkVerdanaFont (height, juce::Font::plain);
+}
+
+juce::Font fenkAlertButtonFont()
+{
+    return FenkLookAndFeel::getBaseFont().withHeight (14.0f * fenkClampedDialogScale());
+}

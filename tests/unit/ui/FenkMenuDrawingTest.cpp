@@ -1,0 +1,137 @@
+#include "ui/foundation/FenkLookAndFeel.h"
+#include "ui/foundation/FenkPalette.h"
+#include "ui/foundation/FenkSkinImages.h"
+#include "ui/foundation/FenkSkinPaint.h"
+#include "unit/ui/FenkUiTestSupport.h"
+
+#include <gtest/gtest.h>
+
+using fenkuitest::blankImage;
+
+TEST (FenkMenuLayout, ItemSizesFollowTheStandardHeightAndTheShownText)
+{
+    FenkLookAndFeel lnf;
+    int w = 0, h = 0;
+    lnf.getIdealPopupMenuItemSize ("delay", false, 17, w, h);
+    EXPECT_EQ (h, 22);
+    int upperWidth = 0, upperHeight = 0;
+    lnf.getIdealPopupMenuItemSize ("DELAY", false, 17, upperWidth, upperHeight);
+    EXPECT_EQ (w, upperWidth);
+    EXPECT_GT (w, 44);
+
+    lnf.getIdealPopupMenuItemSize ("", true, 17, w, h);
+    EXPECT_EQ (w, 50);
+    EXPECT_EQ (h, 2);
+
+    lnf.getIdealPopupMenuItemSize ("x", false, 40, w, h);
+    EXPECT_EQ (h, 40);
+    EXPECT_GE (w, 80);
+    lnf.getIdealPopupMenuItemSize ("", true, 40, w, h);
+    EXPECT_EQ (h, 4);
+}
+
+TEST (FenkMenuLayout, StatusDotsOnHighlightedRows)
+{
+    FenkLookAndFeel lnf;
+    auto update = fenkMakeDotDrawable ("fenkUpdateDot");
+    // Row 200 x 22: dot diameter 6 centred at (13.5, 11).
+    const juce::Rectangle<int> area (0, 0, 200, 22);
+
+    auto active = blankImage (200, 22);
+    {
+        juce::Graphics g (active);
+        lnf.drawPopupMenuItem (g, area, false, true, true, false, false, "Check", {}, update.get(), nullptr);
+    }
+    EXPECT_EQ (active.getPixelAt (13, 11).getARGB(), 0xFF000000u);
+    // No halo: beside the dot the highlight shows.
+    EXPECT_EQ (active.getPixelAt (18, 11).getARGB(), fenkpalette::accentA.getARGB());
+
+    auto inactive = blankImage (200, 22);
+    {
+        juce::Graphics g (inactive);
+        lnf.drawPopupMenuItem (g, area, false, false, true, false, false, "Check", {}, update.get(), nullptr);
+    }
+    EXPECT_EQ (inactive.getPixelAt (13, 11).getARGB(), fenkpalette::accentA.getARGB());
+    const auto halo = inactive.getPixelAt (13, 7);
+    EXPECT_GT (halo.getAlpha(), 0x40);
+    EXPECT_LT (halo.getGreen(), 0x40);
+
+    auto tuning = fenkMakeDotDrawable ("fenkTuningDot");
+    auto violet = blankImage (200, 22);
+    {
+        juce::Graphics g (violet);
+        lnf.drawPopupMenuItem (g, area, false, true, true, false, false, "Tuning", {}, tuning.get(), nullptr);
+    }
+    EXPECT_EQ (violet.getPixelAt (13, 11).getARGB(), fenkpalette::accentB.getARGB());
+}
+
+TEST (FenkTooltipLayout, TooltipsSitAwayFromTheNearerEdges)
+{
+    FenkLookAndFeel lnf;
+    const juce::Rectangle<int> parent (0, 0, 1000, 800);
+    const auto lowerRight = lnf.getTooltipBounds ("Tip", { 900, 700 }, parent);
+    EXPECT_EQ (lowerRight.getRight(), 888);
+    EXPECT_EQ (lowerRight.getBottom(), 694);
+    const auto upperLeft = lnf.getTooltipBounds ("Tip", { 10, 10 }, parent);
+    EXPECT_EQ (upperLeft.getX(), 34);
+    EXPECT_EQ (upperLeft.getY(), 16);
+    EXPECT_GT (upperLeft.getWidth(), 18);
+    EXPECT_GT (upperLeft.getHeight(), 18);
+
+    // Long texts wrap at 300 px and stay inside the parent.
+    const auto wide = lnf.getTooltipBounds (juce::String::repeatedString ("word ", 200), { 10, 10 }, parent);
+    EXPECT_LE (wide.getWidth(), 318);
+    EXPECT_TRUE (parent.contains (wide));
+}
+
+TEST (FenkComboDrawing, ArrowLayoutAndArtOnly)
+{
+    FenkLookAndFeel lnf;
+    juce::ComboBox box;
+    box.setSize (100, 20);
+    juce::Label label;
+    lnf.positionComboBoxText (box, label);
+    EXPECT_EQ (label.getBounds(), juce::Rectangle<int> (2, 1, 96, 18));
+    box.getProperties().set ("fkArrow", true);
+    lnf.positionComboBoxText (box, label);
+    EXPECT_EQ (label.getBounds(), juce::Rectangle<int> (2, 1, 74, 18));
+
+    const auto arrow = fenkComboArrowPath (100, 20).getBounds();
+    EXPECT_EQ (arrow, juce::Rectangle<float> (84.5f, 7.5f, 9.0f, 5.0f));
+
+    box.setColour (juce::ComboBox::arrowColourId, juce::Colours::red);
+    auto withArrow = blankImage (100, 20);
+    {
+        juce::Graphics g (withArrow);
+        lnf.drawComboBox (g, 100, 20, false, 0, 0, 0, 0, box);
+    }
+    EXPECT_EQ (withArrow.getPixelAt (89, 9).getARGB(), juce::Colours::red.getARGB());
+
+    // With "fxcombo" art loaded and no active skin only the art is drawn.
+    auto& art = fenkSkinImages();
+    art.keyed[15] = blankImage (40, 8, juce::Colours::blue);
+    box.getProperties().set ("winSkin", "fxcombo");
+    auto skinned = blankImage (100, 20);
+    {
+        juce::Graphics g (skinned);
+        lnf.drawComboBox (g, 100, 20, false, 0, 0, 0, 0, box);
+    }
+    art.clear();
+    EXPECT_EQ (skinned.getPixelAt (89, 9).getARGB(), juce::Colours::blue.getARGB());
+    EXPECT_EQ (skinned.getPixelAt (2, 2).getARGB(), juce::Colours::blue.getARGB());
+}
+
+TEST (FenkSkinImageLookup, UnknownOrUnloadedKeysGiveNoImage)
+{
+    juce::Component c;
+    EXPECT_FALSE (fenkSkinImageFor (&c).isValid());
+    c.getProperties().set ("winSkin", "button");
+    EXPECT_FALSE (fenkSkinImageFor (&c).isValid());
+    fenkSkinImages().keyed[1] = blankImage (4, 4, juce::Colours::white);
+    EXPECT_TRUE (fenkSkinImageFor (&c).isValid());
+    c.getProperties().set ("winSkin", "Button");
+    EXPECT_FALSE (fenkSkinImageFor (&c).isValid());
+    fenkSkinImages().clear();
+    EXPECT_FALSE (fenkSkinImageForKey ("button").isValid());
+    EXPECT_STREQ (FenkSkinImageSet::files()[15], "Fenk_WIN_FXCOMBO.png");
+}

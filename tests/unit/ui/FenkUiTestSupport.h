@@ -1,0 +1,45 @@
+#pragma once
+
+#include "ui/foundation/FenkSkinHost.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace fenkuitest
+{
+// A component that acts as a skin host: its backdrop is a flat colour, so
+// what a skin-aware painter adds on top is easy to read back.
+struct FakeSkinHost : juce::Component, fenkcarapace::SkinHost
+{
+    bool active = true;
+    float panel = 0.8f;
+    float overlay = 0.5f;
+    int backdropCalls = 0;
+    bool panelPaints = true;
+    juce::Colour backdrop { 0xFF204060 };
+
+    bool isSkinActive() const override { return active; }
+    float panelAlpha() const override { return panel; }
+    float overlayAlpha() const override { return overlay; }
+    void paintBackdrop (juce::Graphics& g, juce::Component&, juce::Rectangle<int> area) override
+    {
+        ++backdropCalls;
+        g.setColour (backdrop);
+        g.fillRect (area);
+    }
+    bool paintPanelBackdrop (juce::Graphics& g, juce::Component& c, juce::Rectangle<int> area) override
+    {
+        if (! panelPaints)
+            return false;
+        paintBackdrop (g, c, area);
+        return true;
+    }
+};
+
+inline juce::Image blankImage (int w, int h, juce::Colour fill = juce::Colours::transparentBlack)
+{
+    juce::Image image (juce::Image::ARGB, w, h, true);
+    if (! fill.isTransparent())
+        image.clear (image.getBounds(), fill);
+    return image;
+}
+} // namespace fenkuitest
