@@ -57,6 +57,10 @@ public:
                   const float* weighting, int32_t windowLength, int32_t* harmonicCountOut,
                   float* noiseToHarmonicOut, CycleMeasures* measures, double stiffness);
 
+    // |X[bin]|^2 of the last analysed window's 16384-point spectrum; 0
+    // outside bins 1..8191.
+    float binPower (int bin) const noexcept { return power (bin); }
+
 private:
     struct Geometry
     {

@@ -47,6 +47,8 @@ FenkAudioProcessor::FenkAudioProcessor()
     stateHooks.writePlayStateTree = [this] (juce::ValueTree& tree) { writePlayStateTree (tree, nullptr); };
     stateHooks.readPlayState = [this] (bool) { readPlayState (true); };
     noteHooks.setPlayEngine (&playEngine);
+    stateHooks.writeListenInputTree = [this] (juce::ValueTree& tree) { writeListenInputTree (tree); };
+    stateHooks.loadListenInputFromState = [this] { loadListenInputFromState(); };
     // The wavetable file reader of the literal table and the previews.
     stateHooks.loadWavetableFrames = [] (const juce::File& file, std::vector<std::vector<float>>& frames)
     { return (int) loadWavetableFrames (file, frames); };

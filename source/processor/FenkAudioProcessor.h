@@ -810,6 +810,11 @@ public:
     void followListenPitch (int numSamples) noexcept;
     void releaseListenVoices() noexcept;
     FenkListenInputState listenInput;
+    // The "listenInput" child (source/analysis/FenkProcessorListenState.cpp),
+    // message thread: read from the live tree (listening switched off; an
+    // absent child gives every default), written into the given tree.
+    void loadListenInputFromState();
+    void writeListenInputTree (juce::ValueTree& tree) const;
     FenkListenRuntime listenRuntime;
     fenkfx::RezTracker listenTracker;
 
