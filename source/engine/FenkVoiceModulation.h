@@ -11,7 +11,8 @@ struct FenkVoice;
 // voice's own MOD ENVs advance every sample, and the slots' per-voice values
 // are summed into the voice's own targets (position, filter 1 cutoff,
 // resonance and envelope amount, filter 2 cutoff, resonance and envelope
-// amount, pitch, pan, level, unison detune, AIR and MESH amounts).
+// amount, pitch, pan, level, unison detune, width and blend, AIR and MESH
+// amounts).
 //
 // A FOLLOW slot on tap VOICE follows each voice's own signal: the voice's
 // oscillator output (after AIR and MESH, before the filters) as mono. A
@@ -36,10 +37,10 @@ constexpr int maxSlots = 12;
 enum Target : int
 {
     position = 0, cutoff, filtEnv, pitch, pan, panB, voiceLevel, unisonDetune,
-    resonance, f2Cutoff, f2Resonance, f2FiltEnv, air, airB, mesh, meshB, numTargets
+    resonance, f2Cutoff, f2Resonance, f2FiltEnv, air, airB, mesh, meshB, unisonWidth, unisonBlend, numTargets
 };
 // The modulation target index of each.
-constexpr int targetIds[numTargets] = { 0, 1, 3, 6, 473, 474, 568, 23, 2, 484, 485, 486, 28, 29, 478, 479 };
+constexpr int targetIds[numTargets] = { 0, 1, 3, 6, 473, 474, 568, 23, 2, 484, 485, 486, 28, 29, 478, 479, 24, 25 };
 
 // Control-rate mode: per-voice slots are evaluated every tickLength samples
 // and the sums ramp linearly between ticks.

@@ -912,6 +912,10 @@ void FenkVoiceRender::advanceVoice (FenkVoice& v, const Stretch& g, const FenkRe
             vm::runSampleFollowers (v, *routes, followSignal, length, rate, v.age + g.callOffset, mod.values);
         vm::feedFollowers (v, *routes, followSignal, length, rate);
     }
+    // Unison width and blend: the voice's sums at its last sample, for the
+    // per-block unison update.
+    v.widthOffset = mod.routed[vm::unisonWidth] ? mod.at (vm::unisonWidth, length - 1) : 0.0f;
+    v.blendOffset = mod.routed[vm::unisonBlend] ? mod.at (vm::unisonBlend, length - 1) : 0.0f;
     if (mod.routed[vm::cutoff] || mod.routed[vm::filtEnv])
     {
         for (int i = 0; i < length; ++i)

@@ -158,6 +158,8 @@ void FenkAudioProcessor::updateVoiceModulation() noexcept
     f.panB = r.target[vm::panB];
     f.voiceLevel = r.target[vm::voiceLevel];
     f.unisonDetune = r.target[vm::unisonDetune];
+    notes.block.widthPerVoice = r.target[vm::unisonWidth];
+    notes.block.blendPerVoice = r.target[vm::unisonBlend];
 }
 
 void FenkAudioProcessor::runVoiceFollowers (int numSamples) noexcept

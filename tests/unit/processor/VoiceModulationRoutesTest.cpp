@@ -73,7 +73,7 @@ TEST (VoiceModulationRoutes, NotesStartedApartFollowTheirOwnEnvelopes)
     struct Case { const char* target; int index; };
     for (const auto c : { Case { "cutoff", vm::cutoff }, Case { "position", vm::position }, Case { "pitch", vm::pitch },
                           Case { "pan", vm::pan }, Case { "resonance", vm::resonance }, Case { "air", vm::air },
-                          Case { "mesh_b", vm::meshB } })
+                          Case { "mesh_b", vm::meshB }, Case { "uniwidth", vm::unisonWidth } })
     {
         SCOPED_TRACE (c.target);
         EnvRig rig;
@@ -85,6 +85,8 @@ TEST (VoiceModulationRoutes, NotesStartedApartFollowTheirOwnEnvelopes)
         const float a = older->modRamp.current[c.index], b = newer->modRamp.current[c.index];
         EXPECT_GT (std::abs (a), 4.0f * std::abs (b) + 1.0e-4f) << a << " " << b;
         EXPECT_GT (older->modEnvs[0].level, newer->modEnvs[0].level + 0.1f);
+        if (c.index == vm::unisonWidth) // the per-block unison update reads it
+            EXPECT_EQ (older->widthOffset, older->modRamp.current[c.index]);
         EXPECT_TRUE (rig.finite);
     }
 }
