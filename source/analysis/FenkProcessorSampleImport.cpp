@@ -57,14 +57,7 @@ int32_t firstFreeModSlot (FenkAudioProcessor& processor, bool clearFirst)
         if (! processor.modEngine.active[(size_t) slot])
         {
             if (clearFirst)
-            {
-                // Parameters, settings, routings and curve to their defaults;
-                // a cleared slot is an LFO with a plain envelope shape.
-                processor.resetModSlot (slot, nullptr);
-                setSlotSource (processor.modEngine, slot, talven::sourceLfo);
-                processor.modShapes.modEnv[(size_t) slot] = FenkEnvShape {};
-                processor.modEngine.writeSlotProperties (processor.parameters.state, nullptr);
-            }
+                processor.clearModSlot (slot, 0, true);
             return slot;
         }
     return -1;
@@ -181,8 +174,17 @@ bool FenkAudioProcessor::applySampleImportResult (const FenkSampleImportResult& 
         {
             if (! isLocked (S::mod))
                 importModSlotIds.fill (-1);
-            if (keepPlaySlots && report != nullptr)
-                report->keptModulation = kept;
+            if (keepPlaySlots)
+            {
+                clearPlayModSlots();
+                const auto notKept = appendModSlotsFromTree (kept);
+                if (report != nullptr)
+                {
+                    report->keptModulation = kept;
+                    report->modSlotsNotKept.assign (notKept.begin(), notKept.end());
+                    report->modulationRestored = true;
+                }
+            }
         }
     }
 

@@ -393,3 +393,31 @@ TEST (SampleImportApply, FilterLockLeavesTheFiltersAlone)
     EXPECT_TRUE (p.isFilter2Active());
     EXPECT_FLOAT_EQ (plain (p, "f2_filttype"), 9.0f);
 }
+
+TEST (SampleImportApply, PlayLockKeepsThePlayDrivenSlotsAcrossTheReset)
+{
+    for (const bool playLocked : { true, false })
+    {
+        SCOPED_TRACE (playLocked ? "PLAY locked" : "nothing locked");
+        FenkAudioProcessor p;
+        const int cutoff = modTargetIndexOf ("cutoff");
+        activate (p, 6);
+        p.setModSlotSource (6, talven::sourcePlay);
+        p.setModDepth (6, cutoff, 0.3f);
+        p.presetLockMask = playLocked ? (juce::int32) bit (FenkLockSection::play) : 0;
+
+        FenkSampleImportReport report;
+        ASSERT_TRUE (p.applySampleImportResult (handResult(), juce::File(), true, nullptr, &report));
+        int kept = -1;
+        for (int s = 0; s < 12; ++s)
+            if (p.isPlayModSlot (s) && std::abs (p.getModDepth (s, cutoff) - 0.3f) < 1.0e-6f)
+                kept = s;
+        EXPECT_EQ (report.modulationRestored, playLocked);
+        EXPECT_EQ (report.keptModulation.isValid(), playLocked);
+        EXPECT_TRUE (report.modSlotsNotKept.empty());
+        if (playLocked)
+            EXPECT_GE (kept, 0);
+        else
+            EXPECT_EQ (kept, -1); // the reset took it away
+    }
+}
