@@ -293,6 +293,20 @@ fenksections::SectionResult FenkAudioProcessor::applySectionPresetFile (const ju
 
     const auto name = presetName.isNotEmpty() ? presetName : file.getFileNameWithoutExtension();
     const bool applied = changeAsOneUndoStep ("Apply " + fenksections::familyText (family) + " section: " + name,
-                                              [&] { return applySectionPreset (*xml, family); });
+                                              [&]
+    {
+        if (! applySectionPreset (*xml, family))
+            return false;
+        // A PLAY preset brings the MOD slots its sequencer drives: the sound's
+        // own PLAY slots make way, and the preset's go onto the free slots.
+        if (family == fenksections::play)
+            if (const auto* holder = xml->getChildByName ("PlayModSlots"))
+                if (const auto* slots = holder->getFirstChildElement())
+                {
+                    clearPlayModSlots();
+                    appendModSlotsFromTree (juce::ValueTree::fromXml (*slots));
+                }
+        return true;
+    });
     return applied ? SectionResult::success() : SectionResult::failure ("The section preset could not be applied.");
 }

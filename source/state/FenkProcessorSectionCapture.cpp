@@ -73,7 +73,9 @@ bool FenkAudioProcessor::saveSectionPreset (int family, const juce::File& file, 
         return saveModulationSectionPreset (file, meta);
 
     auto& live = parameters.state;
-    switch (family)
+    // Out of range counts as the nearest family, as the "family" text does.
+    const int f = juce::jlimit (0, numFamilies - 1, family);
+    switch (f)
     {
         case fenksections::engines:        saveLiteralTableToState(); saveDrawnCyclesToState(); break;
         case fenksections::envelopes:      saveModEnvShapesToState (nullptr); break;
@@ -83,8 +85,7 @@ bool FenkAudioProcessor::saveSectionPreset (int family, const juce::File& file, 
         default:             break;
     }
 
-    auto root = makeSectionRoot (family);
-    const int f = juce::jlimit (0, numFamilies - 1, family);
+    auto root = makeSectionRoot (f);
 
     const auto copy = parameters.copyState();
     root.appendChild (selectParams (copy, [f] (const juce::String& id) { return familyOfParam (id) == f; }), nullptr);

@@ -386,3 +386,33 @@ TEST (SectionPresets, UnlockedSetterSkipsLockedSections)
     EXPECT_EQ (plainValue (p, "shape"), 2.0f);
     EXPECT_NEAR (plainValue (p, "gain"), -3.0f, 1.0e-4f);
 }
+
+TEST (SectionPresets, PlayPresetBringsTheSlotsItsSequencerDrives)
+{
+    TempFolder temp;
+    const auto file = temp.folder.getChildFile ("play.xml");
+    {
+        FenkAudioProcessor source;
+        activateSlot (source, 2, talven::sourcePlay);
+        setPlain (source, "lfo3_depth", 0.4f);
+        ASSERT_TRUE (source.saveSectionPreset (fs::play, file, metaNamed ("P")));
+    }
+    FenkAudioProcessor p;
+    activateSlot (p, 1, talven::sourcePlay);
+    setPlain (p, "lfo2_depth", 0.9f);
+    activateSlot (p, 3, talven::sourceLfo);
+    p.undoManager.clearUndoHistory();
+    const auto before = p.captureFullState();
+
+    ASSERT_TRUE (p.applySectionPresetFile (file, fs::play).ok);
+    // The sound's PLAY slot made way; the preset's landed on the first free slot.
+    EXPECT_TRUE (p.isPlayModSlot (1));
+    EXPECT_NEAR (plainValue (p, "lfo2_depth"), 0.4f, 1.0e-5f);
+    EXPECT_TRUE (p.isModSlotActive (3));
+    EXPECT_EQ (p.modEngine.slots[3].sourceType, talven::sourceLfo);
+    EXPECT_FALSE (p.isModSlotActive (2));
+
+    ASSERT_TRUE (p.undoManager.undo());
+    EXPECT_TRUE (sameSound (p.captureFullState(), before));
+    EXPECT_NEAR (plainValue (p, "lfo2_depth"), 0.9f, 1.0e-5f);
+}
