@@ -56,6 +56,7 @@ void FenkSampleModulation::beginBlock (const FenkBlockModulator& m, const FenkMo
                                        bool filter2Active, int numSamples) noexcept
 {
     rows = 0;
+    numOn = 0;
     pitchReach = 0.0f;
     done = 0;
     length = std::max (0, numSamples);
@@ -93,6 +94,7 @@ void FenkSampleModulation::beginBlock (const FenkBlockModulator& m, const FenkMo
         p.restFrom = finiteOr (m.previousRowRest[r], 0.0f);
         p.restTo = finiteOr (m.rowRest[r], 0.0f);
         rows |= 1u << r;
+        onRows[numOn++] = r;
         if (p.target == fenkblocktarget::pitch)
             pitchReach = std::max (reachFrom, reachTo) + std::max (std::abs (p.restFrom), std::abs (p.restTo));
     }
@@ -132,16 +134,15 @@ void FenkSampleModulation::runTo (Engine& e, FenkModBlock& slots, const FenkRout
         for (int k = 0; k < numStepped; ++k)
             value[(size_t) stepped[k]] = slots.sampleOutput (e, stepped[k]);
         const float f = (float) (n + 1) * toFraction;
-        for (int r = 0; r < numRows; ++r)
+        for (int k = 0; k < numOn; ++k)
         {
-            if ((rows >> r & 1u) == 0)
-                continue;
+            const int r = onRows[k];
             const auto& p = plan[(size_t) r];
             float sum = p.restFrom + (p.restTo - p.restFrom) * f;
-            for (int k = 0; k < p.count; ++k)
+            for (int j = 0; j < p.count; ++j)
             {
-                const int s = p.slot[k];
-                const float w = p.from[k] + (p.to[k] - p.from[k]) * f;
+                const int s = p.slot[j];
+                const float w = p.from[j] + (p.to[j] - p.from[j]) * f;
                 sum += w * fenkroute::applyRouteRemap (remaps, s, p.target, value[(size_t) s], bipolar[(size_t) s]);
             }
             sums[(size_t) r * (size_t) capacity + (size_t) n] = finiteOr (sum, 0.0f);

@@ -78,6 +78,8 @@ private:
         float restFrom = 0.0f, restTo = 0.0f;
     };
     std::array<Row, numRows> plan {};
+    int onRows[numRows] {};    // the rows in force, in order
+    int numOn = 0;
     std::array<float, numSlots> blockValue {};
     std::array<bool, numSlots> bipolar {};
 };
