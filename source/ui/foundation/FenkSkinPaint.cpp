@@ -265,3 +265,9 @@ float fenkDisabledOpacity (const juce::Component* c)
             return 1.0f;
     return 0.4f;
 }
+
+bool fenkSelfOrParentDisabled (const juce::Component& c)
+{
+    auto* parent = c.getParentComponent();
+    return ! c.isEnabled() || (parent != nullptr && ! parent->isEnabled());
+}

@@ -54,3 +54,6 @@ std::unique_ptr<juce::DrawablePath> fenkMakeDotDrawable (const char* tag);
 // 1.0 when enabled; when disabled 0.4, unless the component or an ancestor is
 // already faded (alpha below 0.999).
 float fenkDisabledOpacity (const juce::Component* c);
+
+// Disabled by its own flag or its parent's (the widgets' input rule).
+bool fenkSelfOrParentDisabled (const juce::Component& c);

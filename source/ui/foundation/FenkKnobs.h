@@ -1,0 +1,114 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+
+// Tags a component with the ID of the parameter it controls ("midiParam");
+// a missing, void or empty value means not learnable.
+void fenkSetMidiParam (juce::Component& component, const juce::String& parameterId);
+juce::String fenkMidiParamOf (const juce::Component& component);
+
+// A component that shows the MIDI-learn menu for the knobs inside it.
+class FenkMidiLearnHost
+{
+public:
+    virtual ~FenkMidiLearnHost() = default;
+    virtual void showKnobMidiMenu (juce::Component& knob, const juce::String& parameterId) = 0;
+    virtual juce::String getKnobTooltipSuffix (juce::Component&) { return {}; }
+    virtual juce::String getKnobBaseTooltip (juce::Component&) { return {}; }
+};
+
+// The MIDI-learn host of floating windows: forwards to functions the editor
+// installs when it attaches the window; does nothing while they are empty.
+class FenkWindowKnobHost : public FenkMidiLearnHost
+{
+public:
+    std::function<void (juce::Component&, const juce::String&)> onKnobMidiMenu;
+    std::function<juce::String (juce::Component&)> onKnobTooltipSuffix;
+    std::function<juce::String (juce::Component&)> onKnobBaseTooltip;
+
+    void showKnobMidiMenu (juce::Component& knob, const juce::String& parameterId) override;
+    juce::String getKnobTooltipSuffix (juce::Component& knob) override;
+    juce::String getKnobBaseTooltip (juce::Component& knob) override;
+};
+
+// The nearest FenkMidiLearnHost above c (from its parent up) when c carries a
+// non-empty "midiParam"; null otherwise.
+FenkMidiLearnHost* fenkFindMidiLearnHost (const juce::Component& c);
+
+// The knob of the main editor. A right click runs onRightClick when set, else
+// opens the MIDI-learn menu of the nearest host; the press then never reaches
+// the slider. Owners configure the slider itself.
+class FenkKnob : public juce::Slider
+{
+public:
+    FenkKnob() = default;
+    ~FenkKnob() override;
+
+    std::function<void (const juce::MouseEvent&)> onRightClick;
+    bool rightClickHandled = false;
+
+    FenkMidiLearnHost* findMidiLearnHost() const;
+
+    void mouseDown (const juce::MouseEvent&) override;
+    void mouseDrag (const juce::MouseEvent&) override;
+    void mouseUp (const juce::MouseEvent&) override;
+    void mouseDoubleClick (const juce::MouseEvent&) override;
+};
+
+// A slider inside a floating window: Ctrl or Alt + wheel goes to the parent
+// (the window zooms) instead of turning the slider.
+class FenkZoomAwareSlider : public juce::Slider
+{
+public:
+    void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override;
+};
+
+// The knob of floating windows: FenkKnob's right-click protocol, the
+// zoom-aware wheel, and a tooltip completed by the nearest host.
+class FenkWindowKnob : public FenkZoomAwareSlider
+{
+public:
+    ~FenkWindowKnob() override;
+
+    std::function<void (const juce::MouseEvent&)> onRightClick;
+    bool rightClickHandled = false;
+
+    FenkMidiLearnHost* findMidiLearnHost() const;
+
+    void mouseDown (const juce::MouseEvent&) override;
+    void mouseDrag (const juce::MouseEvent&) override;
+    void mouseUp (const juce::MouseEvent&) override;
+    void mouseDoubleClick (const juce::MouseEvent&) override;
+    juce::String getTooltip() override;
+};
+
+// The popup copy of a combo's items: the selected item ticked (sub-menus
+// included), or one disabled row with the no-choices text when there is no
+// real item.
+juce::PopupMenu fenkComboPopupMenu (juce::ComboBox& combo);
+// Target the combo, its selected item visible and selected, at least its
+// width, one column, rows max(height - 2, 16) high.
+juce::PopupMenu::Options fenkComboPopupOptions (juce::ComboBox& combo);
+
+// A combo box with the zoom-aware wheel whose popup goes through the
+// program's asynchronous menus.
+class FenkZoomAwareCombo : public juce::ComboBox
+{
+public:
+    void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override;
+    void showPopup() override;
+
+    // The popup's reply: nothing when the combo is gone; else the popup state
+    // ends and a chosen ID is selected with a synchronous notification.
+    static void applyPopupResult (juce::Component::SafePointer<juce::Component> combo, int itemId);
+};
+
+// The translucent veil over the editor while one of its tool windows is open;
+// it swallows the clicks that land on it.
+class FenkInputBlocker : public juce::Component
+{
+public:
+    void paint (juce::Graphics&) override;
+};
