@@ -160,3 +160,49 @@ TEST (SampleAnalysisDriver, ExactlyTheShortestLengthIsAnalysed)
     const auto r = analyse (writeFixture (tmp, "min.wav", { s }, rate));
     EXPECT_TRUE (r.valid);
 }
+
+namespace
+{
+// A tone whose harmonic k has amplitude 1 / k^slope.
+std::vector<float> rolledOff (double hz, double seconds, double rate, double slope, float level)
+{
+    std::vector<float> s ((size_t) (seconds * rate));
+    for (size_t i = 0; i < s.size(); ++i)
+    {
+        const double t = (double) i / rate;
+        double v = 0.0;
+        for (int k = 1; k <= 40 && k * hz < 0.45 * rate; ++k)
+            v += std::sin (2.0 * pi * hz * k * t) / std::pow ((double) k, slope);
+        const double env = std::min ({ 1.0, t / 0.01, (seconds - t) / 0.05 });
+        s[i] = (float) (level * env * v);
+    }
+    return s;
+}
+} // namespace
+
+TEST (SampleAnalysisDriver, StereoChannelsOfDifferentSoundsBecomeTwoLayers)
+{
+    fenktest::TempFolder tmp;
+    const double rate = 44100.0;
+    const auto left = rolledOff (220.0, 1.2, rate, 1.0, 0.3f);
+    const auto right = rolledOff (220.0, 1.2, rate, 2.5, 0.3f);
+
+    std::array<float, 4096> a {}, b {};
+    const auto r = analyseSampleFile (writeFixture (tmp, "layers.wav", { left, right }, rate), a.data(), b.data());
+    ASSERT_TRUE (r.valid);
+    EXPECT_TRUE (r.layerBFound);
+    EXPECT_FLOAT_EQ (r.positionSpread, 1.0f);
+    EXPECT_NE (a, b);
+    EXPECT_FLOAT_EQ (r.imageSpace, 0.0f);
+
+    // The same pair with the right channel 46 dB down is never split.
+    auto quiet = right;
+    for (auto& x : quiet)
+        x *= 0.005f;
+    const auto q = analyseSampleFile (writeFixture (tmp, "quiet.wav", { left, quiet }, rate), a.data(), b.data());
+    ASSERT_TRUE (q.valid);
+    EXPECT_FALSE (q.layerBFound);
+    EXPECT_EQ (a, b);
+    EXPECT_LT (q.channelLevelRatioDb, -40.0f);
+    EXPECT_NEAR (q.balance, std::atan (std::pow (10.0, q.channelLevelRatioDb / 20.0)) / (pi / 2.0), 1.0e-4);
+}
