@@ -4,9 +4,10 @@
 #include <atomic>
 #include <cstdint>
 
-// The user's LISTEN settings (saved as "listenInput" by the LISTEN panel's
-// state code). Written on the message thread, read by the audio thread each
-// block: every field is a single relaxed atomic.
+// The user's LISTEN settings, saved as the state child "listenInput"
+// (source/analysis/FenkProcessorListenState.cpp; `active` is never saved and
+// every state load clears it). Written on the message thread, read by the
+// audio thread each block: every field is a single relaxed atomic.
 struct FenkListenInputState
 {
     std::atomic<bool> active { false };        // listening
