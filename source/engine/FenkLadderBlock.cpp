@@ -202,6 +202,43 @@ void storeLanes4 (const LadderBlock& b, int k, int done, ChannelState* const* s)
 #endif
 } // namespace
 
+void loadColumns (float (*rows)[blockLanes], const float* const* columns, int lanes, int length) noexcept
+{
+    lanes = std::clamp (lanes, 0, blockLanes);
+    length = std::clamp (length, 0, blockLength);
+    int k = 0;
+#if defined(__SSE2__)
+    for (; k + 4 <= lanes; k += 4)
+    {
+        const float* const c0 = columns[k];
+        const float* const c1 = columns[k + 1];
+        const float* const c2 = columns[k + 2];
+        const float* const c3 = columns[k + 3];
+        int n = 0;
+        for (; n + 4 <= length; n += 4)
+        {
+            __m128 r0 = _mm_loadu_ps (c0 + n), r1 = _mm_loadu_ps (c1 + n), r2 = _mm_loadu_ps (c2 + n),
+                   r3 = _mm_loadu_ps (c3 + n);
+            _MM_TRANSPOSE4_PS (r0, r1, r2, r3);
+            _mm_storeu_ps (&rows[n][k], r0);
+            _mm_storeu_ps (&rows[n + 1][k], r1);
+            _mm_storeu_ps (&rows[n + 2][k], r2);
+            _mm_storeu_ps (&rows[n + 3][k], r3);
+        }
+        for (; n < length; ++n)
+        {
+            rows[n][k] = c0[n];
+            rows[n][k + 1] = c1[n];
+            rows[n][k + 2] = c2[n];
+            rows[n][k + 3] = c3[n];
+        }
+    }
+#endif
+    for (; k < lanes; ++k)
+        for (int n = 0; n < length; ++n)
+            rows[n][k] = columns[k][n];
+}
+
 void setLadderSimd (LadderSimd choice) noexcept
 {
     forceSse2.store (choice == LadderSimd::sse2, std::memory_order_relaxed);

@@ -66,6 +66,11 @@ bool ladderBlockAvailable() noexcept;
 // "AVX-512", "AVX2" or "SSE2" (no block kernel): for benchmarks' reports.
 const char* ladderBlockKernelName() noexcept;
 
+// rows[n][k] = columns[k][n] for n < length, k < lanes: a block's input or
+// cutoffs from per-channel buffers (each at least `length` floats long), four
+// by four through transposes where SSE2 is there. A plain copy of the values.
+void loadColumns (float (*rows)[blockLanes], const float* const* columns, int lanes, int length) noexcept;
+
 // length samples of `lanes` channels. ends[k] is how many of them lane k
 // sounds (0: not loaded, its state untouched; a voice that ends mid-run keeps
 // the state it had at its end). Call only when ladderBlockAvailable().

@@ -1071,11 +1071,23 @@ int FenkVoiceRender::runLadderBlock (FenkVoice* const* voices, const VoiceRun* r
     bool cutoffHolds = keyHolds && g.amount1[start] == 0.0f;
     for (int i = start + 1; i < end && cutoffHolds; ++i)
         cutoffHolds = g.amount1[i] == 0.0f && g.cutoff1[i] == g.cutoff1[start];
+    // Every lane's input for the whole run (past a lane's end the block
+    // clears its samples), transposed four lanes at a time.
+    const float* inputs[fenkfilter::maxLanes];
+    for (int k = 0; k < count; ++k)
+        inputs[k] = (channel == 0 ? runs[k].outL : runs[k].outR) + start;
+    fenkfilter::loadColumns (b.x, inputs, count, length);
+    // Lanes whose cutoff holds through the run take it from heldFc, written
+    // into the block a row at a time after the loop.
+    alignas (64) float heldFc[fenkfilter::maxLanes];
+    alignas (64) int32_t held[fenkfilter::maxLanes];
+    int heldLanes = 0;
     for (int k = 0; k < count; ++k)
     {
         FenkVoice& v = *voices[k];
         auto& state = v.filter1Channels[(size_t) channel];
-        const float* const in = channel == 0 ? runs[k].outL : runs[k].outR;
+        heldFc[k] = 0.0f;
+        held[k] = 0;
         states[k] = &state;
         ends[k] = std::clamp (runs[k].length - start, 0, length);
         const float keyBase = (v.pitch - s.keytrackAnchor) / 12.0f;
@@ -1097,29 +1109,33 @@ int FenkVoiceRender::runLadderBlock (FenkVoice* const* voices, const VoiceRun* r
         if (runs[k].ramped)
         {
             for (int n = 0; n < ends[k]; ++n)
-            {
-                b.x[n][k] = in[start + n];
                 b.fc[n][k] = runs[k].rampHz[0][start + n];
-            }
             continue;
         }
         if (cutoffHolds && ends[k] > 0 && levelsFinite())
         {
-            const float fc = ladderCutoffHz (state, g.cutoff1[start], 0.0f, heldExponent, runs[k].envLevel[start], rate);
-            for (int n = 0; n < ends[k]; ++n)
-            {
-                b.x[n][k] = in[start + n];
-                b.fc[n][k] = fc;
-            }
+            heldFc[k] = ladderCutoffHz (state, g.cutoff1[start], 0.0f, heldExponent, runs[k].envLevel[start], rate);
+            held[k] = 1;
+            ++heldLanes;
             continue;
         }
         for (int n = 0; n < ends[k]; ++n)
         {
             const int i = start + n;
-            b.x[n][k] = in[i];
             b.fc[n][k] = ladderCutoffHz (state, runs[k].cutoff1[i], runs[k].amount1[i], keyHolds ? heldExponent : keyBase * g.key1[i],
                                          runs[k].envLevel[i], rate);
         }
+    }
+    if (heldLanes == count)
+    {
+        for (int n = 0; n < length; ++n)
+            std::memcpy (b.fc[n], heldFc, sizeof (float) * (size_t) count);
+    }
+    else if (heldLanes > 0)
+    {
+        for (int n = 0; n < length; ++n)
+            for (int k = 0; k < count; ++k)
+                b.fc[n][k] = held[k] != 0 ? heldFc[k] : b.fc[n][k];
     }
     for (int n = 0; n < length; ++n)
     {

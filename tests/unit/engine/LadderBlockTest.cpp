@@ -358,3 +358,35 @@ TEST (LadderBlock, TheSse2PathCanBeForced)
 
 INSTANTIATE_TEST_SUITE_P (Widths, LadderKernel, ::testing::Values (Width::avx512, Width::avx2),
                           [] (const ::testing::TestParamInfo<Width>& p) { return p.param == Width::avx512 ? "Avx512" : "Avx2"; });
+
+// The columns land in the rows unchanged, for lane counts and lengths off
+// the four-by-four transposes; lanes and rows outside are left alone.
+TEST (LadderBlock, LoadColumnsCopiesEachChannelIntoItsLane)
+{
+    struct Case { int lanes, length; };
+    const Case cases[] = { { 1, 1 }, { 3, 5 }, { 4, 4 }, { 5, 63 }, { 17, 7 }, { 64, 64 }, { 63, 61 } };
+    auto blk = std::make_unique<fenkfilter::LadderBlock>();
+    std::vector<std::vector<float>> channels (fenkfilter::blockLanes, std::vector<float> (fenkfilter::blockLength));
+    const float* columns[fenkfilter::blockLanes];
+    for (int k = 0; k < fenkfilter::blockLanes; ++k)
+    {
+        for (int n = 0; n < fenkfilter::blockLength; ++n)
+            channels[(size_t) k][(size_t) n] = (float) (k * 1000 + n) + 0.25f;
+        channels[(size_t) k][3] = -0.0f; // bits, not values, are compared
+        columns[k] = channels[(size_t) k].data();
+    }
+    constexpr float untouched = -7.5f;
+    for (const auto& c : cases)
+    {
+        for (auto& row : blk->x)
+            std::fill (std::begin (row), std::end (row), untouched);
+        fenkfilter::loadColumns (blk->x, columns, c.lanes, c.length);
+        for (int n = 0; n < fenkfilter::blockLength; ++n)
+            for (int k = 0; k < fenkfilter::blockLanes; ++k)
+            {
+                const float expected = n < c.length && k < c.lanes ? channels[(size_t) k][(size_t) n] : untouched;
+                ASSERT_EQ (std::memcmp (&blk->x[n][k], &expected, sizeof (float)), 0)
+                    << "lanes " << c.lanes << " length " << c.length << " n " << n << " k " << k;
+            }
+    }
+}
