@@ -16,6 +16,9 @@ namespace avx2
 // FenkLadderAvx2.cpp: built for AVX2 + FMA, called only when the processor has them.
 void runLadderBlock (LadderBlock& b, const float* taps, int from, int to, int lanes, bool slope24) noexcept;
 void tanhBlock (const float* in, float* out, int n) noexcept;
+// loadLanes4 and storeLanes4 (below) for eight lanes through 8 x 8 transposes.
+void loadLanes8 (LadderBlock& b, int k, const ChannelState* const* s) noexcept;
+void storeLanes8 (const LadderBlock& b, int k, int done, ChannelState* const* s) noexcept;
 } // namespace avx2
 #endif
 #if defined(__x86_64__)
@@ -279,8 +282,19 @@ void processLadderBlock (LadderBlock& b, ChannelState* const* states, const int*
     const int used = (lanes + laneGroup - 1) / laneGroup * laneGroup;
 
     auto loaded = [&] (int k) { return k < lanes && ends[k] > 0; };
+#if defined(__x86_64__) || defined(__i386__)
+    const bool wide = fenkcpu::hasAvx2();
+#endif
     for (int k = 0; k < used;)
     {
+#if defined(__x86_64__) || defined(__i386__)
+        if (wide && k + 8 <= lanes && std::all_of (ends + k, ends + k + 8, [] (int e) { return e > 0; }))
+        {
+            avx2::loadLanes8 (b, k, states + k);
+            k += 8;
+            continue;
+        }
+#endif
 #if defined(__SSE2__)
         if (loaded (k) && loaded (k + 1) && loaded (k + 2) && loaded (k + 3))
         {
@@ -357,6 +371,15 @@ void processLadderBlock (LadderBlock& b, ChannelState* const* states, const int*
         auto endsHere = [&] (int k) { return k < lanes && std::min (ends[k], length) == to; };
         for (int k = 0; k < lanes; ++k)
         {
+#if defined(__x86_64__) || defined(__i386__)
+            if (wide && k + 8 <= lanes && endsHere (k) && endsHere (k + 1) && endsHere (k + 2) && endsHere (k + 3)
+                && endsHere (k + 4) && endsHere (k + 5) && endsHere (k + 6) && endsHere (k + 7))
+            {
+                avx2::storeLanes8 (b, k, to, states + k);
+                k += 7;
+                continue;
+            }
+#endif
 #if defined(__SSE2__)
             if (endsHere (k) && endsHere (k + 1) && endsHere (k + 2) && endsHere (k + 3))
             {

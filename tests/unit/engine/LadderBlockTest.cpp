@@ -390,3 +390,46 @@ TEST (LadderBlock, LoadColumnsCopiesEachChannelIntoItsLane)
             }
     }
 }
+
+// Channels loaded and stored many at a time (the transposed copies of four
+// and eight lanes) keep the same state and give the same samples as each
+// channel run alone through the one-lane copies, call after call.
+TEST (LadderBlock, WideStateCopiesMatchOneChannelAtATime)
+{
+    constexpr int lanes = 19; // two groups of eight, then four-or-fewer
+    auto together = std::make_unique<fenkfilter::LadderBlock>();
+    auto alone = std::make_unique<fenkfilter::LadderBlock>();
+    std::vector<fenkfilter::ChannelState> a ((size_t) lanes), b ((size_t) lanes);
+    fenkfilter::ChannelState* pa[blockLanes];
+    for (int k = 0; k < lanes; ++k)
+        pa[k] = &a[(size_t) k];
+    int start = 0;
+    for (int call = 0; call < (int) std::size (lengths); ++call)
+    {
+        const int length = lengths[call];
+        int ends[blockLanes];
+        for (int k = 0; k < lanes; ++k) // one lane of the first eight ends early in some calls
+            ends[k] = call % 3 == 1 && k == 5 ? length / 2 + 1 : length;
+        fill (*together, start, length, lanes);
+        fenkfilter::processLadderBlock (*together, pa, ends, lanes, length, 1, rate, oneFloatKernel);
+        for (int k = 0; k < lanes; ++k)
+        {
+            for (int n = 0; n < length; ++n)
+            {
+                alone->x[n][0] = Scene::x (start + n, k);
+                alone->fc[n][0] = Scene::fc (start + n, k);
+                alone->resonance[n] = Scene::r (start + n);
+                alone->weight[n] = Scene::w (start + n);
+            }
+            fenkfilter::ChannelState* pb = &b[(size_t) k];
+            fenkfilter::processLadderBlock (*alone, &pb, &ends[k], 1, length, 1, rate, oneFloatKernel);
+            for (int n = 0; n < ends[k]; ++n)
+                ASSERT_EQ (bitsOf (together->y[n][k]), bitsOf (alone->y[n][0])) << "call " << call << " lane " << k << " sample " << n;
+            for (int i = 0; i < 4; ++i)
+                ASSERT_EQ (bitsOf (a[(size_t) k].ladderState[i]), bitsOf (b[(size_t) k].ladderState[i])) << "call " << call << " lane " << k;
+            ASSERT_EQ (a[(size_t) k].oversampler.up.samples, b[(size_t) k].oversampler.up.samples) << "call " << call << " lane " << k;
+            ASSERT_EQ (a[(size_t) k].oversampler.down.samples, b[(size_t) k].oversampler.down.samples) << "call " << call << " lane " << k;
+        }
+        start += length;
+    }
+}
