@@ -242,6 +242,35 @@ void loadColumns (float (*rows)[blockLanes], const float* const* columns, int la
             rows[n][k] = columns[k][n];
 }
 
+void storeColumns (const float (*rows)[blockLanes], float* const* columns, int lanes, int length) noexcept
+{
+    lanes = std::clamp (lanes, 0, blockLanes);
+    length = std::clamp (length, 0, blockLength);
+    int n = 0;
+#if defined(__SSE2__)
+    for (; n + 4 <= length; n += 4)
+    {
+        int k = 0;
+        for (; k + 4 <= lanes; k += 4)
+        {
+            __m128 c0 = _mm_loadu_ps (&rows[n][k]), c1 = _mm_loadu_ps (&rows[n + 1][k]), c2 = _mm_loadu_ps (&rows[n + 2][k]),
+                   c3 = _mm_loadu_ps (&rows[n + 3][k]);
+            _MM_TRANSPOSE4_PS (c0, c1, c2, c3);
+            _mm_storeu_ps (columns[k] + n, c0);
+            _mm_storeu_ps (columns[k + 1] + n, c1);
+            _mm_storeu_ps (columns[k + 2] + n, c2);
+            _mm_storeu_ps (columns[k + 3] + n, c3);
+        }
+        for (; k < lanes; ++k)
+            for (int j = n; j < n + 4; ++j)
+                columns[k][j] = rows[j][k];
+    }
+#endif
+    for (; n < length; ++n)
+        for (int k = 0; k < lanes; ++k)
+            columns[k][n] = rows[n][k];
+}
+
 void setLadderSimd (LadderSimd choice) noexcept
 {
     forceSse2.store (choice == LadderSimd::sse2, std::memory_order_relaxed);

@@ -70,6 +70,8 @@ const char* ladderBlockKernelName() noexcept;
 // cutoffs from per-channel buffers (each at least `length` floats long), four
 // by four through transposes where SSE2 is there. A plain copy of the values.
 void loadColumns (float (*rows)[blockLanes], const float* const* columns, int lanes, int length) noexcept;
+// The other way: columns[k][n] = rows[n][k], a block's output to per-channel buffers.
+void storeColumns (const float (*rows)[blockLanes], float* const* columns, int lanes, int length) noexcept;
 
 // length samples of `lanes` channels. ends[k] is how many of them lane k
 // sounds (0: not loaded, its state untouched; a voice that ends mid-run keeps

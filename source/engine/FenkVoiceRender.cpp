@@ -1261,6 +1261,23 @@ void FenkVoiceRender::filterAndSum (FenkVoice* const* voices, VoiceRun* runs, in
                              && ! (s.voiceMod != nullptr && s.voiceMod->target[fenkvoicemod::resonance]);
     int blockStart = 0, blockEnd = 0;
     bool blockStereo = false;
+    // A run with nothing after filter 1 (no BODY, fade or section blend)
+    // goes straight into the amplifier's rows, the whole run at once.
+    bool blockStraight = false;
+    auto straightRun = [&g] (int from, int to) noexcept
+    {
+        for (int j = from; j < to; ++j)
+            if (g.bodyOn[j] || g.typeFade[j] < 1.0f || g.section[j] < 1.0f)
+                return false;
+        return true;
+    };
+    float* wetRows[fenkfilter::maxLanes];
+    auto toWetRows = [&] (bool right, int from, int to) noexcept
+    {
+        for (int k = 0; k < count; ++k) // samples past a voice's end are not read
+            wetRows[k] = (right ? runs[k].wetR : runs[k].wetL) + from;
+        fenkfilter::storeColumns (ladderBlock.y, wetRows, count, to - from);
+    };
     // filterVoiceSample's BODY and fades after filter 1 and its weight.
     auto finish = [&g, &s, this] (float x, float y, fenkfilter::BodyState& bodyState, int i) noexcept
     {
@@ -1288,10 +1305,24 @@ void FenkVoiceRender::filterAndSum (FenkVoice* const* voices, VoiceRun* runs, in
                 if (blockStereo)
                 {
                     blockEnd = runLadderBlock (voices, runs, count, g, s, i, 1);
-                    std::copy (&ladderBlock.y[0][0], &ladderBlock.y[0][0] + (blockEnd - blockStart) * fenkfilter::maxLanes, &ladderRight[0][0]);
+                    blockStraight = straightRun (i, blockEnd);
+                    if (blockStraight)
+                        toWetRows (true, i, blockEnd);
+                    else
+                        std::copy (&ladderBlock.y[0][0], &ladderBlock.y[0][0] + (blockEnd - blockStart) * fenkfilter::maxLanes, &ladderRight[0][0]);
                 }
                 blockEnd = runLadderBlock (voices, runs, count, g, s, i, 0);
+                if (! blockStereo)
+                    blockStraight = straightRun (i, blockEnd);
+                if (blockStraight)
+                {
+                    toWetRows (false, i, blockEnd);
+                    if (! blockStereo)
+                        toWetRows (true, i, blockEnd);
+                }
             }
+            if (blockStraight)
+                continue;
             const float* yL = ladderBlock.y[i - blockStart];
             const float* yR = blockStereo ? ladderRight[i - blockStart] : yL;
             if (! g.bodyOn[i] && g.typeFade[i] >= 1.0f && g.section[i] >= 1.0f)

@@ -359,9 +359,10 @@ TEST (LadderBlock, TheSse2PathCanBeForced)
 INSTANTIATE_TEST_SUITE_P (Widths, LadderKernel, ::testing::Values (Width::avx512, Width::avx2),
                           [] (const ::testing::TestParamInfo<Width>& p) { return p.param == Width::avx512 ? "Avx512" : "Avx2"; });
 
-// The columns land in the rows unchanged, for lane counts and lengths off
-// the four-by-four transposes; lanes and rows outside are left alone.
-TEST (LadderBlock, LoadColumnsCopiesEachChannelIntoItsLane)
+// The columns land in the rows unchanged and come back out of them, for lane
+// counts and lengths off the four-by-four transposes; lanes and rows outside
+// are left alone.
+TEST (LadderBlock, ColumnsGoIntoTheirLanesAndBackUnchanged)
 {
     struct Case { int lanes, length; };
     const Case cases[] = { { 1, 1 }, { 3, 5 }, { 4, 4 }, { 5, 63 }, { 17, 7 }, { 64, 64 }, { 63, 61 } };
@@ -387,6 +388,19 @@ TEST (LadderBlock, LoadColumnsCopiesEachChannelIntoItsLane)
                 const float expected = n < c.length && k < c.lanes ? channels[(size_t) k][(size_t) n] : untouched;
                 ASSERT_EQ (std::memcmp (&blk->x[n][k], &expected, sizeof (float)), 0)
                     << "lanes " << c.lanes << " length " << c.length << " n " << n << " k " << k;
+            }
+        // and back: storeColumns gives each channel its lane, nothing past length
+        std::vector<std::vector<float>> back (fenkfilter::blockLanes, std::vector<float> (fenkfilter::blockLength, untouched));
+        float* out[fenkfilter::blockLanes];
+        for (int k = 0; k < fenkfilter::blockLanes; ++k)
+            out[k] = back[(size_t) k].data();
+        fenkfilter::storeColumns (blk->x, out, c.lanes, c.length);
+        for (int k = 0; k < fenkfilter::blockLanes; ++k)
+            for (int n = 0; n < fenkfilter::blockLength; ++n)
+            {
+                const float expected = n < c.length && k < c.lanes ? channels[(size_t) k][(size_t) n] : untouched;
+                ASSERT_EQ (std::memcmp (&back[(size_t) k][(size_t) n], &expected, sizeof (float)), 0)
+                    << "back: lanes " << c.lanes << " length " << c.length << " n " << n << " k " << k;
             }
     }
 }
