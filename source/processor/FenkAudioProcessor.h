@@ -1020,6 +1020,57 @@ public:
     // moves the output's target at once (not in RANDOM direction). Each
     // edit saves the slot properties. A direction outside 0..3 is refused
     // (false, nothing changes).
+    // MOD slot settings read by the editor (source/processor/FenkProcessorModAccessors.cpp).
+    // A slot below 0 reads slot 0, one above 11 reads slot 11; each is one
+    // aligned value the audio thread may be reading at the same time.
+    int getModSlotSource (int slot) const noexcept;
+    int getModSlotDomain (int slot) const noexcept;
+    bool getModSlotPolarityFlag (int slot) const noexcept;   // the polarity applied
+    int getModSlotPolarity (int slot) const noexcept;        // the saved UNI / BI choice
+    bool getModSlotFlip (int slot) const noexcept;
+    int getModSlotProc (int slot, int stage) const noexcept; // stage clamped 0..1
+    int getEnvMode (int slot) const noexcept;
+    int getContextSource (int slot) const noexcept;
+    int getContextCcNumber (int slot) const noexcept;
+    int getFollowerDetector (int slot) const noexcept;
+    int getFollowerBand (int slot) const noexcept;
+    int getFollowerTap (int slot) const noexcept;
+    int getFollowerChannel (int slot) const noexcept;
+    int getInputBType (int slot) const noexcept;
+    int getInputBSlot (int slot) const noexcept;
+    int getInputBContext (int slot) const noexcept;
+    int getSlotFunc (int slot) const noexcept;
+    int getCondOutMode (int slot) const noexcept;
+    bool isInputBInUse (int slot) const noexcept;            // a FUNCTION and an INPUT B
+    talven::PachinkoSettings getPachinko (int slot) const noexcept;
+    bool getMsegPerVoice (int slot) const noexcept;
+    int getMsegTrigger (int slot) const noexcept;
+    int getPlayOutput (int slot) const noexcept;
+    bool getPlayStepDomain (int slot) const noexcept;
+    // Whether an active slot gives one value per voice: by its source, and
+    // for LFO, STEP, X/Y PAD and the rest by a per-voice INPUT B context.
+    bool isModSlotPerVoice (int slot) const noexcept;
+    // One synced cycle of slot N (1..12, clamped) in quarter notes: 0 with
+    // SYNC off, else 4 x max(num, 1) / max(den, 1).
+    double modSlotSyncBeats (int slotNumber) const noexcept;
+    // The x10 switch of PROC 1 (stage 0) or PROC 2 of slot N (1..12) is on;
+    // false when the switch does not exist.
+    bool isProcAmountX10 (int slotNumber, int stage) const noexcept;
+    // 10 when the switch parameter exists and is on, else 1.
+    int timeMultiplierOf (const juce::String& parameterId) const noexcept;
+    // All 96 entries of the TIME remap pool are taken.
+    bool isRemapPoolFull() const noexcept;
+    // X/Y pad edges (slot clamped 0..11, edge 0..3): the target (-1 none) and
+    // the +/- switch (true subtracts). A target outside -1..568 is refused
+    // (false, nothing changes); a change asks for a table regeneration.
+    bool setXyPadTarget (int slot, int edge, int target);
+    void setXyPadTargetInvert (int slot, int edge, bool invert);
+    int getXyPadTarget (int slot, int edge) const noexcept;
+    bool getXyPadTargetInvert (int slot, int edge) const noexcept;
+    // Segment type and curvature of MOD envelope stage 0..2 (clamped).
+    int getEnvStageShape (int slot, int stage) const noexcept;
+    float getEnvStageCurve (int slot, int stage) const noexcept;
+
     ModStepSequence getModStepSequence (int slot) const;   // slot clamped
     int getStepPlayIndex (int slot) const noexcept;        // slot clamped
     void setStepCount (int slot, int count);
