@@ -1,5 +1,7 @@
 #include "processor/FenkPreviewPlayer.h"
 
+#include "analysis/FenkWavetablePreviewSource.h"
+
 #include <cmath>
 
 namespace
@@ -11,6 +13,8 @@ bool plausibleReader (const juce::AudioFormatReader& reader)
     return reader.sampleRate > 0.0 && reader.sampleRate <= 768000.0 && reader.numChannels >= 1
         && reader.numChannels <= 256 && reader.bitsPerSample <= 32 && reader.lengthInSamples > 0;
 }
+// Samples per call when a preview source is rendered into a clip.
+constexpr int blockSize = 512;
 } // namespace
 
 FenkPreviewPlayer::FenkPreviewPlayer() = default;
@@ -82,38 +86,32 @@ bool FenkPreviewPlayer::loadFile (juce::AudioFormatManager& formats, const juce:
 
 bool FenkPreviewPlayer::loadWavetable (const std::vector<std::vector<float>>& frames, double hz)
 {
-    constexpr int frameLength = 2048;
-    std::vector<const float*> usable;
-    for (const auto& f : frames)
-        if ((int) f.size() >= frameLength)
-            usable.push_back (f.data());
-    if (usable.empty() || ! (hz > 0.0))
+    if (frames.empty() || frames.front().empty() || ! (hz > 0.0))
     {
         stop();
         return false;
     }
 
-    // One sweep over the table in about four seconds, rendered at 48 kHz.
-    constexpr double rate = 48000.0, sweepSeconds = 4.0;
-    const int length = (int) (rate * sweepSeconds);
+    // The table's one sweep (FenkWavetablePreviewSource), rendered here on
+    // the message thread at 48 kHz into a clip the audio thread only reads.
+    constexpr double rate = 48000.0;
+    FenkWavetablePreviewSource source (frames, hz);
+    source.prepareToPlay (blockSize, rate);
+    source.setNextReadPosition (0);
+    const auto length = source.getTotalLength();
+    if (length <= 0 || length > (juce::int64) (rate * 60.0))
+    {
+        stop();
+        return false;
+    }
     auto clip = std::make_unique<Clip>();
     clip->sampleRate = rate;
-    clip->loops = true;
-    clip->audio.setSize (1, length);
-    auto* out = clip->audio.getWritePointer (0);
-    const double step = hz * frameLength / rate;
-    double phase = 0.0;
-    for (int i = 0; i < length; ++i)
+    clip->loops = false;
+    clip->audio.setSize (1, (int) length);
+    for (int from = 0; from < (int) length; from += blockSize)
     {
-        const auto frame = juce::jmin ((int) usable.size() - 1, (int) ((double) i / length * (double) usable.size()));
-        const int k = (int) phase;
-        const float frac = (float) (phase - k);
-        const float* f = usable[(size_t) frame];
-        const float v = f[k] + frac * (f[(k + 1) % frameLength] - f[k]);
-        out[i] = std::isfinite (v) ? juce::jlimit (-1.0f, 1.0f, v) : 0.0f;
-        phase += step;
-        while (phase >= frameLength)
-            phase -= frameLength;
+        const int n = juce::jmin (blockSize, (int) length - from);
+        source.getNextAudioBlock (juce::AudioSourceChannelInfo (&clip->audio, from, n));
     }
     publish (std::move (clip));
     return true;

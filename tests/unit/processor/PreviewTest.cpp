@@ -118,7 +118,7 @@ TEST (SamplePreview, StereoFileKeepsItsChannelsAndABadFileStopsThePreview)
     }
 }
 
-TEST (SamplePreview, WavetablePreviewLoopsAndReplacesTheOldClip)
+TEST (SamplePreview, WavetablePreviewSweepsOnceAndReplacesTheOldClip)
 {
     PreviewFixture f;
     f.p.stateHooks.loadWavetableFrames = [] (const juce::File&, std::vector<std::vector<float>>& frames)
@@ -134,10 +134,10 @@ TEST (SamplePreview, WavetablePreviewLoopsAndReplacesTheOldClip)
     EXPECT_EQ (f.soundingSamples (4) > 1800, true);
     ASSERT_TRUE (f.p.previewWavetable (juce::File ("/any.wav")));   // the second replaces the first
     ASSERT_TRUE (f.p.startPreview());
-    // Looping: still sounding after the four-second sweep.
-    f.soundingSamples ((int) (5.0 * 44100 / 512));
-    EXPECT_TRUE (f.p.previewPlayer.isPlaying());
-    EXPECT_GT (f.soundingSamples (1), 400);
+    // One 2.5-second sweep, then silence.
+    EXPECT_GT (f.soundingSamples ((int) (2.0 * 44100 / 512)), 80000);
+    f.soundingSamples ((int) (1.0 * 44100 / 512));
+    EXPECT_EQ (f.soundingSamples (4), 0);
 
     f.p.stateHooks.loadWavetableFrames = [] (const juce::File&, std::vector<std::vector<float>>&) { return 0; };
     EXPECT_FALSE (f.p.previewWavetable (juce::File ("/none.wav")));
