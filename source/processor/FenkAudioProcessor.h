@@ -204,6 +204,9 @@ public:
     // slot activity, bypass flags, FX, POST, pads, LISTEN, PLAY, envelope
     // shapes, wave data and the slot settings (a host restore, an undo).
     void reloadEveryEnginePart();
+    // The part of both reloads that is the same: routings, remaps, curves,
+    // MSEGs, slot activity, bypass flags, FX, POST and pads.
+    void loadModulationAndEffectsFromState();
     // The POST keys of a neutral patch: stages 0..3 bypassed, none before the
     // rack, order 0, 1, 2, the POST master on. No undo.
     void writeNeutralPostKeys();

@@ -202,15 +202,7 @@ bool FenkAudioProcessor::readLivePattern (PlayPattern& pattern, PlayStepLanes& l
 
 void FenkAudioProcessor::syncEngineFromState()
 {
-    loadModRoutingsFromState();
-    loadModRemapsFromState();
-    loadParamCurvesFromState();
-    loadModMsegsFromState();
-    syncModSlotActiveFromState();
-    loadBypassFlagsFromState();
-    loadFxStateFromTree (true);
-    loadPostStateFromTree();
-    loadModXyPadsFromState();
+    loadModulationAndEffectsFromState();
     loadModEnvShapesFromState();
     if (playStateReloadPending.exchange (false))
         readPlayState (false);

@@ -314,7 +314,9 @@ bool FenkAudioProcessor::applyStateTree (const juce::XmlElement& xml, juce::int3
     return true;
 }
 
-void FenkAudioProcessor::reloadEveryEnginePart()
+// Routings, remaps, curves, MSEGs, slot activity, bypass flags, FX, POST
+// and pads from the live tree, in the order their readers depend on.
+void FenkAudioProcessor::loadModulationAndEffectsFromState()
 {
     loadModRoutingsFromState();
     loadModRemapsFromState();
@@ -325,6 +327,11 @@ void FenkAudioProcessor::reloadEveryEnginePart()
     loadFxStateFromTree (true);
     loadPostStateFromTree();
     loadModXyPadsFromState();
+}
+
+void FenkAudioProcessor::reloadEveryEnginePart()
+{
+    loadModulationAndEffectsFromState();
     if (stateHooks.loadListenInputFromState)
         stateHooks.loadListenInputFromState();
     if (stateHooks.readPlayState)
