@@ -100,6 +100,21 @@ int rowOf (int target)
             return r;
     return -1;
 }
+
+// Two renders of the same notes agree within 1 % of the reference's peak
+// (big), which must be above 0.01.
+void expectSameRender (const std::vector<float>& small, const std::vector<float>& big)
+{
+    ASSERT_EQ (small.size(), big.size());
+    float worst = 0.0f, peak = 0.0f;
+    for (size_t i = 0; i < big.size(); ++i)
+    {
+        worst = std::max (worst, std::abs (small[i] - big[i]));
+        peak = std::max (peak, std::abs (big[i]));
+    }
+    ASSERT_GT (peak, 0.01f);
+    EXPECT_LT (worst, 0.01f * peak) << worst << " of " << peak;
+}
 } // namespace
 
 // A sine LFO routed to a per-sample target: every sample of the block adds
@@ -263,15 +278,7 @@ TEST (SampleModulation, OutputDoesNotDependOnTheBlockSize)
     {
         SCOPED_TRACE (length);
         const auto small = render (length);
-        ASSERT_EQ (small.size(), big.size());
-        float worst = 0.0f, peak = 0.0f;
-        for (size_t i = 0; i < big.size(); ++i)
-        {
-            worst = std::max (worst, std::abs (small[i] - big[i]));
-            peak = std::max (peak, std::abs (big[i]));
-        }
-        ASSERT_GT (peak, 0.01f);
-        EXPECT_LT (worst, 0.01f * peak) << worst << " of " << peak;
+        expectSameRender (small, big);
     }
 }
 
@@ -355,13 +362,5 @@ TEST (SampleModulation, RetriggerActsAtTheNotesSample)
         return out;
     };
     const auto big = render (512), small = render (1);
-    ASSERT_EQ (small.size(), big.size());
-    float worst = 0.0f, peak = 0.0f;
-    for (size_t i = 0; i < big.size(); ++i)
-    {
-        worst = std::max (worst, std::abs (small[i] - big[i]));
-        peak = std::max (peak, std::abs (big[i]));
-    }
-    ASSERT_GT (peak, 0.01f);
-    EXPECT_LT (worst, 0.01f * peak) << worst << " of " << peak;
+    expectSameRender (small, big);
 }
