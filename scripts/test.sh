@@ -12,6 +12,7 @@ trap 'rm -rf "$test_home"' EXIT
 export HOME="$test_home" XDG_CONFIG_HOME="$test_home/.config" XDG_DATA_HOME="$test_home/.local/share"
 export TALVEN_NO_UPDATE_CHECK=1
 
-# UI tests and the standalone smoke test need an X server.
-xvfb-run -a -s "-screen 0 1920x1080x24" \
+# UI tests and the standalone smoke test need an X server, and the tests that
+# open real windows (document windows, alerts, popup menus) a window manager.
+xvfb-run -a -s "-screen 0 1920x1080x24" scripts/with-window-manager.sh \
     ctest --test-dir "$build_dir" --output-on-failure --no-tests=error -j "${FENK_JOBS:-$(nproc)}" "$@"

@@ -1,0 +1,172 @@
+// The Xlib types and the JUCE X11 symbol table live only in this file: the X
+// headers define macros (None, Bool, Status) that must not leak into the rest
+// of the program.
+#define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
+#include "ui/desktop/FenkX11.h"
+
+
+namespace fenkdesktop::x11
+{
+namespace
+{
+::Display* display()
+{
+    // XWindowSystem opens the display on first use; it stays null on a
+    // machine with no X server.
+    if (auto* xws = juce::XWindowSystem::getInstanceWithoutCreating())
+        return xws->getDisplay();
+    return nullptr;
+}
+
+juce::X11Symbols& sym() { return *juce::X11Symbols::getInstance(); }
+
+// Round-trips to the server so that any error of the calls before it has
+// been reported (to JUCE's handler) before the result is trusted.
+void syncErrors (::Display* d) { sym().xSync (d, False); }
+
+Atom atom (::Display* d, const char* name, bool onlyIfExists = true)
+{
+    return sym().xInternAtom (d, name, onlyIfExists ? True : False);
+}
+
+// Reads one property of 32-bit items; false when it is missing, of another
+// format or the window is gone.
+bool readLongs (::Display* d, Window w, Atom property, Atom type, std::vector<unsigned long>& out)
+{
+    out.clear();
+    if (property == None || w == 0)
+        return false;
+    Atom actualType = None;
+    int actualFormat = 0;
+    unsigned long items = 0, bytesAfter = 0;
+    unsigned char* data = nullptr;
+    const int rc = sym().xGetWindowProperty (d, w, property, 0, 64, False, type,
+                                             &actualType, &actualFormat, &items, &bytesAfter, &data);
+    bool ok = rc == Success && actualType != None && actualFormat == 32 && data != nullptr;
+    if (ok)
+    {
+        auto* longs = reinterpret_cast<unsigned long*> (data);
+        out.assign (longs, longs + items);
+    }
+    if (data != nullptr)
+        sym().xFree (data);
+    return ok;
+}
+
+bool hasProperty (::Display* d, Window w, Atom property)
+{
+    std::vector<unsigned long> v;
+    return readLongs (d, w, property, AnyPropertyType, v);
+}
+} // namespace
+
+bool isWindowManagerRunning()
+{
+    // Asked before any window exists: open JUCE's display connection for it.
+    auto* d = juce::XWindowSystem::getInstance()->getDisplay();
+    if (d == nullptr)
+        return false;
+    juce::XWindowSystemUtilities::ScopedXLock lock;
+    const Atom check = atom (d, "_NET_SUPPORTING_WM_CHECK");
+    if (check == None)
+        return false;
+    std::vector<unsigned long> v;
+    return readLongs (d, sym().xDefaultRootWindow (d), check, XA_WINDOW, v) && ! v.empty() && v[0] != 0;
+}
+
+WindowId nativeWindowOf (const juce::Component& c)
+{
+    if (auto* peer = c.getPeer())
+        return reinterpret_cast<WindowId> (peer->getNativeHandle());
+    return 0;
+}
+
+WindowId topLevelOf (WindowId window)
+{
+    auto* d = display();
+    if (d == nullptr || window == 0)
+        return 0;
+    juce::XWindowSystemUtilities::ScopedXLock lock;
+    const Atom wmState = atom (d, "WM_STATE");
+    Window current = (Window) window;
+    Window belowRoot = 0, withState = 0;
+    // Bounded: an X tree is never this deep, and a loop would be a server fault.
+    for (int depth = 0; depth < 64; ++depth)
+    {
+        Window root = 0, parent = 0;
+        Window* children = nullptr;
+        unsigned int count = 0;
+        const Status ok = sym().xQueryTree (d, current, &root, &parent, &children, &count);
+        if (children != nullptr)
+            sym().xFree (children);
+        if (ok == 0)
+            return 0; // gone
+        if (wmState != None && hasProperty (d, current, wmState))
+            withState = current;
+        if (parent == 0 || parent == root)
+        {
+            belowRoot = current;
+            break;
+        }
+        current = parent;
+    }
+    if (belowRoot == 0)
+        return 0;
+    return (WindowId) (withState != 0 ? withState : belowRoot);
+}
+
+bool setTransientFor (WindowId window, WindowId owner)
+{
+    auto* d = display();
+    if (d == nullptr || window == 0)
+        return false;
+    juce::XWindowSystemUtilities::ScopedXLock lock;
+    XWindowAttributes attributes {};
+    if (sym().xGetWindowAttributes (d, (Window) window, &attributes) == 0)
+        return false;
+    if (owner == 0)
+    {
+        sym().xDeleteProperty (d, (Window) window, XA_WM_TRANSIENT_FOR);
+    }
+    else
+    {
+        const unsigned long value = (unsigned long) owner;
+        sym().xChangeProperty (d, (Window) window, XA_WM_TRANSIENT_FOR, XA_WINDOW, 32, PropModeReplace,
+                               reinterpret_cast<const unsigned char*> (&value), 1);
+    }
+    syncErrors (d);
+    sym().xFlush (d);
+    return transientFor (window) == owner;
+}
+
+WindowId transientFor (WindowId window)
+{
+    auto* d = display();
+    if (d == nullptr || window == 0)
+        return 0;
+    juce::XWindowSystemUtilities::ScopedXLock lock;
+    std::vector<unsigned long> v;
+    if (! readLongs (d, (Window) window, XA_WM_TRANSIENT_FOR, XA_WINDOW, v) || v.empty())
+        return 0;
+    return (WindowId) v[0];
+}
+
+WindowState stateOf (WindowId window)
+{
+    WindowState state;
+    auto* d = display();
+    if (d == nullptr || window == 0)
+        return state;
+    juce::XWindowSystemUtilities::ScopedXLock lock;
+    XWindowAttributes attributes {};
+    if (sym().xGetWindowAttributes (d, (Window) window, &attributes) == 0)
+        return state;
+    state.exists = true;
+    state.viewable = attributes.map_state == IsViewable;
+    const Atom wmState = atom (d, "WM_STATE");
+    std::vector<unsigned long> v;
+    if (wmState != None && readLongs (d, (Window) window, wmState, wmState, v) && ! v.empty())
+        state.iconic = v[0] == IconicState;
+    return state;
+}
+} // namespace fenkdesktop::x11

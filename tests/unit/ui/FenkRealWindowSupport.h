@@ -1,0 +1,37 @@
+#pragma once
+
+#include "ui/desktop/FenkX11.h"
+
+#include <gtest/gtest.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+
+namespace fenkuitest
+{
+// Tests that open real top-level windows need a window manager on the display:
+// without one JUCE's first window of the process ends it with an X error.
+// scripts/test.sh runs the tests under scripts/with-window-manager.sh.
+#define FENK_REQUIRE_WINDOW_MANAGER()                                                         \
+    ASSERT_TRUE (fenkdesktop::x11::isWindowManagerRunning())                                  \
+        << "no window manager on the display: run the tests through scripts/test.sh, or "     \
+           "under xvfb-run with scripts/with-window-manager.sh"
+
+// Runs the message loop until `done` holds or `timeoutMs` passed; returns done().
+inline bool pumpUntil (const std::function<bool()>& done, int timeoutMs = 3000)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+    while (! done())
+    {
+        if (juce::Time::getMillisecondCounter() > end)
+            return false;
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+    }
+    return true;
+}
+
+inline void pumpFor (int ms)
+{
+    pumpUntil ([] { return false; }, ms);
+}
+} // namespace fenkuitest
