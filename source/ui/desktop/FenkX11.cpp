@@ -4,6 +4,8 @@
 #define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
 #include "ui/desktop/FenkX11.h"
 
+#include <atomic>
+
 
 namespace fenkdesktop::x11
 {
@@ -20,9 +22,45 @@ namespace
 
 juce::X11Symbols& sym() { return *juce::X11Symbols::getInstance(); }
 
-// Round-trips to the server so that any error of the calls before it has
-// been reported (to JUCE's handler) before the result is trusted.
-void syncErrors (::Display* d) { sym().xSync (d, False); }
+// JUCE installs its non-fatal X error handler only in a standalone program;
+// in a plug-in the host's handler is in force, and without one Xlib's default
+// handler ends the process on the first BadWindow. So every call of this
+// layer runs inside a trap of its own: the display locked, earlier requests
+// flushed to whatever handler was there, a handler that only counts errors,
+// and the previous handler back after a final round trip.
+class ErrorTrap
+{
+public:
+    explicit ErrorTrap (::Display* d) : display (d)
+    {
+        sym().xSync (display, False);
+        previous = sym().xSetErrorHandler (&ErrorTrap::count);
+    }
+    ~ErrorTrap()
+    {
+        sym().xSync (display, False);
+        sym().xSetErrorHandler (previous);
+    }
+    // Round-trips, then tells whether any call since the trap was set failed.
+    bool failedSoFar()
+    {
+        sym().xSync (display, False);
+        return errors.load() != errorsAtStart;
+    }
+
+private:
+    static int count (::Display*, XErrorEvent*)
+    {
+        errors.fetch_add (1);
+        return 0;
+    }
+    static inline std::atomic<int> errors { 0 };
+
+    ::Display* display;
+    juce::XWindowSystemUtilities::ScopedXLock lock;
+    XErrorHandler previous = nullptr;
+    int errorsAtStart = errors.load();
+};
 
 Atom atom (::Display* d, const char* name, bool onlyIfExists = true)
 {
@@ -66,7 +104,7 @@ bool isWindowManagerRunning()
     auto* d = juce::XWindowSystem::getInstance()->getDisplay();
     if (d == nullptr)
         return false;
-    juce::XWindowSystemUtilities::ScopedXLock lock;
+    ErrorTrap trap (d);
     const Atom check = atom (d, "_NET_SUPPORTING_WM_CHECK");
     if (check == None)
         return false;
@@ -86,7 +124,7 @@ WindowId topLevelOf (WindowId window)
     auto* d = display();
     if (d == nullptr || window == 0)
         return 0;
-    juce::XWindowSystemUtilities::ScopedXLock lock;
+    ErrorTrap trap (d);
     const Atom wmState = atom (d, "WM_STATE");
     Window current = (Window) window;
     Window belowRoot = 0, withState = 0;
@@ -120,7 +158,7 @@ bool setTransientFor (WindowId window, WindowId owner)
     auto* d = display();
     if (d == nullptr || window == 0)
         return false;
-    juce::XWindowSystemUtilities::ScopedXLock lock;
+    ErrorTrap trap (d);
     XWindowAttributes attributes {};
     if (sym().xGetWindowAttributes (d, (Window) window, &attributes) == 0)
         return false;
@@ -134,9 +172,9 @@ bool setTransientFor (WindowId window, WindowId owner)
         sym().xChangeProperty (d, (Window) window, XA_WM_TRANSIENT_FOR, XA_WINDOW, 32, PropModeReplace,
                                reinterpret_cast<const unsigned char*> (&value), 1);
     }
-    syncErrors (d);
+    const bool failed = trap.failedSoFar();
     sym().xFlush (d);
-    return transientFor (window) == owner;
+    return ! failed && transientFor (window) == owner;
 }
 
 WindowId transientFor (WindowId window)
@@ -144,7 +182,7 @@ WindowId transientFor (WindowId window)
     auto* d = display();
     if (d == nullptr || window == 0)
         return 0;
-    juce::XWindowSystemUtilities::ScopedXLock lock;
+    ErrorTrap trap (d);
     std::vector<unsigned long> v;
     if (! readLongs (d, (Window) window, XA_WM_TRANSIENT_FOR, XA_WINDOW, v) || v.empty())
         return 0;
@@ -157,7 +195,7 @@ WindowState stateOf (WindowId window)
     auto* d = display();
     if (d == nullptr || window == 0)
         return state;
-    juce::XWindowSystemUtilities::ScopedXLock lock;
+    ErrorTrap trap (d);
     XWindowAttributes attributes {};
     if (sym().xGetWindowAttributes (d, (Window) window, &attributes) == 0)
         return state;

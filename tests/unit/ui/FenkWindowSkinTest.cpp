@@ -187,7 +187,6 @@ TEST (FenkWindowSkin, ActiveSkinPaintsTheFieldAndSwitchingToDefaultDetaches)
 TEST (FenkWindowSkin, ImagesAreCopiedAtMostEvery180Ms)
 {
     SkinnedWindow fixture (1, "drawEditor");
-    auto& window = fixture.window;
     auto& skin = fixture.skin;
     ASSERT_TRUE (skin.isSkinActive());
     ASSERT_TRUE (waitForPulledFrame (skin));

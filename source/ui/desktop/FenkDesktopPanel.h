@@ -1,0 +1,74 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+
+// What keeps a floating desktop window with the editor: a timer mix-in of
+// every floating window. While open, every 33 ms it renews the owner link,
+// hides the window while the editor's top-level window is hidden or
+// minimised (and shows it again afterwards), and moves the window along when
+// the editor moves, keeping the offset the user chose and the window inside
+// the display's user area. It also drags the window by its drag area.
+//
+// Opening (done by the window): attachToOwner, place and show the window,
+// then open (owner). Closing: close(), detachFromOwner. Message thread only.
+class FenkDesktopPanel : public juce::Timer
+{
+public:
+    // Keeps a dragged window on the work area of the display it is moved onto.
+    class DisplayConstrainer : public juce::ComponentBoundsConstrainer
+    {
+    public:
+        void checkBounds (juce::Rectangle<int>& bounds, const juce::Rectangle<int>& previous,
+                          const juce::Rectangle<int>& limits, bool isStretchingTop, bool isStretchingLeft,
+                          bool isStretchingBottom, bool isStretchingRight) override;
+    };
+
+    explicit FenkDesktopPanel (juce::Component& window);
+    ~FenkDesktopPanel() override;
+
+    // The area, in the window's coordinates, in which a press starts a drag.
+    virtual juce::Rectangle<int> getDragArea() const = 0;
+
+    // The window forwards its own mouse-down and mouse-drag here (and so do
+    // content components with a drag strip of their own); on mouse-up it
+    // calls handleMouseUp and saves its geometry.
+    void handleMouseDown (const juce::MouseEvent& e);
+    void handleMouseDrag (const juce::MouseEvent& e);
+    void handleMouseUp() noexcept { dragging = false; }
+    juce::MouseCursor getCursorFor (juce::Point<int> point) const;
+
+    // Records the window's offset from the owner.
+    void captureOwnerOffset();
+
+    // The end of the opening protocol: follow `newOwner` (may be null, then
+    // the window is not followed).
+    void openPanel (juce::Component* newOwner);
+    // The closing protocol, besides detachFromOwner.
+    void closePanel();
+
+    void timerCallback() override;
+
+    juce::Component* getOwner() const noexcept { return owner; }
+    bool isDragging() const noexcept { return dragging; }
+    bool isHiddenForOwner() const noexcept { return hiddenForOwner; }
+
+    // Whether the owner's top-level window is shown; the X11 query by
+    // default, replaceable where the owner's window is simulated.
+    std::function<bool (const juce::Component& owner)> isOwnerShown;
+
+    static constexpr int followIntervalMs = 33;
+
+protected:
+    juce::Component* const window;
+    juce::Component* owner = nullptr;
+    juce::Point<int> ownerScreenPos, ownerOffset, lastWindowPos;
+    bool dragging = false;
+    bool hiddenForOwner = false;
+    juce::ComponentDragger dragger;
+    DisplayConstrainer constrainer;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE (FenkDesktopPanel)
+};

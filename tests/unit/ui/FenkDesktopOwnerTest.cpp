@@ -1,0 +1,119 @@
+// The X11 owner link on real windows (needs a window manager in the session).
+#include "FenkRealWindowSupport.h"
+#include "ui/desktop/FenkDesktopOwner.h"
+#include "ui/desktop/FenkDesktopPanel.h"
+
+namespace
+{
+using namespace fenkdesktop;
+using fenkuitest::pumpUntil;
+
+struct TestWindow : juce::DocumentWindow
+{
+    explicit TestWindow (const juce::String& name) : juce::DocumentWindow (name, juce::Colours::darkgrey, 0)
+    {
+        setSize (300, 200);
+    }
+    void show()
+    {
+        setVisible (true);
+        pumpUntil ([this] { return isShowing() && x11::nativeWindowOf (*this) != 0; });
+    }
+};
+
+struct FloatingPanel : FenkDesktopPanel
+{
+    using FenkDesktopPanel::FenkDesktopPanel;
+    juce::Rectangle<int> getDragArea() const override { return {}; }
+};
+} // namespace
+
+TEST (FenkDesktopOwner, FloatingWindowIsLinkedToTheOwnersTopLevelWindow)
+{
+    FENK_REQUIRE_WINDOW_MANAGER();
+    TestWindow editor ("editor"), floating ("floating");
+    juce::Component content;
+    editor.setContentNonOwned (&content, false);
+    editor.show();
+    floating.show();
+    const auto editorTop = x11::topLevelOf (x11::nativeWindowOf (editor));
+    ASSERT_NE (editorTop, 0u);
+
+    // The owner may be any component inside the editor's window.
+    attachToOwner (floating, &content);
+    EXPECT_FALSE (floating.isAlwaysOnTop());
+    const auto handle = x11::nativeWindowOf (floating);
+    EXPECT_EQ (x11::transientFor (handle), editorTop);
+
+    detachFromOwner (floating);
+    EXPECT_EQ (x11::transientFor (x11::nativeWindowOf (floating)), 0u);
+    EXPECT_FALSE (floating.isAlwaysOnTop()); // detaching keeps the flag
+}
+
+TEST (FenkDesktopOwner, WithoutAnOwnerWindowTheWindowStaysOnTopUntilOneExists)
+{
+    FENK_REQUIRE_WINDOW_MANAGER();
+    TestWindow floating ("floating");
+    floating.show();
+    juce::Component editorNotOnScreen;
+    attachToOwner (floating, nullptr);
+    EXPECT_TRUE (floating.isAlwaysOnTop());
+    attachToOwner (floating, &editorNotOnScreen);
+    EXPECT_TRUE (floating.isAlwaysOnTop());
+
+    // The follow timer links it once the editor has a window. Turning
+    // always-on-top off re-creates the floating window; the link is set on
+    // the new one.
+    TestWindow editor ("editor");
+    editor.setContentNonOwned (&editorNotOnScreen, false);
+    editor.show();
+    FloatingPanel panel (floating);
+    panel.openPanel (&editorNotOnScreen);
+    panel.timerCallback();
+    EXPECT_FALSE (floating.isAlwaysOnTop());
+    ASSERT_TRUE (pumpUntil ([&] { return x11::nativeWindowOf (floating) != 0; }));
+    EXPECT_EQ (x11::transientFor (x11::nativeWindowOf (floating)), x11::topLevelOf (x11::nativeWindowOf (editor)));
+    panel.closePanel();
+}
+
+TEST (FenkDesktopOwner, AHiddenOwnerWindowHidesTheFloatingWindow)
+{
+    FENK_REQUIRE_WINDOW_MANAGER();
+    TestWindow editor ("editor"), floating ("floating");
+    editor.show();
+    floating.show();
+    EXPECT_TRUE (isOwnerTopLevelShown (editor));
+
+    attachToOwner (floating, &editor);
+    FloatingPanel panel (floating);
+    panel.openPanel (&editor);
+    editor.setVisible (false);
+    ASSERT_TRUE (pumpUntil ([&] { return ! isOwnerTopLevelShown (editor); }));
+    panel.timerCallback();
+    EXPECT_FALSE (floating.isVisible());
+
+    editor.setVisible (true);
+    ASSERT_TRUE (pumpUntil ([&] { return isOwnerTopLevelShown (editor); }));
+    panel.timerCallback();
+    EXPECT_TRUE (floating.isVisible());
+    panel.closePanel();
+}
+
+TEST (FenkDesktopOwner, WindowsThatVanishedAreAnsweredNotFatal)
+{
+    FENK_REQUIRE_WINDOW_MANAGER();
+    x11::WindowId gone = 0;
+    {
+        TestWindow temporary ("temporary");
+        temporary.show();
+        gone = x11::nativeWindowOf (temporary);
+        ASSERT_NE (gone, 0u);
+    }
+    fenkuitest::pumpFor (50);
+    // Every call on a destroyed window reports "gone" instead of ending the process.
+    EXPECT_EQ (x11::topLevelOf (gone), 0u);
+    EXPECT_EQ (x11::transientFor (gone), 0u);
+    EXPECT_FALSE (x11::setTransientFor (gone, 1));
+    EXPECT_FALSE (x11::stateOf (gone).exists);
+    EXPECT_EQ (x11::topLevelOf (0), 0u);
+}
