@@ -65,7 +65,13 @@ double refineFundamental (const std::vector<float>& signal, int32_t position, do
     if (f0 <= 1.0)
         return f0;
 
-    const auto mag = centredMagnitudes16k (signal, position);
+    // Read on a 16384-point spectrum, the linear read between bins makes a
+    // lone partial's sum peak at a bin centre, and the Hann dip between bins
+    // outweighs the 2 % acceptance below: a pure 110 Hz tone at 48 kHz moved
+    // onto bin 38 (111.33 Hz). The same frame zero-padded to 65536 points
+    // keeps the dip under the acceptance margin.
+    constexpr int points = 65536, bins = points / 2;
+    const auto mag = centredMagnitudes16kPadded (signal, position);
     const int harmonics = std::clamp ((int) std::floor (0.35 * sampleRate / f0), 4, 24);
 
     auto harmonicSum = [&] (double f)
@@ -73,9 +79,9 @@ double refineFundamental (const std::vector<float>& signal, int32_t position, do
         double s = 0.0;
         for (int k = 1; k <= harmonics; ++k)
         {
-            const double c = k * f * 16384.0 / sampleRate;
+            const double c = k * f * (double) points / sampleRate;
             const int i = (int) std::floor (c);
-            if (i < 1 || i + 1 >= 8192)
+            if (i < 1 || i + 1 >= bins)
                 break;
             const double frac = c - i;
             s += mag[(size_t) i] * (1.0 - frac) + mag[(size_t) (i + 1)] * frac;

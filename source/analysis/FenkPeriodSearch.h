@@ -14,7 +14,8 @@ double findPeriod (const float* samples, int32_t count, double sampleRate, float
                    int32_t minLag = -1, int32_t maxLag = -1);
 
 // The frequency within 3 % of f0 whose harmonics collect the most magnitude
-// of the 16384-point spectrum at position; f0 when no candidate is more than
-// 2 % better. Sample analysis thread (shared FFT engine).
+// of the spectrum of the 16384 windowed samples at position (zero-padded to
+// 65536 points); f0 when no candidate is more than 2 % better. Sample
+// analysis thread (shared FFT engines).
 double refineFundamental (const std::vector<float>& signal, int32_t position, double sampleRate, double f0);
 } // namespace FenkSampleImport

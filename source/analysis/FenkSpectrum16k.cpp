@@ -5,12 +5,18 @@
 
 namespace FenkSampleImport
 {
-void centredTransform16k (const std::vector<float>& signal, int32_t centre, std::vector<Complex>& out)
+namespace
 {
-    constexpr int size = 16384;
+// The centred Hann-windowed 16384 samples at the start of a transform of
+// `size` points (size >= 16384), zeros after them, through the shared
+// engine of that order.
+void windowedTransform (const std::vector<float>& signal, int32_t centre, int order, std::vector<Complex>& out)
+{
+    constexpr int frame = 16384;
+    const int size = 1 << order;
     std::vector<Complex> in ((size_t) size);
     const auto n = (int64_t) signal.size();
-    for (int i = 0; i < size; ++i)
+    for (int i = 0; i < frame; ++i)
     {
         const int64_t j = (int64_t) centre - 8192 + i;
         const float x = (j >= 0 && j < n) ? signal[(size_t) j] : 0.0f;
@@ -18,16 +24,34 @@ void centredTransform16k (const std::vector<float>& signal, int32_t centre, std:
         in[(size_t) i] = Complex (w * x, 0.0f);
     }
     out.assign ((size_t) size, Complex());
-    sharedFft (14)->perform (in.data(), out.data(), false);
+    sharedFft (order)->perform (in.data(), out.data(), false);
+}
+
+std::vector<double> lowerHalfMagnitudes (const std::vector<Complex>& spectrum)
+{
+    std::vector<double> mag (spectrum.size() / 2);
+    for (size_t k = 0; k < mag.size(); ++k)
+        mag[k] = (double) std::hypot (spectrum[k].real(), spectrum[k].imag());
+    return mag;
+}
+} // namespace
+
+void centredTransform16k (const std::vector<float>& signal, int32_t centre, std::vector<Complex>& out)
+{
+    windowedTransform (signal, centre, 14, out);
 }
 
 std::vector<double> centredMagnitudes16k (const std::vector<float>& signal, int32_t centre)
 {
     std::vector<Complex> spectrum;
     centredTransform16k (signal, centre, spectrum);
-    std::vector<double> mag (8192);
-    for (size_t k = 0; k < mag.size(); ++k)
-        mag[k] = (double) std::hypot (spectrum[k].real(), spectrum[k].imag());
-    return mag;
+    return lowerHalfMagnitudes (spectrum);
+}
+
+std::vector<double> centredMagnitudes16kPadded (const std::vector<float>& signal, int32_t centre)
+{
+    std::vector<Complex> spectrum;
+    windowedTransform (signal, centre, 16, spectrum);
+    return lowerHalfMagnitudes (spectrum);
 }
 } // namespace FenkSampleImport

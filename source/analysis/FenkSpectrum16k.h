@@ -17,4 +17,11 @@ void centredTransform16k (const std::vector<float>& signal, int32_t centre, std:
 // Magnitudes (single-precision hypot, kept as double) of bins 0..8191 of the
 // centred transform.
 std::vector<double> centredMagnitudes16k (const std::vector<float>& signal, int32_t centre);
+
+// The same 16384 windowed samples zero-padded to a 65536-point transform
+// (order 16): magnitudes of bins 0..32767, bin k at k x rate / 65536. The
+// finer bins let a harmonic sum read a lone partial between the bins of the
+// 16384-point spectrum, where that spectrum's Hann main lobe dips by up to
+// 15 %.
+std::vector<double> centredMagnitudes16kPadded (const std::vector<float>& signal, int32_t centre);
 } // namespace FenkSampleImport

@@ -192,7 +192,9 @@ void FenkAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
     sampleCounter.store (blockStart + n, std::memory_order_relaxed);
 
     filterUnmappedNotes (midi);
-    midiIntake.trackHeldKeys (midi, n, false, false);
+    // A stopping transport ends the phrase: keys held when the host stopped
+    // (their note-offs may never come) no longer keep the gates open.
+    midiIntake.trackHeldKeys (midi, n, transport.state().wasPlaying, transport.state().playing);
 
     // PLAY rewrites the block's MIDI into the notes the voices play.
     runPlayEngine (midi, n, sr);

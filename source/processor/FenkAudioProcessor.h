@@ -465,7 +465,8 @@ public:
     FenkExternalClock* externalClock = nullptr;
     // The SYNC SOURCE menu: stores the choice ("standaloneSyncId",
     // "standaloneSyncName") and selects it; an empty identifier is INTERNAL.
-    // Returns what FenkStandaloneSync::setSource returns. Message thread.
+    // Returns what FenkStandaloneSync::setSource returns; outside the
+    // standalone program true, with nothing written. Message thread.
     bool setStandaloneSyncSource (const juce::String& identifier, const juce::String& name);
     double hostBpm = 120.0;   // the block's tempo as reported (may be 0 or below for a broken host)
     float fxTempo = 120.0f;   // the rack's tempo: the last usable tempo, 120 until one arrives

@@ -93,6 +93,8 @@ bool FenkHostTransport::process (const Block& b) noexcept
     displayPlaying.store (playing, std::memory_order_relaxed);
 
     auto& r = record;
+    r.wasPlaying = wasPlaying;
+    r.playing = playing;
     r.playingWithPosition = playing && positionKnown;
     r.barStartKnown = barStartKnown;
     r.songPositionBeats = position;

@@ -11,6 +11,8 @@
 struct FenkTransportState
 {
     bool playingWithPosition = false;   // host plays AND reports a song position
+    bool playing = false;               // host (or external clock) plays, position or not
+    bool wasPlaying = false;            // the previous block's playing
     bool barStartKnown = false;         // a last-bar-start position was reported
     double songPositionBeats = 0.0;     // quarter notes, at the block start
     double lastBarStartBeats = 0.0;     // equals songPositionBeats when not reported

@@ -44,6 +44,10 @@ void FenkAudioProcessor::setStandaloneTempo (double bpm)
 
 bool FenkAudioProcessor::setStandaloneSyncSource (const juce::String& identifier, const juce::String& name)
 {
+    // The plug-in follows its host: there is no clock to choose and no
+    // choice to remember.
+    if (! isStandalone())
+        return true;
     userSettings.setValue ("standaloneSyncId", identifier);
     userSettings.setValue ("standaloneSyncName", name);
     return standaloneSync.setSource (identifier, name);

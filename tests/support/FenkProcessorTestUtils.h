@@ -13,4 +13,19 @@ inline void setPlain (FenkAudioProcessor& p, const char* id, float value)
     ASSERT_NE (param, nullptr) << id;
     param->setValueNotifyingHost (param->convertTo0to1 (value));
 }
+
+// A host at 120 BPM at the song's start whose transport the test starts and
+// stops.
+struct SwitchablePlayHead : public juce::AudioPlayHead
+{
+    bool playing = false;
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        PositionInfo info;
+        info.setBpm (120.0);
+        info.setIsPlaying (playing);
+        info.setPpqPosition (0.0);
+        return info;
+    }
+};
 } // namespace fenktest

@@ -117,6 +117,19 @@ TEST (FundamentalRefinement, FindsTheTrueFundamentalWithinThreePercent)
     EXPECT_EQ (refineFundamental (x, 24000, rate, 0.0), 0.0);
 }
 
+// A lone partial between two bins of the 16384-point spectrum: the sum at
+// the true frequency is the best, so an exact f0 stays as it is.
+TEST (FundamentalRefinement, LeavesAnExactPureToneAlone)
+{
+    for (const double hz : { 110.0, 440.635, 1234.5 })
+    {
+        const auto x = sine (rate / hz, 48000);
+        EXPECT_EQ (refineFundamental (x, 24000, rate, hz), hz) << hz;
+        // From 1 % off, it lands within half a bin of the padded transform.
+        EXPECT_NEAR (refineFundamental (x, 24000, rate, hz * 1.01), hz, 0.5 * rate / 65536.0) << hz;
+    }
+}
+
 TEST (SpectralPitch, LowestNoteOfAChord)
 {
     std::vector<float> chord (32768, 0.0f);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "analysis/FenkSampleAnalysis.h"
+#include "analysis/FenkSampleAudio.h"
 #include "unit/analysis/SampleImportFixtures.h"
 
 #include <array>
@@ -205,4 +206,33 @@ TEST (SampleAnalysisDriver, StereoChannelsOfDifferentSoundsBecomeTwoLayers)
     EXPECT_EQ (a, b);
     EXPECT_LT (q.channelLevelRatioDb, -40.0f);
     EXPECT_NEAR (q.balance, std::atan (std::pow (10.0, q.channelLevelRatioDb / 20.0)) / (pi / 2.0), 1.0e-4);
+}
+
+// Pure tones and band-limited saws keep the pitch the period search found:
+// the refinement's harmonic sum must not pull a lone partial onto a bin of
+// the analysis spectrum (a 110 Hz sine at 48 kHz once read 111.33 Hz).
+TEST (SampleAnalysisDriver, PureTonesAndSawsKeepTheirPitch)
+{
+    struct Case { const char* what; double hz, rate; int harmonics; double maxCents; float fine; };
+    const Case cases[] = {
+        { "sine 110 @ 48k", 110.0, 48000.0, 1, 1.0, 0.0f },
+        { "sine 440.635 @ 44.1k", 440.635, 44100.0, 1, 1.0, 0.0f },
+        { "sine 987.77 @ 96k", 987.767, 96000.0, 1, 1.0, 0.0f },
+        { "saw 110 @ 48k", 110.0, 48000.0, 40, 0.3, 0.0f },
+        { "saw 440.635 @ 44.1k", 440.635, 44100.0, 40, 0.3, 0.0f },
+        { "saw 73.42 @ 48k", 73.416, 48000.0, 40, 0.3, 0.0f },
+    };
+    for (const auto& c : cases)
+    {
+        FenkSampleImport::SampleAudio audio;
+        audio.sampleRate = c.rate;
+        audio.mono = saw (c.hz, 0.6, c.rate, 0.01, 0.05, c.harmonics);
+        audio.left = audio.mono;
+        std::array<float, 4096> a {}, b {};
+        const auto r = FenkSampleImport::analyseSampleAudio (audio, a.data(), b.data());
+        ASSERT_TRUE (r.valid) << c.what;
+        ASSERT_TRUE (r.pitchFound) << c.what;
+        EXPECT_NEAR (1200.0 * std::log2 (r.fundamentalHz / c.hz), 0.0, c.maxCents) << c.what << ": " << r.fundamentalHz;
+        EXPECT_EQ (r.fineTuneCents, c.fine) << c.what;
+    }
 }

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include "support/FenkProcessorTestUtils.h"
 #include "processor/FenkAudioProcessor.h"
 #include "processor/FenkTempoSync.h"
 
@@ -248,18 +249,7 @@ TEST (TempoSync, UnroutedOrUnsyncedSlotsStayAtX1)
 
 TEST (TempoSync, TransportStartLocksEverySlotAgain)
 {
-    struct Head : public juce::AudioPlayHead
-    {
-        bool playing = false;
-        juce::Optional<PositionInfo> getPosition() const override
-        {
-            PositionInfo info;
-            info.setBpm (120.0);
-            info.setIsPlaying (playing);
-            info.setPpqPosition (0.0);
-            return info;
-        }
-    } head;
+    fenktest::SwitchablePlayHead head;
 
     FenkAudioProcessor p;
     p.setPlayHead (&head);

@@ -373,6 +373,21 @@ TEST (ParameterLayout, TypedTextsSetValues)
     }
 }
 
+// A time of exactly 1 s comes back from the skewed range a few ulps short
+// (0.9999998 s): it still reads "1.00 s", typed or set.
+TEST (ParameterLayout, OneSecondReadsAsOneSecond)
+{
+    for (const char* id : { "aattack", "lfo1_atk", "fattack" })
+    {
+        auto& p = param (id);
+        EXPECT_EQ (p.getText (p.convertTo0to1 (1.0f), 0), "1.00 s") << id;
+        EXPECT_EQ (p.getText (p.getValueForText ("1 s"), 0), "1.00 s") << id;
+        EXPECT_EQ (p.getText (p.getValueForText ("1000 ms"), 0), "1.00 s") << id;
+        EXPECT_EQ (p.getText (p.convertTo0to1 (0.9996f), 0), "1000 ms") << id;
+        EXPECT_EQ (p.getText (p.convertTo0to1 (9.999f), 0), "10.00 s") << id;
+    }
+}
+
 // Every displayed text reads back as the same text: hosts that let users
 // type a value, and generic editors that re-enter texts, get what was shown.
 TEST (ParameterLayout, EveryTextReadsBackToItself)
