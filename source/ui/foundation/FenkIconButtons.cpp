@@ -39,13 +39,6 @@ float iconOpacity (const juce::Component& c)
     return (fenkSelfOrParentDisabled (c) ? 0.4f : 1.0f) * fenkcarapace::panelAlphaFor (&c);
 }
 
-juce::String svgDocument (const juce::String& pathData)
-{
-    return "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 1298.19 1298.19\">"
-           "<path fill=\"#fff\" fill-rule=\"evenodd\" d=\""
-           + pathData + "\"/></svg>";
-}
-
 void drawDot (juce::Graphics& g, float x, float y, juce::Colour colour)
 {
     g.setColour (fenkpalette::shade.withAlpha ((juce::uint8) 0x8C));
@@ -54,42 +47,6 @@ void drawDot (juce::Graphics& g, float x, float y, juce::Colour colour)
     g.fillEllipse (x, y, 6.0f, 6.0f);
 }
 } // namespace
-
-const juce::String& fenkUndoIconSvg()
-{
-    // A three-quarter ring from the bottom over the right and the top to the
-    // left, ending in an arrowhead that points down.
-    static const juce::String svg = svgDocument ("M681.56 1205.61A556.5 556.5 0 1 0 125.06 649.11"
-                                                 "L12.72 639.91L217.55 931.41L436.19 639.91L310.06 649.11"
-                                                 "A371.5 371.5 0 1 1 681.56 1020.61Z");
-    return svg;
-}
-
-const juce::String& fenkGearIconSvg()
-{
-    static const juce::String svg = [] {
-        // Eight teeth around a ring, with a round hole.
-        const double cx = 649.09, cy = 649.09, outer = 649.0, root = 520.0, hole = 396.31;
-        juce::String d;
-        for (int tooth = 0; tooth < 8; ++tooth)
-        {
-            const double centre = juce::MathConstants<double>::twoPi * tooth / 8.0;
-            const double angles[] = { centre - 0.30, centre - 0.20, centre + 0.20, centre + 0.30 };
-            const double radii[] = { root, outer, outer, root };
-            for (int k = 0; k < 4; ++k)
-            {
-                d << (tooth == 0 && k == 0 ? "M" : "L") << juce::String (cx + std::sin (angles[k]) * radii[k], 2) << " "
-                  << juce::String (cy - std::cos (angles[k]) * radii[k], 2);
-            }
-        }
-        d << "Z M" << juce::String (cx + hole, 2) << " " << juce::String (cy, 2) << "A" << juce::String (hole, 2) << " "
-          << juce::String (hole, 2) << " 0 1 0 " << juce::String (cx - hole, 2) << " " << juce::String (cy, 2) << "A"
-          << juce::String (hole, 2) << " " << juce::String (hole, 2) << " 0 1 0 " << juce::String (cx + hole, 2) << " "
-          << juce::String (cy, 2) << "Z";
-        return svgDocument (d);
-    }();
-    return svg;
-}
 
 //==============================================================================
 FenkStarButton::FenkStarButton() : juce::Button ({}) {}

@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "ui/foundation/FenkIconSvg.h"
+
 #include <memory>
 
 // Small painted buttons of the top bar and panels; their owners decide what
@@ -74,6 +76,3 @@ public:
 void fenkGrowLabelEditor (juce::Label& label);
 void fenkRestoreLabelBounds (juce::Label& label);
 
-// The icons' SVG texts (our own drawings, view box 0 0 1298.19 1298.19).
-const juce::String& fenkUndoIconSvg();
-const juce::String& fenkGearIconSvg();

@@ -1,21 +1,26 @@
 #include "ui/foundation/FenkLookAndFeel.h"
 
+#include "ui/foundation/FenkEmbeddedFonts.h"
 #include "ui/foundation/FenkPalette.h"
 
 #include <cmath>
 
-// The embedded readout face ("Jost* Medium") is not part of this source tree;
-// until it is, the display font falls back to the base face.
-
 const juce::String& fenkBaseTypefaceName()
 {
-    static const juce::String name = juce::Font::getDefaultSansSerifFontName();
+    static const juce::String name = [] {
+        const auto& sans = fenkEmbeddedFaces().sans;
+        return sans != nullptr ? sans->getName() : juce::Font::getDefaultSansSerifFontName();
+    }();
     return name;
 }
 
 FenkLookAndFeel::FenkLookAndFeel()
 {
     applyColourScheme();
+    // The embedded faces stand in for the base family on this look-and-feel
+    // too; JUCE itself asks the resolver, which is its default from now on.
+    setDefaultSansSerifTypefaceName (fenkBaseTypefaceName());
+    displayTypeface = fenkEmbeddedFaces().display;
 }
 
 FenkLookAndFeel::~FenkLookAndFeel()
@@ -73,7 +78,7 @@ void FenkLookAndFeel::applyColourScheme()
 
 juce::Font FenkLookAndFeel::getBaseFont()
 {
-    juce::Font font (fenkBaseTypefaceName(), "Regular", 10.0f);
+    auto font = fenkVerdanaFont (10.0f, juce::Font::plain);
     font.setExtraKerningFactor (0.08f);
     return font;
 }
@@ -89,14 +94,18 @@ juce::Font FenkLookAndFeel::getDisplayFont (float height) const
     }
     // NaN counts as the smallest height.
     const float h = height > 0.1f ? std::min (height, 10000.0f) : 0.1f;
-    juce::Font font (fenkBaseTypefaceName(), "Regular", h);
+    auto font = fenkVerdanaFont (h, juce::Font::plain);
     font.setExtraKerningFactor (0.08f);
     return font;
 }
 
 juce::Typeface::Ptr FenkLookAndFeel::getTypefaceForFont (const juce::Font& font)
 {
-    return juce::LookAndFeel_V4::getTypefaceForFont (font);
+    // JUCE asks its default look-and-feel (the resolver), not this one; code
+    // that asks here directly gets the same answer.
+    if (auto face = fenkEmbeddedFaceFor (font, fenkEmbeddedFaces()))
+        return face;
+    return juce::LookAndFeel_V4::getTypefaceForFont (fenkSystemFallbackFont (font));
 }
 
 juce::Font FenkLookAndFeel::getLabelFont (juce::Label&) { return getBaseFont(); }
@@ -131,7 +140,20 @@ int FenkLookAndFeel::getAlertWindowButtonHeight()
 
 juce::Font fenkVerdanaFont (float height, int styleFlags)
 {
-    return juce::Font (fenkBaseTypefaceName(), height, styleFlags);
+    // The font carries its embedded face, so it draws the same glyphs whether
+    // or not the resolver is JUCE's default at the moment.
+    const auto& faces = fenkEmbeddedFaces();
+    const bool bold = (styleFlags & juce::Font::bold) != 0;
+    const auto face = bold && faces.sansBold != nullptr ? faces.sansBold : faces.sans;
+    if (face == nullptr)
+        return juce::Font (fenkBaseTypefaceName(), height, styleFlags);
+    juce::Font font (face);
+    font.setHeight (height);
+    if ((styleFlags & juce::Font::italic) != 0)
+        font.setItalic (true);
+    if ((styleFlags & juce::Font::underlined) != 0)
+        font.setUnderline (true);
+    return font;
 }
 
 juce::LookAndFeel& fenkLookAndFeelOf (const juce::Component* c)

@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "ui/foundation/FenkEmbeddedFonts.h"
+
 #include <vector>
 
 // The program's look: palette colours, fonts and the drawing of every JUCE
@@ -97,14 +99,20 @@ public:
 private:
     juce::Colour accent() const;
 
+    // Makes JUCE resolve the program's font names to the embedded faces for
+    // as long as any FenkLookAndFeel lives.
+    juce::SharedResourcePointer<FenkFontResolver> fontResolver;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FenkLookAndFeel)
 };
 
-// The family the base font names. No Verdana is installed here and setting a
-// missing family as JUCE's default would leave all default-font text without
-// glyphs, so the base face is JUCE's default sans-serif.
+// The family of the base font: the embedded DejaVu Sans, which stands in for
+// Verdana (not installed on Linux; naming a missing family would draw no
+// glyphs). JUCE's default sans-serif when the embedded face is unusable.
 const juce::String& fenkBaseTypefaceName();
 
+// The base face at that height and style, carrying its embedded typeface
+// (bold: DejaVu Sans Bold), without extra kerning.
 juce::Font fenkVerdanaFont (float height, int styleFlags);
 // The base font of c's look-and-feel at that height when it is a
 // FenkLookAndFeel, else the plain base face.

@@ -223,7 +223,7 @@ juce::TextLayout fenkLayoutTooltipText (const juce::String& text, juce::Colour c
 {
     juce::AttributedString s;
     s.setJustification (juce::Justification::topLeft);
-    s.append (text, juce::Font (fenkBaseTypefaceName(), "Regular", 14.0f), colour);
+    s.append (text, fenkVerdanaFont (14.0f, juce::Font::plain), colour);
     juce::TextLayout layout;
     layout.createLayout (s, 300.0f, 10000000.0f);
     return layout;

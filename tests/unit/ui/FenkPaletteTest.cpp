@@ -82,7 +82,7 @@ TEST (FenkLookAndFeelScheme, AccentEntriesFollowTheAccentChoiceAtTheTimeOfTheCal
 TEST (FenkLookAndFeelFonts, DisplayFontWithoutTypefaceClampsItsHeight)
 {
     FenkLookAndFeel lnf;
-    ASSERT_EQ (lnf.displayTypeface, nullptr);
+    lnf.displayTypeface = nullptr; // as when the embedded face could not be loaded
     EXPECT_FLOAT_EQ (lnf.getDisplayFont (0.05f).getHeight(), 0.1f);
     EXPECT_FLOAT_EQ (lnf.getDisplayFont (20000.0f).getHeight(), 10000.0f);
     EXPECT_FLOAT_EQ (lnf.getDisplayFont (std::numeric_limits<float>::quiet_NaN()).getHeight(), 0.1f);
