@@ -1,5 +1,7 @@
 #include "ui/foundation/FenkUiRegistries.h"
 
+#include "ui/dialogs/FenkDialogs.h"
+
 #include <algorithm>
 #include <memory>
 
@@ -32,6 +34,20 @@ void fenkRegisterLookAndFeel (juce::LookAndFeel* lnf)
 void fenkUnregisterLookAndFeel (juce::LookAndFeel* lnf)
 {
     removeDeadAnd (fenkLookAndFeelRegistry(), lnf);
+
+    // Alerts still open over the editor that goes move to the newest
+    // remaining look-and-feel (or the default one when none is left).
+    const auto alerts = FenkDialogs::openAlerts();
+    for (auto* alert : alerts)
+    {
+        if (! alert->lookAndFeelFromRegistry || &alert->getLookAndFeel() != lnf)
+            continue;
+        auto* newest = fenkNewestLookAndFeel();
+        if (newest != lnf)
+            alert->setLookAndFeel (newest);
+        alert->lookAndFeelFromRegistry = newest != nullptr;
+        alert->repaint();
+    }
 }
 
 juce::LookAndFeel* fenkNewestLookAndFeel()

@@ -14,7 +14,8 @@ using FenkLookAndFeelList = std::vector<juce::WeakReference<juce::LookAndFeel>>;
 FenkLookAndFeelList& fenkLookAndFeelRegistry();
 // Makes lnf the newest entry (once). Null is ignored.
 void fenkRegisterLookAndFeel (juce::LookAndFeel* lnf);
-// Removes lnf (and dead entries).
+// Removes lnf (and dead entries); open alerts drawn with it move to the
+// newest remaining entry.
 void fenkUnregisterLookAndFeel (juce::LookAndFeel* lnf);
 // The newest live entry, or null.
 juce::LookAndFeel* fenkNewestLookAndFeel();

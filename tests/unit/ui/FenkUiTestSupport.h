@@ -35,6 +35,14 @@ struct FakeSkinHost : juce::Component, fenkcarapace::SkinHost
     }
 };
 
+// Selects a skin (-1, 0 DEFAULT, 1 CARAPACE) and puts the previous choice back.
+struct ScopedSkin
+{
+    explicit ScopedSkin (int skin) : previous (fenkcarapace::selectedSkin.exchange (skin)) {}
+    ~ScopedSkin() { fenkcarapace::selectedSkin.store (previous); }
+    int previous;
+};
+
 inline juce::Image blankImage (int w, int h, juce::Colour fill = juce::Colours::transparentBlack)
 {
     juce::Image image (juce::Image::ARGB, w, h, true);

@@ -1,4 +1,5 @@
 #include "FenkRealWindowSupport.h"
+#include "FenkUiTestSupport.h"
 #include "ui/carapace/FenkWindowSkin.h"
 #include "ui/foundation/FenkPalette.h"
 
@@ -8,14 +9,6 @@ using fenkcarapace::WindowSkin;
 
 namespace
 {
-// Selects a skin for one test and puts the previous choice back.
-struct ScopedSkin
-{
-    explicit ScopedSkin (int skin) : previous (fenkcarapace::selectedSkin.exchange (skin)) {}
-    ~ScopedSkin() { fenkcarapace::selectedSkin.store (previous); }
-    int previous;
-};
-
 struct ScopedHighContrast
 {
     explicit ScopedHighContrast (bool on) : previous (fenkpalette::highContrast) { fenkSetHighContrast (on); }
@@ -37,7 +30,7 @@ struct ScopedMouseButton
 struct SkinnedWindow
 {
     SkinnedWindow (int skinChoice, const char* key) : choice (skinChoice), skin (window, key) { window.setSize (300, 200); }
-    ScopedSkin choice;
+    fenkuitest::ScopedSkin choice;
     juce::Component window;
     WindowSkin skin;
 };
@@ -220,7 +213,7 @@ TEST (FenkWindowSkin, ImagesAreCopiedAtMostEvery180Ms)
 TEST (FenkWindowSkin, NoRepaintForNewFramesWhileAMouseButtonIsDown)
 {
     FENK_REQUIRE_WINDOW_MANAGER();
-    ScopedSkin skinChoice (1);
+    fenkuitest::ScopedSkin skinChoice (1);
     juce::DocumentWindow window ("skin", juce::Colours::black, 0);
     window.setSize (300, 200);
     window.setVisible (true);
