@@ -15,19 +15,32 @@ for c in matchbox-window-manager xprop; do
         echo "with-window-manager: $c is missing (scripts/setup.sh installs it)" >&2; exit 2; }
 done
 
-matchbox-window-manager -use_titlebar no >/dev/null 2>&1 &
-wm=$!
-trap 'kill "$wm" 2>/dev/null; wait "$wm" 2>/dev/null' EXIT
+log=$(mktemp "${TMPDIR:-/tmp}/fenk-wm.XXXXXX")
+wm=""
+trap '[ -n "$wm" ] && { kill "$wm" 2>/dev/null; wait "$wm" 2>/dev/null; }; rm -f "$log"' EXIT
 
-# The window manager is up once it has claimed the root window's check property.
+# The window manager is up once it has claimed the root window's check
+# property. On a loaded machine that can take a while; one that died is
+# started once more.
+wm_up() {
+    for _ in $(seq 1 300); do
+        if xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; then return 0; fi
+        kill -0 "$wm" 2>/dev/null || return 1
+        sleep 0.1
+    done
+    return 1
+}
 up=0
-for _ in $(seq 1 100); do
-    if xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; then up=1; break; fi
-    kill -0 "$wm" 2>/dev/null || break
-    sleep 0.1
+for attempt in 1 2; do
+    matchbox-window-manager -use_titlebar no >"$log" 2>&1 &
+    wm=$!
+    if wm_up; then up=1; break; fi
+    kill "$wm" 2>/dev/null; wait "$wm" 2>/dev/null; wm=""
 done
 if [ $up -ne 1 ]; then
-    echo "with-window-manager: the window manager did not start within 10 s" >&2; exit 2
+    echo "with-window-manager: the window manager did not start; its output:" >&2
+    cat "$log" >&2
+    exit 2
 fi
 
 "$@"
