@@ -163,3 +163,54 @@ TEST (FenkButtonDrawing, ColouredButtonFillsItsOwnColourNotTheArgument)
     }
     EXPECT_EQ (image.getPixelAt (20, 10).getARGB(), juce::Colours::blue.getARGB());
 }
+
+TEST (FenkKnobDrawing, DrawnValueArcFollowsPositionAndEnabledState)
+{
+    FenkLookAndFeel lnf;
+    juce::Slider slider;
+    const float span = endAngle - startAngle;
+    const juce::Colour track (0xFF2A2A2A);
+
+    // At 0 only the track shows, all the way round.
+    for (float pos : { 0.0f, 0.001f })
+    {
+        const auto image = drawKnob (lnf, slider, pos);
+        for (float t : { 0.1f, 0.5f, 0.9f })
+            EXPECT_EQ (arcPixel (image, startAngle + t * span).getARGB(), track.getARGB()) << pos << " " << t;
+    }
+
+    // Disabled, the green arc is drawn at alpha 43 (0.28, then 0.6) over the track.
+    const auto expectArc = [&] (juce::uint8 alpha, const char* when) {
+        const auto shown = arcPixel (drawKnob (lnf, slider, 0.5f), startAngle + 0.25f * span);
+        const auto expected = track.overlaidWith (juce::Colour (0xFFB4FF61).withAlpha (alpha));
+        EXPECT_NEAR (shown.getRed(), expected.getRed(), 2) << when;
+        EXPECT_NEAR (shown.getGreen(), expected.getGreen(), 2) << when;
+        EXPECT_NEAR (shown.getBlue(), expected.getBlue(), 2) << when;
+    };
+    expectArc (153, "enabled");
+    slider.setEnabled (false);
+    expectArc (43, "disabled");
+}
+
+TEST (FenkKnobDrawing, SixtyFourFramesShowFrameThirtyTwoAtHalfWay)
+{
+    FenkLookAndFeel lnf;
+    lnf.knobWellImage = blankImage (80, 80, juce::Colours::black);
+    for (int i = 0; i < 64; ++i)
+        lnf.knobFrames.push_back (blankImage (80, 80, juce::Colour ((juce::uint8) (i * 4), 0, 0)));
+    juce::Slider slider;
+    EXPECT_EQ (drawKnob (lnf, slider, 0.5f).getPixelAt (50, 50).getRed(), 32 * 4);
+    EXPECT_EQ (drawKnob (lnf, slider, 1.0f).getPixelAt (50, 50).getRed(), 63 * 4);
+    EXPECT_EQ (drawKnob (lnf, slider, 0.0f).getPixelAt (50, 50).getRed(), 0);
+}
+
+TEST (FenkKnobDrawing, WithoutArtTheKnobIsDrawnPlain)
+{
+    FenkLookAndFeel lnf;
+    juce::Slider slider;
+    // A well without frames is no art either.
+    lnf.knobWellImage = blankImage (80, 80, juce::Colours::blue);
+    const auto image = drawKnob (lnf, slider, 0.5f);
+    // The plain disc (0xFF1A1A1A) away from the pointer, below the centre.
+    EXPECT_EQ (image.getPixelAt (50, 58).getARGB(), 0xFF1A1A1Au);
+}

@@ -135,3 +135,84 @@ TEST (FenkSkinImageLookup, UnknownOrUnloadedKeysGiveNoImage)
     EXPECT_FALSE (fenkSkinImageForKey ("button").isValid());
     EXPECT_STREQ (FenkSkinImageSet::files()[15], "Fenk_WIN_FXCOMBO.png");
 }
+
+namespace
+{
+bool anyLitIn (const juce::Image& image, int fromX, int toX)
+{
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = fromX; x < std::min (toX, image.getWidth()); ++x)
+            if (image.getPixelAt (x, y).getAlpha() > 0)
+                return true;
+    return false;
+}
+} // namespace
+
+TEST (FenkFileBrowserDrawing, SkinnedRowsShowSizeAndDateFrom451Wide)
+{
+    FenkLookAndFeel lnf;
+    fenkuitest::FakeSkinHost host;
+    juce::TimeSliceThread thread ("fenk test list");
+    juce::DirectoryContentsList contents (nullptr, thread);
+    juce::FileListComponent list (contents);
+    host.addChildComponent (list);
+
+    const auto row = [&] (int width, bool folder) {
+        auto image = blankImage (width, 20);
+        juce::Graphics g (image);
+        lnf.drawFileBrowserRow (g, width, 20, juce::File(), "a.xml", nullptr, "12 KB", "1 Jan 2026 10:00", folder,
+                                false, 0, list);
+        return image;
+    };
+    // The name sits left (from x 32); size and date are right-aligned in the
+    // last 30% of the row.
+    EXPECT_TRUE (anyLitIn (row (450, false), 32, 120));
+    EXPECT_FALSE (anyLitIn (row (450, false), 300, 450));
+    EXPECT_TRUE (anyLitIn (row (451, false), 32, 120));
+    EXPECT_TRUE (anyLitIn (row (451, false), 316, 353)); // size
+    EXPECT_TRUE (anyLitIn (row (451, false), 361, 443)); // date
+    EXPECT_FALSE (anyLitIn (row (451, false), 443, 451));
+    // Folders show their name only.
+    EXPECT_FALSE (anyLitIn (row (600, true), 400, 600));
+}
+
+TEST (FenkComboDrawing, MissingOrUnknownArtDrawsThePlainStyle)
+{
+    FenkLookAndFeel lnf;
+    const auto drawBox = [&] (juce::ComboBox& box) {
+        auto image = blankImage (100, 20);
+        juce::Graphics g (image);
+        lnf.drawComboBox (g, 100, 20, false, 0, 0, 0, 0, box);
+        return image.getPixelAt (50, 10).getARGB();
+    };
+    juce::ComboBox box;
+    box.setSize (100, 20);
+    box.setLookAndFeel (&lnf);
+    const auto field = box.findColour (juce::ComboBox::backgroundColourId).getARGB();
+    ASSERT_EQ (field, 0xFF141414u);
+
+    // "fxcombo" names art, but none is loaded.
+    box.getProperties().set ("winSkin", "fxcombo");
+    EXPECT_EQ (drawBox (box), field);
+
+    // Art is loaded, but "nosuchskin" names none.
+    fenkSkinImages().keyed[15] = blankImage (40, 8, juce::Colours::blue);
+    box.getProperties().set ("winSkin", "nosuchskin");
+    EXPECT_EQ (drawBox (box), field);
+    box.getProperties().set ("winSkin", "fxcombo");
+    EXPECT_EQ (drawBox (box), juce::Colours::blue.getARGB());
+    fenkSkinImages().clear();
+
+    // A button whose art is missing gets its plain fill.
+    juce::TextButton button;
+    button.setSize (40, 20);
+    button.getProperties().set ("winSkin", "button");
+    button.setColour (juce::TextButton::buttonColourId, juce::Colours::red);
+    auto image = blankImage (40, 20);
+    {
+        juce::Graphics g (image);
+        lnf.drawButtonBackground (g, button, juce::Colours::red, false, false);
+    }
+    EXPECT_EQ (image.getPixelAt (20, 10).getARGB(), juce::Colours::red.getARGB());
+    box.setLookAndFeel (nullptr);
+}

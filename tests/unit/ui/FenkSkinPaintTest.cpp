@@ -122,10 +122,9 @@ TEST (FenkSkinPaint, StarPointsUpAndDotsCarryTheirTag)
 
 TEST (FenkBorderColours, TableRingAndLookup)
 {
-    EXPECT_EQ (fenkBorderColour (0).getARGB(), 0xFFFF905Fu);
-    EXPECT_EQ (fenkBorderColour (2).getARGB(), 0xFF2AD7FFu);
-    EXPECT_EQ (fenkBorderColour (4).getARGB(), 0xFFFF69D1u);
-    EXPECT_EQ (fenkBorderColour (5).getARGB(), 0xFFFF5C82u);
+    const juce::uint32 shown[] = { 0xFFFF905F, 0xFFFFD23A, 0xFF2AD7FF, 0xFF4F9BFF, 0xFFFF69D1, 0xFFFF5C82 };
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ (fenkBorderColour (i).getARGB(), shown[i]) << i;
     EXPECT_EQ (fenkBorderColour (6).getARGB(), 0u);
     EXPECT_EQ (fenkBorderColour (-1).getARGB(), 0u);
 
