@@ -2,7 +2,9 @@
 // mean cost of one frame over 100 frames (the render thread's work, 20 times
 // a second while the skin is shown), and the message thread's copy of a
 // frame into the two images.
-//   fenk_bench_carapace
+//   fenk_bench_carapace [frame.png]
+// With a file name it also saves the last frame, drawn as a 450 x 1280 window
+// would show it, for a look.
 #include "ui/carapace/FenkCarapaceField.h"
 
 #include <chrono>
@@ -16,7 +18,7 @@ double msSince (std::chrono::steady_clock::time_point start)
 }
 } // namespace
 
-int main()
+int main (int argc, char** argv)
 {
     juce::ScopedJuceInitialiser_GUI juce;
     std::printf ("processor        %s\n", juce::SystemStats::getCpuModel().toRawUTF8());
@@ -43,6 +45,20 @@ int main()
         fenkcarapace::copyPixelsToImage (slot.largePixels, large);
         fenkcarapace::copyPixelsToImage (slot.smallPixels, small);
     }
-    std::printf ("image copy       %8.4f ms mean per pulled frame (message thread)\n", msSince (start) / frames);
+    const double copyMs = msSince (start) / frames;
+    if (argc > 1)
+    {
+        juce::Image shown (juce::Image::ARGB, 450, 1280, true);
+        {
+            juce::Graphics g (shown);
+            g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
+            g.drawImage (large, shown.getBounds().toFloat(), juce::RectanglePlacement::stretchToFit);
+        }
+        juce::File out (juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]));
+        out.deleteFile();
+        juce::FileOutputStream stream (out);
+        juce::PNGImageFormat().writeImageToStream (shown, stream);
+    }
+    std::printf ("image copy       %8.4f ms mean per pulled frame (message thread)\n", copyMs);
     return 0;
 }

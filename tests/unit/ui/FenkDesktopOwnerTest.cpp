@@ -82,7 +82,7 @@ TEST (FenkDesktopOwner, AHiddenOwnerWindowHidesTheFloatingWindow)
     TestWindow editor ("editor"), floating ("floating");
     editor.show();
     floating.show();
-    EXPECT_TRUE (isOwnerTopLevelShown (editor));
+    EXPECT_TRUE (pumpUntil ([&] { return isOwnerTopLevelShown (editor); }));
 
     attachToOwner (floating, &editor);
     FloatingPanel panel (floating);
@@ -116,4 +116,20 @@ TEST (FenkDesktopOwner, WindowsThatVanishedAreAnsweredNotFatal)
     EXPECT_FALSE (x11::setTransientFor (gone, 1));
     EXPECT_FALSE (x11::stateOf (gone).exists);
     EXPECT_EQ (x11::topLevelOf (0), 0u);
+}
+
+
+TEST (FenkDesktopOwner, AMinimisedOwnerWindowCountsAsHidden)
+{
+    FENK_REQUIRE_WINDOW_MANAGER();
+    TestWindow editor ("editor");
+    editor.show();
+    ASSERT_TRUE (pumpUntil ([&] { return isOwnerTopLevelShown (editor); }));
+    const auto top = x11::topLevelOf (x11::nativeWindowOf (editor));
+    ASSERT_NE (top, 0u);
+    fenkuitest::setWmState (top, true);
+    EXPECT_TRUE (x11::stateOf (top).iconic);
+    EXPECT_FALSE (isOwnerTopLevelShown (editor));
+    fenkuitest::setWmState (top, false);
+    EXPECT_TRUE (isOwnerTopLevelShown (editor));
 }

@@ -30,6 +30,11 @@ inline bool pumpUntil (const std::function<bool()>& done, int timeoutMs = 3000)
     return true;
 }
 
+// Writes WM_STATE (IconicState or NormalState) on a window, as a window
+// manager does when it minimises or restores it: the test session's window
+// manager does not minimise.
+void setWmState (fenkdesktop::x11::WindowId window, bool iconic);
+
 inline void pumpFor (int ms)
 {
     pumpUntil ([] { return false; }, ms);
