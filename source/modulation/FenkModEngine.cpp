@@ -24,6 +24,12 @@ bool isContextBipolar (int context) noexcept
     return context >= 0 && context <= 23 && ((0x40D226u >> context) & 1u) != 0;
 }
 
+bool modSourceHasRate (int sourceType) noexcept
+{
+    return sourceType == sourceLfo || sourceType == sourceStep || sourceType == sourcePachinko
+        || sourceType == sourceMseg;
+}
+
 juce::String writePachinkoText (const PachinkoSettings& settings)
 {
     return juce::String (settings.length) + ":" + (settings.perVoice ? "1" : "0");

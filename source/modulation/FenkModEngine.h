@@ -41,6 +41,8 @@ const char* sourceTypeLabel (int sourceType) noexcept;
 // naturally bipolar. Indices outside 0..23 are neither.
 bool isContextPerVoice (int context) noexcept;
 bool isContextBipolar (int context) noexcept;
+// The sources with a clock and so a RATE: LFO, STEP, PACHINKO and MSEG.
+bool modSourceHasRate (int sourceType) noexcept;
 
 // PACHINKO loop length and voicing, saved as "length:voicing" ("8:0").
 struct PachinkoSettings

@@ -47,6 +47,15 @@ FenkAudioProcessor::FenkAudioProcessor()
     stateHooks.writePlayStateTree = [this] (juce::ValueTree& tree) { writePlayStateTree (tree, nullptr); };
     stateHooks.readPlayState = [this] (bool) { readPlayState (true); };
     noteHooks.setPlayEngine (&playEngine);
+    // The PLAY SLOT target grids list the slots that hold a pattern, with
+    // the names users gave them (message thread, like the bank's records).
+    playSlotUsage = [this] (int slot, juce::String& customName)
+    {
+        const auto& record = playSlotBank.slot (slot);
+        const auto defaultName = "SLOT " + juce::String (PlaySlotBank::clampSlot (slot) + 1);
+        customName = record.name == defaultName ? juce::String() : record.name;
+        return record.used;
+    };
     stateHooks.writeListenInputTree = [this] (juce::ValueTree& tree) { writeListenInputTree (tree); };
     stateHooks.loadListenInputFromState = [this] { loadListenInputFromState(); };
     // The wavetable file reader of the literal table and the previews.

@@ -609,6 +609,10 @@ public:
     float wavetableShownPosition() const noexcept { return voiceRender.shownPosition(); }
     float wavetableAxisPosition (int axis) const noexcept { return voiceRender.axisPosition (axis); }
     int wavetableVoicePositions (float* out) const noexcept { return voiceRender.displayPositions (out); }
+    // The 64 cycles (4096 floats each, two periods) the table generator made
+    // for the sound being heard of a set with axes, or null before the first
+    // such build. Stays readable for longer than a display refresh.
+    const float* liveTable() const noexcept { return tableGenerator.publishedPadPreview(); }
     // X/Y pad positions of MOD slots 0..11 (slot clamped); setting one clamps
     // x and y to 0..1 and asks for new tables. Message thread for the setter.
     float getXyPadX (int slot) const noexcept;
@@ -747,6 +751,9 @@ public:
     juce::int32 playSyncMultStep = -1;   // hysteresis of the SYNC MULT pick
     bool playMuteSwitch = true;          // hysteresis of PLAY MUTE
     juce::int32 playLiveSeed = 0;        // the live pattern's seed of the last block (0: none yet)
+    // The MIDI note PLAY SOURCE INPUT takes as its source note, -1 none.
+    // Written by the audio thread (the side-chain pitch), read by the editor.
+    std::atomic<juce::int32> playInputNote { -1 };
 
     // The output onset meter of the editor's animated skin (the editor enables it).
     FenkOnsetMeter onsetMeter;
@@ -772,6 +779,12 @@ public:
     // Each target's current summed modulation (written by the block
     // modulation, read by displays and the pad accessors; zero until then).
     std::array<std::atomic<float>, 569> liveOffset {};
+    // The latest output of each MOD slot, 0 while the slot is off: one
+    // relaxed store per slot after each block's slot evaluation (audio
+    // thread). Displays read it plainly and clamp; liveModOutputOf does both
+    // (slot clamped to 0..11, 0 without a processor).
+    std::array<std::atomic<float>, 12> liveModOutputs {};
+    static float liveModOutputOf (const FenkAudioProcessor* processor, int slot) noexcept;
     FenkRouteRemaps routeRemaps;
     FenkModShapes modShapes;
 
@@ -1054,6 +1067,12 @@ public:
     // Whether an active slot gives one value per voice: by its source, and
     // for LFO, STEP, X/Y PAD and the rest by a per-voice INPUT B context.
     bool isModSlotPerVoice (int slot) const noexcept;
+    // CARRY (the fade of a per-voice value into the next note) applies: the
+    // slot is active and gives one value per voice. False for MACRO.
+    bool isCarryApplicable (int slot) const noexcept;
+    // RETRIG is fixed for an MSEG slot that runs globally, not in LOOP mode,
+    // with a TRIGGER other than the default (the trigger decides the restarts).
+    bool isMsegRetrigLocked (int slot) const noexcept;
     // One synced cycle of slot N (1..12, clamped) in quarter notes: 0 with
     // SYNC off, else 4 x max(num, 1) / max(den, 1).
     double modSlotSyncBeats (int slotNumber) const noexcept;

@@ -84,6 +84,30 @@ bool FenkAudioProcessor::isModSlotPerVoice (int slot) const noexcept
     }
 }
 
+float FenkAudioProcessor::liveModOutputOf (const FenkAudioProcessor* processor, int slot) noexcept
+{
+    if (processor == nullptr)
+        return 0.0f;
+    const float v = processor->liveModOutputs[clampedSlot (slot)].load (std::memory_order_relaxed);
+    return std::isfinite (v) ? juce::jlimit (-1.0f, 1.0f, v) : 0.0f;
+}
+
+bool FenkAudioProcessor::isCarryApplicable (int slot) const noexcept
+{
+    // CARRY fades what a voice carried into the next note: it means something
+    // exactly where the slot's value is per voice (ENV; per-note contexts;
+    // FOLLOW on VOICE; per-voice PACHINKO and MSEG; PLAY in NOTE domain; the
+    // clocked sources and X/Y PAD through a per-note INPUT B context).
+    const auto& s = modEngine.slots[clampedSlot (slot)];
+    return s.sourceType != talven::sourceMacro && isModSlotPerVoice (slot);
+}
+
+bool FenkAudioProcessor::isMsegRetrigLocked (int slot) const noexcept
+{
+    const auto& s = modEngine.slots[clampedSlot (slot)];
+    return s.sourceType == talven::sourceMseg && s.perVoice != 1 && s.envMode != 2 && s.msegTrigger != 0;
+}
+
 double FenkAudioProcessor::modSlotSyncBeats (int slotNumber) const noexcept
 {
     if (paramValue (parameters, slotParamId (slotNumber, "_syncon")) < 0.5f)

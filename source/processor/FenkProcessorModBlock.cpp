@@ -32,6 +32,8 @@ void FenkAudioProcessor::runModBlock (int n, double sr, double bpm) noexcept
     in.playOutputs = playEngine.getLaneOutputs();
     in.voicesRunEnvelopes = true; // updateVoiceModulation hands every ENV slot to the voices
     modBlock.evaluate (modEngine, in);
+    for (size_t s = 0; s < liveModOutputs.size(); ++s)
+        liveModOutputs[s].store (modEngine.active[s] ? modBlock.lastOutput[s] : 0.0f, std::memory_order_relaxed);
     // The slots whose routes the voice render sums per sample run their
     // clocks sample by sample (runSampleModulation); advance moves the others.
     modBlock.setSampleClocked (modEngine, FenkSampleModulation::clockedSlots (

@@ -13,3 +13,13 @@ bool isModTargetDormant (const FenkAudioProcessor& processor, int targetIndex);
 // dormant now and live for that value (FILTER 2 targets count 0 while
 // FILTER 2 is off). The editor marks such choice values with "*".
 int countDormantRoutesForChoice (const FenkAudioProcessor& processor, const juce::String& choiceParamId, int value);
+
+// How many active routes (|depth| > 1e-6 from an active slot; FILTER 2
+// targets only while FILTER 2 is on) reach targets that the choice parameter
+// keeps for value alone: with "filttype" and 9, the routes onto the knobs
+// that work only in RESO. The caller asks while the choice has another value.
+int countRoutesDisabledByChoice (const FenkAudioProcessor& processor, const juce::String& choiceParamId, int value);
+
+// The modulation target of a MOD slot's sync division ("lfo" N "_syncmult"),
+// 514 + slot (slot clamped to 0..11).
+int modSyncTarget (int slot) noexcept;

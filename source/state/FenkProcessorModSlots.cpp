@@ -428,7 +428,12 @@ bool isModTargetDormant (const FenkAudioProcessor& processor, int targetIndex)
     return isChoiceGatedTargetDormant (*row, roundedChoice (choice->load()), rezSnap);
 }
 
-int countDormantRoutesForChoice (const FenkAudioProcessor& processor, const juce::String& choiceParamId, int value)
+namespace
+{
+// Active routes onto the targets the choice keeps for value (those dormant
+// now only, when asked); targets that cannot sound (FILTER 2 off) count none.
+int countRoutesOfChoiceValue (const FenkAudioProcessor& processor, const juce::String& choiceParamId, int value,
+                              bool dormantNowOnly)
 {
     const int c = juce::jlimit (0, 31, value);
     int rowCount = 0;
@@ -441,11 +446,27 @@ int countDormantRoutesForChoice (const FenkAudioProcessor& processor, const juce
         if ((rows[r].liveMask() & (1u << (uint32_t) c)) == 0 || choiceParamId != rows[r].choiceParamId)
             continue;
         const int t = choiceGatedTargetIndex (r);
-        if (t < 0 || ! isModTargetDormant (processor, t) || ! processor.isModTargetAvailable (t))
+        if (t < 0 || (dormantNowOnly && ! isModTargetDormant (processor, t)) || ! processor.isModTargetAvailable (t))
             continue;
         for (int s = 0; s < engine.numSlots; ++s)
             if (engine.active[(size_t) s] && std::abs (engine.depth[(size_t) s][(size_t) t]) > 1.0e-6f)
                 ++count;
     }
     return count;
+}
+} // namespace
+
+int countDormantRoutesForChoice (const FenkAudioProcessor& processor, const juce::String& choiceParamId, int value)
+{
+    return countRoutesOfChoiceValue (processor, choiceParamId, value, true);
+}
+
+int countRoutesDisabledByChoice (const FenkAudioProcessor& processor, const juce::String& choiceParamId, int value)
+{
+    return countRoutesOfChoiceValue (processor, choiceParamId, value, false);
+}
+
+int modSyncTarget (int slot) noexcept
+{
+    return 514 + juce::jlimit (0, 11, slot);
 }

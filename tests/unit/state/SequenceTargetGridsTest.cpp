@@ -153,6 +153,22 @@ TEST_F (GridFixture, PlaySlotsComeFromThePlaySequencer)
     EXPECT_EQ (g.formatValue (1.0f), g.rows[2].label);
 }
 
+TEST_F (GridFixture, ThePlaySlotGridListsTheSlotsThatHoldAPattern)
+{
+    EXPECT_EQ (find (p.sequenceTargetGrids (0, 7), "play_slot")->valueCount, 0);   // no slot used yet
+    p.capturePlaySlot (3, nullptr);
+    p.capturePlaySlot (7, nullptr);
+    p.renamePlaySlot (7, "LEAD", nullptr);
+    const auto grids = p.sequenceTargetGrids (0, 7);
+    const auto& g = *find (grids, "play_slot");
+    EXPECT_EQ (g.valueCount, 2);
+    ASSERT_EQ (g.rows.size(), 2u);
+    EXPECT_EQ (g.rows[0].id, 3);
+    EXPECT_EQ (g.rows[0].detail, "");   // the default "SLOT 4" is no user name
+    EXPECT_EQ (g.rows[1].id, 7);
+    EXPECT_EQ (g.rows[1].detail, "LEAD");
+}
+
 TEST_F (GridFixture, EmptyListsAndZeroSlotDepth)
 {
     EXPECT_TRUE (p.sequenceTargetGrids (12, 7).empty());
