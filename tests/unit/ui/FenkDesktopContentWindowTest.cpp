@@ -8,6 +8,7 @@
 #include "ui/desktop/FenkDesktopContentWindow.h"
 #include "ui/desktop/FenkDesktopOwner.h"
 #include "ui/foundation/FenkBorderColour.h"
+#include "ui/foundation/FenkKnobs.h"
 #include "ui/foundation/FenkPalette.h"
 #include "ui/foundation/FenkUiRegistries.h"
 
@@ -329,5 +330,29 @@ TEST_F (FenkToolWindow, ListenPanelKeepsItsShapeAndStoresItsZoom)
     EXPECT_DOUBLE_EQ (settings().getDouble ("listenPanelZoom", 0.0), 1.5);
     EXPECT_EQ (window.getConstrainer().getMinimumWidth(), 276);
     EXPECT_EQ (window.getConstrainer().getMinimumHeight(), 363);
+    window.closeWindow();
+}
+
+TEST_F (FenkToolWindow, CtrlWheelOverAWindowKnobZoomsTheWindowShiftWheelTurnsIt)
+{
+    StandardWindow window ("drawEditor", 760, 476, 640, 420);
+    FenkWindowKnob knob;
+    knob.setSliderStyle (juce::Slider::RotaryVerticalDrag);
+    knob.setRange (0.0, 100.0, 1.0);
+    knob.setValue (50.0, juce::dontSendNotification);
+    knob.setBounds (20, 20, 40, 40);
+    window.content.addAndMakeVisible (knob);
+    window.openNear (processor, editor, nullptr);
+
+    knob.mouseWheelMove (wheelEvent (knob, juce::ModifierKeys (juce::ModifierKeys::ctrlModifier)), wheel (0.0f, 0.5f));
+    EXPECT_NEAR (window.getZoom(), 1.1, 1e-9);
+    EXPECT_DOUBLE_EQ (knob.getValue(), 50.0);
+    knob.mouseWheelMove (wheelEvent (knob, juce::ModifierKeys (juce::ModifierKeys::altModifier)), wheel (0.0f, -0.5f));
+    EXPECT_NEAR (window.getZoom(), 1.0, 1e-9);
+
+    knob.mouseWheelMove (wheelEvent (knob, juce::ModifierKeys (juce::ModifierKeys::shiftModifier)), wheel (0.0f, 0.5f));
+    EXPECT_NE (knob.getValue(), 50.0);
+    EXPECT_NEAR (window.getZoom(), 1.0, 1e-9);
+    window.content.removeChildComponent (&knob);
     window.closeWindow();
 }

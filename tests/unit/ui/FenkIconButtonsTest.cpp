@@ -127,23 +127,30 @@ TEST (FenkSyncCaption, PartsFollowTheLeftTextAndTheLayout)
 
 TEST (FenkLabelEditor, GrowsAboutItsCentreAndRestores)
 {
-    juce::Component parent;
-    juce::Label label;
-    parent.addAndMakeVisible (label);
-    label.setBounds (10, 20, 100, 12);
-    label.setEditable (true);
-    label.showEditor();
-    ASSERT_NE (label.getCurrentTextEditor(), nullptr);
-    label.getCurrentTextEditor()->setFont (juce::Font (14.2f));
+    for (int height : { 12, 20 })
+    {
+        juce::Component parent;
+        juce::Label label;
+        parent.addAndMakeVisible (label);
+        label.setBounds (10, 20, 100, height);
+        label.setEditable (true);
+        label.showEditor();
+        ASSERT_NE (label.getCurrentTextEditor(), nullptr);
+        label.getCurrentTextEditor()->setFont (juce::Font (14.2f));
 
-    fenkGrowLabelEditor (label);
-    const int needed = 8 + std::max (label.getCurrentTextEditor()->getTextHeight(), 15);
-    EXPECT_EQ (label.getHeight(), needed);
-    EXPECT_EQ (label.getY(), 20 + 6 - needed / 2);
-    fenkGrowLabelEditor (label);
-    fenkRestoreLabelBounds (label);
-    EXPECT_EQ (label.getBounds(), juce::Rectangle<int> (10, 20, 100, 12));
-    EXPECT_FALSE (label.getProperties().contains ("fenkEditOrigBounds"));
-    fenkRestoreLabelBounds (label);
-    EXPECT_EQ (label.getBounds(), juce::Rectangle<int> (10, 20, 100, 12));
+        fenkGrowLabelEditor (label);
+        // With an 18 px text area a 20 px label needs 26 and moves up by 3.
+        const int needed = 8 + std::max (label.getCurrentTextEditor()->getTextHeight(), 15);
+        EXPECT_EQ (label.getHeight(), std::max (height, needed)) << "text area " << label.getCurrentTextEditor()->getTextHeight();
+        if (needed > height)
+        {
+            EXPECT_EQ (label.getY(), 20 + height / 2 - needed / 2);
+        }
+        fenkGrowLabelEditor (label);
+        fenkRestoreLabelBounds (label);
+        EXPECT_EQ (label.getBounds(), juce::Rectangle<int> (10, 20, 100, height));
+        EXPECT_FALSE (label.getProperties().contains ("fenkEditOrigBounds"));
+        fenkRestoreLabelBounds (label);
+        EXPECT_EQ (label.getBounds(), juce::Rectangle<int> (10, 20, 100, height));
+    }
 }

@@ -95,6 +95,10 @@ TYPED_TEST (FenkKnobRightClick, ConsumedRightClickBlocksDragsAndDoubleClicks)
     host.setEnabled (false);
     knob.mouseDoubleClick (makeEvent (knob, leftButton, 2));
     EXPECT_DOUBLE_EQ (knob.getValue(), 0.5);
+    knob.mouseDown (makeEvent (knob, leftButton));
+    knob.mouseDrag (makeEvent (knob, leftButton, 1, { 10, -200 }, true));
+    knob.mouseUp (makeEvent (knob, leftButton));
+    EXPECT_DOUBLE_EQ (knob.getValue(), 0.5);
 }
 
 TYPED_TEST (FenkKnobRightClick, WithoutParameterTheSliderGetsThePress)

@@ -156,3 +156,121 @@ TEST (FenkPickCombo, ReplyAfterTheComboIsGoneDoesNothing)
     FenkPickCombo::applyPopupResult (juce::Component::SafePointer<juce::Component> (&plain), 1);
     EXPECT_EQ (plain.getSelectedId(), 0);
 }
+
+namespace
+{
+juce::MouseEvent tempoEvent (juce::Component& c, int clicks, juce::ModifierKeys mods = {})
+{
+    static juce::int64 millis = 5000;
+    millis += 40;
+    const juce::Time when (millis);
+    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), { 10.0f, 8.0f }, mods, 0.0f, 0.0f, 0.0f,
+                             0.0f, 0.0f, &c, &c, when, { 10.0f, 8.0f }, when, clicks, false);
+}
+
+juce::MouseWheelDetails notch (float dy)
+{
+    juce::MouseWheelDetails w {};
+    w.deltaY = dy;
+    return w;
+}
+
+// A pick combo with items "1".."n" (IDs 1..n), the first selected.
+struct NumberedCombo : FenkPickCombo
+{
+    explicit NumberedCombo (int n)
+    {
+        for (int i = 1; i <= n; ++i)
+            addItem (juce::String (i), i);
+        setSelectedId (1, juce::dontSendNotification);
+        setBounds (0, 0, 100, 20);
+    }
+};
+
+void pumpMs (int ms)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) ms;
+    while (juce::Time::getMillisecondCounter() < end)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+}
+} // namespace
+
+TEST (FenkBpmField, WheelAndDoubleClickThroughTheMouse)
+{
+    FenkBpmField field;
+    field.setBounds (0, 0, 60, 20);
+    field.setBpm (119.96);
+    field.mouseWheelMove (tempoEvent (field, 0), notch (0.5f));
+    EXPECT_DOUBLE_EQ (field.bpm, 121.0);
+    EXPECT_EQ (FenkBpmField::formatBpm (field.bpm), "121");
+
+    field.setBpm (20.0);
+    field.mouseWheelMove (tempoEvent (field, 0, juce::ModifierKeys (juce::ModifierKeys::shiftModifier)), notch (-0.5f));
+    EXPECT_DOUBLE_EQ (field.bpm, 20.0);
+
+    // A double click resets to 120; the first click's pending edit never opens.
+    field.mouseDown (tempoEvent (field, 1));
+    field.mouseUp (tempoEvent (field, 1));
+    EXPECT_TRUE (field.pendingEdit);
+    field.mouseDown (tempoEvent (field, 2));
+    field.mouseUp (tempoEvent (field, 2));
+    EXPECT_DOUBLE_EQ (field.bpm, 120.0);
+    EXPECT_FALSE (field.pendingEdit);
+    pumpMs (500);
+    EXPECT_FALSE (field.editor.isVisible());
+}
+
+TEST (FenkTapButton, AnInactiveButtonIgnoresTaps)
+{
+    FenkTapButton tap;
+    tap.setBounds (0, 0, 40, 20);
+    int taps = 0;
+    tap.onTap = [&taps] { ++taps; };
+    tap.active = false;
+    tap.mouseDown (tempoEvent (tap, 1));
+    EXPECT_EQ (taps, 0);
+    EXPECT_FLOAT_EQ (tap.flashLevel, 0.0f);
+    tap.active = true;
+    tap.mouseDown (tempoEvent (tap, 1));
+    EXPECT_EQ (taps, 1);
+    EXPECT_FLOAT_EQ (tap.flashLevel, 1.0f);
+}
+
+TEST (FenkPickCombo, AnOwnerSyncingEvery30MsWaitsFor250MsAfterTheWheel)
+{
+    NumberedCombo combo (4);
+    combo.mouseWheelMove (tempoEvent (combo, 0), notch (-0.5f));
+    const auto wheelMs = juce::Time::getMillisecondCounter();
+    bool synced = false;
+    while (! synced && juce::Time::getMillisecondCounter() - wheelMs < 2000)
+    {
+        synced = combo.syncSelectedIndex (3);
+        if (! synced)
+            juce::Thread::sleep (30);
+    }
+    ASSERT_TRUE (synced);
+    EXPECT_GE (juce::Time::getMillisecondCounter() - wheelMs, 250u);
+    EXPECT_EQ (combo.getSelectedId(), 4);
+}
+
+TEST (FenkPickCombo, CursorKeysMoveTheSelectionAndReturnOpensThePopup)
+{
+    NumberedCombo combo (3);
+    EXPECT_TRUE (combo.keyPressed (juce::KeyPress (juce::KeyPress::downKey)));
+    EXPECT_EQ (combo.getSelectedId(), 2);
+    EXPECT_TRUE (combo.keyPressed (juce::KeyPress (juce::KeyPress::upKey)));
+    EXPECT_EQ (combo.getSelectedId(), 1);
+    // With a modifier the key is not the combo's.
+    EXPECT_FALSE (combo.keyPressed (juce::KeyPress (juce::KeyPress::downKey, juce::ModifierKeys::shiftModifier, 0)));
+    EXPECT_EQ (combo.getSelectedId(), 1);
+
+    // Return asks for the popup (shown asynchronously); the combo is not on
+    // screen, so the request is checked through the popup hook.
+    int extended = 0;
+    combo.onExtendMenu = [&extended] (juce::PopupMenu&) { ++extended; };
+    EXPECT_TRUE (combo.keyPressed (juce::KeyPress (juce::KeyPress::returnKey)));
+    pumpMs (100);
+    EXPECT_EQ (extended, 1);
+    juce::PopupMenu::dismissAllActiveMenus();
+    pumpMs (50);
+}
