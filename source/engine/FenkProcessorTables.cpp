@@ -4,6 +4,7 @@
 #include "engine/FenkTimbreFitter.h"
 #include "processor/FenkAudioProcessor.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -114,6 +115,55 @@ private:
 FenkTableParams FenkAudioProcessor::makeTableParams() const
 {
     return fenktable::makeTableParams (ProcessorTableSource (*this));
+}
+
+bool FenkAudioProcessor::literalTableInUse() const noexcept
+{
+    if (! wavetable.literalTableActive.load (std::memory_order_relaxed))
+        return false;
+    auto shape = [this] (int k, int pending) noexcept
+    {
+        if (pending != -1)
+            return pending;
+        const float v = engineShapeRaw[k] != nullptr ? engineShapeRaw[k]->load (std::memory_order_relaxed) : 0.0f;
+        return std::isfinite (v) ? (int) v : 0;
+    };
+    // The blocks in force, as the table parameters take them: A plays
+    // ENGINE A at both ends, B ENGINE B, MIX morphs from A to B.
+    const bool a = shape (0, -1) == fenktable::shapeWave
+                || shape (1, wavetable.pendingShape2A.load (std::memory_order_relaxed)) == fenktable::shapeWave;
+    const bool b = shape (2, -1) == fenktable::shapeWave
+                || shape (3, wavetable.pendingShape2B.load (std::memory_order_relaxed)) == fenktable::shapeWave;
+    const float m = engineModeRaw != nullptr ? engineModeRaw->load (std::memory_order_relaxed) : 1.0f;
+    const int mode = std::isfinite (m) ? juce::jlimit (0, 2, (int) m) : 1;
+    return mode == 0 ? a : (mode == 2 ? b : a || b);
+}
+
+void FenkAudioProcessor::updateAxisModulation (bool snap) noexcept
+{
+    auto& s = renderSettings;
+    constexpr int n = FenkRenderSettings::numAxisTargets;
+    std::copy (s.axisTo, s.axisTo + n, s.axisFrom);
+    for (int k = 0; k < n; ++k)
+    {
+        const int t = fenktable::firstAxisTarget + k;
+        const auto& r = modTargetRanges.at (t);
+        // Offsets are in the parameter's units on a linear range, normalised
+        // on a skewed one; the axes run over the normalised range.
+        const float width = r.hasParameter && ! r.normalisedOffsets ? r.range.end - r.range.start : 1.0f;
+        const float o = (blockModulator.offsets[(size_t) t] + blockModulator.padOffsets[(size_t) t]) / width;
+        s.axisTo[k] = std::isfinite (o) && width > 0.0f ? o : 0.0f;
+    }
+    if (snap)
+        std::copy (s.axisTo, s.axisTo + n, s.axisFrom);
+    s.axisBlockLength = std::max (1, blockLength);
+    auto offsetOf = [&s] (int t) noexcept
+    {
+        return t >= fenktable::firstAxisTarget && t < fenktable::firstAxisTarget + n ? s.axisTo[t - fenktable::firstAxisTarget]
+                                                                                   : 0.0f;
+    };
+    wavetable.primaryAxisOffset.store (offsetOf (blockModulator.providerA), std::memory_order_relaxed);
+    wavetable.secondaryAxisOffset.store (offsetOf (blockModulator.providerB), std::memory_order_relaxed);
 }
 
 FenkEngineShape FenkAudioProcessor::readEngineShapeParams (const juce::AudioProcessorValueTreeState& state,

@@ -61,13 +61,36 @@ struct VoiceModSums
     float at (int target, int i) const noexcept { return routed[target] ? values[target][i] : 0.0f; }
 };
 
-// The axis parameter's value for the set (its centre plus the global
-// modulation of the axis target), 0..1.
-float axisValue (const FenkTableSet& set, int axis) noexcept
+// A set's axis parameters as the voices read them this block: the set's
+// centre plus the global modulation of the axis target, which moves from the
+// last block's offset to this block's across the block; 0..1.
+struct AxisRead
 {
-    const float centre = axis == 0 ? set.axis1Center : set.axis2Center;
-    return std::clamp (std::isfinite (centre) ? centre : 0.0f, 0.0f, 1.0f);
-}
+    bool on = false; // the set's frames or banks follow an axis
+    float centre[2] {}, from[2] {}, to[2] {};
+
+    void bind (const FenkTableSet* set, const FenkRenderSettings& s) noexcept
+    {
+        on = set != nullptr && set->kind != 0;
+        if (! on)
+            return;
+        const int params[2] = { set->axis1Param, set->axis2Param }, engines[2] = { set->axis1Engine, set->axis2Engine };
+        const float centres[2] = { set->axis1Center, set->axis2Center };
+        for (int a = 0; a < 2; ++a)
+        {
+            centre[a] = std::isfinite (centres[a]) ? centres[a] : 0.0f;
+            const int k = 2 * params[a] + engines[a];
+            const bool known = params[a] >= 0 && engines[a] >= 0 && engines[a] <= 1 && k < FenkRenderSettings::numAxisTargets;
+            from[a] = known ? s.axisFrom[k] : 0.0f;
+            to[a] = known ? s.axisTo[k] : 0.0f;
+        }
+    }
+    // At block fraction f (0..1).
+    float at (int axis, float f) const noexcept
+    {
+        return std::clamp (centre[axis] + from[axis] + (to[axis] - from[axis]) * f, 0.0f, 1.0f);
+    }
+};
 
 // Engine mode A uses the first of a pair of A/B values for both, B the second.
 inline void engineModeRule (int mode, float& a, float& b) noexcept
@@ -233,6 +256,10 @@ struct FenkVoiceRender::Stretch
     float semitones[maxLength];
     float crossfade[maxLength], typeFade[maxLength];
     float pos[maxLength];               // the morph position (before spread)
+    // The axis parameters of the current (0) and previous (1) set at each
+    // sample, for sets with axes (AxisRead::on).
+    AxisRead axes[2];
+    float axisValues[2][2][maxLength];
     float spread[maxLength];            // posspread
     int callOffset = 0;                 // the stretch's first sample, counted from the call's start
     float panA[maxLength], panB[maxLength]; // while per-sample panning runs
@@ -417,6 +444,8 @@ void FenkVoiceRender::prepareStretch (Stretch& g, FenkTableGenerator& generator,
         {
             g.hasCurrent = current != nullptr && ! current->banks.empty();
             g.hasPrevious = crossfade < 1.0f && previous != nullptr && ! previous->banks.empty();
+            g.axes[0].bind (g.hasCurrent ? current : nullptr, s);
+            g.axes[1].bind (g.hasPrevious ? previous : nullptr, s);
         }
 
         // Global values of this sample.
@@ -490,11 +519,26 @@ void FenkVoiceRender::prepareStretch (Stretch& g, FenkTableGenerator& generator,
         }
 
         // The sets hold through the stretch: a sample whose read positions
-        // are the previous sample's (to the bit) takes its selections.
-        const bool samePositions = i > 0 && g.stereo[i - 1] == stereoRead && std::memcmp (&posL, &lastPosL, sizeof (float)) == 0
-                                && std::memcmp (&posR, &lastPosR, sizeof (float)) == 0;
+        // (and axis values) are the previous sample's, to the bit, takes its
+        // selections.
+        bool samePositions = i > 0 && g.stereo[i - 1] == stereoRead && std::memcmp (&posL, &lastPosL, sizeof (float)) == 0
+                          && std::memcmp (&posR, &lastPosR, sizeof (float)) == 0;
         lastPosL = posL;
         lastPosR = posR;
+        if (g.axes[0].on || g.axes[1].on)
+        {
+            const float f = (float) (blockIndex + i + 1) / (float) std::max (1, s.axisBlockLength);
+            for (int k = 0; k < 2; ++k)
+            {
+                if (! g.axes[k].on)
+                    continue;
+                for (int a = 0; a < 2; ++a)
+                {
+                    g.axisValues[k][a][i] = g.axes[k].at (a, f);
+                    samePositions = samePositions && g.axisValues[k][a][i] == g.axisValues[k][a][i - 1];
+                }
+            }
+        }
         if (g.hasCurrent && samePositions)
         {
             g.selL[i] = g.selL[i - 1];
@@ -502,7 +546,7 @@ void FenkVoiceRender::prepareStretch (Stretch& g, FenkTableGenerator& generator,
         }
         else if (g.hasCurrent)
         {
-            const float a1 = axisValue (*current, 0), a2 = axisValue (*current, 1);
+            const float a1 = g.axes[0].on ? g.axisValues[0][0][i] : 0.0f, a2 = g.axes[0].on ? g.axisValues[0][1][i] : 0.0f;
             g.selL[i] = fenkwave::selectFrames (*current, posL, a1, a2);
             g.selR[i] = stereoRead ? fenkwave::selectFrames (*current, posR, a1, a2) : g.selL[i];
         }
@@ -513,7 +557,7 @@ void FenkVoiceRender::prepareStretch (Stretch& g, FenkTableGenerator& generator,
         }
         else if (g.hasPrevious)
         {
-            const float a1 = axisValue (*previous, 0), a2 = axisValue (*previous, 1);
+            const float a1 = g.axes[1].on ? g.axisValues[1][0][i] : 0.0f, a2 = g.axes[1].on ? g.axisValues[1][1][i] : 0.0f;
             g.prevL[i] = fenkwave::selectFrames (*previous, posL, a1, a2);
             g.prevR[i] = stereoRead ? fenkwave::selectFrames (*previous, posR, a1, a2) : g.prevL[i];
         }
@@ -559,8 +603,9 @@ void FenkVoiceRender::prepareStretch (Stretch& g, FenkTableGenerator& generator,
     if (g.length > 0)
     {
         float a1 = axisShown[0].load (std::memory_order_relaxed), a2 = axisShown[1].load (std::memory_order_relaxed);
-        const bool axes = current != nullptr
-                       && fenkdisplay::axisDisplayPositions (*current, axisValue (*current, 0), axisValue (*current, 1), a1, a2);
+        const int last = g.length - 1;
+        const bool axes = g.hasCurrent && g.axes[0].on
+                       && fenkdisplay::axisDisplayPositions (*current, g.axisValues[0][0][last], g.axisValues[0][1][last], a1, a2);
         if (axes)
         {
             axisShown[0].store (a1, std::memory_order_relaxed);
@@ -790,25 +835,26 @@ void FenkVoiceRender::advanceVoice (FenkVoice& v, const Stretch& g, const FenkRe
     const bool ownSelection = s.perVoice.position && mod.routed[vm::position];
     if (ownSelection)
     {
-        auto select = [&] (const FenkTableSet* set, fenkwave::FrameSelection* l, fenkwave::FrameSelection* r) noexcept
+        auto select = [&] (const FenkTableSet* set, int which, fenkwave::FrameSelection* l, fenkwave::FrameSelection* r) noexcept
         {
             if (set == nullptr || fenkdisplay::framesFollowAxis (*set))
                 return false;
-            const float a1 = axisValue (*set, 0), a2 = axisValue (*set, 1);
+            const bool axes = g.axes[which].on;
             for (int i = 0; i < length; ++i)
             {
+                const float a1 = axes ? g.axisValues[which][0][i] : 0.0f, a2 = axes ? g.axisValues[which][1][i] : 0.0f;
                 const float half = 0.5f * g.spread[i];
                 l[i] = fenkwave::selectFrames (*set, g.stereo[i] ? std::clamp (voicePos[i] - half, 0.0f, 1.0f) : voicePos[i], a1, a2);
                 r[i] = g.stereo[i] ? fenkwave::selectFrames (*set, std::clamp (voicePos[i] + half, 0.0f, 1.0f), a1, a2) : l[i];
             }
             return true;
         };
-        if (g.hasCurrent && select (current, ownSel[0], ownSel[1]))
+        if (g.hasCurrent && select (current, 0, ownSel[0], ownSel[1]))
         {
             selL = ownSel[0];
             selR = ownSel[1];
         }
-        if (g.hasPrevious && select (previous, ownSel[2], ownSel[3]))
+        if (g.hasPrevious && select (previous, 1, ownSel[2], ownSel[3]))
         {
             prevL = ownSel[2];
             prevR = ownSel[3];

@@ -69,6 +69,15 @@ struct FenkRenderSettings
     // f2_filtenv; null for a target the block modulates through its ramp
     // instead. The audio callback fills each stretch before the render reads it.
     const float* sampleSums[11] {};
+    // The global modulation of the wavetable axis targets 32..55 (index
+    // target - 32), as offsets over the full width of each range: at the end
+    // of the last block and of this one. A set whose frames or banks follow
+    // an axis reads its axis parameter at the set's centre plus the offset,
+    // moving linearly between the two across the block's axisBlockLength
+    // samples.
+    static constexpr int numAxisTargets = 24;
+    float axisFrom[numAxisTargets] {}, axisTo[numAxisTargets] {};
+    int axisBlockLength = 1;
     struct PerVoiceRoutes
     {
         bool any = false, position = false, pitch = false, pan = false, panB = false, voiceLevel = false;

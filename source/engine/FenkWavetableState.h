@@ -23,9 +23,17 @@ struct FenkWavetableState
 
     // Wavetable axis targets (MOD target indices, -1 none) and the nine-bank
     // choice, stored by the audio callback.
+    // The audio callback chooses them from the block modulation: one or two
+    // modulated ENGINE timbre targets (32..55); the nine-bank flag is set
+    // for one target together with a modulated "position".
     std::atomic<int32_t> primaryAxisTarget { -1 };
     std::atomic<int32_t> secondaryAxisTarget { -1 };
     std::atomic<bool> nineBanks { false };
+    // The two axis targets' modulation (offset over the full width of the
+    // parameter's range, 0 without a target), stored by the audio callback
+    // each block; the pad preview reads them.
+    std::atomic<float> primaryAxisOffset { 0.0f };
+    std::atomic<float> secondaryAxisOffset { 0.0f };
 
     // The two cycles (two periods of 2048 each) from which the last sample or
     // wavetable-cycle import estimated each engine's timbre, and whether an

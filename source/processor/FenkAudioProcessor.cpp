@@ -76,17 +76,11 @@ FenkAudioProcessor::FenkAudioProcessor()
     tableGenerator.setTableParamsProvider ([this] { return makeTableParams(); });
     wavetable.requestRegeneration = [this] { tableGenerator.requestRegeneration(); };
 
-    // The pad preview follows the offsets of the two modulation targets the
-    // audio thread publishes in generatorModTargetA/B (0 while a target is
-    // -1); it is wanted once an editor exists.
-    auto providerOffset = [this] (const std::atomic<int>& target)
-    {
-        const int t = target.load (std::memory_order_relaxed);
-        const float v = t >= 0 && t < (int) liveOffset.size() ? liveOffset[(size_t) t].load (std::memory_order_relaxed) : 0.0f;
-        return std::isfinite (v) ? v : 0.0f;
-    };
-    tableGenerator.setPadProviders ([this, providerOffset] { return providerOffset (generatorModTargetA); },
-                                    [this, providerOffset] { return providerOffset (generatorModTargetB); },
+    // The pad preview follows the modulation of the two axis targets (their
+    // offsets over the full width of the parameter's range, stored by the
+    // audio thread; 0 while a target is -1); it is wanted once an editor exists.
+    tableGenerator.setPadProviders ([this] { return wavetable.primaryAxisOffset.load (std::memory_order_relaxed); },
+                                    [this] { return wavetable.secondaryAxisOffset.load (std::memory_order_relaxed); },
                                     [this] { return editorCreated.load(); });
 
     const auto ignoreNonRealtime = environmentValue ("FENK_REGEN_IGNORE_NONREALTIME");

@@ -443,10 +443,6 @@ public:
     // POLYPHONY menu); prepare grows or shrinks it and re-prepares every voice.
     void growVoicePool();
     void prepareVoices (double rate, int maximumBlock);
-    // Modulation target indices whose offsets the generator's pad preview
-    // reads (written by the audio thread; -1 none).
-    std::atomic<int> generatorModTargetA { -1 }, generatorModTargetB { -1 };
-    std::atomic<bool> generatorPositionModulated { false };
     // The last seen side of the two BLUR thresholds that change the tables.
     std::atomic<bool> morphBlurAbove03 { false }, morphBlurAboveZero { false };
 
@@ -518,6 +514,15 @@ public:
     static FenkEngineShape readEngineShapeParams (const juce::AudioProcessorValueTreeState& state,
                                                   const juce::String& suffix,
                                                   const fenkcurve::CurveBank* curves);
+    // Audio thread, per block: the imported literal table plays (an engine
+    // block in force uses SHAPE or SHAPE 2 "WAVE"), so no axis can be built.
+    bool literalTableInUse() const noexcept;
+    const std::atomic<float>* engineShapeRaw[4] {}; // "shape", "shape2", "shape_b", "shape2_b"
+    const std::atomic<float>* engineModeRaw = nullptr; // "engmode"
+    // Audio thread, after the block modulation: the wavetable axis targets'
+    // offsets over the full width of their ranges (the routes' and the X/Y
+    // pad edges' modulation) for the voices and the pad preview.
+    void updateAxisModulation (bool snap) noexcept;
     // REFINE: fits both engines' timbre parameters to the imported cycles and
     // asks for new tables. Message thread; blocks it for the whole search.
     // False, with the reason for the user, when there is no import or an

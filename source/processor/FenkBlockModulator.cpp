@@ -106,6 +106,7 @@ void FenkBlockModulator::evaluate (const Inputs& in) noexcept
     flags = {};
     anyPerVoiceRoute = false;
     missingValues = 0;
+    providerRefresh = ProviderRefresh::none;
 
     if (in.engine == nullptr || in.slots == nullptr || in.ranges == nullptr || in.remaps == nullptr)
     {
@@ -250,8 +251,19 @@ void FenkBlockModulator::evaluate (const Inputs& in) noexcept
 
     for (int t = 0; t < numTargets; ++t)
         offsets[(size_t) t] = ranges.limitOffset (t, offsets[(size_t) t]);
-    f.wavetableModulated = wavetable;
     chooseProviders (in);
+    if (providerA >= 0)
+    {
+        // The providers' modulation plays through the axes; only pad edges
+        // on another wavetable target still need new tables.
+        uint64_t others = padTableTargets;
+        for (int t : { providerA, providerB })
+            if (t >= 32)
+                others &= ~(uint64_t { 1 } << (t - 32));
+        wavetable = others != 0;
+    }
+    f.wavetableModulated = wavetable;
+    refreshProviders (in);
     finishFlags (in);
 }
 
@@ -275,6 +287,8 @@ void FenkBlockModulator::chooseProviders (const Inputs& in) noexcept
 
     providerA = providerB = -1;
     providerPosition = false;
+    if (in.literalTable)
+        return;
     if (count == 1 && found[0] <= 55)
     {
         providerA = found[0];
@@ -290,8 +304,37 @@ void FenkBlockModulator::chooseProviders (const Inputs& in) noexcept
     }
 }
 
+void FenkBlockModulator::refreshProviders (const Inputs& in) noexcept
+{
+    const auto& e = *in.engine;
+    double sum = 0.0;
+    for (int t : { providerA, providerB })
+    {
+        if (t < 0)
+            continue;
+        for (int j = 0; j < numSlots; ++j)
+            if (e.active[(size_t) j])
+                sum += (double) std::abs (routeDepth (e, j, t)) * finiteOr (e.runtime[(size_t) j].slotDepth, 0.0f);
+    }
+    providerSum = finiteOr ((float) sum, 0.0f);
+    const float positionValue = finiteOr (in.positionValue, 0.0f);
+
+    providerRefresh = ProviderRefresh::none;
+    const bool sameChoice = providerA == lastChoice.a && providerB == lastChoice.b && providerPosition == lastChoice.position;
+    if (sameChoice && providerA < 0)
+        return;
+    if (sameChoice && (providerPosition || positionValue == lastChoice.positionValue) && providerSum == lastChoice.sum)
+    {
+        providerRefresh = ProviderRefresh::pads;
+        return;
+    }
+    lastChoice = { providerA, providerB, providerPosition, positionValue, providerSum };
+    providerRefresh = ProviderRefresh::rebuild;
+}
+
 void FenkBlockModulator::padEdges (const Inputs& in, bool& wavetable) noexcept
 {
+    padTableTargets = 0;
     if (in.shapes == nullptr)
         return;
     const auto& e = *in.engine;
@@ -322,7 +365,10 @@ void FenkBlockModulator::padEdges (const Inputs& in, bool& wavetable) noexcept
                           * in.ranges->at (t).halfSpan * ramp;
             padOffsets[(size_t) t] += finiteOr (c, 0.0f);
             if (isTableTarget (t))
+            {
                 wavetable = true;
+                padTableTargets |= uint64_t { 1 } << (t - 32);
+            }
         }
     }
     for (int t = 0; t < numTargets; ++t)

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <atomic>
+#include <cstdint>
 
 // The block's modulation from the MOD slots' block values and the routing
 // matrix: every target's offset (slot value through the route's remaps, times
@@ -46,6 +47,10 @@ public:
         bool ecoMode = false;
         bool snap = false;                              // previous-block copies take this block's values
         double sampleRate = 44100.0;
+        // The wavetable plays the imported literal table: its axes cannot be
+        // built, so modulated wavetable targets regenerate the table instead.
+        bool literalTable = false;
+        float positionValue = 0.0f;                     // the "position" parameter (for the provider refresh)
     };
 
     void evaluate (const Inputs& in) noexcept;
@@ -84,14 +89,37 @@ public:
     bool eco1 = false, eco2 = false;
     bool anyPerVoiceRoute = false;
     // The generator's providers: up to two modulated wavetable targets (-1
-    // none) and whether "position" is modulated with them.
+    // none) and whether "position" is modulated with them. While one exists
+    // the tables carry the modulation along axes and the wavetable flag only
+    // stands for X/Y pad edges on the other wavetable targets.
     int providerA = -1, providerB = -1;
     bool providerPosition = false;
+    // What the table generator must do for the providers this block: nothing,
+    // refresh the pad preview, or rebuild the tables (then refresh the pad
+    // preview when a provider exists). A rebuild follows a new choice, or
+    // the same choice with a moved "position" (unless it is modulated) or a
+    // changed provider sum (the span of the axes).
+    enum class ProviderRefresh { none, pads, rebuild };
+    ProviderRefresh providerRefresh = ProviderRefresh::none;
+    // The sum over the provider targets and the active slots of |route
+    // depth| x slot depth, this block's.
+    float providerSum = 0.0f;
     FenkBlockModulation flags;   // the per-voice flags, depth totals and wavetable flag of the block
     int missingValues = 0;       // active slots whose value was not finite this block (counted as 0)
 
 private:
     void padEdges (const Inputs& in, bool& wavetable) noexcept;
     void chooseProviders (const Inputs& in) noexcept;
+    void refreshProviders (const Inputs& in) noexcept;
+
+    // The last block's provider choice, "position" value and provider sum.
+    struct ProviderChoice
+    {
+        int a = -1, b = -1;
+        bool position = false;
+        float positionValue = 0.0f, sum = 0.0f;
+    } lastChoice;
+    // Bit t - 32: an X/Y pad edge reached wavetable target t this block.
+    uint64_t padTableTargets = 0;
     void finishFlags (const Inputs& in) noexcept;
 };

@@ -307,4 +307,12 @@ void FenkAudioProcessor::updateTableRequests (int n) noexcept
             notes.engineIdle = true;
     }
     tableBlockCounter += n;
+
+    // The axis targets: a new choice, a moved "position" or a new span needs
+    // new tables; the pad preview follows the modulation every block.
+    using Refresh = FenkBlockModulator::ProviderRefresh;
+    if (blockModulator.providerRefresh == Refresh::rebuild)
+        tableGenerator.requestRegeneration();
+    if (blockModulator.providerA >= 0 && blockModulator.providerRefresh != Refresh::none)
+        tableGenerator.markPadsDirty();
 }

@@ -42,6 +42,10 @@ void FenkAudioProcessor::initModTargetRanges()
     rezLookRaw = parameters.getRawParameterValue ("fxRez_sclook");
     rezModeRaw = parameters.getRawParameterValue ("fxRez_mode");
     rezRangeRaw = parameters.getRawParameterValue ("fxRez_scrange");
+    const char* const shapeIds[] = { "shape", "shape2", "shape_b", "shape2_b" };
+    for (int k = 0; k < 4; ++k)
+        engineShapeRaw[k] = parameters.getRawParameterValue (shapeIds[k]);
+    engineModeRaw = parameters.getRawParameterValue ("engmode");
 }
 
 float FenkAudioProcessor::modDepthScale (int slot, int target) const noexcept
@@ -115,15 +119,20 @@ void FenkAudioProcessor::runBlockModulation (bool snap) noexcept
     in.ecoMode = ecoMode;
     in.snap = snap;
     in.sampleRate = sr;
+    in.literalTable = literalTableInUse();
+    in.positionValue = modTargetRanges.curvedTargetValue (fenkblocktarget::position,
+                                                          modTargetRanges.rawValue (fenkblocktarget::position));
     blockModulator.evaluate (in);
 
     blockModulation = blockModulator.record();
     blockModulation.ranges = &modTargetRanges;
     for (size_t t = 0; t < liveOffset.size(); ++t)
         liveOffset[t].store (blockModulator.offsets[t], std::memory_order_relaxed);
-    generatorModTargetA.store (blockModulator.providerA, std::memory_order_relaxed);
-    generatorModTargetB.store (blockModulator.providerB, std::memory_order_relaxed);
-    generatorPositionModulated.store (blockModulator.providerPosition, std::memory_order_relaxed);
+    // The axis targets for the generator, before any request of this block.
+    wavetable.primaryAxisTarget.store (blockModulator.providerA, std::memory_order_relaxed);
+    wavetable.secondaryAxisTarget.store (blockModulator.providerB, std::memory_order_relaxed);
+    wavetable.nineBanks.store (blockModulator.providerPosition, std::memory_order_relaxed);
+    updateAxisModulation (snap);
 
     renderSettings.controlRate = blockModulator.eco1;
     renderSettings.filterRamp = blockModulator.eco2;

@@ -116,9 +116,9 @@ TEST (ModRouting, ProvidersOfTheWavetableGenerator)
         if (c.position)
             p.modEngine.depth[0][0] = 0.3f;
         p.runBlockModulation (false);
-        EXPECT_EQ (p.generatorModTargetA.load(), c.a);
-        EXPECT_EQ (p.generatorModTargetB.load(), c.b);
-        EXPECT_EQ (p.generatorPositionModulated.load(), c.a >= 0 && c.b < 0 && c.position);
+        EXPECT_EQ (p.wavetable.primaryAxisTarget.load(), c.a);
+        EXPECT_EQ (p.wavetable.secondaryAxisTarget.load(), c.b);
+        EXPECT_EQ (p.wavetable.nineBanks.load(), c.a >= 0 && c.b < 0 && c.position);
     }
 }
 
