@@ -1,7 +1,8 @@
 // Wavetable generation and timbre refine benchmark.
 //   table_bench [repeats]
-// Prints the build time of a one-bank set (plain morph, blur variants on) and
-// of a nine-bank set, and the time of a plain and a full REFINE of both
+// Prints the build time of a one-bank set (plain morph, blur variants on), of
+// the axis sets (mode 1: frames along "bright"; mode 2: nine plain banks along
+// "bright"; mode 3: frames along "bright" in nine banks along "warp"), and the time of a plain and a full REFINE of both
 // engines (which blocks the message thread).
 #include "engine/FenkTableBuilder.h"
 #include "engine/FenkTimbreFitter.h"
@@ -50,6 +51,22 @@ int main (int argc, char** argv)
     plainMorph.blurVariants = plainMorph.strongBlurVariants = false;
     const double plainMs = bestOf (repeats, [&] { builder->generate (plainMorph, one); });
 
+    FenkTableParams frames = plainMorph;
+    frames.generationMode = 1;
+    frames.axis1Param = fenktable::axisBright;
+    frames.axis1Blocks = 3;
+    frames.axis1Span = 0.25f;
+    frames.position = 0.4f;
+    const double framesMs = bestOf (repeats, [&] { builder->generate (frames, one); });
+
+    FenkTableParams banks = plainMorph;
+    banks.generationMode = 2;
+    banks.axis1Param = fenktable::axisBright;
+    banks.axis1Blocks = 3;
+    banks.axis1Span = 0.25f;
+    FenkTableSet bankSet (9);
+    const double banksMs = bestOf (repeats, [&] { builder->generate (banks, bankSet); });
+
     FenkTableParams nine = morph;
     nine.generationMode = 3;
     nine.axis1Param = fenktable::axisBright;
@@ -85,6 +102,8 @@ int main (int argc, char** argv)
 
     std::printf ("one-bank set, blur variants 1..4: %8.1f ms\n", oneMs);
     std::printf ("one-bank set, no variants:        %8.1f ms\n", plainMs);
+    std::printf ("one-bank set (mode 1, no variants): %6.1f ms\n", framesMs);
+    std::printf ("nine-bank set (mode 2, no variants): %5.1f ms\n", banksMs);
     std::printf ("nine-bank set (mode 3, variants): %8.1f ms\n", nineMs);
     std::printf ("plain REFINE, two engines:        %8.1f ms (both engines at once)\n", refineMs);
     std::printf ("full REFINE, two engines:         %8.1f ms (both engines at once)\n", fullMs);

@@ -1,15 +1,19 @@
 // Voice render benchmark: N held notes with U unison voices each through
 // filter 1 (LADDER by default), at 48 kHz in 512-sample blocks, one core.
-//   fenk_bench_voices [notes] [unison] [seconds] [filter type] [sse2] [avx2] [spread]
+//   fenk_bench_voices [notes] [unison] [seconds] [filter type] [sse2] [avx2] [spread] [kind1 | kind3]
 // filter type -1 leaves filter 1 out (its weight at 0): the oscillator,
 // envelopes and amplifier alone. "sse2" keeps the LADDER on its SSE2 path
 // (as on a processor without AVX2 and FMA) and the oscillator reads on their
 // portable path; "avx2" keeps every kernel off AVX-512; "spread" reads the
-// two channels at positions 0.3 apart (stereo voices).
+// two channels at positions 0.3 apart (stereo voices). "kind1" plays a set
+// whose frames run along a "bright" axis, "kind3" one whose frames run along
+// "bright" in nine banks along "warp"; a 0.6 Hz sine moves both axes (the
+// voices' frame and bank selection changes every sample).
 #include "engine/FenkCpuFeatures.h"
 #include "engine/FenkVoiceRender.h"
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -21,6 +25,7 @@ int main (int argc, char** argv)
     const double seconds = argc > 3 ? std::max (0.1, std::atof (argv[3])) : 5.0;
     const int filterType = argc > 4 ? std::clamp (std::atoi (argv[4]), -1, 9) : (int) fenkfilter::ladder;
     bool spread = false;
+    int kind = 0;
     for (int a = 5; a < argc; ++a)
     {
         if (std::strcmp (argv[a], "sse2") == 0)
@@ -31,11 +36,41 @@ int main (int argc, char** argv)
         if (std::strcmp (argv[a], "avx2") == 0)
             fenkcpu::allowAvx512 (false);
         spread = spread || std::strcmp (argv[a], "spread") == 0;
+        if (std::strcmp (argv[a], "kind1") == 0)
+            kind = 1;
+        if (std::strcmp (argv[a], "kind3") == 0)
+            kind = 3;
     }
     constexpr double rate = 48000.0;
     constexpr int block = 512;
 
     FenkTableGenerator generator;
+    if (kind != 0)
+    {
+        FenkTableParams p;
+        p.engineB.shape = fenktable::shapeSquare;
+        p.generationMode = kind;
+        p.axis1Param = fenktable::axisBright;
+        p.axis1Blocks = 3;
+        p.axis1Span = 0.3f;
+        p.position = 0.4f;
+        if (kind == 3)
+        {
+            p.axis2Param = fenktable::axisWarp;
+            p.axis2Blocks = 3;
+            p.axis2Span = 0.4f;
+        }
+        generator.setTableParamsProvider ([p] { return p; });
+        generator.requestRegeneration();
+        bool built = false;
+        for (int k = 0; k < 4 && ! built; ++k)
+            built = generator.waitForRequest (generator.requestCount());
+        if (! built || generator.publishedTables() == nullptr || generator.publishedTables()->kind != kind)
+        {
+            std::printf ("the kind %d set was not built\n", kind);
+            return 1;
+        }
+    }
     FenkVoicePool pool;
     pool.prepare (rate, block, 256);
     FenkRenderSettings settings;
@@ -75,6 +110,16 @@ int main (int argc, char** argv)
     const auto start = std::chrono::steady_clock::now();
     for (long b = 0; b < blocks; ++b)
     {
+        if (kind != 0)
+        {
+            // The axis targets' modulation of this block (bright 32, warp 40).
+            const float o = 0.3f * (float) std::sin (2.0 * 3.14159265358979 * 0.6 * (double) b * block / rate);
+            settings.axisFrom[0] = settings.axisTo[0];
+            settings.axisFrom[8] = settings.axisTo[8];
+            settings.axisTo[0] = o;
+            settings.axisTo[8] = -o;
+            settings.axisBlockLength = block;
+        }
         std::fill (left.begin(), left.end(), 0.0f);
         std::fill (right.begin(), right.end(), 0.0f);
         render.beginBlock (pool, generator, settings);
@@ -82,9 +127,10 @@ int main (int argc, char** argv)
     }
     const double elapsed = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
     const double audio = (double) blocks * block / rate;
-    std::printf ("%d notes x %d unison = %d voices, filter type %d, %.1f s at 48 kHz, 512-sample blocks, LADDER %s, reads %s%s\n",
+    std::printf ("%d notes x %d unison = %d voices, filter type %d, %.1f s at 48 kHz, 512-sample blocks, LADDER %s, reads %s%s, set kind %d\n",
                  notes, unison, voices, filterType, audio, fenkfilter::ladderBlockKernelName(),
-                 fenkcpu::useAvx512() ? "AVX-512" : (fenkcpu::useAvx2() ? "AVX2" : "portable"), spread ? ", stereo spread" : "");
+                 fenkcpu::useAvx512() ? "AVX-512" : (fenkcpu::useAvx2() ? "AVX2" : "portable"), spread ? ", stereo spread" : "",
+                 render.currentSet() != nullptr ? render.currentSet()->kind : -1);
     std::printf ("realtime factor  %.1fx\n", audio / elapsed);
     std::printf ("ns/voice-sample  %.1f\n", elapsed * 1.0e9 / ((double) blocks * block * voices));
     return 0;
