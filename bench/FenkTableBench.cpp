@@ -51,19 +51,20 @@ int main (int argc, char** argv)
     plainMorph.blurVariants = plainMorph.strongBlurVariants = false;
     const double plainMs = bestOf (repeats, [&] { builder->generate (plainMorph, one); });
 
-    FenkTableParams frames = plainMorph;
-    frames.generationMode = 1;
-    frames.axis1Param = fenktable::axisBright;
-    frames.axis1Blocks = 3;
-    frames.axis1Span = 0.25f;
-    frames.position = 0.4f;
+    // Plain morphs along a "bright" axis of span 0.25: frames (mode 1) or
+    // nine banks (mode 2).
+    auto alongBright = [&plainMorph] (int mode)
+    {
+        FenkTableParams p = plainMorph;
+        p.generationMode = mode;
+        p.axis1Param = fenktable::axisBright;
+        p.axis1Blocks = 3;
+        p.axis1Span = 0.25f;
+        p.position = mode == 1 ? 0.4f : 0.0f;
+        return p;
+    };
+    const auto frames = alongBright (1), banks = alongBright (2);
     const double framesMs = bestOf (repeats, [&] { builder->generate (frames, one); });
-
-    FenkTableParams banks = plainMorph;
-    banks.generationMode = 2;
-    banks.axis1Param = fenktable::axisBright;
-    banks.axis1Blocks = 3;
-    banks.axis1Span = 0.25f;
     FenkTableSet bankSet (9);
     const double banksMs = bestOf (repeats, [&] { builder->generate (banks, bankSet); });
 
