@@ -54,6 +54,7 @@ struct StandInListen : StandInContent
 
 using StandardWindow = FenkDesktopContentWindow<StandInContent>;
 using XyWindow = FenkDesktopContentWindow<StandInPopout<WindowKind::xyPopout>>;
+using MacroWindow = FenkDesktopContentWindow<StandInPopout<WindowKind::macroPopout>>;
 using ListenWindow = FenkDesktopContentWindow<StandInListen>;
 
 juce::Rectangle<int> userArea()
@@ -331,6 +332,30 @@ TEST_F (FenkToolWindow, ListenPanelKeepsItsShapeAndStoresItsZoom)
     EXPECT_EQ (window.getConstrainer().getMinimumWidth(), 276);
     EXPECT_EQ (window.getConstrainer().getMinimumHeight(), 363);
     window.closeWindow();
+
+    // Reopened with a stored zoom of 2.0: as large as the display allows.
+    settings().setValue ("listenPanelZoom", 2.0);
+    window.openNear (processor, editor, nullptr);
+    const double expected = fenkdesktop::listenOpeningZoom (2.0, userArea());
+    EXPECT_LT (expected, 2.0);
+    EXPECT_EQ (window.getBounds().withZeroOrigin().getBottomRight(), fenkdesktop::listenSizeAt (expected));
+    window.closeWindow();
+}
+
+TEST_F (FenkToolWindow, MacroPopoutLaysItsPanesOutInRowsOf130)
+{
+    clearKeys ("macroPopout");
+    MacroWindow window ("macroPopout", 460, 280, 140, 100);
+    window.openNear (processor, editor, nullptr);
+    window.content.setPaneCount (5);
+    const auto area = userArea();
+    EXPECT_EQ (window.getBounds().withZeroOrigin().getBottomRight(),
+               fenkdesktop::macroPopoutLayoutSize (5, area.getWidth() - 40, fenkdesktop::noFitLimit));
+    window.setZoom (1.5); // the pane layout of the same width at the new zoom
+    EXPECT_EQ (window.getWidth(), juce::roundToInt (fenkdesktop::macroPopoutLayoutSize (5, juce::roundToInt ((area.getWidth() - 40) / 1.5),
+                                                                                            fenkdesktop::macroPopoutLayoutSize (5, area.getWidth() - 40, fenkdesktop::noFitLimit).x).x * 1.5));
+    window.closeWindow();
+    clearKeys ("macroPopout");
 }
 
 TEST_F (FenkToolWindow, CtrlWheelOverAWindowKnobZoomsTheWindowShiftWheelTurnsIt)
