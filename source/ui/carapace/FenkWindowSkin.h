@@ -54,6 +54,7 @@ public:
     void tick();
     Field* field() const noexcept { return fieldLink != nullptr ? fieldLink->get() : nullptr; }
     int imageCopies() const noexcept { return copies; }
+    juce::uint32 lastCopyMs() const noexcept { return lastImageMs; }
     int repaintsRequested() const noexcept { return repaints; }
 
     static constexpr int tickMs = 200;
