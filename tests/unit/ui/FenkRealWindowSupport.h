@@ -17,8 +17,9 @@ namespace fenkuitest
         << "no window manager on the display: run the tests through scripts/test.sh, or "     \
            "under xvfb-run with scripts/with-window-manager.sh"
 
-// Runs the message loop until `done` holds or `timeoutMs` passed; returns done().
-inline bool pumpUntil (const std::function<bool()>& done, int timeoutMs = 3000)
+// Runs the message loop until `done` holds or `timeoutMs` passed (generous:
+// the window manager of a busy machine can be slow); returns done().
+inline bool pumpUntil (const std::function<bool()>& done, int timeoutMs = 10000)
 {
     const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
     while (! done())
