@@ -131,6 +131,13 @@ float Param::applyCurve (float x) const noexcept
     return x;
 }
 
+float curvedNormalisedValue (const juce::AudioProcessorParameter& parameter, float normalisedValue) noexcept
+{
+    if (const auto* param = dynamic_cast<const Param*> (&parameter))
+        return param->applyCurve (normalisedValue);
+    return normalisedValue;
+}
+
 juce::String Param::getText (float normalisedValue, int maximumLength) const
 {
     const auto& r = getNormalisableRange();
@@ -307,7 +314,7 @@ juce::String CurveBank::getCurveText (const juce::String& parameterId) const
     return it == slotById.end() ? juce::String() : slots[(size_t) it->second].text;
 }
 
-bool CurveBank::isModThroughCurve (const juce::String& parameterId) const
+bool CurveBank::modThroughCurveOf (const juce::String& parameterId) const
 {
     const auto it = slotById.find (parameterId);
     return it != slotById.end() && slots[(size_t) it->second].modThroughCurve;
@@ -345,7 +352,7 @@ juce::ValueTree makeCurveRecord (const CurveRecord& record)
 juce::ValueTree makeCurveRecord (const CurveBank& bank, const juce::String& parameterId)
 {
     return makeCurveRecord (CurveRecord { parameterId, bank.getCurveText (parameterId),
-                                          bank.isModThroughCurve (parameterId) });
+                                          bank.modThroughCurveOf (parameterId) });
 }
 
 std::optional<CurveRecord> readCurveRecord (const juce::ValueTree& child)

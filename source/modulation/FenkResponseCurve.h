@@ -78,6 +78,10 @@ private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Param)
 };
 
+// A normalised value through the parameter's response curve when it is a
+// Param with a curve, else the value unchanged. Any thread.
+float curvedNormalisedValue (const juce::AudioProcessorParameter& parameter, float normalisedValue) noexcept;
+
 //==============================================================================
 // The processor's store of response-curve tables (256 slots) and the lookup
 // from a parameter's raw value pointer to its curve for the audio path.
@@ -108,7 +112,8 @@ public:
     void releaseSlot (int slotIndex);
 
     juce::String getCurveText (const juce::String& parameterId) const;
-    bool isModThroughCurve (const juce::String& parameterId) const;
+    // The parameter has a curve whose MOD THROUGH CURVE switch is on.
+    bool modThroughCurveOf (const juce::String& parameterId) const;
     // IDs of the curved parameters, ascending.
     juce::StringArray getCurvedParamIds() const;
     Param* findParam (const juce::String& parameterId) const;

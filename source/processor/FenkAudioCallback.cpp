@@ -327,8 +327,10 @@ void FenkAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
     advanceTimeRemapClocks (n);
     followListenPitch (n);
 
-    midiIntake.noteSoundingCount (voicePool.countSounding());
+    const int soundingAtEnd = voicePool.countSounding();
+    midiIntake.noteSoundingCount (soundingAtEnd);
     midiIntake.finishVoicePeak (n);
+    anyVoiceActive.store (soundingAtEnd > 0, std::memory_order_relaxed);
 
     // Output stage. A non-finite voice sum: the block is silent, every
     // voice stops and the rack and POST reset.

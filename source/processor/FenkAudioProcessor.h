@@ -642,8 +642,39 @@ public:
     void setSourceFileRef (const juce::String& path, const juce::String& hash, const juce::String& kind);
     void clearSourceFile();
     juce::String sourceFilePath() const;
-    juce::String sourceFileHash, sourceFileKind, sourceFileName;
+    juce::String sourceFileHash, sourceFileKind;
     juce::MemoryBlock sourceFileData;
+    // The embedded file's name, exchanged atomically like the path.
+    juce::String sourceFileName() const;
+
+    //==========================================================================
+    // Flags and hand-overs the editor reads and sets
+    // (source/processor/FenkProcessorEditorHandOvers.cpp). Message thread
+    // unless noted; each reads single values the audio thread may be writing.
+    // Some voice sounded (active, not in its kill fade) at the end of the
+    // last block; the audio callback publishes it with every block.
+    bool isAnyVoiceActive() const noexcept { return anyVoiceActive.load (std::memory_order_relaxed); }
+    std::atomic<bool> anyVoiceActive { false };
+    bool isCustomTuningActive() const noexcept { return isTuningActive(); }
+    bool isFmBypassed() const noexcept { return sectionFlags.fmBypassed.load(); }
+    // A wavetable or sample import stored its two engine cycles.
+    bool hasImportedCycles() const noexcept;
+    // Whether an editor is open: set when it opens, cleared when it closes
+    // (unlike editorCreated, which stays set once an editor was built).
+    void setEditorAttached (bool attached) noexcept { editorAttached.store (attached); }
+    bool isEditorAttached() const noexcept { return editorAttached.load(); }
+    std::atomic<bool> editorAttached { false };
+    // "position" through its response curve (its raw value without one).
+    float getCurvedPosition() const noexcept;
+    // The bytes and name of the preset's embedded source file (the editor
+    // re-reads them from the preset file after an undo of a load).
+    void setSourceFileData (const void* bytes, size_t numBytes, const juce::String& name);
+    // The user's name of MOD slot 0..11 ("lfo" N "Name"; slot clamped),
+    // empty when unset.
+    juce::String getModSlotName (int slot) const;
+    // The user's name of PLAY slot 0..11 (clamped); empty when unset or the
+    // default "SLOT " + N.
+    juce::String playSlotCustomName (int slot) const;
 
     //==========================================================================
     // Audio callback: set-up, MIDI intake, the voice render and the output
@@ -1121,8 +1152,6 @@ public:
     // its custom name (empty when unset or the default "SLOT " + N). Without
     // it no PLAY slot counts as used.
     std::function<bool (int slot, juce::String& customName)> playSlotUsage;
-    // The user's name of a MOD slot ("lfo" N "Name"), empty when unset.
-    juce::String modSlotUserName (int slot) const;
 
     //==========================================================================
     // Oversampled stages (source/engine/FenkOversamplingLatency.cpp)
@@ -1293,6 +1322,7 @@ private:
 
     fenkfx::FxParamSources fxParamSources; // raw value pointers of the 114 effect parameters
     std::shared_ptr<const juce::String> sourcePath;   // see sourceFilePath()
+    std::shared_ptr<const juce::String> sourceName;   // see sourceFileName()
     std::unique_ptr<fenkfx::FxStateListener> fxStateListener;
 
     // Republishes the tuning when its properties change; built after the

@@ -107,7 +107,7 @@ void FenkAudioProcessor::setSourceFileRef (const juce::String& path, const juce:
     sourceFileHash = hash;
     sourceFileKind = kind;
     sourceFileData.reset();
-    sourceFileName.clear();
+    std::atomic_store (&sourceName, std::shared_ptr<const juce::String>());
 }
 
 void FenkAudioProcessor::clearSourceFile()
@@ -116,7 +116,7 @@ void FenkAudioProcessor::clearSourceFile()
     sourceFileHash.clear();
     sourceFileKind.clear();
     sourceFileData.reset();
-    sourceFileName.clear();
+    std::atomic_store (&sourceName, std::shared_ptr<const juce::String>());
 }
 
 juce::String FenkAudioProcessor::sourceFilePath() const

@@ -1,7 +1,8 @@
 // What the processor does when parameters or the state tree change without
-// it being called: new wavetables for engine-table parameters and the
-// modified mark of the preset. (The FX and tuning state follow the tree
-// through their own listeners.)
+// it being called: new wavetables for engine-table parameters, the section
+// flags that mirror root properties, and the modified mark of the preset.
+// (The FX, POST and tuning state follow the tree through their own
+// listeners.)
 #include "processor/FenkAudioProcessor.h"
 
 #include "library/FenkUserSettings.h"
@@ -63,8 +64,34 @@ void FenkAudioProcessor::PresetDirtyParamListener::parameterChanged (const juce:
 
 //==============================================================================
 // State tree callbacks: message thread (editor, undo, state load).
+namespace
+{
+// The section switches whose engine flag follows its root property at once,
+// whoever sets it (an undo, a redo, a state load, a section setter). The FX
+// and POST master bypasses and the tuning keys have followers of their own.
+std::atomic<bool>* sectionFlagFor (FenkAudioProcessor& p, const juce::Identifier& property)
+{
+    auto& f = p.sectionFlags;
+    static const juce::Identifier filterBypass ("filterBypass"), fmBypass ("fmBypass"),
+        filter2Active ("filter2Active"), filter1Bypass ("filter1Bypass"), filter2Bypass ("filter2Bypass"),
+        ampEnvBypass ("ampEnvBypass"), modMasterBypass ("modMasterBypass");
+    if (property == filterBypass) return &f.filterBypassed;
+    if (property == fmBypass) return &f.fmBypassed;
+    if (property == filter2Active) return &p.filter2ActiveFlag;
+    if (property == filter1Bypass) return &f.filter1Bypassed;
+    if (property == filter2Bypass) return &f.filter2Bypassed;
+    if (property == ampEnvBypass) return &f.ampEnvBypassed;
+    if (property == modMasterBypass) return &f.modMasterBypassed;
+    return nullptr;
+}
+} // namespace
+
 void FenkAudioProcessor::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property)
 {
+    if (tree == parameters.state)
+        if (auto* flag = sectionFlagFor (*this, property))
+            flag->store ((bool) tree.getProperty (property, false));
+
     if (loadingState.load())
         return;
 
@@ -106,5 +133,15 @@ void FenkAudioProcessor::valueTreeChildOrderChanged (juce::ValueTree&, int, int)
         presetDirty = true;
 }
 
-void FenkAudioProcessor::valueTreeRedirected (juce::ValueTree&) {}
+// The state tree was replaced (a host restore): the section switches follow
+// the new tree. The FX rack and the POST section reload their keys, the FX
+// order as an initial load, through their own listeners.
+void FenkAudioProcessor::valueTreeRedirected (juce::ValueTree& tree)
+{
+    if (tree != parameters.state)
+        return;
+    loadSectionBypassFlags();
+    sectionFlags.ampEnvBypassed = (bool) tree.getProperty ("ampEnvBypass", false);
+    sectionFlags.modMasterBypassed = (bool) tree.getProperty ("modMasterBypass", false);
+}
 

@@ -265,7 +265,7 @@ void FenkAudioProcessor::loadParamCurvesFromState()
     // Curves that are already in place keep their slot.
     for (const auto& [id, record] : wanted)
         if (curveBank.getCurveText (id) != record.curveText
-            || curveBank.isModThroughCurve (id) != record.modThroughCurve)
+            || curveBank.modThroughCurveOf (id) != record.modThroughCurve)
             setParamCurve (id, record.curveText, record.modThroughCurve ? 1 : 0);
 }
 

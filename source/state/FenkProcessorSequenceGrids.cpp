@@ -64,11 +64,6 @@ juce::String eqText (int quantity, double w)
 }
 } // namespace
 
-juce::String FenkAudioProcessor::modSlotUserName (int slot) const
-{
-    return parameters.state.getProperty (juce::Identifier ("lfo" + juce::String (slot + 1) + "Name"), {}).toString();
-}
-
 std::vector<fenkseq::SlotInfo> FenkAudioProcessor::usedPlaySlots() const
 {
     std::vector<fenkseq::SlotInfo> used;
@@ -199,7 +194,7 @@ std::vector<fenkseq::TargetGrid> FenkAudioProcessor::sequenceTargetGrids (int sl
 
     const double slotDepth = curvedParamValue ("lfo" + juce::String (slot + 1) + "_depth");
     const auto& settings = modEngine.slots[(size_t) slot];
-    const auto slotName = [this] (int s) { return modSlotUserName (s); };
+    const auto slotName = [this] (int s) { return getModSlotName (s); };
 
     for (int t = 0; t < modEngine.numTargets; ++t)
     {

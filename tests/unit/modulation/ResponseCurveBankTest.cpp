@@ -86,7 +86,7 @@ TEST (ResponseCurveBank, CurveTextsAreRenderedAndMalformedOnesRemoveTheCurve)
 
     ASSERT_TRUE (bank.setCurveText ("cutoff", tentText, true));
     EXPECT_EQ (bank.getCurveText ("cutoff"), tentText);
-    EXPECT_TRUE (bank.isModThroughCurve ("cutoff"));
+    EXPECT_TRUE (bank.modThroughCurveOf ("cutoff"));
     const auto tent = tableOf (tentText);
     for (int i = 0; i < 512; i += 37)
         EXPECT_EQ (cutoff.getCurveTable()[i], tent[(size_t) i]) << i;

@@ -102,8 +102,9 @@ TEST (ProcessorAccessors, ModEnvelopeShapesClampAndSaveThroughTheUndoManager)
 TEST (ProcessorAccessors, SourceFileReferenceAndClear)
 {
     FenkAudioProcessor p;
-    p.sourceFileData.append ("RIFF", 4);
-    p.sourceFileName = "embedded.wav";
+    p.setSourceFileData ("RIFF", 4, "embedded.wav");
+    EXPECT_EQ (p.sourceFileData.getSize(), 4u);
+    EXPECT_EQ (p.sourceFileName(), "embedded.wav");
 
     // The state code reaches the record through its hooks.
     p.stateHooks.setSourceFileRef ("/tmp/a.wav", "abc123", "sample");
@@ -111,17 +112,16 @@ TEST (ProcessorAccessors, SourceFileReferenceAndClear)
     EXPECT_EQ (p.sourceFileHash, "abc123");
     EXPECT_EQ (p.sourceFileKind, "sample");
     EXPECT_EQ (p.sourceFileData.getSize(), 0u);
-    EXPECT_TRUE (p.sourceFileName.isEmpty());
+    EXPECT_TRUE (p.sourceFileName().isEmpty());
 
     p.setSourceFileRef ("/tmp/b.wt", "def", "wavetable");
     EXPECT_EQ (p.sourceFilePath(), "/tmp/b.wt");
-    p.sourceFileData.append ("x", 1);
-    p.sourceFileName = "b.wt";
+    p.setSourceFileData ("x", 1, "b.wt");
 
     p.stateHooks.clearSourceFile();
     EXPECT_TRUE (p.sourceFilePath().isEmpty());
     EXPECT_TRUE (p.sourceFileHash.isEmpty());
     EXPECT_TRUE (p.sourceFileKind.isEmpty());
     EXPECT_EQ (p.sourceFileData.getSize(), 0u);
-    EXPECT_TRUE (p.sourceFileName.isEmpty());
+    EXPECT_TRUE (p.sourceFileName().isEmpty());
 }

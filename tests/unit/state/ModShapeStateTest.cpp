@@ -88,9 +88,9 @@ TEST (ModShapeState, LoadingTheSameCurvesTakesNoSlot)
         node ("r", { { "id", "" }, { "m", dipText } }),
     }));
     p->loadParamCurvesFromState();
-    EXPECT_FALSE (p->curveBank.isModThroughCurve ("cutoff"));
+    EXPECT_FALSE (p->curveBank.modThroughCurveOf ("cutoff"));
     EXPECT_EQ (p->curveBank.getCurveText ("bright"), dipText);
-    EXPECT_TRUE (p->curveBank.isModThroughCurve ("bright"));
+    EXPECT_TRUE (p->curveBank.modThroughCurveOf ("bright"));
     EXPECT_TRUE (p->curveBank.getCurveText ("drive").isEmpty());
     EXPECT_EQ (p->curveBank.getCurvedParamIds(), juce::StringArray ({ "bright", "cutoff" }));
 

@@ -159,7 +159,7 @@ TEST (ModStateRoundTrip, EveryModulationChildSurvivesXmlIntoAnotherInstance)
         for (const auto& id : a->curveBank.getCurvedParamIds())
         {
             EXPECT_EQ (a->curveBank.getCurveText (id), b->curveBank.getCurveText (id));
-            EXPECT_EQ (a->curveBank.isModThroughCurve (id), b->curveBank.isModThroughCurve (id));
+            EXPECT_EQ (a->curveBank.modThroughCurveOf (id), b->curveBank.modThroughCurveOf (id));
         }
         for (int i = 0; i < FenkModShapes::envelopeCount; ++i)
         {

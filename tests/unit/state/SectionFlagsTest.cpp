@@ -138,3 +138,91 @@ TEST (SectionFlags, SlotActiveFlagsAndPruning)
     EXPECT_EQ (p.syncModSlotActiveFromState(), 1);
     EXPECT_EQ (p.modEngine.depth[0][486], 0.0f);
 }
+
+namespace
+{
+struct FlagCase
+{
+    const char* key;
+    const std::atomic<bool>& flag;
+};
+
+std::vector<FlagCase> followedFlags (FenkAudioProcessor& p)
+{
+    const auto& f = p.sectionFlags;
+    return { { "filterBypass", f.filterBypassed }, { "fmBypass", f.fmBypassed },
+             { "filter2Active", p.filter2ActiveFlag }, { "filter1Bypass", f.filter1Bypassed },
+             { "filter2Bypass", f.filter2Bypassed }, { "ampEnvBypass", f.ampEnvBypassed },
+             { "modMasterBypass", f.modMasterBypassed } };
+}
+} // namespace
+
+// An undo or redo sets the root property alone: the engine flag must follow
+// at once, also while a state is being loaded.
+TEST (SectionFlags, FlagsFollowTheirRootPropertyAtOnce)
+{
+    FenkAudioProcessor p;
+    auto& s = p.parameters.state;
+    for (const auto& c : followedFlags (p))
+    {
+        for (const bool loading : { false, true })
+        {
+            p.loadingState = loading;
+            s.setProperty (c.key, true, nullptr);
+            EXPECT_TRUE (c.flag.load()) << c.key << " loading " << loading;
+            s.setProperty (c.key, false, nullptr);
+            EXPECT_FALSE (c.flag.load()) << c.key;
+            s.setProperty (c.key, true, nullptr);
+            s.removeProperty (c.key, nullptr);
+            EXPECT_FALSE (c.flag.load()) << c.key << " removed";
+        }
+        p.loadingState = false;
+
+        // Undo and redo of a plain property change carry the flag along.
+        p.undoManager.clearUndoHistory();
+        p.undoManager.beginNewTransaction ("switch");
+        s.setProperty (c.key, true, &p.undoManager);
+        ASSERT_TRUE (c.flag.load()) << c.key;
+        ASSERT_TRUE (p.undoManager.undo());
+        EXPECT_FALSE (c.flag.load()) << c.key << " undone";
+        ASSERT_TRUE (p.undoManager.redo());
+        EXPECT_TRUE (c.flag.load()) << c.key << " redone";
+        s.removeProperty (c.key, nullptr);
+    }
+
+    // A property of the same name on a child tree is no section switch.
+    auto child = s.getOrCreateChildWithName ("modRoutings", nullptr);
+    child.setProperty ("filterBypass", true, nullptr);
+    EXPECT_FALSE (p.sectionFlags.filterBypassed.load());
+}
+
+// A host restore replaces the state tree: the section switches, the POST
+// master bypass and the FX keys follow the new tree.
+TEST (SectionFlags, AReplacedTreeReloadsTheSwitchesPostAndFx)
+{
+    FenkAudioProcessor p;
+    auto tree = p.parameters.copyState();
+    for (const auto* key : { "filterBypass", "fmBypass", "filter2Active", "filter1Bypass", "filter2Bypass",
+                             "ampEnvBypass", "modMasterBypass", "postMasterBypass" })
+        tree.setProperty (key, true, nullptr);
+    tree.setProperty (fxBypassKey (2), false, nullptr);   // an effect is bypassed unless its key says not
+    ASSERT_TRUE (p.isFxBypassed (2));
+
+    p.parameters.replaceState (tree);
+    for (const auto& c : followedFlags (p))
+        EXPECT_TRUE (c.flag.load()) << c.key;
+    EXPECT_TRUE (p.post.isMasterBypassRequested());
+    EXPECT_FALSE (p.isFxBypassed (2));
+
+    // And back: a tree without them reads false everywhere.
+    auto plain = tree.createCopy();
+    for (const auto* key : { "filterBypass", "fmBypass", "filter2Active", "filter1Bypass", "filter2Bypass",
+                             "ampEnvBypass", "modMasterBypass", "postMasterBypass" })
+        plain.removeProperty (key, nullptr);
+    plain.setProperty (fxBypassKey (2), true, nullptr);
+    p.parameters.replaceState (plain);
+    for (const auto& c : followedFlags (p))
+        EXPECT_FALSE (c.flag.load()) << c.key;
+    EXPECT_FALSE (p.post.isMasterBypassRequested());
+    EXPECT_TRUE (p.isFxBypassed (2));
+}
