@@ -186,7 +186,7 @@ void FenkAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
 
     midiIntake.advance (n);
     const auto blockStart = sampleCounter.load (std::memory_order_relaxed);
-    midiIntake.logBlock (midi, blockStart, n);
+    FenkMidiIntake::captureNotes (midi, blockStart, n, noteCapture);
     // The preset preview's notes join the block's MIDI.
     previewSequencer.process (midi, n, sr, hostBpm);
     sampleCounter.store (blockStart + n, std::memory_order_relaxed);

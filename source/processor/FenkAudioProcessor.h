@@ -716,6 +716,10 @@ public:
     juce::int64 tableBlockCounter = 0;                 // samples since prepare
     FenkVoiceRender voiceRender;
     FenkMidiIntake midiIntake;
+    // The last 256 played notes (before preview and PLAY notes join), at
+    // sampleCounter positions; written by the audio thread only, read by the
+    // save dialog to capture an audition pattern.
+    FenkNoteCapture noteCapture;
     FenkOutputStage outputStage;
     // The POST EQ analyser and IMAGE scope rings the editor's displays read.
     FenkPostTaps postTaps;

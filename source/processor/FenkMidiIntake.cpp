@@ -44,43 +44,17 @@ void FenkMidiIntake::advance (int n) noexcept
     forEachSmoother (*this, [n] (Smoother& s) { s.skip (n); });
 }
 
-void FenkMidiIntake::logNote (int note, int velocity, int64_t position, bool noteOn) noexcept
-{
-    logCounter.fetch_add (1, std::memory_order_acq_rel);
-    log[(size_t) logWrite] = { note, noteOn ? velocity : 0, position, noteOn ? 1 : 0 };
-    logWrite = (logWrite + 1) % logSize;
-    logCount = juce::jmin (logSize, logCount + 1);
-    logCounter.fetch_add (1, std::memory_order_release);
-}
-
-void FenkMidiIntake::logBlock (const juce::MidiBuffer& midi, int64_t blockStart, int n) noexcept
+void FenkMidiIntake::captureNotes (const juce::MidiBuffer& midi, int64_t blockStart, int n, FenkNoteCapture& ring) noexcept
 {
     for (const auto metadata : midi)
     {
         const auto msg = metadata.getMessage();
         const int64_t position = blockStart + juce::jlimit (0, juce::jmax (0, n), metadata.samplePosition);
         if (msg.isNoteOn (false))
-            logNote (msg.getNoteNumber(), msg.getVelocity(), position, true);
+            ring.record (msg.getNoteNumber(), msg.getVelocity(), position, true);
         else if (msg.isNoteOff (true))
-            logNote (msg.getNoteNumber(), 0, position, false);
+            ring.record (msg.getNoteNumber(), 0, position, false);
     }
-}
-
-bool FenkMidiIntake::readLog (std::array<LoggedNote, logSize>& out, int& count) const noexcept
-{
-    const uint32_t before = logCounter.load (std::memory_order_acquire);
-    if ((before & 1u) != 0)
-        return false;
-    std::array<LoggedNote, logSize> copy;
-    const int write = logWrite, filled = logCount;
-    for (int i = 0; i < filled; ++i)
-        copy[(size_t) i] = log[(size_t) ((write - filled + i + logSize) % logSize)];
-    std::atomic_thread_fence (std::memory_order_acquire);
-    if (logCounter.load (std::memory_order_acquire) != before)
-        return false;
-    out = copy;
-    count = filled;
-    return true;
 }
 
 void FenkMidiIntake::trackHeldKeys (const juce::MidiBuffer& midi, int n, bool wasPlaying, bool playing) noexcept

@@ -3,6 +3,7 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include "fx/FenkHeldKeys.h"
+#include "library/FenkNoteCapture.h"
 
 #include <array>
 #include <atomic>
@@ -10,20 +11,19 @@
 
 // What the audio callback keeps from the MIDI it receives, apart from the
 // voices: the controller smoothers the modulation reads, the pressure time
-// stamps, the log of played notes the editor captures, the held-key tracker
-// and the count of sounding voices the editor shows.
+// stamps, the held-key tracker and the count of sounding voices the editor
+// shows. The played notes go to the processor's FenkNoteCapture.
 //
 // Thread contract: prepare while the audio thread is stopped (the processor's
 // prepare); everything else on the audio thread, except the readers marked
-// for the editor (lock-free: atomics and the note log's change counter).
+// for the editor (lock-free atomics).
 class FenkMidiIntake
 {
 public:
     using Smoother = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>;
 
     // 20 ms ramps at the rate (zero-length for a rate of 0 or less), every
-    // value 0, the note census and the held keys cleared. The note log is
-    // kept: it survives playback and preparation.
+    // value 0, the note census and the held keys cleared.
     void prepare (double sampleRate) noexcept;
 
     // Block start: every smoother skips n samples before the block's events
@@ -47,25 +47,11 @@ public:
     static uint32_t pressureStamp() noexcept { return juce::Time::getMillisecondCounter() | 1u; }
 
     //==========================================================================
-    // Note log: the last 256 played notes with their absolute sample positions.
-    struct LoggedNote
-    {
-        int32_t note = 0;
-        int32_t velocity = 0;   // 0..127, 0 for a note-off
-        int64_t position = 0;   // absolute sample position
-        int64_t kind = 0;       // 1 note-on, 0 note-off
-    };
-    static constexpr int logSize = 256;
-
-    // Audio thread: the change counter is odd while an entry is written.
-    void logNote (int note, int velocity, int64_t position, bool noteOn) noexcept;
-    // Logs every note-on and note-off of the block (a note-on of velocity 0
-    // is a note-off) at blockStart + its offset clamped to 0..n.
-    void logBlock (const juce::MidiBuffer& midi, int64_t blockStart, int n) noexcept;
-    // Editor: a consistent copy, oldest first; false (and out untouched) when
-    // the audio thread wrote meanwhile — try again later.
-    bool readLog (std::array<LoggedNote, logSize>& out, int& count) const noexcept;
-    uint32_t logChangeCounter() const noexcept { return logCounter.load (std::memory_order_acquire); }
+    // Note capture: every note-on above velocity 0 of the block, and every
+    // note-off (a note-on of velocity 0 included) at velocity 0, recorded
+    // into the ring at blockStart + the event's offset clamped to 0..n.
+    // Audio thread, before preview and PLAY notes join the block.
+    static void captureNotes (const juce::MidiBuffer& midi, int64_t blockStart, int n, FenkNoteCapture& ring) noexcept;
 
     //==========================================================================
     // Held keys and the sustain pedal, over the whole block after the
@@ -85,7 +71,4 @@ public:
 
 private:
     double rate = 44100.0;
-    std::array<LoggedNote, logSize> log {};
-    int logWrite = 0, logCount = 0;
-    std::atomic<uint32_t> logCounter { 0 };
 };

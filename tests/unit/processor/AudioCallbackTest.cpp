@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include "processor/FenkAudioProcessor.h"
 #include "support/FenkProcessorTestUtils.h"
+#include "library/FenkPreviewPattern.h"
 
 #include <cmath>
 #include <functional>
@@ -249,7 +250,7 @@ TEST (AudioCallback, ControllersAndMpeReachTheirTables)
     EXPECT_FLOAT_EQ (p.midiIntake.controllers[74].getTargetValue(), 1.0f); // still channel 1's value
 }
 
-TEST (AudioCallback, NoteLogRecordsAbsolutePositions)
+TEST (AudioCallback, NoteCaptureRecordsPlayedNotesAtAbsolutePositions)
 {
     FenkAudioProcessor p;
     p.prepareToPlay (48000.0, 100);
@@ -259,37 +260,64 @@ TEST (AudioCallback, NoteLogRecordsAbsolutePositions)
         {
             midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 90), 7);
             midi.addEvent (juce::MidiMessage::noteOn (1, 62, (juce::uint8) 0), 9); // a note-off
-            midi.addEvent (juce::MidiMessage::noteOff (1, 60), 500);                // clamped to the block end
+            midi.addEvent (juce::MidiMessage::noteOff (1, 60, (juce::uint8) 64), 500); // clamped to the block end
+            midi.addEvent (juce::MidiMessage::controllerEvent (1, 64, 127), 20);   // no note: not recorded
         }
     });
-    std::array<FenkMidiIntake::LoggedNote, FenkMidiIntake::logSize> log;
-    int count = 0;
-    ASSERT_TRUE (p.midiIntake.readLog (log, count));
-    ASSERT_EQ (count, 3);
-    EXPECT_EQ (log[0].note, 60);
-    EXPECT_EQ (log[0].velocity, 90);
-    EXPECT_EQ (log[0].position, 307);
-    EXPECT_EQ (log[0].kind, 1);
-    EXPECT_EQ (log[1].note, 62);
-    EXPECT_EQ (log[1].velocity, 0);
-    EXPECT_EQ (log[1].kind, 0);
-    EXPECT_EQ (log[2].position, 400);
+    const auto events = FenkNoteCapture::snapshot (p.noteCapture);
+    ASSERT_EQ (events.size(), 3u);
+    EXPECT_EQ (events[0].note, 60);
+    EXPECT_EQ (events[0].velocity, 90);
+    EXPECT_EQ (events[0].position, 307);
+    EXPECT_TRUE (events[0].isNoteOn());
+    EXPECT_EQ (events[1].note, 62);
+    EXPECT_EQ (events[1].velocity, 0);
+    EXPECT_EQ (events[1].position, 309);
+    EXPECT_FALSE (events[1].isNoteOn());
+    EXPECT_EQ (events[2].velocity, 0);   // a note-off's velocity is not kept
+    EXPECT_EQ (events[2].position, 400);
     EXPECT_EQ (p.sampleCounter.load(), 1000);
+    EXPECT_EQ (p.noteCapture.changes() % 2u, 0u);
 }
 
-TEST (AudioCallback, NoteLogIsARingOf256WithAnEvenCounterAtRest)
+// The capture holds what was played, never the preset preview's or PLAY's
+// notes; the save dialog turns it into an audition pattern.
+TEST (AudioCallback, NoteCaptureKeepsTheLast256PlayedNotesOnly)
 {
-    FenkMidiIntake intake;
-    intake.prepare (48000.0);
-    for (int i = 0; i < 300; ++i)
-        intake.logNote (i % 128, 100, 1000 + i, true);
-    EXPECT_EQ (intake.logChangeCounter(), 600u);
-    std::array<FenkMidiIntake::LoggedNote, FenkMidiIntake::logSize> log;
-    int count = 0;
-    ASSERT_TRUE (intake.readLog (log, count));
-    ASSERT_EQ (count, 256);
-    EXPECT_EQ (log[0].position, 1044);   // the oldest kept
-    EXPECT_EQ (log[255].position, 1299); // the newest
+    FenkAudioProcessor p;
+    p.prepareToPlay (48000.0, 480);
+    fenktest::setPlain (p, "play_on", 1.0f);
+    ASSERT_TRUE (p.setPreviewSequence ({ { 72, 0, 240, 100 } }, true));
+
+    // 150 notes of 20 samples each, one pair per block: 300 events.
+    play (p, 480, 480 * 150, [] (juce::MidiBuffer& midi, int start, int)
+    {
+        const int k = start / 480;
+        midi.addEvent (juce::MidiMessage::noteOn (1, 30 + k % 40, (juce::uint8) (1 + k % 100)), 10);
+        midi.addEvent (juce::MidiMessage::noteOff (1, 30 + k % 40), 30);
+    });
+    EXPECT_EQ (p.noteCapture.validCount(), 256);
+    const auto events = FenkNoteCapture::snapshot (p.noteCapture);
+    ASSERT_EQ (events.size(), 256u);
+    // The oldest kept is event 44: the note-on of block 22.
+    EXPECT_EQ (events.front().position, 22 * 480 + 10);
+    EXPECT_TRUE (events.front().isNoteOn());
+    EXPECT_EQ (events.back().position, 149 * 480 + 30);
+    for (const auto& e : events)
+        EXPECT_NE (e.note, 72);   // the preview's note joined after the capture
+
+    const auto now = p.sampleCounter.load();
+    const auto pattern = FenkPreviewPattern::fromCapturedNotes (p.noteCapture, now, 48000.0, 120.0,
+                                                                FenkPreviewPattern::captureWindowFor (48000.0));
+    ASSERT_FALSE (pattern.notes.empty());
+    // 480 samples at 120 BPM and 48 kHz are 9.6 ticks; each note lasts 20
+    // samples, the shortest length of one tick.
+    EXPECT_EQ (pattern.notes[0].note, 30 + 22 % 40);
+    EXPECT_EQ (pattern.notes[0].startTick, 0);
+    EXPECT_EQ (pattern.notes[0].lengthTicks, 1);
+    EXPECT_EQ (pattern.notes[0].velocity, 1 + 22 % 100);
+    EXPECT_EQ (pattern.notes[1].note, 30 + 23 % 40);
+    EXPECT_EQ (pattern.notes[1].startTick, 10);
 }
 
 TEST (AudioCallback, ShownVoicePeakHoldsForAThirdOfASecond)
