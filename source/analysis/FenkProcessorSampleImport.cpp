@@ -124,9 +124,11 @@ bool FenkAudioProcessor::importSampleAsUndoStep (const juce::File& file, bool re
         return false;
     }
     const auto before = captureFullState();
+    const auto beforeIdentity = currentLoadIdentity();
     // No history of its own: the two snapshots make the step.
     applySampleImportResult (result, file, resetFirst, nullptr, report);
-    commitSnapshotUndo ("Load Sample: " + file.getFileName(), before, captureFullState());
+    commitLoadUndo ("Load Sample: " + file.getFileNameWithoutExtension(), before, captureFullState(),
+                    beforeIdentity, currentLoadIdentity());
     return true;
 }
 

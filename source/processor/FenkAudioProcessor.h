@@ -51,6 +51,7 @@
 #include "processor/FenkPreviewSequencer.h"
 #include "processor/FenkRenderParameters.h"
 #include "processor/FenkTempoSync.h"
+#include "state/FenkLoadIdentity.h"
 #include "state/FenkSectionFlags.h"
 #include "state/FenkStateHooks.h"
 #include "state/FenkWaveData.h"
@@ -61,9 +62,11 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 
 struct FenkSampleImportReport;
 struct FenkSampleImportResult;
+namespace fenksnap { struct Packed; }
 
 // The one object a host (through the VST3 client) or the standalone wrapper
 // creates for each instance of the synthesizer. It owns the engine, the state
@@ -249,12 +252,34 @@ public:
     void restoreFullState (const juce::ValueTree& snapshot);
     // The PARAM children's values from the parameters, outside the undo history.
     void syncParamTreeNoUndo();
-    // Records one undo step named `name` that switches between the two
-    // states; nothing (false) when either is invalid or they are equal.
-    bool commitSnapshotUndo (const juce::String& name, const juce::ValueTree& before, const juce::ValueTree& after);
     // Runs `change` inside a state swap; when it reports a change, the states
-    // before and after become one undo step named `name`.
+    // before and after become one load undo step named `name`.
     bool changeAsOneUndoStep (const juce::String& name, const std::function<bool()>& change);
+
+    //==========================================================================
+    // Load undo (source/state/FenkProcessorLoadUndo.cpp). Message thread.
+    // Which preset and source file a state belongs to (source/state/FenkLoadIdentity.h).
+    using LoadIdentity = FenkLoadIdentity;
+    // Records one undo step named `name` of the two full states (captured
+    // with captureFullState) and their identities: an undo restores the
+    // before side, a redo the after side, each with its presetDirty, its
+    // source file reference (no bytes) and the pending identity. Nothing
+    // (false) when a tree is invalid, or the trees are equivalent and the
+    // identities agree. Consecutive steps share the snapshot between them.
+    bool commitLoadUndo (const juce::String& name, const juce::ValueTree& before, const juce::ValueTree& after,
+                         const LoadIdentity& beforeIdentity, const LoadIdentity& afterIdentity);
+    // One side of a step; a snapshot that does not unpack changes nothing.
+    void restoreLoadSide (const fenksnap::Packed& packed, const LoadIdentity& identity);
+    // The pending identity an undo or redo left, handed out once.
+    std::optional<LoadIdentity> takePendingLoadIdentity();
+    // The live state's identity as the processor knows it: the preset of the
+    // last load step (or of its undo or redo), presetDirty, the source file
+    // reference, A/B side -1. The processor's own steps (section applies,
+    // sample imports) record with it.
+    LoadIdentity currentLoadIdentity() const;
+    std::optional<LoadIdentity> loadIdentity;                    // pending, for the editor
+    std::shared_ptr<const fenksnap::Packed> loadUndoSnapshot;    // the last step's after side
+    LoadIdentity loadedIdentity;                                 // the last step's side now live
 
     //==========================================================================
     // Section presets (source/state/FenkProcessorSectionCapture.cpp,

@@ -114,40 +114,14 @@ void FenkAudioProcessor::restoreFullState (const juce::ValueTree& snapshot)
     endStateSwap();
 }
 
-bool FenkAudioProcessor::commitSnapshotUndo (const juce::String& name, const juce::ValueTree& before,
-                                             const juce::ValueTree& after)
-{
-    if (! before.isValid() || ! after.isValid() || before.isEquivalentTo (after))
-        return false;
-
-    const auto packedBefore = fenksnap::pack (before);
-    const auto packedAfter = fenksnap::pack (after);
-    const auto units = (juce::int64) packedBefore->bytes.getSize() + (juce::int64) packedAfter->bytes.getSize() + 2049;
-
-    const auto restore = [this] (std::shared_ptr<const fenksnap::Packed> packed)
-    {
-        return [this, packed]
-        {
-            const auto tree = fenksnap::unpack (*packed);
-            if (tree.isValid())
-                restoreFullState (tree);
-        };
-    };
-
-    undoManager.beginNewTransaction (name);
-    undoManager.perform (new fenksnap::SnapshotUndoAction (restore (packedAfter), restore (packedBefore),
-                                                           (int) juce::jlimit ((juce::int64) 1, (juce::int64) 2000000000, units)));
-    undoManager.beginNewTransaction();
-    return true;
-}
-
 bool FenkAudioProcessor::changeAsOneUndoStep (const juce::String& name, const std::function<bool()>& change)
 {
     const auto before = captureFullState();
+    const auto beforeIdentity = currentLoadIdentity();
     beginStateSwap();
     const bool changed = change();
     endStateSwap();
     if (changed)
-        commitSnapshotUndo (name, before, captureFullState());
+        commitLoadUndo (name, before, captureFullState(), beforeIdentity, currentLoadIdentity());
     return changed;
 }

@@ -1,5 +1,7 @@
 #include "state/FenkSnapshotUndo.h"
 
+#include <algorithm>
+
 namespace fenksnap
 {
 std::shared_ptr<const Packed> pack (const juce::ValueTree& tree)
@@ -29,5 +31,16 @@ juce::ValueTree unpack (const Packed& packed)
     const auto text = unzip.readEntireStreamAsString();
     const auto xml = juce::parseXML (text);
     return xml != nullptr ? juce::ValueTree::fromXml (*xml) : juce::ValueTree();
+}
+bool sameBytes (const Packed& a, const Packed& b) noexcept
+{
+    return a.bytes == b.bytes;
+}
+
+int stepUnits (size_t beforeBytes, size_t afterBytes) noexcept
+{
+    constexpr size_t limit = 2000000000;
+    const size_t before = std::min (beforeBytes, limit), after = std::min (afterBytes, limit);
+    return (int) std::clamp (before + after + 2049, (size_t) 1, limit);
 }
 } // namespace fenksnap

@@ -5,10 +5,10 @@
 #include <functional>
 #include <memory>
 
-// Undo steps of changes that replace much of the sound at once (a section
-// apply, a MOD slot append): the step holds the full state before and after,
-// each packed once and shared by reference count, and restores one or the
-// other. Message thread.
+// Undo steps of changes that replace much of the sound at once (a preset
+// load, a section apply, a sample import): the step holds the full state
+// before and after, each packed once and shared by reference count, and
+// restores one or the other. Message thread.
 namespace fenksnap
 {
 // One state tree as single-line XML text, deflated with zlib framing
@@ -22,6 +22,11 @@ struct Packed
 std::shared_ptr<const Packed> pack (const juce::ValueTree& tree);
 // An empty block or text that does not parse gives an invalid tree.
 juce::ValueTree unpack (const Packed& packed);
+// Same size and same bytes.
+bool sameBytes (const Packed& a, const Packed& b) noexcept;
+// A step's cost in undo units: both packed sizes + 2049, clamped to
+// 1..2,000,000,000.
+int stepUnits (size_t beforeBytes, size_t afterBytes) noexcept;
 
 class SnapshotUndoAction : public juce::UndoableAction
 {

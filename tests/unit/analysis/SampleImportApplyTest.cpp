@@ -169,7 +169,7 @@ TEST (SampleImportApply, UndoStepGivesBackThePatchExactly)
 {
     fenktest::TempFolder tmp;
     const double rate = 44100.0;
-    const auto file = writeFixture (tmp, "pluck.wav", { pluck (330.0, 1.5, rate, 0.3) }, rate);
+    const auto file = writeFixture (tmp, "pluck.take2.wav", { pluck (330.0, 1.5, rate, 0.3) }, rate);
 
     for (const bool reset : { true, false })
     {
@@ -186,15 +186,20 @@ TEST (SampleImportApply, UndoStepGivesBackThePatchExactly)
         ASSERT_TRUE (p.importSampleAsUndoStep (file, reset, nullptr));
         const auto after = p.captureFullState();
         ASSERT_FALSE (sameState (before, after));
-        EXPECT_EQ (p.undoManager.getUndoDescription(), "Load Sample: pluck.wav");
+        // The name without its last extension.
+        EXPECT_EQ (p.undoManager.getUndoDescription(), "Load Sample: pluck.take2");
+        EXPECT_EQ (p.sourceFileKind, "sample");
 
         ASSERT_TRUE (p.undoManager.undo());
         EXPECT_TRUE (sameState (p.captureFullState(), before));
         EXPECT_FLOAT_EQ (plain (p, "bright"), 0.12f);
         EXPECT_FLOAT_EQ (p.getModDepth (5, modTargetIndexOf ("pan")), 0.4f);
+        EXPECT_TRUE (p.sourceFileKind.isEmpty());   // the patch had no source file
+        EXPECT_TRUE (p.takePendingLoadIdentity().has_value());
 
         ASSERT_TRUE (p.undoManager.redo());
         EXPECT_TRUE (sameState (p.captureFullState(), after));
+        EXPECT_EQ (p.sourceFilePath(), file.getFullPathName());
     }
 }
 

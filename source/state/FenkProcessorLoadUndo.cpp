@@ -1,0 +1,84 @@
+// Load undo: a change of the whole sound (a preset load, a reset, an A/B
+// switch, a sample import, a section apply) as one undo step of two packed
+// full-state snapshots and the load identities before and after. Message
+// thread.
+#include "processor/FenkAudioProcessor.h"
+
+#include "state/FenkSnapshotUndo.h"
+
+FenkAudioProcessor::LoadIdentity FenkAudioProcessor::currentLoadIdentity() const
+{
+    LoadIdentity identity;
+    identity.presetPath = loadedIdentity.presetPath;
+    identity.meta = loadedIdentity.meta;
+    identity.modified = presetDirty.load();
+    identity.sourcePath = sourceFilePath();
+    identity.sourceHash = sourceFileHash;
+    identity.sourceKind = sourceFileKind;
+    return identity;
+}
+
+bool FenkAudioProcessor::commitLoadUndo (const juce::String& name, const juce::ValueTree& before,
+                                         const juce::ValueTree& after, const LoadIdentity& beforeIdentity,
+                                         const LoadIdentity& afterIdentity)
+{
+    if (! before.isValid() || ! after.isValid())
+        return false;
+
+    // The after side is what is live now, whether or not a step is recorded.
+    loadedIdentity = afterIdentity;
+    if ((before == after || before.isEquivalentTo (after)) && beforeIdentity.sameAs (afterIdentity))
+        return false;
+
+    // Consecutive loads share a snapshot: the after-state of the last step
+    // is the before-state of this one.
+    auto packedBefore = fenksnap::pack (before);
+    const auto packedAfter = fenksnap::pack (after);
+    if (loadUndoSnapshot != nullptr && fenksnap::sameBytes (*loadUndoSnapshot, *packedBefore))
+        packedBefore = loadUndoSnapshot;
+    loadUndoSnapshot = packedAfter;
+
+    const auto side = [this] (std::shared_ptr<const fenksnap::Packed> packed, const LoadIdentity& identity)
+    {
+        return [this, packed = std::move (packed), identity]
+        {
+            restoreLoadSide (*packed, identity);
+        };
+    };
+
+    undoManager.beginNewTransaction (name);
+    undoManager.perform (new fenksnap::SnapshotUndoAction (side (packedAfter, afterIdentity),
+                                                           side (packedBefore, beforeIdentity),
+                                                           fenksnap::stepUnits (packedBefore->bytes.getSize(),
+                                                                                packedAfter->bytes.getSize())));
+    // Later changes start a transaction of their own.
+    undoManager.beginNewTransaction();
+    return true;
+}
+
+void FenkAudioProcessor::restoreLoadSide (const fenksnap::Packed& packed, const LoadIdentity& identity)
+{
+    // A snapshot that does not unpack, or holds a tree of another kind than
+    // the state, changes nothing, the identity included.
+    const auto tree = fenksnap::unpack (packed);
+    if (! tree.isValid() || tree.getType() != parameters.state.getType())
+        return;
+
+    restoreFullState (tree);
+    presetDirty = identity.modified;
+    // The reference only: the editor re-reads the embedded bytes from the
+    // preset file the identity names.
+    if (identity.sourceKind.isNotEmpty())
+        setSourceFileRef (identity.sourcePath, identity.sourceHash, identity.sourceKind);
+    else
+        clearSourceFile();
+    loadedIdentity = identity;
+    loadIdentity = identity;
+}
+
+std::optional<FenkAudioProcessor::LoadIdentity> FenkAudioProcessor::takePendingLoadIdentity()
+{
+    auto pending = std::move (loadIdentity);
+    loadIdentity.reset();
+    return pending;
+}
