@@ -51,10 +51,8 @@ FenkAudioProcessor::FenkAudioProcessor()
     // the names users gave them (message thread, like the bank's records).
     playSlotUsage = [this] (int slot, juce::String& customName)
     {
-        const auto& record = playSlotBank.slot (slot);
-        const auto defaultName = "SLOT " + juce::String (PlaySlotBank::clampSlot (slot) + 1);
-        customName = record.name == defaultName ? juce::String() : record.name;
-        return record.used;
+        customName = playSlotCustomName (slot);
+        return playSlotBank.slot (slot).used;
     };
     stateHooks.writeListenInputTree = [this] (juce::ValueTree& tree) { writeListenInputTree (tree); };
     stateHooks.loadListenInputFromState = [this] { loadListenInputFromState(); };
