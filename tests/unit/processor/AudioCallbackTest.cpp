@@ -288,6 +288,10 @@ TEST (AudioCallback, NoteCaptureKeepsTheLast256PlayedNotesOnly)
     p.prepareToPlay (48000.0, 480);
     fenktest::setPlain (p, "play_on", 1.0f);
     ASSERT_TRUE (p.setPreviewSequence ({ { 72, 0, 240, 100 } }, true));
+    // The preview plays a note of its own, and nothing is captured.
+    play (p, 480, 480, {});
+    EXPECT_TRUE (p.isAnyVoiceActive());
+    EXPECT_EQ (p.noteCapture.validCount(), 0);
 
     // 150 notes of 20 samples each, one pair per block: 300 events.
     play (p, 480, 480 * 150, [] (juce::MidiBuffer& midi, int start, int)
@@ -300,9 +304,9 @@ TEST (AudioCallback, NoteCaptureKeepsTheLast256PlayedNotesOnly)
     const auto events = FenkNoteCapture::snapshot (p.noteCapture);
     ASSERT_EQ (events.size(), 256u);
     // The oldest kept is event 44: the note-on of block 22.
-    EXPECT_EQ (events.front().position, 22 * 480 + 10);
+    EXPECT_EQ (events.front().position, 480 + 22 * 480 + 10);   // after the preview block
     EXPECT_TRUE (events.front().isNoteOn());
-    EXPECT_EQ (events.back().position, 149 * 480 + 30);
+    EXPECT_EQ (events.back().position, 480 + 149 * 480 + 30);
     for (const auto& e : events)
         EXPECT_NE (e.note, 72);   // the preview's note joined after the capture
 
