@@ -4,6 +4,7 @@
 //   fenk_bench_glyph [map presets]
 // Runs with its own temporary HOME, so the processor's settings file never
 // touches the user's.
+#include "FenkBenchHome.h"
 #include "FenkBenchTiming.h"
 #include "library/FenkPresetGlyph.h"
 #include "library/FenkSimilarityMap.h"
@@ -27,11 +28,7 @@ std::unique_ptr<juce::XmlElement> preset (std::initializer_list<std::pair<const 
 int main (int argc, char** argv)
 {
     const int mapPresets = argc > 1 ? std::max (2, std::atoi (argv[1])) : 500;
-    const auto home = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("fenk-bench-home", "", false);
-    home.createDirectory();
-    ::setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
-    ::setenv ("XDG_CONFIG_HOME", home.getChildFile (".config").getFullPathName().toRawUTF8(), 1);
-    ::setenv ("XDG_DATA_HOME", home.getChildFile (".local/share").getFullPathName().toRawUTF8(), 1);
+    const FenkBenchHome home;
     {
         juce::ScopedJuceInitialiser_GUI juce;
         auto processor = std::make_unique<FenkAudioProcessor>();
@@ -78,6 +75,5 @@ int main (int argc, char** argv)
         const double pcaMs = bestMs (3, [&] { fenkfp::computePca (list, nullptr, nullptr); });
         std::printf ("map of %d presets          %8.3f ms\n", mapPresets, pcaMs);
     }
-    home.deleteRecursively();
     return 0;
 }

@@ -1,19 +1,371 @@
 #include "ui/editor/FenkAudioProcessorEditor.h"
-#include "processor/FenkAudioProcessor.h"
 
-FenkAudioProcessorEditor::FenkAudioProcessorEditor (FenkAudioProcessor& p)
-    : juce::AudioProcessorEditor (p), processor (p)
+#include "library/FenkDiagLog.h"
+#include "library/FenkPresetImport.h"
+#include "processor/FenkAudioProcessor.h"
+#include "ui/foundation/FenkBorderColour.h"
+#include "ui/foundation/FenkPalette.h"
+
+#include <cmath>
+
+#if __has_include("ui/foundation/FenkDialogs.h")
+ #include "ui/foundation/FenkDialogs.h"
+ #define FENK_HAS_DIALOGS 1
+#else
+ #define FENK_HAS_DIALOGS 0
+#endif
+
+namespace fenkeditorscale
 {
-    // Stands for the editor content having been built: the flag is set once
-    // and never cleared (the table generator's pad preview reads it).
-    processor.editorCreated = true;
-    setResizable (true, true);
-    setSize (1200, 800);
+int fittedHeight (int contentH, int width, int capPx) noexcept
+{
+    const float s = juce::jmax (0.0001f, (float) width / designWidth);
+    return juce::jmax ((int) std::round (92.0f * s), juce::jmin (capPx, (int) std::round ((float) contentH * s)));
 }
 
-FenkAudioProcessorEditor::~FenkAudioProcessorEditor() = default;
+Viewport viewportFor (int contentH, int width, int height) noexcept
+{
+    Viewport v;
+    v.scale = juce::jmax (0.0001f, (float) width / designWidth);
+    v.viewportH = (int) std::round ((float) height / v.scale);
+    v.maxScrollY = juce::jmax (0, contentH - v.viewportH);
+    return v;
+}
 
+int capForUserAreaHeight (const juce::Rectangle<int>* userArea) noexcept
+{
+    if (userArea == nullptr)
+        return 100000;
+    return (int) std::lround (0.95 * userArea->getHeight());
+}
+
+float storedScale (const juce::var& value) noexcept
+{
+    if (value.isVoid() || value.isUndefined())
+        return 1.0f;
+    const double v = (double) value;
+    if (! std::isfinite (v))
+        return 1.0f;
+    return (float) juce::jlimit (0.5, 2.0, v);
+}
+} // namespace fenkeditorscale
+
+namespace
+{
+juce::String rectText (juce::Rectangle<int> r) { return r.toString(); }
+
+const juce::Displays::Display* displayFor (juce::Rectangle<int> screenRect)
+{
+    auto& displays = juce::Desktop::getInstance().getDisplays();
+    if (displays.displays.isEmpty())
+        return nullptr;
+    return displays.getDisplayForRect (screenRect);
+}
+} // namespace
+
+int fenkDisplayCapPx (juce::Rectangle<int> screenRect, double peerScale)
+{
+    const auto* display = displayFor (screenRect);
+    if (display == nullptr)
+    {
+        FenkDiagLog::logIfChanged ("CAP", "onScreen=" + rectText (screenRect)
+                                              + " getDisplayForRect=NULL -> cap=100000 (UNCAPPED)");
+        return fenkeditorscale::capForUserAreaHeight (nullptr);
+    }
+    const int cap = fenkeditorscale::capForUserAreaHeight (&display->userArea);
+    FenkDiagLog::logIfChanged ("CAP", "onScreen=" + rectText (screenRect) + " display userArea=" + rectText (display->userArea)
+                                          + " totalArea=" + rectText (display->totalArea) + " scale="
+                                          + juce::String (display->scale) + " peerScale=" + juce::String (peerScale)
+                                          + " -> cap=" + juce::String (cap));
+    return cap;
+}
+
+//==============================================================================
+FenkAudioProcessorEditor::FenkAudioProcessorEditor (FenkAudioProcessor& p)
+    : juce::AudioProcessorEditor (p),
+      processor (p),
+      content (p),
+      topBar (content),
+      resizer (this, &windowConstrainer)
+{
+    showMessage = [] (juce::Component* owner, const juce::String& title, const juce::String& message) {
+#if FENK_HAS_DIALOGS
+        FenkDialogs::fenkShowMessage (owner, juce::MessageBoxIconType::NoIcon, title, message, {});
+#else
+        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::NoIcon, title, message, "OK", owner);
+#endif
+    };
+
+    setOpaque (true);
+    setWantsKeyboardFocus (true);
+
+    addAndMakeVisible (content);
+    addAndMakeVisible (topBar);
+    content.moveHeaderControlsToTopBar (topBar);
+    // The top bar's hover help joins with help mode.
+
+    content.refreshContrastMode();
+    content.applyBorderColorToWindows();
+
+    addChildComponent (inputBlocker);
+    content.onDialogShowingChanged = [this] (bool showing) {
+        inputBlocker.setVisible (showing);
+        if (showing)
+            inputBlocker.toFront (false);
+    };
+
+    addAndMakeVisible (resizer);
+    resizer.setAlwaysOnTop (true);
+
+    content.onLayoutChanged = [this] { applyScale(); };
+
+    windowConstrainer.setSizeLimits (450, 100, 1800, 6000);
+    setResizable (true, false);
+    setConstrainer (&windowConstrainer);
+
+    const float scale = fenkeditorscale::storedScale (processor.parameters.state.getProperty ("uiScale"));
+    setSize ((int) std::round (900.0f * scale), (int) std::round ((float) content.getHeight() * scale));
+
+    startTimer (60);
+
+    fenkWheelEventCounters.content = 0;
+    fenkWheelEventCounters.knobs = 0;
+    FenkDiagLog::wheelEventCount = 0;
+    FenkDiagLog::write ("EDITOR OPEN (wheel counters reset)");
+
+    addMouseListener (&wheelSpy, true);
+}
+
+FenkAudioProcessorEditor::~FenkAudioProcessorEditor()
+{
+    removeMouseListener (&wheelSpy);
+    stopTimer();
+    inputBlocker.setVisible (false);
+    setLookAndFeel (nullptr);
+    content.onLayoutChanged = nullptr;
+    content.onDialogShowingChanged = nullptr;
+    setConstrainer (nullptr);
+}
+
+//==============================================================================
+void FenkAudioProcessorEditor::resized() { applyScale(); }
+
+void FenkAudioProcessorEditor::applyScale()
+{
+    const int contentH = juce::jmax (1, content.computeContentHeight());
+    auto* peer = getPeer();
+    const double peerScale = peer != nullptr ? peer->getPlatformScaleFactor() : 1.0;
+    const auto screenRect = localAreaToGlobal (getLocalBounds());
+    const int cap = fenkDisplayCapPx (screenRect, peerScale);
+    const int wantH = fenkeditorscale::fittedHeight (contentH, getWidth(), cap);
+
+    windowConstrainer.setSizeLimits (450, wantH, 1800, wantH);
+    if (getHeight() != wantH)
+    {
+        setBounds (getX(), getY(), getWidth(), wantH);   // resized() runs the pass again
+        return;
+    }
+
+    const auto v = fenkeditorscale::viewportFor (contentH, getWidth(), getHeight());
+    const float s = (float) getWidth() / fenkeditorscale::designWidth;
+    const auto transform = juce::AffineTransform::scale (s);
+    content.setTransform (transform);
+    content.setBounds (0, 0, 900, contentH);
+    topBar.setTransform (transform);
+    topBar.setBounds (0, 0, 900, fenkeditorsections::topBarHeight);
+
+    content.maxScrollY = v.maxScrollY;
+    if (content.maxScrollY > 0 && ! content.scrollHintShown)
+    {
+        content.scrollHintShown = true;
+        content.lastScrollActivityMs = juce::Time::getMillisecondCounter();
+    }
+    const int clamped = juce::jlimit (0, content.maxScrollY, content.scrollY);
+    if (clamped != content.scrollY)
+    {
+        content.scrollY = clamped;
+        content.resized();
+    }
+
+    logScaleDiagnostics (contentH, wantH, v.viewportH);
+
+    resizer.setBounds (getWidth() - 18, getHeight() - 18, 18, 18);
+    inputBlocker.setBounds (getLocalBounds());
+
+    processor.parameters.state.setProperty ("uiScale", (double) s, nullptr);
+    processor.userSettings.setValue ("uiScale", (double) s);
+    fenkDialogScale = s;
+}
+
+void FenkAudioProcessorEditor::logScaleDiagnostics (int contentDesignH, int wantH, int viewportDesignH)
+{
+    auto& displays = juce::Desktop::getInstance().getDisplays();
+    auto* peer = getPeer();
+    const double peerScale = peer != nullptr ? peer->getPlatformScaleFactor() : 1.0;
+    const auto screenRect = localAreaToGlobal (getLocalBounds());
+
+    juce::String text;
+    text << "applyScale | displays=" << displays.displays.size() << "\n";
+    for (int i = 0; i < displays.displays.size(); ++i)
+    {
+        const auto& d = displays.displays.getReference (i);
+        text << "    display[" << i << "] main=" << (d.isMain ? 1 : 0) << " total=" << rectText (d.totalArea)
+             << " user=" << rectText (d.userArea) << " scale=" << d.scale << " dpi=" << d.dpi << "\n";
+    }
+    text << "    growToFitHeight(onScreen=" << rectText (screenRect) << " natH=" << contentDesignH << ") -> wantH=" << wantH
+         << " currentH=" << getHeight() << " displayCapPx=" << fenkDisplayCapPx (screenRect, peerScale) << "\n";
+    if (const auto* d = displayFor (screenRect))
+        text << "    capDisplay=user=" << rectText (d->userArea) << " scale=" << d->scale
+             << " cap95=" << (int) std::lround (d->userArea.getHeight() * 0.95) << "\n";
+    else
+        text << "    capDisplay=NONE(cap=100000)\n";
+    text << "    screenBounds=" << rectText (screenRect);
+    if (peer != nullptr)
+        text << " peerBounds=" << rectText (peer->getBounds()) << " peerScale=" << peerScale << "\n";
+    else
+        text << " peer=none\n";
+    text << "    editorSize=" << getWidth() << "x" << getHeight() << " scale=" << ((float) getWidth() / 900.0f)
+         << " contentDesignH=" << contentDesignH << " wantH=" << wantH << " viewportDesignH=" << viewportDesignH
+         << " maxScrollY=" << content.maxScrollY;
+    // The block is written when anything but the scroll offset changed: a
+    // scroll step would otherwise append it to the log file every frame.
+    const auto ctxScale = juce::Component::getApproximateScaleFactorForComponent (this);
+    const auto withoutScroll = text + " ctxScale=" + juce::String (ctxScale);
+    if (withoutScroll == lastScaleText)
+        return;
+    lastScaleText = withoutScroll;
+    text << " scrollY=" << content.scrollY << " ctxScale=" << ctxScale << "\n";
+    FenkDiagLog::logIfChanged ("SCALE", text);
+}
+
+//==============================================================================
 void FenkAudioProcessorEditor::paint (juce::Graphics& g)
 {
-    g.fillAll (juce::Colour (0xff15171c));
+    g.fillAll (juce::Colour (0xFF1E1E1E));
+}
+
+void FenkAudioProcessorEditor::paintOverChildren (juce::Graphics& g)
+{
+    const int index = getUiBorderColor (processor);
+    if (index >= 0 && index <= 5)
+        fenkPaintBorderRing (g, getLocalBounds(), index, juce::jmax (2.0f, 2.0f * (float) getWidth() / 900.0f));
+
+    if (fileDragHover)
+    {
+        g.fillAll (fenkpalette::accentA.withAlpha ((juce::uint8) 0x12));
+        g.setColour (fenkpalette::accentA.withAlpha ((juce::uint8) 0x99));
+        g.drawRect (juce::Rectangle<int> (2, 2, juce::jmax (0, getWidth() - 4), juce::jmax (0, getHeight() - 4)), 2);
+    }
+}
+
+bool FenkAudioProcessorEditor::keyPressed (const juce::KeyPress& key) { return content.keyPressed (key); }
+
+void FenkAudioProcessorEditor::visibilityChanged()
+{
+    if (! isShowing())
+        content.hideOwnedWindows();
+}
+
+void FenkAudioProcessorEditor::timerCallback()
+{
+    // Once the window exists: two layout passes make hosts read the size
+    // again, then the keyboard focus comes here unless it is inside already.
+    stopTimer();
+    const int w = getWidth();
+    setSize (w + 1, getHeight());
+    setSize (w, getHeight());
+    auto* focused = juce::Component::getCurrentlyFocusedComponent();
+    if (focused == nullptr || (focused != this && ! isParentOf (focused)))
+        if (isShowing())
+            grabKeyboardFocus();
+}
+
+//==============================================================================
+// File drop
+
+juce::String FenkAudioProcessorEditor::findDroppedAudioFile (const juce::StringArray& paths)
+{
+    static const juce::StringArray audioExtensions { "wav", "aif", "aiff", "flac", "ogg", "mp3" };
+    for (const auto& path : paths)
+    {
+        if (path.isEmpty() || ! juce::File::isAbsolutePath (path))
+            continue;
+        const juce::File file (path);
+        // A folder, or a path whose attributes cannot be read, is skipped.
+        if (! file.existsAsFile())
+            continue;
+        if (audioExtensions.contains (file.getFileExtension().trimCharactersAtStart ("."), true))
+            return path;
+    }
+    return {};
+}
+
+bool FenkAudioProcessorEditor::isInterestedInFileDrag (const juce::StringArray& files)
+{
+    if (content.isAnyDialogShowing())
+        return false;
+    return findDroppedAudioFile (files).isNotEmpty() || FenkPresetImport::isSinglePresetFile (files);
+}
+
+void FenkAudioProcessorEditor::fileDragEnter (const juce::StringArray& files, int, int)
+{
+    if (isInterestedInFileDrag (files))
+    {
+        fileDragHover = true;
+        repaint();
+    }
+}
+
+void FenkAudioProcessorEditor::fileDragExit (const juce::StringArray&)
+{
+    if (fileDragHover)
+    {
+        fileDragHover = false;
+        repaint();
+    }
+}
+
+void FenkAudioProcessorEditor::filesDropped (const juce::StringArray& files, int, int)
+{
+    fileDragHover = false;
+    repaint();
+    if (content.isAnyDialogShowing())
+        return;
+
+    juce::Component::SafePointer<FenkAudioProcessorEditor> self (this);
+    const auto audio = findDroppedAudioFile (files);
+    if (audio.isNotEmpty())
+    {
+        const juce::File file (audio);
+        juce::MessageManager::callAsync ([self, file] {
+            if (self == nullptr || self->content.isAnyDialogShowing())
+                return;
+            self->content.loadSampleFile (file);
+        });
+        return;
+    }
+    if (FenkPresetImport::isSinglePresetFile (files) && juce::File::isAbsolutePath (files[0]))
+    {
+        const juce::File file (files[0]);
+        juce::MessageManager::callAsync ([self, file] {
+            if (self == nullptr || self->content.isAnyDialogShowing())
+                return;
+            self->importDroppedPreset (file);
+        });
+    }
+}
+
+void FenkAudioProcessorEditor::importDroppedPreset (const juce::File& file)
+{
+    const auto result = FenkPresetImport::importPresetFile (content.presetsDir(), file);
+    if (result.succeeded())
+    {
+        content.rescanPresets();
+        // The preset browser reloads its library here once it exists.
+        content.loadPresetEntry (result.entry, false, false);
+        return;
+    }
+    if (showMessage)
+        showMessage (isShowing() ? static_cast<juce::Component*> (this) : static_cast<juce::Component*> (&content),
+                     "IMPORT FAILED", result.message);
 }

@@ -1,6 +1,7 @@
 #include "ui/foundation/FenkKnobs.h"
 
 #include "ui/foundation/FenkAsyncMenu.h"
+#include "ui/foundation/FenkDiagWheelSpy.h"
 #include "ui/foundation/FenkPalette.h"
 #include "ui/foundation/FenkSkinPaint.h"
 
@@ -111,6 +112,61 @@ void FenkKnob::mouseDown (const juce::MouseEvent& e) { KnobMouse<FenkKnob, juce:
 void FenkKnob::mouseDrag (const juce::MouseEvent& e) { KnobMouse<FenkKnob, juce::Slider>::drag (*this, e); }
 void FenkKnob::mouseUp (const juce::MouseEvent& e) { KnobMouse<FenkKnob, juce::Slider>::up (*this, e); }
 void FenkKnob::mouseDoubleClick (const juce::MouseEvent& e) { KnobMouse<FenkKnob, juce::Slider>::doubleClick (*this, e); }
+
+FenkWheelEventCounters fenkWheelEventCounters;
+
+void FenkKnob::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
+{
+    auto* page = findParentComponentOfClass<FenkPageScrollHost>();
+    const int n = ++fenkWheelEventCounters.knobs;
+    const char* result = "TO-SLIDER";
+    bool toPage = false, toSlider = false, toParent = false;
+
+    if (wantsZoom (e))
+    {
+        if (page != nullptr)
+            result = "IGNORED-MODIFIER";
+        else
+        {
+            result = "PASSED-UP(modifier)";
+            toParent = true;
+        }
+    }
+    else if (page == nullptr || page->getMaxScrollY() <= 0)
+    {
+        toSlider = true;
+    }
+    else
+    {
+        const auto w = (float) getWidth();
+        const float d = e.position.getDistanceFrom ({ w * 0.5f, w * 0.5f });
+        const auto last = page->getLastWheelTimeMs();
+        const bool pageScrolling = last != 0 && juce::Time::getMillisecondCounter() - last < 400u;
+        toPage = d > 0.34f * w || pageScrolling;
+        toSlider = ! toPage;
+        if (toPage)
+            result = "FORWARDED-TO-PAGE-SCROLL";
+    }
+
+    if (FenkDiagLog::shouldLogWheelEvent (n))
+    {
+        juce::String body = "popout";
+        if (page != nullptr)
+            body = "main(maxScrollY=" + juce::String (page->getMaxScrollY()) + " scrollY=" + juce::String (page->getScrollY()) + ")";
+        FenkDiagLog::write ("WHEEL-KNOB #" + juce::String (n) + " '" + getName() + "' " + result + " "
+                            + FenkDiagLog::describeWheelEvent (e, wheel) + " body=" + body);
+    }
+
+    if (toPage)
+    {
+        auto& pageComponent = page->getPageComponent();
+        pageComponent.mouseWheelMove (e.getEventRelativeTo (&pageComponent), wheel);
+    }
+    else if (toSlider)
+        juce::Slider::mouseWheelMove (e, wheel);
+    else if (toParent)
+        juce::Component::mouseWheelMove (e, wheel);
+}
 
 void FenkZoomAwareSlider::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
 {

@@ -2,6 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <atomic>
 #include <functional>
 
 // Tags a component with the ID of the parameter it controls ("midiParam");
@@ -37,6 +38,32 @@ public:
 // non-empty "midiParam"; null otherwise.
 FenkMidiLearnHost* fenkFindMidiLearnHost (const juce::Component& c);
 
+// The page a main-editor knob sits on: the editor content, which scrolls its
+// sections under the wheel. Knobs find the nearest one among their ancestors;
+// knobs of floating windows have none.
+class FenkPageScrollHost
+{
+public:
+    virtual ~FenkPageScrollHost() = default;
+    virtual int getMaxScrollY() const noexcept = 0;
+    virtual int getScrollY() const noexcept = 0;
+    // Millisecond counter of the last wheel event the page took for
+    // scrolling; 0 before the first.
+    virtual juce::uint32 getLastWheelTimeMs() const noexcept = 0;
+    virtual juce::Component& getPageComponent() noexcept = 0;
+};
+
+// Wheel events seen by the editor content and by its knobs, shared by every
+// editor of the process (the third counter, the wheel spy's, is
+// FenkDiagLog::wheelEventCount). They only choose which events the
+// diagnostics log traces.
+struct FenkWheelEventCounters
+{
+    std::atomic<int> content { 0 };
+    std::atomic<int> knobs { 0 };
+};
+extern FenkWheelEventCounters fenkWheelEventCounters;
+
 // The knob of the main editor. A right click runs onRightClick when set, else
 // opens the MIDI-learn menu of the nearest host; the press then never reaches
 // the slider. Owners configure the slider itself.
@@ -55,6 +82,10 @@ public:
     void mouseDrag (const juce::MouseEvent&) override;
     void mouseUp (const juce::MouseEvent&) override;
     void mouseDoubleClick (const juce::MouseEvent&) override;
+    // Inside a scrollable page the wheel scrolls the page over the knob's
+    // outer ring (and over its centre while a page scroll is under way);
+    // otherwise it turns the knob. Ctrl/Alt wheels are used up on a page.
+    void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override;
 };
 
 // A slider inside a floating window: Ctrl or Alt + wheel goes to the parent

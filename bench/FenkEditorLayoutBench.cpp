@@ -1,0 +1,93 @@
+// Editor layout benchmark: the mean time of one layout pass of a full editor
+// content (every section open, as a scroll step runs it), and of one pass of
+// the window shell around it.
+//   fenk_bench_editor [passes] [snapshot folder]
+// With a folder it also saves the editor drawn at 100 % and 150 % as PNG
+// (editor-100.png, editor-150.png). Runs with its own temporary HOME, so the
+// processor's settings file never touches the user's; needs an X display
+// (xvfb-run).
+#include "FenkBenchHome.h"
+#include "FenkBenchTiming.h"
+#include "processor/FenkAudioProcessor.h"
+#include "ui/editor/FenkAudioProcessorEditor.h"
+
+#include <juce_events/juce_events.h>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+
+namespace
+{
+double meanMicros (int passes, const std::function<void (int)>& fn)
+{
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < passes; ++i)
+        fn (i);
+    const auto end = std::chrono::steady_clock::now();
+    return std::chrono::duration<double, std::micro> (end - start).count() / passes;
+}
+
+void savePng (juce::Component& c, const juce::File& file)
+{
+    const auto image = c.createComponentSnapshot (c.getLocalBounds(), true, 1.0f);
+    file.deleteFile();
+    if (auto out = file.createOutputStream())
+        juce::PNGImageFormat().writeImageToStream (image, *out);
+    std::printf ("saved %s (%d x %d)\n", file.getFullPathName().toRawUTF8(), image.getWidth(), image.getHeight());
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    const int passes = argc > 1 ? std::max (1, std::atoi (argv[1])) : 2000;
+    const juce::String folder = argc > 2 ? juce::String (argv[2]) : juce::String();
+    const FenkBenchHome home;
+    {
+        juce::ScopedJuceInitialiser_GUI juce;
+        auto processor = std::make_unique<FenkAudioProcessor>();
+        for (int i = 0; i < fenkeditorsections::count; ++i)
+            processor->parameters.state.setProperty (juce::Identifier (FenkEditorContent::sectionStateKey (i)), false, nullptr);
+        std::unique_ptr<FenkAudioProcessorEditor> editor (static_cast<FenkAudioProcessorEditor*> (processor->createEditor()));
+        auto& content = editor->getContent();
+
+        std::printf ("machine: %s, %d cores; message thread, no window\n",
+                     juce::SystemStats::getCpuModel().toRawUTF8(), juce::SystemStats::getNumCpus());
+        std::printf ("content %d x %d design px, all ten sections open, maxScrollY %d\n", content.getWidth(),
+                     content.getHeight(), content.maxScrollY);
+
+        // One scroll step: the offset moves, the content lays itself out and
+        // the shell refits (what flushPendingScroll runs).
+        const int range = juce::jmax (1, content.maxScrollY);
+        const double contentUs = meanMicros (passes, [&] (int i) {
+            content.scrollY = (i * 37) % range;
+            content.resized();
+        });
+        std::printf ("layout pass of the full content (with the shell's refit): %8.2f us mean over %d passes\n",
+                     contentUs, passes);
+
+        content.onLayoutChanged = nullptr;
+        const double aloneUs = meanMicros (passes, [&] (int i) {
+            content.scrollY = (i * 37) % range;
+            content.resized();
+        });
+        std::printf ("layout pass of the full content alone:                    %8.2f us mean over %d passes\n",
+                     aloneUs, passes);
+        content.onLayoutChanged = [&] { editor->applyScale(); };
+
+        if (folder.isNotEmpty())
+        {
+            const juce::File out (folder);
+            out.createDirectory();
+            content.scrollY = 0;
+            for (int i = 0; i < fenkeditorsections::count; ++i)
+                content.setSectionCollapsed (i, FenkEditorContent::sectionCollapsedByDefault (i));
+            editor->setSize (900, editor->getHeight());
+            savePng (*editor, out.getChildFile ("editor-100.png"));
+            editor->setSize (1350, editor->getHeight());
+            savePng (*editor, out.getChildFile ("editor-150.png"));
+        }
+        editor.reset();
+        processor.reset();
+    }
+    return 0;
+}

@@ -1,0 +1,85 @@
+#include "ui/editor/FenkEditorArt.h"
+
+#if __has_include("FenkBinaryData.h")
+ #include "FenkBinaryData.h"
+ #define FENK_HAS_EMBEDDED_ART 1
+#else
+ #define FENK_HAS_EMBEDDED_ART 0
+#endif
+
+#ifndef FENK_DEV_ART_DIR
+ #define FENK_DEV_ART_DIR ""
+#endif
+
+namespace
+{
+const char* embeddedResource (const char* name, int& size)
+{
+    size = 0;
+#if FENK_HAS_EMBEDDED_ART
+    return FenkBinaryData::getNamedResource (name, size);
+#else
+    juce::ignoreUnused (name);
+    return nullptr;
+#endif
+}
+
+juce::Image decodeImage (juce::InputStream& stream)
+{
+    // Each registered format probes the stream and rewinds it.
+    if (auto* format = juce::ImageFileFormat::findImageFormatForStream (stream))
+        return format->decodeImage (stream);
+    return {};
+}
+} // namespace
+
+juce::String fenkArtResourceName (const juce::String& fileName)
+{
+    juce::String name;
+    for (auto c : fileName)
+    {
+        if (c == ' ' || c == '.')
+            c = '_';
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_')
+            name << juce::String::charToString (c);
+    }
+    return name;
+}
+
+const juce::File& fenkDeveloperArtFolder()
+{
+    static const juce::File folder = [] {
+        const juce::String path (FENK_DEV_ART_DIR);
+        return juce::File::isAbsolutePath (path) ? juce::File (path) : juce::File();
+    }();
+    return folder;
+}
+
+juce::Image fenkLoadArtFrom (const juce::String& fileName, const juce::File& developerFolder, const FenkResourceLookup& resource)
+{
+    if (fileName.isEmpty())
+        return {};
+
+    if (developerFolder != juce::File() && developerFolder.isDirectory())
+    {
+        const auto file = developerFolder.getChildFile (fileName);
+        // A name that climbs out of the folder ("../x.png") never reads there.
+        if (file.getParentDirectory() == developerFolder && file.existsAsFile())
+            if (auto stream = file.createInputStream())
+                return decodeImage (*stream);
+    }
+
+    if (! resource)
+        return {};
+    int size = 0;
+    const char* data = resource (fenkArtResourceName (fileName).toRawUTF8(), size);
+    if (data == nullptr || size < 5)
+        return {};
+    juce::MemoryInputStream stream (data, (size_t) size, false);
+    return decodeImage (stream);
+}
+
+juce::Image fenkLoadArt (const juce::String& fileName)
+{
+    return fenkLoadArtFrom (fileName, fenkDeveloperArtFolder(), embeddedResource);
+}

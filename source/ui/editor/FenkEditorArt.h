@@ -1,0 +1,26 @@
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <functional>
+
+// The editor's art: an image name such as "Fenk_09_GLASS.png" turned into an
+// image, from the developer art folder when the build names one and it holds
+// the file, else from the embedded resources. Every failure (no such
+// resource, fewer than 5 bytes, bytes no image format decodes) gives a null
+// image and reports nothing: painters skip null images. Message thread.
+juce::Image fenkLoadArt (const juce::String& fileName);
+
+// The embedded resource's name for an image name: spaces and dots become
+// "_", then everything but a-z, A-Z, 0-9 and "_" is dropped
+// ("Fenk_13_PLAY-2.png" -> "Fenk_13_PLAY2_png").
+juce::String fenkArtResourceName (const juce::String& fileName);
+
+// The loader's steps with their sources given: `developerFolder` (a
+// non-existent or empty file disables the disk lookup) and `resource`
+// (name -> bytes and size, null when absent).
+using FenkResourceLookup = std::function<const char* (const char* resourceName, int& size)>;
+juce::Image fenkLoadArtFrom (const juce::String& fileName, const juce::File& developerFolder, const FenkResourceLookup& resource);
+
+// The developer art folder of this build (empty by default), resolved once.
+const juce::File& fenkDeveloperArtFolder();

@@ -1,0 +1,429 @@
+#include "ui/editor/FenkEditorContent.h"
+
+#include "processor/FenkAudioProcessor.h"
+#include "ui/editor/FenkEditorArt.h"
+#include "ui/foundation/FenkBorderColour.h"
+#include "ui/foundation/FenkPalette.h"
+#include "ui/foundation/FenkUiRegistries.h"
+
+std::atomic<int> fenkZebraShading { -1 };
+
+namespace
+{
+std::atomic<int> liveContents { 0 };
+
+// The images of the content, in panelImages order.
+const char* const panelImageFiles[] = {
+    "Fenk_01_DISPLAY.png", "Fenk_02_ENGINES_2.png", "Fenk_03_CONTROLS.png", "Fenk_04_AMP.png", "Fenk_05_FILTER.png",
+    "Fenk_06_MODULATION.png", "Fenk_07_FXBAR.png", "Fenk_08_FXDETAIL.png", "Fenk_13_PLAY-2.png",
+    "Fenk_02_ENGINES_UNLIT_2.png", "Fenk_06_MODULATION_XY.png", "Fenk_09_GLASS.png", "Fenk_HEADER.png",
+    "Fenk_00_TOPBAR.png", "Fenk_10_BEVEL.png", "Fenk_11_MODBEVEL.png", "Fenk_12_CTRLBEVEL.png", "Fenk_DOTWELL.png",
+};
+static_assert (sizeof (panelImageFiles) / sizeof (panelImageFiles[0]) == FenkEditorContent::numPanelImages);
+
+// The other images the content loads (knob wells, sliders, window skins).
+const char* const otherImageFiles[] = {
+    "Fenk_WIN_XY.png", "Fenk_KNOB_WELL.png", "Fenk_VALUEWINDOW.png", "Fenk_02_ENGINESLOT.png", "Fenk_SLIDERKNOB.png",
+    "Fenk_SLIDERKNOB_V.png", "Fenk_WIN_BUTTON.png", "Fenk_WIN_PRESET.png", "Fenk_WIN_SQUARE.png", "Fenk_KNOB_STRIP.png",
+    "Fenk_WIN_SEED.png", "Fenk_WIN_RANDOMIZE.png", "Fenk_WIN_STEPS.png", "Fenk_WIN_DIR.png", "Fenk_WIN_WIDE.png",
+    "Fenk_WIN_MODCOMBO.png", "Fenk_WIN_FILTCOMBO.png", "Fenk_WIN_POLARITY.png", "Fenk_WIN_ENGKEY.png",
+    "Fenk_WIN_FXTYPE.png", "Fenk_WIN_FXTOGGLE.png", "Fenk_WIN_FXCOMBO.png", "Fenk_WIN_MODDISP.png",
+    "Fenk_WIN_FILTDISP.png", "Fenk_WIN_MODMETER.png", "Fenk_WIN_MODSAVEDEL.png", "Fenk_WIN_STEPSEQ.png",
+    "Fenk_WIN_SHOWALL.png",
+};
+
+// The render scale a stored value means: 0.25 and 0.5 within 0.01, else FULL.
+float snapRenderScale (double v)
+{
+    if (std::abs (v - 0.25) <= 0.01)
+        return 0.25f;
+    if (std::abs (v - 0.5) <= 0.01)
+        return 0.5f;
+    return 1.0f;
+}
+
+juce::String renderScaleText (float s)
+{
+    return s == 0.25f ? "1/4" : (s == 0.5f ? "1/2" : "FULL");
+}
+} // namespace
+
+int fenkLiveEditorContents() noexcept { return liveContents.load(); }
+
+//==============================================================================
+FenkEditorContent::FenkEditorContent (FenkAudioProcessor& p) : processor (p)
+{
+    countLiveContent();                 // 1
+    setUpComponent();                   // 2
+    migrateLegacyModSlotPresets();      // 3
+    buildDrawables();                   // 4
+    setUpEnginePanels();                // 5
+    applyEngineBLookAndFeel();          // 6
+    setUpWavetableControlsFmBody();     // 7
+    setUpPresetRow();                   // 8
+    setUpHelpAndOverlays();             // 9
+    readInstanceFlags();                // 10
+    setUpSettingsAndStandaloneHeader(); // 11
+    addSliderDragListener();            // 12
+    setUpRenderScaleButton();           // 13
+    addHelpAndUndoListeners();          // 14
+    fillModSlotColours();               // 15
+    setUpModSlotPanels();               // 16
+    setUpModOverlaysAndDrawer();        // 17
+    setUpFilterAmpUnison();             // 18
+    attachEngineControls();             // 19
+    attachFilterAmpUnison();            // 20
+    applyEngineMode();                  // 21
+    setUpFxModules();                   // 22
+    watchFxTypes();                     // 23
+    setUpPostAndPlay();                 // 24
+    readSectionFlags();                 // 25
+    refreshRowFlagsAndVisibility();     // 26
+    markEditorPresent();                // 27
+    installHelpTexts();                 // 28
+    applyPlayOrderInactive();           // 29
+    startRefreshTimer();                // 30
+    bindScrollFlush();                  // 31
+    sizeToContent();                    // 32
+    loadArt();                          // 33
+    tagWindowSkins();                   // 34
+    sliceKnobStrip();                   // 35
+    applyProcessSkin();                 // 36
+}
+
+FenkEditorContent::~FenkEditorContent()
+{
+    stopTimer();
+    scrollFlushTimer.stopTimer();
+    scrollFlushTimer.callback = nullptr;
+    fxTypeWatcher.unwatch();
+    onLayoutChanged = nullptr;
+    onDialogShowingChanged = nullptr;
+    processor.editorPresent.store (false);
+    for (auto* c : headerControls)
+        if (c != nullptr)
+            if (auto* parent = c->getParentComponent())
+                parent->removeChildComponent (c);
+    setLookAndFeel (nullptr);
+    fenkUnregisterLookAndFeel (&mainLookAndFeel);
+    --liveContents;
+}
+
+//==============================================================================
+// Construction steps
+
+void FenkEditorContent::countLiveContent() { ++liveContents; }
+
+void FenkEditorContent::setUpComponent()
+{
+    setOpaque (true);
+    setLookAndFeel (&mainLookAndFeel);
+    fenkRegisterLookAndFeel (&mainLookAndFeel);
+    setWantsKeyboardFocus (true);
+}
+
+// Old MOD-slot presets move into the library once per process: joins with
+// the MOD slot presets of the editor.
+void FenkEditorContent::migrateLegacyModSlotPresets() {}
+
+// The logo, wordmark and the two badges: join with the header art.
+void FenkEditorContent::buildDrawables() {}
+
+// Engine A and B timbre, shape, AIR, MESH and PAN controls: join with the
+// engine panels.
+void FenkEditorContent::setUpEnginePanels() {}
+
+void FenkEditorContent::applyEngineBLookAndFeel()
+{
+    engineBLookAndFeel.enableSecondaryAccent();
+}
+
+// WAVETABLE, CONTROLS, FM, H-BODY and SEED knobs: join with their panels.
+void FenkEditorContent::setUpWavetableControlsFmBody() {}
+
+// The preset row and the header buttons (reads "scrollPresetNames"), with the
+// first preset scan.
+void FenkEditorContent::setUpPresetRow()
+{
+    scrollPresetNames = processor.userSettings.getInt ("scrollPresetNames", 1) != 0;
+    rescanPresets();
+}
+
+void FenkEditorContent::setUpHelpAndOverlays()
+{
+    addAndMakeVisible (midiArmOverlay);
+    addAndMakeVisible (helpOverlay);
+}
+
+void FenkEditorContent::readInstanceFlags()
+{
+    auto& settings = processor.userSettings;
+    pauseAnimOnDrag = settings.getInt ("pauseAnimOnDrag", 0) != 0;
+    highContrast = settings.getInt ("highContrast", 0) != 0;
+    modChainOpen = settings.getInt ("modChainOpen", 0) != 0;
+
+    int unseeded = -1;
+    fenkZebraShading.compare_exchange_strong (unseeded, settings.getInt ("zebra", 0) != 0 ? 1 : 0);
+    zebra = fenkZebraShading.load() == 1;
+
+    hidePlayheadTrails = settings.getInt ("hidePlayheadTrails", 0) != 0;
+    syncMultShowLive = settings.getInt ("syncMultShowLive", 1) != 0;
+    keyShortcuts = settings.getInt ("keyShortcuts", 1) != 0;
+    showBodyAlways = (bool) processor.parameters.state.getProperty ("showBodyAlways", false);
+}
+
+// The gear button and, in the standalone program, the tempo field and TAP
+// button: join with the top bar.
+void FenkEditorContent::setUpSettingsAndStandaloneHeader() {}
+
+// Knob-drag tracking for the animation pause: joins with the panels' knobs.
+void FenkEditorContent::addSliderDragListener() {}
+
+void FenkEditorContent::setUpRenderScaleButton()
+{
+    displayRenderScale = snapRenderScale ((double) processor.parameters.state.getProperty ("displayRenderScale", 1.0));
+    renderScaleButton.setButtonText (renderScaleText (displayRenderScale));
+    renderScaleButton.onClick = [this] {
+        displayRenderScale = displayRenderScale == 0.25f ? 0.5f : (displayRenderScale == 0.5f ? 1.0f : 0.25f);
+        processor.parameters.state.setProperty ("displayRenderScale", (double) displayRenderScale, nullptr);
+        renderScaleButton.setButtonText (renderScaleText (displayRenderScale));
+        repaint();
+    };
+    addChildComponent (renderScaleButton);
+}
+
+// Hover help and the undo-gesture listener: join with help mode.
+void FenkEditorContent::addHelpAndUndoListeners() {}
+
+void FenkEditorContent::fillModSlotColours()
+{
+    modSlotColours = {
+        fenkpalette::accentB,
+        juce::Colour (0xFF00CFFF).brighter (0.2f),
+        juce::Colour (0xFFFFAA33).brighter (0.2f),
+        juce::Colour (0xFFFF4CC8).brighter (0.2f),
+        juce::Colour (0xFF33FFC0).brighter (0.2f),
+        juce::Colour (0xFFFF7A40).brighter (0.2f),
+        juce::Colour (0xFFB6F13A),
+        juce::Colour (0xFF4F9BFF),
+        juce::Colour (0xFFFF5C82),
+        juce::Colour (0xFFFFD23A),
+        juce::Colour (0xFF52E06B),
+        juce::Colour (0xFF8C9BFF),
+    };
+}
+
+// The twelve MOD slot panels: join with the MOD slots.
+void FenkEditorContent::setUpModSlotPanels() {}
+
+void FenkEditorContent::setUpModOverlaysAndDrawer()
+{
+    for (auto* overlay : { &modOverlay, &drawerModOverlay, &popupModOverlay })
+    {
+        overlay->setProcessor (&processor);
+        overlay->setSlotColours (modSlotColours);
+    }
+    addAndMakeVisible (modOverlay);
+    modOverlay.setFocusedSlot (0, modSlotColours[0]);
+
+    showAllButton.setClickingTogglesState (true);
+    showAllButton.setColour (juce::TextButton::buttonColourId, fenkpalette::background);
+    showAllButton.setColour (juce::TextButton::textColourOffId, fenkpalette::dimText);
+    showAllButton.setColour (juce::TextButton::buttonOnColourId, fenkpalette::accentB.withAlpha (0.85f));
+    showAllButton.onClick = [this] {
+        modOverlay.setShowAll (showAllButton.getToggleState());
+        refreshModMarks();
+    };
+    addAndMakeVisible (showAllButton);
+}
+
+// FILTER 1 and 2, BODY, AMP ENV and UNISON: join with their panels.
+void FenkEditorContent::setUpFilterAmpUnison() {}
+
+// Attachments and value texts of the engine, WAVETABLE, CONTROLS, FM, H-BODY
+// and SEED knobs: join with their panels.
+void FenkEditorContent::attachEngineControls() {}
+
+// Attachments and value texts of FILTER, BODY, AMP ENV and UNISON: join with
+// their panels.
+void FenkEditorContent::attachFilterAmpUnison() {}
+
+// The engine mode's visibility rules: join with the engine panels.
+void FenkEditorContent::applyEngineMode() {}
+
+// The seven FX module panels: join with the FX rack.
+void FenkEditorContent::setUpFxModules() {}
+
+void FenkEditorContent::watchFxTypes()
+{
+    fxTypeWatcher.onChange = [this] { refreshFxTypes(); };
+    fxTypeWatcher.watch (processor.parameters, { "fxSat_type", "fxGrind_type", "fxChorus_type", "fxDelay_type",
+                                                 "fxReverb_type", "fxRez_mode", "filttype", "f2_filttype", "fxRez_snap" });
+}
+
+// POST and PLAY panels: join with their panels.
+void FenkEditorContent::setUpPostAndPlay() {}
+
+void FenkEditorContent::readSectionFlags()
+{
+    auto& state = processor.parameters.state;
+    for (int i = 0; i < fenkeditorsections::count; ++i)
+        sectionCollapsed[(size_t) i] = (bool) state.getProperty (juce::Identifier (sectionStateKey (i)),
+                                                                 sectionCollapsedByDefault (i));
+}
+
+void FenkEditorContent::refreshRowFlagsAndVisibility()
+{
+    refreshBodyVisibility();
+    refreshResoFlag();
+    applySectionVisibility();
+}
+
+void FenkEditorContent::markEditorPresent()
+{
+    processor.editorPresent.store (true);
+    // Set once and never cleared: the table generator's pad preview reads it.
+    processor.editorCreated.store (true);
+}
+
+// Hover-help texts of every control: join with help mode.
+void FenkEditorContent::installHelpTexts() {}
+
+// The ORDER combo's SEQ rule: joins with the PLAY panel.
+void FenkEditorContent::applyPlayOrderInactive() {}
+
+void FenkEditorContent::startRefreshTimer() { startTimerHz (30); }
+
+void FenkEditorContent::bindScrollFlush()
+{
+    // JUCE's timer thread may fire a new timer early (it counts from its own
+    // last wake-up), so the 16 ms between applied steps is checked here.
+    scrollFlushTimer.callback = [this] {
+        const auto since = juce::Time::getMillisecondCounter() - lastWheelApplyMs;
+        if (since < 16u)
+            scrollFlushTimer.startTimer ((int) (17u - since));
+        else
+            flushPendingScroll();
+    };
+}
+
+void FenkEditorContent::sizeToContent() { setSize (900, computeContentHeight()); }
+
+void FenkEditorContent::loadArt()
+{
+    for (int i = 0; i < numPanelImages; ++i)
+        panelImages[(size_t) i] = fenkLoadArt (panelImageFiles[i]);
+    for (auto* name : otherImageFiles)
+        artImages[name] = fenkLoadArt (name);
+    seedLookAndFeel.squareArt = artImages["Fenk_WIN_SQUARE.png"];
+}
+
+// "winSkin" tags of the buttons and combo boxes: join with their panels.
+void FenkEditorContent::tagWindowSkins()
+{
+    showAllButton.getProperties().set ("winSkin", "showall");
+}
+
+// Knob frames for both look-and-feels: join with the knob art.
+void FenkEditorContent::sliceKnobStrip() {}
+
+void FenkEditorContent::applyProcessSkin()
+{
+    int unseeded = -1;
+    const int stored = juce::jlimit (0, 1, processor.userSettings.getInt ("skin", 0));
+    fenkcarapace::selectedSkin.compare_exchange_strong (unseeded, stored);
+    setSkin (fenkcarapace::selectedSkin.load());
+}
+
+//==============================================================================
+// Skin
+
+bool FenkEditorContent::isSkinActive() const
+{
+    // CARAPACE needs its field; until the field exists the DEFAULT look is
+    // drawn under either setting.
+    return false;
+}
+
+float FenkEditorContent::panelAlpha() const { return 1.0f; }
+float FenkEditorContent::overlayAlpha() const { return 1.0f; }
+
+void FenkEditorContent::setSkin (int skinIndex)
+{
+    fenkcarapace::selectedSkin.store (juce::jlimit (0, 1, skinIndex));
+    repaint();
+}
+
+//==============================================================================
+// Services of the shell
+
+void FenkEditorContent::moveHeaderControlsToTopBar (juce::Component& topBar)
+{
+    for (auto* c : headerControls)
+    {
+        c->setVisible (true);
+        topBar.addAndMakeVisible (c);
+    }
+}
+
+void FenkEditorContent::refreshContrastMode()
+{
+    const bool wanted = processor.userSettings.getInt ("highContrast", 0) != 0;
+    highContrast = wanted;
+    if (fenkpalette::highContrast != wanted)
+        fenkSetHighContrast (wanted);
+    mainLookAndFeel.applyColourScheme();
+    engineBLookAndFeel.applyColourScheme();
+    engineBLookAndFeel.enableSecondaryAccent();
+    repaint();
+}
+
+void FenkEditorContent::applyBorderColorToWindows()
+{
+    // The editor paints the ring itself; floating windows read the same
+    // index when they open.
+    if (auto* top = getParentComponent())
+        top->repaint();
+}
+
+bool FenkEditorContent::isAnyDialogShowing() const
+{
+    // None of the seven dialog windows exists yet.
+    return false;
+}
+
+void FenkEditorContent::syncDialogBlocker()
+{
+    const bool showing = isAnyDialogShowing();
+    if (showing == lastReportedDialogShowing)
+        return;
+    lastReportedDialogShowing = showing;
+    if (onDialogShowingChanged)
+        onDialogShowingChanged (showing);
+}
+
+void FenkEditorContent::hideOwnedWindows() {}
+
+//==============================================================================
+// Timer
+
+void FenkEditorContent::timerCallback()
+{
+    if (refreshBodyVisibility())
+        relayoutAfterHeightChange();
+    fxTypeWatcher.poll();
+    refreshModMarks();
+    modOverlay.tick();
+
+    // The scroll bar fades out 1.2 s after the last scroll.
+    if (maxScrollY > 0 && lastScrollActivityMs != 0
+        && juce::Time::getMillisecondCounter() - lastScrollActivityMs < 1600u)
+        repaint (scrollBarThumbArea().getSmallestIntegerContainer().withY (0).withHeight (getHeight()).expanded (2, 0));
+}
+
+void FenkEditorContent::refreshFxTypes()
+{
+    if (refreshResoFlag())
+        relayoutAfterHeightChange();
+    modOverlay.repaint();
+}

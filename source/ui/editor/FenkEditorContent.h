@@ -1,0 +1,326 @@
+#pragma once
+
+#include "library/FenkPresetLibrary.h"
+#include "library/FenkPresetMeta.h"
+#include "ui/editor/FenkEditorOverlays.h"
+#include "ui/editor/FenkEditorSections.h"
+#include "ui/editor/FenkEditorTimers.h"
+#include "ui/editor/FenkEditorWidgets.h"
+#include "ui/editor/FenkModOverlay.h"
+#include "ui/foundation/FenkKnobs.h"
+#include "ui/foundation/FenkLookAndFeel.h"
+#include "ui/foundation/FenkSkinHost.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <vector>
+
+class FenkAudioProcessor;
+
+// The whole main editor: one tall component, 900 design px wide, holding
+// every section, control, display and overlay by value. The editor shell
+// (FenkAudioProcessorEditor) scales it to the window and clips it; the
+// content never moves: scrolling re-lays its children shifted up by scrollY.
+//
+// Ten collapsible sections stack under the fixed 52 px top bar in the screen
+// order of fenkeditorsections. The panels inside them are added by their own
+// set-up steps of the constructor; a set-up that is not built yet leaves its
+// section an empty frame of the right height.
+//
+// Message thread only, except where a member says otherwise.
+class FenkEditorContent : public juce::Component,
+                          public fenkcarapace::SkinHost,
+                          public FenkMidiLearnHost,
+                          private juce::Timer,
+                          public FenkPageScrollHost
+{
+public:
+    using ShapeComboBox = fenkeditorwidgets::ShapeComboBox;
+    using SyncDivLnf = fenkeditorwidgets::SyncDivLnf;
+    using SyncDivSlider = fenkeditorwidgets::SyncDivSlider;
+    using SeedLnf = fenkeditorwidgets::SeedLnf;
+    using XyEdgeButton = fenkeditorwidgets::XyEdgeButton;
+    using AssignButton = fenkeditorwidgets::AssignButton;
+    using FxTypeWatcher = fenkeditorwidgets::FxTypeWatcher;
+    using ScrollFlushTimer = fenkeditorwidgets::ScrollFlushTimer;
+
+    explicit FenkEditorContent (FenkAudioProcessor& processor);
+    ~FenkEditorContent() override;
+
+    FenkAudioProcessor& processor;
+
+    //==========================================================================
+    // Members in construction order (groups numbered as the construction
+    // steps refer to them). Groups whose panels are not built yet are named
+    // where they belong.
+
+    // 1. Art: nine section backdrops, then unlit engines, modulation XY, glass,
+    //    header, top bar, bevel, MOD bevel, CONTROLS bevel, dot well. Null
+    //    images are skipped by every painter.
+    enum PanelImage
+    {
+        imgDisplay, imgEngines, imgControls, imgAmp, imgFilter, imgModulation, imgFxBar, imgFxDetail, imgPlay,
+        imgEnginesUnlit, imgModulationXy, imgGlass, imgHeader, imgTopBar, imgBevel, imgModBevel, imgCtrlBevel,
+        imgDotWell, numPanelImages
+    };
+    std::array<juce::Image, numPanelImages> panelImages;
+    // The other named images of the content (window skins, knob wells, ...),
+    // by file name; null when not found.
+    std::map<juce::String, juce::Image> artImages;
+
+    // 2. The look-and-feels; the second wears the engine-B accent.
+    FenkLookAndFeel mainLookAndFeel;
+    FenkLookAndFeel engineBLookAndFeel;
+
+    // 3..14. Engine A/B, WAVETABLE, CONTROLS, FM, H-BODY and SEED controls:
+    //        built with their panels.
+    SeedLnf seedLookAndFeel;
+
+    // 15..16. Preset row and header buttons: built with the top bar.
+    // 17. Preset library state.
+    std::vector<PresetEntry> presetEntries;
+    juce::String loadedPresetPath;
+    FenkPresetMeta loadedPresetMeta;
+
+    // 18. MOD slot panels: built with the MOD slots.
+    // 19. MOD header.
+    std::array<juce::Colour, 12> modSlotColours {};
+    juce::TextButton showAllButton { "SHOW ALL" };
+
+    // 20. MOD drawer: built with the MOD slots.
+    // 21. The mod overlays: over the panels, over the MOD drawer, over the
+    //     PATTERN window.
+    FenkModOverlay modOverlay, drawerModOverlay, popupModOverlay;
+
+    // 22..26. FILTER, BODY, AMP ENV, UNISON, EFFECTS, POST and PLAY panels:
+    //         built with their panels. The watcher of the effect and filter
+    //         types belongs to the EFFECTS group.
+    FxTypeWatcher fxTypeWatcher;
+
+    // 27. Display state.
+    std::array<bool, fenkeditorsections::count> sectionCollapsed {};
+    juce::TextButton renderScaleButton { "FULL" };
+    float displayRenderScale = 1.0f;
+
+    // 28. Help and MIDI learn overlays.
+    HelpTooltipOverlay helpOverlay;
+    FenkMidiArmOverlay midiArmOverlay;
+
+    // 29. Interaction state: the flags read at construction, the scroll
+    //     state and its one-shot flush timer.
+    bool scrollPresetNames = true;
+    bool pauseAnimOnDrag = false;
+    bool highContrast = false;
+    bool modChainOpen = false;
+    bool zebra = false;
+    bool hidePlayheadTrails = false;
+    bool syncMultShowLive = true;
+    bool keyShortcuts = true;
+    bool showBodyAlways = false;
+
+    int scrollY = 0;                       // design px, 0 .. maxScrollY
+    int maxScrollY = 0;                    // set by the shell's layout pass
+    float pendingWheelPx = 0.0f;           // wheel distance not applied yet
+    juce::uint32 lastWheelApplyMs = 0;     // when pending distance was last applied
+    juce::uint32 lastWheelTimeMs = 0;      // last wheel event taken for scrolling
+    juce::uint32 lastScrollActivityMs = 0; // the scroll bar fades from it
+    bool scrollHintShown = false;          // set the first time the content can scroll
+    ScrollFlushTimer scrollFlushTimer;
+
+    //==========================================================================
+    // Layout results (content coordinates; empty = not shown).
+    std::array<juce::Rectangle<int>, fenkeditorsections::count> sectionHeaderRects;
+    juce::Rectangle<int> wavetableDisplayArea;
+    std::array<juce::Rectangle<int>, 2> engineAreas;
+    juce::Rectangle<int> playBody, playSlotStrip;
+    std::array<juce::Rectangle<int>, 12> playSlotTiles;
+    juce::Rectangle<int> fxRackArea, fxModulesArea, postHeaderArea, postBodyArea;
+    // Bypass dots by section index (8 x 8; empty where a header has none).
+    std::array<juce::Rectangle<int>, fenkeditorsections::count> bypassDots;
+    juce::Rectangle<int> unisonBypassDot;
+    // The header hot spots (12 x 12) of every header but WAVETABLE's.
+    std::array<juce::Rectangle<int>, fenkeditorsections::count> headerHotspots;
+    int unisonTitleX = 0;
+
+    // Row flags that change section heights (refreshed from the parameters).
+    bool hbRowShown = false;
+    bool bodyRowShown = false;
+    bool resonatorRowShown = false;
+
+    //==========================================================================
+    // Links to the shell.
+    std::function<void()> onLayoutChanged;            // end of every layout pass
+    std::function<void (bool)> onDialogShowingChanged; // a dialog window opened/closed
+
+    //==========================================================================
+    // Sections (by index; the table is fenkeditorsections).
+    static juce::String sectionTitle (int index) { return fenkeditorsections::title (index); }
+    static juce::String sectionStateKey (int index) { return fenkeditorsections::stateKey (index); }
+    static bool sectionCollapsedByDefault (int index) { return fenkeditorsections::collapsedByDefault (index); }
+    int sectionExpandedHeight (int index) const noexcept;
+    int computeContentHeight() const noexcept;
+    int modDrawerHeight() const noexcept;
+    // Collapses or opens a section: stores the flag in the state tree (no
+    // undo) and the settings, hides or shows its controls and refits the
+    // content's height, which lays it out again.
+    void setSectionCollapsed (int index, bool collapsed);
+    void toggleSection (int index) { setSectionCollapsed (index, ! sectionCollapsed[(size_t) index]); }
+    // The harmonic-body and BODY row flags from "showBodyAlways", "hb_amt"
+    // and "body_mix"; the RESO flag from the shown filter's type. True when
+    // one changed.
+    bool refreshBodyVisibility();
+    bool refreshResoFlag();
+    void applySectionVisibility();
+
+    //==========================================================================
+    // Layout and scrolling.
+    void resized() override;
+    void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override;
+    void flushPendingScroll();
+    void dragScrollThumb (float y);
+    juce::Rectangle<float> scrollBarThumbArea() const;
+    // The strip the scroll bar lives in (its thumb's column, below the top bar).
+    bool isOnScrollBar (juce::Point<float> p) const;
+    // The section whose header holds p, -1 when none.
+    int sectionHeaderAt (juce::Point<int> p) const;
+
+    void mouseDown (const juce::MouseEvent&) override;
+    void mouseDrag (const juce::MouseEvent&) override;
+    void mouseUp (const juce::MouseEvent&) override;
+    bool keyPressed (const juce::KeyPress&) override;
+
+    // FenkPageScrollHost (the knobs' wheel routing).
+    int getMaxScrollY() const noexcept override { return maxScrollY; }
+    int getScrollY() const noexcept override { return scrollY; }
+    juce::uint32 getLastWheelTimeMs() const noexcept override { return lastWheelTimeMs; }
+    juce::Component& getPageComponent() noexcept override { return *this; }
+
+    //==========================================================================
+    // Painting.
+    void paint (juce::Graphics&) override;
+    void paintOverChildren (juce::Graphics&) override;
+    // The top-bar background (the bar paints through it).
+    void paintTopBar (juce::Graphics&, int width);
+
+    // SkinHost: DEFAULT skin until the CARAPACE field is built.
+    bool isSkinActive() const override;
+    float panelAlpha() const override;
+    float overlayAlpha() const override;
+    void paintBackdrop (juce::Graphics&, juce::Component&, juce::Rectangle<int>) override {}
+    void setSkin (int skinIndex);
+
+    //==========================================================================
+    // MOD marks: one thin bar per MOD slot that modulates a control of a
+    // collapsed section, in that section's header, while SHOW ALL is on.
+    void refreshModMarks();
+    void paintModMarks (juce::Graphics&, int section);
+    juce::Rectangle<float> modMarkRect (int section, int slot) const;
+    int sectionOfModTarget (int targetIndex);
+    std::array<std::uint16_t, fenkeditorsections::count> modMarkSlotMasks {};
+    std::array<std::uint16_t, fenkeditorsections::count> modMarkLiveMasks {};
+    bool modMarksShown = false;
+
+    // Registers a knob with a mod overlay, unless the ID is no modulation
+    // target or the knob is hidden (its own visible flag). Rectangles are in
+    // the knob's parent's coordinates.
+    void addModTarget (FenkModOverlay& overlay, juce::Slider& knob, const juce::String& paramId);
+
+    //==========================================================================
+    // Services the shell calls.
+    // Moves the top-bar controls the content owns into the bar (none is built
+    // yet; the preset row and header buttons join here).
+    void moveHeaderControlsToTopBar (juce::Component& topBar);
+    std::vector<juce::Component*> headerControls;
+    void refreshContrastMode();
+    void applyBorderColorToWindows();
+    bool isAnyDialogShowing() const;
+    void syncDialogBlocker();
+    void hideOwnedWindows();
+
+    // Presets and samples.
+    juce::File presetsDir() const;
+    void rescanPresets();
+    // Loads a preset file under the lock mask as one undo step "Load Preset: "
+    // + its name (revert: "Revert to saved"; audition: no undo step).
+    void loadPresetEntry (const PresetEntry& entry, bool revert, bool audition);
+    // A dropped or picked audio file, analysed into the patch as one undo step.
+    void loadSampleFile (const juce::File& file);
+    // The message the last sample import failed with (empty after a success).
+    juce::String lastSampleImportError;
+
+    // FenkMidiLearnHost: the knob menu joins with MIDI learn.
+    void showKnobMidiMenu (juce::Component&, const juce::String&) override {}
+
+private:
+    void timerCallback() override;
+
+    // Construction steps, in order (the constructor reads as this list).
+    void countLiveContent();                 // 1
+    void setUpComponent();                   // 2
+    void migrateLegacyModSlotPresets();      // 3
+    void buildDrawables();                   // 4
+    void setUpEnginePanels();                // 5
+    void applyEngineBLookAndFeel();          // 6
+    void setUpWavetableControlsFmBody();     // 7
+    void setUpPresetRow();                   // 8
+    void setUpHelpAndOverlays();             // 9
+    void readInstanceFlags();                // 10
+    void setUpSettingsAndStandaloneHeader(); // 11
+    void addSliderDragListener();            // 12
+    void setUpRenderScaleButton();           // 13
+    void addHelpAndUndoListeners();          // 14
+    void fillModSlotColours();               // 15
+    void setUpModSlotPanels();               // 16
+    void setUpModOverlaysAndDrawer();        // 17
+    void setUpFilterAmpUnison();             // 18
+    void attachEngineControls();             // 19
+    void attachFilterAmpUnison();            // 20
+    void applyEngineMode();                  // 21
+    void setUpFxModules();                   // 22
+    void watchFxTypes();                     // 23
+    void setUpPostAndPlay();                 // 24
+    void readSectionFlags();                 // 25
+    void refreshRowFlagsAndVisibility();     // 26
+    void markEditorPresent();                // 27
+    void installHelpTexts();                 // 28
+    void applyPlayOrderInactive();           // 29
+    void startRefreshTimer();                // 30
+    void bindScrollFlush();                  // 31
+    void sizeToContent();                    // 32
+    void loadArt();                          // 33
+    void tagWindowSkins();                   // 34
+    void sliceKnobStrip();                   // 35
+    void applyProcessSkin();                 // 36
+
+    // Layout of one section's body at header rect h (open sections only for
+    // the body; header extras always). Returns the body height.
+    int layoutSection (int index, juce::Rectangle<int> header, bool open);
+    void layoutBypassDots();
+    void layoutHeaderHotspots();
+    void registerModTargets();
+    void placeOverlays();
+    void relayoutAfterHeightChange();
+
+    // FX-type changes: the effect panels' refresh joins with them.
+    void refreshFxTypes();
+
+    bool lastReportedDialogShowing = false;
+    bool draggingScrollBar = false;
+
+    // The MOD target -> section table, built once.
+    std::array<std::int8_t, 1024> targetSections {};
+    bool targetSectionsBuilt = false;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FenkEditorContent)
+};
+
+// Live contents of the process (incremented by the constructor's first step,
+// decremented by the destructor).
+int fenkLiveEditorContents() noexcept;
+// The process-wide zebra flag: -1 until the first content seeds it.
+extern std::atomic<int> fenkZebraShading;

@@ -1,0 +1,63 @@
+// FenkEditorContent: the preset library as the editor sees it, preset loads
+// and sample loads (the operations a file drop and the preset row use).
+
+#include "ui/editor/FenkEditorContent.h"
+
+#include "analysis/FenkSampleImportApply.h"
+#include "library/FenkUserData.h"
+#include "processor/FenkAudioProcessor.h"
+
+juce::File FenkEditorContent::presetsDir() const
+{
+    FenkUserData::ensureMigrated();
+    const auto folder = FenkUserData::dataRoot().getChildFile ("Presets");
+    if (! folder.isDirectory())
+        folder.createDirectory();
+    return folder;
+}
+
+void FenkEditorContent::rescanPresets()
+{
+    const auto root = presetsDir();
+    presetEntries = root.isDirectory() ? FenkPresetLibrary::scan (root).entries : std::vector<PresetEntry>();
+}
+
+void FenkEditorContent::loadPresetEntry (const PresetEntry& entry, bool revert, bool audition)
+{
+    auto xml = juce::XmlDocument::parse (entry.file);
+    if (xml == nullptr)
+        return;
+
+    juce::ValueTree before;
+    if (! audition)
+        before = processor.captureFullState();
+    else
+        processor.flushParamsToState();
+
+    if (! processor.loadStateTreeWithSwap (*xml, processor.presetLockMask.load()))
+        return;
+
+    loadedPresetMeta = FenkPresetMeta::fromPresetXml (*xml, entry.file);
+    if (loadedPresetMeta.pack.isEmpty())
+        loadedPresetMeta.pack = entry.packName;
+    loadedPresetPath = entry.file.getFullPathName();
+    if (! revert)
+        FenkPresetLibrary::pushRecent (processor.userSettings,
+                                       FenkPresetLibrary::relativePath (entry.file, presetsDir()));
+    processor.syncParamTreeNoUndo();
+    processor.presetDirty.store (false);
+
+    if (! audition)
+        processor.commitSnapshotUndo (revert ? juce::String ("Revert to saved") : "Load Preset: " + loadedPresetMeta.name,
+                                      before, processor.captureFullState());
+    repaint();
+}
+
+void FenkEditorContent::loadSampleFile (const juce::File& file)
+{
+    FenkSampleImportReport report;
+    lastSampleImportError.clear();
+    if (! processor.importSampleAsUndoStep (file, true, &report))
+        lastSampleImportError = "Could not import " + file.getFileName();
+    repaint();
+}

@@ -1,0 +1,82 @@
+#pragma once
+
+#include "processor/FenkAudioProcessor.h"
+#include "processor/FenkProcessWide.h"
+#include "ui/editor/FenkAudioProcessorEditor.h"
+#include "unit/library/LibraryTestUtils.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace fenkeditortest
+{
+// Private user folders, a fresh process polyphony, a real processor and
+// (on request) its real editor, not on the desktop.
+struct EditorFixture
+{
+    EditorFixture() { fenkprocess::resetProcessPolyphonyForTesting(); }
+    ~EditorFixture()
+    {
+        editor.reset();
+        processor.reset();
+        fenkprocess::resetProcessPolyphonyForTesting();
+    }
+
+    FenkAudioProcessor& makeProcessor()
+    {
+        processor = std::make_unique<FenkAudioProcessor>();
+        return *processor;
+    }
+
+    FenkAudioProcessorEditor& makeEditor()
+    {
+        if (processor == nullptr)
+            makeProcessor();
+        editor.reset (static_cast<FenkAudioProcessorEditor*> (processor->createEditor()));
+        return *editor;
+    }
+
+    FenkEditorContent& content() { return editor->getContent(); }
+
+    fenktest::ScopedUserFolders folders;
+    std::unique_ptr<FenkAudioProcessor> processor;
+    std::unique_ptr<FenkAudioProcessorEditor> editor;
+};
+
+inline juce::MouseEvent mouseEvent (juce::Component& c, juce::Point<float> at, juce::ModifierKeys mods = {},
+                                    int clicks = 1)
+{
+    // Distinct times: sliders ignore a second wheel event of the same time.
+    static juce::int64 millis = 5000;
+    millis += 7;
+    const juce::Time when (millis);
+    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), at, mods, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                             &c, &c, when, at, when, clicks, false);
+}
+
+inline juce::MouseWheelDetails wheel (float deltaY)
+{
+    juce::MouseWheelDetails w;
+    w.deltaX = 0.0f;
+    w.deltaY = deltaY;
+    w.isReversed = false;
+    w.isSmooth = false;
+    w.isInertial = false;
+    return w;
+}
+
+inline void runMessageLoop (int ms)
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
+}
+
+// Every parameter's normalised value, in host order.
+inline std::vector<float> parameterValues (FenkAudioProcessor& p)
+{
+    std::vector<float> values;
+    for (auto* param : p.getParameters())
+        values.push_back (param->getValue());
+    return values;
+}
+} // namespace fenkeditortest
