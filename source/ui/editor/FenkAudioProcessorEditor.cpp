@@ -3,17 +3,12 @@
 #include "library/FenkDiagLog.h"
 #include "library/FenkPresetImport.h"
 #include "processor/FenkAudioProcessor.h"
+#include "ui/dialogs/FenkDialogs.h"
 #include "ui/foundation/FenkBorderColour.h"
 #include "ui/foundation/FenkPalette.h"
 
 #include <cmath>
 
-#if __has_include("ui/foundation/FenkDialogs.h")
- #include "ui/foundation/FenkDialogs.h"
- #define FENK_HAS_DIALOGS 1
-#else
- #define FENK_HAS_DIALOGS 0
-#endif
 
 namespace fenkeditorscale
 {
@@ -89,11 +84,7 @@ FenkAudioProcessorEditor::FenkAudioProcessorEditor (FenkAudioProcessor& p)
       resizer (this, &windowConstrainer)
 {
     showMessage = [] (juce::Component* owner, const juce::String& title, const juce::String& message) {
-#if FENK_HAS_DIALOGS
-        FenkDialogs::fenkShowMessage (owner, juce::MessageBoxIconType::NoIcon, title, message, {});
-#else
-        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::NoIcon, title, message, "OK", owner);
-#endif
+        FenkDialogs::fenkShowMessage (owner, juce::MessageBoxIconType::NoIcon, title, message);
     };
 
     setOpaque (true);

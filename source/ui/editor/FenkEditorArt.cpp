@@ -1,11 +1,6 @@
 #include "ui/editor/FenkEditorArt.h"
 
-#if __has_include("FenkBinaryData.h")
- #include "FenkBinaryData.h"
- #define FENK_HAS_EMBEDDED_ART 1
-#else
- #define FENK_HAS_EMBEDDED_ART 0
-#endif
+#include "FenkBinaryData.h"
 
 #ifndef FENK_DEV_ART_DIR
  #define FENK_DEV_ART_DIR ""
@@ -16,12 +11,7 @@ namespace
 const char* embeddedResource (const char* name, int& size)
 {
     size = 0;
-#if FENK_HAS_EMBEDDED_ART
     return FenkBinaryData::getNamedResource (name, size);
-#else
-    juce::ignoreUnused (name);
-    return nullptr;
-#endif
 }
 
 juce::Image decodeImage (juce::InputStream& stream)

@@ -1,5 +1,7 @@
 #include "unit/ui/editor/FenkEditorTestSupport.h"
 
+#include "library/FenkDiagLog.h"
+#include "library/FenkUserData.h"
 #include "state/FenkModTargetTable.h"
 #include "support/FenkProcessorTestUtils.h"
 #include "ui/editor/FenkModTargetGeometry.h"
@@ -191,8 +193,11 @@ TEST (EditorWheel, AtEitherEndIsANoOpThatStillCountsAsAWheel)
     auto& c = *f.page;
     c.scrollY = c.maxScrollY;
     c.lastWheelTimeMs = 0;
+    fenkWheelEventCounters.content = 0;   // events 1..20 are traced
     f.wheelAt (c, { 400, 300 }, -0.1f);
     EXPECT_EQ (c.scrollY, c.maxScrollY);
+    const auto log = FenkUserData::dataRoot().getChildFile (FenkDiagLog::fileName).loadFileAsString();
+    EXPECT_TRUE (log.contains ("WHEEL-CONTENT #1 NO-OP(at limit) dX=0.0000 dY=-0.1000")) << log;
     EXPECT_NE (c.lastWheelTimeMs, 0u);
     EXPECT_EQ (c.pendingWheelPx, 0.0f);
     EXPECT_FALSE (c.scrollFlushTimer.isTimerRunning());

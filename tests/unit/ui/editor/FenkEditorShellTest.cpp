@@ -365,3 +365,67 @@ TEST (EditorDrop, ACallQueuedWhenTheEditorClosesDoesNothing)
     runMessageLoop (30);
     EXPECT_FALSE (p.undoManager.canUndo());
 }
+
+//==============================================================================
+// In a real window on the display
+
+#include "unit/ui/FenkRealWindowSupport.h"
+
+TEST (EditorRealWindow, OpensFitsTheDisplayScrollsAndAlerts)
+{
+    FENK_REQUIRE_WINDOW_MANAGER();
+    EditorFixture f;
+    auto& p = f.makeProcessor();
+    for (int i = 0; i < fenkeditorsections::count; ++i)
+        p.parameters.state.setProperty (juce::Identifier (FenkEditorContent::sectionStateKey (i)), false, nullptr);
+    auto& editor = f.makeEditor();
+    auto& content = f.content();
+
+    juce::DocumentWindow window ("Fenk", juce::Colours::black, 0);
+    window.setUsingNativeTitleBar (true);
+    window.setContentNonOwned (&editor, false);
+    window.setBounds (100, 100, 1000, 900);
+    window.setVisible (true);
+    ASSERT_TRUE (fenkuitest::pumpUntil ([&] { return editor.isShowing() && editor.getPeer() != nullptr; }));
+    fenkuitest::pumpFor (150);   // the one-shot timer's passes and the window manager's placement
+
+    const int cap = fenkDisplayCapPx (editor.getScreenBounds(), 1.0);
+    EXPECT_LE (editor.getHeight(), cap);
+    EXPECT_EQ (editor.getHeight(), fenkeditorscale::fittedHeight (content.computeContentHeight(), editor.getWidth(), cap));
+    EXPECT_EQ (content.maxScrollY,
+               fenkeditorscale::viewportFor (content.computeContentHeight(), editor.getWidth(), editor.getHeight()).maxScrollY);
+    ASSERT_GT (content.maxScrollY, 60);
+    EXPECT_FLOAT_EQ (fenkDialogScale, (float) editor.getWidth() / 900.0f);
+
+    // A wheel notch from the display over the middle of the window scrolls
+    // the page by 30 design px.
+    auto* peer = editor.getPeer();
+    const auto centre = peer->globalToLocal (editor.localPointToGlobal (editor.getLocalBounds().getCentre().toFloat()));
+    content.scrollY = 0;
+    content.lastWheelApplyMs = 0;
+    peer->handleMouseWheel (juce::MouseInputSource::InputSourceType::mouse, centre, juce::Time::currentTimeMillis(),
+                            wheel (-0.1f));
+    fenkuitest::pumpFor (40);
+    EXPECT_EQ (content.scrollY, 30);
+
+    // A dropped file that is no preset: the real alert, owned by the editor.
+    DropFolder d;
+    auto xml = d.root.getChildFile ("a.xml");
+    xml.replaceWithText ("<NOTFENK/>");
+    editor.filesDropped ({ xml.getFullPathName() }, 5, 5);
+    juce::Component::SafePointer<juce::AlertWindow> alert;
+    ASSERT_TRUE (fenkuitest::pumpUntil ([&] {
+        auto& desktop = juce::Desktop::getInstance();
+        for (int i = 0; i < desktop.getNumComponents(); ++i)
+            if (auto* a = dynamic_cast<juce::AlertWindow*> (desktop.getComponent (i)))
+                if (a->getName() == "IMPORT FAILED" && a->isShowing())
+                    alert = a;
+        return alert != nullptr;
+    }));
+    alert->exitModalState (1);
+    fenkuitest::pumpUntil ([&] { return alert == nullptr; });
+
+    window.setVisible (false);
+    window.clearContentComponent();
+    window.removeFromDesktop();
+}

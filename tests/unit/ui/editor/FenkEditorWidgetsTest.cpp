@@ -81,6 +81,8 @@ TEST (EditorArt, ResourceNamesAndEveryFailureGivesANullImage)
     EXPECT_TRUE (fenkLoadArtFrom ("", {}, lookup).isNull());
     EXPECT_TRUE (fenkLoadArtFrom ("x.png", {}, nullptr).isNull());
     EXPECT_TRUE (fenkDeveloperArtFolder() == juce::File());   // off by default
+    EXPECT_TRUE (fenkLoadArt ("Fenk_13_PLAY-2.png").isValid());  // the embedded "Fenk_13_PLAY2_png"
+    EXPECT_TRUE (fenkLoadArt ("Fenk_NO_SUCH_IMAGE.png").isNull());
 
     // A developer folder holding the file wins over the resource.
     auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("fenk-art-" + juce::Uuid().toString());
