@@ -171,12 +171,14 @@ TEST (EditorShell, RenderScaleSnapsToItsThreeSteps)
 {
     const std::pair<double, const char*> cases[] = { { 0.25, "1/4" }, { 0.255, "1/4" }, { 0.5, "1/2" },
                                                      { 1.0, "FULL" }, { 0.7, "FULL" }, { 3.0, "FULL" } };
+    EditorFixture f;
+    auto& p = f.makeProcessor();
     for (const auto& [stored, text] : cases)
     {
-        EditorFixture f;
-        f.makeProcessor().parameters.state.setProperty ("displayRenderScale", stored, nullptr);
+        p.parameters.state.setProperty ("displayRenderScale", stored, nullptr);
         f.makeEditor();
         EXPECT_EQ (f.content().renderScaleButton.getButtonText(), juce::String (text)) << stored;
+        f.editor.reset();
     }
 }
 
