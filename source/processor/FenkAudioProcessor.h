@@ -1298,9 +1298,6 @@ public:
     // Set once the editor content is built; never cleared. The generator
     // thread reads it.
     std::atomic<bool> editorCreated { false };
-    // True while an editor content exists (set by its constructor, cleared by
-    // its destructor). Any thread may read it.
-    std::atomic<bool> editorPresent { false };
 
     //==========================================================================
     // Previews (source/processor/FenkProcessorPreviews.cpp). Message thread:

@@ -99,7 +99,7 @@ FenkEditorContent::~FenkEditorContent()
     fxTypeWatcher.unwatch();
     onLayoutChanged = nullptr;
     onDialogShowingChanged = nullptr;
-    processor.editorPresent.store (false);
+    processor.setEditorAttached (false);
     for (auto* c : headerControls)
         if (c != nullptr)
             if (auto* parent = c->getParentComponent())
@@ -281,7 +281,7 @@ void FenkEditorContent::refreshRowFlagsAndVisibility()
 
 void FenkEditorContent::markEditorPresent()
 {
-    processor.editorPresent.store (true);
+    processor.setEditorAttached (true);
     // Set once and never cleared: the table generator's pad preview reads it.
     processor.editorCreated.store (true);
 }

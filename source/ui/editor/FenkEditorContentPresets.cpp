@@ -29,6 +29,9 @@ void FenkEditorContent::loadPresetEntry (const PresetEntry& entry, bool revert, 
         return;
 
     juce::ValueTree before;
+    auto beforeIdentity = processor.currentLoadIdentity();
+    beforeIdentity.presetPath = loadedPresetPath;
+    beforeIdentity.meta = loadedPresetMeta;
     if (! audition)
         before = processor.captureFullState();
     else
@@ -48,8 +51,13 @@ void FenkEditorContent::loadPresetEntry (const PresetEntry& entry, bool revert, 
     processor.presetDirty.store (false);
 
     if (! audition)
-        processor.commitSnapshotUndo (revert ? juce::String ("Revert to saved") : "Load Preset: " + loadedPresetMeta.name,
-                                      before, processor.captureFullState());
+    {
+        auto afterIdentity = processor.currentLoadIdentity();
+        afterIdentity.presetPath = loadedPresetPath;
+        afterIdentity.meta = loadedPresetMeta;
+        processor.commitLoadUndo (revert ? juce::String ("Revert to saved") : "Load Preset: " + loadedPresetMeta.name,
+                                  before, processor.captureFullState(), beforeIdentity, afterIdentity);
+    }
     repaint();
 }
 

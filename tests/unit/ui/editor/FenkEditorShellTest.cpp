@@ -141,10 +141,10 @@ TEST (EditorShell, ConstructionChangesNoParameterAndRecordsNoUndo)
     EXPECT_EQ (parameterValues (p), before);
     EXPECT_FALSE (p.undoManager.canUndo());
     EXPECT_FALSE (p.presetDirty.load());
-    EXPECT_TRUE (p.editorPresent.load());
+    EXPECT_TRUE (p.isEditorAttached());
     EXPECT_TRUE (p.editorCreated.load());
     f.editor.reset();
-    EXPECT_FALSE (p.editorPresent.load());
+    EXPECT_FALSE (p.isEditorAttached());
     EXPECT_TRUE (p.editorCreated.load());
 }
 
@@ -298,7 +298,7 @@ TEST (EditorDrop, DroppedAudioImportsAsASampleLater)
     EXPECT_FALSE (p.undoManager.canUndo());   // posted, not yet run
     runMessageLoop (50);
     ASSERT_TRUE (p.undoManager.canUndo()) << f.content().lastSampleImportError;
-    EXPECT_TRUE (p.undoManager.getUndoDescription().contains ("loop.WAV")) << p.undoManager.getUndoDescription();
+    EXPECT_TRUE (p.undoManager.getUndoDescription().startsWith ("Load Sample: loop")) << p.undoManager.getUndoDescription();
 }
 
 TEST (EditorDrop, ANonPresetXmlShowsImportFailedAndChangesNothing)
