@@ -147,10 +147,9 @@ void FenkAudioProcessor::updateAxisModulation (bool snap) noexcept
     for (int k = 0; k < n; ++k)
     {
         const int t = fenktable::firstAxisTarget + k;
-        const auto& r = modTargetRanges.at (t);
         // Offsets are in the parameter's units on a linear range, normalised
         // on a skewed one; the axes run over the normalised range.
-        const float width = r.hasParameter && ! r.normalisedOffsets ? r.range.end - r.range.start : 1.0f;
+        const float width = modTargetRanges.offsetWidth (t);
         const float o = (blockModulator.offsets[(size_t) t] + blockModulator.padOffsets[(size_t) t]) / width;
         s.axisTo[k] = std::isfinite (o) && width > 0.0f ? o : 0.0f;
     }

@@ -61,13 +61,16 @@ struct VoiceModSums
     float at (int target, int i) const noexcept { return routed[target] ? values[target][i] : 0.0f; }
 };
 
-// A set's axis parameters as the voices read them this block: the set's
-// centre plus the global modulation of the axis target, which moves from the
-// last block's offset to this block's across the block; 0..1.
+// A set's axis parameters as the voices read them: the set's centre plus the
+// global modulation of the axis target, from the block's per-sample sum where
+// it has one, else moving from the last block's offset to this block's across
+// the block; 0..1.
 struct AxisRead
 {
     bool on = false; // the set's frames or banks follow an axis
     float centre[2] {}, from[2] {}, to[2] {};
+    const float* sums[2] {};
+    float scale[2] { 1.0f, 1.0f };
 
     void bind (const FenkTableSet* set, const FenkRenderSettings& s) noexcept
     {
@@ -83,12 +86,20 @@ struct AxisRead
             const bool known = params[a] >= 0 && engines[a] >= 0 && engines[a] <= 1 && k < FenkRenderSettings::numAxisTargets;
             from[a] = known ? s.axisFrom[k] : 0.0f;
             to[a] = known ? s.axisTo[k] : 0.0f;
+            sums[a] = nullptr;
+            for (int m = 0; m < 2 && known; ++m)
+                if (s.axisSums[m] != nullptr && s.axisSumTarget[m] == 32 + k)
+                {
+                    sums[a] = s.axisSums[m];
+                    scale[a] = s.axisSumScale[m];
+                }
         }
     }
-    // At block fraction f (0..1).
-    float at (int axis, float f) const noexcept
+    // At block sample n, block fraction f (0..1).
+    float at (int axis, int n, float f) const noexcept
     {
-        return std::clamp (centre[axis] + from[axis] + (to[axis] - from[axis]) * f, 0.0f, 1.0f);
+        const float offset = sums[axis] != nullptr ? sums[axis][n] * scale[axis] : from[axis] + (to[axis] - from[axis]) * f;
+        return std::clamp (centre[axis] + offset, 0.0f, 1.0f);
     }
 };
 
@@ -534,7 +545,7 @@ void FenkVoiceRender::prepareStretch (Stretch& g, FenkTableGenerator& generator,
                     continue;
                 for (int a = 0; a < 2; ++a)
                 {
-                    g.axisValues[k][a][i] = g.axes[k].at (a, f);
+                    g.axisValues[k][a][i] = g.axes[k].at (a, blockIndex + i, f);
                     samePositions = samePositions && g.axisValues[k][a][i] == g.axisValues[k][a][i - 1];
                 }
             }

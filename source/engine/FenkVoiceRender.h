@@ -78,6 +78,13 @@ struct FenkRenderSettings
     static constexpr int numAxisTargets = 24;
     float axisFrom[numAxisTargets] {}, axisTo[numAxisTargets] {};
     int axisBlockLength = 1;
+    // Where the global slots reach an axis target (one of the block's two
+    // chosen targets, axisSumTarget, -1 none), its modulation sum per block
+    // sample in the parameter's offset units instead, times axisSumScale
+    // (1 / the full width of the range); null where the block has none.
+    const float* axisSums[2] {};
+    int axisSumTarget[2] { -1, -1 };
+    float axisSumScale[2] { 1.0f, 1.0f };
     struct PerVoiceRoutes
     {
         bool any = false, position = false, pitch = false, pan = false, panB = false, voiceLevel = false;

@@ -95,6 +95,9 @@ void FenkBlockModulator::evaluate (const Inputs& in) noexcept
             previousVoiceRows[r][j] = voiceWeights[j][r];
     previousPadOffsets = padOffsets;
     std::memcpy (previousRowRest, rowRest, sizeof (rowRest));
+    std::memcpy (previousAxisRowTarget, axisRowTarget, sizeof (axisRowTarget));
+    std::memcpy (previousAxisWeights, axisWeights, sizeof (axisWeights));
+    std::memcpy (previousAxisRest, axisRest, sizeof (axisRest));
 
     offsets.fill (0.0f);
     modulated.fill (false);
@@ -103,6 +106,9 @@ void FenkBlockModulator::evaluate (const Inputs& in) noexcept
     std::memset (globalWeights, 0, sizeof (globalWeights));
     std::memset (voiceWeights, 0, sizeof (voiceWeights));
     std::memset (rowRest, 0, sizeof (rowRest));
+    std::memset (axisWeights, 0, sizeof (axisWeights));
+    std::memset (axisRest, 0, sizeof (axisRest));
+    axisRowTarget[0] = axisRowTarget[1] = -1;
     flags = {};
     anyPerVoiceRoute = false;
     missingValues = 0;
@@ -264,7 +270,39 @@ void FenkBlockModulator::evaluate (const Inputs& in) noexcept
     }
     f.wavetableModulated = wavetable;
     refreshProviders (in);
+    fillAxisRows (in, v);
     finishFlags (in);
+}
+
+void FenkBlockModulator::fillAxisRows (const Inputs& in, const std::array<float, numSlots>& values) noexcept
+{
+    const auto& e = *in.engine;
+    const auto& mb = *in.slots;
+    const int targets[numAxisRows] = { providerA, providerB };
+    for (int k = 0; k < numAxisRows; ++k)
+    {
+        const int t = targets[k];
+        axisRowTarget[k] = t;
+        if (t < 0)
+            continue;
+        float rest = 0.0f;
+        for (int j = 0; j < numSlots; ++j)
+        {
+            if (! e.active[(size_t) j] || e.slots[(size_t) j].sourceType == sourceXyPad)
+                continue;
+            const float d = routeDepth (e, j, t);
+            if (d == 0.0f)
+                continue;
+            const bool bip = e.slots[(size_t) j].bipolar;
+            const float w = d * std::clamp (finiteOr (e.runtime[(size_t) j].globalGain, 0.0f), 0.0f, 1.0f)
+                          * in.ranges->modDepthScale (bip, t);
+            if (! mb.perVoiceMark[(size_t) j])
+                axisWeights[k][j] = finiteOr (w, 0.0f);
+            else
+                rest += finiteOr (fenkroute::applyRouteRemap (*in.remaps, j, t, values[(size_t) j], bip) * w, 0.0f);
+        }
+        axisRest[k] = rest + padOffsets[(size_t) t];
+    }
 }
 
 void FenkBlockModulator::chooseProviders (const Inputs& in) noexcept
@@ -393,6 +431,9 @@ void FenkBlockModulator::finishFlags (const Inputs& in) noexcept
                 previousVoiceRows[r][j] = voiceWeights[j][r];
         previousPadOffsets = padOffsets;
         std::memcpy (previousRowRest, rowRest, sizeof (rowRest));
+        std::memcpy (previousAxisRowTarget, axisRowTarget, sizeof (axisRowTarget));
+        std::memcpy (previousAxisWeights, axisWeights, sizeof (axisWeights));
+        std::memcpy (previousAxisRest, axisRest, sizeof (axisRest));
     }
 
     auto rowsDiffer = [this] (int first, int last) noexcept

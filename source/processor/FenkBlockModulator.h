@@ -104,6 +104,14 @@ public:
     // The sum over the provider targets and the active slots of |route
     // depth| x slot depth, this block's.
     float providerSum = 0.0f;
+    // The axis rows: the provider targets (A, B; -1 none) as the voices sum
+    // them per sample, like the global rows: each global slot's weight, and
+    // the rest of the offset (the per-voice slots' block values and the X/Y
+    // pad edges); this block's and the last block's.
+    static constexpr int numAxisRows = 2;
+    int axisRowTarget[numAxisRows] { -1, -1 }, previousAxisRowTarget[numAxisRows] { -1, -1 };
+    float axisWeights[numAxisRows][numSlots] {}, previousAxisWeights[numAxisRows][numSlots] {};
+    float axisRest[numAxisRows] {}, previousAxisRest[numAxisRows] {};
     FenkBlockModulation flags;   // the per-voice flags, depth totals and wavetable flag of the block
     int missingValues = 0;       // active slots whose value was not finite this block (counted as 0)
 
@@ -111,6 +119,7 @@ private:
     void padEdges (const Inputs& in, bool& wavetable) noexcept;
     void chooseProviders (const Inputs& in) noexcept;
     void refreshProviders (const Inputs& in) noexcept;
+    void fillAxisRows (const Inputs& in, const std::array<float, numSlots>& values) noexcept;
 
     // The last block's provider choice, "position" value and provider sum.
     struct ProviderChoice

@@ -44,6 +44,13 @@ public:
 
     // halfSpan of the target for a bipolar slot, twice that for a unipolar one.
     float modDepthScale (bool bipolar, int target) const noexcept;
+    // What an offset of the target's whole normalised range is in its offset
+    // units: the range's full width, 1 for skewed or parameterless targets.
+    float offsetWidth (int target) const noexcept
+    {
+        const auto& r = at (target);
+        return r.hasParameter && ! r.normalisedOffsets ? r.range.end - r.range.start : 1.0f;
+    }
 
     // The target's parameter carries a response curve that modulation goes through.
     bool hasActiveCurve (int target) const noexcept;

@@ -144,6 +144,14 @@ void FenkAudioProcessor::runBlockModulation (bool snap) noexcept
     blockModulation.pitchSampleSwing = sampleModulation.pitchSwing();
     for (int r = 0; r < FenkSampleModulation::numRows; ++r)
         renderSettings.sampleSums[r] = sampleModulation.row (r);
+    for (int k = 0; k < FenkSampleModulation::numAxisRows; ++k)
+    {
+        const int t = blockModulator.axisRowTarget[k];
+        const float width = modTargetRanges.offsetWidth (t);
+        renderSettings.axisSums[k] = width > 0.0f ? sampleModulation.axisRow (k) : nullptr;
+        renderSettings.axisSumTarget[k] = t;
+        renderSettings.axisSumScale[k] = width > 0.0f ? 1.0f / width : 0.0f;
+    }
     auto& ps = renderSettings.perSample;
     ps.pitch = ps.gain = ps.pan = ps.panB = ps.f2Cutoff = ps.f2Resonance = ps.f2FiltEnv = false;
     bool* const flags[] = { &ps.pitch, &ps.gain, &ps.pan, &ps.panB, &ps.f2Cutoff, &ps.f2Resonance, &ps.f2FiltEnv };

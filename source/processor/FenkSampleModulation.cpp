@@ -15,8 +15,8 @@ constexpr int firstFilter2Row = 8; // f2_cutoff, f2_resonance, f2_filtenv
 void FenkSampleModulation::prepare (int maxBlock)
 {
     capacity = std::max (1, maxBlock);
-    sums.assign ((size_t) (numRows * capacity), 0.0f);
-    rows = 0;
+    sums.assign ((size_t) ((numRows + numAxisRows) * capacity), 0.0f);
+    rows = axisRows = 0;
     length = done = 0;
 }
 
@@ -48,6 +48,13 @@ std::array<bool, FenkSampleModulation::numSlots> FenkSampleModulation::clockedSl
             clocked[(size_t) s] = rowOpen[r]
                                && ((gain && e.routeDepth (s, FenkBlockModulator::globalRowTarget[r]) != 0.0f)
                                    || lastBlock.globalWeights[r][s] != 0.0f);
+        // The last block's axis targets (the choice rarely changes).
+        for (int k = 0; k < numAxisRows && ! clocked[(size_t) s]; ++k)
+        {
+            const int t = lastBlock.axisRowTarget[k];
+            clocked[(size_t) s] = t >= 0 && canSumPerSample (ranges, t)
+                               && ((gain && e.routeDepth (s, t) != 0.0f) || lastBlock.axisWeights[k][s] != 0.0f);
+        }
     }
     return clocked;
 }
@@ -55,7 +62,7 @@ std::array<bool, FenkSampleModulation::numSlots> FenkSampleModulation::clockedSl
 void FenkSampleModulation::beginBlock (const FenkBlockModulator& m, const FenkModTargetRanges& ranges,
                                        bool filter2Active, int numSamples) noexcept
 {
-    rows = 0;
+    rows = axisRows = 0;
     numOn = 0;
     pitchReach = 0.0f;
     done = 0;
@@ -76,19 +83,7 @@ void FenkSampleModulation::beginBlock (const FenkBlockModulator& m, const FenkMo
         if ((r >= firstFilter2Row && ! filter2Active) || ! canSumPerSample (ranges, p.target))
             continue;
         float reachFrom = 0.0f, reachTo = 0.0f;
-        for (int s = 0; s < numSlots; ++s)
-        {
-            const float from = finiteOr (m.previousGlobalWeights[r][s], 0.0f);
-            const float to = finiteOr (m.globalWeights[r][s], 0.0f);
-            if (from == 0.0f && to == 0.0f)
-                continue;
-            p.slot[p.count] = s;
-            p.from[p.count] = from;
-            p.to[p.count] = to;
-            ++p.count;
-            reachFrom += std::abs (from);
-            reachTo += std::abs (to);
-        }
+        takeSlots (p, m.previousGlobalWeights[r], m.globalWeights[r], reachFrom, reachTo);
         if (p.count == 0)
             continue;
         p.restFrom = finiteOr (m.previousRowRest[r], 0.0f);
@@ -98,6 +93,41 @@ void FenkSampleModulation::beginBlock (const FenkBlockModulator& m, const FenkMo
         if (p.target == fenkblocktarget::pitch)
             pitchReach = std::max (reachFrom, reachTo) + std::max (std::abs (p.restFrom), std::abs (p.restTo));
     }
+
+    // The axis rows; a target new this block starts from its own weights.
+    for (int k = 0; k < numAxisRows; ++k)
+    {
+        auto& p = plan[(size_t) (numRows + k)];
+        p.target = m.axisRowTarget[k];
+        p.count = 0;
+        if (p.target < 0 || ! canSumPerSample (ranges, p.target))
+            continue;
+        const bool same = m.previousAxisRowTarget[k] == p.target;
+        float reachFrom = 0.0f, reachTo = 0.0f;
+        takeSlots (p, same ? m.previousAxisWeights[k] : m.axisWeights[k], m.axisWeights[k], reachFrom, reachTo);
+        if (p.count == 0)
+            continue;
+        p.restTo = finiteOr (m.axisRest[k], 0.0f);
+        p.restFrom = same ? finiteOr (m.previousAxisRest[k], 0.0f) : p.restTo;
+        axisRows |= 1u << k;
+        onRows[numOn++] = numRows + k;
+    }
+}
+
+void FenkSampleModulation::takeSlots (Row& p, const float* from, const float* to, float& reachFrom, float& reachTo) noexcept
+{
+    for (int s = 0; s < numSlots; ++s)
+    {
+        const float a = finiteOr (from[s], 0.0f), b = finiteOr (to[s], 0.0f);
+        if (a == 0.0f && b == 0.0f)
+            continue;
+        p.slot[p.count] = s;
+        p.from[p.count] = a;
+        p.to[p.count] = b;
+        ++p.count;
+        reachFrom += std::abs (a);
+        reachTo += std::abs (b);
+    }
 }
 
 const float* FenkSampleModulation::row (int r) const noexcept
@@ -105,6 +135,13 @@ const float* FenkSampleModulation::row (int r) const noexcept
     if (r < 0 || r >= numRows || (rows >> r & 1u) == 0)
         return nullptr;
     return sums.data() + (size_t) r * (size_t) capacity;
+}
+
+const float* FenkSampleModulation::axisRow (int k) const noexcept
+{
+    if (k < 0 || k >= numAxisRows || (axisRows >> k & 1u) == 0)
+        return nullptr;
+    return sums.data() + (size_t) (numRows + k) * (size_t) capacity;
 }
 
 void FenkSampleModulation::runTo (Engine& e, FenkModBlock& slots, const FenkRouteRemaps& remaps, int end) noexcept
@@ -120,7 +157,7 @@ void FenkSampleModulation::runTo (Engine& e, FenkModBlock& slots, const FenkRout
         if (slots.isSampleClocked (s))
             stepped[numStepped++] = s;
     }
-    if (rows == 0 && numStepped == 0)
+    if (rows == 0 && axisRows == 0 && numStepped == 0)
     {
         done = end;
         return;

@@ -29,6 +29,9 @@ class FenkSampleModulation
 public:
     static constexpr int numSlots = FenkModBlock::numSlots;
     static constexpr int numRows = FenkBlockModulator::numGlobalRows;
+    // The wavetable axis targets (the block's providers) are summed like the
+    // rows, after them.
+    static constexpr int numAxisRows = FenkBlockModulator::numAxisRows;
     using Engine = FenkModBlock::Engine;
 
     // Sizes the sums for blocks of up to maxBlock samples (allocates).
@@ -58,13 +61,17 @@ public:
     std::uint32_t rowMask() const noexcept { return rows; }
     // The sums of row r, one per block sample, or null when the row is off.
     const float* row (int r) const noexcept;
+    // The sums of axis row k (the block modulation's axisRowTarget[k]), or
+    // null when it is off: no target, a response curve carries its
+    // modulation, or no global slot reaches it in either block.
+    const float* axisRow (int k) const noexcept;
     // The semitones the pitch sum may reach this block.
     float pitchSwing() const noexcept { return pitchReach; }
 
 private:
-    std::vector<float> sums;   // numRows x capacity
+    std::vector<float> sums;   // (numRows + numAxisRows) x capacity
     int capacity = 0, length = 0, done = 0;
-    std::uint32_t rows = 0;
+    std::uint32_t rows = 0, axisRows = 0;
     float pitchReach = 0.0f;
 
     // Per row: the slots with a weight in either block, their weights and the
@@ -77,8 +84,11 @@ private:
         float from[numSlots] {}, to[numSlots] {};
         float restFrom = 0.0f, restTo = 0.0f;
     };
-    std::array<Row, numRows> plan {};
-    int onRows[numRows] {};    // the rows in force, in order
+    // Adds the slots with a weight at either end of the block (from, to:
+    // one weight per slot) to the row and their |weights| to the reaches.
+    static void takeSlots (Row& p, const float* from, const float* to, float& reachFrom, float& reachTo) noexcept;
+    std::array<Row, numRows + numAxisRows> plan {};
+    int onRows[numRows + numAxisRows] {}; // the rows in force, in order
     int numOn = 0;
     std::array<float, numSlots> blockValue {};
     std::array<bool, numSlots> bipolar {};

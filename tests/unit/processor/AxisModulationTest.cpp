@@ -15,6 +15,18 @@ namespace
 constexpr int bright = 32, soft = 34, jag = 38, stretch = 42, warp = 40, formant = 46, cycle = 52;
 using Refresh = FenkBlockModulator::ProviderRefresh;
 
+// The modulation of an axis target that the voices read at the last sample of
+// the last 256-sample block: the per-sample sum of the global slots where the
+// block has one, else the block's offset (both over the range width 1).
+float lastAxisModulation (const FenkAudioProcessor& p, int target)
+{
+    const auto& s = p.renderSettings;
+    for (int k = 0; k < 2; ++k)
+        if (s.axisSums[k] != nullptr && s.axisSumTarget[k] == target)
+            return s.axisSums[k][255] * s.axisSumScale[k];
+    return p.blockModulator.offsets[(size_t) target];
+}
+
 // A processor at 48 kHz in 256-sample blocks with MOD slot 1 an LFO at full
 // depth, and every other slot off.
 struct AxisRig
@@ -93,10 +105,14 @@ TEST (AxisModulation, OneTargetPlaysThroughAFrameAxisWithoutRebuilds)
     {
         rig.block();
         EXPECT_EQ (p.blockModulator.providerRefresh, Refresh::pads);
-        // The voice reads centre + 0.5 x route depth x slot depth x value.
+        // The voice reads centre + 0.5 x route depth x slot depth x value,
+        // the LFO's value sample by sample.
         const float value = p.blockModulator.slotValues[0];
         EXPECT_NEAR (p.blockModulator.offsets[(size_t) bright], 0.25f * value, 1.0e-6f);
-        const float v = std::clamp (0.5f + 0.25f * value, 0.0f, 1.0f);
+        ASSERT_NE (p.renderSettings.axisSums[0], nullptr);
+        EXPECT_NE (p.renderSettings.axisSums[0][0], p.renderSettings.axisSums[0][255]);
+        EXPECT_NEAR (p.renderSettings.axisSums[0][0], 0.25f * value, 0.25f * 0.02f) << "0.9 Hz moves 2 % of its swing per block at most";
+        const float v = std::clamp (0.5f + lastAxisModulation (p, bright), 0.0f, 1.0f);
         EXPECT_NEAR (p.voiceRender.axisPosition (0), fenkwave::axisPosition (v, set.axis1First, set.axis1Step, 63) / 63.0f, 1.0e-5f);
         EXPECT_FLOAT_EQ (p.voiceRender.shownPosition(), p.voiceRender.axisPosition (0)) << "kind 1 shows axis 1";
         lowest = std::min (lowest, p.voiceRender.axisPosition (0));
@@ -108,6 +124,7 @@ TEST (AxisModulation, OneTargetPlaysThroughAFrameAxisWithoutRebuilds)
     EXPECT_EQ (p.tableGenerator.buildCount(), builds);
 
     // An LFO at its peak reads the top frame of the span.
+    p.renderSettings.axisSums[0] = nullptr;
     p.renderSettings.axisFrom[0] = p.renderSettings.axisTo[0] = 0.25f;
     float left[16] {}, right[16] {};
     p.voiceRender.render (p.voicePool, p.tableGenerator, p.renderSettings, left, right, 0, 16);
@@ -137,7 +154,7 @@ TEST (AxisModulation, ModulatedPositionGivesNineBanksAlongTheTarget)
     {
         rig.block();
         // Banks follow the LFO (axis 1 shows the bank share), frames the position.
-        const float v = std::clamp (0.5f + p.blockModulator.offsets[(size_t) bright], 0.0f, 1.0f);
+        const float v = std::clamp (0.5f + lastAxisModulation (p, bright), 0.0f, 1.0f);
         EXPECT_NEAR (p.voiceRender.axisPosition (0), fenkwave::axisPosition (v, set.axis1First, set.axis1Step, 8) / 8.0f, 1.0e-5f);
         const auto sel = fenkwave::selectFrames (set, 0.3f, v);
         EXPECT_EQ (sel.frame0, (int) std::floor (63.0f * 0.3f));
@@ -188,7 +205,7 @@ TEST (AxisModulation, TheChoiceOfTargetsGivesTheSetKind)
             // Kind 3 shows axis 1; axis 2 follows the second target.
             rig.block();
             EXPECT_FLOAT_EQ (p.voiceRender.shownPosition(), p.voiceRender.axisPosition (0));
-            const float v2 = std::clamp (set.axis2Center + p.blockModulator.offsets[(size_t) c.b], 0.0f, 1.0f);
+            const float v2 = std::clamp (set.axis2Center + lastAxisModulation (p, c.b), 0.0f, 1.0f);
             EXPECT_NEAR (p.voiceRender.axisPosition (1), fenkwave::axisPosition (v2, set.axis2First, set.axis2Step, 8) / 8.0f, 1.0e-5f);
         }
     }
