@@ -7,6 +7,7 @@
 #include "support/FenkProcessorTestUtils.h"
 
 #include <chrono>
+#include <limits>
 #include <memory>
 #include <thread>
 
@@ -297,4 +298,46 @@ TEST (AxisModulation, LiteralTableInUseRegeneratesInstead)
     EXPECT_EQ (p.wavetable.primaryAxisTarget.load(), -1);
     EXPECT_TRUE (p.blockModulation.wavetableModulated);
     EXPECT_EQ (rig.settle().kind, 0);
+}
+
+TEST (AxisModulation, PadPreviewFollowsTheAxisWhileAnEditorExists)
+{
+    AxisRig rig;
+    auto& p = *rig.p;
+    p.setModDepth (0, bright, 0.5f);
+    rig.block (true);
+    ASSERT_EQ (rig.settle().kind, 1);
+    auto previewsOver = [&] (int blocks)
+    {
+        // Blocks about 5 ms apart: the generator refreshes the preview at
+        // most every 33 ms while the offset moves.
+        int changes = 0;
+        const float* last = p.tableGenerator.publishedPadPreview();
+        for (int b = 0; b < blocks; ++b)
+        {
+            rig.block();
+            std::this_thread::sleep_for (std::chrono::milliseconds (5));
+            const float* now = p.tableGenerator.publishedPadPreview();
+            changes += now != last ? 1 : 0;
+            last = now;
+        }
+        return changes;
+    };
+    EXPECT_EQ (previewsOver (20), 0) << "no editor, no preview";
+    p.editorCreated = true;
+    const int builds = p.tableGenerator.buildCount();
+    const auto start = std::chrono::steady_clock::now();
+    const int changes = previewsOver (60);
+    const double ms = std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - start).count();
+    EXPECT_GE (changes, 2);
+    EXPECT_LE (changes, (int) (ms / 33.0) + 2);
+    EXPECT_EQ (p.tableGenerator.buildCount(), builds) << "the preview is no table build";
+
+    // A route that is not finite counts as none: back to a plain set, whose
+    // preview stays.
+    p.modEngine.depth[0][(size_t) bright] = std::numeric_limits<float>::quiet_NaN();
+    rig.block();
+    EXPECT_EQ (p.wavetable.primaryAxisTarget.load(), -1);
+    EXPECT_EQ (rig.settle().kind, 0);
+    EXPECT_EQ (previewsOver (20), 0);
 }
