@@ -282,6 +282,47 @@ public:
     LoadIdentity loadedIdentity;                                 // the last step's side now live
 
     //==========================================================================
+    // Named undo steps (source/state/FenkProcessorUndoSteps.cpp). Message
+    // thread. An editor window names the next undo step with
+    // setPendingUndoName: the next parameter gesture begins a step of that
+    // name (its values are flushed into it when it ends), or the next change
+    // of the state tree through the undo manager opens a step of that name.
+    // The name is used once, also by a gesture or operation that changed
+    // nothing; an empty name is no name. The named step is closed once the
+    // call that used the name has returned, so the step after it is unnamed.
+    // The processor's own operations bracket what they record with
+    // beginUndoStep (the pending name wins over their own) and endUndoStep.
+    void setPendingUndoName (const juce::String& name);
+    bool hasPendingUndoName() const noexcept { return pendingUndoNamed.load(); }
+    // The pending name (empty when none), cleared from the processor and
+    // from the undo manager's next step.
+    juce::String takePendingUndoName();
+    void beginUndoStep (juce::UndoManager* undo, const juce::String& name);
+    void endUndoStep (juce::UndoManager* undo);
+    // The state tree's listeners: a change uses up the pending name.
+    void notePendingUndoNameUsed();
+    struct UndoGestureWatcher : public juce::AudioProcessorListener,
+                                private juce::AsyncUpdater
+    {
+        explicit UndoGestureWatcher (FenkAudioProcessor& p);
+        ~UndoGestureWatcher() override;
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+        void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override;
+        void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index) override;
+        // Closes the named step from the message loop (see above).
+        void closeSoon();
+        void cancelClose();
+        void handleAsyncUpdate() override;
+        FenkAudioProcessor& owner;
+        int namedGesture = -1;      // the parameter whose gesture took the name
+        bool closePending = false;
+    };
+    std::shared_ptr<const juce::String> pendingUndoName;   // exchanged with std::atomic_exchange
+    std::atomic<bool> pendingUndoNamed { false };
+    UndoGestureWatcher undoGestureWatcher { *this };
+
+    //==========================================================================
     // Section presets (source/state/FenkProcessorSectionCapture.cpp,
     // source/state/FenkProcessorSectionApply.cpp; families and files in
     // source/library/FenkSectionFamilies.h). Message thread; the state tree is
@@ -779,9 +820,21 @@ public:
     // have written.
     juce::Result readPlayState (bool resetSelection);
     // The live pattern from the pattern window, published to the engine
-    // and saved; with undo as one transaction of that name.
+    // and saved; with undo as one transaction of that name (none when
+    // nothing changed).
     void setLivePlayPattern (const PlayPattern& pattern, const PlayStepLanes& lanes, juce::UndoManager* undo,
                              const juce::String& transactionName);
+    // The pattern window's two paths: while the mouse is down its edits are
+    // published to the engine only (heard at once; the state tree and the
+    // undo history are left alone); at release the commit writes them into
+    // the tree, with undo as "Edit PLAY pattern" when the pattern changed
+    // and "Edit PLAY lanes" when the lanes changed, nothing when neither.
+    void publishLivePlayPattern (const PlayPattern& pattern, const PlayStepLanes& lanes);
+    void commitLivePlayPattern (const PlayPattern& pattern, const PlayStepLanes& lanes, juce::UndoManager* undo);
+    // The live PLAY records into the state tree where they differ from it,
+    // through undo as one step named `name` (or the pending name); false,
+    // with nothing recorded, when the tree already holds them.
+    bool recordPlayState (juce::UndoManager* undo, const juce::String& name);
 
     // The slot API of the PLAY panel and the pattern window (message thread;
     // slots clamped to 0..11 unless said otherwise).

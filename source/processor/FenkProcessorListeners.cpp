@@ -92,6 +92,7 @@ void FenkAudioProcessor::valueTreePropertyChanged (juce::ValueTree& tree, const 
         if (auto* flag = sectionFlagFor (*this, property))
             flag->store ((bool) tree.getProperty (property, false));
 
+    notePendingUndoNameUsed();
     if (loadingState.load())
         return;
 
@@ -113,6 +114,7 @@ bool isPlayStateChild (const juce::ValueTree& child)
 
 void FenkAudioProcessor::valueTreeChildAdded (juce::ValueTree&, juce::ValueTree& child)
 {
+    notePendingUndoNameUsed();
     if (undoManager.isPerformingUndoRedo() && isPlayStateChild (child))
         playStateReloadPending = true;
     if (! loadingState.load())
@@ -121,6 +123,7 @@ void FenkAudioProcessor::valueTreeChildAdded (juce::ValueTree&, juce::ValueTree&
 
 void FenkAudioProcessor::valueTreeChildRemoved (juce::ValueTree&, juce::ValueTree& child, int)
 {
+    notePendingUndoNameUsed();
     if (undoManager.isPerformingUndoRedo() && isPlayStateChild (child))
         playStateReloadPending = true;
     if (! loadingState.load())

@@ -417,26 +417,11 @@ juce::Result readPlayStateTree (const juce::ValueTree& state, PlayStateRecords& 
     return juce::Result::ok();
 }
 
-void writePlayStateTree (juce::ValueTree& target, const PlayPattern& livePattern, const PlayStepLanes& liveLanes,
-                         const std::array<const PlaySlotRecord*, numSlots>& slots, juce::UndoManager* undo)
+PlayStateChildren makePlayStateChildren (const PlayPattern& livePattern, const PlayStepLanes& liveLanes,
+                                         const std::array<const PlaySlotRecord*, numSlots>& slots)
 {
-    // Each child is swapped whole (so one undo step puts the old one back)
-    // at the place of the one it replaces, so that a saved and restored
-    // state saves to the same bytes; a new child goes to the end.
-    const auto replace = [&target, undo] (juce::ValueTree fresh)
-    {
-        const auto old = target.getChildWithName (fresh.getType());
-        const int index = old.isValid() ? target.indexOf (old) : -1;
-        if (old.isValid())
-            target.removeChild (old, undo);
-        target.addChild (fresh, index, undo);
-    };
-
-    juce::ValueTree pattern (playPatternType);
-    pattern.copyPropertiesAndChildrenFrom (makePlayPatternTree (livePattern, liveLanes), nullptr);
-    replace (pattern);
-
-    juce::ValueTree slotsNode (playSlotsType);
+    PlayStateChildren children { juce::ValueTree (playPatternType), juce::ValueTree (playSlotsType) };
+    children.pattern.copyPropertiesAndChildrenFrom (makePlayPatternTree (livePattern, liveLanes), nullptr);
     for (int i = 0; i < numSlots; ++i)
     {
         const auto& record = *slots[(size_t) i];
@@ -448,8 +433,42 @@ void writePlayStateTree (juce::ValueTree& target, const PlayPattern& livePattern
         juce::ValueTree data (patternDataType);
         data.copyPropertiesAndChildrenFrom (makePlayPatternTree (record.data.pattern, record.data.lanes), nullptr);
         slot.appendChild (data, nullptr);
-        slotsNode.appendChild (slot, nullptr);
+        children.slots.appendChild (slot, nullptr);
     }
-    replace (slotsNode);
+    return children;
+}
+
+bool playStateDiffers (const juce::ValueTree& target, const PlayStateChildren& children)
+{
+    for (const auto* fresh : { &children.pattern, &children.slots })
+        if (! target.getChildWithName (fresh->getType()).isEquivalentTo (*fresh))
+            return true;
+    return false;
+}
+
+bool replacePlayStateChildren (juce::ValueTree& target, const PlayStateChildren& children, juce::UndoManager* undo)
+{
+    // Each child is swapped whole (so one undo step puts the old one back)
+    // at the place of the one it replaces, so that a saved and restored
+    // state saves to the same bytes; a new child goes to the end.
+    bool changed = false;
+    for (const auto* fresh : { &children.pattern, &children.slots })
+    {
+        const auto old = target.getChildWithName (fresh->getType());
+        if (old.isEquivalentTo (*fresh))
+            continue;
+        const int index = old.isValid() ? target.indexOf (old) : -1;
+        if (old.isValid())
+            target.removeChild (old, undo);
+        target.addChild (fresh->createCopy(), index, undo);
+        changed = true;
+    }
+    return changed;
+}
+
+bool writePlayStateTree (juce::ValueTree& target, const PlayPattern& livePattern, const PlayStepLanes& liveLanes,
+                         const std::array<const PlaySlotRecord*, numSlots>& slots, juce::UndoManager* undo)
+{
+    return replacePlayStateChildren (target, makePlayStateChildren (livePattern, liveLanes, slots), undo);
 }
 } // namespace fenkplay

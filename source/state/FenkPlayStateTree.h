@@ -54,8 +54,21 @@ struct PlayStateRecords
 // 12 slots: such a tree was not written by this program.
 juce::Result readPlayStateTree (const juce::ValueTree& state, PlayStateRecords& out);
 
-// Replaces "playPattern" and "playSlots" of the target, each swapped whole
-// through undo at the place of the old one (a new one goes to the end).
-void writePlayStateTree (juce::ValueTree& target, const PlayPattern& livePattern, const PlayStepLanes& liveLanes,
+// The two children as they would be written: "playPattern" and "playSlots".
+struct PlayStateChildren
+{
+    juce::ValueTree pattern, slots;
+};
+PlayStateChildren makePlayStateChildren (const PlayPattern& livePattern, const PlayStepLanes& liveLanes,
+                                         const std::array<const PlaySlotRecord*, numSlots>& slots);
+// Whether the target holds other children (or lacks one).
+bool playStateDiffers (const juce::ValueTree& target, const PlayStateChildren& children);
+// Each child that differs is swapped whole through undo at the place of the
+// old one (a new one goes to the end); an equal one stays, so writing what
+// the tree holds records nothing. Returns whether anything changed.
+bool replacePlayStateChildren (juce::ValueTree& target, const PlayStateChildren& children, juce::UndoManager* undo);
+
+// makePlayStateChildren, then replacePlayStateChildren.
+bool writePlayStateTree (juce::ValueTree& target, const PlayPattern& livePattern, const PlayStepLanes& liveLanes,
                          const std::array<const PlaySlotRecord*, numSlots>& slots, juce::UndoManager* undo);
 } // namespace fenkplay

@@ -28,12 +28,6 @@ PlaySlotData liveProgram (const FenkAudioProcessor& p)
     data.lanes = p.livePlayLanes;
     return data;
 }
-
-void beginTransaction (juce::UndoManager* undo, const juce::String& name)
-{
-    if (undo != nullptr)
-        undo->beginNewTransaction (name);
-}
 } // namespace
 
 //==============================================================================
@@ -48,13 +42,48 @@ PlayArpSettings FenkAudioProcessor::readLivePlaySettings() const
     });
 }
 
+namespace
+{
+fenkplay::PlayStateChildren playStateChildren (const FenkAudioProcessor& p)
+{
+    std::array<const PlaySlotRecord*, fenkplay::numSlots> slots {};
+    for (int i = 0; i < fenkplay::numSlots; ++i)
+        slots[(size_t) i] = &p.playSlotBank.slot (i);
+    return fenkplay::makePlayStateChildren (p.livePlayPattern, p.livePlayLanes, slots);
+}
+} // namespace
+
 void FenkAudioProcessor::writePlayStateTree (juce::ValueTree& target, juce::UndoManager* undo)
 {
     const juce::ScopedLock sl (playStateLock);
-    std::array<const PlaySlotRecord*, fenkplay::numSlots> slots {};
-    for (int i = 0; i < fenkplay::numSlots; ++i)
-        slots[(size_t) i] = &playSlotBank.slot (i);
-    fenkplay::writePlayStateTree (target, livePlayPattern, livePlayLanes, slots, undo);
+    fenkplay::replacePlayStateChildren (target, playStateChildren (*this), undo);
+}
+
+bool FenkAudioProcessor::recordPlayState (juce::UndoManager* undo, const juce::String& name)
+{
+    const juce::ScopedLock sl (playStateLock);
+    // A tree without a PLAY child reads as the defaults: the child is given
+    // them first, outside the history, so that only a real change records.
+    auto& state = parameters.state;
+    if (! state.getChildWithName ("playPattern").isValid() || ! state.getChildWithName ("playSlots").isValid())
+    {
+        const PlaySlotRecord empty;
+        std::array<const PlaySlotRecord*, fenkplay::numSlots> none {};
+        none.fill (&empty);
+        const auto defaults = fenkplay::makePlayStateChildren (PlayPattern(), PlayStepLanes(), none);
+        const bool wasLoading = loadingState.exchange (true);   // no change of the sound
+        for (const auto* child : { &defaults.pattern, &defaults.slots })
+            if (! state.getChildWithName (child->getType()).isValid())
+                state.appendChild (child->createCopy(), nullptr);
+        loadingState = wasLoading;
+    }
+    const auto children = playStateChildren (*this);
+    if (! fenkplay::playStateDiffers (state, children))
+        return false;
+    beginUndoStep (undo, name);
+    fenkplay::replacePlayStateChildren (state, children, undo);
+    endUndoStep (undo);
+    return true;
 }
 
 void FenkAudioProcessor::writePlayState (juce::UndoManager* undo)
@@ -91,15 +120,40 @@ juce::Result FenkAudioProcessor::readPlayState (bool resetSelection)
 void FenkAudioProcessor::setLivePlayPattern (const PlayPattern& pattern, const PlayStepLanes& lanes,
                                              juce::UndoManager* undo, const juce::String& transactionName)
 {
+    publishLivePlayPattern (pattern, lanes);
+    if (! recordPlayState (undo, transactionName))
+        (void) takePendingUndoName();   // nothing changed: the name names nothing later
+}
+
+void FenkAudioProcessor::publishLivePlayPattern (const PlayPattern& pattern, const PlayStepLanes& lanes)
+{
+    const juce::ScopedLock sl (playStateLock);
+    livePlayPattern = pattern;
+    livePlayPattern.clampGeneratorRanges();
+    livePlayLanes = lanes;
+    publishLive (*this);
+}
+
+void FenkAudioProcessor::commitLivePlayPattern (const PlayPattern& pattern, const PlayStepLanes& lanes,
+                                                juce::UndoManager* undo)
+{
+    // The lanes as the tree last recorded them: the first step carries the
+    // new pattern with those, the second the new lanes, so each kind of
+    // change is its own step (an undo of the lanes keeps the new pattern).
+    fenkplay::PlayStateRecords recorded;
+    const bool readable = fenkplay::readPlayStateTree (parameters.state, recorded).wasOk();
     {
+        // Not published: the engine goes on with what it heard during the drag.
         const juce::ScopedLock sl (playStateLock);
         livePlayPattern = pattern;
         livePlayPattern.clampGeneratorRanges();
-        livePlayLanes = lanes;
-        publishLive (*this);
+        livePlayLanes = readable ? recorded.liveLanes : lanes;
     }
-    beginTransaction (undo, transactionName);
-    writePlayState (undo);
+    bool recordedAny = recordPlayState (undo, "Edit PLAY pattern");
+    publishLivePlayPattern (pattern, lanes);
+    recordedAny = recordPlayState (undo, "Edit PLAY lanes") || recordedAny;
+    if (! recordedAny)
+        (void) takePendingUndoName();
 }
 
 //==============================================================================
@@ -121,7 +175,7 @@ void FenkAudioProcessor::launchPlaySlot (int slot, juce::UndoManager* undo)
     const int s = PlaySlotBank::clampSlot (slot);
     if (! playSlotBank.slot (s).used)
         return;
-    beginTransaction (undo != nullptr ? &undoManager : nullptr, "Launch PLAY slot " + slotNumber (s));
+    beginUndoStep (undo != nullptr ? &undoManager : nullptr, "Launch PLAY slot " + slotNumber (s));
     stashActivePlaySlot (s);
     applyPlaySlotData (playSlotBank.slot (s).data);
     activePlaySlot = s;
@@ -147,15 +201,21 @@ bool FenkAudioProcessor::setPlaySlotSetting (int slot, const juce::String& param
 void FenkAudioProcessor::setPlaySlotSwitch (bool immediate, juce::UndoManager* undo)
 {
     auto* param = parameters.getParameter ("play_switch");
-    if (param == nullptr)
+    const float value = immediate ? 1.0f : 0.0f;
+    if (param == nullptr || param->getValue() == value)
+    {
+        (void) takePendingUndoName();   // nothing to record, and no name left for the next change
         return;
-    beginTransaction (undo != nullptr ? &undoManager : nullptr, "PLAY SLOT SWITCH");
+    }
+    auto* step = undo != nullptr ? &undoManager : nullptr;
+    beginUndoStep (step, "PLAY SLOT SWITCH");
     param->beginChangeGesture();
-    param->setValueNotifyingHost (immediate ? 1.0f : 0.0f);
+    param->setValueNotifyingHost (value);
     param->endChangeGesture();
     // Into the tree now, inside the transaction (the framework's timer
     // would write it later, outside it).
-    parameters.copyState();
+    flushParamsToState();
+    endUndoStep (step);
 }
 
 void FenkAudioProcessor::selectPlaySlot (int slot)
@@ -182,11 +242,10 @@ void FenkAudioProcessor::storePlaySlotData (int slot, const PlaySlotData& data, 
         record.data = data;
         playSlotBank.publishSlot (s);
     }
-    if (undo != nullptr)
-    {
-        undo->beginNewTransaction ("Edit PLAY slot " + slotNumber (s));
-        writePlayState (undo);
-    }
+    // Without undo the tree waits for the commit that has one (the pattern
+    // window publishes drags this way and records the release).
+    if (undo != nullptr && ! recordPlayState (undo, "Edit PLAY slot " + slotNumber (s)))
+        (void) takePendingUndoName();
 }
 
 bool FenkAudioProcessor::readLivePattern (PlayPattern& pattern, PlayStepLanes& lanes)
@@ -220,8 +279,7 @@ void FenkAudioProcessor::renamePlaySlot (int slot, const juce::String& name, juc
         const juce::ScopedLock sl (playStateLock);
         playSlotBank.slot (s).name = name;
     }
-    beginTransaction (undo, "Rename PLAY slot " + slotNumber (s));
-    writePlayState (undo);
+    recordPlayState (undo, "Rename PLAY slot " + slotNumber (s));
 }
 
 void FenkAudioProcessor::pastePlaySlot (int slot, juce::UndoManager* undo)
@@ -233,8 +291,7 @@ void FenkAudioProcessor::pastePlaySlot (int slot, juce::UndoManager* undo)
         const juce::ScopedLock sl (playStateLock);
         playSlotBank.storeSlot (s, playClipboard, fenkplay::displayName (playSlotBank.slot (s), s));
     }
-    beginTransaction (undo, "Paste PLAY slot " + slotNumber (s));
-    writePlayState (undo);
+    recordPlayState (undo, "Paste PLAY slot " + slotNumber (s));
 }
 
 void FenkAudioProcessor::clearPlaySlot (int slot, juce::UndoManager* undo)
@@ -251,8 +308,7 @@ void FenkAudioProcessor::clearPlaySlot (int slot, juce::UndoManager* undo)
         const juce::ScopedLock sl (playStateLock);
         playSlotBank.clearSlot (s);
     }
-    beginTransaction (undo, "Clear PLAY slot " + slotNumber (s));
-    writePlayState (undo);
+    recordPlayState (undo, "Clear PLAY slot " + slotNumber (s));
 }
 
 void FenkAudioProcessor::capturePlaySlot (int slot, juce::UndoManager* undo)
@@ -263,8 +319,7 @@ void FenkAudioProcessor::capturePlaySlot (int slot, juce::UndoManager* undo)
         const juce::ScopedLock sl (playStateLock);
         playSlotBank.storeSlot (s, data, fenkplay::displayName (playSlotBank.slot (s), s));
     }
-    beginTransaction (undo, "Capture PLAY slot " + slotNumber (s));
-    writePlayState (undo);
+    recordPlayState (undo, "Capture PLAY slot " + slotNumber (s));
 }
 
 void FenkAudioProcessor::stashActivePlaySlot (int nextSlot)
