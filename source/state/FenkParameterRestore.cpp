@@ -35,6 +35,27 @@ bool findExactNormalised (const juce::RangedAudioParameter& p, float near, float
 }
 } // namespace
 
+bool holdsExactly (const juce::RangedAudioParameter& parameter, float reported, float plainValue)
+{
+    if (reported != plainValue)
+        return false;
+    const bool stepped = dynamic_cast<const juce::AudioParameterBool*> (&parameter) != nullptr
+                      || dynamic_cast<const juce::AudioParameterChoice*> (&parameter) != nullptr
+                      || dynamic_cast<const juce::AudioParameterInt*> (&parameter) != nullptr;
+    return ! stepped || parameter.getValue() == parameter.convertTo0to1 (plainValue);
+}
+
+void settleParameter (juce::AudioProcessorValueTreeState& parameters, const juce::String& id, float plainValue)
+{
+    auto* p = parameters.getParameter (id);
+    const auto* raw = parameters.getRawParameterValue (id);
+    if (p == nullptr || raw == nullptr || holdsExactly (*p, raw->load(), plainValue))
+        return;
+    const float exact = exactNormalised (*p, plainValue);
+    if (reportedValue (*p, exact) == plainValue)
+        p->setValueNotifyingHost (exact);
+}
+
 float exactNormalised (const juce::RangedAudioParameter& parameter, float value)
 {
     const float near = parameter.convertTo0to1 (value);
@@ -64,17 +85,11 @@ void restoreParameters (juce::AudioProcessorValueTreeState& parameters, juce::Va
 
     parameters.replaceState (restored);
 
+    // The library sets a parameter only when its real value differs, so a
+    // switch the host left between steps, or a value that does not survive
+    // the round trip through the normalised form, needs setting here.
     for (const auto& s : saved)
-    {
-        auto* p = parameters.getParameter (s.id);
-        const auto* raw = parameters.getRawParameterValue (s.id);
-        if (p == nullptr || raw == nullptr || raw->load() == s.value)
-            continue;
-
-        const float exact = exactNormalised (*p, s.value);
-        if (reportedValue (*p, exact) == s.value)
-            p->setValueNotifyingHost (exact);
-    }
+        settleParameter (parameters, s.id, s.value);
 
     // The library wrote its own (drifted) values into the PARAM children while
     // replacing the state; put the values the parameters now hold there,

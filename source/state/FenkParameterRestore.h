@@ -22,6 +22,17 @@ void restoreParameters (juce::AudioProcessorValueTreeState& parameters, juce::Va
 // within a few ulps of the plain conversion; the plain conversion otherwise.
 float exactNormalised (const juce::RangedAudioParameter& parameter, float value);
 
+// Whether the parameter holds the plain value exactly, as a restore must
+// leave it: its reported real value is that value and, for a switch, a
+// choice or an integer, its normalised value is that value's step too (a
+// host may have left one between two steps, where its real value already
+// reads as the step).
+bool holdsExactly (const juce::RangedAudioParameter& parameter, float reported, float plainValue);
+
+// Sets the parameter to the plain value when it does not hold it exactly
+// (through exactNormalised, notifying the host); a missing ID does nothing.
+void settleParameter (juce::AudioProcessorValueTreeState& parameters, const juce::String& id, float plainValue);
+
 // Writes each parameter's current value into its PARAM child where they
 // differ, without an undo manager, so that the parameter tree's own later
 // flush finds nothing to record.

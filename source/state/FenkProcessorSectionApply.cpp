@@ -87,6 +87,7 @@ bool FenkAudioProcessor::applySectionPreset (const juce::XmlElement& xml, int fa
     // The lock mask is not asked: choosing a section is choosing what changes.
     applySectionParams (tree, family);
     applySectionStateTrees (tree, family);
+    ++stateRestoreCount;
     return true;
 }
 
@@ -197,6 +198,7 @@ bool FenkAudioProcessor::applyModulationSectionPreset (const juce::XmlElement& x
     migrateStateVersion (*this, tree, 0, true);
     applyModulationParams (tree);
     applyModulationStateTrees (tree);
+    ++stateRestoreCount;
     return true;
 }
 

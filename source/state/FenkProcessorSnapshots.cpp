@@ -61,6 +61,7 @@ void FenkAudioProcessor::restoreFullState (const juce::ValueTree& snapshot)
             value = p->getNormalisableRange().snapToLegalValue (
                 p->convertFrom0to1 (juce::jlimit (0.0f, 1.0f, p->getDefaultValue())));
         child.setProperty (valueKey, value, nullptr);
+        fenkparams::settleParameter (parameters, id, (float) value);   // also a switch left between steps
     }
 
     for (int i = live.getNumProperties(); --i >= 0;)

@@ -209,12 +209,23 @@ bool FenkAudioProcessor::applyStateTree (const juce::XmlElement& xml, juce::int3
             continue;
 
         float target = p->getDefaultValue();
+        bool holds = false;
         if (const auto it = values.find (id); it != values.end())
+        {
+            // Compared exactly: a switch the host left at 0.497 reads as off
+            // but must be set to 0, and a value 1e-8 away is another value.
             target = fenkparams::exactNormalised (*p, it->second);
-        else if (id == "fxRez_sccut")
-            target = p->convertTo0to1 (0.0f);
+            const auto* raw = parameters.getRawParameterValue (id);
+            holds = raw != nullptr && fenkparams::holdsExactly (*p, raw->load(), it->second);
+        }
+        else
+        {
+            if (id == "fxRez_sccut")
+                target = p->convertTo0to1 (0.0f);
+            holds = p->getValue() == target;
+        }
 
-        if (std::abs (p->getValue() - target) >= 0.0000001f)
+        if (! holds)
         {
             p->beginChangeGesture();
             p->setValueNotifyingHost (target);
@@ -311,6 +322,7 @@ bool FenkAudioProcessor::applyStateTree (const juce::XmlElement& xml, juce::int3
     snapRequest = 1;
     presetDirty = false;
     loadingState = wasLoading;
+    ++stateRestoreCount;   // open windows (the MOD matrix) rebuild after a preset too
     return true;
 }
 
