@@ -212,8 +212,8 @@ void Limiter::clearBuffers() noexcept
     needsInit = true;
     mode = 0;
     restartMeters();
-    meterGainDb = 0.0f;
-    meterPeakOut = 0.0f;
+    meterGainDb.store (0.0f, std::memory_order_relaxed);
+    meterPeakOut.store (0.0f, std::memory_order_relaxed);
 }
 
 int Limiter::configure (const LimiterParams& p) noexcept
@@ -612,10 +612,11 @@ void Limiter::process (float* left, float* right, int n, const LimiterParams& p)
         if (++meterCount >= meterPeriod)
         {
             const float gainDb = 20.0f * std::log10 (std::max (meterMinGain, 1.0e-6f));
-            meterRing[(size_t) (meterWrite % kMeterEntries)] = { meterMinOut, meterMaxOut, meterMaxIn, gainDb };
-            ++meterWrite;
-            meterGainDb = gainDb;
-            meterPeakOut = std::max (meterMaxOut, -meterMinOut);
+            const auto written = meterWrite.load (std::memory_order_relaxed);
+            meterRing[(size_t) (written & meterIndexMask)].store (meterMinOut, meterMaxOut, meterMaxIn, gainDb);
+            meterWrite.store (written + 1u, std::memory_order_relaxed);
+            meterGainDb.store (gainDb, std::memory_order_relaxed);
+            meterPeakOut.store (std::max (meterMaxOut, -meterMinOut), std::memory_order_relaxed);
             restartMeters();
         }
     }
@@ -625,8 +626,8 @@ void Limiter::process (float* left, float* right, int n, const LimiterParams& p)
         active = false;
         resetStages();
         restartMeters();
-        meterGainDb = 0.0f;
-        meterPeakOut = 0.0f;
+        meterGainDb.store (0.0f, std::memory_order_relaxed);
+        meterPeakOut.store (0.0f, std::memory_order_relaxed);
     }
 }
 } // namespace fenkpost

@@ -7,11 +7,13 @@
 // The signal is always delayed by the look-ahead L (also when bypassed).
 //
 // Thread contract: audio thread only, except the display fields (meterGainDb,
-// meterPeakOut, meterRing, meterWrite), which the editor reads with plain
-// reads and must accept a partly written entry. No allocation in process.
+// meterPeakOut, meterRing, meterWrite): single relaxed 32-bit atomic stores,
+// which the editor reads relaxed and must accept a partly written entry.
+// No allocation in process.
 
 #include "fx/FenkPostParams.h"
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -39,10 +41,18 @@ inline LimiterParams limiterParamsFrom (const PostParams& p, bool enabled, bool 
 
 struct LimiterMeterEntry
 {
-    float minOut = 0.0f;    // smallest output sample of the period
-    float maxOut = 0.0f;    // largest output sample
-    float maxIn = 0.0f;     // largest driven input magnitude
-    float gainDb = 0.0f;    // 20 log10 of the smallest gain (floored at 1e-6)
+    std::atomic<float> minOut { 0.0f };    // smallest output sample of the period
+    std::atomic<float> maxOut { 0.0f };    // largest output sample
+    std::atomic<float> maxIn { 0.0f };     // largest driven input magnitude
+    std::atomic<float> gainDb { 0.0f };    // 20 log10 of the smallest gain (floored at 1e-6)
+
+    void store (float minimumOut, float maximumOut, float maximumIn, float gain) noexcept
+    {
+        minOut.store (minimumOut, std::memory_order_relaxed);
+        maxOut.store (maximumOut, std::memory_order_relaxed);
+        maxIn.store (maximumIn, std::memory_order_relaxed);
+        gainDb.store (gain, std::memory_order_relaxed);
+    }
 };
 
 // Kaiser-windowed sinc tables shared by every limiter (built once per process).
@@ -80,10 +90,13 @@ public:
     int getMode() const noexcept { return mode; }
 
     // Display fields (plain reads from the editor).
-    float meterGainDb = 0.0f;
-    float meterPeakOut = 0.0f;
+    std::atomic<float> meterGainDb { 0.0f };
+    std::atomic<float> meterPeakOut { 0.0f };
     std::array<LimiterMeterEntry, kMeterEntries> meterRing {};
-    int meterWrite = 0;
+    // Entries written so far. Unsigned and read by mask: it wraps after
+    // 2^32 entries (about 124 days at 48 kHz) without leaving the ring.
+    std::atomic<uint32_t> meterWrite { 0 };
+    static constexpr uint32_t meterIndexMask = (uint32_t) kMeterEntries - 1;
 
     static float clampPlus12dB (float x) noexcept { return x > 3.981072f ? 3.981072f : (x < -3.981072f ? -3.981072f : x); }
 

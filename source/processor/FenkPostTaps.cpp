@@ -3,13 +3,14 @@
 namespace
 {
 template <std::size_t size>
-void writeRing (std::array<float, size>& ring, std::atomic<int32_t>& write, const float* samples, int count) noexcept
+void writeRing (std::array<std::atomic<float>, size>& ring, std::atomic<uint32_t>& write, const float* samples,
+                int count) noexcept
 {
     constexpr uint32_t mask = (uint32_t) size - 1;
-    const auto start = (uint32_t) write.load (std::memory_order_relaxed);
+    const auto start = write.load (std::memory_order_relaxed);
     for (int i = 0; i < count; ++i)
-        ring[(start + (uint32_t) i) & mask] = samples[i];
-    write.store ((int32_t) (start + (uint32_t) count), std::memory_order_release);
+        ring[(start + (uint32_t) i) & mask].store (samples[i], std::memory_order_relaxed);
+    write.store (start + (uint32_t) count, std::memory_order_release);
 }
 } // namespace
 
@@ -36,11 +37,11 @@ void FenkPostTaps::tapScope (void* user, const float* left, const float* right, 
         || ! taps->scopeEnabled.load (std::memory_order_relaxed))
         return;
     constexpr uint32_t mask = (uint32_t) scopeRingSize - 1;
-    const auto start = (uint32_t) taps->scopeWrite.load (std::memory_order_relaxed);
+    const auto start = taps->scopeWrite.load (std::memory_order_relaxed);
     for (int i = 0; i < count; ++i)
     {
-        taps->scopeLeftRing[(start + (uint32_t) i) & mask] = left[i];
-        taps->scopeRightRing[(start + (uint32_t) i) & mask] = right[i];
+        taps->scopeLeftRing[(start + (uint32_t) i) & mask].store (left[i], std::memory_order_relaxed);
+        taps->scopeRightRing[(start + (uint32_t) i) & mask].store (right[i], std::memory_order_relaxed);
     }
-    taps->scopeWrite.store ((int32_t) (start + (uint32_t) count), std::memory_order_release);
+    taps->scopeWrite.store (start + (uint32_t) count, std::memory_order_release);
 }

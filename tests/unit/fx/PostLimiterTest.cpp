@@ -169,7 +169,7 @@ TEST (PostLimiter, EveryStyleKeepsTheCeilingAtEveryRate)
                     ASSERT_LE (std::abs (r[i]), c * 1.00001f);
                 }
                 if (style != limiterClip || tp) // plain CLIP rides no gain
-                    EXPECT_LT (lim.meterGainDb, 0.0f);
+                    EXPECT_LT (lim.meterGainDb.load(), 0.0f);
             }
 }
 
@@ -244,7 +244,7 @@ TEST (PostLimiter, SwitchingOnAndOffFadesOverFifteenMilliseconds)
     run (lim, after, nullptr, off, 2000);
     EXPECT_NEAR (after[1000], 1.0f, 1.0e-6f);
     EXPECT_FALSE (lim.isActive());
-    EXPECT_EQ (lim.meterGainDb, 0.0f);
+    EXPECT_EQ (lim.meterGainDb.load(), 0.0f);
 }
 
 TEST (PostLimiter, StyleChangeWhileActiveKeepsItLimiting)
@@ -267,13 +267,13 @@ TEST (PostLimiter, MeterRingGetsOneEntryPerPeriod)
     lim.prepare (48000.0);
     auto l = sine (240 * 10 + 17, 100.0, 48000.0, 2.0f);
     run (lim, l, nullptr, enabledParams (limiterClean, false, 0.0f), 64);
-    EXPECT_EQ (lim.meterWrite, 10);
+    EXPECT_EQ (lim.meterWrite.load(), 10u);
     const auto& e = lim.meterRing[9];
-    EXPECT_LE (e.maxOut, 1.0f);
-    EXPECT_GE (e.minOut, -1.0f);
-    EXPECT_GT (e.maxIn, 1.5f);
-    EXPECT_LT (e.gainDb, -3.0f);
-    EXPECT_FLOAT_EQ (lim.meterGainDb, e.gainDb);
+    EXPECT_LE (e.maxOut.load(), 1.0f);
+    EXPECT_GE (e.minOut.load(), -1.0f);
+    EXPECT_GT (e.maxIn.load(), 1.5f);
+    EXPECT_LT (e.gainDb.load(), -3.0f);
+    EXPECT_FLOAT_EQ (lim.meterGainDb.load(), e.gainDb.load());
 
     // Nothing happens before prepare or for empty blocks.
     Limiter unprepared;
@@ -282,6 +282,21 @@ TEST (PostLimiter, MeterRingGetsOneEntryPerPeriod)
     lim.process (&x, nullptr, 0, enabledParams (0, true, 0.0f));
     lim.process (nullptr, nullptr, 4, enabledParams (0, true, 0.0f));
     EXPECT_EQ (x, 5.0f);
+}
+
+TEST (PostLimiter, TheMeterCountWrapsWithoutLeavingTheRing)
+{
+    // After 2^32 entries (about 124 days of audio) the count wraps; the
+    // entries keep going round the ring.
+    Limiter lim;
+    lim.prepare (48000.0);
+    lim.meterWrite = 0xFFFFFFFEu;
+    auto l = sine (240 * 4 + 17, 100.0, 48000.0, 2.0f);
+    run (lim, l, nullptr, enabledParams (limiterClean, false, 0.0f), 64);
+    EXPECT_EQ (lim.meterWrite.load(), 2u);
+    for (const int entry : { 510, 511, 0, 1 })
+        EXPECT_LT (lim.meterRing[(size_t) entry].gainDb.load(), -3.0f) << entry;
+    EXPECT_EQ (lim.meterRing[2].gainDb.load(), 0.0f);
 }
 
 TEST (PostLimiter, TablesAreNormalisedKaiserSincs)
