@@ -237,12 +237,12 @@ bool FenkAudioProcessor::applySampleImportResult (const FenkSampleImportResult& 
     if (plan.drawnCycleA)
     {
         setDrawnCycle (0, plan.drawnSamplesA.data());
-        waveData.drawnCycleModels[0] = {};
+        waveData.drawnCycleModels[0].clear();
     }
     if (plan.drawnCycleB)
     {
         setDrawnCycle (2, plan.drawnSamplesB.data());
-        waveData.drawnCycleModels[2] = {};
+        waveData.drawnCycleModels[2].clear();
     }
     if (plan.drawnCycleA || plan.drawnCycleB)
         saveDrawnCyclesToState();

@@ -69,7 +69,7 @@ void FenkModShapes::rebuildMsegTable (int slot)
 
     // A slot without a curve of its own plays the rising ramp over the whole cycle.
     FenkMsegModel model;
-    const auto& text = msegText[(size_t) slot];
+    const auto text = msegText[(size_t) slot].get();
     const auto& source = text.isNotEmpty() && parseMsegText (text, model) ? text : builtinMsegText (2);
     renderMsegTable (source, table.points, table.loopStart, table.loopEnd);
     for (auto& v : table.points)

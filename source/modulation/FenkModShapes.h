@@ -1,5 +1,6 @@
 #pragma once
 
+#include "modulation/FenkGuardedText.h"
 #include <juce_data_structures/juce_data_structures.h>
 
 #include <array>
@@ -59,7 +60,8 @@ struct FenkModShapes
     // MSEGs.
     FenkMsegTable msegTables[numSlots][2];
     std::array<std::atomic<int32_t>, numSlots> msegActiveTable {};
-    std::array<juce::String, numSlots> msegText;   // empty: none
+    // The curve text of each slot (empty: none); the host's save thread reads it.
+    std::array<FenkGuardedText, numSlots> msegText;
 
     // Renders the slot's text into its inactive buffer and flips the active
     // index; an empty or malformed text plays the ramp 0..1 with loop 0..1.

@@ -1,4 +1,5 @@
 #include "processor/FenkAudioProcessor.h"
+#include "processor/FenkStandaloneQuit.h"
 #include "ui/editor/FenkAudioProcessorEditor.h"
 #include "processor/FenkProcessWide.h"
 #include "analysis/FenkWavetableFile.h"
@@ -133,6 +134,10 @@ FenkAudioProcessor::FenkAudioProcessor()
 
     // The process-wide controller map and the 16 ms learn timer.
     initialiseMidiLearn();
+
+    // The standalone program saves and quits on SIGTERM and SIGINT.
+    if (isStandalone())
+        fenkstandalone::quitOnTerminationSignals();
 }
 
 // Settings read at construction (after the persisted UI keys reached the

@@ -56,7 +56,7 @@ juce::ValueTree FenkAudioProcessor::captureModSlotPreset (int slot)
     modEngine.writeSlotProperties (live, nullptr);
 
     juce::ValueTree tree (slotTreeType);
-    tree.setProperty ("mseg", modShapes.msegText[(size_t) slot], nullptr);
+    tree.setProperty ("mseg", modShapes.msegText[(size_t) slot].get(), nullptr);
     tree.setProperty ("padx", (double) modShapes.xyPadX[(size_t) slot], nullptr);
     tree.setProperty ("pady", (double) modShapes.xyPadY[(size_t) slot], nullptr);
 
@@ -169,7 +169,7 @@ void FenkAudioProcessor::clearModSlot (int slot, int keep, bool removeLayout)
     if ((keep & keepBypass) == 0)
         modEngine.bypassed[(size_t) slot] = false;
 
-    modShapes.msegText[(size_t) slot] = {};
+    modShapes.msegText[(size_t) slot].clear();
     modShapes.modEnv[(size_t) slot] = FenkEnvShape {};
     modShapes.xyPadX[(size_t) slot] = 0.5f;
     modShapes.xyPadY[(size_t) slot] = 0.5f;

@@ -189,7 +189,7 @@ void FenkAudioProcessor::resetModSlot (int slot, juce::UndoManager* undo)
     s.pachinko = talven::PachinkoSettings();
     modEngine.clearSlotHistory (slot);
 
-    modShapes.msegText[(size_t) slot] = {};
+    modShapes.msegText[(size_t) slot].clear();
     rebuildMsegTable (slot);
 
     s.msegPerVoice = false;

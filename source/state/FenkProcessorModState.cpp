@@ -294,7 +294,7 @@ void FenkAudioProcessor::writeModMsegsTree (juce::ValueTree& state, juce::UndoMa
     auto child = clearedChild (state, msegsType, undo);
     for (int s = 0; s < FenkModShapes::numSlots; ++s)
     {
-        const auto& text = modShapes.msegText[(size_t) s];
+        const auto text = modShapes.msegText[(size_t) s].get();
         if (text.isEmpty())
             continue;
         juce::ValueTree m ("m");
@@ -313,7 +313,7 @@ void FenkAudioProcessor::loadModMsegsFromState()
 {
     for (int s = 0; s < FenkModShapes::numSlots; ++s)
     {
-        modShapes.msegText[(size_t) s] = {};
+        modShapes.msegText[(size_t) s].clear();
         rebuildMsegTable (s);
     }
 

@@ -153,7 +153,7 @@ bool FenkAudioProcessor::saveModulationSectionPreset (const juce::File& file, co
         {
             juce::ValueTree m ("m");
             m.setProperty ("lfo", s, nullptr);
-            m.setProperty ("model", modShapes.msegText[(size_t) s], nullptr);
+            m.setProperty ("model", modShapes.msegText[(size_t) s].get(), nullptr);
             msegs.appendChild (m, nullptr);
         }
     if (msegs.getNumChildren() > 0)

@@ -232,7 +232,7 @@ void FenkAudioProcessor::writeDrawnCyclesTree (juce::ValueTree& tree) const
                            nullptr);
     for (int slot = 0; slot < FenkWaveData::numDrawnSlots; ++slot)
         if (waveData.drawnCycleModels[(size_t) slot].isNotEmpty())
-            child.setProperty (modelKey (slot), waveData.drawnCycleModels[(size_t) slot], nullptr);
+            child.setProperty (modelKey (slot), waveData.drawnCycleModels[(size_t) slot].get(), nullptr);
     tree.appendChild (child, nullptr);
 }
 
@@ -259,7 +259,7 @@ void FenkAudioProcessor::loadDrawnCyclesFromState()
         for (int slot = 0; slot < FenkWaveData::numDrawnSlots; ++slot)
         {
             waveData.drawnCycles[(size_t) slot].fill (0.0f);
-            waveData.drawnCycleModels[(size_t) slot] = {};
+            waveData.drawnCycleModels[(size_t) slot].clear();
             tableGenerator.setDrawnCycle (slot, waveData.drawnCycles[(size_t) slot].data(), FenkWaveData::frameSize);
         }
         ++wavetable.drawnCyclesVersion;

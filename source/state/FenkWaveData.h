@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include "modulation/FenkGuardedText.h"
+
 #include <array>
 #include <vector>
 
@@ -33,7 +35,8 @@ struct FenkWaveData
 
     // Drawn cycles and the draw editor's model text of each (empty: none).
     std::array<std::array<float, frameSize>, numDrawnSlots> drawnCycles {};
-    std::array<juce::String, numDrawnSlots> drawnCycleModels;
+    // The host's save thread reads the models while the editor writes them.
+    std::array<FenkGuardedText, numDrawnSlots> drawnCycleModels;
 };
 
 namespace fenkstate

@@ -1,26 +1,40 @@
 #!/usr/bin/env bash
 # Starts the standalone program with no audio device, keeps it up for a few
-# seconds, then asks it to quit (SIGINT is JUCE's quit request) and expects a
-# clean exit.
+# seconds, then asks it to quit and expects a clean exit: once with SIGINT
+# (the keyboard break) and once with SIGTERM (a logout, a service stop), which
+# must also leave the plug-in state in the program's settings file.
 set -u
 program="$1"
 if [ -z "${DISPLAY:-}" ]; then
     echo "no X display: run the tests under xvfb-run"; exit 1
 fi
-"$program" &
-pid=$!
-sleep 4
-if ! kill -0 "$pid" 2>/dev/null; then
-    wait "$pid"; echo "the program exited early with status $?"; exit 1
+settings="${HOME}/.config/Fenk.settings"
+
+run_and_signal() {
+    local signal="$1"
+    "$program" &
+    local pid=$!
+    sleep 4
+    if ! kill -0 "$pid" 2>/dev/null; then
+        wait "$pid"; echo "the program exited early with status $?"; return 1
+    fi
+    kill "-$signal" "$pid"
+    for _ in $(seq 1 100); do
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    if kill -0 "$pid" 2>/dev/null; then
+        echo "the program did not quit within 10 s of SIG$signal"; kill -9 "$pid"; return 1
+    fi
+    wait "$pid"; local rc=$?
+    [ $rc -eq 0 ] || { echo "the program quit with status $rc after SIG$signal"; return 1; }
+}
+
+run_and_signal INT || exit 1
+
+rm -f "$settings"
+run_and_signal TERM || exit 1
+if ! grep -q "filterState" "$settings" 2>/dev/null; then
+    echo "SIGTERM ended the program without saving its state into $settings"; exit 1
 fi
-kill -INT "$pid"
-for _ in $(seq 1 100); do
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.1
-done
-if kill -0 "$pid" 2>/dev/null; then
-    echo "the program did not quit within 10 s"; kill -9 "$pid"; exit 1
-fi
-wait "$pid"; rc=$?
-[ $rc -eq 0 ] || { echo "the program quit with status $rc"; exit 1; }
-echo "standalone started, stayed up and quit cleanly"
+echo "standalone started, stayed up and quit cleanly on SIGINT and SIGTERM (state saved)"
