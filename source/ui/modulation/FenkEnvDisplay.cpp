@@ -3,13 +3,12 @@
 #include "modulation/FenkSegmentShape.h"
 #include "processor/FenkAudioProcessor.h"
 #include "ui/foundation/FenkAsyncMenu.h"
-#include "ui/foundation/FenkSkinPaint.h"
+#include "ui/modulation/FenkModDisplayParts.h"
 
 #include <cmath>
 
 namespace
 {
-constexpr int pointsPerSegment = 24;
 constexpr float margin = 8.0f;
 constexpr float top = 12.0f;
 } // namespace
@@ -27,14 +26,7 @@ void FenkEnvDisplay::setParameterIds (const char* attack, const char* decay, con
 
 float FenkEnvDisplay::paramValue (const char* id) const
 {
-    if (processor == nullptr || id == nullptr)
-        return 0.0f;
-    if (auto* raw = processor->parameters.getRawParameterValue (id))
-    {
-        const float v = raw->load (std::memory_order_relaxed);
-        return std::isfinite (v) ? v : 0.0f;
-    }
-    return 0.0f;
+    return id != nullptr ? fenkmoddisplay::rawParameter (processor, id) : 0.0f;
 }
 
 FenkEnvShape* FenkEnvDisplay::shownShape() const
@@ -95,20 +87,12 @@ FenkEnvDisplay::Geometry FenkEnvDisplay::computeGeometry() const
 int FenkEnvDisplay::segmentAt (float x) const
 {
     const auto geo = computeGeometry();
-    if (! geo.valid || x < geo.x0 || x > geo.xEnd)
-        return -1;
-    if (x <= geo.xA)
-        return 0;
-    return x <= geo.xD ? 1 : 2;
+    return geo.valid ? fenkmoddisplay::segmentAt (x, geo.x0, geo.xA, geo.xD, geo.xEnd) : -1;
 }
 
 juce::PopupMenu FenkEnvDisplay::buildShapeMenu (int segment) const
 {
-    juce::PopupMenu menu;
-    const int current = stageShape (segment);
-    for (int type = 0; type < fenksegment::numTypes; ++type)
-        menu.addItem (type + 1, fenksegment::typeLabel (type), true, type == current);
-    return menu;
+    return fenkmoddisplay::segmentTypeMenu (fenksegment::numTypes, stageShape (segment));
 }
 
 void FenkEnvDisplay::applyShapeChoice (int segment, int result)
@@ -139,7 +123,7 @@ void FenkEnvDisplay::commitBend (int segment, float bend, juce::UndoManager* und
 
 void FenkEnvDisplay::mouseDown (const juce::MouseEvent& e)
 {
-    dragSegment = -1;
+    drag.finish();
     if (processor == nullptr)
         return;
     const int segment = segmentAt (e.position.x);
@@ -164,31 +148,25 @@ void FenkEnvDisplay::mouseDown (const juce::MouseEvent& e)
                            });
         return;
     }
-    dragSegment = segment;
-    dragStartY = e.position.y;
-    dragStartBend = stageBend (segment);
+    drag.begin (segment, e.position.y, stageBend (segment));
 }
 
 void FenkEnvDisplay::mouseDrag (const juce::MouseEvent& e)
 {
-    if (dragSegment < 0 || processor == nullptr)
+    if (! drag.active() || processor == nullptr)
         return;
     const auto geo = computeGeometry();
     if (! geo.valid || geo.H <= 0.0f)
         return;
-    // Dragging up by the whole contour height adds 2.
-    const float bend = juce::jlimit (-1.0f, 1.0f, (dragStartY - e.position.y) / geo.H * 2.0f + dragStartBend);
-    commitBend (dragSegment, bend, nullptr);
+    const float bend = drag.bendAt (e.position.y, geo.H);
+    commitBend (drag.segment, bend, nullptr);
     repaint();
 }
 
 void FenkEnvDisplay::mouseUp (const juce::MouseEvent&)
 {
-    if (dragSegment < 0)
-        return;
-    const int segment = dragSegment;
-    dragSegment = -1;
-    if (processor == nullptr)
+    const int segment = drag.finish();
+    if (segment < 0 || processor == nullptr)
         return;
     processor->undoManager.beginNewTransaction ("Bend Envelope");
     commitBend (segment, stageBend (segment), &processor->undoManager);
@@ -199,12 +177,8 @@ void FenkEnvDisplay::paint (juce::Graphics& g)
     if (processor == nullptr)
         return;
 
-    if (background != nullptr && background->isValid()
-        && ! fenkcarapace::paintSkinnedFrame (g, this, getLocalBounds(), 4.0f, juce::Colour (0xFF08090C), true, 1.0f))
-    {
-        g.setOpacity (1.0f);
-        g.drawImage (*background, getLocalBounds().toFloat(), juce::RectanglePlacement::stretchToFit);
-    }
+    // Without an image nothing is filled: the panel shows through.
+    fenkmoddisplay::paintGround (g, *this, background, false);
 
     const auto geo = computeGeometry();
     if (! geo.valid)
@@ -212,15 +186,9 @@ void FenkEnvDisplay::paint (juce::Graphics& g)
 
     juce::Path path;
     path.startNewSubPath (geo.x0, geo.yBottom);
+    const auto yOf = [&geo] (float f) { return geo.yBottom - geo.H * juce::jlimit (0.0f, 1.0f, f); };
     auto addSegment = [&] (int segment, float xFrom, float xTo, float a, float b) {
-        const int type = stageShape (segment);
-        const float bend = stageBend (segment);
-        for (int i = 1; i <= pointsPerSegment; ++i)
-        {
-            const float t = (float) i / (float) pointsPerSegment;
-            const float f = juce::jlimit (0.0f, 1.0f, evalSegmentShape (type, bend, a, b, t));
-            path.lineTo (xFrom + t * (xTo - xFrom), geo.yBottom - geo.H * f);
-        }
+        fenkmoddisplay::addSegment (path, stageShape (segment), stageBend (segment), xFrom, xTo, a, b, yOf);
     };
     addSegment (0, geo.x0, geo.xA, 0.0f, 1.0f);
     addSegment (1, geo.xA, geo.xD, 1.0f, geo.S);

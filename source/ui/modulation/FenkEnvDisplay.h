@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/modulation/FenkModDisplayParts.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 class FenkAudioProcessor;
@@ -71,9 +73,7 @@ private:
     const char* timeMultiplierId = nullptr;
     bool isAmp = true;
     int filterIndex = 0;
-    int dragSegment = -1;
-    float dragStartY = 0.0f;
-    float dragStartBend = 0.0f;
+    fenkmoddisplay::BendDrag drag;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FenkEnvDisplay)
 };

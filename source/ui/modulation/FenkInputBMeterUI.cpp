@@ -2,23 +2,13 @@
 
 #include "processor/FenkAudioProcessor.h"
 #include "ui/foundation/FenkPalette.h"
-#include "ui/foundation/FenkSkinPaint.h"
+#include "ui/modulation/FenkModDisplayParts.h"
 
 #include <cmath>
 
 namespace
 {
 constexpr float innerX = 2.0f, innerY = 6.0f;
-}
-
-float FenkInputBMeterUI::rawParam (const juce::String& id) const
-{
-    if (auto* raw = processor->parameters.getRawParameterValue (id))
-    {
-        const float v = raw->load (std::memory_order_relaxed);
-        return std::isfinite (v) ? v : 0.0f;
-    }
-    return 0.0f;
 }
 
 bool FenkInputBMeterUI::isBipolar() const
@@ -46,20 +36,7 @@ void FenkInputBMeterUI::paint (juce::Graphics& g)
     if (processor == nullptr)
         return;
 
-    const auto bounds = getLocalBounds();
-    if (background != nullptr && background->isValid())
-    {
-        if (! fenkcarapace::paintSkinnedFrame (g, this, bounds, 4.0f, juce::Colour (0xFF08090C), true, 1.0f))
-        {
-            g.setOpacity (1.0f);
-            g.drawImage (*background, bounds.toFloat(), juce::RectanglePlacement::stretchToFit);
-        }
-    }
-    else
-    {
-        g.setColour (fenkpalette::shade);
-        g.fillRoundedRectangle (bounds.toFloat(), 4.0f);
-    }
+    fenkmoddisplay::paintGround (g, *this, background, true);
 
     const float w = juce::jmax (0.0f, (float) getWidth() - 4.0f);
     const float h = juce::jmax (0.0f, (float) getHeight() - 12.0f);
@@ -77,8 +54,8 @@ void FenkInputBMeterUI::paint (juce::Graphics& g)
     if (st.func >= 1 && st.func <= 4)   // ABOVE, BELOW, INSIDE, OUTSIDE
     {
         const auto prefix = "lfo" + juce::String (s + 1);
-        const float t = rawParam (prefix + "_thresh");
-        const float hw = rawParam (prefix + "_width") * 0.5f;
+        const float t = fenkmoddisplay::rawParameter (processor, prefix + "_thresh");
+        const float hw = fenkmoddisplay::rawParameter (processor, prefix + "_width") * 0.5f;
         if (st.func >= 3)
         {
             const float ya = valueToY (t + hw), yb = valueToY (t - hw);

@@ -29,7 +29,6 @@ public:
 
 private:
     int clampedSlot() const noexcept { return juce::jlimit (0, 11, slot); }
-    float rawParam (const juce::String& id) const;
 
     FenkAudioProcessor* processor = nullptr;
     const juce::Image* background = nullptr;

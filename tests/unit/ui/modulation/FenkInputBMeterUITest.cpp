@@ -8,20 +8,11 @@ namespace
 {
 using namespace fenkmodtest;
 
-struct InputBMeterTest : ::testing::Test
+struct InputBMeterTest : SlotDisplayFixture<FenkInputBMeterUI, 4>
 {
-    static constexpr int slot = 4;
-    FenkAudioProcessor processor;
-    FenkInputBMeterUI meter;
+    FenkInputBMeterUI& meter = display;
 
-    void SetUp() override
-    {
-        meter.setProcessor (&processor);
-        meter.setSlot (slot);
-        meter.setColour (juce::Colour (0xFF40C0FF));
-        meter.setSize (40, 112);   // inner area 36 x 100 from (2, 6)
-    }
-    talven::SlotSettings& settings() { return processor.modEngine.slots[(size_t) slot]; }
+    void SetUp() override { attach (40, 112); }   // inner area 36 x 100 from (2, 6)
     // Plays blocks with the mod wheel at `wheel` (0..127) so that the block's
     // INPUT B of a slot reading the MOD WHEEL context follows it.
     void renderWithModWheel (int wheel)

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "processor/FenkAudioProcessor.h"
+
+#include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
@@ -77,4 +80,23 @@ inline void saveShot (const juce::Image& image, const juce::String& name)
     if (auto out = std::unique_ptr<juce::FileOutputStream> (file.createOutputStream()))
         juce::PNGImageFormat().writeImageToStream (shown, *out);
 }
+// A display of one MOD slot on a real processor, in the slot colour the
+// pixel checks look for.
+template <typename Display, int Slot>
+struct SlotDisplayFixture : ::testing::Test
+{
+    static constexpr int slot = Slot;
+    static inline const juce::Colour slotColour { 0xFF40C0FF };
+    FenkAudioProcessor processor;
+    Display display;
+
+    void attach (int width, int height)
+    {
+        display.setProcessor (&processor);
+        display.setSlot (slot);
+        display.setColour (slotColour);
+        display.setSize (width, height);
+    }
+    talven::SlotSettings& settings() { return processor.modEngine.slots[(size_t) slot]; }
+};
 } // namespace fenkmodtest

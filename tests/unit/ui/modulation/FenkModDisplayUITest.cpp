@@ -1,0 +1,211 @@
+#include "FenkModDisplayTestSupport.h"
+#include "support/FenkProcessorTestUtils.h"
+#include "ui/modulation/FenkModDisplayUI.h"
+
+namespace
+{
+using namespace fenkmodtest;
+using View = FenkModDisplayUI::View;
+
+struct ModDisplayTest : SlotDisplayFixture<FenkModDisplayUI, 3>
+{
+    void SetUp() override
+    {
+        attach (164, 104);   // inner area 148 x 64 from (8, 20)
+        settings().sourceType = talven::sourceEnv;
+        display.setSourceType (talven::sourceEnv);
+        processor.undoManager.clearUndoHistory();
+    }
+    void setEnv (float atk, float hold, float dec, float sus, float rel)
+    {
+        fenktest::setPlain (processor, "lfo4_atk", atk);
+        fenktest::setPlain (processor, "lfo4_hold", hold);
+        fenktest::setPlain (processor, "lfo4_dec", dec);
+        fenktest::setPlain (processor, "lfo4_sus", sus);
+        fenktest::setPlain (processor, "lfo4_rel", rel);
+        processor.undoManager.clearUndoHistory();
+    }
+};
+
+TEST (ModDisplayFormulas, LfoShapeValues)
+{
+    struct Case { int shape; float p, expected; };
+    for (const auto c : { Case { 1, 0.25f, 0.0f }, Case { 1, 0.0f, -1.0f }, Case { 1, 0.5f, 1.0f },
+                          Case { 2, 0.75f, 0.5f }, Case { 3, 0.5f, -1.0f }, Case { 3, 0.49f, 1.0f },
+                          Case { 0, 0.25f, 1.0f } })
+        EXPECT_NEAR (FenkModDisplayUI::lfoShapeValue (c.shape, c.p, 0.2f, 0.8f), c.expected, 1e-5) << c.shape << " " << c.p;
+    EXPECT_FLOAT_EQ (FenkModDisplayUI::lfoShapeValue (4, 0.7f, 0.2f, 0.8f), 0.2f);
+    EXPECT_FLOAT_EQ (FenkModDisplayUI::lfoShapeValue (6, 0.5f, 0.2f, 0.8f), 0.5f);
+    EXPECT_FLOAT_EQ (FenkModDisplayUI::lfoShapeValue (9, 0.5f, 0.2f, 0.8f), 0.2f);
+}
+
+TEST (ModDisplayFormulas, ContextValueTexts)
+{
+    struct Case { int context; float x; int cc; const char* text; };
+    for (const auto c : { Case { 1, 0.0f, 1, "C4" }, Case { 12, 1.0f / 3.0f, 1, "C5" }, Case { 8, 0.3f, 1, "3/8" },
+                          Case { 8, 1.0f, 1, "8/8" }, Case { 8, -0.5f, 1, "1/8" }, Case { 10, 0.25f, 1, "12 st" },
+                          Case { 20, 0.5f, 74, "CC74 64" }, Case { 20, 1.0f, -1, "127" }, Case { 18, 0.5f, 1, "ON" },
+                          Case { 18, 0.49f, 1, "OFF" }, Case { 5, 0.25f, 1, "+0.25" }, Case { 15, -0.5f, 1, "-12 st" },
+                          Case { 0, 1.0f, 1, "127" }, Case { 24, 1.0f, 1, "" } })
+        EXPECT_EQ (FenkModDisplayUI::contextValueText (c.context, c.x, c.cc), juce::String (c.text)) << c.context;
+}
+
+TEST_F (ModDisplayTest, ViewsFollowTheSourceType)
+{
+    struct Case { int type; const char* title; };
+    for (const auto c : { Case { talven::sourceLfo, "SHAPE" }, Case { talven::sourceEnv, "ENVELOPE" },
+                          Case { talven::sourceMseg, "MSEG" }, Case { talven::sourceContext, "LEVEL" },
+                          Case { talven::sourceFollow, "LEVEL" }, Case { talven::sourceMacro, "LEVEL" } })
+    {
+        display.setSourceType (c.type);
+        EXPECT_EQ (display.viewTitle(), c.title) << c.type;
+    }
+}
+
+TEST_F (ModDisplayTest, ReleaseTakesWidthOnlyWhenSustaining)
+{
+    setEnv (0.25f, 0.0f, 0.25f, 0.5f, 0.25f);
+    settings().envMode = 0;
+    auto geo = display.envelopeGeometry();
+    ASSERT_TRUE (geo.valid);
+    EXPECT_NEAR (geo.attackEnd - geo.x0, 148.0f / 3.0f, 1e-3);
+    EXPECT_FLOAT_EQ (geo.holdEnd, geo.attackEnd) << "hold 0 has no width";
+    EXPECT_NEAR (geo.sustainEnd - geo.decayEnd, 0.4f * (geo.right - geo.decayEnd), 1e-3);
+    for (int mode : { 1, 2 })
+    {
+        settings().envMode = mode;
+        geo = display.envelopeGeometry();
+        EXPECT_NEAR (geo.decayEnd, geo.right, 1e-3) << mode;
+        EXPECT_NEAR (geo.attackEnd - geo.x0, 74.0f, 1e-3) << mode;
+    }
+    display.setSize (164, 43);
+    EXPECT_FALSE (display.envelopeGeometry().valid);
+}
+
+TEST_F (ModDisplayTest, EnvelopeDragBendsAndTheReleaseRecordsOneStep)
+{
+    setEnv (0.25f, 0.0f, 0.25f, 0.5f, 0.25f);
+    const auto geo = display.envelopeGeometry();
+    const juce::Point<float> press { geo.x0 + 4.0f, 60.0f };
+    display.mouseDown (event (display, press));
+    display.mouseDrag (event (display, { press.x, press.y - geo.height * 0.5f }, leftButton, 1, press));
+    EXPECT_NEAR (processor.getEnvStageCurve (slot, 0), 1.0f, 1e-5);
+    EXPECT_FALSE (processor.undoManager.canUndo());
+    display.mouseDrag (event (display, { press.x, press.y + geo.height * 4.0f }, leftButton, 1, press));
+    EXPECT_FLOAT_EQ (processor.getEnvStageCurve (slot, 0), -1.0f);
+    display.mouseUp (event (display, { press.x, press.y + geo.height * 4.0f }, leftButton, 1, press));
+    ASSERT_TRUE (processor.undoManager.canUndo());
+    const auto e = processor.parameters.state.getChildWithName ("modEnvShapes").getChildWithName ("mod3");
+    EXPECT_DOUBLE_EQ ((double) e.getProperty ("b0"), -1.0);
+    processor.undoManager.undo();
+    EXPECT_FALSE (processor.undoManager.canUndo());
+
+    // Not an ENV slot: the mouse does nothing.
+    display.setSourceType (talven::sourceLfo);
+    display.mouseDown (event (display, press));
+    display.mouseDrag (event (display, { press.x, 0.0f }, leftButton, 1, press));
+    EXPECT_FLOAT_EQ (processor.getEnvStageCurve (slot, 0), -1.0f);
+}
+
+TEST_F (ModDisplayTest, TypeMenuOffersTheFirstThreeTypes)
+{
+    setEnv (0.25f, 0.0f, 0.25f, 0.5f, 0.25f);
+    auto menu = display.buildTypeMenu (2);
+    juce::StringArray texts;
+    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+    {
+        EXPECT_EQ (it.getItem().itemID, texts.size() + 1);
+        EXPECT_EQ (it.getItem().isTicked, it.getItem().itemID == processor.getEnvStageShape (slot, 2) + 1);
+        texts.add (it.getItem().text);
+    }
+    EXPECT_EQ (texts.joinIntoString ("|"), "CURVE|LINE|HOLD (STEP)");
+    display.applyTypeChoice (2, 0);
+    EXPECT_FALSE (processor.undoManager.canUndo());
+    display.applyTypeChoice (2, 3);
+    EXPECT_EQ (processor.getEnvStageShape (slot, 2), 2);
+    EXPECT_TRUE (processor.undoManager.canUndo());
+    EXPECT_EQ (display.segmentAt (display.envelopeGeometry().right - 1.0f), 2);
+    EXPECT_EQ (display.segmentAt (2.0f), -1);
+}
+
+TEST_F (ModDisplayTest, ChaoticShapesDrawOnlyTheCentreLineAndTheMarker)
+{
+    settings().sourceType = talven::sourceLfo;
+    display.setSourceType (talven::sourceLfo);
+    fenktest::setPlain (processor, "lfo4_depth", 1.0f);
+    fenktest::setPlain (processor, "lfo4_shape", 2.0f);   // SAW reaches the top and bottom
+    auto saw = snapshot (display);
+    saveShot (saw, "mod_display_saw");
+    EXPECT_GT (countNear (saw, slotColour, 40, { 8, 20, 148, 20 }), 10);
+    for (float shape : { 8.0f, 9.0f })
+    {
+        fenktest::setPlain (processor, "lfo4_shape", shape);
+        const auto shot = snapshot (display);
+        // Nothing of the slot colour away from the middle line.
+        EXPECT_EQ (countNear (shot, slotColour, 40, { 8, 20, 148, 25 }), 0) << shape;
+        EXPECT_EQ (countNear (shot, slotColour, 40, { 8, 60, 148, 24 }), 0) << shape;
+        EXPECT_GT (countNear (shot, juce::Colours::white, 30, { 4, 45, 10, 14 }), 4) << "the marker at phase 0";
+    }
+}
+
+TEST_F (ModDisplayTest, ABypassedSlotDrawsAtFortyFivePercent)
+{
+    setEnv (0.25f, 0.0f, 0.25f, 0.95f, 0.25f);
+    // The sustain plateau at the top, in the slot colour.
+    const auto geo = display.envelopeGeometry();
+    const int x = juce::roundToInt ((geo.decayEnd + geo.sustainEnd) * 0.5f);
+    auto brightest = [&] {
+        const auto shot = snapshot (display);
+        int best = 0;
+        for (int y = 18; y < 28; ++y)
+            best = juce::jmax (best, (int) shot.getPixelAt (x, y).getBlue());
+        return best;
+    };
+    const int normal = brightest();
+    saveShot (snapshot (display), "mod_display_env");
+    processor.modEngine.bypassed[(size_t) slot] = true;
+    const int bypassed = brightest();
+    processor.modEngine.bypassed[(size_t) slot] = false;
+    EXPECT_GT (normal, 200);
+    EXPECT_NEAR ((float) bypassed, (float) normal * 0.45f, 12.0f);
+}
+
+TEST_F (ModDisplayTest, FollowOnAMissingSideChainAndPressureTexts)
+{
+    settings().sourceType = talven::sourceFollow;
+    display.setSourceType (talven::sourceFollow);
+    settings().followerTap = 1;
+    processor.modBlock.inputMissing[(size_t) slot].store (true);
+    EXPECT_TRUE (display.showsNoSidechain());
+    saveShot (snapshot (display), "mod_display_no_sidechain");
+    settings().followerTap = 0;
+    EXPECT_FALSE (display.showsNoSidechain());
+
+    settings().sourceType = talven::sourceContext;
+    display.setSourceType (talven::sourceContext);
+    settings().contextSource = 6;
+    const juce::uint32 now = 50000;
+    EXPECT_EQ (display.pressureText (now), "");
+    processor.midiIntake.channelPressureStamp.store (now - 400);
+    EXPECT_EQ (display.pressureText (now), "CHANNEL");
+    processor.midiIntake.notePressureStamp.store (now - 999);
+    EXPECT_EQ (display.pressureText (now), "PER-NOTE");
+    EXPECT_EQ (display.pressureText (now + 1), "CHANNEL");
+    EXPECT_EQ (display.pressureText (now + 700), "");
+    settings().contextSource = 4;
+    processor.midiIntake.channelPressureStamp.store (now);
+    EXPECT_EQ (display.pressureText (now), "");
+}
+
+TEST_F (ModDisplayTest, WithoutAProcessorNothingIsDrawnOrEdited)
+{
+    FenkModDisplayUI empty;
+    empty.setSize (164, 104);
+    empty.setSourceType (talven::sourceEnv);
+    EXPECT_EQ (countOpaque (snapshot (empty)), 0);
+    empty.mouseDown (event (empty, { 20, 50 }));
+    empty.mouseDrag (event (empty, { 20, 0 }, leftButton, 1, { 20, 50 }));
+    empty.mouseUp (event (empty, { 20, 0 }, leftButton, 1, { 20, 50 }));
+    EXPECT_FALSE (processor.undoManager.canUndo());
+}
+} // namespace
