@@ -73,3 +73,36 @@ juce::Image fenkLoadArt (const juce::String& fileName)
 {
     return fenkLoadArtFrom (fileName, fenkDeveloperArtFolder(), embeddedResource);
 }
+
+std::vector<juce::Image> fenkSliceKnobStrip (const juce::Image& strip)
+{
+    std::vector<juce::Image> frames;
+    if (! strip.isValid())
+        return frames;
+    const int side = strip.getWidth();
+    const int count = side > 0 ? strip.getHeight() / side : 0;
+    frames.reserve ((size_t) count);
+    for (int i = 0; i < count; ++i)
+        frames.push_back (strip.getClippedImage ({ 0, i * side, side, side }).createCopy());
+    return frames;
+}
+
+std::unique_ptr<juce::Drawable> fenkLoadDrawableFrom (const juce::String& fileName, const FenkResourceLookup& resource)
+{
+    if (! resource || fileName.isEmpty())
+        return {};
+    int size = 0;
+    const char* data = resource (fenkArtResourceName (fileName).toRawUTF8(), size);
+    if (data == nullptr || size <= 0)
+        return {};
+    // createFromImageData would also take PNG bytes; only SVG text is wanted.
+    const auto xml = juce::parseXML (juce::String::fromUTF8 (data, size));
+    if (xml == nullptr || ! xml->hasTagName ("svg"))
+        return {};
+    return juce::Drawable::createFromSVG (*xml);
+}
+
+std::unique_ptr<juce::Drawable> fenkLoadDrawable (const juce::String& fileName)
+{
+    return fenkLoadDrawableFrom (fileName, embeddedResource);
+}

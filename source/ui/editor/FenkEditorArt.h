@@ -1,8 +1,10 @@
 #pragma once
 
-#include <juce_graphics/juce_graphics.h>
+#include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
+#include <memory>
+#include <vector>
 
 // The editor's art: an image name such as "Fenk_09_GLASS.png" turned into an
 // image, from the developer art folder when the build names one and it holds
@@ -24,3 +26,13 @@ juce::Image fenkLoadArtFrom (const juce::String& fileName, const juce::File& dev
 
 // The developer art folder of this build (empty by default), resolved once.
 const juce::File& fenkDeveloperArtFolder();
+
+// A knob strip (a vertical column of square frames, frame 0 at the top) cut
+// into independent frames of width x width; rows below the last whole frame
+// are dropped. A null image gives no frames. Pure.
+std::vector<juce::Image> fenkSliceKnobStrip (const juce::Image& strip);
+
+// A vector drawable of the embedded resources ("Lock.svg"), parsed from its
+// SVG text; null when the resource is missing or does not parse.
+std::unique_ptr<juce::Drawable> fenkLoadDrawableFrom (const juce::String& fileName, const FenkResourceLookup& resource);
+std::unique_ptr<juce::Drawable> fenkLoadDrawable (const juce::String& fileName);

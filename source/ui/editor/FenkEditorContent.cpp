@@ -4,6 +4,7 @@
 #include "ui/editor/FenkEditorArt.h"
 #include "ui/foundation/FenkBorderColour.h"
 #include "ui/foundation/FenkPalette.h"
+#include "ui/foundation/FenkSkinImages.h"
 #include "ui/foundation/FenkUiRegistries.h"
 
 std::atomic<int> fenkZebraShading { -1 };
@@ -126,8 +127,28 @@ void FenkEditorContent::setUpComponent()
 // the MOD slot presets of the editor.
 void FenkEditorContent::migrateLegacyModSlotPresets() {}
 
-// The logo, wordmark and the two badges: join with the header art.
-void FenkEditorContent::buildDrawables() {}
+// The white (highlight) fills of the generated SVGs are what the palette
+// recolours; the colours stay as they are now even when HIGH CONTRAST
+// switches later.
+void FenkEditorContent::buildDrawables()
+{
+    const juce::Colour highlight (0xFFFFFFFFu);
+    logoDrawable = fenkLoadDrawable ("talven_logo.svg");
+    if (logoDrawable != nullptr)
+        logoDrawable->replaceColour (highlight, juce::Colour (0xFFA6A6A6u));
+    wordmarkDrawable = fenkLoadDrawable ("FenkTitle.svg");
+    if (wordmarkDrawable != nullptr)
+    {
+        wordmarkDrawable->replaceColour (juce::Colour (0xFF53FF40u), juce::Colour (0xFF7BA54Cu));
+        wordmarkDrawable->replaceColour (highlight, juce::Colour (0xFFC4C4C4u));
+    }
+    badgeOnDrawable = fenkLoadDrawable ("Lock.svg");
+    if (badgeOnDrawable != nullptr)
+        badgeOnDrawable->replaceColour (highlight, fenkpalette::accentA);
+    badgeOffDrawable = fenkLoadDrawable ("Lock-Open.svg");
+    if (badgeOffDrawable != nullptr)
+        badgeOffDrawable->replaceColour (highlight, fenkpalette::accentA);
+}
 
 // Engine A and B timbre, shape, AIR, MESH and PAN controls: join with the
 // engine panels.
@@ -316,6 +337,20 @@ void FenkEditorContent::loadArt()
     for (auto* name : otherImageFiles)
         artImages[name] = fenkLoadArt (name);
     seedLookAndFeel.squareArt = artImages["Fenk_WIN_SQUARE.png"];
+    mainLookAndFeel.knobWellImage = artImages["Fenk_KNOB_WELL.png"];
+
+    // The window art every look-and-feel of the process draws with: each
+    // content replaces it, so all open editors show the last loaded set.
+    auto& skin = fenkSkinImages();
+    for (int i = 0; i < FenkSkinImageSet::numKeyed; ++i)
+        skin.keyed[i] = artImages[FenkSkinImageSet::files()[i]];
+    skin.engineSlotGroove = artImages["Fenk_02_ENGINESLOT.png"];
+    skin.sliderThumb = artImages["Fenk_SLIDERKNOB.png"];
+    skin.sliderThumbVertical = artImages["Fenk_SLIDERKNOB_V.png"];
+    skin.modDisplay = artImages["Fenk_WIN_MODDISP.png"];
+    skin.filterDisplay = artImages["Fenk_WIN_FILTDISP.png"];
+    skin.modMeter = artImages["Fenk_WIN_MODMETER.png"];
+    skin.stepSequence = artImages["Fenk_WIN_STEPSEQ.png"];
 }
 
 // "winSkin" tags of the buttons and combo boxes: join with their panels.
@@ -324,8 +359,17 @@ void FenkEditorContent::tagWindowSkins()
     showAllButton.getProperties().set ("winSkin", "showall");
 }
 
-// Knob frames for both look-and-feels: join with the knob art.
-void FenkEditorContent::sliceKnobStrip() {}
+void FenkEditorContent::sliceKnobStrip()
+{
+    // The strip (312 x 19032 shipped) is not kept once it is cut into frames.
+    const auto strip = artImages.find ("Fenk_KNOB_STRIP.png");
+    mainLookAndFeel.knobFrames = fenkSliceKnobStrip (strip != artImages.end() ? strip->second
+                                                                              : fenkLoadArt ("Fenk_KNOB_STRIP.png"));
+    if (strip != artImages.end())
+        artImages.erase (strip);
+    engineBLookAndFeel.knobWellImage = mainLookAndFeel.knobWellImage;
+    engineBLookAndFeel.knobFrames = mainLookAndFeel.knobFrames;
+}
 
 void FenkEditorContent::applyProcessSkin()
 {
@@ -340,17 +384,20 @@ void FenkEditorContent::applyProcessSkin()
 
 bool FenkEditorContent::isSkinActive() const
 {
-    // CARAPACE needs its field; until the field exists the DEFAULT look is
-    // drawn under either setting.
-    return false;
+    return skinIndex == 1 && carapaceField != nullptr;
 }
 
-float FenkEditorContent::panelAlpha() const { return 1.0f; }
-float FenkEditorContent::overlayAlpha() const { return 1.0f; }
+float FenkEditorContent::panelAlpha() const { return isSkinActive() && ! highContrast ? 0.8f : 1.0f; }
+float FenkEditorContent::overlayAlpha() const { return isSkinActive() && ! highContrast ? 0.9f : 1.0f; }
 
-void FenkEditorContent::setSkin (int skinIndex)
+void FenkEditorContent::setSkin (int newSkin)
 {
-    fenkcarapace::selectedSkin.store (juce::jlimit (0, 1, skinIndex));
+    skinIndex = juce::jlimit (0, 1, newSkin);
+    fenkcarapace::selectedSkin.store (skinIndex);
+    if (skinIndex == 1 && carapaceField == nullptr)
+        carapaceField = fenkcarapace::Field::acquireShared();
+    else if (skinIndex == 0)
+        carapaceField.reset();
     repaint();
 }
 

@@ -9,6 +9,7 @@
 #include "ui/editor/FenkModOverlay.h"
 #include "ui/foundation/FenkKnobs.h"
 #include "ui/foundation/FenkLookAndFeel.h"
+#include "ui/carapace/FenkCarapaceField.h"
 #include "ui/foundation/FenkSkinHost.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -18,6 +19,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <vector>
 
 class FenkAudioProcessor;
@@ -72,6 +74,9 @@ public:
     // The other named images of the content (window skins, knob wells, ...),
     // by file name; null when not found.
     std::map<juce::String, juce::Image> artImages;
+    // The logo, the wordmark and the section badges (locked, open), recoloured
+    // once at construction; null when their SVG does not parse.
+    std::unique_ptr<juce::Drawable> logoDrawable, wordmarkDrawable, badgeOnDrawable, badgeOffDrawable;
 
     // 2. The look-and-feels; the second wears the engine-B accent.
     FenkLookAndFeel mainLookAndFeel;
@@ -207,12 +212,18 @@ public:
     // The top-bar background (the bar paints through it).
     void paintTopBar (juce::Graphics&, int width);
 
-    // SkinHost: DEFAULT skin until the CARAPACE field is built.
+    // SkinHost: CARAPACE is active while skin 1 is chosen and this content
+    // holds its share of the process-wide field; panels (0.8) and overlays
+    // (0.9) then let the field show through, except under HIGH CONTRAST.
     bool isSkinActive() const override;
     float panelAlpha() const override;
     float overlayAlpha() const override;
     void paintBackdrop (juce::Graphics&, juce::Component&, juce::Rectangle<int>) override {}
+    // Stores the process-wide skin (clamped to 0..1), takes or releases this
+    // content's share of the CARAPACE field and repaints. Message thread.
     void setSkin (int skinIndex);
+    int skinIndex = 0;
+    fenkcarapace::FieldLink carapaceField;
 
     //==========================================================================
     // MOD marks: one thin bar per MOD slot that modulates a control of a
