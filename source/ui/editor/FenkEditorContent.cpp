@@ -150,14 +150,6 @@ void FenkEditorContent::buildDrawables()
         badgeOffDrawable->replaceColour (highlight, fenkpalette::accentA);
 }
 
-// Engine A and B timbre, shape, AIR, MESH and PAN controls: join with the
-// engine panels.
-void FenkEditorContent::setUpEnginePanels() {}
-
-void FenkEditorContent::applyEngineBLookAndFeel()
-{
-    engineBLookAndFeel.enableSecondaryAccent();
-}
 
 // WAVETABLE, CONTROLS, FM, H-BODY and SEED knobs: join with their panels.
 void FenkEditorContent::setUpWavetableControlsFmBody() {}
@@ -261,9 +253,6 @@ void FenkEditorContent::setUpModOverlaysAndDrawer()
 // FILTER 1 and 2, BODY, AMP ENV and UNISON: join with their panels.
 void FenkEditorContent::setUpFilterAmpUnison() {}
 
-// Attachments and value texts of the engine, WAVETABLE, CONTROLS, FM, H-BODY
-// and SEED knobs: join with their panels.
-void FenkEditorContent::attachEngineControls() {}
 
 // Attachments and value texts of FILTER, BODY, AMP ENV and UNISON: join with
 // their panels.
@@ -459,6 +448,7 @@ void FenkEditorContent::timerCallback()
     if (refreshBodyVisibility())
         relayoutAfterHeightChange();
     fxTypeWatcher.poll();
+    refreshShapeItemsEnabled();
     refreshModMarks();
     modOverlay.tick();
 

@@ -7,6 +7,7 @@
 #include "ui/editor/FenkEditorTimers.h"
 #include "ui/editor/FenkEditorWidgets.h"
 #include "ui/editor/FenkModOverlay.h"
+#include "ui/editor/FenkSliderAttachment.h"
 #include "ui/foundation/FenkKnobs.h"
 #include "ui/foundation/FenkLookAndFeel.h"
 #include "ui/carapace/FenkCarapaceField.h"
@@ -82,8 +83,39 @@ public:
     FenkLookAndFeel mainLookAndFeel;
     FenkLookAndFeel engineBLookAndFeel;
 
-    // 3..14. Engine A/B, WAVETABLE, CONTROLS, FM, H-BODY and SEED controls:
-    //        built with their panels.
+    // 3..14. Engine A/B controls (index 0 = ENGINE A, 1 = ENGINE B; the B
+    //        twins are bound to the IDs + "_b" and wear the engine-B accent).
+    //        WAVETABLE, CONTROLS, FM, H-BODY and SEED: built with their panels.
+    struct CaptionedKnob
+    {
+        FenkKnob knob;
+        juce::Label caption;
+    };
+    struct EngineControls
+    {
+        // BRIGHT, SOFT, FULL, JAG, WARP, STRETCH, DRIVE, FORMANT.
+        std::array<CaptionedKnob, 8> timbre;
+        ShapeComboBox shapeBox, shape2Box;       // items SAW .. DRAW, IDs 1..8
+        juce::Label shapeLabel, shape2Label;
+        juce::TextButton drawButton, draw2Button;
+        CaptionedKnob pulseWidth, crush, cycle, weight, air, mesh, pan;
+        CaptionedKnob shapeAmount;               // small knob, caption hidden
+        juce::Slider engineSlot;                 // SHAPE INF bar, same parameter
+        juce::TextButton keyButton { "KEY" };
+    };
+    std::array<EngineControls, 2> engines;
+    std::vector<std::unique_ptr<FenkSliderAttachment>> sliderAttachments;
+    std::vector<std::unique_ptr<juce::AudioProcessorValueTreeState::ComboBoxAttachment>> comboAttachments;
+    std::vector<std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment>> buttonAttachments;
+    bool literalShapeItemEnabled = true;     // SHAPE item 7 (WAVE) follows the literal table
+    // The draw editor window joins later; until then a request is counted and
+    // handed to this hook (engine 0/1, shape slot 0/1).
+    std::function<void (int engine, int shapeSlot)> onOpenDrawEditor;
+    int drawEditorRequests = 0;
+    void openDrawEditor (int engine, int shapeSlot);
+    // Enables SHAPE item 7 while a literal wavetable is loaded (each tick).
+    void refreshShapeItemsEnabled();
+    CaptionedKnob& engineGridKnob (int engine, int cell);   // 0..7 timbre, then PULSE W .. PAN
     SeedLnf seedLookAndFeel;
 
     // 15..16. Preset row and header buttons: built with the top bar.
@@ -276,6 +308,14 @@ private:
     void migrateLegacyModSlotPresets();      // 3
     void buildDrawables();                   // 4
     void setUpEnginePanels();                // 5
+    void styleKnob (CaptionedKnob&, const juce::String& caption, juce::Colour accent);
+    void setupShapeBox (ShapeComboBox&, juce::Label& caption, juce::Colour accent);
+    void bindShapeBox (ShapeComboBox&, int engine, int shapeSlot);
+    void setupDrawButton (juce::TextButton&, juce::Colour accent, int engine, int shapeSlot);
+    void setupEngineSlot (juce::Slider&, juce::Colour accent);
+    void setupKeyButton (juce::TextButton&, juce::Colour accent);
+    void attachSlider (const juce::String& id, juce::Slider&);
+    void layoutEnginePanels (int headerBottom, bool open);
     void applyEngineBLookAndFeel();          // 6
     void setUpWavetableControlsFmBody();     // 7
     void setUpPresetRow();                   // 8

@@ -140,6 +140,7 @@ int FenkEditorContent::layoutSection (int index, juce::Rectangle<int> header, bo
             const int c = (w - 72) / 2;
             engineAreas[0] = open ? juce::Rectangle<int> (16, hb + 4, c, 336) : juce::Rectangle<int>();
             engineAreas[1] = open ? juce::Rectangle<int> (c + 56, hb + 4, c, 336) : juce::Rectangle<int>();
+            layoutEnginePanels (hb, open);
             break;
         }
         case sections::play:
