@@ -151,8 +151,6 @@ void FenkEditorContent::buildDrawables()
 }
 
 
-// WAVETABLE, CONTROLS, FM, H-BODY and SEED knobs: join with their panels.
-void FenkEditorContent::setUpWavetableControlsFmBody() {}
 
 // The preset row and the header buttons (reads "scrollPresetNames"), with the
 // first preset scan.

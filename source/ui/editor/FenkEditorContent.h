@@ -104,6 +104,17 @@ public:
         juce::TextButton keyButton { "KEY" };
     };
     std::array<EngineControls, 2> engines;
+    // CONTROLS: wavetableKnobs 0..7 = POSITION, CURVE, BLEND ("glide"),
+    // DETAIL, RANDOM, ENGINE, GAIN, PITCH; GLIDE is "glidemode". FM: MODE,
+    // SOURCE, AMOUNT, RATIO, FINE, FIXED, FEEDBACK, PHASE, CLEAN. H-BODY:
+    // H-BODY, WIDTH, H1, G1, H2, G2, H3, G3.
+    std::array<CaptionedKnob, 8> wavetableKnobs;
+    CaptionedKnob blurKnob, spreadKnob, glideModeKnob, glideTimeKnob;
+    std::array<CaptionedKnob, 9> fmKnobs;
+    std::array<CaptionedKnob, 8> bodyHarmKnobs;
+    // The CONTROLS row in screen order.
+    std::array<CaptionedKnob*, 12> controlsRowKnobs();
+    // Attachments after every control they bind, so they go first.
     std::vector<std::unique_ptr<FenkSliderAttachment>> sliderAttachments;
     std::vector<std::unique_ptr<juce::AudioProcessorValueTreeState::ComboBoxAttachment>> comboAttachments;
     std::vector<std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment>> buttonAttachments;
@@ -316,6 +327,9 @@ private:
     void setupKeyButton (juce::TextButton&, juce::Colour accent);
     void attachSlider (const juce::String& id, juce::Slider&);
     void layoutEnginePanels (int headerBottom, bool open);
+    void attachControlsFmBody();
+    void layoutControlsRow (int headerBottom, bool open);
+    void layoutFmRow (int headerBottom, bool open);
     void applyEngineBLookAndFeel();          // 6
     void setUpWavetableControlsFmBody();     // 7
     void setUpPresetRow();                   // 8

@@ -186,6 +186,7 @@ void FenkEditorContent::attachEngineControls()
             attachSlider (engineId (id, e), (engines[(size_t) e].*member).knob);
     for (int e = 0; e < 2; ++e)
         buttonAttachments.push_back (std::make_unique<ButtonAttachment> (state, engineId ("cyclekey", e), engines[(size_t) e].keyButton));
+    attachControlsFmBody();
     refreshShapeItemsEnabled();
 }
 

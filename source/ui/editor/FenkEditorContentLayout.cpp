@@ -179,7 +179,11 @@ int FenkEditorContent::layoutSection (int index, juce::Rectangle<int> header, bo
             break;
         }
         case sections::controls:
+            layoutControlsRow (hb, open);
+            break;
         case sections::fm:
+            layoutFmRow (hb, open);
+            break;
         case sections::filter:
         default:
             // Their knob rows join with their panels.

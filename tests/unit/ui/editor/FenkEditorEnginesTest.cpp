@@ -126,3 +126,47 @@ TEST (EditorEngines, GridFollowsTheSectionAndItsPlaces)
     EXPECT_EQ (a.shapeLabel.getText(), "SHAPE 1");
     EXPECT_EQ (a.shape2Label.getText(), "SHAPE 2");
 }
+
+TEST (EditorControlsRow, KnobsBoundAndChoiceKnobsShowWordsFromTheStart)
+{
+    EditorFixture f;
+    auto& p = f.makeProcessor();
+    setNormalised (p, "engmode", 0.5f);     // MIX
+    f.makeEditor();
+    auto& c = f.content();
+
+    auto row = c.controlsRowKnobs();
+    const char* ids[] = { "position", "curve", "morphblur", "posspread", "glide", "detail",
+                          "random", "engmode", "glidemode", "glidetime", "pitch", "gain" };
+    const char* captions[] = { "POSITION", "CURVE", "BLUR", "SPREAD", "BLEND", "DETAIL",
+                               "RANDOM", "ENGINE", "GLIDE", "GL TIME", "PITCH", "GAIN" };
+    for (size_t i = 0; i < row.size(); ++i)
+    {
+        EXPECT_EQ (midiParamOf (row[i]->knob), ids[i]);
+        EXPECT_EQ (row[i]->caption.getText(), captions[i]);
+    }
+    EXPECT_EQ (midiParamOf (c.fmKnobs[3].knob), "fm_ratio");
+    EXPECT_EQ (midiParamOf (c.bodyHarmKnobs[7].knob), "hb_gain3");
+
+    // Words, not numbers, from the moment the editor opens.
+    EXPECT_EQ (c.wavetableKnobs[5].knob.getTextFromValue (c.wavetableKnobs[5].knob.getValue()), "MIX");
+    EXPECT_EQ (c.glideModeKnob.knob.getTextFromValue (0.0), "OFF");
+    EXPECT_EQ (c.fmKnobs[0].knob.getTextFromValue (1.0), "RING");
+    EXPECT_EQ (c.fmKnobs[1].knob.getTextFromValue (1.0), "SELF");
+    EXPECT_EQ (c.fmKnobs[3].knob.getTextFromValue (2.0), "x1");
+    EXPECT_EQ (c.wavetableKnobs[5].knob.getValueFromText (" b "), 2.0);
+    EXPECT_EQ (c.fmKnobs[3].knob.getValueFromText ("1.75"), 3.0);
+    EXPECT_EQ (c.glideTimeKnob.knob.getTextFromValue (0.25), "250 ms");
+    EXPECT_NEAR (c.glideTimeKnob.knob.getValueFromText ("100"), 0.1, 1.0e-6);
+
+    // Typed into the text box, the word sets the parameter.
+    c.wavetableKnobs[5].knob.setValue (c.wavetableKnobs[5].knob.getValueFromText ("A"), juce::sendNotificationSync);
+    EXPECT_EQ (p.parameters.getParameter ("engmode")->getValue(), 0.0f);
+
+    // CONTROLS is open by default; FM is collapsed, so its row is hidden;
+    // the H-BODY row shows only while hb_amt is above zero (or always shown).
+    c.resized();
+    EXPECT_TRUE (c.wavetableKnobs[0].knob.isVisible());
+    EXPECT_FALSE (c.fmKnobs[0].knob.isVisible());
+    EXPECT_EQ (c.blurKnob.knob.getX() - c.wavetableKnobs[1].knob.getX(), 72);
+}
