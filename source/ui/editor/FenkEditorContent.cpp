@@ -344,6 +344,11 @@ void FenkEditorContent::loadArt()
 void FenkEditorContent::tagWindowSkins()
 {
     showAllButton.getProperties().set ("winSkin", "showall");
+    for (auto& e : engines)
+    {
+        e.shapeBox.getProperties().set ("winSkin", "filtcombo");
+        e.keyButton.getProperties().set ("winSkin", "engkey");
+    }
 }
 
 void FenkEditorContent::sliceKnobStrip()

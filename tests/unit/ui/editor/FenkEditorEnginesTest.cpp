@@ -37,6 +37,9 @@ TEST (EditorEngines, ControlsAreBoundToTheirEnginesParameters)
         EXPECT_TRUE ((bool) eng.pan.knob.getProperties()["centreArc"]);
         EXPECT_TRUE ((bool) eng.shapeAmount.knob.getProperties()["smallKnob"]);
         EXPECT_EQ (eng.engineSlot.getProperties()["winSkin"].toString(), "engineslot");
+        EXPECT_EQ (eng.shapeBox.getProperties()["winSkin"].toString(), "filtcombo");
+        EXPECT_FALSE (eng.shape2Box.getProperties().contains ("winSkin"));
+        EXPECT_EQ (eng.keyButton.getProperties()["winSkin"].toString(), "engkey");
 
         // A shapeinf change moves both of its controls.
         setNormalised (*f.processor, "shapeinf" + suffix, 0.7f);
