@@ -1,6 +1,7 @@
 #include "ui/modulation/FenkModDisplayUI.h"
 
 #include "modulation/FenkSegmentShape.h"
+#include "modulation/FenkSlotFunctions.h"
 #include "processor/FenkAudioProcessor.h"
 #include "state/FenkValueText.h"
 #include "ui/foundation/FenkAsyncMenu.h"
@@ -285,20 +286,41 @@ void FenkModDisplayUI::paintShape (juce::Graphics& g, juce::Rectangle<float> inn
     float markerY = 0.0f;
     if (shape <= 7)
     {
-        juce::Path path;
+        // With INPUT B combined arithmetically, the shape after the function
+        // follows on top. The comparators' gate is not published, so they
+        // show the plain shape only.
+        const bool combined = (st.inputBType == 1 || st.inputBType == 2) && st.func >= 5
+                           && st.func < fenkslotfunc::numFunctions;
+        const float inputB = juce::jlimit (-1.0f, 1.0f, processor->modBlock.stageSettings (s).inputB);
+        juce::Path path, combinedPath;
         for (int i = 0; i <= curvePoints; ++i)
         {
             const float p = (float) i / (float) curvePoints;
             const float x = inner.getX() + (float) i * inner.getWidth() / (float) curvePoints;
-            const float y = mapY (lfoShapeValue (shape, p, 0.0f, 0.0f));
+            const float v = lfoShapeValue (shape, p, 0.0f, 0.0f);
+            const float y = mapY (v);
+            const float yc = mapY (combineArithmetic (st.func, v, inputB));
             if (i == 0)
+            {
                 path.startNewSubPath (x, y);
+                combinedPath.startNewSubPath (x, yc);
+            }
             else
+            {
                 path.lineTo (x, y);
+                combinedPath.lineTo (x, yc);
+            }
         }
-        g.setColour (colour.withMultipliedAlpha (gain));
-        g.strokePath (path, juce::PathStrokeType (1.6f, juce::PathStrokeType::curved));
-        markerY = mapY (lfoShapeValue (shape, phase, 0.0f, 0.0f));
+        const juce::PathStrokeType stroke (1.6f, juce::PathStrokeType::curved);
+        g.setColour ((combined ? colour.withAlpha ((juce::uint8) 0x59) : colour).withMultipliedAlpha (gain));
+        g.strokePath (path, stroke);
+        if (combined)
+        {
+            g.setColour (colour.withMultipliedAlpha (gain));
+            g.strokePath (combinedPath, stroke);
+        }
+        const float now = lfoShapeValue (shape, phase, 0.0f, 0.0f);
+        markerY = mapY (combined ? combineArithmetic (st.func, now, inputB) : now);
     }
     else
     {

@@ -13,25 +13,6 @@ struct InputBMeterTest : SlotDisplayFixture<FenkInputBMeterUI, 4>
     FenkInputBMeterUI& meter = display;
 
     void SetUp() override { attach (40, 112); }   // inner area 36 x 100 from (2, 6)
-    // Plays blocks with the mod wheel at `wheel` (0..127) so that the block's
-    // INPUT B of a slot reading the MOD WHEEL context follows it.
-    void renderWithModWheel (int wheel)
-    {
-        processor.setModSlotActive (slot, true, nullptr);
-        processor.setInputBType (slot, 2);
-        processor.setInputBContext (slot, 3);   // MOD WHEEL, unipolar
-        processor.setSlotFunc (slot, 1);
-        processor.prepareToPlay (48000.0, 512);
-        juce::AudioBuffer<float> buffer (2, 512);
-        for (int i = 0; i < 40; ++i)
-        {
-            juce::MidiBuffer midi;
-            if (i == 0)
-                midi.addEvent (juce::MidiMessage::controllerEvent (1, 1, wheel), 0);
-            buffer.clear();
-            processor.processBlock (buffer, midi);
-        }
-    }
     // Rows of the inner area that hold a pixel near `c`.
     int rowsWith (const juce::Image& shot, juce::Colour c, int tol, int x0 = 3, int x1 = 8)
     {
@@ -69,7 +50,7 @@ TEST_F (InputBMeterTest, ConditionsDrawTheThresholdLineAndInsideAndOutsideTheBan
 {
     fenktest::setPlain (processor, "lfo5_thresh", 0.5f);
     fenktest::setPlain (processor, "lfo5_width", 0.4f);
-    renderWithModWheel (64);
+    renderWithModWheel (64, 1);
     ASSERT_NEAR (processor.modBlock.stageSettings (slot).inputB, 64.0f / 127.0f, 0.02f);
     const auto bar = juce::Colours::black.interpolatedWith (juce::Colour (0xFF40C0FF), 0xD9 / 255.0f);
 
@@ -99,7 +80,7 @@ TEST_F (InputBMeterTest, NothingWithoutAProcessorAndOnlyTheGroundWhenTooSmall)
     empty.setSize (40, 112);
     EXPECT_EQ (countOpaque (snapshot (empty)), 0);
 
-    renderWithModWheel (127);
+    renderWithModWheel (127, 1);
     meter.setSize (40, 15);   // inner height 3
     EXPECT_EQ (countNear (snapshot (meter), juce::Colour (0xFF40C0FF), 40), 0);
 }

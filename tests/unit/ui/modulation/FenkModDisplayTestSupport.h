@@ -98,5 +98,25 @@ struct SlotDisplayFixture : ::testing::Test
         display.setSize (width, height);
     }
     talven::SlotSettings& settings() { return processor.modEngine.slots[(size_t) slot]; }
+    // Plays blocks with the mod wheel at `wheel` (0..127) so that the block's
+    // INPUT B of the slot, set to read the MOD WHEEL context through FUNC
+    // `func`, follows it.
+    void renderWithModWheel (int wheel, int func)
+    {
+        processor.setModSlotActive (slot, true, nullptr);
+        processor.setInputBType (slot, 2);
+        processor.setInputBContext (slot, 3);   // MOD WHEEL, unipolar
+        processor.setSlotFunc (slot, func);
+        processor.prepareToPlay (48000.0, 512);
+        juce::AudioBuffer<float> buffer (2, 512);
+        for (int i = 0; i < 40; ++i)
+        {
+            juce::MidiBuffer midi;
+            if (i == 0)
+                midi.addEvent (juce::MidiMessage::controllerEvent (1, 1, wheel), 0);
+            buffer.clear();
+            processor.processBlock (buffer, midi);
+        }
+    }
 };
 } // namespace fenkmodtest

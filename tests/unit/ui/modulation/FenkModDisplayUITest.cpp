@@ -148,6 +148,24 @@ TEST_F (ModDisplayTest, ChaoticShapesDrawOnlyTheCentreLineAndTheMarker)
     }
 }
 
+TEST_F (ModDisplayTest, InputBCombinedArithmeticallyDrawsTheResultOverADimmedShape)
+{
+    processor.setModSlotSource (slot, talven::sourceLfo);
+    display.setSourceType (talven::sourceLfo);
+    fenktest::setPlain (processor, "lfo4_depth", 1.0f);
+    fenktest::setPlain (processor, "lfo4_shape", 3.0f);   // SQUARE: +1, then -1
+    renderWithModWheel (64, 7);                           // MULTIPLY by about 0.5
+    ASSERT_NEAR (processor.modBlock.stageSettings (slot).inputB, 64.0f / 127.0f, 0.02f);
+    const auto shot = snapshot (display);
+    saveShot (shot, "mod_display_square_times_b");
+    // The product at y = 52 - 64 x 0.5 x 0.46 = 37.3 in full colour; the plain
+    // square at y = 22.6 only dimmed.
+    EXPECT_GT (countNear (shot, slotColour, 40, { 20, 36, 40, 3 }), 20);
+    EXPECT_EQ (countNear (shot, slotColour, 40, { 20, 21, 40, 4 }), 0);
+    EXPECT_GT (countNear (shot, slotColour.withMultipliedBrightness (0x59 / 255.0f), 30, { 20, 21, 40, 4 }), 20);
+    EXPECT_GT (countNear (shot, juce::Colours::white, 30, { 4, 33, 9, 9 }), 4) << "the marker on the product";
+}
+
 TEST_F (ModDisplayTest, ABypassedSlotDrawsAtFortyFivePercent)
 {
     setEnv (0.25f, 0.0f, 0.25f, 0.95f, 0.25f);
