@@ -352,6 +352,42 @@ ModulatedEqModel modulatedEqModel (const FenkEqModel& model, const EqOffsetFunct
     return result;
 }
 
+namespace
+{
+// The value v moved by o in the range's normalised space (v held to the range
+// first, so a band outside it still moves from the range's edge).
+double movedInRange (const juce::NormalisableRange<double>& range, double v, double o) noexcept
+{
+    const double n = range.convertTo0to1 (juce::jlimit (range.start, range.end, v));
+    return range.convertFrom0to1 (juce::jlimit (0.0, 1.0, n + o));
+}
+
+float finiteOrZero (double x) noexcept
+{
+    return std::isfinite (x) ? (float) x : 0.0f;
+}
+} // namespace
+
+void eqBandShifts (const FenkEqModel& model, const float* offsets, float* freqOctaves, float* gainDb,
+                   float* qOctaves) noexcept
+{
+    const int bands = std::min (model.bandCount(), kModulatedEqBands);
+    for (int b = 0; b < kModulatedEqBands; ++b)
+    {
+        freqOctaves[b] = gainDb[b] = qOctaves[b] = 0.0f;
+        if (b >= bands || offsets == nullptr)
+            continue;
+        const auto& band = model.bands[(size_t) b];
+        const float of = offsets[3 * b], og = offsets[3 * b + 1], oq = offsets[3 * b + 2];
+        if (of != 0.0f && std::isfinite (of) && band.frequency > 0.0f)
+            freqOctaves[b] = finiteOrZero (std::log2 (movedInRange (eqFreqRange(), band.frequency, of) / band.frequency));
+        if (og != 0.0f && std::isfinite (og))
+            gainDb[b] = finiteOrZero (movedInRange (eqGainRange(), band.gain, og) - (double) band.gain);
+        if (oq != 0.0f && std::isfinite (oq) && band.q > 0.0f)
+            qOctaves[b] = finiteOrZero (std::log2 (movedInRange (eqQRange(), band.q, oq) / band.q));
+    }
+}
+
 const juce::NormalisableRange<double>& eqFreqRange()
 {
     static const auto range = skewedRange (20.0, 20000.0, 1000.0);

@@ -117,6 +117,15 @@ void designBiquad (BiquadCoeffs& out, int type, float frequency, float gain, flo
 using EqOffsetFunction = std::function<float (int band, int parameter)>;
 ModulatedEqModel modulatedEqModel (const FenkEqModel& model, const EqOffsetFunction& offset);
 
+// The EQ stage's per-band shifts from the block's modulation. offsets holds
+// 3 x kModulatedEqBands values, band b at 3 b (frequency), 3 b + 1 (gain) and
+// 3 b + 2 (Q), each a step in the normalised space of its shared range. The
+// shifts are octaves (frequency, Q) and dB (gain), to be applied to the
+// model's own band values. An offset of 0 gives exactly 0; bands the model
+// does not have and non-finite results get 0. No allocation: audio thread.
+void eqBandShifts (const FenkEqModel& model, const float* offsets, float* freqOctaves, float* gainDb,
+                   float* qOctaves) noexcept;
+
 // Shared ranges of the band controls (built once, thread-safe).
 const juce::NormalisableRange<double>& eqFreqRange();
 const juce::NormalisableRange<double>& eqGainRange();

@@ -224,7 +224,8 @@ void FenkAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
     updateRezPartials (n);
     updateListenInput (n);
     post.beginBlock ([this] (const std::atomic<float>* raw) { return curveBank.curvedValue (raw); });
-    modulatePostParams (post.params, blockModulation);
+    modulatePostParams (post.params, blockModulation, &post.chain.getEq().currentModel(), post.eqFreqMod,
+                        post.eqGainMod, post.eqQMod);
 
     effectivePolyphony();
     midiIntake.voicesSounding = 0;
@@ -356,6 +357,8 @@ void FenkAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
     outputStage.processRack (buffer, n, rack);
 
     post.runPass (0, buffer, outChannels, false);
+    for (int band = 0; band < 3; ++band)
+        postCompMeterDb[(size_t) band].store (post.chain.compMeterDb (band), std::memory_order_relaxed);
 
     const auto* outputGainParam = paramCache.get (FenkParamCache::gain);
     const float gainDb = juce::jlimit (-60.0f, 12.0f, blockModulation.range (fenkblocktarget::gain,

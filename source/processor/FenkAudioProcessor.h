@@ -661,6 +661,13 @@ public:
 
     // The chain, the limiter, the master crossfade, flags and the block's record.
     fenkpost::PostSection post;
+    // The compressor's three band meters (dB) of the last block, written by
+    // the audio thread after the POST stages, read by the meter display.
+    std::array<std::atomic<float>, 3> postCompMeterDb {};
+    float compressorMeterDb (int band) const noexcept
+    {
+        return postCompMeterDb[(size_t) juce::jlimit (0, 2, band)].load (std::memory_order_relaxed);
+    }
 
     //==========================================================================
     // Accessors (source/processor/FenkProcessorAccessors.cpp). Any thread.
@@ -994,9 +1001,13 @@ public:
     // The block-rate remap of value x on the route (slot and target clamped).
     float applyRouteRemap (int slot, int target, float x, bool bipolar) const noexcept;
     // Adds the block's offsets to the modulatable FX / POST fields, each
-    // clamped to its working range.
+    // clamped to its working range. With an EQ model, modulatePostParams also
+    // writes the shifts of the model's bands 0..7 (targets 440 + 3 b ..
+    // 442 + 3 b) into freqMod / qMod (octaves) and gainMod (dB).
     void modulateFxParams (fenkfx::FxParams& params, const FenkBlockModulation& mod) const noexcept;
-    void modulatePostParams (fenkpost::PostParams& params, const FenkBlockModulation& mod) const noexcept;
+    void modulatePostParams (fenkpost::PostParams& params, const FenkBlockModulation& mod,
+                             const fenkpost::FenkEqModel* eqModel = nullptr, float* freqMod = nullptr,
+                             float* gainMod = nullptr, float* qMod = nullptr) const noexcept;
     // The REZN8R side-chain look-ahead in samples (SIDECHAIN mode with SC
     // LOOK on, REZN8R and the rack not bypassed), else 0. Any thread.
     int rezLookaheadSamples() const noexcept;

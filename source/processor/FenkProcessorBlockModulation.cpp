@@ -174,8 +174,18 @@ void FenkAudioProcessor::modulateFxParams (fenkfx::FxParams& p, const FenkBlockM
     }
 }
 
-void FenkAudioProcessor::modulatePostParams (fenkpost::PostParams& p, const FenkBlockModulation& mod) const noexcept
+void FenkAudioProcessor::modulatePostParams (fenkpost::PostParams& p, const FenkBlockModulation& mod,
+                                             const fenkpost::FenkEqModel* eqModel, float* freqMod, float* gainMod,
+                                             float* qMod) const noexcept
 {
+    if (eqModel != nullptr && freqMod != nullptr && gainMod != nullptr && qMod != nullptr)
+    {
+        constexpr int firstBandTarget = 440; // postEq_b0_freq; then _gain, _q, band 1 ...
+        float bandOffsets[3 * fenkpost::kModulatedEqBands];
+        for (int i = 0; i < 3 * fenkpost::kModulatedEqBands; ++i)
+            bandOffsets[i] = mod.offset (firstBandTarget + i);
+        fenkpost::eqBandShifts (*eqModel, bandOffsets, freqMod, gainMod, qMod);
+    }
     if (mod.offsets == nullptr)
         return;
     for (const auto& row : postRows)

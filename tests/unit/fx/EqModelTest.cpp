@@ -267,3 +267,80 @@ TEST (EqModelCopy, CopyFromKeepsAtMostSixteenBandsWithoutAllocating)
     EXPECT_EQ (target.mode, 1);
     EXPECT_FLOAT_EQ (target.table[3], 2.0f);
 }
+
+TEST (EqModelModulation, BandShiftsAreTheMovedValueAgainstTheBandsOwn)
+{
+    struct Case
+    {
+        const char* name;
+        EqBand band;
+        int parameter; // 0 frequency, 1 gain, 2 Q
+        float offset;
+        float expected;
+    };
+    const Case cases[] = {
+        { "1000 Hz up 0.1 reaches 2185.9 Hz", { eqPeak, 1000.0f, 0.0f, 1.0f, 1 }, 0, 0.1f, 1.1282f },
+        { "gain 0 dB up a quarter gives +12 dB", { eqPeak, 1000.0f, 0.0f, 1.0f, 1 }, 1, 0.25f, 12.0f },
+        { "gain 20 dB up a half stops at 24 dB", { eqPeak, 1000.0f, 20.0f, 1.0f, 1 }, 1, 0.5f, 4.0f },
+        { "Q 1 down 0.1", { eqPeak, 1000.0f, 0.0f, 1.0f, 1 }, 2, -0.1f, -1.2987f },
+        { "offset 0 inside the range", { eqPeak, 1000.0f, 3.0f, 2.0f, 1 }, 0, 0.0f, 0.0f },
+        { "offset 0 for a band below the range", { eqPeak, 5.0f, 30.0f, 40.0f, 1 }, 0, 0.0f, 0.0f },
+        { "offset 0 for a gain above the range", { eqPeak, 5.0f, 30.0f, 40.0f, 1 }, 1, 0.0f, 0.0f },
+        { "a non-finite offset counts as 0", { eqPeak, 1000.0f, 0.0f, 1.0f, 1 }, 1, std::nanf (""), 0.0f },
+        { "an infinite offset counts as 0", { eqPeak, 1000.0f, 0.0f, 1.0f, 1 }, 0, INFINITY, 0.0f },
+    };
+    for (const auto& c : cases)
+    {
+        FenkEqModel m { FenkEqModel::EmptyTag {} };
+        m.bands.push_back (c.band);
+        float offsets[3 * kModulatedEqBands] {};
+        offsets[c.parameter] = c.offset;
+        float f[kModulatedEqBands], g[kModulatedEqBands], q[kModulatedEqBands];
+        eqBandShifts (m, offsets, f, g, q);
+        const float* out[3] = { f, g, q };
+        if (c.expected == 0.0f)
+            EXPECT_EQ (out[c.parameter][0], 0.0f) << c.name;
+        else
+            EXPECT_NEAR (out[c.parameter][0], c.expected, 1.0e-4f) << c.name;
+        for (int p = 0; p < 3; ++p)
+            if (p != c.parameter)
+                EXPECT_EQ (out[p][0], 0.0f) << c.name;
+    }
+    // The frequency case lands where the shift says.
+    FenkEqModel m { FenkEqModel::EmptyTag {} };
+    m.bands.push_back ({ eqPeak, 1000.0f, 0.0f, 1.0f, 1 });
+    float offsets[3 * kModulatedEqBands] { 0.1f };
+    float f[kModulatedEqBands], g[kModulatedEqBands], q[kModulatedEqBands];
+    eqBandShifts (m, offsets, f, g, q);
+    EXPECT_NEAR (1000.0 * std::exp2 ((double) f[0]), 2185.9, 0.05);
+}
+
+TEST (EqModelModulation, BandShiftsOnlyForBandsTheModelHas)
+{
+    float offsets[3 * kModulatedEqBands];
+    for (auto& o : offsets)
+        o = 0.2f;
+    float f[kModulatedEqBands], g[kModulatedEqBands], q[kModulatedEqBands];
+
+    FenkEqModel three { FenkEqModel::EmptyTag {} };
+    for (int i = 0; i < 3; ++i)
+        three.bands.push_back ({ eqPeak, 1000.0f, 0.0f, 1.0f, 1 });
+    for (int b = 0; b < kModulatedEqBands; ++b)
+        f[b] = g[b] = q[b] = 99.0f; // the call writes every entry
+    eqBandShifts (three, offsets, f, g, q);
+    for (int b = 0; b < kModulatedEqBands; ++b)
+    {
+        EXPECT_EQ (b < 3, f[b] != 0.0f) << b;
+        EXPECT_EQ (b < 3, g[b] != 0.0f) << b;
+        EXPECT_EQ (b < 3, q[b] != 0.0f) << b;
+    }
+
+    const FenkEqModel empty { FenkEqModel::EmptyTag {} };
+    eqBandShifts (empty, offsets, f, g, q);
+    for (int b = 0; b < kModulatedEqBands; ++b)
+        EXPECT_TRUE (f[b] == 0.0f && g[b] == 0.0f && q[b] == 0.0f) << b;
+
+    // Without offsets every shift is 0.
+    eqBandShifts (three, nullptr, f, g, q);
+    EXPECT_TRUE (f[0] == 0.0f && g[0] == 0.0f && q[0] == 0.0f);
+}

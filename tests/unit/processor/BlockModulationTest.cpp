@@ -490,6 +490,65 @@ TEST (BlockModulation, PostRowsAreTheirParametersTargets)
     EXPECT_EQ (modTargetIndexOf ("postLim_link"), 483);
 }
 
+namespace
+{
+// Only MOD slot 1 active: a free bipolar LFO at full depth, about 3.2 Hz.
+void onlySlotOneAnLfo (FenkAudioProcessor& p)
+{
+    auto& e = p.modEngine;
+    e.active.fill (false);
+    e.active[0] = true;
+    e.slots[0].sourceType = sourceLfo;
+    e.slots[0].bipolar = true;
+    fenktest::setPlain (p, "lfo1_depth", 1.0f);
+    fenktest::setPlain (p, "lfo1_syncon", 0.0f);
+    fenktest::setPlain (p, "lfo1_rate", 0.5f);
+}
+} // namespace
+
+TEST (BlockModulation, EqBandRoutesMoveTheEqStageAndTheCompressorMetersArePublished)
+{
+    auto p = std::make_unique<FenkAudioProcessor>();
+    p->setPostEqModel ("E 0 | N PEAK,1000,0,1,1 PEAK,3000,6,2,1", nullptr);
+    p->setPostBypass (0, false, nullptr); // COMP
+    p->setPostBypass (1, false, nullptr); // EQ
+    fenktest::setPlain (*p, "postComp_depth", 1.0f);
+    const int block = 512;
+    p->prepareToPlay (48000.0, block);
+    onlySlotOneAnLfo (*p);
+    const int gainTarget = target ("postEq_b0_gain");
+    p->setModDepth (0, gainTarget, 1.0f);
+
+    juce::AudioBuffer<float> buffer (2, block);
+    float largest = 0.0f, largestOffset = 0.0f;
+    bool meterMoved = false;
+    for (int k = 0; k < 60; ++k)
+    {
+        juce::MidiBuffer midi;
+        if (k == 0)
+            midi.addEvent (juce::MidiMessage::noteOn (1, 48, (juce::uint8) 127), 0);
+        p->processBlock (buffer, midi);
+        const float o = p->blockModulator.offsets[(size_t) gainTarget];
+        largestOffset = std::max (largestOffset, std::abs (o));
+        // Band 0 sits at 0 dB, the centre of -24..24: the shift is 48 dB per unit.
+        const float expected = juce::jlimit (-24.0f, 24.0f, 48.0f * o);
+        ASSERT_NEAR (p->post.eqGainMod[0], expected, 1.0e-3f) << k;
+        ASSERT_EQ (p->post.eqFreqMod[0], 0.0f);
+        ASSERT_EQ (p->post.eqQMod[0], 0.0f);
+        ASSERT_EQ (p->post.eqGainMod[1], 0.0f) << "no route to band 1";
+        largest = std::max (largest, std::abs (p->post.eqGainMod[0]));
+        for (int b = 0; b < 3; ++b)
+        {
+            ASSERT_EQ (p->compressorMeterDb (b), p->post.chain.compMeterDb (b)) << k << " band " << b;
+            meterMoved = meterMoved || p->compressorMeterDb (b) != 0.0f;
+        }
+    }
+    EXPECT_GT (largestOffset, 0.3f) << "the LFO swings the band's offset";
+    EXPECT_GT (largest, 10.0f) << "the band gain follows it";
+    EXPECT_TRUE (meterMoved) << "a loud note moves the compressor meters";
+    EXPECT_EQ (p->compressorMeterDb (7), p->compressorMeterDb (2)) << "a band outside 0..2 reads the nearest";
+}
+
 //==============================================================================
 namespace
 {
@@ -500,14 +559,7 @@ std::vector<double> blockLevels (const char* targetId, float depth, const std::f
     auto p = std::make_unique<FenkAudioProcessor>();
     const int block = 512;
     p->prepareToPlay (48000.0, block);
-    auto& e = p->modEngine;
-    e.active.fill (false);
-    e.active[0] = true;
-    e.slots[0].sourceType = sourceLfo;
-    e.slots[0].bipolar = true;
-    fenktest::setPlain (*p, "lfo1_depth", 1.0f);
-    fenktest::setPlain (*p, "lfo1_syncon", 0.0f);
-    fenktest::setPlain (*p, "lfo1_rate", 0.5f); // about 3.2 Hz
+    onlySlotOneAnLfo (*p);
     if (setUp)
         setUp (*p);
     p->setModDepth (0, modTargetIndexOf (targetId), depth);
