@@ -1,6 +1,6 @@
 // Voice render benchmark: N held notes with U unison voices each through
 // filter 1 (LADDER by default), at 48 kHz in 512-sample blocks, one core.
-//   fenk_bench_voices [notes] [unison] [seconds] [filter type] [sse2] [avx2] [spread] [kind1 | kind3]
+//   fenk_bench_voices [notes] [unison] [seconds] [filter type] [sse2] [avx2] [spread] [kind1 | kind3] [routes]
 // filter type -1 leaves filter 1 out (its weight at 0): the oscillator,
 // envelopes and amplifier alone. "sse2" keeps the LADDER on its SSE2 path
 // (as on a processor without AVX2 and FMA) and the oscillator reads on their
@@ -8,7 +8,9 @@
 // two channels at positions 0.3 apart (stereo voices). "kind1" plays a set
 // whose frames run along a "bright" axis, "kind3" one whose frames run along
 // "bright" in nine banks along "warp"; a 0.6 Hz sine moves both axes (the
-// voices' frame and bank selection changes every sample).
+// voices' frame and bank selection changes every sample). "routes" adds a
+// per-voice MOD ENV (looping) routed to "aattack" and "fm_amount", with FM on
+// (each voice rebuilds its own amp envelope settings and runs its own FM).
 #include "engine/FenkCpuFeatures.h"
 #include "engine/FenkVoiceRender.h"
 
@@ -24,7 +26,7 @@ int main (int argc, char** argv)
     const int unison = argc > 2 ? std::clamp (std::atoi (argv[2]), 1, 16) : 16;
     const double seconds = argc > 3 ? std::max (0.1, std::atof (argv[3])) : 5.0;
     const int filterType = argc > 4 ? std::clamp (std::atoi (argv[4]), -1, 9) : (int) fenkfilter::ladder;
-    bool spread = false;
+    bool spread = false, routes = false;
     int kind = 0;
     for (int a = 5; a < argc; ++a)
     {
@@ -36,6 +38,7 @@ int main (int argc, char** argv)
         if (std::strcmp (argv[a], "avx2") == 0)
             fenkcpu::allowAvx512 (false);
         spread = spread || std::strcmp (argv[a], "spread") == 0;
+        routes = routes || std::strcmp (argv[a], "routes") == 0;
         if (std::strcmp (argv[a], "kind1") == 0)
             kind = 1;
         if (std::strcmp (argv[a], "kind3") == 0)
@@ -82,6 +85,28 @@ int main (int argc, char** argv)
     settings.filter1Weight.setCurrentAndTargetValue (filterType >= 0 ? 1.0f : 0.0f);
     settings.sectionWeight.setCurrentAndTargetValue (1.0f);
     settings.posSpread.setCurrentAndTargetValue (spread ? 0.3f : 0.0f);
+    fenkvoicemod::Routes voiceRoutes;
+    if (routes)
+    {
+        namespace vm = fenkvoicemod;
+        auto& slot = voiceRoutes.slots[voiceRoutes.numSlots++];
+        slot.slot = 0;
+        slot.source = vm::envelope;
+        slot.env.mode = AhdsrParams::loopMode;
+        slot.env.attack = slot.env.decay = 0.05f;
+        slot.env.sustain = 0.2f;
+        slot.weight[vm::ampAttack] = 0.2f;
+        slot.weight[vm::fmAmount] = 0.3f;
+        slot.routed = true;
+        voiceRoutes.target[vm::ampAttack] = voiceRoutes.target[vm::fmAmount] = true;
+        voiceRoutes.any = true;
+        settings.voiceMod = &voiceRoutes;
+        settings.perVoice.any = settings.perVoice.ampEnv = true;
+        settings.fmActive = settings.fmPerVoice = true;
+        settings.fmAmount.setCurrentAndTargetValue (0.3f);
+        settings.fmAmountValue = 0.3f;
+        settings.fmDepth = 10.0f * 0.3f * 0.3f;
+    }
     settings.reset (rate);
     FenkVoiceRender render;
     render.prepare (rate, generator);
@@ -127,10 +152,11 @@ int main (int argc, char** argv)
     }
     const double elapsed = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
     const double audio = (double) blocks * block / rate;
-    std::printf ("%d notes x %d unison = %d voices, filter type %d, %.1f s at 48 kHz, 512-sample blocks, LADDER %s, reads %s%s, set kind %d\n",
+    std::printf ("%d notes x %d unison = %d voices, filter type %d, %.1f s at 48 kHz, 512-sample blocks, LADDER %s, reads %s%s, set kind %d%s\n",
                  notes, unison, voices, filterType, audio, fenkfilter::ladderBlockKernelName(),
                  fenkcpu::useAvx512() ? "AVX-512" : (fenkcpu::useAvx2() ? "AVX2" : "portable"), spread ? ", stereo spread" : "",
-                 render.currentSet() != nullptr ? render.currentSet()->kind : -1);
+                 render.currentSet() != nullptr ? render.currentSet()->kind : -1,
+                 routes ? ", per-voice routes to aattack and fm_amount" : "");
     std::printf ("realtime factor  %.1fx\n", audio / elapsed);
     std::printf ("ns/voice-sample  %.1f\n", elapsed * 1.0e9 / ((double) blocks * block * voices));
     return 0;

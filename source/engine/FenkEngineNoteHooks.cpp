@@ -13,7 +13,7 @@ void FenkEngineNoteHooks::setVoiceFrequencies (FenkVoice& v, double start, doubl
                                                double sampleRate) noexcept
 {
     FenkNoteHooks::setVoiceFrequencies (v, start, target, glide, sampleRate);
-    FenkVoiceRender::chooseVoiceMipLevels (v, render, sampleRate);
+    FenkVoiceRender::chooseVoiceMipLevels (v, render, sampleRate, true);
 }
 
 bool FenkEngineNoteHooks::noteTimeValue (int context, int slot, const FenkVoice& v, const NoteTime& t,

@@ -270,6 +270,7 @@ void FenkNoteHandler::handleNoteOn (int note, float velocity, int channel, int e
         v.ampEnvParams = block.ampEnv;
         v.filterEnvParams = block.filterEnv;
         v.filter2EnvParams = block.filter2Env;
+        v.envelopeCopies = {};
         startEnvelopes (v, wasActive);
         armReso (v);
 

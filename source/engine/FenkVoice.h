@@ -7,6 +7,7 @@
 #include "engine/FenkHarmonicPeak.h"
 #include "engine/FenkResoBank.h"
 #include "engine/FenkVoiceFilter.h"
+#include "engine/FenkVoiceEnvelopes.h"
 #include "engine/FenkVoiceModulation.h"
 #include "engine/FenkWavetableRead.h"
 #include "fx/FenkChorus.h"
@@ -124,6 +125,9 @@ struct FenkVoice
     // Envelopes
     AhdsrEnvelope ampEnv, filterEnv, filter2Env;
     AhdsrParams ampEnvParams, filterEnvParams, filter2EnvParams; // copies taken at note-on
+    // What the voice's own filter, amp and filter-2 settings were built from
+    // (per-voice routes to the envelope targets).
+    std::array<fenkvoiceenv::Copy, 3> envelopeCopies {};
     std::array<AhdsrEnvelope, numModSlots> modEnvs {};
 
     //==========================================================================

@@ -100,6 +100,7 @@ void FenkVoiceLayers::sample (Stretch& g, FenkRenderSettings& s, int i) const no
         g.fmFeedback[i] = clamp01 (s.fmFeedback.getNextValue());
         g.fmOffset[i] = clamp01 (s.fmPhase.getNextValue());
         const float fine = 200.0f * clamp01 ((s.fmFine.getNextValue() + 100.0f) / 200.0f) - 100.0f;
+        g.fmFineCents[i] = fine;
         g.fmFineRatio[i] = s.fmFine.isSmoothing() ? std::exp2 ((double) fine / 1200.0) : finiteOr (s.fmFineRatio, 1.0);
         const float fixed = clamp01 (s.fmFixed.getNextValue());
         g.fmFixedHz[i] = s.fmFixed.isSmoothing() ? fixedFrequency (fixed) : finiteOr (s.fmFixedHz, 0.0);
@@ -133,7 +134,34 @@ void FenkVoiceLayers::beforeOscillator (FenkVoice& v, const Stretch& g, const do
         run.carrierIncrement[i] *= pitchRatio[i] * v.bendRatio;
     if (! g.fm)
         return;
+    if (run.fmOwn())
+    {
+        // The voice's own FM values: the stretch's plus its sums.
+        ownFm = g;
+        auto add = [&run] (int k, int i) noexcept { return run.fmSum[k] != nullptr ? run.fmSum[k][i] : 0.0f; };
+        for (int i = 0; i < length; ++i)
+        {
+            if (run.fmSum[0] != nullptr)
+            {
+                ownFm.fmAmount[i] = clamp01 (g.fmAmount[i] + add (0, i));
+                ownFm.fmIndex[i] = fenkfm::indexForAmount (ownFm.fmAmount[i]);
+            }
+            if (run.fmSum[1] != nullptr)
+                ownFm.fmFineRatio[i] = std::exp2 ((double) std::clamp (g.fmFineCents[i] + add (1, i), -100.0f, 100.0f) / 1200.0);
+            if (run.fmSum[2] != nullptr)
+                ownFm.fmFeedback[i] = clamp01 (g.fmFeedback[i] + add (2, i));
+            if (run.fmSum[3] != nullptr)
+                ownFm.fmOffset[i] = clamp01 (g.fmOffset[i] + add (3, i));
+        }
+        runFm (v, ownFm, length, set, sel, blur, phases, run);
+        return;
+    }
+    runFm (v, g, length, set, sel, blur, phases, run);
+}
 
+void FenkVoiceLayers::runFm (FenkVoice& v, const Stretch& g, int length, const FenkTableSet* set,
+                             const fenkwave::FrameSelection* sel, const float* blur, double* phases, Run& run) const noexcept
+{
     bool feedback = false;
     for (int i = 0; i < length; ++i)
         feedback = feedback || g.fmFeedback[i] > 0.0f;

@@ -29,6 +29,7 @@ public:
         double fmRatio = 1.0;
         float fmAmount[maxLength], fmFeedback[maxLength], fmOffset[maxLength];
         double fmIndex[maxLength], fmFixedHz[maxLength], fmFineRatio[maxLength];
+        float fmFineCents[maxLength]; // -100..100, before the ratio
         // AIR, AIR COLOR and MESH at the engine A and B ends (each voice
         // morphs between them by its position).
         float airA[maxLength], airB[maxLength], colourA[maxLength], colourB[maxLength];
@@ -46,6 +47,10 @@ public:
         // none), the engine-mode rule applied.
         const float* airSum[2] { nullptr, nullptr };
         const float* meshSum[2] { nullptr, nullptr };
+        // The voice's own FM amount, fine (cents), feedback and phase sums
+        // (null: none).
+        const float* fmSum[4] { nullptr, nullptr, nullptr, nullptr };
+        bool fmOwn() const noexcept { return fmSum[0] != nullptr || fmSum[1] != nullptr || fmSum[2] != nullptr || fmSum[3] != nullptr; }
     };
 
     void prepare (double sampleRate) noexcept;
@@ -94,6 +99,11 @@ public:
     const FenkBandDelayLayer::Coefficients& bandDelayCoefficients() const noexcept { return bandDelay; }
 
 private:
+    // The modulator and the PM index or RING/AM factor from the FM values of g.
+    void runFm (FenkVoice& v, const Stretch& g, int length, const FenkTableSet* set, const fenkwave::FrameSelection* sel,
+                const float* blur, double* phases, Run& run) const noexcept;
+    // A voice's own FM values (per-voice FM routes); audio thread only.
+    mutable Stretch ownFm;
     // MESH through a run: noise (the coloured AIR noise) becomes the band
     // delay layer's output wherever MESH is above 0.0001.
     void meshRun (FenkVoice& v, const Run& run, const FenkTableSet* set, const fenkwave::FrameSelection* sel,

@@ -58,13 +58,35 @@ inline float voiceValue (FenkVoice& v, const Slot& s, float envLevel, float dt) 
 // Adds the slot's contribution at its voice value to sums (weight x the
 // value's difference from the block's, through the route curves where the
 // route has them).
-inline void addContribution (float* sums, const FenkVoice& v, const Slot& s, float value, double voiceSeconds) noexcept
+// The targets of a record or a slot with routes, in target order (the
+// per-sample loops walk only these).
+struct TargetList
+{
+    int8_t t[numTargets];
+    int n = 0;
+    void take (const bool* routed) noexcept
+    {
+        n = 0;
+        for (int k = 0; k < numTargets; ++k)
+            if (routed[k])
+                t[n++] = (int8_t) k;
+    }
+    void take (const float* weight) noexcept
+    {
+        n = 0;
+        for (int k = 0; k < numTargets; ++k)
+            if (weight[k] != 0.0f)
+                t[n++] = (int8_t) k;
+    }
+};
+
+inline void addContribution (float* sums, const FenkVoice& v, const Slot& s, const TargetList& list, float value,
+                             double voiceSeconds) noexcept
 {
     const float delta = value - s.blockValue;
-    for (int t = 0; t < numTargets; ++t)
+    for (int k = 0; k < list.n; ++k)
     {
-        if (s.weight[t] == 0.0f)
-            continue;
+        const int t = list.t[k];
         if (! s.curved[t])
             sums[t] += s.weight[t] * delta;
         else
@@ -118,6 +140,11 @@ void runVoice (FenkVoice& v, const Routes& routes, double sampleRate, int64_t fi
     if (! routes.any)
         return;
 
+    TargetList routed, slotLists[maxSlots];
+    routed.take (routes.target);
+    for (int k = 0; k < routes.numSlots; ++k)
+        slotLists[k].take (routes.slots[k].weight);
+
     auto& ramp = v.modRamp;
     const float tickSeconds = (float) ((controlRate ? tickLength : 1) / std::max (sampleRate, 1.0));
     const double secondsPerSample = 1.0 / std::max (sampleRate, 1.0);
@@ -136,12 +163,13 @@ void runVoice (FenkVoice& v, const Routes& routes, double sampleRate, int64_t fi
                 const float value = voiceValue (v, s, s.source == envelope ? levels[k][i] : 0.0f, tickSeconds);
                 v.modOutputs[(size_t) s.slot] = value;
                 if (s.routed)
-                    addContribution (sums, v, s, value, (double) index * secondsPerSample);
+                    addContribution (sums, v, s, slotLists[k], value, (double) index * secondsPerSample);
             }
             const bool direct = ! controlRate || v.modSnapshotStale || index == 0;
-            for (int t = 0; t < numTargets; ++t)
+            for (int k = 0; k < routed.n; ++k)
             {
-                if (direct)
+                const int t = routed.t[k];
+                if (direct || holdsTickValue (t))
                 {
                     ramp.current[t] = sums[t];
                     ramp.step[t] = 0.0f;
@@ -152,17 +180,19 @@ void runVoice (FenkVoice& v, const Routes& routes, double sampleRate, int64_t fi
             v.modSnapshotStale = false;
             if (direct)
             {
-                for (int t = 0; t < numTargets; ++t)
-                    if (routes.target[t])
-                        out[t][i] = ramp.current[t];
+                for (int k = 0; k < routed.n; ++k)
+                {
+                    const int t = routed.t[k];
+                    out[t][i] = ramp.current[t];
+                }
                 continue;
             }
         }
-        for (int t = 0; t < numTargets; ++t)
+        for (int k = 0; k < routed.n; ++k)
         {
+            const int t = routed.t[k];
             ramp.current[t] += ramp.step[t];
-            if (routes.target[t])
-                out[t][i] = ramp.current[t];
+            out[t][i] = ramp.current[t];
         }
     }
 }
@@ -180,6 +210,8 @@ void runSampleFollowers (FenkVoice& v, const Routes& routes, const float* signal
         if (! s.followsSamples())
             continue;
         auto& st = v.followers[(size_t) s.slot];
+        TargetList list;
+        list.take (s.weight);
         const int detector = s.detector == talven::detectorRms || s.detector == talven::detectorTransient
                                ? s.detector : talven::detectorPeak;
         for (int i = 0; i < n; ++i)
@@ -191,11 +223,12 @@ void runSampleFollowers (FenkVoice& v, const Routes& routes, const float* signal
             v.modOutputs[(size_t) s.slot] = value;
             if (! s.routed)
                 continue;
-            float sums[numTargets] {};
-            addContribution (sums, v, s, value, (double) (firstIndex + i) * sampleSeconds);
-            for (int t = 0; t < numTargets; ++t)
-                if (s.weight[t] != 0.0f)
-                    out[t][i] += sums[t];
+            float sums[numTargets];
+            for (int r = 0; r < list.n; ++r)
+                sums[list.t[r]] = 0.0f;
+            addContribution (sums, v, s, list, value, (double) (firstIndex + i) * sampleSeconds);
+            for (int r = 0; r < list.n; ++r)
+                out[list.t[r]][i] += sums[list.t[r]];
         }
         v.slotOutputs[(size_t) s.slot] = st.output;
     }

@@ -37,10 +37,36 @@ constexpr int maxSlots = 12;
 enum Target : int
 {
     position = 0, cutoff, filtEnv, pitch, pan, panB, voiceLevel, unisonDetune,
-    resonance, f2Cutoff, f2Resonance, f2FiltEnv, air, airB, mesh, meshB, unisonWidth, unisonBlend, numTargets
+    resonance, f2Cutoff, f2Resonance, f2FiltEnv, air, airB, mesh, meshB, unisonWidth, unisonBlend,
+    // The envelope settings (attack, decay, sustain, release of the filter,
+    // amp and filter-2 envelopes): the voice rebuilds its own copy of the
+    // envelope's settings from them.
+    filterAttack, filterDecay, filterSustain, filterRelease,
+    ampAttack, ampDecay, ampSustain, ampRelease,
+    filter2Attack, filter2Decay, filter2Sustain, filter2Release,
+    // FM amount, fine, feedback and phase.
+    fmAmount, fmFine, fmFeedback, fmPhase,
+    // RESO set-up of filter 1 then filter 2: inharmonicity, damping, strike
+    // position, excitation, spread, mix.
+    reso1Inharm, reso1Damp, reso1Position, reso1Excite, reso1Spread, reso1Mix,
+    reso2Inharm, reso2Damp, reso2Position, reso2Excite, reso2Spread, reso2Mix,
+    // FM CLEAN: only the voice's mip choice reads it.
+    fmClean,
+    numTargets
 };
 // The modulation target index of each.
-constexpr int targetIds[numTargets] = { 0, 1, 3, 6, 473, 474, 568, 23, 2, 484, 485, 486, 28, 29, 478, 479, 24, 25 };
+constexpr int targetIds[numTargets] = { 0, 1, 3, 6, 473, 474, 568, 23, 2, 484, 485, 486, 28, 29, 478, 479, 24, 25,
+                                        7, 8, 9, 10, 11, 12, 13, 14, 488, 489, 490, 491,
+                                        492, 493, 495, 496,
+                                        549, 550, 551, 552, 553, 554, 555, 556, 557, 558, 559, 560, 497 };
+// The three envelopes whose settings a voice may modulate, in the order of
+// the targets above: filter, amp, filter 2.
+constexpr int numEnvelopes = 3;
+constexpr Target envelopeFirstTarget[numEnvelopes] = { filterAttack, ampAttack, filter2Attack };
+
+// Envelope settings hold their tick value at control rate; every other sum
+// ramps between ticks.
+constexpr bool holdsTickValue (int target) noexcept { return target >= filterAttack && target <= filter2Release; }
 
 // Control-rate mode: per-voice slots are evaluated every tickLength samples
 // and the sums ramp linearly between ticks.
@@ -149,6 +175,13 @@ struct Routes
             t = false;
         any = false;
         followers = sampleFollowers = followerFeedback = false;
+    }
+    bool anyRouted (int first, int last) const noexcept
+    {
+        for (int t = first; t <= last; ++t)
+            if (target[t])
+                return true;
+        return false;
     }
 };
 

@@ -1,4 +1,5 @@
 #include "engine/FenkVoiceRender.h"
+#include "engine/FenkVoiceHeadroom.h"
 #include "engine/FenkPanLaw.h"
 #include "engine/FenkPositionDisplay.h"
 #include "engine/FenkResoSetup.h"
@@ -227,20 +228,23 @@ void FenkVoiceRender::beginBlock (FenkVoicePool& pool, FenkTableGenerator& gener
             chooseVoiceMipLevels (pool[i], settings, rate);
 }
 
-double FenkVoiceRender::highestVoiceFrequency (const FenkVoice& v, const FenkRenderSettings& s) noexcept
+double FenkVoiceRender::highestVoiceFrequency (FenkVoice& v, const FenkRenderSettings& s, bool first) noexcept
 {
     auto finite0 = [] (double x) noexcept { return std::isfinite (x) ? x : 0.0; };
     const double pitch = std::max (finite0 (s.pitch.getCurrentValue()), finite0 (s.pitch.getTargetValue()));
-    const double h = std::clamp (pitch + std::max (0.0, finite0 (s.pitchHeadroom)), -144.0, 144.0);
+    const double own = (double) fenkheadroom::voicePitchHeadroom (v, s, first);
+    const double h = std::clamp (pitch + std::max (0.0, finite0 (s.pitchHeadroom)) + own, -144.0, 144.0);
     const double bend = std::isfinite (v.bendRatio) && v.bendRatio > 0.0 ? v.bendRatio : 1.0;
     const double f = std::max (finite0 (v.currentFrequency), finite0 (v.targetFrequency)) * std::exp2 (h / 12.0) * bend;
     return std::isfinite (f) ? f : 0.0;
 }
 
-void FenkVoiceRender::chooseVoiceMipLevels (FenkVoice& v, const FenkRenderSettings& s, double sampleRate) noexcept
+void FenkVoiceRender::chooseVoiceMipLevels (FenkVoice& v, const FenkRenderSettings& s, double sampleRate, bool first) noexcept
 {
-    fenkwave::chooseMipLevels (highestVoiceFrequency (v, s), sampleRate, FenkVoiceLayers::fmMipInput (s), v.carrierMip,
-                               v.modulatorMip);
+    auto fm = FenkVoiceLayers::fmMipInput (s);
+    fm.index = fenkheadroom::voiceFmIndex (v, s);
+    fm.clean = fenkheadroom::voiceFmClean (v, s);
+    fenkwave::chooseMipLevels (highestVoiceFrequency (v, s, first), sampleRate, fm, v.carrierMip, v.modulatorMip);
 }
 
 // Every sample of a stretch sees the same sets, filter settings and BODY
@@ -314,6 +318,10 @@ struct FenkVoiceRender::VoiceRun
     bool ramped = false;
     bool rampPrewarp[2] = { false, false };
     float rampCutoff[2][maxLength], rampHz[2][maxLength], rampG[2][maxLength];
+    // The voice's own RESO set-up sums of filter 1 and 2 (inharmonicity,
+    // damping, position, excitation, spread, mix), where they have routes.
+    bool ownReso[2] = { false, false };
+    float resoSums[12][maxLength];
 };
 
 FenkVoiceRender::FenkVoiceRender() : groupRuns (std::make_unique<VoiceRun[]> ((size_t) fenkfilter::maxLanes)) {}
@@ -627,6 +635,32 @@ void FenkVoiceRender::prepareStretch (Stretch& g, FenkTableGenerator& generator,
 }
 
 
+// The voice's own envelope settings from its sums at the stretch's first sample.
+static void refreshVoiceEnvelopes (FenkVoice& v, const FenkRenderSettings& s, const VoiceModSums& mod) noexcept
+{
+    namespace vm = fenkvoicemod;
+    const bool on[vm::numEnvelopes] = { s.perVoice.filterEnv, s.perVoice.ampEnv, s.perVoice.filter2Env };
+    const AhdsrParams* settings[vm::numEnvelopes] = { &s.filterEnv, &s.ampEnv, &s.filter2Env };
+    AhdsrParams* copies[vm::numEnvelopes] = { &v.filterEnvParams, &v.ampEnvParams, &v.filter2EnvParams };
+    for (int e = 0; e < vm::numEnvelopes; ++e)
+    {
+        if (! on[e])
+            continue;
+        const int first = vm::envelopeFirstTarget[e];
+        float sums[4];
+        for (int i = 0; i < 4; ++i)
+            sums[i] = mod.at (first + i, 0);
+        fenkvoiceenv::Block b;
+        b.settings = settings[e];
+        b.base = s.envelopeBase + 4 * e;
+        b.offset = s.envelopeOffset + 4 * e;
+        b.targets = vm::targetIds + first;
+        b.serial = s.envelopeSerial;
+        b.ranges = s.envelopeRanges;
+        fenkvoiceenv::refresh (*copies[e], v.envelopeCopies[(size_t) e], b, sums);
+    }
+}
+
 void FenkVoiceRender::advanceVoice (FenkVoice& v, const Stretch& g, const FenkRenderSettings& s, bool callStart,
                                     VoiceRun& run) noexcept
 {
@@ -655,6 +689,29 @@ void FenkVoiceRender::advanceVoice (FenkVoice& v, const Stretch& g, const FenkRe
     // envelope is active and its kill fade has samples left; the envelopes
     // are cleared after the sample that ends the fade.
     float ampLevel[maxLength];
+    // 7. Per-voice modulation: the voice's MOD ENVs and its sums of the
+    // per-voice routes, at every sample or at control ticks. Where envelope
+    // targets have per-voice routes it runs first, through the whole
+    // stretch (samples after the voice ends are never read), so that the
+    // voice's own envelope settings take its sums at the stretch's first
+    // sample.
+    namespace vm = fenkvoicemod;
+    VoiceModSums mod;
+    bool modRan = false;
+    auto runVoiceModulation = [&] (int n) noexcept
+    {
+        modRan = true;
+        if (s.voiceMod == nullptr || s.voiceMod->numSlots <= 0)
+            return;
+        vm::runVoice (v, *s.voiceMod, rate, v.age + g.callOffset, s.controlRate, n, mod.values);
+        for (int t = 0; t < vm::numTargets; ++t)
+            mod.routed[t] = s.voiceMod->target[t];
+    };
+    if (s.perVoice.ampEnv || s.perVoice.filterEnv || s.perVoice.filter2Env)
+    {
+        runVoiceModulation (g.length);
+        refreshVoiceEnvelopes (v, s, mod);
+    }
     // The voice's own envelope settings where envelope targets have
     // per-voice routes.
     const AhdsrParams& ampParams = s.perVoice.ampEnv ? v.ampEnvParams : s.ampEnv;
@@ -673,16 +730,8 @@ void FenkVoiceRender::advanceVoice (FenkVoice& v, const Stretch& g, const FenkRe
     else
         std::fill (env2Level, env2Level + length, 0.0f);
 
-    // 7. Per-voice modulation: the voice's MOD ENVs and its sums of the
-    // per-voice routes, at every sample or at control ticks.
-    namespace vm = fenkvoicemod;
-    VoiceModSums mod;
-    if (s.voiceMod != nullptr && s.voiceMod->numSlots > 0)
-    {
-        vm::runVoice (v, *s.voiceMod, rate, v.age + g.callOffset, s.controlRate, length, mod.values);
-        for (int t = 0; t < vm::numTargets; ++t)
-            mod.routed[t] = s.voiceMod->target[t];
-    }
+    if (! modRan)
+        runVoiceModulation (length);
     // A sample follower that moves the oscillator runs ahead of it (the
     // render then runs one sample at a time); the others run after it, on
     // the stretch's signal.
@@ -883,7 +932,10 @@ void FenkVoiceRender::advanceVoice (FenkVoice& v, const Stretch& g, const FenkRe
     }
 
 
-    // 14. FM modulator: the read index moves in PM, the stored phase does not.
+    // 14. FM modulator: the read index moves in PM, the stored phase does
+    // not. The voice's own FM sums where FM has per-voice routes.
+    for (int k = 0; k < 4; ++k)
+        run.layers.fmSum[k] = s.fmPerVoice && mod.routed[vm::fmAmount + k] ? mod.values[vm::fmAmount + k] : nullptr;
     layers.beforeOscillator (v, g.layers, pitchRatio, done, length, g.hasCurrent ? current : nullptr, selL, g.blur,
                              phases, run.layers);
 
@@ -995,6 +1047,16 @@ void FenkVoiceRender::advanceVoice (FenkVoice& v, const Stretch& g, const FenkRe
     run.cutoff2 = ownValues (vm::f2Cutoff, g.cutoff2, run.ownCutoff2, 0.0f, 1.0f);
     run.res2 = ownValues (vm::f2Resonance, g.res2, run.ownRes2, 0.0f, 1.0f);
     run.amount2 = ownValues (vm::f2FiltEnv, g.amount2, run.ownAmount2, -1.0f, 1.0f);
+    for (int f = 0; f < 2; ++f)
+    {
+        const int first = vm::reso1Inharm + 6 * f;
+        run.ownReso[f] = mod.routed[first] || mod.routed[first + 1] || mod.routed[first + 2] || mod.routed[first + 3]
+                      || mod.routed[first + 4] || mod.routed[first + 5];
+        if (run.ownReso[f])
+            for (int k = 0; k < 6; ++k)
+                for (int i = 0; i < length; ++i)
+                    run.resoSums[6 * f + k][i] = mod.at (first + k, i);
+    }
 
     // 12. Per-sample pan replaces the per-block pan gains. The voice's very
     // first sample takes its smoothed values directly.
@@ -1232,14 +1294,20 @@ void FenkVoiceRender::refreshReso (FenkVoice& v, const VoiceRun& run, const Stre
         in.anchor = anchor;
         in.envAttack = attack;
         in.block = s.reso[filter];
+        in.sums = {};
+        if (run.ownReso[filter])
+        {
+            const auto* r = run.resoSums + 6 * filter;
+            in.sums = { r[0][i], r[1][i], r[2][i], r[3][i], r[4][i], r[5][i] };
+        }
         fenkreso::setupResoFilter (v, in);
     };
     if (use1)
         setUp (0, applied1.config.variant, run.res1[i], run.amount1[i], run.envLevel[i], run.cutoff1[i], g.key1[i],
-               s.keytrackAnchor, s.filterEnv.attack);
+               s.keytrackAnchor, (s.perVoice.filterEnv ? v.filterEnvParams : s.filterEnv).attack);
     if (use2)
         setUp (1, applied2.config.variant, run.res2[i], run.amount2[i], run.env2Level[i], run.cutoff2[i], g.key2[i],
-               s.f2KeytrackAnchor, s.filter2Env.attack);
+               s.f2KeytrackAnchor, (s.perVoice.filter2Env ? v.filter2EnvParams : s.filter2Env).attack);
 }
 
 void FenkVoiceRender::rampFilterValues (FenkVoice& v, VoiceRun& run, const Stretch& g, const FenkRenderSettings& s) noexcept

@@ -17,6 +17,8 @@
 // What the audio callback hands the voice render for one block: the smoothed
 // parameter values (linear ramps the render advances one step per sample), the
 // filter configuration and switches, and the envelope settings. Audio thread.
+class FenkModTargetRanges;
+
 struct FenkRenderSettings
 {
     using Ramp = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>;
@@ -38,9 +40,13 @@ struct FenkRenderSettings
     };
 
     Ramp position, posSpread, morphBlur, pitch;
-    // Semitones the block's pitch modulation may add above `pitch` (global
-    // swing plus the per-voice routes' depth); the mip choice reserves it.
+    // Semitones the block's global pitch modulation may add above `pitch`;
+    // the mip choice reserves it, plus each voice's own headroom where pitch
+    // has per-voice routes (fenkheadroom::voicePitchHeadroom).
     float pitchHeadroom = 0.0f;
+    // The block's length in samples (a voice younger than that takes the
+    // whole per-voice headroom).
+    int blockLength = 512;
     Ramp cutoff, resonance, filtEnv, keytrack;
     Ramp f2Cutoff, f2Resonance, f2FiltEnv, f2Keytrack;
     Ramp filter1Weight, filter2Weight, sectionWeight; // 10 ms enable ramps
@@ -178,6 +184,8 @@ struct FenkRenderSettings
     float envelopeBase[12] {};     // fattack, fdecay, fsustain, frelease, aattack .. arelease, f2_fattack .. f2_frelease
     float envelopeOffset[12] {};
     int envelopeSerial = 0;
+    // How the envelope targets' offsets apply (ranges and response curves); null: they add.
+    const FenkModTargetRanges* envelopeRanges = nullptr;
 
     // The block's offset of "voice_level" (the voices apply it).
     float voiceLevelOffset = 0.0f;
@@ -209,8 +217,11 @@ public:
     // choice (glide range, pitch and its modulation headroom clamped to
     // +-144 semitones, the bend), and the carrier / SELF modulator mip pairs
     // for it. Shared by the per-block choice and the note-on.
-    static double highestVoiceFrequency (const FenkVoice& v, const FenkRenderSettings& settings) noexcept;
-    static void chooseVoiceMipLevels (FenkVoice& v, const FenkRenderSettings& settings, double sampleRate) noexcept;
+    // first: the call at note-on or a glide retarget (the voice's whole
+    // per-voice pitch depth is reserved).
+    static double highestVoiceFrequency (FenkVoice& v, const FenkRenderSettings& settings, bool first = false) noexcept;
+    static void chooseVoiceMipLevels (FenkVoice& v, const FenkRenderSettings& settings, double sampleRate,
+                                      bool first = false) noexcept;
 
     // Adds count samples from start into left and right (right null: one
     // channel receiving (L + R) / 2).

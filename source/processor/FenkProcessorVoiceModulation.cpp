@@ -150,6 +150,7 @@ void FenkAudioProcessor::updateVoiceModulation() noexcept
     }
 
     renderSettings.voiceMod = r.numSlots > 0 ? &r : nullptr;
+    renderSettings.blockLength = std::max (blockLength, 1);
     auto& f = renderSettings.perVoice;
     f.any = r.any;
     f.position = r.target[vm::position];
@@ -158,6 +159,11 @@ void FenkAudioProcessor::updateVoiceModulation() noexcept
     f.panB = r.target[vm::panB];
     f.voiceLevel = r.target[vm::voiceLevel];
     f.unisonDetune = r.target[vm::unisonDetune];
+    // The voices' own envelope settings (the amp copy is dropped again while
+    // the amp envelope is bypassed); FILTER 2's only while it is active.
+    f.filterEnv = r.anyRouted (vm::filterAttack, vm::filterRelease);
+    f.ampEnv = r.anyRouted (vm::ampAttack, vm::ampRelease);
+    f.filter2Env = r.anyRouted (vm::filter2Attack, vm::filter2Release) && filter2ActiveFlag.load (std::memory_order_relaxed);
     notes.block.widthPerVoice = r.target[vm::unisonWidth];
     notes.block.blendPerVoice = r.target[vm::unisonBlend];
 }

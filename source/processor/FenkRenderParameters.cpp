@@ -1,5 +1,7 @@
 #include "processor/FenkRenderParameters.h"
 
+#include <cstring>
+
 #include "state/FenkSectionFlags.h"
 
 #include <cmath>
@@ -425,7 +427,7 @@ void FenkRenderParameters::applyBodyUnisonPitch (FenkRenderSettings& s, const Bl
     const float bend = std::isfinite (b.pitchOffset) ? b.pitchOffset : 0.0f;
     send (s.pitch, clampRange (-144.0f, 144.0f, m.add (bt::pitch, value (curves, pitch, 0.0f)) + bend), b.snap);
     const float globalSwing = m.isSampleTarget (bt::pitch) ? m.pitchSampleSwing : m.pitchGlobalDepth;
-    s.pitchHeadroom = globalSwing + (m.perVoicePitch ? m.pitchVoiceDepth : 0.0f);
+    s.pitchHeadroom = globalSwing; // the voices add their own (fenkheadroom::voicePitchHeadroom)
 }
 
 void FenkRenderParameters::applyEnvelopes (FenkRenderSettings& s, const Block& b) const noexcept
@@ -459,6 +461,13 @@ void FenkRenderParameters::applyEnvelopes (FenkRenderSettings& s, const Block& b
         }
     };
 
+    // The voices rebuild their own copies only when the serial moves: keep
+    // what this block's settings are made from to compare.
+    const AhdsrParams before[3] = { s.filterEnv, s.ampEnv, s.filter2Env };
+    float beforeBase[12], beforeOffset[12];
+    std::copy (s.envelopeBase, s.envelopeBase + 12, beforeBase);
+    std::copy (s.envelopeOffset, s.envelopeOffset + 12, beforeOffset);
+
     const auto& f1 = filters[0];
     envelope (s.filterEnv, bt::filterAttack, s.envelopeBase, s.envelopeOffset, f1.attack, f1.decay, f1.sustain,
               f1.release, timeFactor (f1.timeX), b.shapes != nullptr ? &b.shapes->filterEnv : nullptr);
@@ -470,8 +479,6 @@ void FenkRenderParameters::applyEnvelopes (FenkRenderSettings& s, const Block& b
         envelope (s.filter2Env, bt::f2Attack, s.envelopeBase + 8, s.envelopeOffset + 8, f2.attack, f2.decay, f2.sustain,
                   f2.release, timeFactor (f2.timeX), b.shapes != nullptr ? &b.shapes->filter2Env : nullptr);
     }
-    if (m.perVoiceFilterEnv || m.perVoiceAmpEnv || m.perVoiceFilter2Env)
-        ++s.envelopeSerial;
 
     // A bypassed amp envelope is a fixed gate: 2 ms in, full sustain, 3 ms out.
     if (b.ampEnvBypassed)
@@ -481,5 +488,15 @@ void FenkRenderParameters::applyEnvelopes (FenkRenderSettings& s, const Block& b
         s.ampEnv.sustain = 1.0f;
         s.ampEnv.release = 0.003f;
         s.ampEnv.timeScale = 1.0f;
+        s.perVoice.ampEnv = false; // the gate is not modulated
     }
+    s.envelopeRanges = m.ranges;
+    auto same = [] (const AhdsrParams& x, const AhdsrParams& y) noexcept
+    {
+        return std::memcmp (&x, &y, sizeof (AhdsrParams)) == 0;
+    };
+    if (! same (before[0], s.filterEnv) || ! same (before[1], s.ampEnv) || ! same (before[2], s.filter2Env)
+        || ! std::equal (beforeBase, beforeBase + 12, s.envelopeBase)
+        || ! std::equal (beforeOffset, beforeOffset + 12, s.envelopeOffset))
+        ++s.envelopeSerial;
 }

@@ -385,3 +385,36 @@ TEST (FmModulator, SineMatchesTheLibrarySine)
     EXPECT_LT (worst, 2.0e-7);
     EXPECT_EQ (fenkfm::sine (std::numeric_limits<double>::quiet_NaN()), 0.0f);
 }
+
+// A voice's own FM sums (amount, fine, feedback, phase) act as the same
+// values set for every voice would.
+TEST (FmModulator, VoiceSumsMoveTheVoicesOwnModulator)
+{
+    for (int mode : { (int) fenkfm::pm, (int) fenkfm::ring })
+    {
+        SCOPED_TRACE (mode);
+        LayerRig shared, own;
+        shared.useFm (mode, 0.6f, 2.0);
+        shared.settings.fmFeedback.setCurrentAndTargetValue (0.2f);
+        shared.settings.fmPhase.setCurrentAndTargetValue (0.1f);
+        shared.settings.fmFine.setCurrentAndTargetValue (30.0f);
+        shared.settings.fmFineRatio = (float) std::exp2 (30.0 / 1200.0);
+        own.useFm (mode, 0.4f, 2.0);
+        const float amount[1] = { 0.2f }, fine[1] = { 30.0f }, feedback[1] = { 0.2f }, phase[1] = { 0.1f };
+        own.run.fmSum[0] = amount;
+        own.run.fmSum[1] = fine;
+        own.run.fmSum[2] = feedback;
+        own.run.fmSum[3] = phase;
+        const auto a = shared.render (220.0, 512), b = own.render (220.0, 512);
+        for (size_t i = 0; i < a.size(); ++i)
+            ASSERT_NEAR (a[i], b[i], 2.0e-4f) << i;
+        // Without the sums the voice is another sound.
+        LayerRig plain;
+        plain.useFm (mode, 0.4f, 2.0);
+        const auto c = plain.render (220.0, 512);
+        double diff = 0.0;
+        for (size_t i = 0; i < a.size(); ++i)
+            diff += std::abs (a[i] - c[i]);
+        EXPECT_GT (diff, 1.0);
+    }
+}

@@ -146,6 +146,44 @@ TEST (VoiceModulation, ControlRateRampsSixteenSamples)
     EXPECT_EQ (sums[vm::cutoff][0], 0.3f);
 }
 
+// At control rate the FM and RESO sums ramp like the others, while the
+// envelope settings hold the value of their tick.
+TEST (VoiceModulation, EnvelopeSettingsHoldTheirTickValueWhileFmAndResoRamp)
+{
+    vm::Routes r;
+    r.numSlots = 1;
+    r.slots[0].slot = 0;
+    r.slots[0].source = vm::stored;
+    r.slots[0].routed = true;
+    r.any = true;
+    const int ramped[] = { vm::fmAmount, vm::fmFine, vm::fmFeedback, vm::fmPhase, vm::reso1Inharm, vm::reso2Mix };
+    const int held[] = { vm::filterAttack, vm::ampSustain, vm::filter2Release };
+    for (int t : ramped)
+        r.slots[0].weight[t] = 1.0f, r.target[t] = true;
+    for (int t : held)
+        r.slots[0].weight[t] = 1.0f, r.target[t] = true;
+
+    FenkVoice v;
+    float sums[vm::numTargets][64];
+    vm::runVoice (v, r, rate, 0, true, 16, sums);
+    v.slotOutputs[0] = 0.8f;
+    vm::runVoice (v, r, rate, 16, true, 16, sums);
+    for (int t : ramped)
+    {
+        EXPECT_NEAR (sums[t][0], 0.05f, 1.0e-6f) << t;
+        EXPECT_NEAR (sums[t][15], 0.8f, 1.0e-6f) << t;
+    }
+    for (int t : held)
+        for (int i = 0; i < 16; ++i)
+            ASSERT_EQ (sums[t][i], 0.8f) << t << " " << i;
+    // The target table: every new group maps to its modulation target.
+    EXPECT_EQ (vm::targetIds[vm::ampAttack], 11);
+    EXPECT_EQ (vm::targetIds[vm::filter2Release], 491);
+    EXPECT_EQ (vm::targetIds[vm::fmPhase], 496);
+    EXPECT_EQ (vm::targetIds[vm::reso1Inharm], 549);
+    EXPECT_EQ (vm::targetIds[vm::reso2Mix], 560);
+}
+
 // Control rate and per-sample evaluation of a moving envelope agree within
 // what the envelope moves in one tick (the ramp trails the value by at most
 // one tick).

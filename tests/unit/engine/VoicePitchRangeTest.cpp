@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include "engine/FenkEngineNoteHooks.h"
 #include "engine/FenkVoiceRender.h"
+#include "engine/FenkVoiceHeadroom.h"
 #include "RenderTestFixture.h"
 
 #include <cmath>
@@ -134,4 +135,79 @@ TEST (VoicePitchRange, ExtremesKeepTheMipPairsInRange)
             }
             expectSamePair (v.carrierMip, top, "the carrier takes the coarsest level");
         }
+}
+
+// The per-voice headroom: a settled pitch envelope reserves what it holds
+// plus half a semitone, young voices and the note-on call the whole depth.
+TEST (VoicePitchRange, PerVoicePitchHeadroomMeasuresSettledEnvelopes)
+{
+    namespace vm = fenkvoicemod;
+    fenktest::RenderFixture f;
+    vm::Routes routes;
+    routes.numSlots = 1;
+    auto& slot = routes.slots[0];
+    slot.slot = 3;
+    slot.source = vm::envelope;
+    slot.weight[vm::pitch] = 12.0f;
+    slot.routed = true;
+    routes.target[vm::pitch] = routes.any = true;
+    f.settings.blockLength = 512;
+
+    auto& v = f.startVoice (440.0);
+    EXPECT_EQ (fenkheadroom::voicePitchHeadroom (v, f.settings, false), 0.0f) << "no per-voice routes";
+    f.settings.voiceMod = &routes;
+    v.modOutputs[3] = 0.25f;
+    v.age = 100;
+    EXPECT_EQ (fenkheadroom::voicePitchHeadroom (v, f.settings, false), 12.0f) << "younger than a block";
+    v.age = 5000;
+    EXPECT_EQ (fenkheadroom::voicePitchHeadroom (v, f.settings, true), 12.0f) << "the note-on call";
+    EXPECT_EQ (fenkheadroom::voicePitchHeadroom (v, f.settings, false), 12.0f) << "no estimate yet";
+    EXPECT_NEAR (fenkheadroom::voicePitchHeadroom (v, f.settings, false), 3.5f, 1e-6f) << "settled at 0.25";
+    v.modOutputs[3] = 0.3f; // rising by 0.6 semitones over the block
+    EXPECT_NEAR (fenkheadroom::voicePitchHeadroom (v, f.settings, false), 2.0f * 0.6f + 3.6f + 0.5f, 1e-5f);
+    v.modOutputs[3] = 0.9f; // never above the whole depth
+    EXPECT_EQ (fenkheadroom::voicePitchHeadroom (v, f.settings, false), 12.0f);
+
+    // A looping envelope cannot be measured: its whole depth.
+    slot.env.mode = AhdsrParams::loopMode;
+    EXPECT_EQ (fenkheadroom::voicePitchHeadroom (v, f.settings, false), 12.0f);
+
+    // The mip choice reserves it: the settled voice reads finer levels.
+    slot.env.mode = AhdsrParams::sustainMode;
+    v.modOutputs[3] = 0.25f;
+    fenkheadroom::voicePitchHeadroom (v, f.settings, false);
+    EXPECT_NEAR (FenkVoiceRender::highestVoiceFrequency (v, f.settings), 440.0 * std::exp2 (3.5 / 12.0), 1e-6);
+}
+
+TEST (VoicePitchRange, PerVoiceFmIndexAndCleanBounds)
+{
+    namespace vm = fenkvoicemod;
+    fenktest::RenderFixture f;
+    f.settings.blockLength = 512;
+    f.settings.fmActive = f.settings.fmPerVoice = true;
+    f.settings.fmAmountValue = 0.5f;
+    f.settings.fmDepth = 2.5f; // fm_amount 0.5
+    f.settings.fmDepthCeiling = 10.0f * 0.8f * 0.8f;
+    f.settings.fmClean = 0.4f;
+    f.settings.fmCleanCeiling = 0.9f;
+    auto& v = f.startVoice (440.0);
+    EXPECT_DOUBLE_EQ (fenkheadroom::voiceFmIndex (v, f.settings), 2.5) << "no per-voice routes: the block's bound";
+    EXPECT_DOUBLE_EQ (fenkheadroom::voiceFmClean (v, f.settings), (double) 0.4f);
+
+    vm::Routes routes;
+    routes.numSlots = 1;
+    routes.target[vm::fmAmount] = routes.target[vm::fmClean] = routes.any = true;
+    f.settings.voiceMod = &routes;
+    v.age = 10;
+    EXPECT_NEAR (fenkheadroom::voiceFmIndex (v, f.settings), 6.4, 1e-5) << "young: the ceiling";
+    EXPECT_NEAR (fenkheadroom::voiceFmClean (v, f.settings), 0.9, 1e-6);
+    v.age = 5000;
+    v.modRamp.current[vm::fmAmount] = 0.2f;
+    v.modRamp.current[vm::fmClean] = -0.3f;
+    EXPECT_NEAR (fenkheadroom::voiceFmIndex (v, f.settings), 4.9, 1e-5) << "10 x 0.7^2";
+    EXPECT_NEAR (fenkheadroom::voiceFmClean (v, f.settings), 0.1, 1e-6);
+    v.modRamp.current[vm::fmAmount] = -0.3f;
+    EXPECT_NEAR (fenkheadroom::voiceFmIndex (v, f.settings), 2.5, 1e-6) << "never below the block's";
+    v.modRamp.current[vm::fmAmount] = std::numeric_limits<float>::quiet_NaN();
+    EXPECT_NEAR (fenkheadroom::voiceFmIndex (v, f.settings), 2.5, 1e-6) << "a non-finite sum counts as 0";
 }
