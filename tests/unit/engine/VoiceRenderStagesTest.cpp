@@ -306,20 +306,38 @@ TEST (PositionDisplay, RenderPublishesTheShownPosition)
 }
 
 // Where envelope targets have per-voice routes the voice runs its own copy of
-// the envelope settings; otherwise the block's.
+// the envelope settings, built from the block's and its own sums; otherwise
+// the block's.
 TEST (VoiceEnvelopes, PerVoiceRoutesRunTheVoicesOwnSettings)
 {
+    namespace vm = fenkvoicemod;
     for (const bool perVoice : { false, true })
     {
         SCOPED_TRACE (perVoice);
         RenderFixture f;
         f.settings.ampEnv.attack = 0.5f;
+        f.settings.ampEnv.sustain = 1.0f;
+        f.settings.envelopeBase[4] = 0.5f; // aattack (no ranges: sums add in seconds)
+        f.settings.envelopeBase[6] = 1.0f;
         f.settings.perVoice.ampEnv = perVoice;
+        // A stored per-voice value of 1 routed to "aattack": 0.5 - 0.6 s,
+        // clamped to 0.001 s.
+        vm::Routes routes;
+        routes.numSlots = 1;
+        routes.slots[0].slot = 0;
+        routes.slots[0].source = vm::stored;
+        routes.slots[0].weight[vm::ampAttack] = -0.6f;
+        routes.slots[0].routed = true;
+        routes.target[vm::ampAttack] = routes.any = true;
+        f.settings.voiceMod = &routes;
         auto& v = f.startVoice (200.0);
-        v.ampEnvParams = f.settings.ampEnv;
-        v.ampEnvParams.attack = 0.001f;
-        v.ampEnvParams.sustain = 1.0f;
+        v.slotOutputs[0] = 1.0f;
         const auto o = render (f);
+        if (perVoice)
+        {
+            EXPECT_EQ (v.ampEnvParams.attack, 0.001f);
+            EXPECT_EQ (v.ampEnvParams.sustain, 1.0f);
+        }
         const std::vector<float> early (o.l.begin() + 480, o.l.begin() + 960); // 10..20 ms
         if (perVoice)
             EXPECT_GT (peakOf (early), 0.3f);

@@ -415,8 +415,14 @@ TEST (BlockSettings, EnvelopeShapesAndSerial)
     const int serial = f.s.envelopeSerial;
     f.apply();
     EXPECT_EQ (f.s.envelopeSerial, serial);
+    // The serial moves only when the settings the voices copy change.
     auto b = f.block();
     b.mod.perVoiceAmpEnv = true;
+    f.apply (b);
+    EXPECT_EQ (f.s.envelopeSerial, serial);
+    setPlain (*f.p, "aattack", 0.2f);
+    f.apply (b);
+    EXPECT_EQ (f.s.envelopeSerial, serial + 1);
     f.apply (b);
     EXPECT_EQ (f.s.envelopeSerial, serial + 1);
 }
