@@ -154,14 +154,7 @@ void runVoice (FenkVoice& v, const Routes& routes, double sampleRate, int64_t fi
         const bool tick = ! controlRate || v.modSnapshotStale || index % tickLength == 0;
         if (tick)
         {
-            // Only the entries the slots add to are cleared (the whole array
-            // cost a memset per tick).
-            float sums[numTargets];
-            for (int k = 0; k < routed.n; ++k)
-                sums[routed.t[k]] = 0.0f;
-            for (int k = 0; k < routes.numSlots; ++k)
-                for (int r = 0; r < slotLists[k].n; ++r)
-                    sums[slotLists[k].t[r]] = 0.0f;
+            float sums[numTargets] {};
             for (int k = 0; k < routes.numSlots; ++k)
             {
                 const auto& s = routes.slots[k];
