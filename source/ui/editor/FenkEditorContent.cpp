@@ -382,6 +382,19 @@ bool FenkEditorContent::isSkinActive() const
 float FenkEditorContent::panelAlpha() const { return isSkinActive() && ! highContrast ? 0.8f : 1.0f; }
 float FenkEditorContent::overlayAlpha() const { return isSkinActive() && ! highContrast ? 0.9f : 1.0f; }
 
+juce::Colour FenkEditorContent::withPanelAlpha (juce::Colour colour) const
+{
+    const int alpha = juce::roundToInt ((float) colour.getAlpha() * panelAlpha());
+    return colour.withAlpha ((juce::uint8) juce::jlimit (0, 255, alpha));
+}
+
+juce::Component* FenkEditorContent::dialogParent()
+{
+    if (auto* parent = getParentComponent(); parent != nullptr && isShowing())
+        return parent;
+    return this;
+}
+
 void FenkEditorContent::setSkin (int newSkin)
 {
     skinIndex = juce::jlimit (0, 1, newSkin);

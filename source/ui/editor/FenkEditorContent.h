@@ -267,6 +267,12 @@ public:
     void setSkin (int skinIndex);
     int skinIndex = 0;
     fenkcarapace::FieldLink carapaceField;
+    // The colour with its alpha scaled by panelAlpha (rounded, at most 255):
+    // panel fills that thin out under the skin.
+    juce::Colour withPanelAlpha (juce::Colour colour) const;
+    // What alerts and prompts are shown over: the editor while the content is
+    // on screen, else the content itself.
+    juce::Component* dialogParent();
 
     //==========================================================================
     // MOD marks: one thin bar per MOD slot that modulates a control of a

@@ -165,5 +165,11 @@ TEST (EditorSkinHost, CarapaceThinsPanelsUnlessHighContrast)
     EXPECT_EQ (c.panelAlpha(), 1.0f);
     c.setSkin (7);
     EXPECT_TRUE (c.isSkinActive());
+    EXPECT_EQ (c.withPanelAlpha (juce::Colour (0xFF102030u)).getARGB(), 0xCC102030u);   // 255 x 0.8 = 204
+    EXPECT_EQ (c.withPanelAlpha (juce::Colour (0x80102030u)).getAlpha(), 102);          // 128 x 0.8 = 102.4
     c.setSkin (0);
+    EXPECT_EQ (c.withPanelAlpha (juce::Colour (0x80102030u)).getAlpha(), 128);
+
+    // Not on screen: prompts go over the content itself.
+    EXPECT_EQ (c.dialogParent(), &c);
 }
