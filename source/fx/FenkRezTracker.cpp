@@ -41,7 +41,8 @@ void RezTracker::prepare (double sampleRate)
     levelWindow = std::max (256, (int) std::lround (0.021 * sr));
     minMonoWindow = std::max (96, (int) std::lround (0.006 * sr));
     onsetGapHops = std::max (2, (int) std::ceil (0.01 * sr / hop));
-    const int maxPolyWindow = std::min (24000, (int) std::lround (0.12 * sr));
+    minPolyWindow = std::max (256, (int) std::lround (0.01 * sr));
+    maxPolyWindow = std::min (24000, (int) std::lround (0.12 * sr));
     const int need = std::max (2 * maxLag, maxPolyWindow) + 2 * hop + 64;
     ringSize = 64;
     while (ringSize < need)
@@ -55,6 +56,18 @@ void RezTracker::prepare (double sampleRate)
     int largest = 64;
     while (largest < 2 * maxLag)
         largest <<= 1;
+    // The multi-pitch transform: 4096 points, doubled up to 32768 for the
+    // longest window (a complex transform: JUCE's fallback engine would give
+    // a real-only one of order 15 a heap scratch per call).
+    int polyPoints = polyMinPoints;
+    while (polyPoints < 2 * std::max (maxPolyWindow, 1024) && polyPoints < polyMaxPoints)
+        polyPoints <<= 1;
+    largest = std::max (largest, polyPoints);
+    magnitude.assign ((size_t) std::max (16400, polyPoints / 2 + 2), 0.0f);
+    compressed.assign (magnitude.size(), 0.0f);
+    whitened.assign (magnitude.size(), 0.0f);
+    salience.assign ((size_t) maxPolyCandidates + 2, 0.0f);
+    window.resize ((size_t) std::max<size_t> (window.size(), (size_t) polyPoints + 2), 0.0);
     fftIn.assign ((size_t) largest, {});
     fftOut.assign ((size_t) largest, {});
     for (int order = minOrder; order <= maxOrder; ++order)
@@ -85,6 +98,17 @@ void RezTracker::reset() noexcept
     outVoiced = false;
     analysisCounter = onsetCounter = 0;
     outputs.fill ({});
+    voiceSlots.fill ({});
+    candidates.fill ({});
+    polyOnset = false;
+}
+
+void RezTracker::clearVoices() noexcept
+{
+    voiceSlots.fill ({});
+    candidates.fill ({});
+    pending = 0;
+    outputs.fill ({});
 }
 
 void RezTracker::setRange (int index) noexcept
@@ -98,6 +122,8 @@ void RezTracker::setRange (int index) noexcept
     monoWindow = 2 * rangeMaxLag;
     const int l = (int) std::ceil (sr / (hop * (double) rangeHz));
     onsetCompareHops = l >= 3 ? std::min (l + 1, 15) : 4;
+    const double f = rangeHz <= 30.0f ? 0.12 : 0.1;
+    polyWindow = std::clamp ((int) std::lround (f * sr), 1024, std::max (1024, maxPolyWindow));
 }
 
 void RezTracker::setVoices (int count) noexcept
@@ -106,8 +132,7 @@ void RezTracker::setVoices (int count) noexcept
     if (count == voices)
         return;
     voices = count;
-    pending = 0;
-    outputs.fill ({});
+    clearVoices();
 }
 
 float RezTracker::sampleAt (int64_t age) const noexcept
@@ -192,6 +217,8 @@ void RezTracker::markOnset() noexcept
     onsetHoldCounter = 0;
     onsetHold = true;
     armed = false;
+    polyOnset = true;
+    candidates.fill ({});
 }
 
 void RezTracker::analyseHop() noexcept
@@ -221,14 +248,15 @@ void RezTracker::analyseHop() noexcept
         onsetPosition = std::max<int64_t> (0, position - 2);
         markOnset();
     }
-    else
+    else if (voices == 1)
     {
         periodChangeCheck();
     }
 
-    // Several voices are tracked through the single-pitch detector too: the
-    // strongest pitch fills the first voice output.
-    monoDetect();
+    if (voices == 1)
+        monoDetect();
+    else if ((hopCounter & 1) == 0)
+        polyAnalyse();
 }
 
 void RezTracker::periodChangeCheck() noexcept
@@ -359,21 +387,21 @@ void RezTracker::monoDetect() noexcept
 
     int chosen = -1;
     float lowest = 2.0f;
-    std::array<int, 48> candidates {};
+    std::array<int, 48> minima {};
     int found = 0;
     for (int tau = std::max (2, minLag); tau <= T - 1 && found < 48; ++tau)
     {
         const float v = diff[(size_t) tau];
         if (v < 0.5f && v < diff[(size_t) tau - 1] && v <= diff[(size_t) tau + 1])
         {
-            candidates[(size_t) found++] = tau;
+            minima[(size_t) found++] = tau;
             lowest = std::min (lowest, v);
         }
     }
     for (int i = 0; i < found; ++i)
-        if (diff[(size_t) candidates[(size_t) i]] <= lowest + 0.08f)
+        if (diff[(size_t) minima[(size_t) i]] <= lowest + 0.08f)
         {
-            chosen = candidates[(size_t) i];
+            chosen = minima[(size_t) i];
             break;
         }
     if (chosen < 0)

@@ -17,10 +17,13 @@ float rezRangeHz (int rangeIndex) noexcept;
 
 //==============================================================================
 // Pitch follower of a mono side-chain signal, in hops of about 2.5 ms: onset
-// detection on the hop peaks and a YIN single-pitch detector (difference
-// function through one complex FFT) with a stability rule for the accepted
-// pitch. Every buffer is sized in prepare; push never allocates, locks or
-// waits. Audio thread only (prepare on the audio set-up path).
+// detection on the hop peaks, then with one voice a YIN single-pitch detector
+// (difference function through one complex FFT) with a stability rule for the
+// accepted pitch, or with two to four voices, every second hop, an iterative
+// harmonic-sum multi-pitch estimate whose pitches are tracked in four voice
+// slots (candidates confirmed over frames, voices aged out by misses). Every
+// buffer is sized in prepare; push never allocates, locks or waits. Audio
+// thread only (prepare on the audio set-up path).
 class RezTracker
 {
 public:
@@ -29,6 +32,28 @@ public:
         bool on = false;
         float frequency = 0.0f, confidence = 0.0f;
     };
+
+    // A tracked voice slot and a candidate pitch waiting to become one.
+    struct Voice
+    {
+        bool on = false;
+        float frequency = 0.0f, confidence = 0.0f;
+        int32_t misses = 0;
+    };
+    struct Candidate
+    {
+        float frequency = 0.0f, confidence = 0.0f;
+        int32_t hits = 0;
+        bool seen = false;
+    };
+    // One pitch of the multi-pitch estimate.
+    struct Estimate
+    {
+        float frequency = 0.0f, confidence = 0.0f;
+    };
+
+    // The multi-pitch transform's sizes and the candidate grid's limit.
+    static constexpr int polyMinPoints = 4096, polyMaxPoints = 32768, maxPolyCandidates = 1100;
 
     RezTracker();
     ~RezTracker();
@@ -55,7 +80,14 @@ public:
     const Output& output (int voice) const noexcept { return outputs[(size_t) (voice & 3)]; }
     int voiceCount() const noexcept { return voices; }
     int hopSize() const noexcept { return hop; }
+    int polyWindowSize() const noexcept { return polyWindow; }
+    int64_t samplesSinceOnset() const noexcept { return totalSamples - onsetPosition; }
     bool isPrepared() const noexcept { return prepared; }
+
+    // The multi-pitch estimate of the newest b samples (at most maxCount
+    // pitches, strongest first); returns how many were found. Public for
+    // tests; audio thread.
+    int estimatePitches (int b, int maxCount, Estimate* out) noexcept;
 
     // The stable-pitch reading (the LISTEN input tracker): process pushes in
     // chunks of at most one hop and checks after each whether the reading is
@@ -77,6 +109,10 @@ private:
     void monoDetect() noexcept;
     void commitVoiced (float f, float q, float levelValue, bool lock) noexcept;
     void commitUnvoiced (float levelValue) noexcept;
+    void polyAnalyse() noexcept;
+    void assignVoices (const Estimate* estimates, int count, int b, bool fresh) noexcept;
+    void clearVoices() noexcept;
+    float bandPeak (float hz) const noexcept;
     float sampleAt (int64_t age) const noexcept; // age 0 = newest sample
 
     bool prepared = false;
@@ -84,6 +120,7 @@ private:
     int minLag = 22, maxLag = 1470, hop = 110, levelWindow = 926, minMonoWindow = 264;
     int onsetGapHops = 4, ringSize = 8192, ringMask = 8191;
     int rangeIndex = -1, voices = 1, rangeMaxLag = 1470, monoWindow = 2940, onsetCompareHops = 14;
+    int minPolyWindow = 441, maxPolyWindow = 5292, polyWindow = 5292;
     float rangeHz = 30.0f;
 
     std::vector<float> ring;
@@ -91,7 +128,7 @@ private:
     int64_t hopCounter = 0, totalSamples = 0, onsetPosition = 0, armedPosition = 0;
     std::array<float, 16> peakRing {};
     int peakIndex = 0, hopsSinceOnset = 1000, onsetHoldCounter = 0;
-    bool onsetHold = false, armed = false;
+    bool onsetHold = false, armed = false, polyOnset = false;
     float accepted = 0.0f, candidate = 0.0f;
     int pending = 0, unvoicedCount = 0;
 
@@ -99,6 +136,8 @@ private:
     bool outVoiced = false;
     int32_t analysisCounter = 0, onsetCounter = 0;
     std::array<Output, 4> outputs {};
+    std::array<Voice, 4> voiceSlots {};
+    std::array<Candidate, 4> candidates {};
 
     int holdLimit = 1440, unstable = 1 << 30;
     float stable = 0.0f, heldConfidence = 0.0f, stableLevelLinear = 0.0f;
@@ -108,6 +147,12 @@ private:
     std::vector<float> diff;
     std::vector<juce::dsp::Complex<float>> fftIn, fftOut;
     std::array<std::unique_ptr<juce::dsp::FFT>, 16> ffts; // by order, 6..15
+    // The multi-pitch spectrum: magnitude, compressed magnitude, whitened
+    // (cancelled voice by voice); the candidate grid's salience. binWidth and
+    // topBin belong to the spectrum in hand.
+    std::vector<float> magnitude, compressed, whitened, salience;
+    float binWidth = 1.0f;
+    int topBin = 0;
 };
 
 //==============================================================================
