@@ -1,11 +1,17 @@
 // REZN8R benchmark: the resonator at its heaviest (8 held notes x 64 partials
 // x 4 unison copies, drift and re-pitch on) and at its defaults (one note, 16
-// partials), for each frame size.
+// partials), for each frame size; or, with "tracker", the side-chain tracker
+// alone with SC VOICES MONO and 4 on a chord that changes every half second.
 //   fenk_bench_rezn8r [seconds]
-// Prints the realtime factor at 48 kHz in 512-sample stereo blocks (best of
-// three runs).
+//   fenk_bench_rezn8r tracker [seconds]
+// Prints the realtime factor at 48 kHz in 512-sample blocks (best of three
+// runs).
 #include "FenkBenchTiming.h"
+#include "fx/FenkRezTracker.h"
 #include "fx/FenkRezn8r.h"
+
+#include <juce_core/juce_core.h>
+#include <cstring>
 
 #include <cmath>
 #include <cstdio>
@@ -14,8 +20,54 @@
 #include <random>
 #include <vector>
 
+namespace
+{
+int benchTracker (double seconds)
+{
+    constexpr double rate = 48000.0;
+    constexpr int block = 512;
+    const long blocks = (long) std::ceil (seconds * rate / block);
+
+    // Three decaying tones a major triad apart, a new root every 0.5 s, and
+    // a little noise.
+    std::mt19937 rng (1);
+    std::uniform_real_distribution<float> noise (-0.003f, 0.003f);
+    std::vector<float> input ((size_t) (blocks * block));
+    const double roots[4] = { 220.0, 196.0, 261.63, 174.61 };
+    for (size_t i = 0; i < input.size(); ++i)
+    {
+        const double t = (double) i / rate;
+        const auto note = (size_t) (t / 0.5);
+        const double since = t - 0.5 * (double) note, f = roots[note % 4];
+        double x = 0.0;
+        for (const double ratio : { 1.0, 1.2599, 1.4983 })
+            x += std::sin (2.0 * juce::MathConstants<double>::pi * f * ratio * since);
+        input[i] = (float) (0.2 * x * std::exp (-2.0 * since)) + noise (rng);
+    }
+
+    std::printf ("processor %s; FFT: juce::dsp::FFT (complex transforms)\n", juce::SystemStats::getCpuModel().toRawUTF8());
+    for (const int voices : { 1, 4 })
+    {
+        fenkfx::RezTracker tracker;
+        tracker.prepare (rate);
+        tracker.setVoices (voices);
+        const double ms = bestMs (3, [&]
+        {
+            tracker.reset();
+            for (long b = 0; b < blocks; ++b)
+                tracker.push (input.data() + b * block, block);
+        });
+        std::printf ("tracker, SC VOICES %s: %.1f ms for %.1f s, realtime factor %.1fx (%d analyses)\n",
+                     voices == 1 ? "MONO" : "4", ms, seconds, 1000.0 * seconds / ms, (int) tracker.analysisCount());
+    }
+    return 0;
+}
+} // namespace
+
 int main (int argc, char** argv)
 {
+    if (argc > 1 && std::strcmp (argv[1], "tracker") == 0)
+        return benchTracker (argc > 2 ? std::max (0.5, std::atof (argv[2])) : 20.0);
     const double seconds = argc > 1 ? std::max (0.5, std::atof (argv[1])) : 10.0;
     constexpr double rate = 48000.0;
     constexpr int block = 512;

@@ -156,6 +156,26 @@ private:
 };
 
 //==============================================================================
+// What the REZN8R display shows of the side-chain tracking (the processor's
+// getRezDisplayState): state 0 no pitch and no signal, 1 signal without a
+// pitch, 2 tracking, 3 confident; the glided pitch of the first voice that
+// has one, the tracker's raw estimate, its confidence and level; per voice
+// the glided and raw pitch and the confidence.
+struct RezDisplayState
+{
+    struct Voice
+    {
+        float hz = 0.0f, rawHz = 0.0f, confidence = 0.0f;
+    };
+
+    int32_t state = 0;
+    float pitchHz = 0.0f, rawHz = 0.0f, confidence = 0.0f, levelDb = -120.0f;
+    uint8_t confident = 0, signal = 0;
+    std::array<Voice, 4> voices {};
+    int32_t voiceCount = 1, onsetCount = 0;
+};
+
+//==============================================================================
 // Chord recognition over fractional MIDI pitches, with the shapes of
 // FenkRezChords.h.
 struct RezChord

@@ -196,6 +196,10 @@ void FenkAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
     // (their note-offs may never come) no longer keep the gates open.
     midiIntake.trackHeldKeys (midi, n, transport.state().wasPlaying, transport.state().playing);
 
+    // The side chain's pitch for LISTEN and PLAY's input source.
+    analyseSideChainInput (n);
+    updatePlayInputNote (n);
+
     // PLAY rewrites the block's MIDI into the notes the voices play.
     runPlayEngine (midi, n, sr);
     const bool playActive = playEngine.wasActiveThisBlock();
@@ -204,6 +208,7 @@ void FenkAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
     // Block-rate MOD slot evaluation (at the block's tempo).
     runModBlock (n, sr, transport.state().bpm);
     runBlockModulation (snap);
+    applyListenMatch (n);
     updateVoiceModulation();
     updateTableRequests (n);
 
@@ -222,7 +227,6 @@ void FenkAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
 
     updateEffectSettings (n);
     updateRezPartials (n);
-    updateListenInput (n);
     post.beginBlock ([this] (const std::atomic<float>* raw) { return curveBank.curvedValue (raw); });
     modulatePostParams (post.params, blockModulation, &post.chain.getEq().currentModel(), post.eqFreqMod,
                         post.eqGainMod, post.eqQMod);

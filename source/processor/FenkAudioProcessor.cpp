@@ -41,6 +41,7 @@ FenkAudioProcessor::FenkAudioProcessor()
     cacheParameterPointers();
     curveBank.bindParameters (parameters);
     initModTargetRanges();
+    initListenMatch();
     stateHooks.setSourceFileRef = [this] (const juce::String& path, const juce::String& hash, const juce::String& kind)
     { setSourceFileRef (path, hash, kind); };
     stateHooks.clearSourceFile = [this] { clearSourceFile(); };

@@ -38,6 +38,7 @@
 #include "processor/FenkModBlock.h"
 #include "processor/FenkListenInput.h"
 #include "processor/FenkRezPartials.h"
+#include "processor/FenkRezTimbre.h"
 #include "processor/FenkBlockModulator.h"
 #include "processor/FenkSampleModulation.h"
 #include "processor/FenkModTargetRanges.h"
@@ -938,15 +939,19 @@ public:
     double sideChainMono (int offset, int count) noexcept;
     fenkfx::RezTracker rezTracker;
     fenkrez::PartialSource rezSource;
+    fenkrez::TimbreGains rezTimbre;
+    fenkrez::DisplayFeed rezDisplay;
+    // The REZN8R display's side-chain values (message thread; relaxed reads).
+    fenkfx::RezDisplayState getRezDisplayState() const noexcept { return rezDisplay.load(); }
     std::vector<float> rezMono;
     bool rezTrackerRan = false;
     int rezPresenceHold = 0;
 
     // LISTEN input (source/processor/FenkProcessorListen.cpp). Audio thread:
-    // updateListenInput once per block after the effect settings (input
-    // tracker, worker feed, match fade and status); followListenPitch after
-    // the MIDI walk (the note that follows the input's pitch);
-    // releaseListenVoices releases every voice LISTEN started.
+    // updateListenInput once per block from applyListenMatch (match fade and
+    // status); followListenPitch after the MIDI walk (the note that follows
+    // the input's pitch); releaseListenVoices releases every voice LISTEN
+    // started.
     void prepareListenInput (double sampleRate);
     void updateListenInput (int numSamples) noexcept;
     void followListenPitch (int numSamples) noexcept;
@@ -959,6 +964,26 @@ public:
     void writeListenInputTree (juce::ValueTree& tree) const;
     FenkListenRuntime listenRuntime;
     fenkfx::RezTracker listenTracker;
+
+    // Side-chain input of LISTEN and PLAY (source/processor/FenkProcessorListen.cpp),
+    // audio thread, once per block before PLAY runs: analyseSideChainInput
+    // runs the input tracker while LISTEN listens or PLAY takes the side
+    // chain, and feeds the LISTEN worker; updatePlayInputNote hands PLAY the
+    // input's note and writes playInputNote (relaxed).
+    void analyseSideChainInput (int numSamples) noexcept;
+    void updatePlayInputNote (int numSamples) noexcept;
+    FenkPlayInputRuntime playInputRuntime;
+    const std::atomic<float>* playSourceRaw = nullptr;  // "play_source"
+
+    // LISTEN live match and FREEZE INPUT (source/processor/FenkProcessorListenMatch.cpp).
+    // initListenMatch: construction. applyListenMatch: audio thread, after
+    // the block modulation (adds the match to the block's offsets and
+    // liveOffset). freezeListenInput: message thread, one undo step.
+    void initListenMatch();
+    void applyListenMatch (int numSamples) noexcept;
+    void freezeListenInput();
+    FenkListenMatch listenMatch;
+    std::array<const std::atomic<float>*, 2> listenShapeRaw {}, listenShape2Raw {}; // engine A, B
 
     // Block modulation (source/processor/FenkProcessorBlockModulation.cpp):
     // the targets' ranges (built once in the constructor), the block's

@@ -33,7 +33,9 @@ struct FenkListenRuntime
     bool hasPitch = false;
     int sideChainSamples = 0;
     int presentHold = 0;          // samples; half a second while the input's RMS >= 0.001
-    bool trackerRan = false;
+    bool trackerRan = false;      // the input tracker ran last block
+    bool fedLastBlock = false;    // the worker was fed last block (prepare clears it)
+    bool playTakesInput = false;  // PLAY takes its notes from the side chain this block
 
     // Note following.
     int32_t listenNote = -1;
@@ -46,4 +48,43 @@ struct FenkListenRuntime
     bool quantised = false;
     int32_t quantisedNote = -1;
     float displayHz = 0.0f;
+};
+
+// PLAY SOURCE INPUT: the input tracker's pitch as PLAY's source note (audio
+// thread).
+struct FenkPlayInputRuntime
+{
+    std::array<double, 3> history {}; // log2 Hz
+    int historyIndex = 0;
+    bool historyValid = false;
+    double accumulator = 0.0;         // samples toward the next history write
+    int32_t updates = 0;              // history writes since the pitch appeared
+    int32_t silence = 0;              // samples without a pitch
+    int32_t note = -1, velocity = 100;
+};
+
+// The live timbre match: eight smoothed estimates moving toward the LISTEN
+// worker's, the shape proposal and blend per engine (A, B), and the match's
+// targets. The audio thread owns the plain fields and publishes the smoothed
+// values, proposals and blends as relaxed atomics for FREEZE INPUT (message
+// thread), which hands its clearing back through clearRequest.
+struct FenkListenMatch
+{
+    static constexpr int itemCount = 8;
+
+    std::array<float, itemCount> smoothed {};
+    bool smoothedValid = false;       // false until the first result arrives
+    std::array<int32_t, 2> proposal { -1, -1 };
+    std::array<int32_t, 2> shownShape { -1, -1 }; // the shape2 the tables play while a blend lasts
+    std::array<float, 2> blend {};
+
+    std::array<std::atomic<float>, itemCount> publishedSmoothed {};
+    std::array<std::atomic<int32_t>, 2> publishedProposal { -1, -1 };
+    std::array<std::atomic<float>, 2> publishedBlend {};
+    std::atomic<bool> clearRequest { false };
+
+    // MOD target indices (-1 none): per item engine A and B, and "shapeinf",
+    // "shapeinf_b"; filled at construction.
+    std::array<std::array<int32_t, 2>, itemCount> itemTarget {};
+    std::array<int32_t, 2> shapeInfTarget { -1, -1 };
 };

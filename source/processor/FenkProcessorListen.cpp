@@ -1,5 +1,6 @@
-// LISTEN: the side-chain input tracker, the match fade and status, and the
-// note that follows the input's pitch.
+// The side-chain input of LISTEN and PLAY: the input tracker and the LISTEN
+// worker's feed, PLAY's source note from the input's pitch, LISTEN's match
+// fade and status, and the note that follows the input's pitch.
 #include "processor/FenkAudioProcessor.h"
 
 #include <algorithm>
@@ -14,6 +15,27 @@ double median3 (const std::array<double, 3>& h) noexcept
     return std::max (std::min (h[0], h[1]), std::min (std::max (h[0], h[1]), h[2]));
 }
 
+// One write of f into the three-entry pitch history per max (0.008 sr, 1)
+// samples, at most three per block (a larger excess is dropped); returns the
+// number of writes.
+int advanceHistory (std::array<double, 3>& history, int& index, double& accumulator, double f, int n,
+                    double sr) noexcept
+{
+    accumulator += n;
+    const double interval = std::max (0.008 * sr, 1.0);
+    int writes = 0;
+    while (accumulator >= interval && writes < 3)
+    {
+        history[(size_t) index] = f;
+        index = (index + 1) % 3;
+        accumulator -= interval;
+        ++writes;
+    }
+    if (writes == 3 && accumulator >= interval)
+        accumulator = 0.0;
+    return writes;
+}
+
 bool isReleasing (const FenkVoice& v) noexcept
 {
     return v.killing || v.ampEnv.stage == AhdsrEnvelope::releaseStage;
@@ -26,52 +48,124 @@ void FenkAudioProcessor::prepareListenInput (double sr)
     listenTracker.setHoldLimit (1440);
     listenTracker.resetUnstable();
     listenRuntime = {};
+    playInputRuntime = {};
+    playInputNote.store (-1, std::memory_order_relaxed);
+}
+
+void FenkAudioProcessor::analyseSideChainInput (int n) noexcept
+{
+    auto& rt = listenRuntime;
+    const bool listening = listenInput.active.load (std::memory_order_relaxed);
+    rt.playTakesInput = isPlayOn() && isPlaySourceOn();
+    const double sr = sampleRate > 0.0 ? sampleRate : 44100.0;
+
+    // The input tracker serves LISTEN and PLAY's side-chain source; it runs
+    // on the side chain's mono mix while either wants it, and the first
+    // block of a stretch starts from a clean tracker. Only LISTEN feeds the
+    // worker, and a fresh feed starts with a ring of zeros so that the first
+    // analyses never mix stale input with new.
+    const int sideCount = juce::jmin (modBlock.sideChainSamples(), n);
+    rt.sideChainSamples = modBlock.sideChannel (0) != nullptr ? juce::jmax (0, sideCount) : 0;
+    const bool wanted = (listening || rt.playTakesInput) && listenTracker.isPrepared();
+    bool trackerRan = false, fed = false;
+    if (wanted && rt.sideChainSamples > 0)
+    {
+        if (! rt.trackerRan)
+            listenTracker.resetUnstable();
+        listenTracker.setRange (listenInput.pitchRange.load (std::memory_order_relaxed));
+        if (listening && ! rt.fedLastBlock)
+            listenWorker.pushSilence();
+        double sum = 0.0;
+        for (int done = 0; done < rt.sideChainSamples;)
+        {
+            const int m = juce::jmin (rt.sideChainSamples - done, (int) rezMono.size());
+            sum += sideChainMono (done, m);
+            listenTracker.process (rezMono.data(), m);
+            if (listening)
+                listenWorker.pushInput (rezMono.data(), m);
+            done += m;
+        }
+        trackerRan = true;
+        fed = listening;
+        if (listening && std::sqrt (sum / rt.sideChainSamples) >= 0.001)
+            rt.presentHold = (int) (sr * 0.5);
+        else
+            rt.presentHold = listening ? juce::jmax (0, rt.presentHold - n) : 0;
+    }
+    else
+    {
+        rt.presentHold = listening ? juce::jmax (0, rt.presentHold - n) : 0;
+    }
+    if (! trackerRan && (listening || rt.playTakesInput))
+        listenTracker.markUnstable();
+    rt.trackerRan = trackerRan;
+    rt.fedLastBlock = fed;
+
+    rt.pitchHz = listenTracker.stablePitch();
+    rt.level = listenTracker.stableLevel();
+    rt.hasPitch = trackerRan && listenTracker.isPresent() && rt.pitchHz > 0.0f;
+}
+
+void FenkAudioProcessor::updatePlayInputNote (int n) noexcept
+{
+    auto& pin = playInputRuntime;
+    const auto& rt = listenRuntime;
+    const double sr = sampleRate > 0.0 ? sampleRate : 44100.0;
+    if (! rt.playTakesInput)
+    {
+        pin = {};
+        playInputNote.store (-1, std::memory_order_relaxed);
+        playEngine.setInputNote (-1, 100);
+        return;
+    }
+
+    if (rt.sideChainSamples > 0 && rt.hasPitch)
+    {
+        pin.silence = 0;
+        const double f = std::log2 (std::max (1.0, (double) rt.pitchHz));
+        if (! pin.historyValid)
+        {
+            pin.history.fill (f);
+            pin.historyIndex = 0;
+            pin.accumulator = 0.0;
+            pin.historyValid = true;
+        }
+        else
+        {
+            const int writes = advanceHistory (pin.history, pin.historyIndex, pin.accumulator, f, n, sr);
+            pin.updates = (int32_t) std::min<int64_t> ((int64_t) pin.updates + writes, 1 << 30);
+        }
+        const double h = 12.0 * (median3 (pin.history) - log2Of440) + 69.0;
+        const int candidate = juce::jlimit (0, 127, (int) std::lround (h));
+        const bool change = pin.note >= 0 ? std::abs (h - pin.note) > 0.6 : pin.updates > 1;
+        if (change && candidate != pin.note)
+        {
+            pin.note = candidate;
+            const double db = 20.0 * std::log10 (std::max ((double) rt.level, 0.000001));
+            pin.velocity = juce::jlimit (1, 127, (int) std::lround ((db + 48.0) / 42.0 * 126.0) + 1);
+        }
+    }
+    else
+    {
+        pin.updates = 0;
+        pin.silence = (int32_t) std::min<int64_t> ((int64_t) pin.silence + n, 1 << 30);
+        if (pin.note >= 0 && pin.silence > 0.1 * sr)
+        {
+            pin.note = -1;
+            pin.historyValid = false;
+        }
+    }
+    const int note = pin.note >= 0 && pin.note <= 127 ? pin.note : -1;
+    playInputNote.store (note, std::memory_order_relaxed);
+    playEngine.setInputNote (note, juce::jlimit (1, 127, (int) pin.velocity));
 }
 
 void FenkAudioProcessor::updateListenInput (int n) noexcept
 {
     auto& rt = listenRuntime;
     const bool active = listenInput.active.load (std::memory_order_relaxed);
-    const double sr = sampleRate > 0.0 ? sampleRate : 44100.0;
 
-    // The input tracker runs while LISTEN listens, on the side chain's mono
-    // mix; the first block of a stretch starts from a clean tracker.
-    const int sideCount = juce::jmin (modBlock.sideChainSamples(), n);
-    rt.sideChainSamples = modBlock.sideChannel (0) != nullptr ? sideCount : 0;
-    if (active && listenTracker.isPrepared())
-    {
-        if (! rt.trackerRan)
-        {
-            listenTracker.resetUnstable();
-            rt.presentHold = 0;
-        }
-        rt.trackerRan = true;
-        listenTracker.setRange (listenInput.pitchRange.load (std::memory_order_relaxed));
-        double sum = 0.0;
-        for (int done = 0; rt.sideChainSamples > 0 && done < sideCount;)
-        {
-            const int m = juce::jmin (sideCount - done, (int) rezMono.size());
-            sum += sideChainMono (done, m);
-            listenTracker.process (rezMono.data(), m);
-            listenWorker.pushInput (rezMono.data(), m);
-            done += m;
-        }
-        if (rt.sideChainSamples > 0 && std::sqrt (sum / rt.sideChainSamples) >= 0.001)
-            rt.presentHold = (int) (sr * 0.5);
-        else
-            rt.presentHold = juce::jmax (0, rt.presentHold - n);
-        if (rt.sideChainSamples == 0)
-            listenTracker.markUnstable();
-    }
-    else
-    {
-        if (rt.trackerRan)
-            listenTracker.markUnstable();
-        rt.trackerRan = false;
-    }
-
-    // Match fade (100 ms) and status. The timbre estimates, their offsets
-    // and the shape morph join once the worker publishes results.
+    // Match fade (100 ms) and status.
     const double step = sampleRate > 0.0 ? n / (0.1 * sampleRate) : 1.0;
     const float target = active ? 1.0f : 0.0f;
     rt.matchFade = rt.matchFade < target ? (float) std::min<double> (target, rt.matchFade + step)
@@ -82,9 +176,6 @@ void FenkAudioProcessor::updateListenInput (int n) noexcept
         rt.presentHold = 0;
         return;
     }
-    rt.pitchHz = listenTracker.stablePitch();
-    rt.level = listenTracker.stableLevel();
-    rt.hasPitch = listenTracker.isPresent() && rt.pitchHz > 0.0f;
     rt.status = ! active ? 0 : (rt.sideChainSamples == 0 ? 1 : (rt.presentHold > 0 ? 3 : 2));
 }
 
@@ -114,7 +205,8 @@ void FenkAudioProcessor::followListenPitch (int n) noexcept
 {
     auto& rt = listenRuntime;
     const double sr = sampleRate > 0.0 ? sampleRate : 44100.0;
-    if (! listenInput.active.load (std::memory_order_relaxed) || ! listenInput.trackPitch.load (std::memory_order_relaxed))
+    if (! listenInput.active.load (std::memory_order_relaxed) || ! listenInput.trackPitch.load (std::memory_order_relaxed)
+        || rt.playTakesInput)
     {
         if (rt.listenNote >= 0)
             releaseListenVoices();
@@ -168,18 +260,7 @@ void FenkAudioProcessor::followListenPitch (int n) noexcept
     }
     else
     {
-        rt.accumulator += n;
-        const double interval = std::max (0.008 * sr, 1.0);
-        int writes = 0;
-        while (rt.accumulator >= interval && writes < 3)
-        {
-            rt.history[(size_t) rt.historyIndex] = f;
-            rt.historyIndex = (rt.historyIndex + 1) % 3;
-            rt.accumulator -= interval;
-            ++writes;
-        }
-        if (writes == 3 && rt.accumulator >= interval)
-            rt.accumulator = 0.0;
+        advanceHistory (rt.history, rt.historyIndex, rt.accumulator, f, n, sr);
     }
 
     // 5. Median, then smoothing.

@@ -1,6 +1,7 @@
 // The REZN8R's per-block partial set and its side-chain tracking.
 #include "processor/FenkAudioProcessor.h"
 
+#include "engine/FenkTableBank.h"
 #include "fx/FenkFxRack.h"
 
 #include <cmath>
@@ -17,6 +18,8 @@ void FenkAudioProcessor::prepareRezPartials (double sr, int maxBlock)
 {
     rezTracker.prepare (sr);
     rezSource.reset();
+    rezTimbre.reset();
+    rezDisplay.store (rezSource.displayState());
     rezMono.assign ((size_t) juce::jmax (1, maxBlock), 0.0f);
     rezTrackerRan = false;
     rezPresenceHold = 0;
@@ -42,6 +45,7 @@ void FenkAudioProcessor::updateRezPartials (int n) noexcept
     if (fxRack.isBypassed (fenkfx::typeRezn8r) || fxMasterBypassed)
     {
         rezTrackerRan = false;
+        rezDisplay.store ({});
         return;
     }
 
@@ -88,4 +92,14 @@ void FenkAudioProcessor::updateRezPartials (int n) noexcept
     in.trackerActive = tracking && sideCount > 0 && rezPresenceHold > 0;
     in.tuning = { &tunedKeyHz, this };
     rezSource.update (rez, in);
+    rezDisplay.store (rezSource.displayState());
+
+    // TIMBRE: the harmonic gains of the tables being heard.
+    const auto* set = voiceRender.currentSet();
+    const FenkTableBank* bank = set != nullptr && ! set->banks.empty() ? &set->banks[0] : nullptr;
+    const auto* positionRaw = paramCache.get (FenkParamCache::position);
+    const float position = positionRaw != nullptr
+                               ? blockModulation.range (fenkblocktarget::position, curveBank.curvedValue (positionRaw))
+                               : 0.0f;
+    rezTimbre.update (rez, bank, position, n);
 }

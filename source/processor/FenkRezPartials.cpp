@@ -335,6 +335,10 @@ void PartialSource::sideChainPartials (fenkfx::RezParams& p, const Inputs& in) n
     }
     display.voiceCount = voices;
     display.trackerFrame = frame;
+    display.rawFrequency = tracker != nullptr ? tracker->rawFrequency() : 0.0f;
+    display.rawConfidence = tracker != nullptr ? tracker->rawConfidence() : 0.0f;
+    display.levelDb = levelDb;
+    display.onsetCount = tracker != nullptr ? tracker->onsetCount() : 0;
     display.trackerActive = active;
     display.trackedLevel = levelDb > -120.0f ? std::pow (10.0f, levelDb / 20.0f) : 0.0f;
     display.state = 0;
@@ -348,5 +352,62 @@ void PartialSource::sideChainPartials (fenkfx::RezParams& p, const Inputs& in) n
             display.note = tracks[(size_t) k].held;
             break;
         }
+    if (display.state == 0 && active && levelDb > -120.0f)
+        display.state = 1; // a signal without a pitch
+}
+
+void DisplayFeed::store (const fenkfx::RezDisplayState& d) noexcept
+{
+    constexpr auto r = std::memory_order_relaxed;
+    state.store (d.state, r);
+    pitchHz.store (d.pitchHz, r);
+    rawHz.store (d.rawHz, r);
+    confidence.store (d.confidence, r);
+    levelDb.store (d.levelDb, r);
+    confident.store (d.confident, r);
+    signal.store (d.signal, r);
+    for (size_t k = 0; k < 4; ++k)
+    {
+        voiceHz[k].store (d.voices[k].hz, r);
+        voiceRawHz[k].store (d.voices[k].rawHz, r);
+        voiceConfidence[k].store (d.voices[k].confidence, r);
+    }
+    voiceCount.store (d.voiceCount, r);
+    onsetCount.store (d.onsetCount, r);
+}
+
+fenkfx::RezDisplayState DisplayFeed::load() const noexcept
+{
+    constexpr auto r = std::memory_order_relaxed;
+    fenkfx::RezDisplayState d;
+    d.state = state.load (r);
+    d.pitchHz = pitchHz.load (r);
+    d.rawHz = rawHz.load (r);
+    d.confidence = confidence.load (r);
+    d.levelDb = levelDb.load (r);
+    d.confident = confident.load (r);
+    d.signal = signal.load (r);
+    for (size_t k = 0; k < 4; ++k)
+        d.voices[k] = { voiceHz[k].load (r), voiceRawHz[k].load (r), voiceConfidence[k].load (r) };
+    d.voiceCount = voiceCount.load (r);
+    d.onsetCount = onsetCount.load (r);
+    return d;
+}
+
+fenkfx::RezDisplayState PartialSource::displayState() const noexcept
+{
+    fenkfx::RezDisplayState d;
+    d.state = display.state;
+    d.pitchHz = display.frequency;
+    d.rawHz = display.rawFrequency;
+    d.confidence = display.rawConfidence;
+    d.levelDb = display.levelDb;
+    d.confident = display.state == 3 ? 1 : 0;
+    d.signal = display.trackerActive ? 1 : 0;
+    for (size_t k = 0; k < 4; ++k)
+        d.voices[k] = { display.pitchHz[k], display.rawHz[k], display.level[k] };
+    d.voiceCount = display.voiceCount;
+    d.onsetCount = display.onsetCount;
+    return d;
 }
 } // namespace fenkrez

@@ -4,6 +4,7 @@
 #include "fx/FenkRezTracker.h"
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 
 struct FenkVoice;
@@ -61,6 +62,22 @@ void trackRezVoice (VoiceTrack& v, const TrackedRecord& r, bool trackerActive, f
                     int numSamples, double sampleRate, const SnapContext& snap, const Tuning& tuning) noexcept;
 
 //==============================================================================
+// The side-chain display values for the editor: written by the audio thread
+// once per block, read by the message thread; every field is a relaxed
+// atomic, so a reader may mix two blocks for one display tick.
+struct DisplayFeed
+{
+    std::atomic<int32_t> state { 0 };
+    std::atomic<float> pitchHz { 0.0f }, rawHz { 0.0f }, confidence { 0.0f }, levelDb { -120.0f };
+    std::atomic<uint8_t> confident { 0 }, signal { 0 };
+    std::array<std::atomic<float>, 4> voiceHz {}, voiceRawHz {}, voiceConfidence {};
+    std::atomic<int32_t> voiceCount { 1 }, onsetCount { 0 };
+
+    void store (const fenkfx::RezDisplayState& d) noexcept;
+    fenkfx::RezDisplayState load() const noexcept;
+};
+
+//==============================================================================
 // The per-block partial set of the REZN8R: from the held keys (KEYS), the
 // root (ROOT), a chord on the root (CHORD), or the pitches tracked from the
 // side chain (SIDECHAIN). Writes the note list of RezParams: noteCount /
@@ -92,7 +109,14 @@ public:
         float frequency = 0.0f, trackedLevel = 0.0f;
         int32_t note = -1;
         bool trackerActive = false;
+        // The tracker's own reading: raw estimate, confidence, level (dB),
+        // onset counter.
+        float rawFrequency = 0.0f, rawConfidence = 0.0f, levelDb = -120.0f;
+        int32_t onsetCount = 0;
     } display;
+
+    // The display values as the REZN8R display reads them.
+    fenkfx::RezDisplayState displayState() const noexcept;
 
     struct KeyEntry
     {

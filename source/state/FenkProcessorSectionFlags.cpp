@@ -83,7 +83,9 @@ bool FenkAudioProcessor::isPlayOn() const noexcept
 
 bool FenkAudioProcessor::isPlaySourceOn() const noexcept
 {
-    const auto* raw = parameters.getRawParameterValue ("play_source");
-    return raw != nullptr && raw->load() > 0.5f;
+    // The audio thread reads the pointer resolved in prepare (a lookup by
+    // name builds a string).
+    const auto* raw = playSourceRaw != nullptr ? playSourceRaw : parameters.getRawParameterValue ("play_source");
+    return raw != nullptr && raw->load (std::memory_order_relaxed) > 0.5f;
 }
 

@@ -160,10 +160,7 @@ TEST (RezTrackerPoly, SharedHarmonicsDoNotTurnIntoTheirCommonSubharmonic)
     EXPECT_TRUE (hasVoiceNear (t, 220.0f, 10.0f));
     EXPECT_TRUE (hasVoiceNear (t, 329.63f, 10.0f));
     for (int v = 0; v < 4; ++v)
-    {
-        if (t.output (v).on)
-            EXPECT_GT (t.output (v).frequency, 200.0f) << v;
-    }
+        EXPECT_TRUE (! t.output (v).on || t.output (v).frequency > 200.0f) << v << " " << t.output (v).frequency;
 }
 
 TEST (RezTrackerPoly, AVoiceWhosePitchIsGoneEndsAfterEightMisses)

@@ -1,66 +1,12 @@
 // LISTEN input: the side-chain tone played as a note, its release, a played
 // key taking over, the match fade and the status.
 #include <gtest/gtest.h>
-#include "processor/FenkAudioProcessor.h"
+#include "support/FenkProcessorTestUtils.h"
+#include "unit/processor/ListenRig.h"
 
 #include <cmath>
 
-namespace
-{
-constexpr double rate = 48000.0;
-constexpr int block = 480;
-
-struct ListenRig
-{
-    std::unique_ptr<FenkAudioProcessor> p = std::make_unique<FenkAudioProcessor>();
-    double phase = 0.0;
-
-    explicit ListenRig (bool sideChainBus = true)
-    {
-        if (sideChainBus)
-        {
-            juce::AudioProcessor::BusesLayout layout;
-            layout.outputBuses.add (juce::AudioChannelSet::stereo());
-            layout.inputBuses.add (juce::AudioChannelSet::stereo());
-            EXPECT_TRUE (p->setBusesLayout (layout));
-        }
-        p->prepareToPlay (rate, block);
-        p->listenInput.active = true;
-        p->listenInput.trackPitch = true;
-    }
-
-    // Blocks of a sine of amplitude 0.5 (hz 0: silence), with optional MIDI
-    // in the first block.
-    void run (float hz, int blocks, juce::MidiBuffer* midi = nullptr)
-    {
-        juce::AudioBuffer<float> buffer (2, block);
-        juce::MidiBuffer none;
-        for (int b = 0; b < blocks; ++b)
-        {
-            for (int i = 0; i < block; ++i)
-            {
-                const auto x = hz > 0.0f ? (float) (0.5 * std::sin (phase)) : 0.0f;
-                phase += 2.0 * juce::MathConstants<double>::pi * hz / rate;
-                buffer.setSample (0, i, x);
-                buffer.setSample (1, i, x);
-            }
-            auto& m = (midi != nullptr && b == 0) ? *midi : none;
-            p->processBlock (buffer, m);
-            m.clear();
-        }
-    }
-
-    int listenVoices() const
-    {
-        int count = 0;
-        for (int i = 0; i < p->voicePool.count(); ++i)
-            if (p->voicePool[i].trackerDriven && p->voicePool[i].isSounding()
-                && p->voicePool[i].ampEnv.stage != AhdsrEnvelope::releaseStage)
-                ++count;
-        return count;
-    }
-};
-} // namespace
+using fenktest::ListenRig;
 
 TEST (ListenInput, SideChainTonePlaysItsNote)
 {
@@ -146,4 +92,108 @@ TEST (ListenInput, FadeStatusAndMissingInput)
     quiet.run (0.0f, 20);
     EXPECT_EQ (quiet.p->listenRuntime.status, 2);
     EXPECT_EQ (quiet.p->listenRuntime.listenNote, -1);
+}
+
+//==============================================================================
+namespace
+{
+void setPlaySource (FenkAudioProcessor& p, bool playOn, bool input)
+{
+    fenktest::setPlain (p, "play_on", playOn ? 1.0f : 0.0f);
+    fenktest::setPlain (p, "play_source", input ? 1.0f : 0.0f);
+}
+} // namespace
+
+TEST (PlayInputNote, SideChainPitchBecomesPlaysNoteAfterTwoHistoryUpdates)
+{
+    // LISTEN off: PLAY alone keeps the input tracker running.
+    ListenRig rig (true, false);
+    rig.amplitude = 1.0f;
+    setPlaySource (*rig.p, true, true);
+    const auto& pin = rig.p->playInputRuntime;
+    int filledAt = -1, noteAt = -1;
+    for (int b = 0; b < 40 && noteAt < 0; ++b)
+    {
+        rig.run (220.0f, 1);
+        if (pin.historyValid && filledAt < 0)
+            filledAt = b;
+        if (rig.p->playInputNote.load() >= 0)
+            noteAt = b;
+    }
+    ASSERT_GE (filledAt, 0);
+    // 480-sample blocks, one update per 384 samples: the second update
+    // comes two blocks after the history filled.
+    EXPECT_EQ (noteAt, filledAt + 2);
+    EXPECT_EQ (pin.updates, 2);
+    EXPECT_EQ (rig.p->playInputNote.load(), 57);
+    EXPECT_EQ (pin.velocity, 127); // lround (45 / 42 x 126) + 1 above 127
+    EXPECT_GT (rig.p->listenTracker.analysisCount(), 0);
+
+    // 0.05 s without input keeps the note; past 0.1 s it ends.
+    rig.run (0.0f, 5);
+    EXPECT_EQ (rig.p->playInputNote.load(), 57);
+    rig.run (0.0f, 20);
+    EXPECT_EQ (rig.p->playInputNote.load(), -1);
+    EXPECT_FALSE (pin.historyValid);
+
+    // SOURCE back on KEYS: no note, velocity 100, and the tracker rests.
+    rig.run (220.0f, 20);
+    EXPECT_EQ (rig.p->playInputNote.load(), 57);
+    setPlaySource (*rig.p, true, false);
+    rig.run (220.0f, 1);
+    EXPECT_EQ (rig.p->playInputNote.load(), -1);
+    EXPECT_EQ (pin.velocity, 100);
+    const auto analyses = rig.p->listenTracker.analysisCount();
+    rig.run (220.0f, 5);
+    EXPECT_EQ (rig.p->listenTracker.analysisCount(), analyses);
+}
+
+TEST (PlayInputNote, QuietInputGivesALowVelocityAndNoBusGivesNoNote)
+{
+    ListenRig quiet (true, false);
+    quiet.amplitude = 0.01f; // -43 dB RMS
+    setPlaySource (*quiet.p, true, true);
+    quiet.run (220.0f, 30);
+    EXPECT_EQ (quiet.p->playInputNote.load(), 57);
+    const double db = 20.0 * std::log10 (0.01 / std::sqrt (2.0));
+    EXPECT_NEAR (quiet.p->playInputRuntime.velocity, std::lround ((db + 48.0) / 42.0 * 126.0) + 1, 1);
+
+    ListenRig noBus (false, false);
+    setPlaySource (*noBus.p, true, true);
+    noBus.run (220.0f, 30);
+    EXPECT_EQ (noBus.p->playInputNote.load(), -1);
+    EXPECT_EQ (noBus.p->listenTracker.analysisCount(), 0);
+}
+
+TEST (PlayInputNote, PlayTakingTheSideChainReleasesListensNote)
+{
+    ListenRig rig;
+    rig.run (220.0f, 20);
+    ASSERT_EQ (rig.p->listenRuntime.listenNote, 57);
+    setPlaySource (*rig.p, true, true);
+    rig.run (220.0f, 1);
+    EXPECT_EQ (rig.p->listenRuntime.listenNote, -1);
+    EXPECT_EQ (rig.listenVoices(), 0);
+    rig.run (220.0f, 10);
+    EXPECT_EQ (rig.p->listenRuntime.listenNote, -1);
+    EXPECT_EQ (rig.p->playInputNote.load(), 57);
+}
+
+TEST (ListenInput, AFreshFeedStartsWithZeros)
+{
+    // The first block of a listening stretch writes 8192 zeros before its
+    // samples, so the first analyses see the zeros, then the new input.
+    ListenRig rig (true, false);
+    rig.run (220.0f, 3);
+    EXPECT_EQ (rig.p->listenWorker.samplesWritten(), 0);
+    rig.p->listenInput.active = true;
+    rig.run (220.0f, 1);
+    EXPECT_EQ (rig.p->listenWorker.samplesWritten(), 8192 + ListenRig::block);
+    rig.run (220.0f, 1);
+    EXPECT_EQ (rig.p->listenWorker.samplesWritten(), 8192 + 2 * ListenRig::block);
+    rig.p->listenInput.active = false;
+    rig.run (220.0f, 1);
+    rig.p->listenInput.active = true;
+    rig.run (220.0f, 1);
+    EXPECT_EQ (rig.p->listenWorker.samplesWritten(), 2 * 8192 + 3 * ListenRig::block);
 }
