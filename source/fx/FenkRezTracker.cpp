@@ -67,6 +67,17 @@ void RezTracker::prepare (double sampleRate)
     compressed.assign (magnitude.size(), 0.0f);
     whitened.assign (magnitude.size(), 0.0f);
     salience.assign ((size_t) maxPolyCandidates + 2, 0.0f);
+    gridFrequency.assign ((size_t) maxPolyCandidates + 2, 0.0f);
+    bandLo.assign ((size_t) maxPolyCandidates * 12, 0);
+    bandHi.assign (bandLo.size(), 0);
+    hann.assign ((size_t) std::max (maxPolyWindow, 1024) + 2, 0.0f);
+    hannLength = 0;
+    // The top bin never passes 6000 Hz: at most 6000 N / sr bins.
+    rangeBins = std::min ((int) magnitude.size(), (int) std::ceil (6000.0 * polyPoints / sr) + 4);
+    rangeLevels = 1;
+    while ((1 << rangeLevels) <= rangeBins)
+        ++rangeLevels;
+    rangeMax.assign ((size_t) rangeLevels * (size_t) rangeBins, 0.0f);
     window.resize ((size_t) std::max<size_t> (window.size(), (size_t) polyPoints + 2), 0.0);
     fftIn.assign ((size_t) largest, {});
     fftOut.assign ((size_t) largest, {});

@@ -153,6 +153,18 @@ private:
     std::vector<float> magnitude, compressed, whitened, salience;
     float binWidth = 1.0f;
     int topBin = 0;
+    // Range maxima of the whitened spectrum (level j: the largest of 2^j
+    // bins from each bin), rebuilt after each cancellation; the grid's
+    // frequencies and the Hann window of the frame in hand.
+    std::vector<float> rangeMax;
+    int rangeBins = 0, rangeLevels = 0;
+    std::vector<float> gridFrequency, hann;
+    int hannLength = 0;
+    // Per grid candidate and harmonic (12 each), the bins its band peak spans.
+    std::vector<int32_t> bandLo, bandHi;
+    void buildRangeMax() noexcept;
+    void bandRange (float hz, int& lo, int& hi) const noexcept;
+    float rangePeak (int lo, int hi) const noexcept;
 };
 
 //==============================================================================

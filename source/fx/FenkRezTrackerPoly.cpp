@@ -31,23 +31,50 @@ struct HarmonicWeights
 const HarmonicWeights harmonicWeights;
 } // namespace
 
-float RezTracker::bandPeak (float x) const noexcept
+void RezTracker::buildRangeMax() noexcept
+{
+    const int n = std::min (topBin + 2, rangeBins);
+    std::copy (whitened.begin(), whitened.begin() + n, rangeMax.begin());
+    for (int j = 1; j < rangeLevels && (1 << j) <= n; ++j)
+    {
+        const float* below = rangeMax.data() + (size_t) (j - 1) * (size_t) rangeBins;
+        float* level = rangeMax.data() + (size_t) j * (size_t) rangeBins;
+        const int half = 1 << (j - 1);
+        for (int k = 0; k + (1 << j) <= n; ++k)
+            level[k] = std::max (below[k], below[k + half]);
+    }
+}
+
+// The bins around hz that its band peak looks at: +-max (1, 0.012 hz / B)
+// bins within 1..top, or the one bin nearest hz when that range is empty.
+void RezTracker::bandRange (float x, int& lo, int& hi) const noexcept
 {
     const float centre = x / binWidth;
     const float t = std::max (1.0f, 0.012f * centre);
-    const int lo = std::max (1, (int) std::ceil (centre - t));
-    const int hi = std::min (topBin, (int) std::floor (centre + t));
+    lo = std::max (1, (int) std::ceil (centre - t));
+    hi = std::min (topBin, (int) std::floor (centre + t));
     if (lo > hi)
     {
         int k = std::min ((int) std::lround (centre), topBin);
         if (k <= 0)
             k = 1;
-        return whitened[(size_t) k];
+        lo = hi = k;
     }
-    float best = whitened[(size_t) lo];
-    for (int k = lo + 1; k <= hi; ++k)
-        best = std::max (best, whitened[(size_t) k]);
-    return best;
+}
+
+// The largest of whitened[lo..hi] from two overlapping power-of-two runs.
+float RezTracker::rangePeak (int lo, int hi) const noexcept
+{
+    const int j = 31 - __builtin_clz ((unsigned) (hi - lo + 1));
+    const float* level = rangeMax.data() + (size_t) j * (size_t) rangeBins;
+    return std::max (level[lo], level[hi - (1 << j) + 1]);
+}
+
+float RezTracker::bandPeak (float x) const noexcept
+{
+    int lo = 0, hi = 0;
+    bandRange (x, lo, hi);
+    return rangePeak (lo, hi);
 }
 
 int RezTracker::estimatePitches (int b, int maxCount, Estimate* out) noexcept
@@ -59,8 +86,11 @@ int RezTracker::estimatePitches (int b, int maxCount, Estimate* out) noexcept
     while (points < 2 * b && points < polyMaxPoints)
         points <<= 1;
     b = std::min (b, points);
+    // The real window of `points` samples goes through a complex transform
+    // of half that length, even samples as real and odd ones as imaginary
+    // parts.
     int order = 0;
-    while ((1 << order) < points)
+    while ((1 << order) < points / 2)
         ++order;
     const auto* fft = ffts[(size_t) order].get();
     if (b < 2 || fft == nullptr || points > (int) fftIn.size())
@@ -80,21 +110,39 @@ int RezTracker::estimatePitches (int b, int maxCount, Estimate* out) noexcept
     for (int i = 0; i < b; ++i)
         mean += sampleAt (b - 1 - i);
     mean /= b;
-    const double phaseStep = 2.0 * juce::MathConstants<double>::pi / (b - 1);
-    for (int i = 0; i < points; ++i)
+    if (hannLength != b && b <= (int) hann.size())
     {
-        float x = 0.0f;
-        if (i < b)
-            x = (float) ((sampleAt (b - 1 - i) - mean) * (0.5 - 0.5 * std::cos (phaseStep * i)));
-        fftIn[(size_t) i] = { x, 0.0f };
+        const double phaseStep = 2.0 * juce::MathConstants<double>::pi / (b - 1);
+        for (int i = 0; i < b; ++i)
+            hann[(size_t) i] = (float) (0.5 - 0.5 * std::cos (phaseStep * i));
+        hannLength = b;
     }
+    if (hannLength != b)
+        return 0;
+    auto windowed = [&] (int i) { return i < b ? (float) (sampleAt (b - 1 - i) - mean) * hann[(size_t) i] : 0.0f; };
+    const int half = points / 2;
+    for (int i = 0; i < half; ++i)
+        fftIn[(size_t) i] = { windowed (2 * i), windowed (2 * i + 1) };
     fft->perform (fftIn.data(), fftOut.data(), false);
 
     float cMax = 0.0f;
     magnitude[0] = compressed[0] = whitened[0] = 0.0f;
+    // X[k] = E[k] + e^(-2 pi i k / points) O[k], the even and odd samples'
+    // spectra taken apart from the packed transform.
+    const double turn = -2.0 * juce::MathConstants<double>::pi / points;
+    const double stepRe = std::cos (turn), stepIm = std::sin (turn);
+    double wRe = stepRe, wIm = stepIm; // k = 1
     for (int k = 1; k <= P + 1; ++k)
     {
-        const float m = std::abs (fftOut[(size_t) k]);
+        const auto z = fftOut[(size_t) k];
+        const auto y = std::conj (fftOut[(size_t) ((half - k) & (half - 1))]);
+        const double eRe = 0.5 * (z.real() + y.real()), eIm = 0.5 * (z.imag() + y.imag());
+        const double oRe = 0.5 * (z.imag() - y.imag()), oIm = -0.5 * (z.real() - y.real());
+        const double xRe = eRe + wRe * oRe - wIm * oIm, xIm = eIm + wRe * oIm + wIm * oRe;
+        const double t = wRe * stepRe - wIm * stepIm;
+        wIm = wRe * stepIm + wIm * stepRe;
+        wRe = t;
+        const auto m = (float) std::sqrt (xRe * xRe + xIm * xIm);
         magnitude[(size_t) k] = std::isfinite (m) ? m : 0.0f;
         compressed[(size_t) k] = std::sqrt (magnitude[(size_t) k]);
         if (k >= k0 && k <= P)
@@ -115,11 +163,27 @@ int RezTracker::estimatePitches (int b, int maxCount, Estimate* out) noexcept
     // Candidate grid: 144 steps per octave from the lowest searchable pitch.
     const float gridTop = std::min ((float) (0.4 * sr), 1500.0f);
     int gridCount = 0;
-    while (gridCount < maxPolyCandidates && lowest * std::exp2 ((float) gridCount / gridStepsPerOctave) <= gridTop)
-        ++gridCount;
+    for (float f = lowest; gridCount < maxPolyCandidates && f <= gridTop;
+         f = lowest * std::exp2 ((float) gridCount / gridStepsPerOctave))
+        gridFrequency[(size_t) gridCount++] = f;
     if (gridCount < 3)
         return 0;
-    auto gridHz = [lowest] (int m) { return lowest * std::exp2 ((float) m / gridStepsPerOctave); };
+    auto gridHz = [this] (int m) { return gridFrequency[(size_t) m]; };
+    if (rangeBins < P + 2)
+        return 0;
+    buildRangeMax();
+    for (int m = 0; m < gridCount; ++m)
+    {
+        const int harmonics = std::min ((int) (5880.0f / gridHz (m)), maxSalienceHarmonics);
+        for (int h = 1; h <= harmonics; ++h)
+        {
+            const auto at = (size_t) (m * maxSalienceHarmonics + h - 1);
+            int lo = 0, hi = 0;
+            bandRange (h * gridHz (m), lo, hi);
+            bandLo[at] = lo;
+            bandHi[at] = hi;
+        }
+    }
 
     auto strongestOf = [this] (float f, int harmonics, float limitHz)
     {
@@ -142,8 +206,9 @@ int RezTracker::estimatePitches (int b, int maxCount, Estimate* out) noexcept
             const float f = gridHz (m);
             const int harmonics = std::min ((int) (5880.0f / f), maxSalienceHarmonics);
             float s = 0.0f;
+            const auto row = (size_t) (m * maxSalienceHarmonics);
             for (int h = 1; h <= harmonics; ++h)
-                s += harmonicWeights.w[(size_t) h] * bandPeak (h * f);
+                s += harmonicWeights.w[(size_t) h] * rangePeak (bandLo[row + (size_t) h - 1], bandHi[row + (size_t) h - 1]);
             salience[(size_t) m] = s;
             if (s > bestSalience)
             {
@@ -238,6 +303,7 @@ int RezTracker::estimatePitches (int b, int maxCount, Estimate* out) noexcept
             for (int k = lo; k <= hi; ++k)
                 whitened[(size_t) k] *= std::abs (k * B - centre) <= inner ? 0.15f : 0.5f;
         }
+        buildRangeMax();
     }
     return found;
 }
