@@ -200,3 +200,33 @@ TEST (ListenMatch, FreezeWithEveryLockChangesNothingButStillStops)
     rig.run (220.0f, 1);
     EXPECT_FLOAT_EQ (p.listenRuntime.matchFade, 0.0f);
 }
+
+TEST (ListenMatch, TargetOutOfRangeCountsAsBothAndNonFiniteInputAsSilence)
+{
+    auto rig = listeningToSaw();
+    auto& p = *rig->p;
+    p.listenInput.target = 7; // clamped to 2, both engines
+    p.listenInput.amount = 1.0f;
+    rig->run (220.0f, 12);
+    EXPECT_GT (std::abs (live (p, "bright")), 1e-4f);
+    EXPECT_GT (std::abs (live (p, "bright_b")), 1e-4f);
+
+    // Non-finite side-chain samples reach the tracker and the worker as 0.
+    juce::AudioBuffer<float> buffer (2, ListenRig::block);
+    juce::MidiBuffer midi;
+    for (int b = 0; b < 60; ++b) // past the half second the gate holds
+    {
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < ListenRig::block; ++i)
+                buffer.setSample (ch, i, (i & 1) != 0 ? std::numeric_limits<float>::quiet_NaN()
+                                                      : std::numeric_limits<float>::infinity());
+        p.processBlock (buffer, midi);
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < ListenRig::block; ++i)
+                ASSERT_TRUE (std::isfinite (buffer.getSample (ch, i)));
+    }
+    EXPECT_TRUE (std::isfinite (p.listenTracker.stableLevel()));
+    EXPECT_EQ (p.listenRuntime.status, 2); // input, but nothing above the gate
+    for (int i = 0; i < 8; ++i)
+        EXPECT_TRUE (std::isfinite (p.listenMatch.smoothed[(size_t) i]));
+}
