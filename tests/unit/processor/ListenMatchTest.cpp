@@ -110,7 +110,9 @@ TEST (ListenMatch, SteadyShapeIsProposedAsTheSecondShape)
     p.listenInput.target = 2;
     fenktest::setPlain (p, "shape", 1.0f);      // engine A plays SQUARE: SAW is proposed
     fenktest::setPlain (p, "shape_b", 0.0f);    // engine B already plays SAW: nothing
-    rig->run (220.0f, 20);
+    // Long enough for a blend engine B may have had while listening (target
+    // B) to fade out; the tables keep its shape until then.
+    rig->run (220.0f, 160);
     const auto& m = p.listenMatch;
     EXPECT_EQ (m.proposal[0], 0);
     EXPECT_EQ (m.proposal[1], -1);
