@@ -30,10 +30,48 @@ void PostSection::attachTo (juce::ValueTree& state)
     attached->addListener (this);
 }
 
+namespace
+{
+const juce::Identifier kEqChildType { "postEq" };
+const juce::Identifier kEqModelKey { "model" };
+} // namespace
+
 void PostSection::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property)
 {
     if (property == kMasterBypassKey && attached != nullptr && tree == *attached)
         requestedMasterBypass.store ((bool) tree.getProperty (kMasterBypassKey, false));
+    if (property == kEqModelKey && isEqChild (tree))
+        followStoredEqText (tree.getProperty (kEqModelKey).toString());
+}
+
+// The stored EQ text changed under us (undo, redo): it becomes the setting.
+// A "postEq" child added without a text yet is the first half of a store and
+// is left alone; a removed child means no stored text (the default model).
+void PostSection::valueTreeChildAdded (juce::ValueTree&, juce::ValueTree& child)
+{
+    if (isEqChild (child) && child.hasProperty (kEqModelKey))
+        followStoredEqText (child.getProperty (kEqModelKey).toString());
+}
+
+void PostSection::valueTreeChildRemoved (juce::ValueTree& parent, juce::ValueTree& child, int)
+{
+    if (attached != nullptr && parent == *attached && child.hasType (kEqChildType))
+        followStoredEqText ({});
+}
+
+bool PostSection::isEqChild (const juce::ValueTree& tree) const
+{
+    return attached != nullptr && tree.hasType (kEqChildType) && tree.getParent() == *attached;
+}
+
+void PostSection::followStoredEqText (const juce::String& text)
+{
+    if (text == eqModelText())
+        return;
+    setEqText (text);
+    FenkEqModel model;
+    parseEqModel (text, model);
+    chain.setEqModel (model);
 }
 
 void PostSection::valueTreeRedirected (juce::ValueTree& tree)

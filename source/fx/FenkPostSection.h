@@ -10,7 +10,8 @@
 //   setOrder, setEqModel, eqModelText, storeEqModelTo, and the state listener;
 // - audio thread: prepare, beginBlock, runPass, runLimiter, clearAfterNonFinite.
 // Flags cross as atomics read once per block; the EQ model goes through the EQ
-// stage's wait-free mailbox; the stored text is swapped as a whole string.
+// stage's wait-free mailbox; the stored text is swapped as a whole string. An
+// undo or redo of the stored "postEq" text makes that text the setting again.
 
 #include "fx/FenkPostChain.h"
 #include "fx/FenkPostLimiter.h"
@@ -86,6 +87,10 @@ public:
 private:
     void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
     void valueTreeRedirected (juce::ValueTree& tree) override;
+    void valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree& child) override;
+    void valueTreeChildRemoved (juce::ValueTree& parent, juce::ValueTree& child, int index) override;
+    bool isEqChild (const juce::ValueTree& tree) const;
+    void followStoredEqText (const juce::String& text);
     void setEqText (const juce::String& text);
 
     std::atomic<bool> requestedMasterBypass { false };

@@ -28,6 +28,21 @@ struct FenkPostTaps
     std::array<std::atomic<float>, scopeRingSize> scopeLeftRing {}, scopeRightRing {};
     std::atomic<uint32_t> scopeWrite { 0 };
 
+    template <std::size_t size>
+    using Ring = std::array<std::atomic<float>, size>;
+
+    // A running count (acquire: the samples before it are visible).
+    static uint32_t count (const std::atomic<uint32_t>& write) noexcept { return write.load (std::memory_order_acquire); }
+    // The newest n samples before running count `end`, oldest first, into out.
+    template <std::size_t size>
+    static void copyNewest (const Ring<size>& ring, uint32_t end, int n, float* out) noexcept
+    {
+        constexpr uint32_t mask = (uint32_t) size - 1;
+        const uint32_t start = end - (uint32_t) n;
+        for (int i = 0; i < n; ++i)
+            out[i] = ring[(start + (uint32_t) i) & mask].load (std::memory_order_relaxed);
+    }
+
     // The POST chain's hook functions; user is the FenkPostTaps.
     static void tapEqPre (void* user, const float* samples, int count) noexcept;
     static void tapEqPost (void* user, const float* samples, int count) noexcept;

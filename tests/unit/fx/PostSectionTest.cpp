@@ -87,6 +87,31 @@ TEST (PostSection, EqModelTextIsStoredAndStateTouchedOnlyWithUndo)
     EXPECT_EQ (post.chain.getEq().currentModel(), FenkEqModel());
 }
 
+TEST (PostSection, UndoAndRedoOfTheStoredEqTextMakeItTheSettingAgain)
+{
+    juce::ValueTree state ("FENK");
+    juce::UndoManager undo;
+    PostSection post;
+    post.attachTo (state);
+    post.setEqModel ("E 0 | N PEAK,1000,3,1,1", state, &undo);
+    undo.beginNewTransaction ("Edit EQ");
+    post.setEqModel ("E 1", state, &undo);
+    ASSERT_TRUE (undo.undo());
+    EXPECT_EQ (post.eqModelText(), juce::String ("E 0 | N PEAK,1000,3,1,1"));
+    post.prepare (48000.0, 64, nullptr, nullptr, nullptr, nullptr);
+    EXPECT_EQ (post.chain.getEq().currentModel().mode, 0);
+    ASSERT_TRUE (undo.redo());
+    EXPECT_EQ (post.eqModelText(), juce::String ("E 1"));
+
+    // Undoing the first store removes the child: back to no text (the default model).
+    ASSERT_TRUE (undo.undo());
+    ASSERT_TRUE (undo.undo());
+    EXPECT_FALSE (state.getChildWithName ("postEq").isValid());
+    EXPECT_TRUE (post.eqModelText().isEmpty());
+    ASSERT_TRUE (undo.redo());
+    EXPECT_EQ (post.eqModelText(), juce::String ("E 0 | N PEAK,1000,3,1,1"));
+}
+
 TEST (PostSection, MasterBypassFollowsTheStateTree)
 {
     juce::ValueTree state ("FENK"); // outlives the section that follows it
