@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <stdexcept>
 #include <utility>
 
 namespace
@@ -77,10 +78,20 @@ std::vector<VersionInfo> parseVersionsReply (const std::string& runningVersion, 
     if (current < 0)
         return {};
 
+    // picojson throws std::overflow_error for a number outside double's range
+    // ("1e999") and std::runtime_error from its internal checks: both are an
+    // unusable reply.
     picojson::value reply;
-    const auto error = picojson::parse (reply, replyBody);
-    if (! error.empty() || ! reply.is<picojson::object>())
+    try
+    {
+        const auto error = picojson::parse (reply, replyBody);
+        if (! error.empty() || ! reply.is<picojson::object>())
+            return {};
+    }
+    catch (const std::runtime_error&)
+    {
         return {};
+    }
 
     const auto& top = reply.get<picojson::object>();
     const auto success = top.find ("success");

@@ -102,8 +102,12 @@ InharmonicityFit estimateInharmonicity (const std::vector<float>& signal, int32_
 
     auto findPeak = [&] (double F, double T) -> std::optional<std::pair<double, double>>
     {
-        const long lo = std::max (2L, (long) std::floor ((F - T) / bw));
-        const long hi = std::min ((long) std::ceil ((F + T) / bw), 8189L);
+        // Bins held to the spectrum in double before the cast: a fit gone wild
+        // predicts frequencies far outside long's range.
+        if (! std::isfinite (F) || ! std::isfinite (T))
+            return std::nullopt;
+        const long lo = (long) std::clamp (std::floor ((F - T) / bw), 2.0, 8190.0);
+        const long hi = (long) std::clamp (std::ceil ((F + T) / bw), -1.0, 8189.0);
         if (hi - lo < 3)
             return std::nullopt;
         long best = -1;
@@ -114,8 +118,8 @@ InharmonicityFit estimateInharmonicity (const std::vector<float>& signal, int32_
             return std::nullopt;
 
         std::vector<double> neighbourhood;
-        const long nlo = std::max (1L, (long) std::floor ((F - f0 / 2) / bw));
-        const long nhi = std::min ((long) std::ceil ((F + f0 / 2) / bw), 8190L);
+        const long nlo = (long) std::clamp (std::floor ((F - f0 / 2) / bw), 1.0, 8191.0);
+        const long nhi = (long) std::clamp (std::ceil ((F + f0 / 2) / bw), 0.0, 8190.0);
         for (long b = nlo; b <= nhi; ++b)
             neighbourhood.push_back (M[(size_t) b]);
         if (M[(size_t) best] < 4.0 * median (neighbourhood))

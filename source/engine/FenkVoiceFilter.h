@@ -80,9 +80,12 @@ inline float tanhFloat (float x) noexcept
     const double cd = c + d * r2, ef = e + f * r2;
     const double r4 = r2 * r2;
     const double em1r = ((cd + ef * r4) + g * (r4 * r4)) * r;
-    int64_t bits;
+    // 2^k from the rounded exponent's bits, in unsigned arithmetic: the
+    // difference is negative for small inputs, and shifting a negative
+    // signed value is undefined.
+    uint64_t bits;
     std::memcpy (&bits, &rounded, 8);
-    bits = (bits - (int64_t) 0x4338000000000000 + 1023) << 52;
+    bits = (bits - (uint64_t) 0x4338000000000000 + 1023u) << 52;
     double scale;
     std::memcpy (&scale, &bits, 8);
     const double em1 = scale * em1r + (scale - 1.0);

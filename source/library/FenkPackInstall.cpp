@@ -176,6 +176,11 @@ InstallResult installPack (const juce::File& archive, const juce::File& presetsR
     if (zip.getNumEntries() == 0)
         return failure (result, "Not a valid .fenkpack file.");
 
+    // A malformed name is refused before any other use of the names.
+    for (int i = 0; i < zip.getNumEntries(); ++i)
+        if (const auto* entry = zip.getEntry (i); ! hasValidEntryName (*entry))
+            return failure (result, "Refused unsafe entry \"" + printableEntryName (*entry) + "\" -- install cancelled.");
+
     const auto folderName = sanitiseFolderName (readPackName (archive));
     if (folderName.equalsIgnoreCase ("Unsorted"))
         return failure (result, "\"" + folderName + "\" is a reserved pack name.");

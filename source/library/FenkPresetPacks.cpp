@@ -1,6 +1,9 @@
 // Pack and entry name rules shared by install and export.
 #include "library/FenkPresetPacks.h"
 
+#include <cstring>
+#include <utility>
+
 namespace FenkPresetPacks
 {
 bool isReservedPackName (const juce::String& name)
@@ -40,6 +43,71 @@ bool isSafeEntryPath (const juce::String& entryName)
     return first.equalsIgnoreCase ("Presets") || first.equalsIgnoreCase ("Wavetables") || first.equalsIgnoreCase ("Samples");
 }
 
+namespace
+{
+// The length of the well-formed UTF-8 sequence at bytes[0..size), 0 when malformed.
+size_t utf8SequenceLength (const unsigned char* bytes, size_t size)
+{
+    const unsigned c = bytes[0];
+    if (c < 0x80)
+        return 1;
+    size_t length = 0;
+    unsigned lowest = 0, codePoint = 0;
+    if ((c & 0xe0) == 0xc0)      { length = 2; lowest = 0x80;    codePoint = c & 0x1f; }
+    else if ((c & 0xf0) == 0xe0) { length = 3; lowest = 0x800;   codePoint = c & 0x0f; }
+    else if ((c & 0xf8) == 0xf0) { length = 4; lowest = 0x10000; codePoint = c & 0x07; }
+    else
+        return 0;
+    if (length > size)
+        return 0;
+    for (size_t i = 1; i < length; ++i)
+    {
+        if ((bytes[i] & 0xc0) != 0x80)
+            return 0;
+        codePoint = (codePoint << 6) | (bytes[i] & 0x3f);
+    }
+    if (codePoint < lowest || codePoint > 0x10ffff || (codePoint >= 0xd800 && codePoint <= 0xdfff))
+        return 0;
+    return length;
+}
+
+// The name's own bytes: the reader copies them into the string unchanged.
+std::pair<const unsigned char*, size_t> rawNameBytes (const juce::ZipFile::ZipEntry& entry)
+{
+    const auto* raw = reinterpret_cast<const unsigned char*> (entry.filename.getCharPointer().getAddress());
+    return { raw, std::strlen (reinterpret_cast<const char*> (raw)) };
+}
+} // namespace
+
+bool hasValidEntryName (const juce::ZipFile::ZipEntry& entry)
+{
+    const auto [bytes, size] = rawNameBytes (entry);
+    for (size_t i = 0; i < size;)
+    {
+        const auto n = utf8SequenceLength (bytes + i, size - i);
+        if (n == 0)
+            return false;
+        i += n;
+    }
+    return true;
+}
+
+juce::String printableEntryName (const juce::ZipFile::ZipEntry& entry)
+{
+    if (hasValidEntryName (entry))
+        return entry.filename;
+    const auto [bytes, size] = rawNameBytes (entry);
+    juce::String out;
+    for (size_t i = 0; i < size; ++i)
+    {
+        if (bytes[i] >= 0x20 && bytes[i] < 0x7f)
+            out << (char) bytes[i];
+        else
+            out << "\\x" << juce::String::toHexString ((int) bytes[i]).paddedLeft ('0', 2).toUpperCase();
+    }
+    return out;
+}
+
 juce::String readPackName (const juce::File& archive)
 {
     // pack.json is read at most this far: a small text, not an inflation bomb.
@@ -47,7 +115,10 @@ juce::String readPackName (const juce::File& archive)
 
     juce::String name;
     juce::ZipFile zip (archive);
-    const int index = zip.getIndexOfFileName ("pack.json", true);
+    bool namesValid = true;
+    for (int i = 0; i < zip.getNumEntries(); ++i)
+        namesValid = namesValid && hasValidEntryName (*zip.getEntry (i));
+    const int index = namesValid ? zip.getIndexOfFileName ("pack.json", true) : -1;
     if (index >= 0)
     {
         if (std::unique_ptr<juce::InputStream> in { zip.createStreamForEntry (index) })

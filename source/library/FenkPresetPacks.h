@@ -54,8 +54,18 @@ juce::String sanitiseFolderName (const juce::String& name);
 // never absolute, never with "..".
 bool isSafeEntryPath (const juce::String& entryName);
 
+// JUCE's zip reader keeps an entry's name bytes unchecked: true only when
+// they are well-formed UTF-8 (no overlong forms, surrogates or code points
+// past U+10FFFF). Any other string operation on a malformed name may read
+// past its end.
+bool hasValidEntryName (const juce::ZipFile::ZipEntry& entry);
+
+// The entry's name for a message: valid as it stands, else its ASCII bytes
+// with every other byte written as \xNN.
+juce::String printableEntryName (const juce::ZipFile::ZipEntry& entry);
+
 // The trimmed "name" of the top-level pack.json, else the archive's file name
-// without extension.
+// without extension (also when an entry's name is malformed).
 juce::String readPackName (const juce::File& archive);
 
 //==============================================================================

@@ -39,20 +39,37 @@ bool splitCurveText (const juce::String& text, CurveSections& out)
     return true;
 }
 
-// Splits at single spaces and drops tokens that are empty or only white space.
-std::vector<juce::String> tokensOf (const juce::String& section)
+// A token's bytes inside its section's text (which outlives it).
+struct Token
 {
-    std::vector<juce::String> tokens;
-    int start = 0;
-    const int len = section.length();
-    for (int i = 0; i <= len; ++i)
+    const char* begin;
+    const char* end;
+};
+
+// Splits at single spaces and drops tokens that are empty or only white
+// space. One pass over the characters, the tokens left in place: indexing a
+// juce::String by position walks its UTF-8 from the start, which made long
+// texts quadratic.
+std::vector<Token> tokensOf (const juce::String& section)
+{
+    std::vector<Token> tokens;
+    auto start = section.getCharPointer();
+    bool blank = true;
+    for (auto p = start;; ++p)
     {
-        if (i == len || section[i] == ' ')
+        const auto c = *p;
+        if (c == 0 || c == ' ')
         {
-            auto token = section.substring (start, i);
-            if (token.trim().isNotEmpty())
-                tokens.push_back (std::move (token));
-            start = i + 1;
+            if (! blank)
+                tokens.push_back ({ start.getAddress(), p.getAddress() });
+            if (c == 0)
+                break;
+            start = p + 1;
+            blank = true;
+        }
+        else if (! juce::CharacterFunctions::isWhitespace (c))
+        {
+            blank = false;
         }
     }
     return tokens;
@@ -65,12 +82,12 @@ std::vector<FenkMsegPoint> readPoints (const juce::String& section)
     std::vector<FenkMsegPoint> points;
     for (const auto& token : tokensOf (section))
     {
-        const int comma = token.indexOfChar (',');
-        if (comma < 0)
+        const auto* comma = std::find (token.begin, token.end, ',');
+        if (comma == token.end)
             continue;
         FenkMsegPoint p;
-        p.x = clampUnit (fenktext::readLeadingDecimal (token.substring (0, comma)).value_or (0.0));
-        p.y = clampUnit (fenktext::readLeadingDecimal (token.substring (comma + 1)).value_or (0.0));
+        p.x = clampUnit (fenktext::readLeadingDecimal (token.begin, comma).value_or (0.0));
+        p.y = clampUnit (fenktext::readLeadingDecimal (comma + 1, token.end).value_or (0.0));
         points.push_back (p);
     }
     return points;
@@ -80,7 +97,7 @@ std::vector<float> readCurvatures (const juce::String& section, size_t segments)
 {
     std::vector<float> curvatures;
     for (const auto& token : tokensOf (section))
-        curvatures.push_back ((float) juce::jlimit (-1.0, 1.0, fenktext::readLeadingDecimal (token).value_or (0.0)));
+        curvatures.push_back ((float) juce::jlimit (-1.0, 1.0, fenktext::readLeadingDecimal (token.begin, token.end).value_or (0.0)));
     curvatures.resize (segments, 0.0f);
     return curvatures;
 }
@@ -89,7 +106,7 @@ std::vector<int> readTypes (const juce::String& section, size_t segments)
 {
     std::vector<int> types;
     for (const auto& token : tokensOf (section))
-        types.push_back (juce::jlimit (0, fenksegment::numTypes - 1, fenktext::readLeadingInt (token)));
+        types.push_back (juce::jlimit (0, fenksegment::numTypes - 1, fenktext::readLeadingInt (token.begin, token.end)));
     types.resize (segments, 0);
     return types;
 }
@@ -180,11 +197,12 @@ bool parseMsegText (const juce::String& text, FenkMsegModel& model)
     const auto& loop = sections.section[3];
     if (loop.startsWithChar ('L'))
     {
-        const auto tokens = tokensOf (loop.substring (1));
+        const auto rest = loop.substring (1);
+        const auto tokens = tokensOf (rest);
         if (tokens.size() >= 2)
         {
-            start = juce::jlimit (0.0, 1.0, fenktext::readLeadingDecimal (tokens[0]).value_or (0.0));
-            end = juce::jlimit (0.0, 1.0, fenktext::readLeadingDecimal (tokens[1]).value_or (1.0));
+            start = juce::jlimit (0.0, 1.0, fenktext::readLeadingDecimal (tokens[0].begin, tokens[0].end).value_or (0.0));
+            end = juce::jlimit (0.0, 1.0, fenktext::readLeadingDecimal (tokens[1].begin, tokens[1].end).value_or (1.0));
         }
     }
 

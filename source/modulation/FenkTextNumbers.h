@@ -17,6 +17,11 @@ std::optional<double> readLeadingDecimal (const juce::String& text);
 // are none), saturating at the int range.
 int readLeadingInt (const juce::String& text);
 
+// The same readers over the bytes [begin, end) of UTF-8 text, which need not
+// end in a zero: long texts are read in place, token by token.
+std::optional<double> readLeadingDecimal (const char* begin, const char* end);
+int readLeadingInt (const char* begin, const char* end);
+
 // A property read with a fallback: missing, unreadable or non-finite values
 // give the fallback. Integers saturate; doubles are truncated toward zero.
 int readIntProperty (const juce::ValueTree& tree, const juce::Identifier& key, int fallback);

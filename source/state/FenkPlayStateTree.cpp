@@ -113,20 +113,21 @@ const std::array<GenPair, 10>& genPairs()
 // Text lists.
 juce::StringArray tokensOf (const juce::String& text)
 {
+    // One pass over the characters (indexOfChar from a position walks the
+    // text from its start each time).
     juce::StringArray tokens;
     if (text.isEmpty())
         return tokens;
-    int start = 0;
-    for (;;)
+    auto start = text.getCharPointer();
+    for (auto p = start;; ++p)
     {
-        const int comma = text.indexOfChar (start, ',');
-        if (comma < 0)
+        if (*p == 0 || *p == ',')
         {
-            tokens.add (text.substring (start));
-            return tokens;
+            tokens.add (juce::String (start, p));
+            if (*p == 0)
+                return tokens;
+            start = p + 1;
         }
-        tokens.add (text.substring (start, comma));
-        start = comma + 1;
     }
 }
 

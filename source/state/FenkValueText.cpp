@@ -48,7 +48,11 @@ double leadingNumber (const juce::String& text)
 
 juce::int64 leadingInteger (const juce::String& text)
 {
-    auto t = text.trimStart().getCharPointer();
+    // The pointer walks the caller's string itself: a pointer into the
+    // temporary of trimStart() would outlive it.
+    auto t = text.getCharPointer();
+    while (t.isWhitespace())
+        ++t;
     bool negative = false;
     if (*t == '+' || *t == '-')
         negative = (t.getAndAdvance() == '-');

@@ -134,7 +134,7 @@ TEST (Smear, ReadPositionStaysInsideTheRing)
         EXPECT_GE (s.spectralReadPosition(), t - ringLength + 16384 + 256 - hop);
         EXPECT_LE (s.spectralReadPosition(), t);
     }
-    EXPECT_GT (energy (l, (int) (6 * rate), (int) (8 * rate)), 1.0);
+    EXPECT_GT (energy (l, (int) (6 * rate), (int) l.size()), 1.0);
 }
 
 TEST (Smear, SizeChangeFadesOutSwitchesAndFadesIn)

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+
 namespace
 {
 using namespace FenkPresetPacks;
@@ -127,6 +130,51 @@ TEST_F (PackFixture, RefusalsWriteNothing)
     downloads.getChildFile ("junk.fenkpack").replaceWithText ("not a zip");
     EXPECT_EQ (installPack (downloads.getChildFile ("junk.fenkpack"), root, merge).message, "Not a valid .fenkpack file.");
     EXPECT_EQ (installPack (downloads.getChildFile ("none.fenkpack"), root, merge).message, "Not a valid .fenkpack file.");
+}
+
+TEST_F (PackFixture, MalformedUtf8EntryNamesAreRefusedBeforeAnythingIsWritten)
+{
+    // Each placeholder byte run below is patched in the archive's bytes, so
+    // the names reach the reader exactly as a foreign zip tool wrote them.
+    struct Case
+    {
+        std::vector<juce::uint8> bytes;
+        const char* shown;
+    };
+    const Case cases[] = {
+        { { 0xaf }, "Presets/A\\xAF.xml" },                   // stray continuation byte
+        { { 0xf0 }, "Presets/A\\xF0.xml" },                   // lead byte without its continuations
+        { { 0xc0, 0xaf }, "Presets/A\\xC0\\xAF.xml" },         // overlong "/"
+        { { 0xed, 0xa0, 0x80 }, "Presets/A\\xED\\xA0\\x80.xml" }, // UTF-16 surrogate
+        { { 0xf4, 0x90, 0x80, 0x80 }, "Presets/A\\xF4\\x90\\x80\\x80.xml" }, // past U+10FFFF
+    };
+    root.getChildFile ("Mine/Presets/Keep.xml").create();
+    const auto before = tree (root);
+    for (const auto& c : cases)
+    {
+        const auto placeholder = "Presets/A" + juce::String::repeatedString ("_", (int) c.bytes.size()) + ".xml";
+        auto zip = fenktest::makeZip ({ { "pack.json", "{\"name\": \"Mine\"}" }, { "Presets/ok.xml", "a" }, { placeholder, "b" } }, 0);
+        auto* data = static_cast<juce::uint8*> (zip.getData());
+        const auto name = placeholder.toStdString();
+        int patched = 0;
+        for (size_t i = 0; i + name.size() <= zip.getSize(); ++i)
+            if (std::memcmp (data + i, name.data(), name.size()) == 0)
+            {
+                std::copy (c.bytes.begin(), c.bytes.end(), data + i + 9);
+                ++patched;
+            }
+        ASSERT_EQ (patched, 2); // local header and central directory
+
+        const auto file = fenktest::writeZip (downloads.getChildFile ("Mine.fenkpack"), zip);
+        EXPECT_EQ (readPackName (file), "Mine") << c.shown; // from the archive's name, not its entries
+        for (const auto mode : { merge, replace })
+        {
+            const auto r = installPack (file, root, mode);
+            EXPECT_FALSE (r.ok);
+            EXPECT_EQ (r.message, juce::String ("Refused unsafe entry \"") + c.shown + "\" -- install cancelled.");
+            EXPECT_EQ (tree (root), before) << c.shown;
+        }
+    }
 }
 
 TEST_F (PackFixture, SymlinkEntriesAreRefused)

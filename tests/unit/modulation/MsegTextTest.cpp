@@ -4,6 +4,8 @@
 #include "modulation/FenkSegmentShape.h"
 
 #include <cmath>
+#include <iostream>
+#include <string>
 #include <vector>
 
 namespace
@@ -158,6 +160,38 @@ TEST (MsegText, ParsingRepairsWhatItCan)
         const auto m = parsed ("N 0.8,1 0,0 1,0");
         EXPECT_EQ (m.points, (std::vector<FenkMsegPoint> { { 0.0f, 0.0f }, { 0.8f, 1.0f }, { 1.0f, 0.0f } }));
     }
+}
+
+TEST (MsegText, LongTextsParseInLinearTime)
+{
+    // 100,000 points with their curvatures and types: about 2.6 MB of text.
+    constexpr int n = 100000;
+    // Built as std::string: appending to a juce::String finds its end each time.
+    std::string built ("N");
+    for (int i = 0; i < n; ++i)
+        built += " " + formatCurveNumber (i / (double) (n - 1)).toStdString() + ","
+                 + formatCurveNumber ((i % 7) / 6.0).toStdString();
+    built += " |";
+    for (int i = 1; i < n; ++i)
+        built += " 0.2500";
+    built += " |";
+    for (int i = 1; i < n; ++i)
+        built += " " + std::to_string (i % 5);
+    built += " | L 0.1000 0.9000";
+    const juce::String text (built);
+
+    FenkMsegModel m;
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    ASSERT_TRUE (parseMsegText (text, m));
+    const auto elapsed = juce::Time::getMillisecondCounterHiRes() - start;
+    ASSERT_EQ (m.points.size(), (size_t) n);
+    EXPECT_EQ (m.types[(size_t) n - 2], (n - 1) % 5);
+    EXPECT_FLOAT_EQ (m.curvatures[12345], 0.25f);
+    EXPECT_FLOAT_EQ (m.loopEnd, 0.9f);
+#if ! FENK_SANITIZED_BUILD
+    EXPECT_LT (elapsed, 100.0);
+#endif
+    std::cout << "100,000-point curve text parsed in " << elapsed << " ms\n";
 }
 
 TEST (MsegText, LoopSection)

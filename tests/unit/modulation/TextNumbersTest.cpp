@@ -28,6 +28,10 @@ TEST (TextNumbers, LeadingIntFollowsAtoiAndSaturates)
 {
     const struct { const char* text; int v; } cases[] = {
         { "12", 12 }, { " -3x", -3 }, { "1.9", 1 }, { "x", 0 }, { "+4", 4 },
+        { " 5", 5 }, { "\t2", 2 }, { "\n\r -7", -7 },
+        // Long enough that the trimmed copy lives on the heap (a reader that
+        // kept a pointer into it read freed memory).
+        { "                                                                 42", 42 },
         { "99999999999999999999", std::numeric_limits<int>::max() },
         { "-99999999999999999999", std::numeric_limits<int>::min() },
     };

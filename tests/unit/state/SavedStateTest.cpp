@@ -157,6 +157,15 @@ TEST (SavedState, SaveThenRestoreReproducesTheWholeTree)
     EXPECT_EQ (p.snapRequest.load(), 1);
 }
 
+TEST (SavedState, LockMaskTextWithLeadingSpaceRestores)
+{
+    FenkAudioProcessor p;
+    auto tree = treeOf (saveState (p));
+    tree.setProperty ("presetLockMask", " 1", nullptr);
+    restoreState (p, blobAround (xmlOf (tree)));
+    EXPECT_EQ (p.presetLockMask.load(), 1);
+}
+
 TEST (SavedState, RestoreIntoAnotherInstanceGivesTheSameParametersAndState)
 {
     FenkAudioProcessor a;

@@ -73,6 +73,8 @@ TEST (UpdateReply, UnusableRepliesGiveNothing)
         { "not JSON", "<html>502 Bad Gateway</html>" },
         { "truncated", R"({"success": true, "data": [{"version": "2027.01.1")" },
         { "nested beyond the parser's depth", nullptr },
+        { "a number past double's range", "1e999" },
+        { "such a number inside a release", R"({"success": true, "data": [{"version": "2027.01.1", "n": -1e999}]})" },
     };
     for (const auto& [name, body] : empties)
     {
