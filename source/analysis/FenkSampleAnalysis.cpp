@@ -171,6 +171,7 @@ juce::String analysisFailureText (AnalysisFailure failure)
         case AnalysisFailure::unreadable: return "The audio file could not be read.";
         case AnalysisFailure::tooShort:   return "The audio file is too short to analyse.";
         case AnalysisFailure::silent:     return "The audio file is silent.";
+        case AnalysisFailure::outOfRange: return "The audio file holds values too large to analyse.";
         case AnalysisFailure::none:       break;
     }
     return {};
@@ -990,6 +991,16 @@ FenkSampleAnalysis analyseSampleAudio (const SampleAudio& audio, float* frameA, 
             r.resoFineTuneCents = fineTuneOf (r.fundamentalHz, 0.0);
             r.resoFineTuneValid = true;
         }
+    }
+
+    // Samples near the float range's end can overflow the stages' sums: a
+    // cycle that is not finite never reaches the patch.
+    const auto finite = [] (const auto& v) { return std::all_of (v.begin(), v.end(), [] (float x) { return std::isfinite (x); }); };
+    if (! finite (cycleA) || ! finite (cycleB))
+    {
+        FenkSampleAnalysis refused;
+        refused.failure = AnalysisFailure::outOfRange;
+        return refused;
     }
 
     if (frameA != nullptr)

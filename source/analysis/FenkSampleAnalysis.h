@@ -13,7 +13,8 @@ enum class AnalysisFailure : int32_t
     none = 0,
     unreadable, // missing, unknown format, corrupt header or failed read
     tooShort,   // fewer than 8192 samples
-    silent      // no sample reaches 1e-6 (also a file of nothing but non-finite samples)
+    silent,     // no sample reaches 1e-6 (also a file of nothing but non-finite samples)
+    outOfRange  // samples so large (near the float range's end) that the analysis overflows
 };
 
 // A sentence for the user; empty for none.

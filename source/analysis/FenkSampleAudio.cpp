@@ -27,8 +27,14 @@ void removeMean (std::vector<float>& v, double sum)
     if (v.empty())
         return;
     const auto mean = (float) (sum / (double) v.size());
+    constexpr double largest = std::numeric_limits<float>::max();
     for (auto& x : v)
-        x -= mean;
+    {
+        // A sample near the float range's end minus a mean of the other sign
+        // overflows: held to the range.
+        const float y = x - mean;
+        x = std::isfinite (y) ? y : (float) std::clamp ((double) x - (double) mean, -largest, largest);
+    }
 }
 } // namespace
 
@@ -69,13 +75,19 @@ SampleAudio readSampleAudio (juce::AudioFormatReader& reader)
     std::vector<float> mono, left, right;
     std::unique_ptr<juce::AudioBuffer<float>> chunk;
 
+    // A compressed stream's length comes from its header alone; the signals
+    // grow with what is decoded (see below) instead of taking that length
+    // on trust.
+    const bool lengthTrusted = isUncompressedPcm (reader);
+    const bool isFlac = reader.getFormatName() == "FLAC file";
     try
     {
-        mono.resize ((size_t) count);
+        const auto reserved = (size_t) (lengthTrusted ? count : std::min<int64_t> (count, 1 << 20));
+        mono.reserve (reserved);
         if (keepPair)
         {
-            left.resize ((size_t) count);
-            right.resize ((size_t) count);
+            left.reserve (reserved);
+            right.reserve (reserved);
         }
         chunk = std::make_unique<juce::AudioBuffer<float>> (numChannels, chunkSamples);
     }
@@ -94,12 +106,38 @@ SampleAudio readSampleAudio (juce::AudioFormatReader& reader)
             return SampleAudio {};
 
         // A sample that is not finite (a corrupt float file) reads as silence.
+        bool allZero = true;
         for (int c = 0; c < numChannels; ++c)
         {
             auto* d = chunk->getWritePointer (c);
             for (int i = 0; i < n; ++i)
+            {
                 if (! std::isfinite (d[i]))
                     d[i] = 0.0f;
+                allZero = allZero && d[i] == 0.0f;
+            }
+        }
+
+        // Past the end of its data JUCE's FLAC reader pads with zeros up to
+        // the header's length (a damaged 3 KB FLAC claimed 36 million
+        // samples): once the input is used up, a silent chunk ends the read.
+        if (isFlac && allZero && reader.input != nullptr
+            && (reader.input->isExhausted()
+                || (reader.input->getTotalLength() >= 0 && reader.input->getPosition() >= reader.input->getTotalLength())))
+            break;
+
+        try
+        {
+            mono.resize ((size_t) (start + n));
+            if (keepPair)
+            {
+                left.resize ((size_t) (start + n));
+                right.resize ((size_t) (start + n));
+            }
+        }
+        catch (const std::bad_alloc&)
+        {
+            return SampleAudio {};
         }
 
         for (int i = 0; i < n; ++i)
@@ -107,7 +145,16 @@ SampleAudio readSampleAudio (juce::AudioFormatReader& reader)
             float sum = 0.0f;
             for (int c = 0; c < numChannels; ++c)
                 sum += chunk->getSample (c, i);
-            const float m = sum * channelScale;
+            float m = sum * channelScale;
+            if (! std::isfinite (m))
+            {
+                // Channels near the float range overflow a float sum: mixed
+                // again in double, whose mean always fits.
+                double wide = 0.0;
+                for (int c = 0; c < numChannels; ++c)
+                    wide += (double) chunk->getSample (c, i);
+                m = (float) (wide / (double) numChannels);
+            }
             mono[(size_t) (start + i)] = m;
             monoSum += (double) m;
         }

@@ -152,18 +152,30 @@ std::vector<float> readMono (const juce::File& file, int32_t limit, juce::String
         {
             const auto* d = chunk->getReadPointer (c);
             for (int i = 0; i < count; ++i)
-            {
                 if (! std::isfinite (d[i]))
                 {
                     error = "The file holds samples that are not numbers.";
                     return {};
                 }
-                mono[(size_t) (start + i)] += d[i];
+        }
+        for (int i = 0; i < count; ++i)
+        {
+            float sum = 0.0f;
+            for (int c = 0; c < channels; ++c)
+                sum += chunk->getSample (c, i);
+            float m = sum * scale;
+            if (! std::isfinite (m))
+            {
+                // Channels near the float range overflow a float sum: mixed
+                // again in double, whose mean always fits.
+                double wide = 0.0;
+                for (int c = 0; c < channels; ++c)
+                    wide += (double) chunk->getSample (c, i);
+                m = (float) (wide / channels);
             }
+            mono[(size_t) (start + i)] = m;
         }
     }
-    for (auto& s : mono)
-        s *= scale;
     return mono;
 }
 } // namespace fenkwavetable
@@ -178,6 +190,14 @@ int32_t cycleLengthFor (const juce::File& file, int32_t n)
 {
     const int32_t tag = readWavetableCycleLength (file);
     return tag > 1 && tag <= n ? tag : std::min (n, cycleLength);
+}
+
+constexpr float hugeSample = 1.0e30f;
+
+float toFloatRange (double v)
+{
+    constexpr double largest = std::numeric_limits<float>::max();
+    return std::isfinite (v) ? (float) std::clamp (v, -largest, largest) : 0.0f;
 }
 
 void spectralResample (const float* src, int32_t count, float* dst)
@@ -263,7 +283,24 @@ void resampleCycle (const float* source, int32_t count, float* destination)
     }
     if (count >= 8 && count <= 65536 && juce::isPowerOfTwo (count))
     {
-        spectralResample (source, count, destination);
+        // Samples near the float range overflow the transform: such a cycle
+        // is resampled at unit peak and scaled back, held to the range.
+        float peak = 0.0f;
+        for (int32_t i = 0; i < count; ++i)
+            peak = std::max (peak, std::abs (source[i]));
+        if (peak <= hugeSample)
+        {
+            spectralResample (source, count, destination);
+        }
+        else
+        {
+            std::vector<float> scaled (source, source + count);
+            for (auto& x : scaled)
+                x /= peak;
+            spectralResample (scaled.data(), count, destination);
+            for (int32_t j = 0; j < cycleLength; ++j)
+                destination[j] = toFloatRange ((double) destination[j] * peak);
+        }
         return;
     }
     for (int32_t j = 0; j < cycleLength; ++j)
@@ -272,7 +309,9 @@ void resampleCycle (const float* source, int32_t count, float* destination)
         const auto i = (int32_t) p;
         const float a = source[i % count];
         const float b = source[(i + 1) % count];
-        destination[j] = a + (b - a) * (float) (p - i);
+        const float v = a + (b - a) * (float) (p - i);
+        // b - a overflows for neighbours of opposite sign near the range's end.
+        destination[j] = std::isfinite (v) ? v : toFloatRange ((double) a + ((double) b - a) * (p - i));
     }
 }
 

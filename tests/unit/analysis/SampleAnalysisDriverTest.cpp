@@ -152,6 +152,34 @@ TEST (SampleAnalysisDriver, BadFilesAreRefusedWithTheirReason)
     }
 }
 
+TEST (SampleAnalysisDriver, SamplesNearTheFloatRangeGiveFiniteFramesOrARefusal)
+{
+    fenktest::TempFolder tmp;
+    const double rate = 44100.0;
+    for (const float scale : { 1.0e30f, 3.0e38f })
+    {
+        auto l = saw (220.0, 1.0, rate);
+        for (auto& x : l)
+            x = juce::jlimit (-1.0f, 1.0f, x) * scale;
+        const auto file = writeFixture (tmp, "huge.wav", { l, l }, rate, 32);
+        std::array<float, 4096> a, b;
+        a.fill (7.0f);
+        b.fill (7.0f);
+        const auto r = analyseSampleFile (file, a.data(), b.data());
+        if (r.valid)
+        {
+            for (size_t i = 0; i < a.size(); ++i)
+                ASSERT_TRUE (std::isfinite (a[i]) && std::isfinite (b[i])) << scale;
+        }
+        else
+        {
+            EXPECT_EQ (r.failure, AnalysisFailure::outOfRange) << scale;
+            EXPECT_EQ (a[0], 7.0f);
+            EXPECT_EQ (b[4095], 7.0f);
+        }
+    }
+}
+
 TEST (SampleAnalysisDriver, ExactlyTheShortestLengthIsAnalysed)
 {
     fenktest::TempFolder tmp;

@@ -4,6 +4,7 @@
 #include "support/FenkTestUtils.h"
 #include "unit/analysis/AnalysisTestSignals.h"
 
+#include <cstring>
 #include <numeric>
 
 using namespace FenkSampleImport;
@@ -190,6 +191,56 @@ TEST (SampleAudio, NonFiniteSamplesReadAsSilence)
     for (auto x : a.mono)
         ASSERT_TRUE (std::isfinite (x));
     EXPECT_LT (a.mono[10], a.mono[11]);
+}
+
+TEST (SampleAudio, SamplesNearTheFloatRangeStayFinite)
+{
+    fenktest::TempFolder tmp;
+    const auto file = tmp.folder.getChildFile ("huge.wav");
+    constexpr float big = 3.3e38f;
+    std::vector<float> l (20000), r (20000);
+    for (size_t i = 0; i < l.size(); ++i)
+    {
+        l[i] = (i / 50) % 2 == 0 ? big : -big;
+        r[i] = i < 10000 ? l[i] : -big;
+    }
+    ASSERT_TRUE (writeWav (file, { l, r }, 48000.0, 32));
+
+    const auto a = readSampleAudio (file);
+    ASSERT_EQ (a.mono.size(), l.size());
+    for (const auto* v : { &a.mono, &a.left, &a.right })
+        for (auto x : *v)
+            ASSERT_TRUE (std::isfinite (x));
+    EXPECT_GT (a.mono[0], 1.0e38f);
+}
+
+TEST (SampleAudio, FlacPaddingPastItsDataIsNotRead)
+{
+    // A FLAC whose header claims 2^35 samples: only what the stream holds
+    // (rounded up to the reader's chunk) is decoded and kept.
+    fenktest::TempFolder tmp;
+    const auto file = tmp.folder.getChildFile ("liar.flac");
+    juce::FlacAudioFormat flac;
+    const auto tone = sine (20000, 440.0, 44100.0, 0.5f);
+    ASSERT_TRUE (writeAudio (flac, file, { tone, tone }, 44100.0, 16));
+
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (file.loadFileAsData (bytes));
+    auto* b = static_cast<juce::uint8*> (bytes.getData());
+    ASSERT_EQ (std::memcmp (b, "fLaC", 4), 0);
+    // STREAMINFO starts at byte 8; its total-samples field is the low 36 bits
+    // of bytes 18..25 (after rate, channels and bits per sample).
+    const juce::uint64 total = (juce::uint64) 1 << 35;
+    b[21] = (juce::uint8) ((b[21] & 0xf0) | ((total >> 32) & 0x0f));
+    for (int k = 0; k < 4; ++k)
+        b[22 + k] = (juce::uint8) (total >> (24 - 8 * k));
+    ASSERT_TRUE (file.replaceWithData (bytes.getData(), bytes.getSize()));
+
+    const auto a = readSampleAudio (file);
+    ASSERT_GE (a.mono.size(), (size_t) 20000);
+    EXPECT_LE (a.mono.size(), (size_t) 20000 + 8192);
+    EXPECT_EQ (a.left.size(), a.mono.size());
+    EXPECT_NEAR (a.left[1000], tone[1000], 0.02f);
 }
 
 TEST (SampleAudio, BadFilesGiveTheEmptyRecord)

@@ -177,6 +177,29 @@ TEST (WavetableFile, StereoIsTheMeanOfItsChannels)
     EXPECT_FLOAT_EQ (frames[1][100], -0.2f);
 }
 
+TEST (WavetableFile, SamplesNearTheFloatRangeResampleToFiniteValues)
+{
+    constexpr float big = 3.4e38f;
+    for (const int count : { 1024, 1000, 4096 })
+    {
+        std::vector<float> cycle ((size_t) count);
+        for (int i = 0; i < count; ++i)
+            cycle[(size_t) i] = i % 2 == 0 ? big : -big;
+        std::vector<float> out (2048, 7.0f);
+        resampleCycle (cycle.data(), count, out.data());
+        for (auto x : out)
+            ASSERT_TRUE (std::isfinite (x)) << count;
+    }
+
+    // Channels whose float sum overflows: the mean is still finite.
+    fenktest::TempFolder tmp;
+    const auto file = tmp.folder.getChildFile ("huge.wav");
+    writeTableWav (file, { std::vector<float> (2048, big), std::vector<float> (2048, big) });
+    FenkWavetableFrames frames;
+    ASSERT_EQ (loadWavetableFrames (file, frames), 1);
+    EXPECT_FLOAT_EQ (frames[0][5], big);
+}
+
 TEST (WavetableFile, CyclePairTakesTheFirstAndLastWholeCycle)
 {
     fenktest::TempFolder tmp;

@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Builds everything with a sanitizer into its own folder and runs the whole
+# test suite there:
+#   scripts/sanitize.sh address   # AddressSanitizer + UndefinedBehaviorSanitizer, into build-asan/
+#   scripts/sanitize.sh thread    # ThreadSanitizer, into build-tsan/
+# Extra arguments go to ctest (e.g. -R SavedState). FENK_JOBS sets the
+# parallel build and test jobs. Any sanitizer report fails the test that
+# caused it. CI runs the plain build only (scripts/test.sh).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+kind="${1:-}"
+case "$kind" in
+    address) dir=build-asan ;;
+    thread) dir=build-tsan ;;
+    *) echo "usage: scripts/sanitize.sh address|thread [ctest arguments]" >&2; exit 2 ;;
+esac
+shift
+scripts/setup.sh
+
+generator=()
+if [ ! -f "$dir/CMakeCache.txt" ] && command -v ninja >/dev/null 2>&1; then generator=(-G Ninja); fi
+cmake -S . -B "$dir" "${generator[@]}" -DCMAKE_BUILD_TYPE=Release -DFENK_SANITIZE="$kind" -DFENK_BUILD_BENCH=OFF >/dev/null
+here=$(pwd)
+export ASAN_OPTIONS="detect_leaks=0:abort_on_error=0:halt_on_error=1${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
+export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$here/scripts/tsan.supp${TSAN_OPTIONS:+:$TSAN_OPTIONS}"
+# test.sh builds everything into $dir (the cache keeps the sanitizer) and runs ctest.
+FENK_BUILD_DIR="$dir" exec scripts/test.sh "$@"
