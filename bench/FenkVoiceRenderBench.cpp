@@ -48,6 +48,7 @@ int main (int argc, char** argv)
     constexpr int block = 512;
 
     FenkTableGenerator generator;
+    generator.start();
     if (kind != 0)
     {
         FenkTableParams p;

@@ -159,6 +159,8 @@ void FenkTableBuilder::buildLiteralBank (const FenkTableParams& p, FenkTableBank
     float* scaled = morphBuffer.data();
     for (int i = 0; i < numFrames; ++i)
     {
+        if (stopRequested())
+            return;
         const float* src = table + (size_t) i * cycleSize;
         for (int k = 0; k < cycleSize; ++k)
             scaled[k] = src[k] * g;

@@ -176,6 +176,8 @@ void FenkTableBuilder::buildMorph (const FenkTableParams& p, FenkTableBank* bank
     const int computed = single ? 1 : numFrames;
     for (int f = 0; f < computed; ++f)
     {
+        if (stopRequested())
+            return;
         const float w = morphWeight ((float) f / 63.0f, p.curve);
         const auto frame = mixEngineShapes (p.engineA, p.engineB, w);
         const bool subOctave = frameStep (frame, w, (float) f, p, blending, p.engineA.weight, p.engineB.weight);
@@ -223,6 +225,8 @@ FenkTableBuilder::AxisBuild FenkTableBuilder::buildAxisFrames (const FenkTablePa
 
     for (int i = 0; i < numFrames; ++i)
     {
+        if (stopRequested())
+            return { centre, range.first, range.step };
         const float v = std::clamp (range.first + (float) i * range.step, 0.0f, 1.0f);
         auto a = p.engineA;
         auto b = p.engineB;
@@ -254,7 +258,7 @@ FenkTableBuilder::AxisBuild FenkTableBuilder::buildAxisFrames (const FenkTablePa
 }
 
 //==============================================================================
-void FenkTableBuilder::generate (const FenkTableParams& requested, FenkTableSet& set)
+bool FenkTableBuilder::generate (const FenkTableParams& requested, FenkTableSet& set)
 {
     const auto params = withFiniteValues (requested);
     takeOverInputs();
@@ -264,7 +268,7 @@ void FenkTableBuilder::generate (const FenkTableParams& requested, FenkTableSet&
     if (params.useLiteralTable && literalTableComplete())
     {
         buildLiteralBank (params, bank0);
-        return;
+        return ! stopRequested();
     }
 
     const int numBanks = std::min ((int) set.banks.size(), 9);
@@ -292,7 +296,7 @@ void FenkTableBuilder::generate (const FenkTableParams& requested, FenkTableSet&
             set.axis1Center = centre;
             set.axis1First = range.first;
             set.axis1Step = range.step;
-            for (int i = 0; i < numBanks; ++i)
+            for (int i = 0; i < numBanks && ! stopRequested(); ++i)
             {
                 const float v = std::clamp (range.first + (float) i * range.step, 0.0f, 1.0f);
                 auto p = params;
@@ -307,7 +311,7 @@ void FenkTableBuilder::generate (const FenkTableParams& requested, FenkTableSet&
                                                  params.axis2Param);
             const auto range = axisRange (centre, params.axis2Span, 9);
             AxisBuild axis1;
-            for (int i = 0; i < numBanks; ++i)
+            for (int i = 0; i < numBanks && ! stopRequested(); ++i)
             {
                 const float v = std::clamp (range.first + (float) i * range.step, 0.0f, 1.0f);
                 auto p = params;
@@ -331,6 +335,7 @@ void FenkTableBuilder::generate (const FenkTableParams& requested, FenkTableSet&
             buildMorph (params, &bank0, nullptr);
             break;
     }
+    return ! stopRequested();
 }
 
 void FenkTableBuilder::buildMorphCycles (const FenkTableParams& params, float* out)

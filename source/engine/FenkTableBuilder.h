@@ -6,6 +6,7 @@
 #include "engine/FenkTableParams.h"
 
 #include <array>
+#include <functional>
 #include <mutex>
 #include <vector>
 
@@ -35,8 +36,13 @@ public:
     void setDrawnCycle (int slot, const float* samples, int numSamples);
 
     // Fills every bank of `set` (1 bank for modes 0 and 1 and the literal
-    // table, 9 for modes 2 and 3) and its kind and axis fields.
-    void generate (const FenkTableParams& params, FenkTableSet& set);
+    // table, 9 for modes 2 and 3) and its kind and axis fields. False when
+    // the stop check asked to stop: `set` is then incomplete.
+    bool generate (const FenkTableParams& params, FenkTableSet& set);
+
+    // Asked between frames and banks; true stops the build (the generator
+    // thread's exit request). Set before the first build.
+    void setStopCheck (std::function<bool()> check) { stopCheck = std::move (check); }
 
     // The plain morph of `params` (as mode 0, with DETAIL, the single-frame
     // shortcut and the spectral blend) as 64 cycle buffers of 4096 floats,
@@ -53,6 +59,7 @@ private:
 
     void takeOverInputs();
     bool literalTableComplete() const noexcept;
+    bool stopRequested() const { return stopCheck && stopCheck(); }
 
     void buildMorph (const FenkTableParams& p, FenkTableBank* bank, float* cyclesOut);
     AxisBuild buildAxisFrames (const FenkTableParams& p, FenkTableBank& bank);
@@ -72,6 +79,8 @@ private:
     // block m into `out`.
     void processLiteralFrame (const float* frame, const FenkEngineShape& m, const FenkTableParams& p,
                               float w, float* out) noexcept;
+
+    std::function<bool()> stopCheck;
 
     FenkCycleSynth synth { FenkCycleSynth::Flavour::generator };
     FenkFrameFinisher finisher;

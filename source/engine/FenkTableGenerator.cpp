@@ -51,14 +51,12 @@ FenkTableGenerator::FenkTableGenerator()
     auto first = std::make_unique<FenkTableSet> (1);
     builder.generate (lastParams, *first);
     published.store (first.release());
-    startThread();
+    builder.setStopCheck ([this] { return threadShouldExit(); });
 }
 
 FenkTableGenerator::~FenkTableGenerator()
 {
-    signalThreadShouldExit();
-    wake();
-    stopThread (waitLimitMs);
+    stop();
 
     delete published.exchange (nullptr);
     for (auto* set : retired)
@@ -67,6 +65,22 @@ FenkTableGenerator::~FenkTableGenerator()
     delete[] padPreview.exchange (nullptr);
     for (auto* preview : retiredPreviews)
         delete[] preview;
+}
+
+void FenkTableGenerator::start()
+{
+    if (! isThreadRunning() && ! threadShouldExit())
+        startThread();
+}
+
+void FenkTableGenerator::stop()
+{
+    // Builds stop between frames and banks, so the thread ends within one
+    // frame's work; it is never killed (a killed build would leave the sets
+    // and the builder's buffers in use while they are freed).
+    signalThreadShouldExit();
+    wake();
+    waitForThreadToExit (-1);
 }
 
 void FenkTableGenerator::wake() noexcept
@@ -209,7 +223,11 @@ void FenkTableGenerator::build (const FenkTableParams& params, bool offline, dou
     const double realStart = nowMs();
 
     auto set = takeSet (params);
-    builder.generate (params, *set);
+    building.store (1);
+    const bool complete = builder.generate (params, *set);
+    building.store (0);
+    if (! complete)
+        return; // stopping: the half-built set is dropped
 
     if (params.generationMode != 0)
     {

@@ -36,10 +36,20 @@ public:
     static constexpr int numHazardSlots = 4;
     static constexpr int waitLimitMs = 2000;
 
-    // Builds and publishes a one-bank set from the default parameters before
-    // the thread starts, so that a set exists from the first audio block.
+    // Builds and publishes a one-bank set from the default parameters, so
+    // that a set exists from the first audio block. The thread starts with
+    // start(), once the owner has set up everything its providers read.
     FenkTableGenerator();
+    // Stops the thread (see stop()).
     ~FenkTableGenerator() override;
+
+    // Message thread. start() starts the thread "FenkTableGen" (once; not
+    // after stop()). stop() asks a running build to stop between frames and
+    // banks and waits for the thread to end, without a time limit and
+    // without killing it; the owner calls it before destroying anything the
+    // providers read.
+    void start();
+    void stop();
 
     void requestRegeneration() noexcept; // any thread: forced
     void markDirty() noexcept;           // audio thread
@@ -57,6 +67,8 @@ public:
     bool isRequestBuilt (int32_t n) const noexcept { return counterReached (builtCounter.load(), n); }
     bool lastRequestSkipped() const noexcept { return skipped.load() != 0; }
     int32_t buildCount() const noexcept { return builds.load(); }
+    // True while a set is being built (tests and diagnostics).
+    bool isBuilding() const noexcept { return building.load() != 0; }
 
     // Offline rendering: the audio thread passes the total rendered time.
     void setOfflineRendering (bool offline, int32_t renderedMs) noexcept;
@@ -107,7 +119,7 @@ private:
 
     FenkSemaphore wakeSemaphore, completionSemaphore;
     std::atomic<uint8_t> wakeSignalled { 0 }, completionSignalled { 0 };
-    std::atomic<uint8_t> dirty { 0 }, padsDirty { 0 }, force { 0 }, skipped { 0 };
+    std::atomic<uint8_t> dirty { 0 }, padsDirty { 0 }, force { 0 }, skipped { 0 }, building { 0 };
     std::atomic<int32_t> requestCounter { 0 }, completedCounter { 0 }, builtCounter { 0 }, builds { 0 };
 
     std::atomic<uint8_t> offlineMode { 0 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+
 #include <juce_data_structures/juce_data_structures.h>
 
 #include "modulation/FenkModStepSequence.h"
@@ -114,9 +116,11 @@ public:
     ModEngine()
     {
         for (auto& row : depth)
-            row.fill (0.0f);
+            for (auto& d : row)
+                d.store (0.0f, std::memory_order_relaxed);
         for (auto& row : routeBypass)
-            row.fill (false);
+            for (auto& b : row)
+                b.store (false, std::memory_order_relaxed);
         active.fill (false);
         active[0] = true;
         bypassed.fill (false);
@@ -133,9 +137,12 @@ public:
     int32_t playSyncMultSet = 0;                       // 0..2
     int32_t playSyncMultSwitch = 0;                    // 0..4
 
-    // Routing matrix: depth -1..1 (0 = no route) and bypass per slot and target.
-    std::array<std::array<float, (size_t) NumTargets>, (size_t) NumSlots> depth {};
-    std::array<std::array<bool, (size_t) NumTargets>, (size_t) NumSlots> routeBypass {};
+    // Routing matrix: depth -1..1 (0 = no route) and bypass per slot and
+    // target. The message thread writes single entries while the audio
+    // thread reads them: each is an atomic (plain loads and stores on the
+    // target processors; a read sees the old or the new value).
+    std::array<std::array<std::atomic<float>, (size_t) NumTargets>, (size_t) NumSlots> depth {};
+    std::array<std::array<std::atomic<bool>, (size_t) NumTargets>, (size_t) NumSlots> routeBypass {};
 
     static bool isValidSlot (int slot) noexcept { return slot >= 0 && slot < NumSlots; }
     static bool isValidTarget (int target) noexcept { return target >= 0 && target < NumTargets; }
@@ -154,9 +161,10 @@ public:
     // The route's depth, 0 when it is bypassed or out of range.
     float routeDepth (int slot, int target) const noexcept
     {
-        if (! isValidSlot (slot) || ! isValidTarget (target) || routeBypass[(size_t) slot][(size_t) target])
+        if (! isValidSlot (slot) || ! isValidTarget (target)
+            || routeBypass[(size_t) slot][(size_t) target].load (std::memory_order_relaxed))
             return 0.0f;
-        return depth[(size_t) slot][(size_t) target];
+        return depth[(size_t) slot][(size_t) target].load (std::memory_order_relaxed);
     }
     // Depth and bypass of the target set to 0 in every slot.
     void clearTargetRoutes (int target) noexcept
@@ -174,8 +182,10 @@ public:
     {
         if (! isValidSlot (slot))
             return;
-        depth[(size_t) slot].fill (0.0f);
-        routeBypass[(size_t) slot].fill (false);
+        for (auto& d : depth[(size_t) slot])
+            d.store (0.0f, std::memory_order_relaxed);
+        for (auto& b : routeBypass[(size_t) slot])
+            b.store (false, std::memory_order_relaxed);
     }
 
     //==========================================================================

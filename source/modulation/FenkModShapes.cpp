@@ -15,8 +15,11 @@ FenkModShapes::FenkModShapes()
 
 void FenkModShapes::resetPads() noexcept
 {
-    xyPadX.fill (0.5f);
-    xyPadY.fill (0.5f);
+    for (int s = 0; s < numSlots; ++s)
+    {
+        xyPadX[(size_t) s] = 0.5f;
+        xyPadY[(size_t) s] = 0.5f;
+    }
     for (int s = 0; s < numSlots; ++s)
         for (int k = 0; k < padEdges; ++k)
         {

@@ -40,11 +40,12 @@ struct FenkModShapes
 
     FenkModShapes();
 
-    // X/Y pads.
-    std::array<float, numSlots> xyPadX {};
-    std::array<float, numSlots> xyPadY {};
-    int32_t xyPadTargets[numSlots][padEdges];           // target index, -1 unassigned
-    bool xyPadEdgePositive[numSlots][padEdges];         // true adds, false subtracts
+    // X/Y pads: written by the message thread, read by the audio thread,
+    // each value on its own (atomics, relaxed where the audio thread reads).
+    std::array<std::atomic<float>, numSlots> xyPadX {};
+    std::array<std::atomic<float>, numSlots> xyPadY {};
+    std::atomic<int32_t> xyPadTargets[numSlots][padEdges];   // target index, -1 unassigned
+    std::atomic<bool> xyPadEdgePositive[numSlots][padEdges]; // true adds, false subtracts
     void resetPads() noexcept;
 
     // Envelope shapes.

@@ -23,7 +23,8 @@ FenkRouteRemaps::FenkRouteRemaps()
     for (auto& row : valueRemapIndex)
         std::fill (std::begin (row), std::end (row), (int16_t) -1);
     for (auto& row : timeRemapIndex)
-        std::fill (std::begin (row), std::end (row), (int16_t) -1);
+        for (auto& index : row)
+            index.store (-1, std::memory_order_relaxed);
 }
 
 template <typename Pool>
@@ -90,9 +91,9 @@ void FenkRouteRemaps::recountTimeRemaps() noexcept
 {
     int count = 0;
     for (const auto& row : timeRemapIndex)
-        for (const auto index : row)
-            count += index >= 0 ? 1 : 0;
-    timeRemapCount = count;
+        for (const auto& index : row)
+            count += index.load (std::memory_order_relaxed) >= 0 ? 1 : 0;
+    timeRemapCount.store (count, std::memory_order_release);
 }
 
 void FenkRouteRemaps::releaseTimeRecord (int slot, int target)
@@ -100,10 +101,10 @@ void FenkRouteRemaps::releaseTimeRecord (int slot, int target)
     if (! isValidRoute (slot, target))
         return;
     livePhase[slot][target] = 0.0f;
-    const int old = timeRemapIndex[slot][target];
+    const int old = timeRemapIndex[slot][target].load (std::memory_order_relaxed);
     if (old < 0)
         return;
-    timeRemapIndex[slot][target] = -1;
+    timeRemapIndex[slot][target].store (-1, std::memory_order_release);
     timeRemapPool[(size_t) old].inUse = false;
     recountTimeRemaps();
 }
@@ -140,18 +141,17 @@ bool FenkRouteRemaps::setTimeRemap (int slot, int target, const fenkremaptime::C
     record.sourceSlot = settings.timeSourceSlot();
     record.followsOwnValue = record.sourceSlot == slot;
     record.inUse = true;
-    std::atomic_thread_fence (std::memory_order_release);
 
-    const int old = timeRemapIndex[slot][target];
+    const int old = timeRemapIndex[slot][target].load (std::memory_order_relaxed);
     if (old < 0)
     {
         // A route that starts a time remap starts at the curve's beginning.
         timeValue[slot][target] = juce::jlimit (0.0f, 1.0f, evalCurveTable (record.table, 0.0f));
-        timeRemapIndex[slot][target] = (int16_t) k;
+        timeRemapIndex[slot][target].store ((int16_t) k, std::memory_order_release);
     }
     else
     {
-        timeRemapIndex[slot][target] = (int16_t) k;
+        timeRemapIndex[slot][target].store ((int16_t) k, std::memory_order_release);
         timeRemapPool[(size_t) old].inUse = false;
     }
     recountTimeRemaps();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+
 #include "modulation/FenkRemapTime.h"
 
 #include <array>
@@ -91,10 +93,13 @@ public:
     int32_t valueRemapCursor = 0;
 
     std::array<FenkTimeRemapEntry, poolSize> timeRemapPool;
-    int16_t timeRemapIndex[numSlots][numTargets];
+    // Written by the message thread with release after the record is filled,
+    // read by the audio thread with acquire: a route's index never points at
+    // a record the audio thread could see half written.
+    std::atomic<int16_t> timeRemapIndex[numSlots][numTargets];
     fenkremaptime::Cfg routeTimeRemaps[numSlots][numTargets];
     int32_t timeRemapCursor = 0;
-    int32_t timeRemapCount = 0;
+    std::atomic<int32_t> timeRemapCount { 0 };
     float timeValue[numSlots][numTargets] {};   // current TIME factor (audio thread)
     float livePhase[numSlots][numTargets] {};   // phase + 1 of the TIME remap, 0 none (audio thread)
 

@@ -147,6 +147,7 @@ void FenkAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
 
     if (resetRequest.exchange (false))
         resetVoicesAndEffects();
+    applyModResetRequests();
 
     if (updateMtsState (mpeInput))
         tuning.retuneActiveVoices (voicePool.voices(), voicePool.count(), sampleRate);

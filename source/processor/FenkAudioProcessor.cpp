@@ -139,6 +139,9 @@ FenkAudioProcessor::FenkAudioProcessor()
     // The standalone program saves and quits on SIGTERM and SIGINT.
     if (isStandalone())
         fenkstandalone::quitOnTerminationSignals();
+
+    // Last: everything the generator's providers read is set up now.
+    tableGenerator.start();
 }
 
 // Settings read at construction (after the persisted UI keys reached the
@@ -184,6 +187,11 @@ void FenkAudioProcessor::readSettingsAndEnvironment()
 
 FenkAudioProcessor::~FenkAudioProcessor()
 {
+    // First: the generator's providers read parameters, modulation offsets
+    // and engine state that the steps below and member destruction take
+    // away. A running build stops between frames; the thread is not killed.
+    tableGenerator.stop();
+
     shutDownMidiLearn();
     playSlotSyncPoller.reset();
     fxStateListener.reset();
@@ -198,8 +206,7 @@ FenkAudioProcessor::~FenkAudioProcessor()
 
     previewReadThread.stopThread (2000);
     // The remaining members go in reverse order: the LISTEN worker stops its
-    // thread within 1000 ms, the table generator within 2000 ms, and the
-    // settings object writes pending changes.
+    // thread within 1000 ms, and the settings object writes pending changes.
 }
 
 bool FenkAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const

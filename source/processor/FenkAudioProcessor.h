@@ -885,6 +885,12 @@ public:
     FenkOnsetMeter onsetMeter;
     std::atomic<juce::uint32> blockTimeStamp { 0 };   // ms counter at the block start
     std::atomic<bool> resetRequest { false };         // set by the editor: a panic reset next block
+    // MOD state resets asked by the message thread, applied by the audio
+    // thread at block start: bit 2 * slot + stage a PROC stage, bit
+    // comparatorResetBit + slot the FUNCTION comparator.
+    static constexpr int comparatorResetBit = 24;
+    std::atomic<std::uint64_t> modResetRequests { 0 };
+    void applyModResetRequests() noexcept;            // audio thread, block start
     std::atomic<bool> monoFoldSwitch { false };       // the POST panel's MONO switch
     int blockLength = 1;                              // at least 1
     std::atomic<juce::int64> sampleCounter { 0 };     // samples since the first block
@@ -1425,6 +1431,8 @@ private:
     void saveModSlotProperties();
     // Applies the edit to a valid slot's settings, then saves the slot properties.
     void editSlot (int slot, const std::function<void (talven::SlotSettings&)>& edit);
+    // Asks the audio thread to reset a slot's PROC stage state (all sets
+    // and voices) at its next block start; message thread.
     void resetProcStates (int slot, int stage) noexcept;
     void setPlayingStepValue (int slot, int index, float value) noexcept;
     // The sequence grid of one target (extra: a note to put first).

@@ -17,7 +17,9 @@ inline float finiteOr (float x, float fallback) noexcept { return std::isfinite 
 // The route's depth, 0 when it is bypassed.
 inline float routeDepth (const FenkBlockModulator::Engine& e, int slot, int target) noexcept
 {
-    return e.routeBypass[(size_t) slot][(size_t) target] ? 0.0f : finiteOr (e.depth[(size_t) slot][(size_t) target], 0.0f);
+    return e.routeBypass[(size_t) slot][(size_t) target].load (std::memory_order_relaxed)
+               ? 0.0f
+               : finiteOr (e.depth[(size_t) slot][(size_t) target].load (std::memory_order_relaxed), 0.0f);
 }
 
 inline bool isSlotKeyTarget (int t) noexcept
@@ -386,19 +388,19 @@ void FenkBlockModulator::padEdges (const Inputs& in, bool& wavetable) noexcept
     {
         if (! e.active[(size_t) s] || e.slots[(size_t) s].sourceType != sourceXyPad)
             continue;
-        const float x = std::clamp (finiteOr (shapes.xyPadX[(size_t) s], 0.5f) + live (404 + 2 * s), 0.0f, 1.0f);
-        const float y = std::clamp (finiteOr (shapes.xyPadY[(size_t) s], 0.5f) + live (405 + 2 * s), 0.0f, 1.0f);
+        const float x = std::clamp (finiteOr (shapes.xyPadX[(size_t) s].load (std::memory_order_relaxed), 0.5f) + live (404 + 2 * s), 0.0f, 1.0f);
+        const float y = std::clamp (finiteOr (shapes.xyPadY[(size_t) s].load (std::memory_order_relaxed), 0.5f) + live (405 + 2 * s), 0.0f, 1.0f);
         const float amounts[4] = { 2.0f * std::max (0.0f, 0.5f - y), 2.0f * std::max (0.0f, x - 0.5f),
                                    2.0f * std::max (0.0f, y - 0.5f), 2.0f * std::max (0.0f, 0.5f - x) };
         for (int edge = 0; edge < FenkModShapes::padEdges; ++edge)
         {
-            const int t = shapes.xyPadTargets[s][edge];
+            const int t = shapes.xyPadTargets[s][edge].load (std::memory_order_relaxed);
             if (t < 0 || t >= numTargets)
                 continue;
             const float d = routeDepth (e, s, t);
             if (d == 0.0f)
                 continue;
-            const float sign = shapes.xyPadEdgePositive[s][edge] ? 1.0f : -1.0f;
+            const float sign = shapes.xyPadEdgePositive[s][edge].load (std::memory_order_relaxed) ? 1.0f : -1.0f;
             const float c = d * fenkroute::applyRouteRemap (*in.remaps, s, t, amounts[edge], false) * sign * 2.0f
                           * in.ranges->at (t).halfSpan * ramp;
             padOffsets[(size_t) t] += finiteOr (c, 0.0f);

@@ -55,8 +55,10 @@ float FenkAudioProcessor::getXyPadY (int slot) const noexcept
 void FenkAudioProcessor::setXyPadPosition (int slot, float x, float y)
 {
     const auto s = (size_t) juce::jlimit (0, 11, slot);
-    modShapes.xyPadX[s] = std::isfinite (x) ? juce::jlimit (0.0f, 1.0f, x) : modShapes.xyPadX[s];
-    modShapes.xyPadY[s] = std::isfinite (y) ? juce::jlimit (0.0f, 1.0f, y) : modShapes.xyPadY[s];
+    if (std::isfinite (x))
+        modShapes.xyPadX[s] = juce::jlimit (0.0f, 1.0f, x);
+    if (std::isfinite (y))
+        modShapes.xyPadY[s] = juce::jlimit (0.0f, 1.0f, y);
     tableGenerator.requestRegeneration();
 }
 

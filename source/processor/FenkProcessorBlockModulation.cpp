@@ -73,7 +73,7 @@ double FenkAudioProcessor::newestVoiceSeconds() const noexcept
 
 void FenkAudioProcessor::updateTimeRemaps (int sampleOffset) noexcept
 {
-    if (routeRemaps.timeRemapCount <= 0)
+    if (routeRemaps.timeRemapCount.load (std::memory_order_acquire) <= 0)
         return;
     fenkroute::TimeClock clock;
     clock.sampleRate = sampleRate > 0.0 ? sampleRate : 44100.0;

@@ -30,7 +30,7 @@ float FenkAudioProcessor::applyVoiceRouteRemap (int slot, int target, float x, b
 {
     const int s = juce::jlimit (0, 11, slot);
     const int t = juce::jlimit (0, 568, target);
-    const int c = routeRemaps.timeRemapIndex[s][t];
+    const int c = routeRemaps.timeRemapIndex[s][t].load (std::memory_order_acquire);
     if (c >= 0 && c < FenkRouteRemaps::poolSize)
     {
         const auto& e = routeRemaps.timeRemapPool[(size_t) c];

@@ -13,7 +13,7 @@ bool FenkAudioProcessor::voiceRouteCurve (int s, int t, fenkvoicemod::RouteCurve
     if (! FenkRouteRemaps::isValidRoute (s, t))
         return false;
     const int d = routeRemaps.valueRemapIndex[s][t];
-    const int c = routeRemaps.timeRemapIndex[s][t];
+    const int c = routeRemaps.timeRemapIndex[s][t].load (std::memory_order_acquire);
     if (d >= 0 && d < FenkRouteRemaps::poolSize)
         out.value = routeRemaps.valueRemapPool[(size_t) d].table;
     if (c < 0 || c >= FenkRouteRemaps::poolSize)

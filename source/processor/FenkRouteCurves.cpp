@@ -64,7 +64,7 @@ float applyRouteRemap (const FenkRouteRemaps& remaps, int slot, int target, floa
 {
     const int s = std::clamp (slot, 0, FenkRouteRemaps::numSlots - 1);
     const int t = std::clamp (target, 0, FenkRouteRemaps::numTargets - 1);
-    const int c = remaps.timeRemapIndex[s][t];
+    const int c = remaps.timeRemapIndex[s][t].load (std::memory_order_acquire);
     const int d = remaps.valueRemapIndex[s][t];
     const float* valueTable = d >= 0 && d < FenkRouteRemaps::poolSize ? remaps.valueRemapPool[(size_t) d].table : nullptr;
     if (c < 0 || c >= FenkRouteRemaps::poolSize)
@@ -108,7 +108,7 @@ double timeRemapPhaseFromTransport (const FenkTransportState& T, bool sync, doub
 
 void updateTimeRemaps (FenkRouteRemaps& remaps, const TimeClock& clock, int sampleOffset, double& noteAge) noexcept
 {
-    if (remaps.timeRemapCount <= 0)
+    if (remaps.timeRemapCount.load (std::memory_order_acquire) <= 0)
         return;
     const double sr = std::max (clock.sampleRate, 1.0);
     const double dt = std::max (0, sampleOffset) / sr;
@@ -125,7 +125,7 @@ void updateTimeRemaps (FenkRouteRemaps& remaps, const TimeClock& clock, int samp
     for (int s = 0; s < FenkRouteRemaps::numSlots; ++s)
         for (int t = 0; t < FenkRouteRemaps::numTargets; ++t)
         {
-            const int i = remaps.timeRemapIndex[s][t];
+            const int i = remaps.timeRemapIndex[s][t].load (std::memory_order_acquire);
             if (i < 0 || i >= FenkRouteRemaps::poolSize)
                 continue;
             const auto& E = remaps.timeRemapPool[(size_t) i];

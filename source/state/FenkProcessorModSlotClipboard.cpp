@@ -251,12 +251,12 @@ void FenkAudioProcessor::duplicateModSlot (int from, int to)
         live.setProperty (juce::Identifier (slotPrefix (to) + "Name"), name, &undoManager);
 
     modShapes.modEnv[(size_t) to] = modShapes.modEnv[(size_t) from];
-    modShapes.xyPadX[(size_t) to] = modShapes.xyPadX[(size_t) from];
-    modShapes.xyPadY[(size_t) to] = modShapes.xyPadY[(size_t) from];
+    modShapes.xyPadX[(size_t) to] = modShapes.xyPadX[(size_t) from].load();
+    modShapes.xyPadY[(size_t) to] = modShapes.xyPadY[(size_t) from].load();
     for (int k = 0; k < FenkModShapes::padEdges; ++k)
     {
-        modShapes.xyPadTargets[to][k] = modShapes.xyPadTargets[from][k];
-        modShapes.xyPadEdgePositive[to][k] = modShapes.xyPadEdgePositive[from][k];
+        modShapes.xyPadTargets[to][k] = modShapes.xyPadTargets[from][k].load();
+        modShapes.xyPadEdgePositive[to][k] = modShapes.xyPadEdgePositive[from][k].load();
     }
 
     saveModEnvShapesToState (&undoManager);

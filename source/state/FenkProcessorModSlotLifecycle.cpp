@@ -240,7 +240,7 @@ void FenkAudioProcessor::copyModSlot (int from, int to)
     for (int t = 0; t < modEngine.numTargets; ++t)
     {
         setModDepth (to, t, modEngine.depth[(size_t) from][(size_t) t]);
-        modEngine.routeBypass[(size_t) to][(size_t) t] = modEngine.routeBypass[(size_t) from][(size_t) t];
+        modEngine.routeBypass[(size_t) to][(size_t) t] = modEngine.routeBypass[(size_t) from][(size_t) t].load();
         setRemapValueCurve (to, t, routeRemaps.valueCurveText (from, t));
         // A routing timed by its own slot stays self-timed.
         auto cfg = routeRemaps.timeSettings (from, t);

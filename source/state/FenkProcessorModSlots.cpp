@@ -77,12 +77,33 @@ void FenkAudioProcessor::setModSlotPolarity (int slot, int value)
 
 void FenkAudioProcessor::resetProcStates (int slot, int stage) noexcept
 {
-    for (auto& set : modEngine.procStates)
-        set[(size_t) slot][(size_t) stage].reset();
-    // Voices that render meanwhile continue from the reset state.
+    // The audio thread updates these states: it resets them itself at the
+    // start of its next block.
+    modResetRequests.fetch_or ((std::uint64_t) 1 << (2 * slot + stage), std::memory_order_release);
+}
+
+void FenkAudioProcessor::applyModResetRequests() noexcept
+{
+    const auto requests = modResetRequests.exchange (0, std::memory_order_acquire);
+    if (requests == 0)
+        return;
     auto* voices = voicePool.voices();
-    for (int v = 0, n = voicePool.count(); v < n; ++v)
-        voices[v].procStates[(size_t) slot][(size_t) stage].reset();
+    const int voiceCount = voicePool.count();
+    for (int slot = 0; slot < modEngine.numSlots; ++slot)
+    {
+        for (int stage = 0; stage < 2; ++stage)
+        {
+            if ((requests & ((std::uint64_t) 1 << (2 * slot + stage))) == 0)
+                continue;
+            for (auto& set : modEngine.procStates)
+                set[(size_t) slot][(size_t) stage].reset();
+            for (int v = 0; v < voiceCount; ++v)
+                voices[v].procStates[(size_t) slot][(size_t) stage].reset();
+        }
+        if ((requests & ((std::uint64_t) 1 << (comparatorResetBit + slot))) != 0)
+            for (auto& set : modEngine.comparatorStates)
+                set[(size_t) slot].reset (slot);
+    }
 }
 
 void FenkAudioProcessor::setModSlotProc (int slot, int stage, int type)
@@ -183,8 +204,7 @@ void FenkAudioProcessor::setSlotFunc (int slot, int func)
     if (! modEngine.isValidSlot (slot))
         return;
     modEngine.slots[(size_t) slot].func = func;
-    for (auto& set : modEngine.comparatorStates)
-        set[(size_t) slot].reset (slot);
+    modResetRequests.fetch_or ((std::uint64_t) 1 << (comparatorResetBit + slot), std::memory_order_release);
     saveModSlotProperties();
 }
 

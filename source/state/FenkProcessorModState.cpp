@@ -348,7 +348,7 @@ void FenkAudioProcessor::writeModXyPadsTree (juce::ValueTree& state, juce::UndoM
         {
             const int target = modShapes.xyPadTargets[s][k];
             p.setProperty (indexedKey ("e", k), target >= 0 ? modTargetIdAt (target) : juce::String(), undo);
-            p.setProperty (indexedKey ("p", k), modShapes.xyPadEdgePositive[s][k], undo);
+            p.setProperty (indexedKey ("p", k), modShapes.xyPadEdgePositive[s][k].load(), undo);
         }
         child.appendChild (p, undo);
     }

@@ -1,8 +1,10 @@
 // The saved state: host save and restore, applying a stored tree under the
 // preset lock mask, the patch reset, and the engine reload after a state
-// change. Message thread, except that the host may call the save and the
-// restore on a thread of its own (never the audio thread).
+// change. Message thread; the host may call the save and the restore on a
+// thread of its own (never the audio thread), which hands the tree work to
+// the message thread and waits for it.
 #include "processor/FenkAudioProcessor.h"
+#include "processor/FenkMessageThreadCall.h"
 
 #include "state/FenkLockSections.h"
 #include "state/FenkParameterRestore.h"
@@ -66,13 +68,21 @@ const juce::StringArray& FenkAudioProcessor::filter2ParamIds()
 
 void FenkAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    // copyState writes every parameter's current value into its PARAM child
-    // under the parameter tree's lock, then copies; the live tree is left
-    // alone apart from those values.
-    auto copy = parameters.copyState();
-    addStateSubtrees (copy);
-    copy.setProperty (fenkstate::presetLockMaskKey, (int) presetLockMask.load(), nullptr);
-    destData = fenkstate::writeStateBlob (copy);
+    // The state tree and the undo history belong to the message thread: a
+    // host's own thread hands the copy to it and waits one loop turn. Only
+    // the copy is taken there; the blob is written on the caller's thread.
+    juce::ValueTree copy;
+    const bool copied = fenkthreads::callOnMessageThreadAndWait ([this, &copy]
+    {
+        // copyState writes every parameter's current value into its PARAM
+        // child under the parameter tree's lock, then copies; the live tree
+        // is left alone apart from those values.
+        copy = parameters.copyState();
+        addStateSubtrees (copy);
+        copy.setProperty (fenkstate::presetLockMaskKey, (int) presetLockMask.load(), nullptr);
+    });
+    if (copied)
+        destData = fenkstate::writeStateBlob (copy);
 }
 
 void FenkAudioProcessor::addStateSubtrees (juce::ValueTree tree)
@@ -110,7 +120,11 @@ void FenkAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
     if (! tree.isValid())
         return;
 
-    restoreStateTree (withStateType (tree, parameters.state.getType()));
+    // The blob is read on the caller's thread; replacing the tree, reloading
+    // the engine parts and clearing the undo history run on the message
+    // thread (handed over and awaited when the host calls from its own).
+    tree = withStateType (tree, parameters.state.getType());
+    fenkthreads::callOnMessageThreadAndWait ([this, &tree] { restoreStateTree (tree); });
 }
 
 void FenkAudioProcessor::completeRestoredTree (juce::ValueTree& tree) const

@@ -19,6 +19,16 @@ using namespace FenkSampleImport;
 
 namespace
 {
+// The routing matrix's depths, slot after slot.
+std::vector<float> depthsOf (const FenkAudioProcessor& p)
+{
+    std::vector<float> v;
+    for (const auto& row : p.modEngine.depth)
+        for (const auto& d : row)
+            v.push_back (d.load());
+    return v;
+}
+
 uint32_t bit (FenkLockSection s) { return 1u << (int) s; }
 
 float plain (FenkAudioProcessor& p, const juce::String& id)
@@ -221,14 +231,14 @@ TEST (SampleImportApply, ModLockKeepsEverySlotAndShape)
     activate (p, 3);
     p.setModDepth (3, modTargetIndexOf ("pan"), 0.5f);
     p.presetLockMask = (juce::int32) bit (FenkLockSection::mod);
-    const auto depthsBefore = p.modEngine.depth;
+    const auto depthsBefore = depthsOf (p);
     const auto activeBefore = p.modEngine.active;
     const auto ampBefore = p.modShapes.ampEnv;
 
     FenkSampleImportReport report;
     ASSERT_TRUE (p.applySampleImportResult (result, juce::File(), false, nullptr, &report));
     EXPECT_EQ (p.modEngine.active, activeBefore);
-    EXPECT_EQ (p.modEngine.depth, depthsBefore);
+    EXPECT_EQ (depthsOf (p), depthsBefore);
     EXPECT_EQ (p.modShapes.ampEnv, ampBefore);
     for (auto id : p.importModSlotIds)
         EXPECT_EQ (id, -1);
@@ -351,11 +361,11 @@ TEST (SampleImportApply, NoFreeSlotMeansNoImportSlot)
     FenkAudioProcessor p;
     for (int s = 0; s < 12; ++s)
         activate (p, s);
-    const auto depths = p.modEngine.depth;
+    const auto depths = depthsOf (p);
     ASSERT_TRUE (p.applySampleImportResult (result, juce::File(), false, nullptr, nullptr));
     for (auto id : p.importModSlotIds)
         EXPECT_EQ (id, -1);
-    EXPECT_EQ (p.modEngine.depth, depths);
+    EXPECT_EQ (depthsOf (p), depths);
 }
 
 TEST (SampleImportApply, ValuesAlreadyInPlaceAreNotTouched)

@@ -17,6 +17,7 @@ struct RenderFixture
         pool.prepare (rate, 512, 32);
         settings.reset (rate);
         render.prepare (rate, generator);
+        generator.start();
     }
 
     FenkVoice& startVoice (double hz)

@@ -20,6 +20,7 @@ struct GeneratorFixture
             std::lock_guard<std::mutex> l (lock);
             return params;
         });
+        generator.start();
     }
 
     void setBright (float b)
@@ -145,6 +146,7 @@ TEST (TableGenerator, CountersSurviveWrapAround)
 
     FenkTableGenerator generator;
     generator.startCountersAt (INT32_MAX - 2);
+    generator.start();
     for (int i = 0; i < 5; ++i)
         generator.requestRegeneration();
     const int n = generator.requestCount();
@@ -206,4 +208,32 @@ TEST (TableGenerator, PadPreviewFollowsTheAxisOffsets)
         std::this_thread::sleep_for (std::chrono::milliseconds (5));
     }
     EXPECT_NE (f.generator.publishedPadPreview(), first);
+}
+
+TEST (TableGenerator, StopInterruptsANineBankBuild)
+{
+    GeneratorFixture f;
+    {
+        std::lock_guard<std::mutex> l (f.lock);
+        f.params.generationMode = 2;
+        f.params.axis1Param = 2;
+        f.params.axis1Blocks = 3;
+        f.params.axis1Span = 0.5f;
+    }
+    f.generator.requestRegeneration();
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds (5);
+    while (! f.generator.isBuilding() && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+    ASSERT_TRUE (f.generator.isBuilding());
+
+    // A nine-bank build takes most of a second; stopping waits for one frame.
+    const auto start = std::chrono::steady_clock::now();
+    f.generator.stop();
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds> (std::chrono::steady_clock::now() - start).count();
+    EXPECT_FALSE (f.generator.isThreadRunning());
+    EXPECT_FALSE (f.generator.isBuilding());
+    EXPECT_EQ (f.generator.buildCount(), 0); // the half-built set was never published
+#if ! FENK_SANITIZED_BUILD
+    EXPECT_LT (ms, 300);
+#endif
 }

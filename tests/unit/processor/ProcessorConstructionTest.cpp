@@ -234,6 +234,26 @@ TEST (ProcessorConstruction, TeardownStopsEveryThreadInTime)
         EXPECT_EQ (countOf (after, name), countOf (before, name)) << name;
 }
 
+TEST (ProcessorConstruction, DestroyedWhileTheGeneratorBuildsNineBanks)
+{
+    SettingsFixture fixture;
+    auto p = std::make_unique<FenkAudioProcessor>();
+    p->wavetable.primaryAxisTarget = 36; // "full"
+    p->wavetable.nineBanks = true;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds (5);
+    while (! p->tableGenerator.isBuilding() && std::chrono::steady_clock::now() < end)
+    {
+        p->tableGenerator.requestRegeneration();
+        juce::Thread::sleep (1);
+    }
+    ASSERT_TRUE (p->tableGenerator.isBuilding());
+
+    const auto start = std::chrono::steady_clock::now();
+    p.reset();
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds> (std::chrono::steady_clock::now() - start).count();
+    EXPECT_LT (ms, 2500);
+}
+
 TEST (ProcessorListeners, OnlyEngineTableChangesRequestTables)
 {
     SettingsFixture fixture;

@@ -81,11 +81,15 @@ TEST (ModSlotOperations, ProcAndFunctionResetTheirStates)
     auto& s = p.modEngine.slots[4];
     p.setModSlotProc (4, 0, 4);          // SLEW
     p.setModSlotProc (4, 1, 4);
+    p.applyModResetRequests();
     p.modEngine.procStates[0][4][0].slewValue = 0.7f;
     p.modEngine.procStates[1][4][1].amountReady = true;
 
-    // PROC 2 to NONE leaves PROC 1 alone.
+    // PROC 2 to NONE leaves PROC 1 alone. The audio thread resets the
+    // states at its next block start.
     p.setModSlotProc (4, 1, 0);
+    EXPECT_TRUE (p.modEngine.procStates[1][4][1].amountReady);
+    p.applyModResetRequests();
     EXPECT_EQ (s.proc[0], 4);
     EXPECT_EQ (p.modEngine.procStates[0][4][0].slewValue, 0.7f);
     EXPECT_FALSE (p.modEngine.procStates[1][4][1].amountReady);
@@ -93,6 +97,7 @@ TEST (ModSlotOperations, ProcAndFunctionResetTheirStates)
     // PROC 1 to NONE takes PROC 2 with it.
     p.setModSlotProc (4, 1, 4);
     p.setModSlotProc (4, 0, 0);
+    p.applyModResetRequests();
     EXPECT_EQ (s.proc[0], 0);
     EXPECT_EQ (s.proc[1], 0);
     EXPECT_EQ (p.modEngine.procStates[0][4][0].slewValue, 0.0f);
@@ -103,6 +108,7 @@ TEST (ModSlotOperations, ProcAndFunctionResetTheirStates)
     p.modEngine.comparatorStates[1][0].edgeCount = 5;
     p.setSlotFunc (0, 1);
     p.setSlotFunc (1, 1);
+    p.applyModResetRequests();
     for (int set = 0; set < 2; ++set)
     {
         EXPECT_EQ (p.modEngine.comparatorStates[(size_t) set][0].rngState, 0x9E3779B9u);

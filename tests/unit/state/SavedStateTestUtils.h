@@ -5,6 +5,16 @@
 
 namespace fenktest
 {
+// Runs the message loop (the tests' main thread is JUCE's message thread)
+// until done() holds: a host's thread that saves or restores hands its tree
+// work to the message thread and waits for it.
+template <typename Done>
+inline void dispatchMessagesUntil (Done done)
+{
+    while (! done())
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (2);
+}
+
 inline juce::MemoryBlock saveState (FenkAudioProcessor& p)
 {
     juce::MemoryBlock blob;

@@ -5,6 +5,7 @@
 #include "support/FenkTestUtils.h"
 
 #include <atomic>
+#include <iostream>
 #include <thread>
 
 namespace
@@ -250,6 +251,7 @@ TEST (StateSwapConcurrency, HostRestoresWhileBlocksRenderKeepTheLastStateExactly
     RenderingProcessor r;
     r.start();
     const int target = 2;
+    std::atomic<bool> hostDone { false };
     std::thread host ([&]
     {
         for (int i = 0; i < 12; ++i)
@@ -260,7 +262,9 @@ TEST (StateSwapConcurrency, HostRestoresWhileBlocksRenderKeepTheLastStateExactly
         }
         fenktest::restoreState (r.p, blobs[(size_t) target]);
         fenktest::restoreState (r.p, corrupt);
+        hostDone = true;
     });
+    fenktest::dispatchMessagesUntil ([&] { return hostDone.load(); });
     host.join();
     const int before = r.blocks.load();
     while (r.blocks.load() < before + 20)
@@ -298,4 +302,84 @@ TEST (StateSwapConcurrency, PresetLoadWhileRenderingSwapsAndFadesBackIn)
     EXPECT_EQ (r.p.stateSwap.state(), FenkStateSwapGate::idle);
     EXPECT_TRUE (r.finite.load());
     expectParametersEqual (r.p, source);
+}
+
+// Everything at once, as a host and a user would: the audio thread renders
+// notes; a host thread sets parameters, saves and restores; the message
+// thread edits routings, MSEG curves and the PLAY pattern with undo steps and
+// undoes. Nothing crashes, every sample stays finite, and the state restored
+// last reads back byte for byte.
+TEST (StateSwapConcurrency, HostSavesAndRestoresWhileTheEditorEdits)
+{
+    std::vector<juce::MemoryBlock> blobs;
+    for (int s = 0; s < 3; ++s)
+    {
+        FenkAudioProcessor source;
+        fenktest::scrambleParameters (source, 300 + s);
+        source.setModDepth (0, 1 + s, 0.5f); // slot 0: active by default
+        source.saveModRoutingsToState (nullptr);
+        blobs.push_back (fenktest::saveState (source));
+    }
+
+    RenderingProcessor r;
+    r.start();
+    auto& p = r.p;
+    std::atomic<bool> stopHost { false }, hostDone { false };
+    std::atomic<int> saves { 0 }, restores { 0 };
+    const int target = 1;
+    std::thread host ([&]
+    {
+        juce::Random random (77);
+        auto& params = p.getParameters();
+        while (! stopHost.load())
+        {
+            for (int k = 0; k < 4; ++k)
+                params[random.nextInt (params.size())]->setValueNotifyingHost (random.nextFloat());
+            const auto blob = fenktest::saveState (p);
+            if (blob.getSize() > 0)
+                saves.fetch_add (1);
+            fenktest::restoreState (p, blobs[(size_t) random.nextInt (3)]);
+            restores.fetch_add (1);
+        }
+        fenktest::restoreState (p, blobs[(size_t) target]);
+        hostDone = true;
+    });
+
+    // The editor's side, on the message thread, between turns of its loop.
+    juce::Random random (78);
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    int edits = 0;
+    while (juce::Time::getMillisecondCounterHiRes() - start < 2500.0)
+    {
+        p.undoManager.beginNewTransaction ("Edit");
+        p.setModDepth (random.nextInt (12), 1 + random.nextInt (40), random.nextFloat() - 0.5f);
+        p.saveModRoutingsToState (&p.undoManager);
+        const auto y = juce::String (random.nextFloat(), 3);
+        p.setModMsegText (random.nextInt (12), "N 0,0 0.5," + y + " 1,0 | 0.2 -0.2 | 0 1", &p.undoManager);
+        auto pattern = p.livePlayPattern;
+        pattern.length = 1 + random.nextInt (16);
+        pattern.steps[(size_t) random.nextInt (16)].index = random.nextInt (8);
+        p.setLivePlayPattern (pattern, p.livePlayLanes, &p.undoManager, "Edit PLAY pattern");
+        if (random.nextInt (3) == 0)
+            p.undoManager.undo();
+        ++edits;
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+    }
+    stopHost = true;
+    fenktest::dispatchMessagesUntil ([&] { return hostDone.load(); });
+    host.join();
+    const double seconds = (juce::Time::getMillisecondCounterHiRes() - start) / 1000.0;
+    std::cout << "host thread: " << saves.load() / seconds << " saves and " << restores.load() / seconds
+              << " restores per second; editor: " << edits / seconds << " edit rounds per second\n";
+
+    const int before = r.blocks.load();
+    while (r.blocks.load() < before + 20)
+        std::this_thread::yield();
+    r.finish();
+
+    EXPECT_TRUE (r.finite.load());
+    EXPECT_GT (saves.load(), 10);
+    EXPECT_GT (restores.load(), 10);
+    EXPECT_GT (edits, 10);
+    EXPECT_EQ (fenktest::saveState (p), blobs[(size_t) target]);
 }
