@@ -4,6 +4,7 @@
 #include "ui/foundation/FenkPalette.h"
 #include "ui/panels/FenkPostDisplayParts.h"
 #include "ui/panels/FenkRezNotes.h"
+#include "ui/panels/FenkRezSnapshotParts.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,11 +13,6 @@ namespace fenkrez
 {
 namespace
 {
-float finiteOr (float v, float fallback) noexcept
-{
-    return std::isfinite (v) ? v : fallback;
-}
-
 // Rises at once to a louder value, else falls by 2.5 dB to the floor.
 float follow (float shown, float fresh) noexcept
 {
@@ -25,28 +21,6 @@ float follow (float shown, float fresh) noexcept
 
 const juce::Colour shadow = juce::Colour (0xFF000000).withAlpha ((juce::uint8) 0xBF);
 } // namespace
-
-FenkRezUiSnapshot sanitisedSnapshot (const FenkRezUiSnapshot& s) noexcept
-{
-    FenkRezUiSnapshot c = s;
-    c.noteCount = juce::jlimit (0, FenkRezUiSnapshot::maxNotes, c.noteCount);
-    c.partialCount = juce::jlimit (0, FenkRezUiSnapshot::maxPartials, c.partialCount);
-    for (auto* a : { &c.inBands, &c.outBands })
-        for (auto& v : *a)
-            v = finiteOr (v, Display::floorDb);
-    for (auto* a : { &c.inFine, &c.outFine })
-        for (auto& v : *a)
-            v = finiteOr (v, Display::floorDb);
-    for (auto& v : c.noteHz)
-        v = finiteOr (v, 0.0f);
-    for (auto& v : c.noteGain)
-        v = finiteOr (v, 0.0f);
-    for (auto& v : c.partialAmp)
-        v = finiteOr (v, 0.0f);
-    c.stretchPower = finiteOr (c.stretchPower, 1.0f);
-    c.shiftRatio = finiteOr (c.shiftRatio, 1.0f);
-    return c;
-}
 
 Display::Display() : font (fenkVerdanaFont (10.0f, juce::Font::plain))
 {
@@ -242,29 +216,11 @@ void Display::paintSpectra (juce::Graphics& g, float u, float bottom, float plot
 
 void Display::paintPitchLabels (juce::Graphics& g, float u) const
 {
-    const int count = std::min (snapshot.noteCount, FenkRezUiSnapshot::maxNotes);
-    if (count <= 0)
-        return;
-    struct Pitch
-    {
-        float hz, level;
-    };
-    std::array<Pitch, FenkRezUiSnapshot::maxNotes> pitches {};
-    for (int i = 0; i < count; ++i)
-        pitches[(size_t) i].hz = snapshot.noteHz[(size_t) i];
-    std::sort (pitches.begin(), pitches.begin() + count, [] (const Pitch& a, const Pitch& b) { return a.hz < b.hz; });
+    std::array<PitchLabel, FenkRezUiSnapshot::maxNotes> pitches;
+    const int count = sortedPitches (snapshot, pitches);
     bool anyLevel = false;
     for (int i = 0; i < count; ++i)
-    {
-        auto& p = pitches[(size_t) i];
-        for (int j = 0; j < count; ++j)
-            if (snapshot.noteHz[(size_t) j] == p.hz)
-            {
-                p.level = snapshot.noteGain[(size_t) j];
-                break;
-            }
-        anyLevel = anyLevel || p.level > 0.0f;
-    }
+        anyLevel = anyLevel || pitches[(size_t) i].level > 0.0f;
 
     const int rows = anyLevel ? 3 : 1;
     float rowRight[3] = { -1000.0f, -1000.0f, -1000.0f };

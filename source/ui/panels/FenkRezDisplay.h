@@ -76,8 +76,4 @@ private:
     juce::Font font;
     juce::Colour textColour { 0xFFA8A8A8 };
 };
-
-// A copy of s whose pitch and partial counts are clamped to what its arrays
-// hold, and whose spectra carry no value that is not finite (read as -90).
-FenkRezUiSnapshot sanitisedSnapshot (const FenkRezUiSnapshot& s) noexcept;
 } // namespace fenkrez

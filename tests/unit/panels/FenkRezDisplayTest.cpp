@@ -2,6 +2,7 @@
 #include "ui/panels/FenkRezDisplay.h"
 #include "ui/panels/FenkRezNotes.h"
 #include "ui/panels/FenkRezPageButton.h"
+#include "ui/panels/FenkRezSnapshotParts.h"
 
 #include <gtest/gtest.h>
 
@@ -365,4 +366,28 @@ TEST (FenkRezPageButton, OnTextTurnsToTheHighlightColourWhileAnotherPageIsModula
     modulated = false;
     (void) b.createComponentSnapshot (b.getLocalBounds());
     EXPECT_EQ (b.findColour (juce::TextButton::textColourOnId), juce::Colour (0xFFFFFFFF));
+}
+
+TEST (FenkRezSnapshotParts, PitchesAreSortedAndEqualFrequenciesShareTheFirstLevel)
+{
+    FenkRezUiSnapshot s;
+    const float hz[] = { 330.0f, 110.0f, 220.0f, 110.0f };
+    const float level[] = { 0.3f, 0.0f, 0.9f, 0.7f };
+    s.noteCount = 4;
+    for (int i = 0; i < 4; ++i)
+    {
+        s.noteHz[(size_t) i] = hz[i];
+        s.noteGain[(size_t) i] = level[i];
+    }
+    std::array<fenkrez::PitchLabel, FenkRezUiSnapshot::maxNotes> out;
+    ASSERT_EQ (fenkrez::sortedPitches (s, out), 4);
+    const float wantHz[] = { 110.0f, 110.0f, 220.0f, 330.0f };
+    const float wantLevel[] = { 0.0f, 0.0f, 0.9f, 0.3f }; // both 110 Hz entries take the first one's level
+    for (int i = 0; i < 4; ++i)
+    {
+        EXPECT_EQ (out[(size_t) i].hz, wantHz[i]) << i;
+        EXPECT_EQ (out[(size_t) i].level, wantLevel[i]) << i;
+    }
+    s.noteCount = 500; // an unclamped count never reads past the arrays
+    EXPECT_EQ (fenkrez::sortedPitches (s, out), 40);
 }
