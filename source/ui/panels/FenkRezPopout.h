@@ -153,6 +153,8 @@ public:
     juce::Rectangle<int> getSpectrumArea() const noexcept { return spectrumArea; }
     juce::Rectangle<int> getWaterfallArea() const noexcept { return waterfallArea; }
     const juce::Image& getWaterfallImage() const noexcept { return waterfallImage; }
+    // The cached plot background as of the last paint.
+    const juce::Image& getGridImage() const noexcept { return gridImage; }
     int getHoverX() const noexcept { return hoverX; }
     int getItemRows() const noexcept { return itemRows; }
 

@@ -1,5 +1,6 @@
 #include "unit/panels/FenkPanelTestSupport.h"
 #include "library/FenkUserSettings.h"
+#include "ui/foundation/FenkPalette.h"
 #include "ui/panels/FenkRezPopout.h"
 
 #include <gtest/gtest.h>
@@ -539,4 +540,38 @@ TEST_F (RezPopoutFixture, PaintsTheOutputLineOnlyWhileOutIsOn)
     EXPECT_GT (withLine, 400);
     click (popout.toggleItem (RezPopout::toggleOut));
     EXPECT_LT (linePixels().second, withLine / 4);
+}
+
+TEST_F (RezPopoutFixture, GridImageIsRedrawnOnlyWhenWhatItShowsChanged)
+{
+    const auto paintAndGrid = [&] {
+        (void) popout.createComponentSnapshot (popout.getLocalBounds());
+        return popout.getGridImage();
+    };
+    const auto first = paintAndGrid();
+    ASSERT_TRUE (first.isValid());
+    EXPECT_EQ (first.getBounds().getWidth(), popout.getPlotArea().getWidth());
+    popout.setSnapshot (fine (-20.0f));
+    EXPECT_EQ (paintAndGrid(), first) << "new data reuses the cached grid";
+
+    FenkRezPopoutStatus st;
+    st.mode = 3;
+    st.scaleMask = 0;
+    popout.setStatus (st);
+    const auto scaleMode = paintAndGrid();
+    EXPECT_NE (scaleMode, first) << "the mode is part of the key";
+    st.detail = "other detail"; // not drawn in the grid
+    popout.setStatus (st);
+    EXPECT_EQ (paintAndGrid(), scaleMode);
+
+    // HIGH CONTRAST changes the dim text colour and with it the key.
+    fenkSetHighContrast (true);
+    const auto contrast = paintAndGrid();
+    fenkSetHighContrast (false);
+    EXPECT_NE (contrast, scaleMode);
+    EXPECT_NE (paintAndGrid(), contrast);
+
+    const auto beforeRange = paintAndGrid();
+    click (popout.rangeItem (1));
+    EXPECT_NE (paintAndGrid(), beforeRange);
 }
