@@ -235,7 +235,7 @@ void FenkEditorContent::setUpModOverlaysAndDrawer()
         overlay->setSlotColours (modSlotColours);
     }
     addAndMakeVisible (modOverlay);
-    modOverlay.setFocusedSlot (0, modSlotColours[0]);
+    modOverlay.setSlot (0, modSlotColours[0]);
 
     showAllButton.setClickingTogglesState (true);
     showAllButton.setColour (juce::TextButton::buttonColourId, fenkpalette::background);
@@ -466,7 +466,8 @@ void FenkEditorContent::timerCallback()
     fxTypeWatcher.poll();
     refreshShapeItemsEnabled();
     refreshModMarks();
-    modOverlay.tick();
+    for (auto* overlay : { &modOverlay, &drawerModOverlay, &popupModOverlay })
+        overlay->refreshLiveTargets();
 
     // The scroll bar fades out 1.2 s after the last scroll.
     if (maxScrollY > 0 && lastScrollActivityMs != 0

@@ -6,7 +6,7 @@
 #include "ui/editor/FenkEditorSections.h"
 #include "ui/editor/FenkEditorTimers.h"
 #include "ui/editor/FenkEditorWidgets.h"
-#include "ui/editor/FenkModOverlay.h"
+#include "ui/modulation/FenkModOverlay.h"
 #include "ui/editor/FenkSliderAttachment.h"
 #include "ui/foundation/FenkKnobs.h"
 #include "ui/foundation/FenkLookAndFeel.h"

@@ -148,10 +148,8 @@ void FenkEditorContent::addModTarget (FenkModOverlay& overlay, juce::Slider& kno
     if (index < 0 || ! knob.isVisible())
         return;
 
-    FenkModOverlay::Target target;
-    target.targetIndex = index;
-    target.indicator = fenkKnobRotaryArea (knob);
-    target.knob = fenkKnobTextArea (knob);
+    auto square = fenkKnobRotaryArea (knob);
+    auto textBox = fenkKnobTextArea (knob);
 
     // The entries are in the overlay's coordinates; an overlay that covers
     // the knob's parent from (0, 0) gets them unchanged.
@@ -159,15 +157,15 @@ void FenkEditorContent::addModTarget (FenkModOverlay& overlay, juce::Slider& kno
     if (parent != nullptr && parent != &overlay && parent != overlay.getParentComponent()
         && parent->getTopLevelComponent() == overlay.getTopLevelComponent())
     {
-        target.indicator = overlay.getLocalArea (parent, target.indicator);
-        if (! target.knob.isEmpty())
-            target.knob = overlay.getLocalArea (parent, target.knob);
+        square = overlay.getLocalArea (parent, square);
+        if (! textBox.isEmpty())
+            textBox = overlay.getLocalArea (parent, textBox);
     }
     else if (parent != nullptr && parent == overlay.getParentComponent() && overlay.getPosition() != juce::Point<int>())
     {
-        target.indicator -= overlay.getPosition();
-        if (! target.knob.isEmpty())
-            target.knob -= overlay.getPosition();
+        square -= overlay.getPosition();
+        if (! textBox.isEmpty())
+            textBox -= overlay.getPosition();
     }
-    overlay.addTarget (target);
+    overlay.addTarget (index, square, false, false, {}, textBox);
 }

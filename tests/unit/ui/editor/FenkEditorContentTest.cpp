@@ -494,10 +494,10 @@ TEST (EditorModTargets, KnobAreasAndRegistration)
     c.addModTarget (c.modOverlay, knob, "noSuchTarget");
     ASSERT_EQ (c.modOverlay.getTargets().size(), 1u);
     const auto& t = c.modOverlay.getTargets()[0];
-    EXPECT_EQ (t.targetIndex, modTargetIndexOf ("cutoff"));
-    EXPECT_EQ (t.indicator, juce::Rectangle<int> (100, 51, 58, 58));
-    EXPECT_FALSE (t.separateHit);
-    EXPECT_EQ (t.knob, knob.getLookAndFeel().getSliderLayout (knob).textBoxBounds + knob.getPosition());
+    EXPECT_EQ (t.target, modTargetIndexOf ("cutoff"));
+    EXPECT_EQ (t.bounds, juce::Rectangle<int> (100, 51, 58, 58));
+    EXPECT_FALSE (t.isRect);
+    EXPECT_EQ (t.keepOut, knob.getLookAndFeel().getSliderLayout (knob).textBoxBounds + knob.getPosition());
 
     knob.setVisible (false);
     c.addModTarget (c.modOverlay, knob, "cutoff");
