@@ -1,0 +1,775 @@
+// The browser content: construction, views, layout and painting.
+#include "ui/browser/FenkPresetBrowserContent.h"
+
+#include "processor/FenkAudioProcessor.h"
+#include "state/FenkLockSections.h"
+#include "ui/browser/FenkPresetBrowserLayout.h"
+#include "ui/foundation/FenkIconSvg.h"
+#include "ui/foundation/FenkLookAndFeel.h"
+#include "ui/foundation/FenkPalette.h"
+#include "ui/foundation/FenkSkinPaint.h"
+
+#include <cmath>
+
+namespace
+{
+// The two tables' columns: id, header, width, minimum, maximum, property flags.
+struct ColumnSpec
+{
+    int id;
+    const char* header;
+    int width, minimum, maximum, flags;
+};
+
+constexpr int sortableFlags = 23;   // visible, resizable, draggable, sortable
+constexpr ColumnSpec presetColumns[] = {
+    { 1, "", 22, 20, 40, sortableFlags },          { 2, "", 40, 40, 40, 5 },
+    { 3, "NAME", 190, 80, 600, sortableFlags },    { 4, "PACK", 84, 50, 240, 31 },
+    { 5, "TYPE", 66, 50, 160, 31 },                { 6, "AUTHOR", 84, 50, 240, 31 },
+    { 7, "MODIFIED", 84, 60, 160, 31 },            { 8, "RATING", 64, 50, 110, 31 },
+};
+constexpr ColumnSpec sectionColumns[] = {
+    { 1, "", 22, 20, 40, sortableFlags },          { 9, "FAM", 46, 34, 80, sortableFlags },
+    { 3, "NAME", 190, 80, 600, sortableFlags },    { 6, "AUTHOR", 110, 50, 240, sortableFlags },
+    { 7, "MODIFIED", 100, 60, 160, sortableFlags }, { 8, "RATING", 74, 50, 110, sortableFlags },
+};
+
+void addColumns (juce::TableHeaderComponent& header, const ColumnSpec* specs, size_t count)
+{
+    for (size_t i = 0; i < count; ++i)
+        header.addColumn (specs[i].header, specs[i].id, specs[i].width, specs[i].minimum, specs[i].maximum,
+                          specs[i].flags);
+}
+
+void configureTable (juce::TableListBox& table)
+{
+    table.setRowHeight (22);
+    table.setHeaderHeight (20);
+    table.setColour (juce::ListBox::backgroundColourId, fenkpalette::field);
+    table.setColour (juce::ListBox::outlineColourId, juce::Colour (0xFF333333));
+    table.setOutlineThickness (1);
+}
+
+void setOnColours (juce::TextButton& button, juce::Colour on, juce::Colour onText)
+{
+    button.setColour (juce::TextButton::buttonOnColourId, on);
+    button.setColour (juce::TextButton::textColourOnId, onText);
+}
+
+// The mean of the absolute x and y scale of a transform, at least 0.01.
+float meanScaleOf (const juce::AffineTransform& t)
+{
+    const float sx = std::hypot (t.mat00, t.mat10);
+    const float sy = std::hypot (t.mat01, t.mat11);
+    return juce::jmax (0.01f, 0.5f * (sx + sy));
+}
+} // namespace
+
+FenkPresetBrowserContent::FenkPresetBrowserContent()
+{
+    titleLabel.setText ("PRESETS", juce::dontSendNotification);
+    titleLabel.setFont (juce::Font (16.0f, juce::Font::bold));
+    titleLabel.setColour (juce::Label::textColourId, fenkpalette::text);
+    addAndMakeVisible (titleLabel);
+
+    searchBox.setTextToShowWhenEmpty ("SEARCH", fenkpalette::dimText.withAlpha (0.5f));
+    searchBox.setColour (juce::TextEditor::backgroundColourId, fenkpalette::field);
+    searchBox.setColour (juce::TextEditor::outlineColourId, juce::Colour (0xFF444444));
+    searchBox.setColour (juce::TextEditor::textColourId, fenkpalette::text);
+    searchBox.setEscapeAndReturnKeysConsumed (false);
+    searchBox.setTooltip ("Filter by name / author / tags / description.");
+    searchBox.onTextChange = [this]
+    {
+        searchText = searchBox.getText();
+        if (view == fenkbrowser::sectionsView)
+            rebuildSectionRows();
+        else
+            rebuildPresetRows();
+    };
+    searchBox.onArrowKey = [this] { currentTable().grabKeyboardFocus(); };
+    searchBox.onEscape = [this] { currentTable().grabKeyboardFocus(); };
+    addAndMakeVisible (searchBox);
+
+    configureButton (zoomOutButton, "Zoom out (Ctrl + scroll wheel also works).");
+    configureButton (zoomInButton, "Zoom in (Ctrl + scroll wheel also works).");
+    zoomOutButton.onClick = [this] { if (onZoomStep != nullptr) onZoomStep (-1); };
+    zoomInButton.onClick = [this] { if (onZoomStep != nullptr) onZoomStep (1); };
+    zoomLabel.setText ("100%", juce::dontSendNotification);
+    zoomLabel.setJustificationType (juce::Justification::centred);
+    zoomLabel.setColour (juce::Label::textColourId, fenkpalette::dimText);
+    zoomLabel.setFont (fenkDisplayFontFor (this, 11.0f));
+    addAndMakeVisible (zoomLabel);
+    countLabel.setJustificationType (juce::Justification::centredRight);
+    countLabel.setColour (juce::Label::textColourId, fenkpalette::dimText);
+    addAndMakeVisible (countLabel);
+    configureButton (closeButton, "Close the browser (Esc).");
+    closeButton.onClick = [this] { closeSequence(); };
+
+    configureButton (presetsTab, "INSTRUMENT PRESETS.");
+    configureButton (sectionsTab, "SECTION PRESETS (ENGINES/ENVELOPES/EFFECTS/POST/MODULATION).");
+    configureButton (mapTab, "2D TIMBRE MAP of the filtered presets (PCA over the fingerprint).");
+    presetsTab.onClick = [this] { setView (fenkbrowser::presetsView); setMapMode (false); };
+    sectionsTab.onClick = [this] { setView (fenkbrowser::sectionsView); };
+    mapTab.onClick = [this] { setView (fenkbrowser::presetsView); setMapMode (true); };
+    addChildComponent (mapView);
+
+    configureButton (autoPreviewButton, "Selecting a row (click or Up/Down) loads it and plays its clip once.");
+    autoPreviewButton.setClickingTogglesState (true);
+    setOnColours (autoPreviewButton, fenkpalette::accentA.withAlpha (0.3f), fenkpalette::accentA);
+    autoPreviewButton.onClick = [this]
+    {
+        autoPreview = autoPreviewButton.getToggleState();
+        if (auto* s = settings())
+            s->setValue (fenkbrowser::autoPreviewSettingKey, autoPreview);
+    };
+
+    lockLabel.setText ("LOCK", juce::dontSendNotification);
+    lockLabel.setFont (juce::Font (11.0f));
+    lockLabel.setColour (juce::Label::textColourId, fenkpalette::dimText);
+    lockLabel.setInterceptsMouseClicks (false, false);
+    addAndMakeVisible (lockLabel);
+    for (int i = 0; i < fenklock::numSections; ++i)
+    {
+        const auto name = fenklock::sectionName (i);
+        auto* toggle = lockToggles.add (new juce::TextButton (name));
+        configureButton (*toggle, "Keep the current " + name + " when loading presets.");
+        toggle->setClickingTogglesState (true);
+        setOnColours (*toggle, fenkpalette::accentA.withAlpha ((juce::uint8) 0xD9), fenkpalette::shade);
+        toggle->onClick = [this, i]
+        {
+            lockMask ^= 1 << i;
+            if (onLockMaskChanged != nullptr)
+                onLockMaskChanged (lockMask);
+        };
+    }
+    configureButton (initButton, "Reset every UNLOCKED section to its default (same as the top-bar RESET).");
+    initButton.onClick = [this] { if (onInitPatch != nullptr) onInitPatch(); };
+    configureButton (revertButton, "Reload the current preset's saved file, discarding edits since it loaded.");
+    revertButton.setEnabled (false);
+    revertButton.onClick = [this] { if (onRevertPreset != nullptr) onRevertPreset(); };
+    configureButton (slotAButton, "A/B compare, slot A -- click to switch to it (captures the current state into B first).");
+    configureButton (slotBButton, "A/B compare, slot B -- click to switch to it (captures the current state into A first).");
+    for (auto* slot : { &slotAButton, &slotBButton })
+        setOnColours (*slot, fenkpalette::accentA.withAlpha ((juce::uint8) 0xD9), fenkpalette::shade);
+    slotAButton.setToggleState (true, juce::dontSendNotification);
+    // A and B show what the owner reports; a click only asks for the switch.
+    slotAButton.onClick = [this] { if (onSelectSlot != nullptr) onSelectSlot (true); };
+    slotBButton.onClick = [this] { if (onSelectSlot != nullptr) onSelectSlot (false); };
+    configureButton (copyButton, "Copy the current state into the OTHER A/B slot.");
+    copyButton.onClick = [this] { if (onCopyToOtherSlot != nullptr) onCopyToOtherSlot(); };
+
+    const auto& lockSvg = fenkLockIconSvg (false);
+    lockIcon = juce::Drawable::createFromImageData (lockSvg.toRawUTF8(), lockSvg.getNumBytesAsUTF8());
+    if (lockIcon != nullptr)
+        lockIcon->replaceColour (juce::Colours::white, fenkpalette::dimText);
+
+    configureButton (clearFiltersButton, "Clear every active facet filter.");
+    clearFiltersButton.onClick = [this]
+    {
+        facetSelection.clear();
+        if (view == fenkbrowser::sectionsView)
+            rebuildSectionRows();
+        else
+            rebuildPresetRows();
+    };
+    configureButton (installPackButton, "Install a .fenkpack file into the library (or drag one onto this window).");
+
+    facetViewport.setViewedComponent (&facetRail, false);
+    facetViewport.setScrollBarsShown (true, false);
+    addAndMakeVisible (facetViewport);
+
+    addColumns (presetTable.getHeader(), presetColumns, std::size (presetColumns));
+    addColumns (sectionTable.getHeader(), sectionColumns, std::size (sectionColumns));
+    configureTable (presetTable);
+    configureTable (sectionTable);
+    presetTable.setMultipleSelectionEnabled (true);
+    presetTable.getHeader().addListener (this);
+    sectionTable.getHeader().addListener (this);
+    addAndMakeVisible (presetTable);
+    addChildComponent (sectionTable);
+
+    infoViewport.setViewedComponent (&infoContent, false);
+    infoViewport.setScrollBarsShown (true, false);
+    addAndMakeVisible (infoViewport);
+    infoContent.addAndMakeVisible (infoText);
+    infoContent.addChildComponent (sectionInfoText);
+    addAndMakeVisible (actionPanel);
+
+    configureButton (loadButton, "Load this preset.");
+    loadButton.setColour (juce::TextButton::textColourOffId, fenkpalette::accentA);
+    loadButton.onClick = [this] { loadSelectedPreset(); };
+    configureButton (editInfoButton, "Edit this preset's saved info (loads it first if it isn't already loaded).");
+    configureButton (deleteButton, "Delete this preset (confirms first; it goes to the system trash).");
+    configureButton (reanalyzeButton, "Re-run the SAMPLE/IMPORT that produced this preset against its source file "
+                                      "(loads it first if it isn't already loaded).");
+    configureButton (mutateButton, "Generate 8 random variations of the CURRENT patch (locked sections are left alone).");
+    configureButton (prevButton, "Previous preset in this list.");
+    configureButton (nextButton, "Next preset in this list.");
+    favoriteStar.setTooltip ("Toggle favorite.");
+    positionLabel.setJustificationType (juce::Justification::centred);
+    positionLabel.setColour (juce::Label::textColourId, fenkpalette::dimText);
+    configureButton (playButton, "Play this preset's audition clip (loads it first if needed).");
+    playButton.onClick = [this] { playSelectedPreset(); };
+    configureButton (loopButton, "Loop the PLAY button's audition (also applies to AUTO-PREVIEW and the top-bar arrows).");
+    loopButton.setClickingTogglesState (true);
+    setOnColours (loopButton, fenkpalette::accentA.withAlpha ((juce::uint8) 0x4C), fenkpalette::accentA);
+    loopButton.onClick = [this]
+    {
+        if (auto* s = settings())
+            s->setValue (fenkbrowser::loopPreviewSettingKey, loopButton.getToggleState());
+    };
+    configureButton (applyButton, "Replace this family's current settings with this section preset.");
+    applyButton.setColour (juce::TextButton::textColourOffId, fenkpalette::accentA);
+    configureButton (appendButton, "MODULATION only: merge this preset's active slots into the current empty MOD slots.");
+    configureButton (auditionButton, "Preview this section applied to the current patch, then restore (no undo entry).");
+    configureButton (saveSectionButton, "Save the CURRENT patch's settings for a chosen family as a new section preset.");
+    saveSectionButton.onClick = [this] { if (onSaveSectionFromCurrent != nullptr) onSaveSectionFromCurrent(); };
+    configureButton (createPackButton, "Bundle the selected presets (+ any findable wavetable/sample sources) into a new .fenkpack file.");
+    configureButton (moveToPackButton, "Move the selected presets into another pack.");
+    configureButton (copyToPackButton, "Copy the selected presets into another pack.");
+    configureButton (addTagButton, "Add one or more tags to every selected preset.");
+    configureButton (setTypeButton, "Set the TYPE of every selected preset.");
+    configureButton (favoriteButton, "Mark every selected preset as a favorite.");
+    configureButton (unfavoriteButton, "Unmark every selected preset as a favorite.");
+    configureButton (deleteSelectedButton, "Move every selected preset to the system trash (confirms first).");
+
+    // Every button of the info column lives in the action panel.
+    for (juce::Component* c : std::initializer_list<juce::Component*> {
+             &loadButton, &editInfoButton, &deleteButton, &reanalyzeButton, &mutateButton, &prevButton, &nextButton,
+             &favoriteStar, &positionLabel, &ratingDots, &playButton, &loopButton, &applyButton, &appendButton,
+             &auditionButton, &saveSectionButton, &createPackButton, &moveToPackButton, &copyToPackButton,
+             &addTagButton, &setTypeButton, &favoriteButton, &unfavoriteButton, &deleteSelectedButton })
+    {
+        removeChildComponent (c);
+        actionPanel.addAndMakeVisible (c);
+    }
+    reanalyzeButton.setVisible (false);
+    appendButton.setVisible (false);
+
+    applyViewVisibility();
+    startTimer (125);
+    setWantsKeyboardFocus (true);
+    setBatchMode (false);
+}
+
+FenkPresetBrowserContent::~FenkPresetBrowserContent()
+{
+    stopTimer();
+    presetTable.getHeader().removeListener (this);
+    sectionTable.getHeader().removeListener (this);
+    if (glyphCache != nullptr)
+        glyphCache->onGlyphReady = nullptr;
+}
+
+void FenkPresetBrowserContent::configureButton (juce::TextButton& button, const juce::String& tooltip)
+{
+    button.setColour (juce::TextButton::buttonColourId, fenkpalette::background);
+    button.setColour (juce::TextButton::textColourOffId, fenkpalette::dimText);
+    button.setTooltip (tooltip);
+    addAndMakeVisible (button);
+}
+
+FenkUserSettings* FenkPresetBrowserContent::settings() const noexcept
+{
+    return processor != nullptr ? &processor->userSettings : nullptr;
+}
+
+juce::TableListBox& FenkPresetBrowserContent::currentTable() noexcept
+{
+    return view == fenkbrowser::sectionsView ? sectionTable : presetTable;
+}
+
+//==============================================================================
+void FenkPresetBrowserContent::attach (FenkAudioProcessor* p)
+{
+    processor = p;
+    if (processor != nullptr && glyphCache == nullptr)
+    {
+        glyphCache = std::make_unique<FenkPresetGlyphCache> (*processor);
+        glyphCache->onGlyphReady = [this]
+        {
+            presetTable.repaint();
+            infoContent.repaint();
+            if (view == fenkbrowser::presetsView && sort.key == fenkbrowser::sortSimilar)
+                resortCurrentView (false);
+            if (mapMode)
+            {
+                mapRequestPending = true;
+                mapRequestStamp = juce::Time::getMillisecondCounterHiRes();
+            }
+        };
+    }
+}
+
+void FenkPresetBrowserContent::showLibrary (const juce::File& root, const juce::String& currentPath)
+{
+    presetsRoot = root;
+    currentPresetPath = currentPath;
+    presetTable.deselectAllRows();
+    setBatchMode (false);
+    searchBox.setText ({}, false);
+    searchText.clear();
+
+    auto* s = settings();
+    const auto choice = fenkbrowser::viewFromSetting (s != nullptr ? s->getString (fenkbrowser::viewSettingKey, "PRESETS")
+                                                                   : juce::String ("PRESETS"));
+    view = choice.view;
+    mapMode = choice.map;
+    titleLabel.setText (fenkbrowser::viewSettingText (choice), juce::dontSendNotification);
+    updateTabColours();
+    setLockRowVisible (view == fenkbrowser::presetsView);
+    applyViewVisibility();
+
+    loadSortSettings();
+    restoreFacetSelection();
+
+    autoPreview = s != nullptr && s->getBool (fenkbrowser::autoPreviewSettingKey, false);
+    autoPreviewButton.setToggleState (autoPreview, juce::dontSendNotification);
+    loopButton.setToggleState (s != nullptr && s->getBool (fenkbrowser::loopPreviewSettingKey, false),
+                               juce::dontSendNotification);
+    mapFieldMode = fenkbrowser::clampMapFieldMode (s != nullptr ? s->getInt (fenkbrowser::mapFieldSettingKey, 0) : 0);
+    mapAxesMode = fenkbrowser::clampMapAxesMode (s != nullptr ? s->getInt (fenkbrowser::mapAxesSettingKey, 0) : 0);
+
+    reloadPresetLibrary();
+    reloadSectionLibrary();
+    if (view == fenkbrowser::sectionsView)
+    {
+        // The preset list keeps its own selection for when PRESETS comes back.
+        const bool wasSuppressed = suppressSelectionChange;
+        suppressSelectionChange = true;
+        for (size_t i = 0; i < presetRows.size(); ++i)
+            if (presetRows[i].file.getFullPathName().equalsIgnoreCase (currentPresetPath))
+            {
+                selectedPresetRow = (int) i;
+                presetTable.selectRow ((int) i);
+                break;
+            }
+        suppressSelectionChange = wasSuppressed;
+    }
+
+    refreshRevertButton();
+    refreshPlayButton();
+    if (view == fenkbrowser::sectionsView)
+        refreshSectionInfo();
+    else
+        refreshPresetInfo();
+    if (mapMode)
+        requestMapPca();
+}
+
+void FenkPresetBrowserContent::applyViewVisibility()
+{
+    const bool presets = view == fenkbrowser::presetsView;
+    const bool sections = ! presets;
+    presetTable.setVisible (presets && ! mapMode);
+    mapView.setVisible (presets && mapMode);
+    for (juce::Component* c : std::initializer_list<juce::Component*> { &sectionTable, &sectionInfoText, &applyButton,
+                                                                       &auditionButton, &saveSectionButton })
+        c->setVisible (sections);
+    for (juce::Component* c : std::initializer_list<juce::Component*> { &infoText, &loadButton, &mutateButton,
+                                                                       &installPackButton, &playButton, &prevButton,
+                                                                       &nextButton, &positionLabel })
+        c->setVisible (presets);
+    reanalyzeButton.setVisible (false);
+    appendButton.setVisible (false);
+}
+
+void FenkPresetBrowserContent::setView (int newView)
+{
+    newView = newView == fenkbrowser::sectionsView ? fenkbrowser::sectionsView : fenkbrowser::presetsView;
+    if (newView == view)
+        return;
+
+    if (processor != nullptr)
+        processor->stopPreviewSequence();
+    if (view == fenkbrowser::sectionsView && sectionAuditionActive && onEndSectionAudition != nullptr)
+        onEndSectionAudition();
+
+    setBatchMode (false);
+    view = newView;
+    mapMode = false;
+    const fenkbrowser::ViewChoice choice { view, false };
+    if (auto* s = settings())
+        s->setValue (fenkbrowser::viewSettingKey, fenkbrowser::viewSettingText (choice));
+
+    titleLabel.setText (fenkbrowser::viewSettingText (choice), juce::dontSendNotification);
+    updateTabColours();
+    setLockRowVisible (view == fenkbrowser::presetsView);
+    applyViewVisibility();
+
+    searchBox.setText ({}, false);
+    searchText.clear();
+    loadSortSettings();
+    restoreFacetSelection();
+    if (view == fenkbrowser::sectionsView)
+        rebuildSectionRows();
+    else
+        rebuildPresetRows();
+    resized();
+
+    if (onViewChanged != nullptr)
+        onViewChanged();
+}
+
+void FenkPresetBrowserContent::setMapMode (bool on)
+{
+    on = on && view == fenkbrowser::presetsView;
+    if (on == mapMode)
+        return;
+    mapMode = on;
+    const fenkbrowser::ViewChoice choice { view, mapMode };
+    titleLabel.setText (fenkbrowser::viewSettingText (choice), juce::dontSendNotification);
+    updateTabColours();
+    presetTable.setVisible (! mapMode);
+    mapView.setVisible (mapMode);
+    if (auto* s = settings())
+        s->setValue (fenkbrowser::viewSettingKey, fenkbrowser::viewSettingText (choice));
+    if (mapMode)
+        requestMapPca();
+    resized();
+}
+
+void FenkPresetBrowserContent::updateTabColours()
+{
+    const bool presets = view == fenkbrowser::presetsView;
+    const std::pair<juce::TextButton*, bool> tabs[] = { { &presetsTab, presets && ! mapMode },
+                                                        { &sectionsTab, ! presets },
+                                                        { &mapTab, presets && mapMode } };
+    for (const auto& [tab, active] : tabs)
+    {
+        tab->setColour (juce::TextButton::buttonColourId,
+                        active ? fenkpalette::accentA.withAlpha ((juce::uint8) 0x38) : fenkpalette::background);
+        tab->setColour (juce::TextButton::textColourOffId, active ? fenkpalette::accentA : fenkpalette::dimText);
+    }
+}
+
+void FenkPresetBrowserContent::setLockRowVisible (bool on)
+{
+    lockLabel.setVisible (on);
+    for (auto* toggle : lockToggles)
+        toggle->setVisible (on);
+    for (auto* b : { &initButton, &revertButton, &slotAButton, &slotBButton, &copyButton })
+        b->setVisible (on);
+    repaint();
+}
+
+void FenkPresetBrowserContent::setLockToggles (int mask)
+{
+    lockMask = mask;
+    for (int i = 0; i < lockToggles.size(); ++i)
+        lockToggles[i]->setToggleState ((mask & (1 << i)) != 0, juce::dontSendNotification);
+}
+
+void FenkPresetBrowserContent::reloadPresetLibrary()
+{
+    if (presetsRoot == juce::File())
+        return;
+    library = FenkPresetLibrary::scan (presetsRoot);
+    if (view == fenkbrowser::presetsView)
+    {
+        const bool wasReloading = reloading;
+        reloading = true;
+        rebuildPresetRows();
+        reloading = wasReloading;
+    }
+}
+
+void FenkPresetBrowserContent::reloadSectionLibrary()
+{
+    if (presetsRoot == juce::File())
+        return;
+    sectionLibrary = fenksections::scanSectionPresets (presetsRoot);
+    if (view == fenkbrowser::sectionsView)
+        rebuildSectionRows();
+}
+
+void FenkPresetBrowserContent::setCurrentPresetPath (const juce::String& path)
+{
+    currentPresetPath = path;
+    presetTable.repaint();
+    if (view == fenkbrowser::presetsView)
+        refreshPresetInfo();
+    refreshRevertButton();
+}
+
+void FenkPresetBrowserContent::refreshRevertButton()
+{
+    revertButton.setEnabled (currentPresetPath.isNotEmpty() && juce::File::isAbsolutePath (currentPresetPath)
+                             && juce::File (currentPresetPath).existsAsFile());
+}
+
+void FenkPresetBrowserContent::refreshPlayButton()
+{
+    const bool playing = processor != nullptr && processor->isPreviewSequenceRunning();
+    playButton.setButtonText (playing ? "STOP" : "PLAY");
+    playButton.setColour (juce::TextButton::textColourOffId, playing ? fenkpalette::accentA : fenkpalette::dimText);
+    playButton.setEnabled (playing || (selectedPresetRow >= 0 && selectedPresetRow < (int) presetRows.size()));
+}
+
+void FenkPresetBrowserContent::timerCallback()
+{
+    refreshPlayButton();
+    if (mapMode && mapRequestPending && juce::Time::getMillisecondCounterHiRes() - mapRequestStamp >= 200.0)
+        requestMapPca();
+}
+
+void FenkPresetBrowserContent::closeSequence()
+{
+    if (processor != nullptr)
+        processor->stopPreviewSequence();
+    if (view == fenkbrowser::sectionsView && sectionAuditionActive && onEndSectionAudition != nullptr)
+        onEndSectionAudition();
+    if (onCloseRequested != nullptr)
+        onCloseRequested();
+}
+
+bool FenkPresetBrowserContent::keyPressed (const juce::KeyPress& key)
+{
+    if (key.getKeyCode() == juce::KeyPress::escapeKey && ! key.getModifiers().isAnyModifierKeyDown())
+    {
+        closeSequence();
+        return true;
+    }
+    return false;
+}
+
+// Points of contact with the facet rail, the info panels and the map view,
+// which own the rest of that work.
+void FenkPresetBrowserContent::rebuildPresetFacetGroups() {}
+void FenkPresetBrowserContent::rebuildSectionFacetGroups() {}
+void FenkPresetBrowserContent::restoreFacetSelection() {}
+void FenkPresetBrowserContent::refreshPresetInfo() {}
+void FenkPresetBrowserContent::refreshSectionInfo() {}
+
+void FenkPresetBrowserContent::requestMapPca()
+{
+    mapRequestPending = false;
+    ++mapGeneration;
+}
+
+void FenkPresetBrowserContent::setBatchMode (bool on)
+{
+    batchMode = on;
+    const bool presets = view == fenkbrowser::presetsView;
+    for (juce::Component* c : std::initializer_list<juce::Component*> { &createPackButton, &moveToPackButton,
+                                                                       &copyToPackButton, &addTagButton, &setTypeButton,
+                                                                       &favoriteButton, &unfavoriteButton,
+                                                                       &deleteSelectedButton })
+        c->setVisible (presets && on);
+    if (presets)
+        for (juce::Component* c : std::initializer_list<juce::Component*> { &loadButton, &playButton, &loopButton,
+                                                                           &favoriteStar, &ratingDots, &prevButton,
+                                                                           &nextButton, &positionLabel,
+                                                                           &editInfoButton, &deleteButton,
+                                                                           &mutateButton })
+            c->setVisible (! on);
+    layoutActionPanel();
+}
+
+//==============================================================================
+// Layout
+
+std::vector<int> FenkPresetBrowserContent::tabTextWidths() const
+{
+    const auto font = fenkUiFontFor (this, 10.0f);
+    std::vector<int> widths;
+    for (const char* word : { "PRESETS", "SECTIONS", "MAP" })
+        widths.push_back (juce::roundToInt (font.getStringWidthFloat (word)));
+    return widths;
+}
+
+std::vector<int> FenkPresetBrowserContent::lockToggleWidths() const
+{
+    const auto font = fenkUiFontFor (this, 10.0f);
+    std::vector<int> widths;
+    for (auto* toggle : lockToggles)
+        widths.push_back ((int) font.getStringWidthFloat (toggle->getButtonText()) + 16);
+    return widths;
+}
+
+void FenkPresetBrowserContent::resized()
+{
+    const int w = getWidth();
+    const int h = getHeight();
+
+    const auto tabs = tabTextWidths();
+    const auto top = fenkbrowser::layoutTopBar (w, h, tabs[0], tabs[1], tabs[2]);
+    titleLabel.setBounds (top.title);
+    presetsTab.setBounds (top.presetsTab);
+    sectionsTab.setBounds (top.sectionsTab);
+    mapTab.setBounds (top.mapTab);
+    searchBox.setBounds (top.search);
+    autoPreviewButton.setBounds (top.autoPreview);
+    zoomOutButton.setBounds (top.zoomOut);
+    zoomLabel.setBounds (top.zoomLabel);
+    zoomInButton.setBounds (top.zoomIn);
+    countLabel.setBounds (top.count);
+    closeButton.setBounds (top.close);
+
+    const auto lock = fenkbrowser::layoutLockRow (w, h, lockToggleWidths());
+    lockIconArea = lock.icon;
+    lockLabel.setBounds (lock.label);
+    for (int i = 0; i < lockToggles.size() && i < (int) lock.toggles.size(); ++i)
+        lockToggles[i]->setBounds (lock.toggles[(size_t) i]);
+    initButton.setBounds (lock.init);
+    revertButton.setBounds (lock.revert);
+    slotAButton.setBounds (lock.slotA);
+    slotBButton.setBounds (lock.slotB);
+    copyButton.setBounds (lock.copy);
+
+    const auto body = fenkbrowser::layoutBody (w, h, installPackButton.isVisible());
+    clearFiltersButton.setBounds (body.clearFilters);
+    installPackButton.setBounds (body.installPack);
+    facetViewport.setBounds (body.facetViewport);
+    layoutFacetRail (body.facetWidth);
+    presetTable.setBounds (body.middle);
+    sectionTable.setBounds (body.middle);
+    mapView.setBounds (body.middle);
+    infoArea = body.info;
+    layoutActionPanel();
+    if (view == fenkbrowser::sectionsView)
+        refreshSectionInfo();
+    else
+        refreshPresetInfo();
+    repaint();
+}
+
+void FenkPresetBrowserContent::layoutFacetRail (int width)
+{
+    // The rail's groups are laid out by the rail; an empty rail is 4 px high.
+    facetRail.setSize (juce::jmax (width, 1), juce::jmax (facetRail.getHeight(), 4));
+}
+
+void FenkPresetBrowserContent::layoutInfoText (int width)
+{
+    auto& text = view == fenkbrowser::sectionsView ? sectionInfoText : infoText;
+    text.setBounds (0, 0, width, text.getHeight());
+    infoContent.setSize (width, text.getHeight());
+    layoutActionPanel();
+}
+
+void FenkPresetBrowserContent::layoutActionPanel()
+{
+    const int b = infoArea.getWidth();
+    const auto actions = view == fenkbrowser::sectionsView
+                             ? fenkbrowser::layoutSectionActions (b, appendButton.isVisible())
+                             : fenkbrowser::layoutPresetActions (b, batchMode, reanalyzeButton.isVisible());
+    const std::pair<int, juce::Component*> items[] = {
+        { fenkbrowser::loadItem, &loadButton },           { fenkbrowser::playItem, &playButton },
+        { fenkbrowser::loopItem, &loopButton },           { fenkbrowser::favoriteItem, &favoriteStar },
+        { fenkbrowser::ratingItem, &ratingDots },         { fenkbrowser::prevItem, &prevButton },
+        { fenkbrowser::nextItem, &nextButton },           { fenkbrowser::positionItem, &positionLabel },
+        { fenkbrowser::editInfoItem, &editInfoButton },   { fenkbrowser::deleteItem, &deleteButton },
+        { fenkbrowser::reanalyzeItem, &reanalyzeButton }, { fenkbrowser::mutateItem, &mutateButton },
+        { fenkbrowser::createPackItem, &createPackButton }, { fenkbrowser::moveToPackItem, &moveToPackButton },
+        { fenkbrowser::copyToPackItem, &copyToPackButton }, { fenkbrowser::addTagItem, &addTagButton },
+        { fenkbrowser::setTypeItem, &setTypeButton },     { fenkbrowser::favoriteAllItem, &favoriteButton },
+        { fenkbrowser::unfavoriteAllItem, &unfavoriteButton }, { fenkbrowser::deleteSelectedItem, &deleteSelectedButton },
+        { fenkbrowser::applyItem, &applyButton },         { fenkbrowser::appendItem, &appendButton },
+        { fenkbrowser::auditionItem, &auditionButton },   { fenkbrowser::saveSectionItem, &saveSectionButton },
+    };
+    for (const auto& [id, component] : items)
+        component->setBounds (actions.boundsOf (id));
+
+    juce::Rectangle<int> panel, viewport;
+    fenkbrowser::placeActionPanel (infoArea, actions.height, panel, viewport);
+    actionPanel.setBounds (panel);
+    infoViewport.setBounds (viewport);
+}
+
+//==============================================================================
+// Painting
+
+void FenkPresetBrowserContent::paint (juce::Graphics& g)
+{
+    float alpha = 1.0f;
+    const bool skinned = fenkcarapace::paintSkinnedPanel (g, this, getLocalBounds());
+    if (skinned)
+        alpha = fenkcarapace::panelAlphaFor (this);
+    else
+        g.fillAll (fenkpalette::background);
+
+    const float thickness = 1.0f / meanScaleOf (getTransform());
+    g.setColour (fenkScaleAlpha (fenkpalette::accentA, 0.7 * alpha));
+    g.drawRect (getLocalBounds().toFloat(), thickness);
+
+    const auto infoBounds = infoViewport.getBounds();
+    if (! skinned || ! fenkcarapace::paintSkinnedFrame (g, this, infoBounds, 0.0f, juce::Colour (0xFF08090C), true, 1.0f))
+    {
+        g.setColour (fenkpalette::field);
+        g.fillRect (infoBounds);
+    }
+
+    if (isDragOver)
+    {
+        g.setColour (fenkpalette::accentA.withAlpha ((juce::uint8) 0x1A));
+        g.fillAll();
+        g.setColour (fenkpalette::accentA);
+        g.drawRect (getLocalBounds(), 3);
+        g.setFont (fenkUiFontFor (this, 16.0f).boldened());
+        g.drawText ("DROP TO INSTALL PACK", getLocalBounds(), juce::Justification::centred);
+    }
+
+    if (view == fenkbrowser::presetsView && lockIcon != nullptr && lockIconArea.getWidth() >= 1
+        && lockIconArea.getHeight() >= 1)
+        lockIcon->drawWithin (g, lockIconArea.toFloat(), juce::RectanglePlacement::centred, alpha);
+}
+
+//==============================================================================
+// Background mouse and drops
+
+void FenkPresetBrowserContent::mouseDown (const juce::MouseEvent& e)
+{
+    if (e.eventComponent == this && onBackgroundMouseDown != nullptr)
+        onBackgroundMouseDown (e);
+}
+
+void FenkPresetBrowserContent::mouseDrag (const juce::MouseEvent& e)
+{
+    if (e.eventComponent == this && onBackgroundMouseDrag != nullptr)
+        onBackgroundMouseDrag (e);
+}
+
+void FenkPresetBrowserContent::mouseUp (const juce::MouseEvent& e)
+{
+    if (e.eventComponent == this && onBackgroundMouseUp != nullptr)
+        onBackgroundMouseUp (e);
+}
+
+juce::MouseCursor FenkPresetBrowserContent::getMouseCursor()
+{
+    if (getBackgroundCursor != nullptr)
+        return getBackgroundCursor (getMouseXYRelative());
+    return juce::Component::getMouseCursor();
+}
+
+bool FenkPresetBrowserContent::isInterestedInFileDrag (const juce::StringArray& files)
+{
+    if (files.size() != 1)
+        return false;
+    const juce::File file (files[0]);
+    return file.hasFileExtension (".fenkpack") || file.hasFileExtension (".xml");
+}
+
+void FenkPresetBrowserContent::fileDragEnter (const juce::StringArray& files, int, int)
+{
+    if (isInterestedInFileDrag (files))
+    {
+        isDragOver = true;
+        repaint();
+    }
+}
+
+void FenkPresetBrowserContent::fileDragExit (const juce::StringArray&)
+{
+    isDragOver = false;
+    repaint();
+}
+
+void FenkPresetBrowserContent::filesDropped (const juce::StringArray&, int, int)
+{
+    // Installing and importing dropped files belongs to the pack and import
+    // handling; the highlight ends here.
+    isDragOver = false;
+    repaint();
+}

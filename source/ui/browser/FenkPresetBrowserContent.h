@@ -1,0 +1,272 @@
+#pragma once
+
+#include "library/FenkPresetGlyphCache.h"
+#include "library/FenkPresetLibrary.h"
+#include "library/FenkSectionFamilies.h"
+#include "ui/browser/FenkPresetBrowserFilter.h"
+#include "ui/browser/FenkPresetBrowserSort.h"
+#include "ui/browser/FenkPresetBrowserView.h"
+#include "ui/browser/FenkPresetSearchBox.h"
+#include "ui/foundation/FenkIconButtons.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+class FenkAudioProcessor;
+class FenkUserSettings;
+
+// What fills the preset browser window: the preset library in one of three
+// views (the PRESETS list, the SECTIONS list, and MAP, a timbre map of the
+// presets PRESETS lets through), a top bar (title, tabs, search, AUTO-PREVIEW,
+// zoom, count, close), a lock row (section locks, INIT, REVERT, A/B), the
+// facet column on the left and the info column on the right.
+//
+// It owns its child components and the library data it shows, reads the
+// processor's settings and the library directly, and asks its owner for
+// everything that changes the sound through the std::function members below
+// (each tested before it is called). Message thread only.
+class FenkPresetBrowserContent : public juce::Component,
+                                 public juce::TableListBoxModel,
+                                 public juce::TableHeaderComponent::Listener,
+                                 public juce::Timer,
+                                 public juce::FileDragAndDropTarget
+{
+public:
+    FenkPresetBrowserContent();
+    ~FenkPresetBrowserContent() override;
+
+    //==========================================================================
+    // Requests to the owner (the window relays them to the editor).
+    std::function<void (const PresetEntry&, bool audition)> onLoadPreset;
+    std::function<void (const PresetEntry&)> onEditPresetInfo;
+    std::function<void (const PresetEntry&)> onDeletePreset;
+    std::function<void (const PresetEntry&)> onReanalyzePreset;
+    std::function<void()> onFavoritesChanged;
+    std::function<void (const juce::File& from, const juce::File& to)> onPresetFileMoved;
+    std::function<void (const std::map<juce::String, float>&)> onApplyMutation;
+    std::function<void (const std::map<juce::String, float>&)> onAuditionMutation;
+    std::function<void()> onStopMutationAudition;
+    std::function<void (const std::map<juce::String, float>&)> onApplyMutationAndSaveAs;
+    std::function<FenkPresetMeta()> getLoadedPresetMeta;
+    std::function<void (const fenksections::SectionPresetEntry&)> onApplySection;
+    std::function<void (const fenksections::SectionPresetEntry&)> onAppendSection;
+    std::function<void (const fenksections::SectionPresetEntry&)> onEditSectionInfo;
+    std::function<void (const fenksections::SectionPresetEntry&)> onDeleteSection;
+    std::function<void()> onSaveSectionFromCurrent;
+    std::function<void (const fenksections::SectionPresetEntry&)> onAuditionSection;
+    std::function<void()> onEndSectionAudition;
+    std::function<void()> onViewChanged;
+    std::function<void()> onInitPatch;
+    std::function<void()> onRevertPreset;
+    std::function<void()> onCopyToOtherSlot;
+    std::function<void (bool slotA)> onSelectSlot;
+    std::function<void (int mask)> onLockMaskChanged;
+    std::function<void()> onCloseRequested;
+    std::function<void (int step)> onZoomStep;
+    std::function<void (const juce::MouseEvent&)> onBackgroundMouseDown;
+    std::function<void (const juce::MouseEvent&)> onBackgroundMouseDrag;
+    std::function<void (const juce::MouseEvent&)> onBackgroundMouseUp;
+    std::function<juce::MouseCursor (juce::Point<int>)> getBackgroundCursor;
+
+    //==========================================================================
+    // Stores the processor (not owned; it outlives the content) and creates
+    // the descriptor cache for it the first time.
+    void attach (FenkAudioProcessor* processor);
+
+    // Called by the window each time it is shown: the stored view, sort,
+    // preview and map choices come back, both libraries are rescanned and
+    // the current preset's row is selected.
+    void showLibrary (const juce::File& presetsRoot, const juce::String& currentPresetPath);
+
+    // The tab handlers. setMapMode only takes effect in PRESETS.
+    void setView (int view);
+    void setMapMode (bool on);
+
+    // Rescan and re-filter; nothing while the presets root is empty.
+    void reloadPresetLibrary();
+    void reloadSectionLibrary();
+
+    // The filter runs of the two views: search, facets, order, reselection
+    // by path, count label.
+    void rebuildPresetRows();
+    void rebuildSectionRows();
+
+    void setCurrentPresetPath (const juce::String& path);
+    void refreshRevertButton();
+    void refreshPlayButton();
+    void updateTabColours();
+    void setLockRowVisible (bool on);
+    void setLockToggles (int mask);   // the owner's lock mask, shown without a callback
+
+    // The entry lookups of the filters and orders (false / -1 without a processor).
+    bool matchesSearch (const FenkPresetMeta& meta) const;
+    bool presetMatchesFacetValue (const PresetEntry& entry, const juce::String& group, const juce::String& value) const;
+    bool presetPassesFacets (const PresetEntry& entry, const juce::String& skippedGroup) const;
+    bool sectionPassesFacets (const fenksections::SectionPresetEntry& entry, const juce::String& skippedGroup) const;
+    bool isPresetFavorite (const juce::File& file) const;
+    int recentIndexOfEntry (const juce::File& file) const;
+
+    void selectPresetRowByPath (const juce::String& path, bool scrollToRow);
+    void selectSectionRowByPath (const juce::String& path);
+    void updateRowCountLabel();
+    void loadSelectedPreset();
+    void playSelectedPreset();
+
+    // The sort of the current view: rows put in order, and the stored choice.
+    void sortPresetRows();
+    void sortSectionRows();
+    void saveSortSettings();
+    void loadSortSettings();
+
+    //==========================================================================
+    // juce::Component
+    void mouseDown (const juce::MouseEvent&) override;
+    void mouseDrag (const juce::MouseEvent&) override;
+    void mouseUp (const juce::MouseEvent&) override;
+    juce::MouseCursor getMouseCursor() override;
+    void paint (juce::Graphics&) override;
+    bool keyPressed (const juce::KeyPress&) override;
+    void resized() override;
+
+    // juce::TableListBoxModel (both tables; the current view decides which rows)
+    int getNumRows() override;
+    void paintRowBackground (juce::Graphics&, int row, int width, int height, bool selected) override;
+    void paintCell (juce::Graphics&, int row, int columnId, int width, int height, bool selected) override;
+    void cellDoubleClicked (int row, int columnId, const juce::MouseEvent&) override;
+    void sortOrderChanged (int columnId, bool forwards) override;
+    void selectedRowsChanged (int lastRowSelected) override;
+    void returnKeyPressed (int lastRowSelected) override;
+
+    // juce::TableHeaderComponent::Listener
+    void tableColumnsChanged (juce::TableHeaderComponent*) override;
+    void tableColumnsResized (juce::TableHeaderComponent*) override;
+    void tableSortOrderChanged (juce::TableHeaderComponent*) override;
+
+    // juce::Timer: every 125 ms, the PLAY/STOP state.
+    void timerCallback() override;
+
+    // juce::FileDragAndDropTarget: one ".fenkpack" or ".xml" file.
+    bool isInterestedInFileDrag (const juce::StringArray& files) override;
+    void fileDragEnter (const juce::StringArray& files, int, int) override;
+    void fileDragExit (const juce::StringArray&) override;
+    void filesDropped (const juce::StringArray& files, int, int) override;
+
+    //==========================================================================
+    // State, read by the window and the tests.
+    FenkAudioProcessor* processor = nullptr;
+    juce::Component* dialogParent = nullptr;
+    juce::File presetsRoot;
+    juce::String currentPresetPath;
+    FenkPresetLibrary::Scan library;
+    std::unique_ptr<FenkPresetGlyphCache> glyphCache;
+    std::vector<PresetEntry> presetRows;
+    int selectedPresetRow = -1;
+    int view = fenkbrowser::presetsView;
+    bool mapMode = false;
+    std::vector<fenksections::SectionPresetEntry> sectionLibrary;
+    std::vector<fenksections::SectionPresetEntry> sectionRows;
+    int selectedSectionRow = -1;
+    bool sectionAuditionActive = false;
+    juce::String auditionedSectionPath;
+    fenkbrowser::SortChoice sort { fenkbrowser::sortPack, true };
+    fenkbrowser::FacetSelection facetSelection;
+    juce::String searchText;
+    // The map's colour field (0..3) and axis mode (0..1), as stored.
+    int mapFieldMode = 0;
+    int mapAxesMode = 0;
+
+    //==========================================================================
+    // Child components, in layout order.
+    juce::Label titleLabel;
+    FenkPresetSearchBox searchBox;
+    juce::TextButton zoomOutButton { "-" }, zoomInButton { "+" };
+    juce::Label zoomLabel;
+    juce::Label countLabel;
+    juce::TextButton closeButton { "CLOSE" };
+    juce::TextButton presetsTab { "PRESETS" }, sectionsTab { "SECTIONS" }, mapTab { "MAP" };
+    juce::Component mapView;   // the timbre map's place
+    juce::TextButton autoPreviewButton { "AUTO-PREVIEW" };
+    bool autoPreview = false;
+    juce::Label lockLabel;
+    juce::OwnedArray<juce::TextButton> lockToggles;
+    int lockMask = 0;
+    juce::TextButton initButton { "INIT" }, revertButton { "REVERT" };
+    juce::TextButton slotAButton { "A" }, slotBButton { "B" }, copyButton { "COPY" };
+    std::unique_ptr<juce::Drawable> lockIcon;
+    juce::Rectangle<int> lockIconArea;
+    juce::TextButton clearFiltersButton { "CLEAR FILTERS" };
+    juce::TextButton installPackButton { "INSTALL PACK..." };
+    bool isDragOver = false;
+    juce::Viewport facetViewport;
+    juce::Component facetRail;
+    juce::TableListBox presetTable { "presets", this };
+    juce::TableListBox sectionTable { "sections", this };
+    juce::Viewport infoViewport;
+    juce::Component infoContent;
+    juce::Component actionPanel;
+    juce::Rectangle<int> infoArea;
+    juce::Component infoText, sectionInfoText;
+    juce::TextButton loadButton { "LOAD" }, editInfoButton { "EDIT INFO" }, deleteButton { "DELETE" };
+    juce::TextButton reanalyzeButton { "RE-ANALYZE" }, mutateButton { "MUTATE" };
+    juce::TextButton prevButton { "<" }, nextButton { ">" };
+    FenkStarButton favoriteStar;
+    juce::Label positionLabel;
+    juce::Component ratingDots;
+    juce::TextButton playButton { "PLAY" }, loopButton { "LOOP" };
+    juce::TextButton applyButton { "APPLY" }, appendButton { "APPEND" }, auditionButton { "AUDITION" };
+    juce::TextButton saveSectionButton { "SAVE SECTION FROM CURRENT" };
+    juce::TextButton createPackButton { "CREATE FENKPACK FROM SELECTED..." };
+    juce::TextButton moveToPackButton { "MOVE TO PACK..." }, copyToPackButton { "COPY TO PACK..." };
+    juce::TextButton addTagButton { "ADD TAG..." }, setTypeButton { "SET TYPE..." };
+    juce::TextButton favoriteButton { "FAVORITE" }, unfavoriteButton { "UNFAVORITE" };
+    juce::TextButton deleteSelectedButton { "DELETE SELECTED..." };
+    bool batchMode = false;
+    bool suppressSelectionChange = false;
+    bool reloading = false;
+    juce::TooltipWindow tooltipWindow { this, 500 };
+
+    //==========================================================================
+    // Parts of resized, also run when the info text changes.
+    void layoutFacetRail (int width);
+    void layoutInfoText (int width);
+    void layoutActionPanel();
+    void setBatchMode (bool on);
+
+    // The widths the layout measures: the tab words and the lock toggles in
+    // the UI font at height 10.
+    std::vector<int> tabTextWidths() const;
+    std::vector<int> lockToggleWidths() const;
+
+    // The table of the current view, and the one the search box hands the
+    // keyboard to.
+    juce::TableListBox& currentTable() noexcept;
+
+private:
+    FenkUserSettings* settings() const noexcept;
+    fenkbrowser::Marks readMarks() const;
+    void configureButton (juce::TextButton& button, const juce::String& tooltip);
+    void configureColumns();
+    void applyViewVisibility();
+    void closeSequence();
+    // The facet rail, info panels and map live in components of their own;
+    // these are the content's points of contact with them.
+    void rebuildPresetFacetGroups();
+    void rebuildSectionFacetGroups();
+    void restoreFacetSelection();
+    void refreshPresetInfo();
+    void refreshSectionInfo();
+    void requestMapPca();
+    void resortCurrentView (bool scrollToRow);
+
+    // A filter run in MAP mode asks for one new projection, 200 ms after the
+    // last of a burst of changes.
+    bool mapRequestPending = false;
+    double mapRequestStamp = 0.0;
+    std::uint64_t mapGeneration = 0;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FenkPresetBrowserContent)
+};
