@@ -1,0 +1,195 @@
+#pragma once
+
+#include "modulation/FenkPlayData.h"
+#include "ui/editors/FenkPatternGenButton.h"
+#include "ui/editors/FenkPatternLanes.h"
+#include "ui/editors/FenkPlaySlotBinder.h"
+#include "ui/foundation/FenkKnobs.h"
+#include "ui/foundation/FenkTempoWidgets.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <array>
+#include <functional>
+#include <memory>
+
+class FenkAudioProcessor;
+
+// The floating PLAY pattern window's content: the PATTERN graph and the
+// twelve step lanes of the PLAY program being edited, its playback options,
+// the per-slot footer settings (through a FenkPlaySlotBinder), the slot bank
+// strip and the evolution controls. It never edits the processor in place:
+// it keeps copies (editPattern, editLanes, editSettings), changes them and
+// writes them back at once (commitPattern, commitOrderMode). The edit target
+// is the live program while the processor's edited slot is -1 or the playing
+// slot, else the stored slot, which leaves the sound alone.
+//
+// It is the content of a FenkDesktopContentWindow<FenkPatternWindow>, whose
+// window hooks it calls from its title strip and CLOSE button. Message thread
+// only; the only audio-thread data it reads is the live pattern copy through
+// readLivePattern and the PLAY monitor snapshot, both lock-free.
+//
+// Files: construction, attach, timer and closing here (.cpp); layout
+// (Layout.cpp), painting (Paint.cpp), commits and edit operations
+// (Commits.cpp), help texts, inactive states and the title (Help.cpp), lane
+// routing queries (Routing.cpp).
+class FenkPatternWindow : public juce::Component,
+                          public juce::TooltipClient,
+                          public juce::Timer
+{
+public:
+    FenkPatternWindow();
+    ~FenkPatternWindow() override;
+
+    //==========================================================================
+    // Window hooks of the floating window (each may be empty): moving the
+    // window by its title strip, the cursor there, and closing.
+    std::function<void (const juce::MouseEvent&)> onWindowDragStart, onWindowDrag, onWindowDragEnd;
+    std::function<juce::MouseCursor (juce::Point<int>)> windowDragCursor;
+    std::function<void()> onRequestClose;
+    // Set by the editor that opens the window.
+    std::function<void (int)> onOpenModSlot;
+    std::function<void()> onBindingChanged;
+
+    // Binds the window to a processor (null: stays inert); once, right after
+    // construction.
+    void attach (FenkAudioProcessor* processor, const juce::Colour* modSlotColours);
+    // Hides the content, then asks the floating window to close.
+    void closeWindow();
+
+    //==========================================================================
+    // Loading and writing back (Commits.cpp).
+    bool isEditingLive() const;
+    void reloadFromProcessor (bool recentre);
+    void commitPattern (bool undoable);
+    void commitOrderMode();
+    void recentrePatternView (bool recentre);
+    int laneLength (int lane) const noexcept;
+    void setLaneLength (int lane, int length) noexcept;
+    void changeLaneLength (int lane, int delta);
+    bool isLaneLocked (int lane) const noexcept;
+    void keepHeardPattern();
+    void newSeed();
+    bool isEditingNewSlot() const;
+    float liveMarkAlpha() const;
+    void setPolymeterFromButton();
+    void commitSlotRename();
+
+    //==========================================================================
+    // Help texts, inactive states, title and GEN labels (Help.cpp).
+    juce::String getTooltip() override;
+    juce::String tooltipAt (juce::Point<int> position);
+    void updateInactiveControls();
+    juce::String genButtonTooltip (int lane) const;
+    juce::String titleText() const;
+    juce::String slotLabel (int slot) const;
+    void updateGenButtonLabels();
+
+    //==========================================================================
+    // Lane routing queries (Routing.cpp).
+    bool isPlayModSlotOf (int slot, int output) const;
+    int playModSlotFor (int output) const;
+    int accentModSlot() const;
+    int timbreModSlot (int output) const;
+    void updateAccentButton();
+
+    //==========================================================================
+    // Layout (Layout.cpp) and painting (Paint.cpp).
+    void layout();
+    void layoutLanes();
+    void scrollLanesFromBar (int y);
+    void paintSlotStrip (juce::Graphics& g);
+    void paintLanes (juce::Graphics& g);
+    void paintPatternRowLabels (juce::Graphics& g, juce::Rectangle<int> cells, const PlayMonitorSnapshot& monitor);
+    void paintCell (juce::Graphics& g, int lane, int step, juce::Rectangle<int> column);
+
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+    void timerCallback() override;
+
+    //==========================================================================
+    // State. Public for the interaction code and tests; the window is the
+    // only writer.
+    FenkAudioProcessor* processor = nullptr;
+    const juce::Colour* modSlotColours = nullptr;
+
+    bool skinned = false;
+    float panelAlpha = 1.0f;
+    juce::Colour panelColour { 0xFF050505 };
+    juce::Colour accentColour { 0xFF33D9FF };
+    juce::Colour highlightColour { 0xFFFFD23A };
+
+    PlayPattern editPattern;
+    PlayStepLanes editLanes;
+    PlayArpSettings editSettings;
+    PlayPattern livePattern;
+    PlayStepLanes liveLanes;
+    bool liveValid = false;
+
+    int seenEditSlot = -2, seenActiveSlot = -2;
+    int patternViewRow = 0;
+    int firstVisibleStep = 0;
+    int laneScrollY = 0;
+    int headerRowCount = 1;
+
+    juce::Rectangle<float> titleRect;
+    juce::Rectangle<int> slotStripRect, laneAreaRect, patternAxisRect, pitchBarRect, laneScrollBarRect;
+    std::array<juce::Rectangle<int>, 12> slotRects;
+    std::array<juce::Rectangle<int>, fenkpat::numLanes> laneLabelRects, laneCellRects, laneLockRects, laneLengthRects,
+        badgeRects;
+
+    // Gesture state (the mouse code sets it; the timer reads it).
+    bool draggingWindow = false;
+    int cellDragLane = -1, lengthDragLane = -1;
+    bool cellDragErase = false, draggingPitchBar = false, draggingLaneScrollBar = false;
+
+    bool polymeter = false;
+    int renameSlot = -1;
+
+    // The LANE LOCK icons, their white turned into the theme's text colour.
+    std::unique_ptr<juce::Drawable> lockedIcon, unlockedIcon;
+    // Whether a mouse button is held on a component; replaceable for tests.
+    std::function<bool (const juce::Component&)> isMouseHeld = fenkMouseHeldOn;
+
+    //==========================================================================
+    // Children.
+    juce::Label renameEditor;
+    juce::TooltipWindow tooltipWindow { this, 500 };
+    struct LaneButtonLayer : juce::Component
+    {
+        LaneButtonLayer() { setInterceptsMouseClicks (false, true); }
+    } laneButtonLayer;
+
+    juce::TextButton arpButton { "ARP" }, seqButton { "SEQ" };
+    FenkPickCombo orderCombo, playheadCombo, timeCombo, stepModeCombo;
+    juce::TextButton closeButton { "CLOSE" }, polymeterButton { "POLYMETER" };
+    juce::TextButton dragMidiHandle { "DRAG MIDI" };
+    std::array<juce::TextButton, fenkpat::numLanes> lengthDownButtons, lengthUpButtons, diceButtons;
+    std::array<fenkpat::GenButton, fenkpat::numLanes> genButtons;
+    juce::TextButton targetAButton { "TARGET" }, targetBButton { "TARGET" }, accent303Button { "ACCENT 303" };
+
+    FenkWindowKnob triggerOctaveKnob, velDecayKnob, velTargetKnob, retrigEveryKnob, wrapPitchKnob, wrapRangeKnob,
+        lockKnob, driftKnob, homeKnob, harmAmountKnob, harmWidthKnob;
+    juce::Label triggerOctaveCaption, velDecayCaption, velTargetCaption, retrigEveryCaption, wrapPitchCaption,
+        wrapRangeCaption, lockCaption, driftCaption, homeCaption, harmAmountCaption, harmWidthCaption,
+        launchQuantCaption;
+    FenkZoomAwareCombo launchQuantCombo;
+    juce::TextButton midiOutButton { "MIDI OUT" }, velRetrigButton { "VEL RETRIG" }, wrapButton { "WRAP" };
+    juce::TextButton keepButton { "KEEP" }, newSeedButton { "NEW SEED" };
+
+    std::unique_ptr<juce::SliderParameterAttachment> triggerOctaveAttachment;
+    std::unique_ptr<juce::AudioProcessorValueTreeState::ComboBoxAttachment> launchQuantAttachment;
+    std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> midiOutAttachment;
+
+    // Last member: destroyed first, before the controls it observes.
+    FenkPlaySlotBinder slotBinder;
+
+private:
+    void buildControls();
+    void setUpKnob (FenkWindowKnob& knob, juce::Label& caption, const juce::String& text, const juce::String& tip);
+    void wrapKnobChanged (FenkWindowKnob& knob, int32_t PlayPattern::*field);
+    void loadLockIcons();
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FenkPatternWindow)
+};

@@ -1,0 +1,232 @@
+// The pattern window's load and write-back cycle and the edit operations
+// built on it: lane lengths, KEEP and NEW SEED. Message thread.
+#include "ui/editors/FenkPatternWindow.h"
+
+#include "processor/FenkAudioProcessor.h"
+#include "state/FenkPlayStateTree.h"
+
+namespace
+{
+juce::Random& threadRandom()
+{
+    thread_local juce::Random random;   // seeded randomly on first use
+    return random;
+}
+} // namespace
+
+bool FenkPatternWindow::isEditingLive() const
+{
+    if (processor == nullptr)
+        return false;
+    const int e = processor->editPlaySlot;
+    return e < 0 || e == processor->activePlaySlot;
+}
+
+void FenkPatternWindow::reloadFromProcessor (bool recentre)
+{
+    if (processor == nullptr)
+        return;
+    if (isEditingLive())
+    {
+        editPattern = processor->livePlayPattern;
+        editLanes = processor->livePlayLanes;
+        editSettings = processor->readLivePlaySettings();
+    }
+    else
+    {
+        const auto data = processor->getPlaySlotData (processor->editPlaySlot);
+        editPattern = data.pattern;
+        editLanes = data.lanes;
+        editSettings = data.settings;
+    }
+
+    const bool seq = editSettings.playMode == 1;
+    arpButton.setToggleState (! seq, juce::dontSendNotification);
+    seqButton.setToggleState (seq, juce::dontSendNotification);
+    orderCombo.syncSelectedIndex (juce::jlimit (0, 14, (int) editSettings.order));
+    playheadCombo.syncSelectedIndex (juce::jlimit (0, 7, (int) editPattern.mode));
+    stepModeCombo.syncSelectedIndex (juce::jlimit (0, 3, (int) editPattern.stepMode));
+    timeCombo.syncSelectedIndex (fenkpat::randomTimeIndex (editPattern.randomTimeBeats));
+    wrapButton.setToggleState (editPattern.wrap == 1, juce::dontSendNotification);
+    wrapPitchKnob.setValue (editPattern.wrapPitch, juce::dontSendNotification);
+    wrapRangeKnob.setValue (editPattern.wrapRange, juce::dontSendNotification);
+    for (int i = 0; i < fenkpat::numLanes; ++i)
+        genButtons[(size_t) i].setToggleState (fenkpat::laneGen (editPattern, editLanes, i),
+                                               juce::dontSendNotification);
+
+    updateGenButtonLabels();
+    updateInactiveControls();
+    recentrePatternView (recentre);
+    repaint();
+}
+
+void FenkPatternWindow::recentrePatternView (bool recentre)
+{
+    const bool seq = editSettings.playMode == 1;
+    const int top = seq ? 24 : 127, bottom = seq ? -24 : 0;
+    if (recentre)
+    {
+        int lo = top, hi = bottom;
+        const int n = juce::jlimit (1, 64, (int) editPattern.length);
+        for (int i = 0; i < n; ++i)
+        {
+            lo = juce::jmin (lo, (int) editPattern.steps[(size_t) i].index);
+            hi = juce::jmax (hi, (int) editPattern.steps[(size_t) i].index);
+        }
+        const int mid = hi < lo ? 0 : (lo + hi) / 2;
+        patternViewRow = juce::jlimit (bottom, top, mid) + 6;
+    }
+    patternViewRow = juce::jlimit (bottom + 12, top, patternViewRow);
+}
+
+void FenkPatternWindow::commitPattern (bool undoable)
+{
+    if (processor == nullptr)
+        return;
+    auto* undo = undoable ? &processor->undoManager : nullptr;
+    if (isEditingLive())
+    {
+        if (! undoable)
+        {
+            // Mid-gesture: heard at once, the tree and the history wait for
+            // the commit at release.
+            processor->publishLivePlayPattern (editPattern, editLanes);
+        }
+        else
+        {
+            // One entry per commit, named by what changed since the tree
+            // last recorded: the pattern when it did (lanes or not), else
+            // the lanes. Nothing changed records nothing.
+            auto pattern = editPattern;
+            pattern.clampGeneratorRanges();
+            fenkplay::PlayStateRecords recorded;
+            const bool readable = fenkplay::readPlayStateTree (processor->parameters.state, recorded).wasOk();
+            const bool patternChanged = ! readable || ! fenkpat::samePattern (pattern, recorded.livePattern);
+            processor->setLivePlayPattern (editPattern, editLanes, undo,
+                                           patternChanged ? "Edit PLAY pattern" : "Edit PLAY lanes");
+        }
+    }
+    else
+    {
+        const int slot = processor->editPlaySlot;
+        auto data = processor->getPlaySlotData (slot);
+        data.pattern = editPattern;
+        data.lanes = editLanes;
+        processor->storePlaySlotData (slot, data, undo);
+    }
+    repaint (laneAreaRect);
+}
+
+void FenkPatternWindow::commitOrderMode()
+{
+    if (processor == nullptr)
+        return;
+    if (isEditingLive())
+    {
+        auto& state = processor->parameters;
+        struct Change
+        {
+            juce::RangedAudioParameter* param;
+            float normalised;
+        };
+        std::vector<Change> changes;
+        const std::pair<const char*, int> values[] = { { "play_order", editSettings.order },
+                                                       { "play_mode", editSettings.playMode } };
+        for (const auto& [id, value] : values)
+            if (auto* param = state.getParameter (id))
+            {
+                const float normalised = param->convertTo0to1 ((float) value);
+                if (param->getValue() != normalised)
+                    changes.push_back ({ param, normalised });
+            }
+        // Only a real change opens the step: an empty named transaction
+        // would lend its name to whatever is recorded next.
+        if (! changes.empty())
+        {
+            auto* undo = &processor->undoManager;
+            processor->beginUndoStep (undo, "PLAY order/mode");
+            for (const auto& c : changes)
+                c.param->setValueNotifyingHost (c.normalised);
+            // The framework copies parameters into the tree from a timer:
+            // now, inside the step.
+            processor->flushParamsToState();
+            processor->endUndoStep (undo);
+        }
+    }
+    else
+    {
+        const int slot = processor->editPlaySlot;
+        auto data = processor->getPlaySlotData (slot);
+        data.settings.order = editSettings.order;
+        data.settings.playMode = editSettings.playMode;
+        processor->storePlaySlotData (slot, data, &processor->undoManager);
+    }
+    recentrePatternView (true);
+    updateInactiveControls();
+    repaint (laneAreaRect);
+}
+
+int FenkPatternWindow::laneLength (int lane) const noexcept
+{
+    return fenkpat::laneLength (editPattern, editLanes, lane);
+}
+
+void FenkPatternWindow::setLaneLength (int lane, int length) noexcept
+{
+    fenkpat::setLaneLength (editPattern, editLanes, lane, length);
+}
+
+void FenkPatternWindow::changeLaneLength (int lane, int delta)
+{
+    const int n = juce::jlimit (1, 64, laneLength (lane) + delta);
+    if (polymeter)
+        setLaneLength (lane, n);
+    else
+        for (int i = 0; i < fenkpat::numLanes; ++i)
+            setLaneLength (i, n);
+    commitPattern (true);
+    resized();
+}
+
+bool FenkPatternWindow::isLaneLocked (int lane) const noexcept
+{
+    return fenkpat::laneLocked (editPattern, editLanes, lane);
+}
+
+void FenkPatternWindow::keepHeardPattern()
+{
+    if (processor == nullptr || ! isEditingLive())
+        return;
+    PlayPattern heard;
+    PlayStepLanes heardLanes;
+    if (! processor->readLivePattern (heard, heardLanes))
+        return;
+    editPattern.steps = heard.steps;
+    fenkpat::copyLaneValues (editLanes, heardLanes);
+    commitPattern (true);
+    reloadFromProcessor (false);
+}
+
+void FenkPatternWindow::newSeed()
+{
+    if (processor == nullptr)
+        return;
+    editPattern.seed = threadRandom().nextInt (1000000) + 1;
+    const bool live = isEditingLive();
+    commitPattern (true);
+    if (live)
+        processor->playEngine.reloadRequest = true;
+    reloadFromProcessor (false);
+}
+
+bool FenkPatternWindow::isEditingNewSlot() const
+{
+    if (processor == nullptr || processor->editPlaySlot < 0)
+        return false;
+    return ! processor->playSlotBank.slot (juce::jmin (processor->editPlaySlot, 11)).used;
+}
+
+float FenkPatternWindow::liveMarkAlpha() const
+{
+    return isEditingNewSlot() ? 0.1f : 0.3f;
+}
