@@ -248,13 +248,6 @@ void FenkEditorContent::setUpModOverlaysAndDrawer()
     addAndMakeVisible (showAllButton);
 }
 
-// FILTER 1 and 2, BODY, AMP ENV and UNISON: join with their panels.
-void FenkEditorContent::setUpFilterAmpUnison() {}
-
-
-// Attachments and value texts of FILTER, BODY, AMP ENV and UNISON: join with
-// their panels.
-void FenkEditorContent::attachFilterAmpUnison() {}
 
 // The engine mode's visibility rules: join with the engine panels.
 void FenkEditorContent::applyEngineMode() {}
@@ -344,6 +337,12 @@ void FenkEditorContent::loadArt()
 void FenkEditorContent::tagWindowSkins()
 {
     showAllButton.getProperties().set ("winSkin", "showall");
+    randomizeButton.getProperties().set ("winSkin", "modsavedel");
+    seedKnob.getProperties().set ("winSkin", "seed");
+    for (auto& f : filterPanels)
+        for (juce::Component* c : std::initializer_list<juce::Component*> {
+                 &f.typeBox, &f.anchorSlider, &f.slopeBox, &f.stagesBox, &f.shiftBox, &f.materialBox })
+            c->getProperties().set ("winSkin", "filtcombo");
     for (auto& e : engines)
     {
         e.shapeBox.getProperties().set ("winSkin", "filtcombo");
@@ -465,6 +464,8 @@ void FenkEditorContent::timerCallback()
         relayoutAfterHeightChange();
     fxTypeWatcher.poll();
     refreshShapeItemsEnabled();
+    arrangeFilterPanels();
+    advanceBackdrop();
     refreshModMarks();
     for (auto* overlay : { &modOverlay, &drawerModOverlay, &popupModOverlay })
         overlay->refreshLiveTargets();

@@ -12,6 +12,7 @@
 #include "ui/foundation/FenkLookAndFeel.h"
 #include "ui/carapace/FenkCarapaceField.h"
 #include "ui/foundation/FenkSkinHost.h"
+#include "ui/modulation/FenkEnvDisplay.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -128,6 +129,18 @@ public:
     void refreshShapeItemsEnabled();
     CaptionedKnob& engineGridKnob (int engine, int cell);   // 0..7 timbre, then PULSE W .. PAN
     SeedLnf seedLookAndFeel;
+    // SEED row: the stepper stays hidden in the CONTROLS row; RAND sits in the
+    // ENGINES header whether the section is open or not.
+    juce::Slider seedKnob;
+    juce::Label seedLabel;
+    juce::TextButton randomizeButton { "RANDOMIZE" };
+    std::unique_ptr<FenkSliderAttachment> seedAttachment;
+    // The mod target index of "fm_feedback" (its SMOOTH FEEDBACK menu entry).
+    int fmFeedbackIndex = -1;
+    // Rolls the engine timbre, pulse width, crush, weight, air colour, shapes
+    // and SHAPE INF of the engines the ENGINE mode plays, and the seed, as one
+    // undo step "Randomize".
+    void randomizePatch();
 
     // 15..16. Preset row and header buttons: built with the top bar.
     // 17. Preset library state.
@@ -145,9 +158,60 @@ public:
     //     PATTERN window.
     FenkModOverlay modOverlay, drawerModOverlay, popupModOverlay;
 
-    // 22..26. FILTER, BODY, AMP ENV, UNISON, EFFECTS, POST and PLAY panels:
-    //         built with their panels. The watcher of the effect and filter
-    //         types belongs to the EFFECTS group.
+    // 22. FILTER 1 and FILTER 2 (filterPanels 0 and 1; FILTER 2 is bound to
+    //     the "f2_" IDs and wears the engine-B look), BODY, AMP ENV, UNISON.
+    struct FilterPanelUI
+    {
+        CaptionedKnob cutoff, reso, envAmt;
+        std::array<CaptionedKnob, 4> env;        // ATK, DEC, SUS, REL
+        CaptionedKnob keyTrack;
+        juce::Label typeLabel;
+        juce::ComboBox typeBox;                  // LP .. RESO, IDs 1..10
+        juce::ComboBox slopeBox, stagesBox, shiftBox, materialBox;
+        juce::Label slopeLabel, stagesLabel, shiftLabel, materialLabel;
+        // MODES, INHARM, DAMP, POSITION, EXCITE, SPREAD, MIX: the RESO bank.
+        std::array<CaptionedKnob, 7> resonator;
+        CaptionedKnob gain;
+        juce::TextButton autoGainButton { "AUTO GAIN" };
+        // The type the panel was last arranged for; -1 so the first timer
+        // tick always arranges it.
+        int shownFilterType = -1;
+        FenkEnvDisplay envDisplay;
+        juce::Slider anchorSlider;               // ANCHOR, a stepper
+        juce::Label anchorLabel;
+        // After every control they bind.
+        std::vector<std::unique_ptr<FenkSliderAttachment>> sliderAttachments;
+        std::vector<std::unique_ptr<juce::AudioProcessorValueTreeState::ComboBoxAttachment>> comboAttachments;
+        std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> autoGainAttachment;
+        // The eight main-row knobs, CUTOFF .. KEY TRACK, and all sixteen.
+        std::array<CaptionedKnob*, 8> mainRow();
+        std::array<CaptionedKnob*, 16> allKnobs();
+    };
+    std::array<FilterPanelUI, 2> filterPanels;
+    // BODY, Q, F1 Hz, G1, F2 Hz, G2, F3 Hz, G3.
+    std::array<CaptionedKnob, 8> bodyKnobs;
+    std::array<CaptionedKnob, 4> ampKnobs;       // ATK, DEC, SUS, REL
+    FenkEnvDisplay ampEnvDisplay;
+    std::array<CaptionedKnob, 5> unisonKnobs;    // VOICES, DETUNE, WIDTH, BLEND, PHASE
+    std::vector<std::unique_ptr<FenkSliderAttachment>> ampUnisonBodyAttachments;
+    // The filter the FILTER section shows: 1 only while FILTER 2 is active
+    // and selected (the FILTER 2 tile sets it).
+    int selectedFilter = 0;
+    int shownFilter() const;
+    // The filter's type 0..9 ("filttype" / "f2_filttype"), 0 when missing.
+    int filterTypeIndex (int filter) const;
+    // Re-arranges every filter panel whose type changed since it was last
+    // arranged (each timer tick; the first one arranges both).
+    void arrangeFilterPanels();
+    // Shows the controls of the shown filter and its type; hides the other's.
+    void refreshFilterControlsVisibility();
+    void repaintFilterEnvDisplay (int filter);
+    void repaintFilterEnvDisplays();
+    std::array<int, 2> filterEnvRepaints {};   // repaints asked per filter display
+
+    // 23..26. EFFECTS, POST and PLAY panels: built with their panels. The
+    //         watcher of the effect and filter types belongs to the EFFECTS
+    //         group.
     FxTypeWatcher fxTypeWatcher;
 
     // 27. Display state.
@@ -261,7 +325,17 @@ public:
     bool isSkinActive() const override;
     float panelAlpha() const override;
     float overlayAlpha() const override;
-    void paintBackdrop (juce::Graphics&, juce::Component&, juce::Rectangle<int>) override {}
+    // Paints the CARAPACE field behind an area of a descendant, placed over
+    // the whole content and moved with its scroll offset.
+    void paintBackdrop (juce::Graphics&, juce::Component&, juce::Rectangle<int>) override;
+    void paintBackdrop (juce::Graphics&, juce::Component& painted, juce::Component& host, juce::Rectangle<int> area,
+                        int offsetY);
+    // Where the field lies in the painted component's coordinates.
+    juce::Rectangle<float> backdropFieldBounds (const juce::Component& painted, const juce::Component& host,
+                                                int offsetY) const;
+    // Each tick: keeps the field rendering and shows a new frame now and then.
+    void advanceBackdrop();
+    juce::uint32 lastBackdropRepaintMs = 0;
     // Stores the process-wide skin (clamped to 0..1), takes or releases this
     // content's share of the CARAPACE field and repaints. Message thread.
     void setSkin (int skinIndex);
@@ -337,6 +411,12 @@ private:
     void layoutControlsRow (int headerBottom, bool open);
     void layoutFmRow (int headerBottom, bool open);
     void applyEngineBLookAndFeel();          // 6
+    void setUpSeedRow();
+    void setUpBodyKnobs();
+    void setUpAmpAndUnison();
+    void attachAmpUnisonBody();
+    void layoutFilterSection (int headerBottom, bool open);
+    void layoutAmpUnison (int headerBottom, bool open);
     void setUpWavetableControlsFmBody();     // 7
     void setUpPresetRow();                   // 8
     void setUpHelpAndOverlays();             // 9

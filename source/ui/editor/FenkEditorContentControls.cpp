@@ -1,6 +1,7 @@
 #include "ui/editor/FenkEditorContent.h"
 
 #include "processor/FenkAudioProcessor.h"
+#include "state/FenkModTargetTable.h"
 #include "ui/editor/FenkEditorSections.h"
 #include "ui/editor/FenkKnobValueTexts.h"
 #include "ui/foundation/FenkPalette.h"
@@ -42,6 +43,27 @@ void FenkEditorContent::setUpWavetableControlsFmBody()
         styleKnob (fmKnobs[i], fmRow[i].caption, neutral);
     for (size_t i = 0; i < bodyHarmKnobs.size(); ++i)
         styleKnob (bodyHarmKnobs[i], bodyRow[i].caption, fenkpalette::accentA);
+    setUpSeedRow();
+}
+
+void FenkEditorContent::setUpSeedRow()
+{
+    seedKnob.setSliderStyle (juce::Slider::IncDecButtons);
+    seedKnob.setTextBoxStyle (juce::Slider::TextBoxLeft, false, 46, 20);
+    seedKnob.setTextBoxIsEditable (true);
+    seedKnob.setColour (juce::Slider::textBoxTextColourId, fenkpalette::dimText);
+    seedKnob.setColour (juce::Slider::textBoxBackgroundColourId, fenkpalette::deepPanel);
+    seedKnob.setColour (juce::Slider::textBoxOutlineColourId, juce::Colours::transparentBlack);
+    seedKnob.setLookAndFeel (&seedLookAndFeel);
+    addChildComponent (seedKnob);
+    seedLabel.setText ("SEED", juce::dontSendNotification);
+    seedLabel.setJustificationType (juce::Justification::centredRight);
+    seedLabel.setColour (juce::Label::textColourId, fenkpalette::dimText);
+    addChildComponent (seedLabel);
+    randomizeButton.setButtonText ("RAND");
+    randomizeButton.setColour (juce::TextButton::buttonColourId, fenkpalette::background);
+    randomizeButton.onClick = [this] { randomizePatch(); };
+    addAndMakeVisible (randomizeButton);
 }
 
 void FenkEditorContent::attachControlsFmBody()
@@ -54,6 +76,7 @@ void FenkEditorContent::attachControlsFmBody()
         { &glideTimeKnob, "glidetime" },    { &wavetableKnobs[7], "pitch" }, { &wavetableKnobs[6], "gain" } };
     for (auto& [knob, id] : controls)
         attachSlider (id, knob->knob);
+    seedAttachment = std::make_unique<FenkSliderAttachment> (processor.parameters, "seed", seedKnob);
     for (size_t i = 0; i < fmKnobs.size(); ++i)
         attachSlider (fmRow[i].id, fmKnobs[i].knob);
     for (size_t i = 0; i < bodyHarmKnobs.size(); ++i)
@@ -69,6 +92,7 @@ void FenkEditorContent::attachControlsFmBody()
     wrapKnobTextForCurve (glideTimeKnob.knob, processor.parameters, true);
     for (auto* k : { &wavetableKnobs[5], &glideModeKnob, &fmKnobs[0], &fmKnobs[1], &fmKnobs[3], &glideTimeKnob })
         k->knob.updateText();
+    fmFeedbackIndex = modTargetIndexOf ("fm_feedback");
 }
 
 void FenkEditorContent::layoutControlsRow (int hb, bool open)

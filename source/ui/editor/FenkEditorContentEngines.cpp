@@ -150,6 +150,17 @@ void FenkEditorContent::applyEngineBLookAndFeel()
              &b.shapeBox, &b.shape2Box, &b.pulseWidth.knob, &b.crush.knob, &b.cycle.knob, &b.weight.knob,
              &b.air.knob, &b.mesh.knob, &b.pan.knob, &b.shapeAmount.knob, &b.engineSlot })
         controls.push_back (c);
+    // FILTER 2 (its record exists before its controls are set up).
+    auto& f2 = filterPanels[1];
+    for (auto* k : f2.mainRow())
+        controls.push_back (&k->knob);
+    for (juce::Component* c : std::initializer_list<juce::Component*> {
+             &f2.anchorSlider, &f2.typeBox, &f2.slopeBox, &f2.stagesBox, &f2.shiftBox, &f2.materialBox })
+        controls.push_back (c);
+    for (auto& k : f2.resonator)
+        controls.push_back (&k.knob);
+    controls.push_back (&f2.gain.knob);
+    controls.push_back (&f2.autoGainButton);
     for (auto* c : controls)
         if (&c->getLookAndFeel() != &engineBLookAndFeel)
             c->setLookAndFeel (&engineBLookAndFeel);

@@ -72,8 +72,7 @@ bool FenkEditorContent::refreshBodyVisibility()
 
 bool FenkEditorContent::refreshResoFlag()
 {
-    // The FILTER section shows filter 1 until its FILTER 2 tab exists.
-    const bool reso = juce::roundToInt (rawValue (processor, "filttype")) == 9;
+    const bool reso = filterTypeIndex (shownFilter()) == 9;
     const bool changed = reso != resonatorRowShown;
     resonatorRowShown = reso;
     return changed;
@@ -141,6 +140,7 @@ int FenkEditorContent::layoutSection (int index, juce::Rectangle<int> header, bo
             engineAreas[0] = open ? juce::Rectangle<int> (16, hb + 4, c, 336) : juce::Rectangle<int>();
             engineAreas[1] = open ? juce::Rectangle<int> (c + 56, hb + 4, c, 336) : juce::Rectangle<int>();
             layoutEnginePanels (hb, open);
+            randomizeButton.setBounds (w - 88, header.getY() + 3, 44, 16);
             break;
         }
         case sections::play:
@@ -154,6 +154,7 @@ int FenkEditorContent::layoutSection (int index, juce::Rectangle<int> header, bo
         }
         case sections::ampEnv:
             unisonTitleX = (w - 734) / 2 + 409;
+            layoutAmpUnison (hb, open);
             break;
         case sections::modulation:
         {
@@ -185,6 +186,8 @@ int FenkEditorContent::layoutSection (int index, juce::Rectangle<int> header, bo
             layoutFmRow (hb, open);
             break;
         case sections::filter:
+            layoutFilterSection (hb, open);
+            break;
         default:
             // Their knob rows join with their panels.
             break;

@@ -51,6 +51,7 @@ void FenkEditorContent::paint (juce::Graphics& g)
     g.fillAll (fenkpalette::background);
 
     const auto clip = g.getClipBounds();
+    paintBackdrop (g, *this, clip);
     const auto titleFont = FenkLookAndFeel::getBaseFont().withHeight (12.0f).boldened();
     for (int index = 0; index < sections::count; ++index)
     {
