@@ -6,6 +6,7 @@
 #include "ui/foundation/FenkPalette.h"
 #include "ui/foundation/FenkSkinImages.h"
 #include "ui/foundation/FenkUiRegistries.h"
+#include "ui/modulation/FenkModTargetMenu.h"
 
 std::atomic<int> fenkZebraShading { -1 };
 
@@ -233,6 +234,7 @@ void FenkEditorContent::setUpModOverlaysAndDrawer()
     {
         overlay->setProcessor (&processor);
         overlay->setSlotColours (modSlotColours);
+        overlay->slotNameFor = [this] (int slot) { return modSlotDisplayName (&processor, slot); };
     }
     addAndMakeVisible (modOverlay);
     modOverlay.setSlot (0, modSlotColours[0]);

@@ -363,6 +363,9 @@ public:
     // target or the knob is hidden (its own visible flag). Rectangles are in
     // the knob's parent's coordinates.
     void addModTarget (FenkModOverlay& overlay, juce::Slider& knob, const juce::String& paramId);
+    // Every showing slider under `root` that is bound to a modulation target
+    // ("midiParam"): rotary ones as knobs, the others as rectangle targets.
+    void addBoundSliderTargets (FenkModOverlay& overlay, juce::Component& root);
 
     //==========================================================================
     // Services the shell calls.

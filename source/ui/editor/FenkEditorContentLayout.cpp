@@ -231,8 +231,11 @@ void FenkEditorContent::registerModTargets()
 {
     // The fixed knobs of every panel register here, in panel order, once the
     // panels exist (engines, CONTROLS, FM, FILTER, AMP ENV, UNISON, BODY,
-    // H-BODY, then PLAY, FX rack and POST).
+    // H-BODY, then PLAY, FX rack and POST). Until each panel lists its own,
+    // every bound slider of the content registers in child order.
+    FenkModOverlay::TargetDiffScope diff (modOverlay);
     modOverlay.clearTargets();
+    addBoundSliderTargets (modOverlay, *this);
 }
 
 void FenkEditorContent::placeOverlays()

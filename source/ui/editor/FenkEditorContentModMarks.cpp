@@ -169,3 +169,32 @@ void FenkEditorContent::addModTarget (FenkModOverlay& overlay, juce::Slider& kno
     }
     overlay.addTarget (index, square, false, false, {}, textBox);
 }
+
+void FenkEditorContent::addBoundSliderTargets (FenkModOverlay& overlay, juce::Component& root)
+{
+    static const juce::Identifier midiParam ("midiParam");
+    for (auto* child : root.getChildren())
+    {
+        if (child == &overlay || ! child->isVisible())
+            continue;
+        auto* slider = dynamic_cast<juce::Slider*> (child);
+        const auto id = slider != nullptr ? slider->getProperties()[midiParam].toString() : juce::String();
+        if (slider == nullptr || id.isEmpty())
+        {
+            addBoundSliderTargets (overlay, *child);
+            continue;
+        }
+        if (slider->isRotary())
+        {
+            addModTarget (overlay, *slider, id);
+            continue;
+        }
+        const int index = modTargetIndexOf (id);
+        if (index < 0)
+            continue;
+        const bool vertical = slider->getSliderStyle() == juce::Slider::LinearVertical
+                           || slider->getSliderStyle() == juce::Slider::LinearBarVertical;
+        overlay.addTarget (index, overlay.getLocalArea (slider->getParentComponent(), slider->getBounds()), true,
+                           vertical);
+    }
+}

@@ -66,6 +66,9 @@ juce::PopupMenu FenkModOverlay::buildAssignToMenu (int target)
 
     pendingAssign.target = target;
     pendingAssign.model = fenkassign::buildAssignMenuModel (table, owner, extraLabel, extraTicked, extras);
+    // Without an owner that can create slots NEW MOD could not work: shown disabled.
+    if (! createModSlot)
+        pendingAssign.model.newModEnabled = false;
     return fenkassign::buildAssignMenu (pendingAssign.model, slotColours);
 }
 

@@ -384,6 +384,11 @@ TEST_F (OverlayTest, AssignToListsActiveSlotsButTheOwnerAndOffersNewMod)
     EXPECT_EQ (fenkmenutest::findId (list, 1003), nullptr) << "inactive";
     const auto* newMod = fenkmenutest::find (list, "NEW MOD");
     ASSERT_NE (newMod, nullptr);
+    EXPECT_FALSE (newMod->enabled) << "no owner to create slots";
+    overlay.createModSlot = [] (talven::SourceType) { return -1; };
+    list = fenkmenutest::entries (overlay.buildAssignToMenu (ownOfSlot2));
+    newMod = fenkmenutest::find (list, "NEW MOD");
+    ASSERT_NE (newMod, nullptr);
     EXPECT_TRUE (newMod->enabled);
     EXPECT_EQ (fenkmenutest::findId (list, 2007)->text, "X/Y");
 
