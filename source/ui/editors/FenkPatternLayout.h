@@ -1,5 +1,7 @@
 #pragma once
 
+#include <juce_graphics/juce_graphics.h>
+
 #include <vector>
 
 // The pattern window's layout arithmetic: items flowed into rows, the fixed
@@ -27,4 +29,9 @@ std::vector<std::vector<int>> flowRows (const std::vector<int>& widths, int avai
 // Whether a right-aligned group fits on the last header row beside its items.
 bool groupFitsOnRow (const std::vector<int>& rowWidths, const std::vector<int>& groupWidths, int available,
                      int gap);
+// Left and top edges inclusive, right and bottom exclusive.
+inline bool containsPoint (juce::Rectangle<int> r, juce::Point<int> p) noexcept
+{
+    return p.x >= r.getX() && p.x < r.getRight() && p.y >= r.getY() && p.y < r.getBottom();
+}
 } // namespace fenkpat

@@ -345,13 +345,17 @@ void FenkPatternWindow::setPolymeterFromButton()
 void FenkPatternWindow::commitSlotRename()
 {
     fenkRestoreLabelBounds (renameEditor);
-    if (processor != nullptr && renameSlot >= 0)
+    // Taken first: hiding the label closes an open editor, which comes back here.
+    const int slot = renameSlot;
+    renameSlot = -1;
+    const auto name = renameEditor.editorText;
+    // An unchanged name records nothing (and leaves no named step open).
+    if (processor != nullptr && slot >= 0 && name != processor->playSlotBank.slot (slot).name)
     {
-        processor->undoManager.beginNewTransaction ("Rename PLAY slot " + juce::String (renameSlot + 1));
-        processor->renamePlaySlot (renameSlot, renameEditor.getText(), &processor->undoManager);
+        processor->undoManager.beginNewTransaction ("Rename PLAY slot " + juce::String (slot + 1));
+        processor->renamePlaySlot (slot, name, &processor->undoManager);
     }
     renameEditor.setVisible (false);
-    renameSlot = -1;
 }
 
 void FenkPatternWindow::resized()

@@ -33,7 +33,8 @@ class FenkAudioProcessor;
 // Files: construction, attach, timer and closing here (.cpp); layout
 // (Layout.cpp), painting (Paint.cpp), commits and edit operations
 // (Commits.cpp), help texts, inactive states and the title (Help.cpp), lane
-// routing queries (Routing.cpp).
+// routing queries (Routing.cpp), the mouse (Mouse.cpp) and the slot menu
+// (SlotMenu.cpp).
 class FenkPatternWindow : public juce::Component,
                           public juce::TooltipClient,
                           public juce::Timer
@@ -95,6 +96,25 @@ public:
     void updateAccentButton();
 
     //==========================================================================
+    // Mouse (Mouse.cpp) and the slot menu (SlotMenu.cpp).
+    void mouseDown (const juce::MouseEvent& e) override;
+    void mouseDrag (const juce::MouseEvent& e) override;
+    void mouseUp (const juce::MouseEvent& e) override;
+    void mouseDoubleClick (const juce::MouseEvent& e) override;
+    void mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel) override;
+    juce::MouseCursor getMouseCursor() override;
+    void scrollPitchBarTo (int y);
+    void editCellAt (int lane, juce::Point<int> position);
+    void setLaneLengthFromDrag (juce::Point<int> position);
+    bool toggleLaneLockAt (juce::Point<int> position);
+    // The slot under a point, -1 none; the MOD slot of the badge under it, -1 none.
+    int slotAt (juce::Point<int> position) const;
+    int badgeSlotAt (juce::Point<int> position) const;
+    juce::PopupMenu buildSlotMenu (int slot) const;
+    void showSlotMenu (int slot);
+    void handleSlotMenuResult (int slot, int result);
+
+    //==========================================================================
     // Layout (Layout.cpp) and painting (Paint.cpp).
     void layout();
     void layoutLanes();
@@ -154,7 +174,18 @@ public:
 
     //==========================================================================
     // Children.
-    juce::Label renameEditor;
+    // The slot name editor. JUCE tells onEditorHide before it copies the
+    // editor's text into the label, so the label keeps that text itself
+    // (Escape has put the old text back by then).
+    struct RenameLabel : juce::Label
+    {
+        juce::String editorText;
+        void editorAboutToBeHidden (juce::TextEditor* outgoing) override
+        {
+            editorText = outgoing != nullptr ? outgoing->getText() : getText();
+            juce::Label::editorAboutToBeHidden (outgoing);
+        }
+    } renameEditor;
     juce::TooltipWindow tooltipWindow { this, 500 };
     struct LaneButtonLayer : juce::Component
     {

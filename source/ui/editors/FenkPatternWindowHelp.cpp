@@ -4,6 +4,7 @@
 #include "ui/editors/FenkPatternWindow.h"
 
 #include "processor/FenkAudioProcessor.h"
+#include "ui/editors/FenkPatternLayout.h"
 #include "state/FenkSectionFlags.h"
 
 namespace
@@ -30,7 +31,7 @@ void setTip (juce::Component& c, const juce::String& tip)
 
 bool inside (juce::Rectangle<int> r, juce::Point<int> p)
 {
-    return p.x >= r.getX() && p.x < r.getRight() && p.y >= r.getY() && p.y < r.getBottom();
+    return fenkpat::containsPoint (r, p);
 }
 } // namespace
 

@@ -62,6 +62,30 @@ inline void click (juce::Button& b)
     juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
 }
 
+inline juce::MouseEvent mouseAt (juce::Component& c, juce::Point<int> at, juce::ModifierKeys mods = {}, int clicks = 1)
+{
+    static juce::int64 millis = 9000;
+    millis += 11;
+    const juce::Time when (millis);
+    const auto pos = at.toFloat();
+    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), pos, mods, 0.0f, 0.0f, 0.0f, 0.0f,
+                             0.0f, &c, &c, when, pos, when, clicks, false);
+}
+
+inline const juce::ModifierKeys leftButton { juce::ModifierKeys::leftButtonModifier };
+inline const juce::ModifierKeys rightButton { juce::ModifierKeys::rightButtonModifier };
+
+// A press, drags through `points` and a release, all with the same buttons.
+inline void dragThrough (juce::Component& c, std::initializer_list<juce::Point<int>> points,
+                         juce::ModifierKeys mods = leftButton)
+{
+    auto it = points.begin();
+    c.mouseDown (mouseAt (c, *it, mods));
+    for (++it; it != points.end(); ++it)
+        c.mouseDrag (mouseAt (c, *it, mods));
+    c.mouseUp (mouseAt (c, *(points.end() - 1), {}));
+}
+
 inline void setPlain (FenkAudioProcessor& p, const char* id, float value)
 {
     auto* param = p.parameters.getParameter (id);
