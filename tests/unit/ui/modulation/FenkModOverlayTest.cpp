@@ -3,6 +3,7 @@
 #include "ui/modulation/FenkModOverlay.h"
 #include "ui/modulation/FenkModOverlayGeometry.h"
 #include "ui/modulation/FenkRemapClipboard.h"
+#include "unit/ui/FenkUiTestSupport.h"
 #include "unit/ui/modulation/FenkModDisplayTestSupport.h"
 #include "unit/ui/modulation/FenkModMenuTestSupport.h"
 
@@ -351,19 +352,16 @@ TEST_F (OverlayTest, DoubleClickDisconnectsAndClearsTheRemapAsOneStep)
     EXPECT_TRUE (routingChanges.empty());
 }
 
-TEST_F (OverlayTest, TargetRegistryUnregistersAndRepaintsTheDifference)
+TEST_F (OverlayTest, UnregisteringKeepsTheOrderOfTheRest)
 {
     overlay.addTarget (modTargetIndexOf ("gain"), { 10, 10, 30, 30 });
+    overlay.addTarget (knob, { 50, 200, 30, 30 });
     overlay.unregisterTargets ([this] (int t) { return t == knob; });
     ASSERT_EQ (overlay.getTargets().size(), 2u);
     EXPECT_EQ (overlay.getTargets()[0].target, slider);
     EXPECT_EQ (overlay.getTargets()[1].target, modTargetIndexOf ("gain"));
-    {
-        FenkModOverlay::TargetDiffScope scope (overlay);
-        overlay.clearTargets();
-        overlay.addTarget (slider, sliderBounds, true, false, {}, { 1, 2, 3, 4 });   // keep-out is not compared
-    }
-    EXPECT_EQ (overlay.getTargets().size(), 1u);
+    overlay.unregisterTargets (nullptr);
+    EXPECT_EQ (overlay.getTargets().size(), 2u);
 }
 
 //==============================================================================
@@ -718,4 +716,79 @@ TEST_F (OverlayTest, LiveRefreshFollowsMovingTargetsAndForgetsThemAfterOneMoreFr
     processor.liveOffset[(size_t) knob].store (std::numeric_limits<float>::quiet_NaN());
     EXPECT_LT (overlay.liveDelta (knob), 1e-6f);
     processor.liveOffset[(size_t) knob].store (0.0f);
+}
+
+TEST_F (OverlayTest, LiveValueGoesThroughAnActiveResponseCurveOnce)
+{
+    const juce::String tent = "N 0.0000,0.0000 0.5000,1.0000 1.0000,0.0000 | 0.0000 0.0000 | 1 1";
+    const int glide = modTargetIndexOf ("glidetime");
+    ASSERT_TRUE (processor.curveBank.setCurveText ("glidetime", tent, true));
+    ASSERT_TRUE (processor.modTargetRanges.hasActiveCurve (glide));
+    processor.parameters.getParameter ("glidetime")->setValueNotifyingHost (0.25f);
+    const auto& range = processor.modTargetRanges.at (glide);
+    const float width = range.range.end - range.range.start;
+    // A quarter of the knob's travel, before the curve: 0.25 -> 0.5 is the tent's top.
+    processor.liveOffset[(size_t) glide].store (range.normalisedOffsets ? 0.25f : 0.25f * width);
+    EXPECT_NEAR (overlay.liveValue (glide), 1.0f, 0.01f);
+    EXPECT_NEAR (overlay.liveDelta (glide), 0.5f, 0.01f) << "from the curved base 0.5";
+    processor.liveOffset[(size_t) glide].store (range.normalisedOffsets ? 0.5f : 0.5f * width);
+    EXPECT_NEAR (overlay.liveValue (glide), 0.5f, 0.01f) << "0.75 on the tent's falling side";
+}
+
+TEST_F (OverlayTest, ShiftHoverExpandsOneStackAndDimsTheOthers)
+{
+    const int gain = modTargetIndexOf ("gain");
+    overlay.addTarget (gain, { 200, 180, 40, 40 });
+    for (const int t : { knob, gain })
+        processor.setModDepth (1, t, 0.5f);
+    overlay.setShowAll (true);
+    const auto alphaOnGain = [this] {
+        // Slot 1's arc on gain's first ring (r + 6 = 22.8), at 45 degrees.
+        const auto image = snapshot (overlay);
+        return (int) pixelAt (image, { 220.0f + 22.8f * std::sqrt (0.5f), 200.0f - 22.8f * std::sqrt (0.5f) }).getAlpha();
+    };
+    const int full = alphaOnGain();
+    EXPECT_GT (full, 40);
+
+    const juce::ModifierKeys shift (juce::ModifierKeys::shiftModifier);
+    overlay.mouseMove (event (overlay, { 120.0f, 120.0f }, shift));
+    EXPECT_EQ (overlay.getExpandedTarget(), knob);
+    EXPECT_NEAR (alphaOnGain(), full * 0.2, full * 0.1);
+    // Hovering slot 1's ring of the expanded knob; without Shift the ring stack collapses.
+    overlay.mouseMove (event (overlay, knobAt (22.8f, 90.0f), shift));
+    EXPECT_EQ (overlay.getHoveredStack().target, knob);
+    EXPECT_EQ (overlay.getHoveredStack().slot, 1);
+    overlay.mouseMove (event (overlay, { 60.0f, 60.0f }, {}));
+    EXPECT_EQ (overlay.getExpandedTarget(), -1);
+    EXPECT_EQ (overlay.getHoveredStack().target, -1);
+}
+
+TEST_F (OverlayTest, SkinOpacityMappedDotsAndSlotColoursInTheMenu)
+{
+    // Under an active skin host the overlay is drawn at its overlay opacity.
+    processor.setModDepth (0, knob, 0.5f);
+    const int plain = pixelAt (snapshot (overlay), knobAt (17.8f, 45.0f)).getAlpha();
+    fenkuitest::FakeSkinHost host;
+    host.overlay = 0.5f;
+    host.setBounds (overlay.getBounds());
+    host.addAndMakeVisible (overlay);
+    const auto skinned = overlay.createComponentSnapshot (overlay.getLocalBounds(), false, 1.0f);
+    EXPECT_NEAR (pixelAt (skinned, knobAt (17.8f, 45.0f)).getAlpha(), plain / 2, 6);
+    host.removeChildComponent (&overlay);
+
+    // A rectangle target whose mapped live position is empty shows no dot.
+    const auto& range = processor.modTargetRanges.at (slider);
+    processor.liveOffset[(size_t) slider].store (range.normalisedOffsets ? 0.3f : 0.3f * (range.range.end - range.range.start));
+    ASSERT_GT (overlay.liveDelta (slider), 0.003f);
+    const auto dots = [this] { return countNear (snapshot (overlay), juce::Colours::white, 20, { 200, 106, 100, 8 }); };
+    EXPECT_GT (dots(), 0);
+    overlay.mapLivePosition = [] (int, float, std::optional<float>& x) { x.reset(); return true; };
+    EXPECT_EQ (dots(), 0);
+    overlay.mapLivePosition = [] (int, float, std::optional<float>& x) { x = 290.0f; return true; };
+    EXPECT_GT (countNear (snapshot (overlay), juce::Colours::white, 20, { 286, 106, 8, 8 }), 0);
+    processor.liveOffset[(size_t) slider].store (0.0f);
+
+    // ASSIGN TO entries wear their slot's colour.
+    const auto list = fenkmenutest::entries (overlay.buildAssignToMenu (knob));
+    EXPECT_EQ (fenkmenutest::findId (list, 1001)->colour, juce::Colour::fromHSV (1.0f / 12.0f, 0.8f, 1.0f, 1.0f));
 }

@@ -24,6 +24,8 @@ struct OverlayWindow
     // resizing by the window manager to repaint it behind the test's back.
     juce::Component host;
     PaintProbe nearProbe, edgeProbe, farProbe;
+    // The knob square grown by 56 px ends at x 196.
+    PaintProbe diffInProbe, diffOutProbe;
     std::unique_ptr<FenkModOverlay> overlay = std::make_unique<FenkModOverlay>();
     const int knob = modTargetIndexOf ("cutoff");
 
@@ -34,7 +36,9 @@ struct OverlayWindow
         nearProbe.setBounds (141, 118, 4, 4);
         edgeProbe.setBounds (152, 118, 4, 4);
         farProbe.setBounds (340, 250, 20, 20);
-        for (auto* c : { &nearProbe, &edgeProbe, &farProbe })
+        diffInProbe.setBounds (192, 118, 4, 4);
+        diffOutProbe.setBounds (197, 118, 4, 4);
+        for (auto* c : { &nearProbe, &edgeProbe, &farProbe, &diffInProbe, &diffOutProbe })
             host.addAndMakeVisible (c);
         overlay->setBounds (host.getLocalBounds());
         overlay->setProcessor (&processor);
@@ -51,7 +55,7 @@ struct OverlayWindow
     }
     void resetCounts()
     {
-        for (auto* p : { &nearProbe, &edgeProbe, &farProbe })
+        for (auto* p : { &nearProbe, &edgeProbe, &farProbe, &diffInProbe, &diffOutProbe })
             p->paints = 0;
     }
     // Until the window manager has placed and sized the window: no paint for 300 ms.
@@ -61,10 +65,21 @@ struct OverlayWindow
         {
             resetCounts();
             fenkuitest::pumpFor (300);
-            if (nearProbe.paints + edgeProbe.paints + farProbe.paints == 0)
+            if (nearProbe.paints + edgeProbe.paints + farProbe.paints + diffInProbe.paints + diffOutProbe.paints == 0)
                 return true;
         }
         return false;
+    }
+    // Shown, placed and painted, with the peer's paint buffer made (JUCE's
+    // X11 peer drops it after 3 s idle and re-sizes the window when it makes
+    // a new one, which repaints everything once): from here on only what the
+    // test asks for is repainted, bar the window manager's own redraws.
+    bool showAndSettle()
+    {
+        if (! fenkuitest::pumpUntil ([&] { return host.isShowing() && farProbe.paints > 0; }) || ! waitUntilQuiet())
+            return false;
+        host.repaint (0, 0, 400, 300);
+        return waitUntilQuiet();
     }
 };
 } // namespace
@@ -73,13 +88,7 @@ TEST (ModOverlayWindow, LiveRefreshRepaintsOnlyAroundMovingTargetsAndOnceAfterTh
 {
     FENK_REQUIRE_WINDOW_MANAGER();
     OverlayWindow w;
-    ASSERT_TRUE (fenkuitest::pumpUntil ([&] { return w.host.isShowing() && w.farProbe.paints > 0; }));
-    ASSERT_TRUE (w.waitUntilQuiet());
-    // JUCE's X11 peer drops its paint buffer after 3 s idle and re-sizes the
-    // window when it makes a new one, which repaints everything once: make
-    // it now, outside the steps.
-    w.host.repaint (0, 0, 400, 300);
-    ASSERT_TRUE (w.waitUntilQuiet());
+    ASSERT_TRUE (w.showAndSettle());
 
     const auto& range = w.processor.modTargetRanges.at (w.knob);
     const float offset = range.normalisedOffsets ? -0.3f : -0.3f * (range.range.end - range.range.start);
@@ -122,6 +131,46 @@ TEST (ModOverlayWindow, LiveRefreshRepaintsOnlyAroundMovingTargetsAndOnceAfterTh
             EXPECT_EQ (seen[(size_t) i].near, steps[i].nearPainted) << "step " << i;
             EXPECT_FALSE (seen[(size_t) i].edge) << "step " << i << ": bounds + 11 px only";
         }
+        return;
+    }
+    FAIL() << "every attempt was disturbed by whole-window repaints";
+}
+
+TEST (ModOverlayWindow, ReRegistrationRepaintsWhatChangedWithItsMargin)
+{
+    FENK_REQUIRE_WINDOW_MANAGER();
+    OverlayWindow w;
+    ASSERT_TRUE (w.showAndSettle());
+
+    // Whole-window repaints of the window manager (seen by the far probe) make an attempt void.
+    for (int attempt = 0; attempt < 10; ++attempt)
+    {
+        w.resetCounts();
+        {
+            // The same entries again (a keep-out change does not count): nothing to repaint.
+            FenkModOverlay::TargetDiffScope diff (*w.overlay);
+            w.overlay->clearTargets();
+            w.overlay->addTarget (w.knob, { 100, 100, 40, 40 }, false, false, {}, { 100, 140, 40, 10 });
+        }
+        fenkuitest::pumpFor (80);
+        const bool unchangedQuiet = w.diffInProbe.paints == 0;
+        const bool disturbed1 = w.farProbe.paints > 0;
+
+        w.resetCounts();
+        {
+            FenkModOverlay::TargetDiffScope diff (*w.overlay);
+            w.overlay->unregisterTargets ([&] (int t) { return t == w.knob; });
+        }
+        fenkuitest::pumpFor (80);
+        if (disturbed1 || w.farProbe.paints > 0)
+        {
+            w.overlay->addTarget (w.knob, { 100, 100, 40, 40 });
+            fenkuitest::pumpFor (100);
+            continue;
+        }
+        EXPECT_TRUE (unchangedQuiet);
+        EXPECT_GT (w.diffInProbe.paints, 0) << "the removed knob's area + 56 px";
+        EXPECT_EQ (w.diffOutProbe.paints, 0);
         return;
     }
     FAIL() << "every attempt was disturbed by whole-window repaints";
