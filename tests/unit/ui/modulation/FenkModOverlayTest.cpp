@@ -534,6 +534,8 @@ TEST_F (OverlayTest, RemapMenuItemsFollowTheRoutingAndThePools)
     EXPECT_EQ (fenkmenutest::findId (list, 1)->text, "REMAP... (LIMIT REACHED)");
     EXPECT_FALSE (fenkmenutest::findId (list, 1)->enabled);
     EXPECT_FALSE (fenkmenutest::findId (list, 7)->enabled);
+    overlay.handleRemapChoice (7);
+    EXPECT_FALSE (processor.undoManager.canUndo());
     list = fenkmenutest::entries (overlay.buildRemapMenu (4, 3, false));
     EXPECT_EQ (fenkmenutest::findId (list, 1)->text, "REMAP...");
     EXPECT_TRUE (fenkmenutest::findId (list, 1)->enabled);
@@ -589,6 +591,21 @@ TEST_F (OverlayTest, CopyAndPasteRemapCopyCurveAndTimeSettingsAsOneStep)
     EXPECT_EQ (count(), 1);
     EXPECT_EQ (processor.routeRemaps.valueCurveText (2, slider), processor.routeRemaps.valueCurveText (0, knob));
     EXPECT_TRUE (processor.getRouteTimeRemap (2, slider) == processor.getRouteTimeRemap (0, knob));
+
+    // The clipboard holds a TIME remap: with every TIME entry taken, PASTE is
+    // off and its result changes nothing.
+    fenkremaptime::Cfg timeOn;
+    timeOn.timeOn = true;
+    for (int i = 0; ! processor.isRemapPoolFull() && i < 200; ++i)
+        processor.setRouteTimeRemap (5 + i / 400, i % 400, timeOn);
+    ASSERT_TRUE (processor.isRemapPoolFull());
+    processor.setModDepth (1, knob, 0.5f);
+    list = fenkmenutest::entries (overlay.buildRemapMenu (1, knob, false));
+    EXPECT_FALSE (fenkmenutest::findId (list, 7)->enabled);
+    const int stepsBefore = count();
+    overlay.handleRemapChoice (7);
+    EXPECT_EQ (count(), stepsBefore);
+    EXPECT_FALSE (processor.routeHasRemapData (1, knob));
 
     // Reset and bypass.
     overlay.buildRemapMenu (2, slider, false);
