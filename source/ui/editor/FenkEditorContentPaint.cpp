@@ -51,7 +51,10 @@ void FenkEditorContent::paint (juce::Graphics& g)
     g.fillAll (fenkpalette::background);
 
     const auto clip = g.getClipBounds();
+    // Under CARAPACE the field replaces the section art and shows through
+    // the thinned panel fills.
     paintBackdrop (g, *this, clip);
+    const bool skinActive = isSkinActive();
     const auto titleFont = FenkLookAndFeel::getBaseFont().withHeight (12.0f).boldened();
     for (int index = 0; index < sections::count; ++index)
     {
@@ -71,19 +74,19 @@ void FenkEditorContent::paint (juce::Graphics& g)
         if (open)
         {
             const juce::Rectangle<int> body { header.getX(), header.getBottom(), header.getWidth(), bodyHeight };
-            const int image = panelImageOf (index);
+            const int image = skinActive ? -1 : panelImageOf (index);
             if (image >= 0 && panelImages[(size_t) image].isValid())
                 g.drawImage (panelImages[(size_t) image], body.toFloat(), juce::RectanglePlacement::stretchToFit);
             else
             {
-                g.setColour (bodyFill);
+                g.setColour (withPanelAlpha (bodyFill));
                 g.fillRect (body);
                 g.setColour (bodyLine);
                 g.drawRect (body);
             }
         }
 
-        g.setColour (headerFill);
+        g.setColour (withPanelAlpha (headerFill));
         g.fillRect (header);
         g.setColour (headerLine);
         g.drawRect (header);
