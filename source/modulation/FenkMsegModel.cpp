@@ -274,6 +274,13 @@ juce::String writeMsegText (const FenkMsegModel& model)
     return text;
 }
 
+juce::String writeMsegTextWithoutLoop (const FenkMsegModel& model)
+{
+    juce::String text;
+    appendCanonicalHead (text, model.points, model.curvatures, model.types);
+    return text;
+}
+
 juce::String builtinMsegText (int shape)
 {
     switch (shape)

@@ -67,6 +67,8 @@ void renderMsegTable (const juce::String& text, float* out, float& loopStart, fl
 // The canonical curve text of a model: four decimals throughout (rounded half
 // away from zero), single spaces, and the " | L start end" loop section.
 juce::String writeMsegText (const FenkMsegModel& model);
+// The same text without the loop section: "N x,y ... | c ... | t ...".
+juce::String writeMsegTextWithoutLoop (const FenkMsegModel& model);
 
 // A number in the four-decimal form of curve texts ("0.5000", "-0.2500").
 juce::String formatCurveNumber (double value);

@@ -441,8 +441,7 @@ void FenkEditorContent::applyBorderColorToWindows()
 
 bool FenkEditorContent::isAnyDialogShowing() const
 {
-    // None of the seven dialog windows exists yet.
-    return false;
+    return isDrawEditorShowing();
 }
 
 void FenkEditorContent::syncDialogBlocker()
@@ -455,7 +454,10 @@ void FenkEditorContent::syncDialogBlocker()
         onDialogShowingChanged (showing);
 }
 
-void FenkEditorContent::hideOwnedWindows() {}
+void FenkEditorContent::hideOwnedWindows()
+{
+    closeDrawEditors();
+}
 
 //==============================================================================
 // Timer

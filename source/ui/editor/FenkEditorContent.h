@@ -25,6 +25,11 @@
 #include <vector>
 
 class FenkAudioProcessor;
+struct FenkDrawEditorWindows;
+struct FenkDrawEditorWindowsDeleter
+{
+    void operator() (FenkDrawEditorWindows*) const;
+};
 
 // The whole main editor: one tall component, 900 design px wide, holding
 // every section, control, display and overlay by value. The editor shell
@@ -120,11 +125,22 @@ public:
     std::vector<std::unique_ptr<juce::AudioProcessorValueTreeState::ComboBoxAttachment>> comboAttachments;
     std::vector<std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment>> buttonAttachments;
     bool literalShapeItemEnabled = true;     // SHAPE item 7 (WAVE) follows the literal table
-    // The draw editor window joins later; until then a request is counted and
-    // handed to this hook (engine 0/1, shape slot 0/1).
-    std::function<void (int engine, int shapeSlot)> onOpenDrawEditor;
-    int drawEditorRequests = 0;
+    // Draw editor windows (DRAW WAVE, REMAP, MSEG): built on their first
+    // open, kept for the content's lifetime, hidden on close. Declared after
+    // the look-and-feels, which they use, so they go first.
+    // (source/ui/editors/FenkDrawEditorOpeners.cpp)
+    std::unique_ptr<FenkDrawEditorWindows, FenkDrawEditorWindowsDeleter> drawEditorWindows;
+    // DRAW WAVE of drawn-cycle slot 2 x engine + shape slot (clamped 0..3).
     void openDrawEditor (int engine, int shapeSlot);
+    // REMAP of routing (slot, target); xyDirection 0..3 names an X/Y pad
+    // edge of the slot, -1 the slot's own output.
+    void openRemapEditor (int slot, int target, int xyDirection);
+    void openMsegEditor (int slot);
+    // The slot's name when it has one, else "MOD " + slot number (1..12).
+    juce::String modSlotDisplayName (int slot) const;
+    bool isDrawEditorShowing() const;
+    // CANCEL on every draw editor that is showing.
+    void closeDrawEditors();
     // Enables SHAPE item 7 while a literal wavetable is loaded (each tick).
     void refreshShapeItemsEnabled();
     CaptionedKnob& engineGridKnob (int engine, int cell);   // 0..7 timbre, then PULSE W .. PAN

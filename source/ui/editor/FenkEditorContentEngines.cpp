@@ -214,13 +214,6 @@ void FenkEditorContent::refreshShapeItemsEnabled()
     }
 }
 
-void FenkEditorContent::openDrawEditor (int engine, int shapeSlot)
-{
-    ++drawEditorRequests;
-    if (onOpenDrawEditor)
-        onOpenDrawEditor (engine, shapeSlot);
-}
-
 void FenkEditorContent::layoutEnginePanels (int hb, bool open)
 {
     for (int e = 0; e < 2; ++e)

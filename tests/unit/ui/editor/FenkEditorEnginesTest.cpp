@@ -1,4 +1,6 @@
 #include "ui/editor/FenkEditorContent.h"
+#include "ui/editors/FenkDrawEditorWindows.h"
+#include "unit/ui/FenkRealWindowSupport.h"
 #include "unit/ui/editor/FenkEditorTestSupport.h"
 
 using fenkeditortest::EditorFixture;
@@ -71,11 +73,20 @@ TEST (EditorEngines, ControlsAreBoundToTheirEnginesParameters)
 
 TEST (EditorEngines, DrawOpensOnlyFromTheListAndWaveNeedsALiteralTable)
 {
+    FENK_REQUIRE_WINDOW_MANAGER();
     EditorFixture f;
     f.makeEditor();
     auto& c = f.content();
-    std::vector<std::pair<int, int>> opened;
-    c.onOpenDrawEditor = [&] (int e, int m) { opened.emplace_back (e, m); };
+    // Each open is seen as the drawn-cycle slot the DRAW WAVE editor edits.
+    std::vector<int> opened;
+    auto record = [&] {
+        auto& editor = c.drawEditorWindows->drawWave->content;
+        const float* cycle = editor.getCurrentCycle();
+        for (int slot = 0; slot < 4; ++slot)
+            if (cycle == f.processor->waveData.drawnCycles[(size_t) slot].data())
+                opened.push_back (slot);
+        editor.commitAndClose();
+    };
 
     // DRAW from the parameter (automation, preset): no editor.
     setNormalised (*f.processor, "shape_b", 1.0f);
@@ -83,13 +94,19 @@ TEST (EditorEngines, DrawOpensOnlyFromTheListAndWaveNeedsALiteralTable)
     EXPECT_TRUE (opened.empty());
 
     // Picked in the popup: every time, also when already selected.
+    EXPECT_EQ (c.drawEditorWindows, nullptr);
     juce::Component::SafePointer<juce::Component> box (&c.engines[1].shapeBox);
     FenkEditorContent::ShapeComboBox::applyPopupResult (box, 8);
+    record();
     FenkEditorContent::ShapeComboBox::applyPopupResult (box, 8);
+    record();
     juce::Component::SafePointer<juce::Component> box2 (&c.engines[0].shape2Box);
     FenkEditorContent::ShapeComboBox::applyPopupResult (box2, 8);
+    record();
     FenkEditorContent::ShapeComboBox::applyPopupResult (box2, 3);
-    const std::vector<std::pair<int, int>> expected { { 1, 0 }, { 1, 0 }, { 0, 1 } };
+    EXPECT_FALSE (c.drawEditorWindows->drawWave->content.isVisible());
+    // Engine B's first SHAPE is slot 2, engine A's second slot 1.
+    const std::vector<int> expected { 2, 2, 1 };
     EXPECT_EQ (opened, expected);
 
     // The pencil shows beside a DRAW box and opens its slot.
@@ -98,7 +115,8 @@ TEST (EditorEngines, DrawOpensOnlyFromTheListAndWaveNeedsALiteralTable)
     EXPECT_FALSE (c.engines[0].draw2Button.isVisible());
     c.engines[1].drawButton.triggerClick();
     fenkeditortest::runMessageLoop (20);
-    EXPECT_EQ (opened.back(), std::make_pair (1, 0));
+    record();
+    EXPECT_EQ (opened.back(), 2);
 
     // WAVE (ID 7) only while a literal wavetable is loaded.
     EXPECT_FALSE (c.engines[0].shapeBox.isItemEnabled (7));

@@ -1,0 +1,332 @@
+#pragma once
+
+#include "fx/FenkEqModel.h"
+#include "modulation/FenkMsegModel.h"
+#include "modulation/FenkRemapEdit.h"
+#include "ui/foundation/FenkKnobs.h"
+
+#include <juce_dsp/juce_dsp.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <array>
+#include <functional>
+#include <map>
+#include <vector>
+
+// The floating curve editor. One class edits five kinds of curve (its modes):
+// a MOD slot's MSEG, a knob's RESPONSE curve, the VALUE and TIME curves of a
+// routing (REMAP), the POST EQ and a drawn single cycle (DRAW WAVE). Each use
+// lives in its own window and keeps one mode for its whole life.
+//
+// The editor owns no sound state: it edits a copy and reaches everything
+// outside itself through the std::function links below, which its opener
+// sets; an unset link disables only its own feature. While open, every edit
+// sets `dirty` and the 33 ms timer sends at most one live update per tick;
+// OK commits through the commit link (the owner records the undo step) and
+// CANCEL, Escape or a close by the owner reverts through the owner's snapshot.
+//
+// Message thread only.
+class FenkDrawEditor : public juce::Component,
+                       public juce::Timer
+{
+public:
+    enum class Mode
+    {
+        drawWave,
+        mseg,
+        response,
+        remap,
+        eq
+    };
+
+    struct Node
+    {
+        float x = 0.0f;        // 0..1, ascending along the list
+        float y = 0.0f;        // in the mode's value range
+        bool selected = false;
+    };
+
+    // The MSEG's cycle as the slot's rate or sync sets it (for the time axis).
+    struct MsegClock
+    {
+        bool syncOn = false;
+        int syncNum = 1;
+        int syncDen = 4;
+        double cycleSeconds = 1.0;
+    };
+
+    // SIMPLIFY: a left click acts, a right click opens the strength menu.
+    class RightClickButton : public juce::TextButton
+    {
+    public:
+        using juce::TextButton::TextButton;
+        std::function<void()> onRightClick;
+        void mouseDown (const juce::MouseEvent&) override;
+    };
+
+    // Paints nothing; carries the mode's help text as the title's tooltip.
+    class TitleTooltip : public juce::Component, public juce::SettableTooltipClient
+    {
+    public:
+        TitleTooltip() { setInterceptsMouseClicks (false, false); }
+    };
+
+    // One step of the editor's own curve history (separate from the
+    // processor's undo manager).
+    struct UndoState
+    {
+        int tool = 0;
+        std::vector<Node> nodes;
+        std::vector<float> curvatures;
+        std::vector<int> segmentTypes;
+        std::vector<float> samples;
+        std::vector<float> harmonics;
+        std::vector<int> eqBandTypes;
+        std::vector<float> eqBandQs;
+        float msegLoopStart = 0.0f, msegLoopEnd = 1.0f;
+    };
+
+    static constexpr int cycleSize = 2048;     // DRAW WAVE cycle length
+    static constexpr int numHarmonics = 32;
+    static constexpr int timerMs = 33;
+    static constexpr int maxUndoSteps = 128;
+    static constexpr int toolNodes = 0, toolPen = 1, toolHarmonics = 2;
+
+    FenkDrawEditor();
+    ~FenkDrawEditor() override;
+
+    //==========================================================================
+    // Openers: the owner calls exactly one each time it shows the editor.
+    void openDrawWave (juce::Colour colour);
+    void openMseg (const juce::String& text, bool bipolar, const juce::String& title, juce::Colour colour,
+                   const MsegClock& clock);
+    void openRemap (const juce::String& valueText, bool bipolarSource, const juce::String& title,
+                    juce::Colour colour, const fenkremaptime::Cfg& cfg);
+    void openResponse (const juce::String& text, const juce::String& title, juce::Colour colour, bool modThroughOn,
+                       bool modThroughAvailable);
+    void openEq (const juce::String& text, const juce::String& title, juce::Colour colour);
+
+    // OK (button, Return): the final edit goes out, then the editor closes.
+    void applyAndClose();
+    // CANCEL (button, Escape, the owner's close-all or RESPONSE reopen):
+    // reverts the live sends unless OK was pressed, hides, calls onRequestClose.
+    void commitAndClose();
+
+    Mode getMode() const noexcept;
+    bool isOpen() const noexcept { return isVisible() && isTimerRunning(); }
+
+    //==========================================================================
+    // Links (set by the owner; each is tested before it is called).
+    std::function<void (const float* cycle)> onApplyCycle;
+    std::function<const float*()> getCurrentCycle;
+    std::function<void (const float* cycle)> onLiveCycle;
+    std::function<juce::String()> getCycleNodeText;
+    std::function<void (const juce::String&)> onCycleNodeText;
+    std::function<int (const juce::String& key, int fallback)> getIntSetting;
+    std::function<void (const juce::String& key, int value)> setIntSetting;
+    std::function<void (const juce::String& text, bool isIdentity)> onCommitText;
+    std::function<void()> onRevert;
+    std::function<void (const juce::String& text)> onLiveText;
+    std::function<float()> getSourceValue;
+    std::function<void (const fenkremaptime::Edit&)> onCommitRemap;
+    std::function<void (const fenkremaptime::Edit&)> onLiveRemap;
+    std::function<float()> getTimePlayhead;
+    std::function<juce::String (int slot)> getSlotName;
+    std::function<bool (int slot)> isSlotActive;
+    std::function<bool()> isTimePoolFull;
+    std::function<float()> getMsegPlayhead;
+    std::function<juce::File()> getPresetFolder;
+    std::function<void (const fenkpost::FenkEqModel&, const float* hz, float* dbOut, int count)> evalEqResponse;
+    std::function<bool (float*, float*, int count, bool)> getEqSpectrum;
+    std::function<float (int band, int param)> getModulatedBand;
+    std::function<juce::String (float normalised)> getValueText;
+    // The window's links: dragging it by the title strip, its cursor there,
+    // and the close request (the last step of every close).
+    std::function<void (const juce::MouseEvent&)> onWindowDragStart, onWindowDrag, onWindowDragEnd;
+    std::function<juce::MouseCursor (juce::Point<int>)> windowDragCursor;
+    std::function<void()> onRequestClose;
+
+    //==========================================================================
+    // Identity and mode state.
+    juce::Colour accentColour;
+    juce::String title { "DRAW WAVE" };
+    int routeSlot = -1;             // MOD slot of the edited routing, -1 none
+    bool remapMode = false;         // REMAP and RESPONSE
+    bool responseMode = false;
+    bool msegMode = false;
+    bool eqMode = false;
+
+    // REMAP and RESPONSE.
+    bool bipolarSource = false;     // the source's -1..1 is shown as v * 0.5 + 0.5
+    float liveInputX = -1.0f;       // current modulator position, -1 none
+    bool timeView = false;
+    fenkremaptime::Cfg timeCfg;     // working copy of the routing's TIME settings
+    juce::String keptValueText;     // the VALUE curve while the TIME view shows
+    float timePlayhead = -1.0f;
+
+    // MSEG.
+    bool msegBipolar = false;
+    MsegClock msegClock;
+    float msegLoopStart = 0.0f, msegLoopEnd = 1.0f;
+    int msegLoopDrag = 0;           // 0 none, 1 start, 2 end marker
+    float msegPlayhead = -1.0f;
+
+    // EQ.
+    fenkpost::FenkEqModel eqModel;
+    std::vector<int> eqBandTypes;
+    std::vector<float> eqBandQs;
+    int eqGridDb = 6;
+    int eqHoverBand = -1;
+    bool shiftDragActive = false;
+    float shiftStartY = 0.0f, shiftAmount = 0.0f;
+    std::vector<float> shiftStartValues;
+
+    // The curve: nodes with one curvature and type per segment, and its
+    // samples, one per pixel column of the plot (never fewer than 2).
+    std::vector<Node> nodes;
+    std::vector<float> curvatures;
+    std::vector<int> segmentTypes;
+    std::vector<float> samples;
+    std::vector<float> harmonics = std::vector<float> ((size_t) numHarmonics, 0.0f);
+    bool bandLimitPreview = false;
+    std::vector<float> previewSamples;
+    juce::dsp::FFT fft { 11 };        // 2048 points, message thread only
+
+    // DRAW WAVE.
+    bool liveAudition = true;
+    std::vector<float> openingCycle;  // the slot's cycle at opening (revert)
+
+    // Edit state.
+    bool dirty = false;
+    bool applied = false;
+    int tool = toolNodes;
+    bool curvePen = false;           // PEN in REMAP, RESPONSE and MSEG
+    bool strokeActive = false, strokeChanged = false;
+    int strokeMinX = 1 << 30, strokeMaxX = -1;
+    std::vector<Node> strokeBackupNodes;
+    std::vector<float> strokeBackupCurvatures;
+    std::vector<int> strokeBackupTypes;
+    int dragKind = 0, dragIndex = -1;
+    int lastPenX = -1;
+    int gridDivisions = 8;           // 0 off, 4, 8, 12, 16, 24, 32
+    bool splitGrid = false, snap = false;
+    bool titleDrag = false;
+    std::vector<UndoState> undoStack, redoStack;
+    std::map<juce::String, int> intSettingsFallback;
+
+    // Layout results.
+    juce::Rectangle<int> contentBounds, titleBounds, plotBounds, loopMarkerStrip, timeLabelStrip;
+
+    // Controls.
+    juce::TextButton valueButton, timeButton, syncButton, retrigButton, bothButton, timeSourceButton, modThroughButton;
+    FenkZoomAwareSlider syncNumSlider, syncDenSlider, rateSlider;
+    juce::Label slashLabel;
+    juce::TextButton toolButton, smoothButton, gridButton, splitGridButton, snapButton, clearButton, okButton,
+        cancelButton, brushButton, seedButton, mirrorButton, invertButton, reverseButton, normButton, presetsButton,
+        specButton;
+    RightClickButton simplifyButton;
+    juce::ToggleButton autoSimplifyToggle;
+    juce::TextButton bandLimitButton, liveButton;
+    juce::TooltipWindow tooltipWindow { this, 600 };
+    TitleTooltip titleTooltip;
+
+    //==========================================================================
+    // Curve text and defaults.
+    juce::String curveText() const;
+    bool loadCurveText (const juce::String& text);
+    void resetToFlatZero();
+    void resetToIdentity();
+    fenkremaptime::Edit buildRemapEdit();
+    // The MSEG text with the loop section; y as held.
+    juce::String msegCurveText() const;
+    // The ADSR default with its loop 0.1..0.5 (no undo step, no repaint).
+    void loadDefaultMsegCurve();
+    // The model's nodes, lists and loop as they are (no value mapping).
+    void takeMsegModel (const FenkMsegModel& model);
+    FenkMsegModel currentCurve() const;
+
+    // Samples and pen strokes.
+    void renderCurveSamples();
+    void resizeCurveSamples (int count);
+    void matchSegmentTypes();
+    float evalSegment (int index, float t) const;
+    void penPaintAt (int mouseX, int mouseY);
+    void beginPenStroke (int mouseX, int mouseY);
+    void convertStrokeToNodes();
+    void finishPenStroke();
+    void nudgeSelectedNodes (float dx, float dy);
+
+    // Value mapping and snapping.
+    float valueMinimum() const noexcept;
+    float valueMaximum() const noexcept;
+    float valueToY (float v) const noexcept;
+    float yToValue (float y) const noexcept;
+    float normToX (float n) const noexcept;
+    float xToNorm (float x) const noexcept;
+    int effectiveGridDivisions() const noexcept;
+    float snapPosition (float x) const noexcept;
+    float snapValue (float v) const noexcept;
+
+    // DRAW WAVE.
+    void cycleTool();
+    void synthesizeHarmonics();
+    void analyseHarmonics();
+    void nodesFromSamples();
+    void renderOutputCycle (float* out) const;
+
+    // Settings (the owner's links, else the editor's own map).
+    int readIntSetting (const juce::String& key, int defaultValue) const;
+    void writeIntSetting (const juce::String& key, int value);
+
+    // Texts and control states per mode.
+    void applyModeControls();
+    void refreshToolRow();
+    void layoutTitleTooltip();
+    juce::String helpText() const;
+    void refreshTimeControls();
+    bool isTimeSourceLive() const;
+    juce::String slotLabel (int slot) const;
+    void setTimeSource (int slot);
+    void showTimeSourceMenu();
+    void applyTimeSourceMenuResult (int id);
+    void setTimeView (bool toTime);
+    void cycleRetrig();
+    void toggleBoth();
+    void cycleGrid();
+
+    // Direct curve actions.
+    void smoothCurve();
+    void clearCurve();
+
+    // Undo history.
+    UndoState captureUndoState() const;
+    void restoreUndoState (const UndoState& state);
+    void pushUndoSnapshot();
+    void undo();
+    void redo();
+
+    // juce::Component.
+    void paint (juce::Graphics&) override;
+    void resized() override;
+    bool keyPressed (const juce::KeyPress&) override;
+    void mouseDown (const juce::MouseEvent&) override;
+    void mouseDrag (const juce::MouseEvent&) override;
+    void mouseUp (const juce::MouseEvent&) override;
+    juce::MouseCursor getMouseCursor() override;
+
+    // The timer's work, callable directly.
+    void timerCallback() override;
+
+private:
+    void buildControls();
+    void styleButton (juce::TextButton&, const juce::String& text, const juce::String& tooltip, bool toggle);
+    void styleSlider (juce::Slider&, double lo, double hi, double step, int textBoxWidth, const juce::String& tooltip);
+    void layoutControlRow (juce::Rectangle<int>& area, std::initializer_list<std::pair<juce::Component*, int>> row);
+    void openCommon (juce::Colour colour);
+    void finishOpening (bool relayout, bool startTimer);
+    bool isModeCurvePen() const noexcept { return remapMode || msegMode; }
+    float rangeSpan() const noexcept { return valueMaximum() - valueMinimum(); }
+    void resampleTo (std::vector<float>& out, int count) const;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FenkDrawEditor)
+};
