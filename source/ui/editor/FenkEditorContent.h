@@ -136,8 +136,6 @@ public:
     // edge of the slot, -1 the slot's own output.
     void openRemapEditor (int slot, int target, int xyDirection);
     void openMsegEditor (int slot);
-    // The slot's name when it has one, else "MOD " + slot number (1..12).
-    juce::String modSlotDisplayName (int slot) const;
     bool isDrawEditorShowing() const;
     // CANCEL on every draw editor that is showing.
     void closeDrawEditors();

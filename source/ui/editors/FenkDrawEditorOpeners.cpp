@@ -5,6 +5,7 @@
 #include "state/FenkParamLabels.h"
 #include "ui/editor/FenkEditorContent.h"
 #include "ui/foundation/FenkPalette.h"
+#include "ui/modulation/FenkModTargetMenu.h"
 
 #include <cmath>
 
@@ -33,12 +34,6 @@ bool isTableTarget (int target)
     return target >= fenkmodtargets::firstTableTarget && target <= fenkmodtargets::lastTableTarget;
 }
 } // namespace
-
-juce::String FenkEditorContent::modSlotDisplayName (int slot) const
-{
-    const auto name = processor.getModSlotName (slot);
-    return name.isNotEmpty() ? name : "MOD " + juce::String (juce::jlimit (0, 11, slot) + 1);
-}
 
 bool FenkEditorContent::isDrawEditorShowing() const
 {
@@ -148,7 +143,7 @@ void FenkEditorContent::openRemapEditor (int slot, int target, int xyDirection)
 
     const FenkSlotNameProvider slotNames = [p] (int i) { return p->getModSlotName (i); };
     const juce::String targetLabel = paramDisplayLabel (slotNames, modTargetIdAt (target));
-    juce::String title = "REMAP: " + modSlotDisplayName (slot);
+    juce::String title = "REMAP: " + modSlotDisplayName (p, s);
     if (direction >= 0)
         title << " SOURCE " << juce::String::charToString ((juce::juce_wchar) ('A' + direction));
     title << " -> " << targetLabel;
@@ -191,7 +186,7 @@ void FenkEditorContent::openRemapEditor (int slot, int target, int xyDirection)
                 default: return 2.0f * std::max (0.0f, 0.5f - x);
             }
         };
-    editor.getSlotName = [this] (int i) { return modSlotDisplayName (i); };
+    editor.getSlotName = [p] (int i) { return modSlotDisplayName (p, juce::jlimit (0, 11, i)); };
     editor.isSlotActive = [p] (int i) { return p->isModSlotActive (i); };
     editor.isTimePoolFull = [p] { return p->isRemapPoolFull(); };
     editor.routeSlot = valid ? slot : -1;
@@ -226,7 +221,7 @@ void FenkEditorContent::openMsegEditor (int slotIndex)
     const double hz = 0.05 * std::pow (4000.0, (double) r);
     clock.cycleSeconds = hz > 1.0e-6 ? 1.0 / hz : 1.0;
 
-    const juce::String name = modSlotDisplayName (slot);
+    const juce::String name = modSlotDisplayName (p, slot);
     editor.onLiveText = [p, slot] (const juce::String& t) { p->setModMsegText (slot, t, nullptr); };
     editor.onCommitText = [this, p, slot, name] (const juce::String& t, bool) {
         p->undoManager.beginNewTransaction ("MSEG " + name);
