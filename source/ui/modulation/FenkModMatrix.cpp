@@ -1,0 +1,375 @@
+#include "ui/modulation/FenkModMatrix.h"
+
+#include "processor/FenkAudioProcessor.h"
+#include "state/FenkStateLayout.h"
+#include "ui/foundation/FenkBorderColour.h"
+#include "ui/foundation/FenkLookAndFeel.h"
+#include "ui/foundation/FenkPalette.h"
+#include "ui/foundation/FenkSkinPaint.h"
+
+namespace
+{
+const char* const sectionFilterTexts[] = { "ALL",      "CONTROLS", "FM",  "PLAY",    "ENGINE A", "ENGINE B",
+                                           "FILTER",   "AMP ENV",  "BODY", "EFFECTS", "POST",     "MOD" };
+constexpr int sectionRadioGroup = 9101;
+
+// Raises the processor's loading flag for the scope and restores the value it had.
+struct ScopedLoadingFlag
+{
+    explicit ScopedLoadingFlag (FenkAudioProcessor* p) : processor (p)
+    {
+        if (processor != nullptr)
+            previous = processor->loadingState.exchange (true);
+    }
+    ~ScopedLoadingFlag()
+    {
+        if (processor != nullptr)
+            processor->loadingState.store (previous);
+    }
+    FenkAudioProcessor* processor;
+    bool previous = false;
+};
+} // namespace
+
+const std::array<FenkModMatrix::ViewSetting, 7> FenkModMatrix::viewSettings { {
+    { "modMatrixShowEmpty", &FenkModMatrix::showEmpty, false },
+    { "modMatrixAnimate", &FenkModMatrix::animate, true },
+    { "modMatrixDepthArcs", &FenkModMatrix::depthArcs, true },
+    { "modMatrixTextOnly", &FenkModMatrix::textOnly, false },
+    { "modMatrixLayerTargets", &FenkModMatrix::layerTargets, true },
+    { "modMatrixLayerControl", &FenkModMatrix::layerControl, true },
+    { "modMatrixLayerSettings", &FenkModMatrix::layerSettings, true },
+} };
+
+FenkModMatrix::FenkModMatrix()
+{
+    setWantsKeyboardFocus (true);
+    setInterceptsMouseClicks (true, true);
+
+    for (int i = 0; i < numSectionFilters; ++i)
+    {
+        auto& b = sectionFilterButtons[(size_t) i];
+        b.setButtonText (sectionFilterTexts[i]);
+        setupToggle (b, true);
+        b.onClick = [this, i] { runToolbarFilter (i); };
+    }
+    sectionFilterButtons[0].setToggleState (true, juce::dontSendNotification);
+
+    for (auto* b : { &emptySlotsButton, &animateButton, &depthArcsButton, &textOnlyButton, &targetsLayerButton,
+                     &controlLayerButton, &settingsLayerButton })
+        setupToggle (*b, false);
+    for (auto* b : { &targetsLayerButton, &controlLayerButton, &settingsLayerButton, &animateButton, &depthArcsButton })
+        b->setToggleState (true, juce::dontSendNotification);
+
+    // The layer toggles only decide what is drawn and hit; the layout never
+    // depends on them, but a selection on a hidden layer is dropped.
+    const auto layerClick = [this] (juce::TextButton& b, bool FenkModMatrix::*member, const char* key) {
+        b.onClick = [this, &b, member, key] {
+            this->*member = b.getToggleState();
+            writeSetting (key, this->*member);
+            if (! isSelectionValid (selection) || ! isSelectionValid (highlight))
+                clearSelection();
+            repaint();
+        };
+    };
+    layerClick (targetsLayerButton, &FenkModMatrix::layerTargets, "modMatrixLayerTargets");
+    layerClick (controlLayerButton, &FenkModMatrix::layerControl, "modMatrixLayerControl");
+    layerClick (settingsLayerButton, &FenkModMatrix::layerSettings, "modMatrixLayerSettings");
+    emptySlotsButton.onClick = [this] {
+        showEmpty = emptySlotsButton.getToggleState();
+        writeSetting ("modMatrixShowEmpty", showEmpty);
+        autoLayout();
+        repaint();
+    };
+    animateButton.onClick = [this] {
+        animate = animateButton.getToggleState();
+        writeSetting ("modMatrixAnimate", animate);
+    };
+    depthArcsButton.onClick = [this] {
+        depthArcs = depthArcsButton.getToggleState();
+        writeSetting ("modMatrixDepthArcs", depthArcs);
+        repaint();
+    };
+    textOnlyButton.onClick = [this] {
+        textOnly = textOnlyButton.getToggleState();
+        writeSetting ("modMatrixTextOnly", textOnly);
+        repaint();
+    };
+
+    for (auto* b : { &zoomOutButton, &zoomInButton, &fitButton, &autoLayoutButton, &closeButton })
+    {
+        b->setColour (juce::TextButton::buttonColourId, juce::Colour (0xFF141414));
+        b->setColour (juce::TextButton::textColourOffId, fenkpalette::dimText);
+        addAndMakeVisible (*b);
+    }
+    const auto zoomCentre = [this] {
+        const float h = toolbarHeight();
+        return juce::Point<float> ((float) getWidth() / 2.0f, h + ((float) getHeight() - h) / 2.0f);
+    };
+    zoomOutButton.onClick = [this, zoomCentre] {
+        const auto c = zoomCentre();
+        zoomAt (zoom / 1.2f, c.x, c.y);
+    };
+    zoomInButton.onClick = [this, zoomCentre] {
+        const auto c = zoomCentre();
+        zoomAt (zoom * 1.2f, c.x, c.y);
+    };
+    fitButton.onClick = [this] {
+        fitView();
+        layoutDirty = true;
+        repaint();
+    };
+    autoLayoutButton.onClick = [this] { autoLayoutAction(); };
+    closeButton.onClick = [this] { saveLayoutAndHide(); };
+
+    zoomField.setJustificationType (juce::Justification::centred);
+    zoomField.setColour (juce::Label::textColourId, fenkpalette::text);
+    zoomField.setColour (juce::Label::backgroundColourId, juce::Colour (0x00000000));
+    zoomField.setColour (juce::Label::outlineColourId, juce::Colour (0x00000000));
+    zoomField.setEditable (true, true);
+    zoomField.setTooltip ("Click to type a zoom level.");
+    zoomField.onEditorShow = [this] {
+        if (auto* ed = zoomField.getCurrentTextEditor())
+        {
+            ed->setInputRestrictions (8, "0123456789.x%");
+            ed->setJustification (juce::Justification::centred);
+            ed->selectAll();
+        }
+    };
+    zoomField.onTextChange = [this] { applyZoomText (zoomField.getText()); };
+    addAndMakeVisible (zoomField);
+
+    clearHighlightButton.setColour (juce::TextButton::buttonColourId, fenkpalette::accentB.withAlpha ((juce::uint8) 0x40));
+    clearHighlightButton.setColour (juce::TextButton::textColourOffId, fenkpalette::accentA);
+    clearHighlightButton.onClick = [this] { clearSelection(); };
+    addAndMakeVisible (clearHighlightButton);
+    clearHighlightButton.setVisible (false);
+
+    for (auto* b : { &zoomOutButton, &zoomInButton, &fitButton })
+        b->setTooltip ({});
+    emptySlotsButton.setTooltip ("Show every MOD slot, including inactive/empty ones.");
+    animateButton.setTooltip ("Animate wire flow and live ring dots from each MOD's current output.");
+    depthArcsButton.setTooltip ("Show a small depth gauge at each wire's midpoint.");
+    textOnlyButton.setTooltip ("Replace icons/knobs/arcs with type names and numeric depth values.");
+    targetsLayerButton.setTooltip (
+        "LAYER: the wires from each MOD to its targets, with their depth arcs and REMAP badges. The target frames stay.");
+    controlLayerButton.setTooltip (
+        "LAYER: control links (TIME SOURCE and IN B dotted wires, and the MOD-to-MOD links such as SYNC MULT).");
+    settingsLayerButton.setTooltip ("LAYER: the chips under each MOD (IN B / FUNC / PROC and the ANCHOR / TRIGGER / "
+                                    "ENV TIME / SYNC MULT settings).");
+    autoLayoutButton.setTooltip ("Reset every MOD tile and section frame back to its automatic position.");
+    closeButton.setTooltip ("Close the MOD MATRIX window.");
+    clearHighlightButton.setTooltip ("Clear the current selection and highlight.");
+
+    startTimer (33);
+}
+
+FenkModMatrix::~FenkModMatrix()
+{
+    stopTimer();
+}
+
+void FenkModMatrix::setupToggle (juce::TextButton& b, bool radio)
+{
+    b.setClickingTogglesState (true);
+    if (radio)
+        b.setRadioGroupId (sectionRadioGroup, juce::dontSendNotification);
+    b.setColour (juce::TextButton::buttonColourId, juce::Colour (0xFF141414));
+    b.setColour (juce::TextButton::buttonOnColourId, fenkpalette::accentB.withAlpha ((juce::uint8) 0x59));
+    b.setColour (juce::TextButton::textColourOffId, fenkpalette::dimText);
+    b.setColour (juce::TextButton::textColourOnId, fenkpalette::accentA);
+    addAndMakeVisible (b);
+}
+
+void FenkModMatrix::writeSetting (const char* key, bool value)
+{
+    if (processor != nullptr)
+        processor->userSettings.setValue (key, value);
+}
+
+void FenkModMatrix::runToolbarFilter (int index)
+{
+    filter = index == 0 ? juce::String() : juce::String (sectionFilterTexts[index]);
+    if (index == 0)
+        clearSelection();
+    autoLayout();
+    layoutDirty = true;
+    repaint();
+}
+
+void FenkModMatrix::autoLayoutAction()
+{
+    nodePositions.clear();
+    movedNodes.clear();
+    autoLayout();
+    fitView();
+    saveLayoutAsLoad();
+    repaint();
+}
+
+//==============================================================================
+void FenkModMatrix::setContext (FenkAudioProcessor* p, const juce::uint32* colours)
+{
+    processor = p;
+    slotColours = colours;
+    for (int s = 0; s < (int) slotKeys.size(); ++s)
+    {
+        const juce::String prefix ("lfo" + juce::String (s + 1));
+        auto& k = slotKeys[(size_t) s];
+        k.syncOn = processor != nullptr ? processor->parameters.getRawParameterValue (prefix + "_syncon") : nullptr;
+        k.timex = processor != nullptr ? processor->parameters.getRawParameterValue (prefix + "_timex") : nullptr;
+        k.name = juce::Identifier (prefix + "Name");
+    }
+    for (const auto& s : viewSettings)
+        this->*(s.member) = processor != nullptr ? processor->userSettings.getBool (s.key, s.defaultValue) : s.defaultValue;
+    syncToggleStates();
+}
+
+void FenkModMatrix::syncToggleStates()
+{
+    targetsLayerButton.setToggleState (layerTargets, juce::dontSendNotification);
+    controlLayerButton.setToggleState (layerControl, juce::dontSendNotification);
+    settingsLayerButton.setToggleState (layerSettings, juce::dontSendNotification);
+    emptySlotsButton.setToggleState (showEmpty, juce::dontSendNotification);
+    animateButton.setToggleState (animate, juce::dontSendNotification);
+    depthArcsButton.setToggleState (depthArcs, juce::dontSendNotification);
+    textOnlyButton.setToggleState (textOnly, juce::dontSendNotification);
+}
+
+void FenkModMatrix::selectFilterButton()
+{
+    for (int i = 0; i < numSectionFilters; ++i)
+    {
+        const bool on = i == 0 ? filter.isEmpty() : filter == sectionFilterTexts[i];
+        sectionFilterButtons[(size_t) i].setToggleState (on, juce::dontSendNotification);
+    }
+}
+
+void FenkModMatrix::showAndRestore()
+{
+    setVisible (true);
+    if (isShowing())
+        grabKeyboardFocus();
+
+    bool hadLayout = false;
+    if (processor != nullptr)
+    {
+        hadLayout = processor->parameters.state.getChildWithName (fenkstate::modMatrixLayoutType).isValid();
+        const ScopedLoadingFlag loading (processor);
+        loadLayout (true);
+        lastStateGeneration = processor->stateRestoreCount.load();
+    }
+    else
+    {
+        loadLayout (true);
+    }
+    routingSignature.clear();
+    syncGraphWithRoutings();
+    if (! hadLayout)
+        fitView();
+    repaint();
+}
+
+void FenkModMatrix::saveLayoutAndHide()
+{
+    layoutDirty = false;
+    saveLayoutAsLoad();
+    setVisible (false);
+    if (onRequestClose)
+        onRequestClose();
+}
+
+void FenkModMatrix::reloadLayout()
+{
+    loadLayout (false);
+    routingSignature.clear();
+    syncGraphWithRoutings();
+    fitView();
+    repaint();
+}
+
+void FenkModMatrix::resetLayout()
+{
+    nodePositions.clear();
+    movedNodes.clear();
+    routingSignature.clear();
+    syncGraphWithRoutings();
+    fitView();
+    saveLayoutAsLoad();
+    repaint();
+}
+
+void FenkModMatrix::saveLayoutAsLoad()
+{
+    const ScopedLoadingFlag loading (processor);
+    saveLayout();
+}
+
+void FenkModMatrix::placeNodeAt (int slot, juce::Point<float> p)
+{
+    const auto key = sourceKey (slot);
+    nodePositions[key] = p;
+    movedNodes.insert (key);
+    saveLayout();
+    refreshGraph();
+}
+
+void FenkModMatrix::forgetNodePosition (int slot)
+{
+    const auto key = sourceKey (slot);
+    nodePositions.erase (key);
+    movedNodes.erase (key);
+}
+
+int FenkModMatrix::findWire (int srcSlot, int xyAxis, int targetIndex) const
+{
+    for (size_t i = 0; i < wires.size(); ++i)
+        if (wires[i].srcSlot == srcSlot && wires[i].xyAxis == xyAxis && wires[i].targetIndex == targetIndex)
+            return (int) i;
+    return -1;
+}
+
+MmRemapBadge FenkModMatrix::remapBadgeOf (const MmWire& w) const
+{
+    MmRemapBadge b;
+    b.mode = w.remapBoth ? 'B' : w.timeRemap ? 'T' : w.valueRemap ? 'V' : 'N';
+    if (b.mode == 'B' || b.mode == 'T')
+    {
+        b.hasTimeSource = w.timeSource >= 0;
+        b.timeSourceIsSelf = b.hasTimeSource && w.timeSource == w.srcSlot;
+        b.timeSourceInactive = b.hasTimeSource && w.timeSourceInactive;
+        b.firstKeyRetrig = w.retrig && w.retrigFirstKey && (! b.hasTimeSource || b.timeSourceInactive);
+        b.externalTimeSource = b.hasTimeSource && ! b.timeSourceIsSelf;
+    }
+    b.dimmed = w.muted || w.gatedOff;
+    return b;
+}
+
+bool FenkModMatrix::hasCustomModName (int slot) const
+{
+    return processor != nullptr && processor->getModSlotName (slot).isNotEmpty();
+}
+
+//==============================================================================
+void FenkModMatrix::timerCallback()
+{
+    if (! isVisible())
+        return;
+    if (processor != nullptr)
+    {
+        const auto generation = processor->stateRestoreCount.load();
+        if (generation != lastStateGeneration)
+        {
+            lastStateGeneration = generation;
+            reloadLayout();
+        }
+    }
+    if (layoutDirty)
+    {
+        layoutDirty = false;
+        saveLayoutAsLoad();
+    }
+    syncGraphWithRoutings();
+    if (animate)
+        repaint();
+}

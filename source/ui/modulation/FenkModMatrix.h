@@ -1,0 +1,264 @@
+#pragma once
+
+#include "modulation/FenkModEngine.h"
+#include "ui/modulation/FenkModMatrixRecords.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <array>
+#include <functional>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+class FenkAudioProcessor;
+
+// The content of the floating MOD MATRIX window: every MOD slot as a source
+// node in a middle column, every routing as a wire to the target nodes of its
+// section (right and left columns), under a toolbar of section filters, view
+// toggles and zoom controls. The graph is rebuilt from the engine whenever
+// the routing signature changes (checked every 33 ms while visible); node
+// positions, zoom, pan and filter are kept in the state child
+// "modMatrixLayout" (no undo), the view toggles in the user settings file.
+//
+// Graph point (gx, gy) is drawn at x = gx * zoom + panX,
+// y = gy * zoom + panY + toolbarHeight().
+//
+// Message thread only; nothing here locks. Values the audio thread publishes
+// (slot outputs, live modulation, SYNC MULT steps) are read plainly.
+class FenkModMatrix : public juce::Component, public juce::Timer
+{
+public:
+    FenkModMatrix();
+    ~FenkModMatrix() override;
+
+    //==========================================================================
+    // Window content contract (set by FenkDesktopContentWindow): the toolbar
+    // band is the drag strip; onRequestClose ends saveLayoutAndHide.
+    std::function<void (const juce::MouseEvent&)> onWindowDragStart, onWindowDrag, onWindowDragEnd;
+    std::function<juce::MouseCursor (juce::Point<int>)> windowDragCursor;
+    std::function<void()> onRequestClose;
+
+    // Editor callbacks (set by the editor when it builds the window); each
+    // may be empty, which makes its action do nothing.
+    std::function<void (int slot, int target, int axis)> onOpenRemapEditor;
+    std::function<void (int slot)> onOpenInModDrawer;
+    std::function<juce::String (const juce::String& paramId)> helpTextForParam;
+    std::function<int (talven::SourceType)> onAddMod;
+    std::function<int()> onPasteMod;
+    std::function<void (int slot, talven::SourceType)> onChangeModType;
+    std::function<int (int slot)> onDuplicateMod;
+    std::function<void (int slot)> onDeleteMod, onResetMod, onClearModRoutings, onEditModShape, onCopyModSettings,
+        onPasteModSettings;
+    std::function<void (int slot, const juce::String& name)> onRenameMod;
+    std::function<void()> onMatrixEdited;
+    std::function<void (int slot, bool isNumerator, juce::Component* anchor)> onShowSyncDivMenu;
+    std::function<void (int slot, int axis, int target)> onSetXyPadTarget;
+    std::function<void()> onModSlotsChanged;
+
+    //==========================================================================
+    // Life cycle.
+    // Stores both (the colours: 12 ARGB values, may be null), reads the view
+    // settings and sets the toggles. Called once, right after construction.
+    void setContext (FenkAudioProcessor* processor, const juce::uint32* slotColours);
+    // Every opening: visible, focused, layout loaded with the stored view,
+    // graph rebuilt; the view is fitted when the state holds no layout.
+    void showAndRestore();
+    // Escape, CLOSE and the editor: saves the layout once, hides, asks the
+    // window to close.
+    void saveLayoutAndHide();
+    // After a state reload: node positions from the state, then a fitted view
+    // (the stored zoom and pan are not applied; the filter stays).
+    void reloadLayout();
+    // Patch reset, sample load: every node back to its automatic place.
+    void resetLayout();
+    // Puts a new or duplicated MOD's node where the user asked, as moved.
+    void placeNodeAt (int slot, juce::Point<float> graphPosition);
+    // Lets the auto layout place the slot's node again (a newly added MOD).
+    void forgetNodePosition (int slot);
+    // The first wire with these three fields, or -1.
+    int findWire (int srcSlot, int xyAxis, int targetIndex) const;
+    MmRemapBadge remapBadgeOf (const MmWire& wire) const;
+    // The slot has a non-empty "lfo" N "Name".
+    bool hasCustomModName (int slot) const;
+
+    //==========================================================================
+    // Graph model (FenkModMatrixGraph.cpp).
+    // Rebuilds and lays out only when the routing signature changed.
+    void syncGraphWithRoutings();
+    std::string routingSignatureOf() const;
+    void rebuildGraph();
+    void buildChips (int slot, MmSourceNode& node) const;
+    juce::String modSourceLabel (int slot) const;
+    bool isNodeShown (int slot) const;
+    bool wireMatchesFilter (const MmWire& wire) const;
+    // Shown (source shown, filter passed) and its layer is on.
+    bool isWireShown (const MmWire& wire) const;
+    bool isSlotSyncOn (int slot) const;
+    static juce::String timexParamId (int slot);
+    juce::String liveSyncMultText (int slot) const;
+    static juce::String anchorName (int value);
+    static juce::String triggerName (int value);
+    static juce::String syncMultRangeName (int value);
+    // Clears the signature and syncs: every edit's refresh.
+    void refreshGraph();
+
+    //==========================================================================
+    // Stored layout (FenkModMatrixLayout.cpp).
+    void saveLayout();
+    void loadLayout (bool restoreView);
+    // saveLayout with the processor's loading flag raised (timer, reset,
+    // close and AUTO LAYOUT writes are part of no user edit).
+    void saveLayoutAsLoad();
+    // Zoom (clamped 0.2..3) about a point in component pixels.
+    void zoomAt (float newZoom, float x, float y);
+
+    //==========================================================================
+    // Auto layout (FenkModMatrixAutoLayout.cpp).
+    void autoLayout();
+    juce::Point<float> findFreeSpot (const juce::String& key, float x, float width, float height, float preferredY) const;
+    std::vector<juce::Rectangle<float>> collectObstacles (const juce::String& excludedKey) const;
+    static bool isSpotFree (float x, float y, float width, float height, const std::vector<juce::Rectangle<float>>& obstacles);
+    // Inputs arriving from above / from below the slot's node.
+    std::pair<bool, bool> inputSides (int slot) const;
+    void clearSelection();
+    bool isSelectionValid (const MmFocus& focus) const;
+    static juce::String sourceKey (int slot) { return "s" + juce::String (slot); }
+    static juce::String groupKey (const juce::String& group) { return "g" + group; }
+
+    //==========================================================================
+    // Geometry and hit tests (FenkModMatrixGeometry.cpp). Graph units.
+    struct WireEnds
+    {
+        juce::Point<float> start, end;
+        char endEdge = 'N';   // 'T' top input, 'B' bottom input, 'N' target row socket
+        char side = 'R';      // which side of the source node the wire leaves
+    };
+    static juce::Rectangle<float> sourceCard (juce::Point<float> position);
+    juce::Point<float> sourcePort (int node, int xyAxis, char side) const;
+    juce::Point<float> rowSocket (const MmTargetNode& node, const MmTargetRow& row) const;
+    char inputEdgeOf (int node, int sendingSlot) const;
+    std::vector<MmInput> inputsOnEdge (int node, char edge) const;
+    juce::Point<float> inputPortPoint (int node, const juce::String& inputLabel) const;
+    std::optional<WireEnds> wireEndpoints (const MmWire& wire, int wireIndex) const;
+    static juce::Path buildWirePath (juce::Point<float> start, juce::Point<float> end, char endEdge, char side);
+    static void strokeWire (juce::Graphics& g, const juce::Path& path, const juce::PathStrokeType& stroke, bool dashed);
+    static juce::Path arcPath (juce::Point<float> centre, float radius, float startAngle, float endAngle);
+    float slotLiveOutput (int slot) const;
+    float wireLiveValue (const MmWire& wire) const;
+    float slotEffectiveDepth (int slot) const;
+    juce::Rectangle<float> depthZeroLabelArea (int node) const;
+    bool focusIncludesSlot (const MmFocus& focus, int slot) const;
+    juce::Colour scaleAlpha (juce::uint32 argb) const;
+
+    int sourceNodeAt (juce::Point<float> p) const;
+    std::pair<int, int> targetRowAt (juce::Point<float> p) const;
+    std::pair<int, int> hitSourcePort (juce::Point<float> p) const;
+    int wireAt (juce::Point<float> p) const;
+    int hitWireBadge (juce::Point<float> p) const;
+    // The badge point of a wire: 0.55 along a wire ending at a row, 0.5 along a control wire.
+    static juce::Point<float> wireBadgePoint (const WireEnds& ends);
+
+    //==========================================================================
+    // View fit, minimap and reveal (FenkModMatrixView.cpp).
+    juce::Rectangle<float> contentBounds() const;
+    void fitView();
+    void paintMinimap (juce::Graphics& g);
+    void panFromMinimap (juce::Point<float> position);
+    void panToWire (int wireIndex);
+    juce::Rectangle<float> minimapBox() const;
+    // Component pixels <-> graph units.
+    juce::Point<float> graphToView (juce::Point<float> g) const;
+    juce::Point<float> viewToGraph (juce::Point<float> v) const;
+    float toolbarHeight() const noexcept { return 34.0f * (float) toolbarRows; }
+
+    //==========================================================================
+    // juce::Component, juce::Timer.
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+    void mouseDown (const juce::MouseEvent& e) override;
+    void mouseDrag (const juce::MouseEvent& e) override;
+    void mouseUp (const juce::MouseEvent& e) override;
+    juce::MouseCursor getMouseCursor() override;
+    bool keyPressed (const juce::KeyPress& key) override;
+    void timerCallback() override;
+
+    // The width of a toolbar text in the UI font of height 10, plus extra.
+    int toolbarTextWidth (const juce::String& text, int extra) const;
+    // The zoom field: "2x" is a factor, "150%" and "150" percentages; a
+    // value not above 0 changes nothing. The field then shows the zoom.
+    void applyZoomText (const juce::String& text);
+    void refreshZoomField();
+
+    //==========================================================================
+    // State, read by the painting, mouse and inspector code and by tests.
+    FenkAudioProcessor* processor = nullptr;
+    const juce::uint32* slotColours = nullptr;   // 12 ARGB colours, borrowed
+    int toolbarRows = 1;                         // rows of 34 px made by resized
+
+    static constexpr int numSectionFilters = 12;
+    std::array<juce::TextButton, numSectionFilters> sectionFilterButtons;
+    juce::TextButton emptySlotsButton { "EMPTY SLOTS" }, animateButton { "ANIMATE" }, depthArcsButton { "DEPTH ARCS" },
+        textOnlyButton { "TEXT ONLY" }, targetsLayerButton { "TARGETS" }, controlLayerButton { "CONTROL" },
+        settingsLayerButton { "SETTINGS" };
+    juce::TextButton zoomOutButton { "-" }, zoomInButton { "+" }, fitButton { "FIT" }, autoLayoutButton { "AUTO LAYOUT" },
+        closeButton { "CLOSE" }, clearHighlightButton { "CLEAR HIGHLIGHT" };
+    juce::Rectangle<float> titleArea, zoomFieldArea, graphArea;
+    juce::Label zoomField;
+
+    bool headerDragActive = false, minimapDragActive = false;
+    bool showEmpty = false, animate = true, depthArcs = true, textOnly = false;
+    bool layerTargets = true, layerControl = true, layerSettings = true;
+
+    juce::String filter;   // empty: all sections
+    float panX = 40.0f, panY = 30.0f, zoom = 1.0f;
+
+    std::vector<MmSourceNode> sourceNodes;
+    std::vector<MmWire> wires;
+    std::vector<MmTargetNode> targetNodes;
+    std::map<juce::String, juce::Point<float>> nodePositions;   // key order = byte order
+    std::set<juce::String> movedNodes;                          // dragged by the user
+    std::map<juce::String, juce::Rectangle<float>> nodeBounds, previousNodeBounds;
+    int lastConnectedSlot = -1;   // a connect's source slot, read once by the auto layout
+
+    bool layoutDirty = false;        // saved on the next tick
+    juce::int32 lastStateGeneration = 0;
+    std::string routingSignature;    // empty forces a rebuild
+
+    MmFocus highlight, selection;
+    juce::Colour backgroundColour { 0xFF050505 };
+    bool skinned = false;
+    float panelAlpha = 1.0f, overlayAlpha = 1.0f;
+
+    // The view settings: user settings key, member and default.
+    struct ViewSetting
+    {
+        const char* key;
+        bool FenkModMatrix::*member;
+        bool defaultValue;
+    };
+    static const std::array<ViewSetting, 7> viewSettings;
+
+private:
+    void setupToggle (juce::TextButton& b, bool radio);
+    void writeSetting (const char* key, bool value);
+    void syncToggleStates();
+    void selectFilterButton();
+    void runToolbarFilter (int index);
+    void autoLayoutAction();
+
+    // The per-slot parameters and name key the 33 ms signature reads,
+    // resolved once by setContext (null: the parameter does not exist).
+    struct SlotKeys
+    {
+        const std::atomic<float>* syncOn = nullptr;
+        const std::atomic<float>* timex = nullptr;
+        juce::Identifier name;
+    };
+    std::array<SlotKeys, 12> slotKeys;
+    juce::String slotDisplayName (int slot) const;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FenkModMatrix)
+};

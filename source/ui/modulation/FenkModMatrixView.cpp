@@ -1,0 +1,144 @@
+// Navigation of the MOD MATRIX view: the bounds of what the graph shows, FIT,
+// the minimap in the graph area's bottom-right corner with its click-and-drag
+// panning, and revealing one routing's wire.
+#include "ui/modulation/FenkModMatrix.h"
+
+#include "ui/foundation/FenkPalette.h"
+#include "ui/foundation/FenkSkinPaint.h"
+
+namespace
+{
+constexpr float minimapWidth = 180.0f, minimapHeight = 110.0f, minimapInset = 10.0f;
+constexpr float mapWidth = 160.0f, mapHeight = 90.0f;
+
+struct MinimapMapping
+{
+    juce::Rectangle<float> bounds;
+    float scale = 1.0f;
+    juce::Point<float> origin;   // top-left of the map area
+
+    juce::Point<float> map (juce::Point<float> p) const
+    {
+        return { (p.x - bounds.getX()) * scale + origin.x, (p.y - bounds.getY()) * scale + origin.y };
+    }
+    juce::Rectangle<float> map (juce::Rectangle<float> r) const
+    {
+        return juce::Rectangle<float> (map (r.getTopLeft()), map (r.getBottomRight()));
+    }
+};
+
+MinimapMapping minimapMapping (const FenkModMatrix& m)
+{
+    MinimapMapping mm;
+    mm.bounds = m.contentBounds();
+    mm.scale = std::min (mapHeight / std::max (mm.bounds.getHeight(), 1.0f), mapWidth / std::max (mm.bounds.getWidth(), 1.0f));
+    const auto box = m.minimapBox();
+    mm.origin = box.getTopLeft() + juce::Point<float> (minimapInset, minimapInset);
+    return mm;
+}
+} // namespace
+
+juce::Point<float> FenkModMatrix::graphToView (juce::Point<float> g) const
+{
+    return { panX + zoom * g.x, toolbarHeight() + panY + zoom * g.y };
+}
+
+juce::Point<float> FenkModMatrix::viewToGraph (juce::Point<float> v) const
+{
+    return { (v.x - panX) / zoom, (v.y - toolbarHeight() - panY) / zoom };
+}
+
+juce::Rectangle<float> FenkModMatrix::contentBounds() const
+{
+    juce::Rectangle<float> result;
+    bool any = false;
+    const auto add = [&] (juce::Rectangle<float> r) {
+        result = any ? result.getUnion (r) : r;
+        any = true;
+    };
+    for (const auto& n : sourceNodes)
+        if (isNodeShown (std::min (n.slot, 11)))
+            add ({ n.position.x - 40.0f, n.position.y - 46.0f, 230.0f, 174.0f });
+    for (const auto& t : targetNodes)
+        add ({ t.position.x, t.position.y, t.width, t.height });
+    return any ? result : juce::Rectangle<float> (-100.0f, -100.0f, 200.0f, 200.0f);
+}
+
+void FenkModMatrix::fitView()
+{
+    const auto b = contentBounds();
+    const float zy = std::max (graphArea.getHeight() - 80.0f, 40.0f) / std::max (b.getHeight(), 1.0f);
+    const float zx = std::max (graphArea.getWidth() - 80.0f, 40.0f) / std::max (b.getWidth(), 1.0f);
+    const float z = juce::jlimit (0.2f, 3.0f, std::min ({ zy, zx, 2.0f }));
+    zoom = z;
+    panX = (graphArea.getWidth() - b.getWidth() * z) / 2.0f - b.getX() * z;
+    panY = (graphArea.getHeight() - b.getHeight() * z) / 2.0f - b.getY() * z;
+}
+
+juce::Rectangle<float> FenkModMatrix::minimapBox() const
+{
+    return { graphArea.getRight() - (minimapWidth + minimapInset), graphArea.getBottom() - (minimapHeight + minimapInset),
+             minimapWidth, minimapHeight };
+}
+
+void FenkModMatrix::paintMinimap (juce::Graphics& g)
+{
+    const auto box = minimapBox();
+    bool painted = false;
+    if (skinned)
+        painted = fenkcarapace::paintSkinnedFrame (g, this, box.toNearestInt(), 2.0f, juce::Colour (0xFF08090C), false, 1.0f);
+    if (! painted)
+    {
+        g.setColour (juce::Colour (0xE0080808));
+        g.fillRect (box);
+    }
+    g.setColour (skinned ? fenkpalette::highlight.withAlpha ((juce::uint8) 0x1A) : juce::Colour (0xFF262626));
+    g.drawRect (box, 1.0f);
+
+    const auto mm = minimapMapping (*this);
+    for (const auto& n : sourceNodes)
+    {
+        if (n.slot < 0 || ! isNodeShown (n.slot))
+            continue;
+        const auto r = mm.map (juce::Rectangle<float> (juce::Point<float> (n.position.x + 41.0f, n.position.y),
+                                                       juce::Point<float> (n.position.x + 109.0f, n.position.y + 64.0f)));
+        g.setColour (n.empty ? juce::Colour (0xFF444444) : scaleAlpha (n.colour));
+        g.drawRect (r, 1.5f);
+    }
+    g.setColour (skinned ? fenkpalette::highlight.withAlpha ((juce::uint8) 0x24) : juce::Colour (0xFF333333));
+    for (const auto& t : targetNodes)
+        g.drawRect (mm.map (juce::Rectangle<float> (t.position.x, t.position.y, t.width, t.height)), 1.0f);
+
+    const float h = toolbarHeight();
+    const juce::Rectangle<float> visible (
+        juce::Point<float> ((graphArea.getX() - panX) / zoom, (graphArea.getY() - h - panY) / zoom),
+        juce::Point<float> ((graphArea.getRight() - panX) / zoom, (graphArea.getBottom() - h - panY) / zoom));
+    g.setColour (fenkpalette::accentA);
+    g.drawRect (mm.map (visible), 2.0f);
+}
+
+void FenkModMatrix::panFromMinimap (juce::Point<float> position)
+{
+    const auto mm = minimapMapping (*this);
+    const juce::Point<float> gp ((position.x - mm.origin.x) / mm.scale + mm.bounds.getX(),
+                                 (position.y - mm.origin.y) / mm.scale + mm.bounds.getY());
+    panX = graphArea.getWidth() / 2.0f + graphArea.getX() - gp.x * zoom;
+    panY = graphArea.getHeight() / 2.0f + graphArea.getY() - toolbarHeight() - gp.y * zoom;
+    repaint();
+}
+
+void FenkModMatrix::panToWire (int wireIndex)
+{
+    if (wireIndex < 0 || wireIndex >= (int) wires.size())
+        return;
+    const auto ends = wireEndpoints (wires[(size_t) wireIndex], wireIndex);
+    if (! ends)
+        return;
+    const auto m = (ends->start + ends->end) / 2.0f;
+    const auto v = graphToView (m);
+    if (v.x >= graphArea.getX() && v.y >= graphArea.getY() && v.x < graphArea.getRight() && v.y < graphArea.getBottom())
+        return;
+    panX = graphArea.getWidth() / 2.0f + graphArea.getX() - zoom * m.x;
+    panY = graphArea.getHeight() / 2.0f + graphArea.getY() - toolbarHeight() - zoom * m.y;
+    repaint();
+}
