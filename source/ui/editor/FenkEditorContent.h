@@ -11,6 +11,8 @@
 #include "ui/foundation/FenkKnobs.h"
 #include "ui/foundation/FenkLookAndFeel.h"
 #include "ui/carapace/FenkCarapaceField.h"
+#include "ui/desktop/FenkDesktopContentWindow.h"
+#include "ui/modulation/FenkModMatrix.h"
 #include "ui/foundation/FenkSkinHost.h"
 #include "ui/modulation/FenkEnvDisplay.h"
 
@@ -406,6 +408,19 @@ public:
 
     // FenkMidiLearnHost: the knob menu joins with MIDI learn.
     void showKnobMidiMenu (juce::Component&, const juce::String&) override {}
+
+    //==========================================================================
+    // MOD MATRIX window (FenkEditorContentModMatrix.cpp): built on the first
+    // open and kept; every open places and shows it again, its own close
+    // (Escape, CLOSE) hides it. The MATRIX button and the keys call these.
+    std::unique_ptr<FenkDesktopContentWindow<FenkModMatrix>> modMatrixWindow;
+    void openModMatrix();
+    // The matrix's own close (saves its layout once) when it is showing.
+    void closeModMatrix();
+    bool isModMatrixShowing() const;
+    // Told true when the window opens and false when it closes (the MATRIX
+    // button follows it without notification).
+    std::function<void (bool shown)> onModMatrixShownChanged;
 
 private:
     void timerCallback() override;

@@ -208,7 +208,7 @@ void FenkModMatrix::autoLayoutAction()
 }
 
 //==============================================================================
-void FenkModMatrix::setContext (FenkAudioProcessor* p, const juce::uint32* colours)
+void FenkModMatrix::setContext (FenkAudioProcessor* p, const juce::Colour* colours)
 {
     processor = p;
     slotColours = colours;

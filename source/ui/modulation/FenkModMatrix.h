@@ -60,9 +60,9 @@ public:
 
     //==========================================================================
     // Life cycle.
-    // Stores both (the colours: 12 ARGB values, may be null), reads the view
-    // settings and sets the toggles. Called once, right after construction.
-    void setContext (FenkAudioProcessor* processor, const juce::uint32* slotColours);
+    // Stores both (the editor's 12 MOD slot colours, may be null), reads the
+    // view settings and sets the toggles. Called once, right after construction.
+    void setContext (FenkAudioProcessor* processor, const juce::Colour* slotColours);
     // Every opening: visible, focused, layout loaded with the stored view,
     // graph rebuilt; the view is fitted when the state holds no layout.
     void showAndRestore();
@@ -195,7 +195,7 @@ public:
     //==========================================================================
     // State, read by the painting, mouse and inspector code and by tests.
     FenkAudioProcessor* processor = nullptr;
-    const juce::uint32* slotColours = nullptr;   // 12 ARGB colours, borrowed
+    const juce::Colour* slotColours = nullptr;   // 12 colours, borrowed from the editor
     int toolbarRows = 1;                         // rows of 34 px made by resized
 
     static constexpr int numSectionFilters = 12;

@@ -340,7 +340,7 @@ void FenkModMatrix::rebuildGraph()
         return;
     auto& p = *processor;
     const auto colourOf = [this] (int slot) {
-        return slotColours != nullptr ? slotColours[juce::jlimit (0, 11, slot)] : fenkpalette::dimText.getARGB();
+        return slotColours != nullptr ? slotColours[juce::jlimit (0, 11, slot)].getARGB() : fenkpalette::dimText.getARGB();
     };
 
     for (int j = 0; j < numSlots; ++j)

@@ -85,7 +85,7 @@ TEST_F (GraphModel, ARoutingToAnotherSlotsParameterIsAControlWire)
     ASSERT_EQ (matrix.sourceNodes[1].inputs.size(), 1u);
     EXPECT_EQ (matrix.sourceNodes[1].inputs[0].fromSlot, 0);
     EXPECT_EQ (matrix.sourceNodes[1].inputs[0].label, "RATE");
-    EXPECT_EQ (matrix.sourceNodes[1].inputs[0].colour, colours[0]);
+    EXPECT_EQ (matrix.sourceNodes[1].inputs[0].colour, colours[0].getARGB());
     // A control wire makes no target node.
     EXPECT_TRUE (matrix.targetNodes.empty());
 }

@@ -29,13 +29,13 @@ inline void setParam (FenkAudioProcessor& p, const juce::String& id, float plain
 struct MatrixFixture : ::testing::Test
 {
     FenkAudioProcessor processor;
-    std::array<juce::uint32, 12> colours {};
+    std::array<juce::Colour, 12> colours {};
     FenkModMatrix matrix;
 
     void SetUp() override
     {
         for (size_t i = 0; i < colours.size(); ++i)
-            colours[i] = 0xFF102030u + (juce::uint32) i;
+            colours[i] = juce::Colour (0xFF102030u + (juce::uint32) i);
         for (const auto& s : FenkModMatrix::viewSettings)
             processor.userSettings.removeValue (s.key);
         matrix.setContext (&processor, colours.data());
