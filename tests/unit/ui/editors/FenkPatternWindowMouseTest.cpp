@@ -63,12 +63,12 @@ TEST (PatternWindowMouse, ARightClickOnASlotOpensTheMenuWithoutSelecting)
     w.addToDesktop (juce::ComponentPeer::windowHasDropShadow);
     w.setVisible (true);
     w.mouseDown (mouseAt (w, w.slotRects[2].getCentre(), rightButton));
-    // The menu is up (dismissing reports it); the slot stays unselected.
-    EXPECT_TRUE (fenkuitest::pumpUntil ([] { return juce::PopupMenu::dismissAllActiveMenus(); }, 3000));
     EXPECT_EQ (f.p().editPlaySlot, -1);
-    juce::PopupMenu::dismissAllActiveMenus();
+    // The window goes while its menu is open: the reply finds it gone.
+    f.window.reset();
+    EXPECT_TRUE (fenkuitest::pumpUntil ([] { return juce::PopupMenu::dismissAllActiveMenus(); }, 3000));
     fenkuitest::pumpFor (50);
-    w.removeFromDesktop();
+    EXPECT_EQ (f.p().editPlaySlot, -1);
 }
 
 TEST (PatternWindowMouse, TheSlotMenuEnablesByUseAndNamesItsSteps)
@@ -285,7 +285,9 @@ TEST (PatternWindowMouse, BadgesOpenTheirModSlotOrLetTheLaneBelowHaveThePress)
     w.onOpenModSlot = [&] (int slot) { opened = slot; };
     const auto badge = w.badgeRects[10].getCentre();
     w.mouseDown (mouseAt (w, badge, leftButton));
-    EXPECT_EQ (opened, -1);
+    EXPECT_EQ (opened, -1);   // no slot: the press goes on to the lane tests (none here)
+    EXPECT_EQ (w.cellDragLane, -1);
+    EXPECT_EQ (w.lengthDragLane, -1);
     w.mouseUp (mouseAt (w, badge));
 
     p.setModSlotActive (6, true, nullptr);
@@ -295,7 +297,7 @@ TEST (PatternWindowMouse, BadgesOpenTheirModSlotOrLetTheLaneBelowHaveThePress)
     w.mouseDown (mouseAt (w, badge, leftButton));
     w.mouseUp (mouseAt (w, badge));
     EXPECT_EQ (opened, 6);
-    EXPECT_EQ (w.getMouseCursor(), w.getMouseCursor());   // callable without a real pointer
+    EXPECT_EQ (w.cellDragLane, -1);
 }
 
 TEST (PatternWindowMouse, TheWheelScrollsRowsLanesAndSteps)
