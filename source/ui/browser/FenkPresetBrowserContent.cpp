@@ -245,6 +245,7 @@ FenkPresetBrowserContent::FenkPresetBrowserContent()
     }
     reanalyzeButton.setVisible (false);
     appendButton.setVisible (false);
+    wireActionButtons();
 
     applyViewVisibility();
     startTimer (125);
@@ -309,6 +310,7 @@ void FenkPresetBrowserContent::showLibrary (const juce::File& root, const juce::
     setBatchMode (false);
     searchBox.setText ({}, false);
     searchText.clear();
+    restoreColumnLayouts();
 
     auto* s = settings();
     const auto choice = fenkbrowser::viewFromSetting (s != nullptr ? s->getString (fenkbrowser::viewSettingKey, "PRESETS")
@@ -523,23 +525,16 @@ void FenkPresetBrowserContent::closeSequence()
         onCloseRequested();
 }
 
-bool FenkPresetBrowserContent::keyPressed (const juce::KeyPress& key)
-{
-    if (key.getKeyCode() == juce::KeyPress::escapeKey && ! key.getModifiers().isAnyModifierKeyDown())
-    {
-        closeSequence();
-        return true;
-    }
-    return false;
-}
-
 // Points of contact with the facet rail, the info panels and the map view,
 // which own the rest of that work.
 void FenkPresetBrowserContent::rebuildPresetFacetGroups() {}
 void FenkPresetBrowserContent::rebuildSectionFacetGroups() {}
 void FenkPresetBrowserContent::restoreFacetSelection() {}
 void FenkPresetBrowserContent::refreshPresetInfo() {}
-void FenkPresetBrowserContent::refreshSectionInfo() {}
+void FenkPresetBrowserContent::refreshSectionInfo()
+{
+    auditionButton.setButtonText (sectionAuditionActive ? "STOP" : "AUDITION");
+}
 
 void FenkPresetBrowserContent::requestMapPca()
 {
@@ -741,35 +736,4 @@ juce::MouseCursor FenkPresetBrowserContent::getMouseCursor()
     if (getBackgroundCursor != nullptr)
         return getBackgroundCursor (getMouseXYRelative());
     return juce::Component::getMouseCursor();
-}
-
-bool FenkPresetBrowserContent::isInterestedInFileDrag (const juce::StringArray& files)
-{
-    if (files.size() != 1)
-        return false;
-    const juce::File file (files[0]);
-    return file.hasFileExtension (".fenkpack") || file.hasFileExtension (".xml");
-}
-
-void FenkPresetBrowserContent::fileDragEnter (const juce::StringArray& files, int, int)
-{
-    if (isInterestedInFileDrag (files))
-    {
-        isDragOver = true;
-        repaint();
-    }
-}
-
-void FenkPresetBrowserContent::fileDragExit (const juce::StringArray&)
-{
-    isDragOver = false;
-    repaint();
-}
-
-void FenkPresetBrowserContent::filesDropped (const juce::StringArray&, int, int)
-{
-    // Installing and importing dropped files belongs to the pack and import
-    // handling; the highlight ends here.
-    isDragOver = false;
-    repaint();
 }

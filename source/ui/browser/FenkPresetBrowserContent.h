@@ -7,6 +7,7 @@
 #include "ui/browser/FenkPresetBrowserSort.h"
 #include "ui/browser/FenkPresetBrowserView.h"
 #include "ui/browser/FenkPresetSearchBox.h"
+#include "ui/browser/FenkPresetTableCtrlBubble.h"
 #include "ui/foundation/FenkIconButtons.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -102,6 +103,11 @@ public:
     void setLockRowVisible (bool on);
     void setLockToggles (int mask);   // the owner's lock mask, shown without a callback
 
+    // The info panel of each view (the AUDITION label follows the owner's
+    // section audition state).
+    void refreshPresetInfo();
+    void refreshSectionInfo();
+
     // The entry lookups of the filters and orders (false / -1 without a processor).
     bool matchesSearch (const FenkPresetMeta& meta) const;
     bool presetMatchesFacetValue (const PresetEntry& entry, const juce::String& group, const juce::String& value) const;
@@ -115,6 +121,31 @@ public:
     void updateRowCountLabel();
     void loadSelectedPreset();
     void playSelectedPreset();
+
+    // Starts the preset's audition clip (looped when LOOP is on).
+    void startPreviewClip (const PresetEntry& entry);
+
+    // Favourites and ratings of the selected row, kept under the library key.
+    void toggleFavorite (const juce::File& file);
+    void handleRating (int value);
+    juce::String libraryKeyOf (const juce::File& file) const;
+
+    // The column layouts, stored as the headers' own text.
+    void saveColumnLayout (juce::TableHeaderComponent* header);
+    void restoreColumnLayouts();
+
+    // The selection of the batch operations: copies of the selected rows in
+    // row order, and a selection made from file paths (no AUTO-PREVIEW).
+    std::vector<PresetEntry> getSelectedPresets() const;
+    void selectPresetsByPath (const std::vector<juce::String>& paths);
+
+    // "<" and ">": the previous or next row, wrapping; the first without a selection.
+    void stepPresetRow (int direction);
+
+    // Where the browser's alerts are centred: the owner editor while it is
+    // showing, else the content.
+    juce::Component* resolveDialogParent();
+    void installPackFile (const juce::File& file);
 
     // The sort of the current view: rows put in order, and the stored choice.
     void sortPresetRows();
@@ -136,9 +167,14 @@ public:
     int getNumRows() override;
     void paintRowBackground (juce::Graphics&, int row, int width, int height, bool selected) override;
     void paintCell (juce::Graphics&, int row, int columnId, int width, int height, bool selected) override;
+    void cellClicked (int row, int columnId, const juce::MouseEvent&) override;
     void cellDoubleClicked (int row, int columnId, const juce::MouseEvent&) override;
+    void backgroundClicked (const juce::MouseEvent&) override;
     void sortOrderChanged (int columnId, bool forwards) override;
     void selectedRowsChanged (int lastRowSelected) override;
+    // The text a text column shows for a row of the current view (the name
+    // with its clip and modified marks, the date part of MODIFIED, ...).
+    juce::String cellText (int row, int columnId) const;
     void returnKeyPressed (int lastRowSelected) override;
 
     // juce::TableHeaderComponent::Listener
@@ -201,10 +237,11 @@ public:
     juce::TextButton clearFiltersButton { "CLEAR FILTERS" };
     juce::TextButton installPackButton { "INSTALL PACK..." };
     bool isDragOver = false;
+    std::unique_ptr<juce::FileChooser> installChooser, exportChooser;
     juce::Viewport facetViewport;
     juce::Component facetRail;
-    juce::TableListBox presetTable { "presets", this };
-    juce::TableListBox sectionTable { "sections", this };
+    FenkPresetTableCtrlBubble presetTable { "presets", this };
+    FenkPresetTableCtrlBubble sectionTable { "sections", this };
     juce::Viewport infoViewport;
     juce::Component infoContent;
     juce::Component actionPanel;
@@ -257,10 +294,13 @@ private:
     void rebuildPresetFacetGroups();
     void rebuildSectionFacetGroups();
     void restoreFacetSelection();
-    void refreshPresetInfo();
-    void refreshSectionInfo();
     void requestMapPca();
     void resortCurrentView (bool scrollToRow);
+    void refreshCurrentInfo();
+    void wireActionButtons();
+    void loadIfNotCurrent (const PresetEntry& entry);
+    void launchInstallChooser();
+    void showListContextMenu();
 
     // A filter run in MAP mode asks for one new projection, 200 ms after the
     // last of a burst of changes.

@@ -188,12 +188,21 @@ void FenkPresetBrowserContent::playSelectedPreset()
             onLoadPreset (entry, true);
         setCurrentPresetPath (path);
     }
+    startPreviewClip (entry);
+    refreshPlayButton();
+}
+
+void FenkPresetBrowserContent::startPreviewClip (const PresetEntry& entry)
+{
+    if (processor == nullptr)
+        return;
+    // The clip of a preset just loaded for audition comes from the editor's
+    // loaded metadata when the owner provides it.
     const auto meta = getLoadedPresetMeta != nullptr ? getLoadedPresetMeta() : entry.meta;
     auto pattern = FenkPreviewPattern::forPreset (meta);
     pattern.loop = loopButton.getToggleState();
     // Tempo 0: the processor plays at the tempo of the block it runs in.
     processor->setPreviewSequence (sequencerNotes (pattern), pattern.loop, 0.0);
-    refreshPlayButton();
 }
 
 //==============================================================================
@@ -267,88 +276,3 @@ void FenkPresetBrowserContent::sortOrderChanged (int columnId, bool forwards)
     saveSortSettings();
     resortCurrentView (true);
 }
-
-//==============================================================================
-// The table model. Both tables share it; the current view's rows are the
-// ones shown (the other table is hidden).
-
-int FenkPresetBrowserContent::getNumRows()
-{
-    return view == fenkbrowser::sectionsView ? (int) sectionRows.size() : (int) presetRows.size();
-}
-
-void FenkPresetBrowserContent::paintRowBackground (juce::Graphics& g, int, int, int, bool selected)
-{
-    if (selected)
-        g.fillAll (fenkpalette::accentA.withAlpha ((juce::uint8) 0x38));
-}
-
-void FenkPresetBrowserContent::paintCell (juce::Graphics& g, int row, int columnId, int width, int height, bool)
-{
-    const FenkPresetMeta* meta = nullptr;
-    juce::String pack;
-    int family = 0;
-    if (view == fenkbrowser::sectionsView && validRow (sectionRows, row))
-    {
-        meta = &sectionRows[(size_t) row].meta;
-        family = sectionRows[(size_t) row].family;
-    }
-    else if (view == fenkbrowser::presetsView && validRow (presetRows, row))
-    {
-        meta = &presetRows[(size_t) row].meta;
-        pack = presetRows[(size_t) row].packName;
-    }
-    if (meta == nullptr)
-        return;
-
-    juce::String text;
-    switch (columnId)
-    {
-        case 3: text = meta->name; break;
-        case 4: text = pack; break;
-        case 5: text = meta->type; break;
-        case 6: text = meta->author; break;
-        case 7: text = meta->modified.upToFirstOccurrenceOf ("T", false, false); break;
-        case 9: text = fenksections::familyText (family).substring (0, 3); break;
-        default: return;
-    }
-    g.setColour (fenkpalette::dimText);
-    g.setFont (fenkUiFontFor (this, 12.0f));
-    g.drawText (text, 4, 0, juce::jmax (0, width - 8), height, juce::Justification::centredLeft, true);
-}
-
-void FenkPresetBrowserContent::cellDoubleClicked (int, int, const juce::MouseEvent&)
-{
-    returnKeyPressed (0);
-}
-
-void FenkPresetBrowserContent::returnKeyPressed (int)
-{
-    if (view == fenkbrowser::sectionsView)
-    {
-        if (validRow (sectionRows, selectedSectionRow) && onApplySection != nullptr)
-            onApplySection (sectionRows[(size_t) selectedSectionRow]);
-        return;
-    }
-    loadSelectedPreset();
-}
-
-void FenkPresetBrowserContent::selectedRowsChanged (int lastRowSelected)
-{
-    if (suppressSelectionChange)
-        return;
-    if (view == fenkbrowser::sectionsView)
-    {
-        selectedSectionRow = validRow (sectionRows, lastRowSelected) ? lastRowSelected : -1;
-        refreshSectionInfo();
-        return;
-    }
-    selectedPresetRow = validRow (presetRows, lastRowSelected) ? lastRowSelected : -1;
-    setBatchMode (presetTable.getNumSelectedRows() > 1);
-    refreshPresetInfo();
-    refreshPlayButton();
-}
-
-void FenkPresetBrowserContent::tableColumnsChanged (juce::TableHeaderComponent*) {}
-void FenkPresetBrowserContent::tableColumnsResized (juce::TableHeaderComponent*) {}
-void FenkPresetBrowserContent::tableSortOrderChanged (juce::TableHeaderComponent*) {}

@@ -1,7 +1,7 @@
 // The preset browser content on a real processor and a small library on
 // disk: views from the settings, the filter runs and their selection, the
 // sorts the header reports, the layout of the real controls and the search box.
-#include "unit/library/LibraryTestUtils.h"
+#include "PresetBrowserTestSupport.h"
 #include "processor/FenkAudioProcessor.h"
 #include "ui/browser/FenkPresetBrowserContent.h"
 #include "ui/foundation/FenkLookAndFeel.h"
@@ -10,96 +10,7 @@
 
 #include <gtest/gtest.h>
 
-namespace
-{
-struct PresetFile
-{
-    const char* path;   // below the presets root
-    const char* name;
-    const char* author = "";
-    const char* tags = "";
-    const char* type = "";
-};
-
-void writePreset (const juce::File& root, const PresetFile& p)
-{
-    FenkPresetMeta meta;
-    meta.name = p.name;
-    meta.author = p.author;
-    meta.type = p.type;
-    meta.tags = FenkPresetMeta::toStringVector (juce::StringArray::fromTokens (p.tags, ",", ""));
-    juce::XmlElement rootXml ("FENK");
-    rootXml.addChildElement (FenkPresetMeta::toXml (meta).release());
-    fenktest::writeText (root.getChildFile (p.path), rootXml.toString());
-}
-
-void writeSection (const juce::File& root, const char* folder, const char* name)
-{
-    juce::XmlElement rootXml ("FENK");
-    FenkPresetMeta meta;
-    meta.name = name;
-    rootXml.addChildElement (FenkPresetMeta::toXml (meta).release());
-    fenktest::writeText (root.getChildFile (juce::String ("Sections/") + folder + "/" + name + ".xml"),
-                         rootXml.toString());
-}
-
-// The text editor reports a change through the message loop.
-void typeSearch (FenkPresetBrowserContent& content, const juce::String& text)
-{
-    content.searchBox.setText (text, true);
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
-}
-
-juce::StringArray rowNames (const std::vector<PresetEntry>& rows)
-{
-    juce::StringArray names;
-    for (const auto& r : rows)
-        names.add (r.meta.name);
-    return names;
-}
-
-juce::StringArray rowNames (const std::vector<fenksections::SectionPresetEntry>& rows)
-{
-    juce::StringArray names;
-    for (const auto& r : rows)
-        names.add (r.meta.name);
-    return names;
-}
-
-struct BrowserFixture
-{
-    BrowserFixture()
-    {
-        root = folders.temp.folder.getChildFile ("Presets");
-        for (const auto& p : { PresetFile { "User/Alpha.xml", "Alpha", "Kim", "warm,analog", "Pad" },
-                               PresetFile { "User/Beta.xml", "Beta", "Lee", "dark" },
-                               PresetFile { "User/Gamma.xml", "Gamma", "Kim", "", "Bass" },
-                               PresetFile { "Factory/Delta.xml", "Delta", "Ann", "bright" } })
-            writePreset (root, p);
-        writeSection (root, "Post", "Shine");
-        writeSection (root, "Engines", "Saw Stack");
-        writeSection (root, "Engines", "Organ");
-        content.attach (processor.get());
-        content.setSize (1400, 800);
-    }
-
-    ~BrowserFixture()
-    {
-        for (const char* key : { "presetBrowserView", "presetBrowserSort", "presetBrowserSortFwd", "sectionBrowserSort",
-                                 "sectionBrowserSortFwd", "presetMapField", "presetMapAxes" })
-            settings().removeValue (key);
-    }
-
-    FenkUserSettings& settings() { return processor->userSettings; }
-    juce::String pathOf (const char* relative) const { return root.getChildFile (relative).getFullPathName(); }
-    void show (const juce::String& current = {}) { content.showLibrary (root, current); }
-
-    fenktest::ScopedUserFolders folders;
-    std::unique_ptr<FenkAudioProcessor> processor = std::make_unique<FenkAudioProcessor>();
-    FenkPresetBrowserContent content;
-    juce::File root;
-};
-} // namespace
+using namespace fenkbrowsertest;
 
 //==============================================================================
 TEST (PresetBrowserContent, StoredViewChoosesTheListSectionsOrMap)

@@ -1,0 +1,129 @@
+// The glyph and tag chip painters: what a missing or unrenderable glyph
+// draws, and how chips flow and are measured.
+#include "ui/browser/FenkPresetGlyphPainters.h"
+#include "ui/foundation/FenkPalette.h"
+#include "unit/ui/FenkUiTestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+juce::Image paintInto (int w, int h, const std::function<void (juce::Graphics&)>& paint)
+{
+    juce::Image image (juce::Image::ARGB, w, h, true);
+    juce::Graphics g (image);
+    paint (g);
+    return image;
+}
+
+// Pixels of the image inside / outside the rectangle that differ from `colour`.
+int countOther (const juce::Image& image, juce::Rectangle<int> r, juce::Colour colour, bool inside)
+{
+    int n = 0;
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            if (r.contains (x, y) == inside && image.getPixelAt (x, y) != colour)
+                ++n;
+    return n;
+}
+
+bool rowInked (const juce::Image& image, int y, juce::Colour background)
+{
+    for (int x = 0; x < image.getWidth(); ++x)
+        if (image.getPixelAt (x, y) != background)
+            return true;
+    return false;
+}
+} // namespace
+
+TEST (PresetGlyphPainters, MissingGlyphPaintsOnlyTheShadeAreas)
+{
+    const auto thumb = paintInto (40, 20, [] (juce::Graphics& g) { fenkDrawGlyphThumbnail (g, { 0, 0, 40, 20 }, nullptr); });
+    EXPECT_EQ (countOther (thumb, { 0, 0, 40, 20 }, fenkpalette::shade, true), 0);
+
+    const juce::Font font (10.0f);
+    const auto panel = paintInto (200, 160, [&] (juce::Graphics& g)
+                                  { fenkDrawGlyphPanel (g, { 0, 0, 200, 160 }, nullptr, font, font); });
+    const juce::Rectangle<int> grid (30, 0, 140, 100), strip (0, 106, 200, 34);
+    EXPECT_EQ (countOther (panel, grid, fenkpalette::shade, true), 0);
+    EXPECT_EQ (countOther (panel, strip, fenkpalette::shade, true), 0);
+    // Nothing between, below or beside them (the caption stays empty).
+    int outside = 0;
+    for (int y = 0; y < 160; ++y)
+        for (int x = 0; x < 200; ++x)
+            if (! grid.contains (x, y) && ! strip.contains (x, y) && panel.getPixelAt (x, y).getAlpha() != 0)
+                ++outside;
+    EXPECT_EQ (outside, 0);
+}
+
+TEST (PresetGlyphPainters, UnrenderableGlyphDrawsAFlatLineAndTheNoPreviewCaption)
+{
+    FenkGlyphData glyph;
+    glyph.empty = true;
+    const auto thumb = paintInto (40, 21, [&] (juce::Graphics& g) { fenkDrawGlyphThumbnail (g, { 0, 0, 40, 21 }, &glyph); });
+    EXPECT_TRUE (rowInked (thumb, 10, fenkpalette::shade));   // the middle line
+    EXPECT_FALSE (rowInked (thumb, 3, fenkpalette::shade));
+    EXPECT_FALSE (rowInked (thumb, 17, fenkpalette::shade));
+
+    const juce::Font font (10.0f);
+    const auto panel = paintInto (200, 160, [&] (juce::Graphics& g)
+                                  { fenkDrawGlyphPanel (g, { 0, 0, 200, 160 }, &glyph, font, font); });
+    EXPECT_NE (panel.getPixelAt (100, 50), fenkpalette::shade);   // the flat line across the grid
+    EXPECT_EQ (panel.getPixelAt (100, 20), fenkpalette::shade);
+    EXPECT_EQ (panel.getPixelAt (100, 120), fenkpalette::shade);  // an empty strip
+    bool caption = false;
+    for (int y = 142; y < 154; ++y)
+        caption = caption || rowInked (panel, y, juce::Colours::transparentBlack);
+    EXPECT_TRUE (caption);
+
+    // A rendered glyph draws its waves over the shade in the thumbnail.
+    FenkGlyphData wave;
+    for (int i = 0; i < 256; ++i)
+        wave.restingCycle[i] = std::sin (juce::MathConstants<float>::twoPi * (float) i / 256.0f);
+    const auto drawn = paintInto (40, 21, [&] (juce::Graphics& g) { fenkDrawGlyphThumbnail (g, { 0, 0, 40, 21 }, &wave); });
+    EXPECT_TRUE (rowInked (drawn, 3, fenkpalette::shade));
+}
+
+TEST (PresetGlyphPainters, ChipsFlowInRowsAndTheMeasureReservesTheGapRow)
+{
+    // A chip is max(7 n + 16, 30) wide: "ab" 30, "abcdef" 58, twelve letters 100.
+    struct Case
+    {
+        juce::StringArray chips;
+        int width, expected;
+    };
+    const Case cases[] = {
+        { {}, 100, 0 },
+        { { "ab" }, 100, 24 },
+        { { "abcdefghijkl" }, 90, 48 },         // wider than the panel: one empty row, then the chip
+        { { "ab", "ab", "ab" }, 100, 48 },      // 3 x 34 = 102 > 100, though the chips fit in 98
+        { { "ab", "ab" }, 68, 24 },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (FenkPresetLibrary::measureTagChipRows (c.chips, c.width), c.expected)
+            << c.chips.joinIntoString (",") << " in " << c.width;
+
+    const juce::Font font (10.0f);
+    auto draw = [&font] (const juce::StringArray& chips, int width)
+    {
+        return paintInto (width, 60, [&] (juce::Graphics& g)
+                          { fenkDrawTagChips (g, chips, 0, width, juce::Colours::red, juce::Colours::white, font); });
+    };
+    const auto wide = draw ({ "abcdefghijkl" }, 90);
+    EXPECT_FALSE (rowInked (wide, 10, juce::Colours::transparentBlack));   // the first row stays empty
+    EXPECT_TRUE (rowInked (wide, 34, juce::Colours::transparentBlack));
+    const auto three = draw ({ "ab", "ab", "ab" }, 100);
+    EXPECT_TRUE (rowInked (three, 10, juce::Colours::transparentBlack));
+    EXPECT_FALSE (rowInked (three, 34, juce::Colours::transparentBlack));   // drawn on one row
+}
+
+TEST (PresetGlyphPainters, ScalingByPanelAlphaFollowsTheSkinHost)
+{
+    fenkuitest::FakeSkinHost host;
+    juce::Component child;
+    host.addChildComponent (child);
+    host.panel = 0.5f;
+    EXPECT_EQ (fenkScaleByPanelAlpha (&child, juce::Colour (0xFF102030)).getAlpha(), 128);
+    juce::Component alone;
+    EXPECT_EQ (fenkScaleByPanelAlpha (&alone, juce::Colour (0x80102030)).getAlpha(), 0x80);
+}
