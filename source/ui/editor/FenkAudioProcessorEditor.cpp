@@ -93,7 +93,7 @@ FenkAudioProcessorEditor::FenkAudioProcessorEditor (FenkAudioProcessor& p)
     addAndMakeVisible (content);
     addAndMakeVisible (topBar);
     content.moveHeaderControlsToTopBar (topBar);
-    // The top bar's hover help joins with help mode.
+    topBar.addMouseListener (&content.helpMouseListener, true);
 
     content.refreshContrastMode();
     content.applyBorderColorToWindows();
@@ -130,6 +130,7 @@ FenkAudioProcessorEditor::FenkAudioProcessorEditor (FenkAudioProcessor& p)
 FenkAudioProcessorEditor::~FenkAudioProcessorEditor()
 {
     removeMouseListener (&wheelSpy);
+    topBar.removeMouseListener (&content.helpMouseListener);
     stopTimer();
     inputBlocker.setVisible (false);
     setLookAndFeel (nullptr);

@@ -34,20 +34,6 @@ const char* const otherImageFiles[] = {
     "Fenk_WIN_SHOWALL.png",
 };
 
-// The render scale a stored value means: 0.25 and 0.5 within 0.01, else FULL.
-float snapRenderScale (double v)
-{
-    if (std::abs (v - 0.25) <= 0.01)
-        return 0.25f;
-    if (std::abs (v - 0.5) <= 0.01)
-        return 0.5f;
-    return 1.0f;
-}
-
-juce::String renderScaleText (float s)
-{
-    return s == 0.25f ? "1/4" : (s == 0.5f ? "1/2" : "FULL");
-}
 } // namespace
 
 int fenkLiveEditorContents() noexcept { return liveContents.load(); }
@@ -96,6 +82,7 @@ FenkEditorContent::FenkEditorContent (FenkAudioProcessor& p) : processor (p)
 FenkEditorContent::~FenkEditorContent()
 {
     stopTimer();
+    cancelMidiLearnArm();   // the desktop listener goes first: it points here
     scrollFlushTimer.stopTimer();
     scrollFlushTimer.callback = nullptr;
     fxTypeWatcher.unwatch();
@@ -153,20 +140,6 @@ void FenkEditorContent::buildDrawables()
 
 
 
-// The preset row and the header buttons (reads "scrollPresetNames"), with the
-// first preset scan.
-void FenkEditorContent::setUpPresetRow()
-{
-    scrollPresetNames = processor.userSettings.getInt ("scrollPresetNames", 1) != 0;
-    rescanPresets();
-}
-
-void FenkEditorContent::setUpHelpAndOverlays()
-{
-    addAndMakeVisible (midiArmOverlay);
-    addAndMakeVisible (helpOverlay);
-}
-
 void FenkEditorContent::readInstanceFlags()
 {
     auto& settings = processor.userSettings;
@@ -183,29 +156,6 @@ void FenkEditorContent::readInstanceFlags()
     keyShortcuts = settings.getInt ("keyShortcuts", 1) != 0;
     showBodyAlways = (bool) processor.parameters.state.getProperty ("showBodyAlways", false);
 }
-
-// The gear button and, in the standalone program, the tempo field and TAP
-// button: join with the top bar.
-void FenkEditorContent::setUpSettingsAndStandaloneHeader() {}
-
-// Knob-drag tracking for the animation pause: joins with the panels' knobs.
-void FenkEditorContent::addSliderDragListener() {}
-
-void FenkEditorContent::setUpRenderScaleButton()
-{
-    displayRenderScale = snapRenderScale ((double) processor.parameters.state.getProperty ("displayRenderScale", 1.0));
-    renderScaleButton.setButtonText (renderScaleText (displayRenderScale));
-    renderScaleButton.onClick = [this] {
-        displayRenderScale = displayRenderScale == 0.25f ? 0.5f : (displayRenderScale == 0.5f ? 1.0f : 0.25f);
-        processor.parameters.state.setProperty ("displayRenderScale", (double) displayRenderScale, nullptr);
-        renderScaleButton.setButtonText (renderScaleText (displayRenderScale));
-        repaint();
-    };
-    addChildComponent (renderScaleButton);
-}
-
-// Hover help and the undo-gesture listener: join with help mode.
-void FenkEditorContent::addHelpAndUndoListeners() {}
 
 void FenkEditorContent::fillModSlotColours()
 {
@@ -338,6 +288,16 @@ void FenkEditorContent::loadArt()
 // "winSkin" tags of the buttons and combo boxes: join with their panels.
 void FenkEditorContent::tagWindowSkins()
 {
+    for (juce::Component* b : { (juce::Component*) &saveButton, (juce::Component*) &deleteButton,
+                                (juce::Component*) &exportButton, (juce::Component*) &importButton,
+                                (juce::Component*) &sampleButton, (juce::Component*) &refineButton,
+                                (juce::Component*) &resetButton })
+        b->getProperties().set ("winSkin", "button");
+    for (juce::Component* b : { (juce::Component*) &helpButton, (juce::Component*) &undoButton,
+                                (juce::Component*) &redoButton, (juce::Component*) &panicButton,
+                                (juce::Component*) &settingsButton })
+        b->getProperties().set ("winSkin", "square");
+    presetBox.getProperties().set ("winSkin", "preset");
     showAllButton.getProperties().set ("winSkin", "showall");
     randomizeButton.getProperties().set ("winSkin", "modsavedel");
     seedKnob.getProperties().set ("winSkin", "seed");
@@ -410,15 +370,6 @@ void FenkEditorContent::setSkin (int newSkin)
 //==============================================================================
 // Services of the shell
 
-void FenkEditorContent::moveHeaderControlsToTopBar (juce::Component& topBar)
-{
-    for (auto* c : headerControls)
-    {
-        c->setVisible (true);
-        topBar.addAndMakeVisible (c);
-    }
-}
-
 void FenkEditorContent::refreshContrastMode()
 {
     const bool wanted = processor.userSettings.getInt ("highContrast", 0) != 0;
@@ -473,6 +424,7 @@ void FenkEditorContent::timerCallback()
     refreshModMarks();
     for (auto* overlay : { &modOverlay, &drawerModOverlay, &popupModOverlay })
         overlay->refreshLiveTargets();
+    refreshHeader();
 
     // The scroll bar fades out 1.2 s after the last scroll.
     if (maxScrollY > 0 && lastScrollActivityMs != 0

@@ -2,13 +2,19 @@
 
 #include "library/FenkPresetLibrary.h"
 #include "library/FenkPresetMeta.h"
-#include "ui/editor/FenkEditorOverlays.h"
+#include "ui/editor/FenkEditorMouseListeners.h"
+#include "ui/editor/FenkHelpTooltipOverlay.h"
+#include "ui/editor/FenkMidiArmOverlay.h"
+#include "ui/editor/FenkPresetComboBox.h"
 #include "ui/editor/FenkEditorSections.h"
 #include "ui/editor/FenkEditorTimers.h"
 #include "ui/editor/FenkEditorWidgets.h"
 #include "ui/modulation/FenkModOverlay.h"
 #include "ui/editor/FenkSliderAttachment.h"
+#include "ui/foundation/FenkIconButtons.h"
 #include "ui/foundation/FenkKnobs.h"
+#include "ui/foundation/FenkTapTempo.h"
+#include "ui/foundation/FenkTempoWidgets.h"
 #include "ui/foundation/FenkLookAndFeel.h"
 #include "ui/carapace/FenkCarapaceField.h"
 #include "ui/desktop/FenkDesktopContentWindow.h"
@@ -16,6 +22,7 @@
 #include "ui/foundation/FenkSkinHost.h"
 #include "ui/modulation/FenkEnvDisplay.h"
 
+#include <juce_audio_devices/juce_audio_devices.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
@@ -59,6 +66,13 @@ public:
     using AssignButton = fenkeditorwidgets::AssignButton;
     using FxTypeWatcher = fenkeditorwidgets::FxTypeWatcher;
     using ScrollFlushTimer = fenkeditorwidgets::ScrollFlushTimer;
+    using PresetComboBox = fenkeditorwidgets::PresetComboBox;
+    using HelpMouseListener = fenkeditorwidgets::HelpMouseListener;
+    using UndoGestureListener = fenkeditorwidgets::UndoGestureListener;
+    using SliderDragListener = fenkeditorwidgets::SliderDragListener;
+    using MidiArmMouse = fenkeditorwidgets::MidiArmMouse;
+    using RandHoverListener = fenkeditorwidgets::RandHoverListener;
+    using RezModeMouse = fenkeditorwidgets::RezModeMouse;
 
     explicit FenkEditorContent (FenkAudioProcessor& processor);
     ~FenkEditorContent() override;
@@ -158,7 +172,36 @@ public:
     // undo step "Randomize".
     void randomizePatch();
 
-    // 15..16. Preset row and header buttons: built with the top bar.
+    // 15..16. Preset row and header buttons (the shell moves them into the
+    //         top bar; their places are layoutTopBarControls').
+    PresetComboBox presetBox;
+    juce::TextButton prevPresetButton { "<" }, nextPresetButton { ">" };
+    FenkStarButton favoriteButton;
+    juce::TextButton saveButton { "SAVE" }, deleteButton { "DEL" }, resetButton { "RESET" };
+    FenkArrowButton undoButton { 0 }, redoButton { 1 };
+    UndoGestureListener undoGestureListener { *this };
+    FenkPanicButton panicButton;
+    juce::TextButton exportButton { "EXPORT" }, importButton { "IMPORT" }, sampleButton { "SAMPLE" },
+        refineButton { "REFINE" };
+    // What the preset row and header buttons do beyond what the editor has
+    // built itself (undo, redo, panic, the preset menu, help, settings): the
+    // preset, sample and wavetable operations plug in here. An empty hook
+    // makes its button do nothing.
+    struct HeaderActions
+    {
+        std::function<void()> openPresetBrowser;              // left click on the preset box
+        std::function<void (int delta)> stepPreset;           // "<" -1, ">" +1
+        std::function<void()> toggleFavorite;                 // the star
+        std::function<void (bool prefilled)> showPresetSaveDialog;   // SAVE (false), UPDATE PRESET (true)
+        std::function<void()> deletePreset;                   // DEL
+        std::function<void()> resetPatch;                     // RESET
+        std::function<void()> refreshAfterStateChange;        // after undo and redo
+        std::function<void (const juce::File&)> revealPresetFile;    // OPEN IN EXPLORER
+        std::function<void()> exportWavetable, importWavetable, showSampleMenu;
+        std::function<void (bool ctrlHeld)> refineImport;     // REFINE
+        std::function<bool()> isUpdateAvailable;              // the gear's update dot
+    };
+    HeaderActions headerActions;
     // 17. Preset library state.
     std::vector<PresetEntry> presetEntries;
     juce::String loadedPresetPath;
@@ -235,9 +278,35 @@ public:
     juce::TextButton renderScaleButton { "FULL" };
     float displayRenderScale = 1.0f;
 
-    // 28. Help and MIDI learn overlays.
+    // 28. Help, MIDI learn and the rest of the header: the "?" toggle, the
+    //     hover-help box and its listener, the arm overlay and its desktop
+    //     listener, the gear, and (standalone only) the tempo field and TAP.
+    juce::TextButton helpButton { "?" };
+    HelpMouseListener helpMouseListener { *this };
     HelpTooltipOverlay helpOverlay;
     FenkMidiArmOverlay midiArmOverlay;
+    MidiArmMouse midiArmMouse { *this };
+    FenkGearButton settingsButton;
+    FenkBpmField bpmField;
+    FenkTapButton tapButton;
+    FenkTapTempo tapTempo;
+    bool isStandalone = false;        // set once by setupStandaloneHeader
+    bool lastSyncedShown = false;     // the tempo field last showed the external clock
+
+    // Hover help: on while the "?" toggle is; texts by control (a control
+    // without one shows the nearest ancestor's).
+    bool helpEnabled = false;
+    std::map<const juce::Component*, juce::String> helpTexts;
+    juce::String shownHelpText;
+    juce::Rectangle<int> helpTipArea;
+    juce::TextLayout helpTipLayout;
+    // The parameter armed for MIDI learn (empty when none) and whether the
+    // desktop listener is registered.
+    juce::String midiArmedId;
+    bool midiArmMouseAdded = false;
+    bool suppressNextFocusGrab = false;
+    // The MIDI inputs SYNC SOURCE offers; empty: juce::MidiInput's list.
+    std::function<juce::Array<juce::MidiDeviceInfo>()> listMidiInputs;
 
     // 29. Interaction state: the flags read at construction, the scroll
     //     state and its one-shot flush timer.
@@ -250,6 +319,8 @@ public:
     bool syncMultShowLive = true;
     bool keyShortcuts = true;
     bool showBodyAlways = false;
+    bool knobDragging = false;             // a slider is pressed (SliderDragListener)
+    SliderDragListener sliderDragListener { *this };
 
     int scrollY = 0;                       // design px, 0 .. maxScrollY
     int maxScrollY = 0;                    // set by the shell's layout pass
@@ -385,10 +456,70 @@ public:
 
     //==========================================================================
     // Services the shell calls.
-    // Moves the top-bar controls the content owns into the bar (none is built
-    // yet; the preset row and header buttons join here).
+    // Moves the top-bar controls the content owns into the bar: the preset
+    // row, the header buttons, "?", the gear and, standalone, the tempo field
+    // and TAP.
     void moveHeaderControlsToTopBar (juce::Component& topBar);
     std::vector<juce::Component*> headerControls;
+
+    //==========================================================================
+    // The top bar (source/ui/editor/FenkEditorContentHeader.cpp).
+    // Places the header controls in the bar's 900 x 52 design coordinates.
+    void layoutTopBarControls();
+    // The "BPM" caption over the tempo field (standalone only).
+    void paintBpmCaption (juce::Graphics&, float opacity);
+    // Standalone: the field and TAP follow the processor's tempo or the
+    // external clock; called by the 30 Hz tick and after the settings menu.
+    void refreshStandaloneTempo();
+    // One TAP at t s (fenkHiResSeconds): a tempo from the second tap on.
+    void tapTempoAt (double seconds);
+    // The field's synced look and TAP's state; the shown tempo.
+    void showSyncedLook (bool synced);
+    void showTempo (double bpm);
+    // The SYNC SOURCE submenu (standalone only): "INTERNAL (USES TEMPO)"
+    // 1200, the MIDI inputs 1201 + i (listed into `devices`), a stored device
+    // that is gone as a disabled 1299 "<name> (MISSING)".
+    void buildSyncSourceMenu (juce::PopupMenu& menu, juce::Array<juce::MidiDeviceInfo>& devices);
+    // The gear's menu: the entries the editor has built so far.
+    void showSettingsMenu();
+    void handleSettingsMenuResult (int id, const juce::Array<juce::MidiDeviceInfo>& devices);
+    // "SCROLL LONG PRESET NAMES": stores the flag and switches the box.
+    void setScrollPresetNames (bool on);
+    // The preset box's right-click menu: OPEN IN EXPLORER, UPDATE PRESET
+    // (with a loaded preset file only), CANCEL.
+    void showPresetFileMenu();
+    static juce::PopupMenu presetFileMenu (bool presetFileLoaded);
+    void handlePresetFileMenuResult (int id);
+    // The preset box shows the loaded preset's name, or "PRESET".
+    void refreshPresetName();
+    // Undo or redo one step: parameters flushed into the state first.
+    void undoOrRedo (bool redo);
+    // Cycles the display render scale 1/4, 1/2, FULL and stores it.
+    void cycleDisplayRenderScale();
+    // The header's share of the 30 Hz tick: modified dot, REFINE, gear dots,
+    // tempo, the armed MIDI learn.
+    void refreshHeader();
+
+    //==========================================================================
+    // Hover help and MIDI learn (source/ui/editor/FenkEditorContentHelp.cpp).
+    void setHelpEnabled (bool on);
+    void setControlHelp (const juce::Component& c, const juce::String& text) { helpTexts[&c] = text; }
+    // With help on: the text of the control under the pointer (its own or
+    // its nearest ancestor's) in a box beside the pointer (content coords).
+    void updateHoverHelp (juce::Component* over, juce::Point<int> at);
+    // Tile hover of the FILTER and MOD headers: joins with their tiles.
+    void updateTileHover (juce::Point<int>) {}
+    void hideHelpTip();
+    // Arms MIDI learn for a parameter (or an X/Y pad axis) and rings its knob;
+    // a right press anywhere in the process cancels.
+    void armMidiLearn (const juce::String& parameterId, juce::Component* knob, bool grabFocus);
+    void cancelMidiLearnArm();
+    // Ends the arm the processor ended (learned or timed out) and flashes
+    // the knob that learned.
+    void pollMidiLearnArm();
+    // The content's knob bound to the ID: the first visible one, else the
+    // first hidden one; null when none.
+    juce::Component* findMidiKnob (const juce::String& parameterId);
     void refreshContrastMode();
     void applyBorderColorToWindows();
     bool isAnyDialogShowing() const;

@@ -137,4 +137,5 @@ void FenkEditorContent::paintTopBar (juce::Graphics& g, int width)
     g.setColour (fenkpalette::accentA);
     g.setFont (FenkLookAndFeel::getBaseFont().withHeight (20.0f).boldened());
     g.drawText ("FENK", 16, 0, 120, sections::topBarHeight, juce::Justification::centredLeft, false);
+    paintBpmCaption (g, 1.0f);
 }

@@ -20,6 +20,14 @@ void FenkEditorContent::rescanPresets()
 {
     const auto root = presetsDir();
     presetEntries = root.isDirectory() ? FenkPresetLibrary::scan (root).entries : std::vector<PresetEntry>();
+    // Item n loads entry n - 1; the box itself never keeps one selected.
+    presetBox.clear (juce::dontSendNotification);
+    for (size_t i = 0; i < presetEntries.size(); ++i)
+    {
+        const auto& meta = presetEntries[i].meta;
+        presetBox.addItem (meta.name.isNotEmpty() ? meta.name : presetEntries[i].file.getFileNameWithoutExtension(),
+                           (int) i + 1);
+    }
 }
 
 void FenkEditorContent::loadPresetEntry (const PresetEntry& entry, bool revert, bool audition)
@@ -58,6 +66,7 @@ void FenkEditorContent::loadPresetEntry (const PresetEntry& entry, bool revert, 
         processor.commitLoadUndo (revert ? juce::String ("Revert to saved") : "Load Preset: " + loadedPresetMeta.name,
                                   before, processor.captureFullState(), beforeIdentity, afterIdentity);
     }
+    refreshPresetName();
     repaint();
 }
 

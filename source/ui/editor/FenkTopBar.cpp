@@ -1,13 +1,33 @@
 #include "ui/editor/FenkTopBar.h"
 
 #include "ui/editor/FenkEditorContent.h"
+#include "ui/foundation/FenkPalette.h"
 
 FenkTopBar::FenkTopBar (FenkEditorContent& c) : content (c)
 {
     setOpaque (true);
+    setRepaintsOnMouseActivity (false);
+    setLookAndFeel (&content.mainLookAndFeel);
+    repaint();
 }
+
+FenkTopBar::~FenkTopBar() { setLookAndFeel (nullptr); }
 
 void FenkTopBar::paint (juce::Graphics& g)
 {
+    g.fillAll (fenkpalette::background);
     content.paintTopBar (g, getWidth());
+}
+
+void FenkTopBar::resized() { content.layoutTopBarControls(); }
+
+bool FenkTopBar::isSkinActive() const { return content.skinIndex == 1 && content.carapaceField != nullptr; }
+float FenkTopBar::panelAlpha() const { return content.panelAlpha(); }
+float FenkTopBar::overlayAlpha() const { return content.overlayAlpha(); }
+
+void FenkTopBar::paintBackdrop (juce::Graphics& g, juce::Component& component, juce::Rectangle<int> area)
+{
+    // The content paints no field backdrop yet; when it does, the bar passes
+    // itself with no scroll offset.
+    content.paintBackdrop (g, component, area);
 }

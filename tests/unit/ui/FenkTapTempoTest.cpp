@@ -28,6 +28,7 @@ TEST (FenkTapTempo, EstimatesFromTheIntervals)
         { { 10.0, 10.5 }, 120.0 },                           // the second tap gives the first tempo
         { { 10.0, 10.5, 11.1 }, 60.0 / 0.55 },               // under four intervals: the mean
         { { 0.0, 0.5, 1.0, 1.5, 2.0, 3.0 }, 120.0 },          // a stray interval leaves the median's band
+        { { 0.0, 0.5, 1.0, 1.5, 2.2 }, 120.0 },               // so does a 0.7 s one among four
         { { 0.0, 0.5, 1.0, 1.6, 2.2 }, 60.0 / 0.55 },        // even count: the two middle values
         { { 0.0, 0.06, 0.12, 0.18 }, 300.0 },                // clamped
         { { 0.0, 1.9, 3.8 }, 60.0 / 1.9 },

@@ -169,15 +169,20 @@ TEST (EditorShell, MissingSettingsFileGivesTheFlagDefaults)
 
 TEST (EditorShell, RenderScaleSnapsToItsThreeSteps)
 {
-    const std::pair<double, const char*> cases[] = { { 0.25, "1/4" }, { 0.255, "1/4" }, { 0.5, "1/2" },
-                                                     { 1.0, "FULL" }, { 0.7, "FULL" }, { 3.0, "FULL" } };
+    // Snapped in float, as the member is: 0.26 is 1/4 (in double it would
+    // miss the 0.01 band); a stored 0.3 snaps to 1.0 and shows FULL.
+    const std::pair<juce::var, const char*> cases[] = {
+        { 0.25, "1/4" }, { 0.255, "1/4" }, { 0.26, "1/4" },  { 0.5, "1/2" },      { 0.49, "1/2" },
+        { 1.0, "FULL" }, { 0.7, "FULL" },  { 3.0, "FULL" },  { 0.3, "FULL" },     { 0.6, "FULL" },
+        { juce::var ("nan"), "FULL" },      { juce::var ("0.5"), "1/2" },
+    };
     EditorFixture f;
     auto& p = f.makeProcessor();
     for (const auto& [stored, text] : cases)
     {
         p.parameters.state.setProperty ("displayRenderScale", stored, nullptr);
         f.makeEditor();
-        EXPECT_EQ (f.content().renderScaleButton.getButtonText(), juce::String (text)) << stored;
+        EXPECT_EQ (f.content().renderScaleButton.getButtonText(), juce::String (text)) << stored.toString();
         f.editor.reset();
     }
 }
