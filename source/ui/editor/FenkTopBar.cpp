@@ -27,7 +27,6 @@ float FenkTopBar::overlayAlpha() const { return content.overlayAlpha(); }
 
 void FenkTopBar::paintBackdrop (juce::Graphics& g, juce::Component& component, juce::Rectangle<int> area)
 {
-    // The content paints no field backdrop yet; when it does, the bar passes
-    // itself with no scroll offset.
-    content.paintBackdrop (g, component, area);
+    // The bar does not scroll: it is the host, at offset 0.
+    content.paintBackdrop (g, component, *this, area, 0);
 }
