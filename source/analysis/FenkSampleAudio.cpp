@@ -1,5 +1,7 @@
 #include "analysis/FenkSampleAudio.h"
 
+#include "analysis/FenkAudioHeaderCheck.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -11,16 +13,9 @@ namespace FenkSampleImport
 namespace
 {
 constexpr double maxSeconds = 60.0;
-constexpr double maxPlausibleRate = 768000.0;
-constexpr unsigned int maxChannels = 256;
-constexpr unsigned int maxBitsPerSample = 32;
 constexpr int chunkSamples = 8192; // bounded decode buffer: channels x 8192 floats
 
-bool isUncompressedPcm (const juce::AudioFormatReader& reader)
-{
-    const auto name = reader.getFormatName();
-    return name == "WAV file" || name == "AIFF file";
-}
+using fenkaudiocheck::isUncompressedPcm;
 
 void removeMean (std::vector<float>& v, double sum)
 {
@@ -42,14 +37,14 @@ SampleAudio readSampleAudio (juce::AudioFormatReader& reader)
 {
     SampleAudio out;
 
-    if (reader.lengthInSamples <= 0 || reader.numChannels == 0 || reader.numChannels > maxChannels
-        || reader.bitsPerSample > maxBitsPerSample)
+    if (reader.lengthInSamples <= 0 || reader.numChannels == 0 || reader.numChannels > fenkaudiocheck::maxChannels
+        || reader.bitsPerSample > fenkaudiocheck::maxBitsPerSample)
         return out;
 
     // A rate that is not finite, or above anything a real file carries, is a
     // corrupt header: it would only make the 60-second limit ask for gigabytes.
     const double readerRate = reader.sampleRate;
-    if (! std::isfinite (readerRate) || readerRate > maxPlausibleRate)
+    if (! std::isfinite (readerRate) || readerRate > fenkaudiocheck::maxSampleRate)
         return out;
 
     const double sampleRate = readerRate > 0.0 ? readerRate : 44100.0;
@@ -59,13 +54,7 @@ SampleAudio readSampleAudio (juce::AudioFormatReader& reader)
 
     // WAV and AIFF readers take the length from the header and read zeros past
     // the end of the data; never read more frames than the stream can hold.
-    if (isUncompressedPcm (reader) && reader.input != nullptr)
-    {
-        const auto totalBytes = reader.input->getTotalLength();
-        const auto bytesPerFrame = (int64_t) numChannels * (int64_t) std::max (1u, reader.bitsPerSample / 8);
-        if (totalBytes >= 0)
-            count = std::min<int64_t> (count, (int64_t) totalBytes / bytesPerFrame);
-    }
+    count = std::min<int64_t> (count, fenkaudiocheck::framesTheStreamHolds (reader));
 
     count = std::clamp<int64_t> (count, 0, std::numeric_limits<int32_t>::max());
     if (count <= 0)

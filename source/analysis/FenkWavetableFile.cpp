@@ -1,5 +1,6 @@
 #include "analysis/FenkWavetableFile.h"
 #include "analysis/FenkAnalysisFft.h"
+#include "analysis/FenkAudioHeaderCheck.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -17,17 +18,7 @@ namespace
 {
 constexpr int tagSearchBytes = 4096;
 constexpr int chunkSamples = 8192;              // bounded decode buffer: channels x 8192 floats
-constexpr double maxPlausibleRate = 768000.0;
-constexpr unsigned int maxChannels = 256;
-constexpr unsigned int maxBitsPerSample = 32;
-// JUCE's WAV and AIFF readers never return on a sample frame above 5760 bytes.
-constexpr juce::int64 maxFrameBytes = 5760;
-
-bool isUncompressedPcm (const juce::AudioFormatReader& reader)
-{
-    const auto name = reader.getFormatName();
-    return name == "WAV file" || name == "AIFF file";
-}
+using fenkaudiocheck::isUncompressedPcm;
 
 juce::uint32 readLittle32 (const juce::uint8* b) noexcept
 {
@@ -77,10 +68,7 @@ juce::int64 findDataStart (juce::InputStream& in)
 
 juce::String checkHeader (juce::AudioFormatReader& reader)
 {
-    const double rate = reader.sampleRate;
-    if (! std::isfinite (rate) || rate <= 0.0 || rate > maxPlausibleRate || reader.numChannels == 0
-        || reader.numChannels > maxChannels || reader.bitsPerSample > maxBitsPerSample
-        || (juce::int64) reader.numChannels * (juce::int64) ((reader.bitsPerSample + 7) / 8) > maxFrameBytes)
+    if (! fenkaudiocheck::plausibleHeader (reader))
         return "The file's audio header is damaged.";
     if (reader.lengthInSamples < 1)
         return "The file holds no audio.";

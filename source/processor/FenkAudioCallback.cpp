@@ -332,6 +332,7 @@ void FenkAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
     runVoiceFollowers (n);
     advanceTimeRemapClocks (n);
     followListenPitch (n);
+    publishListenReadout();
 
     const int soundingAtEnd = voicePool.countSounding();
     midiIntake.noteSoundingCount (soundingAtEnd);

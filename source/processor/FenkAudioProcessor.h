@@ -969,6 +969,10 @@ public:
     void loadListenInputFromState();
     void writeListenInputTree (juce::ValueTree& tree) const;
     FenkListenRuntime listenRuntime;
+    // The runtime values the LISTEN panel reads; publishListenReadout runs
+    // on the audio thread after followListenPitch.
+    FenkListenReadout listenReadout;
+    void publishListenReadout() noexcept;
     fenkfx::RezTracker listenTracker;
 
     // Side-chain input of LISTEN and PLAY (source/processor/FenkProcessorListen.cpp),

@@ -50,6 +50,19 @@ struct FenkListenRuntime
     float displayHz = 0.0f;
 };
 
+// What the LISTEN panel shows of the runtime: copied from it by the audio
+// thread at the end of every block (relaxed stores), read on the message
+// thread (relaxed loads). Status as FenkListenRuntime's; displayHz is the
+// pitch the tracker plays, 0 for none.
+struct FenkListenReadout
+{
+    std::atomic<int32_t> status { 0 };
+    std::atomic<float> pitchHz { 0.0f };
+    std::atomic<float> level { 0.0f };
+    std::atomic<bool> hasPitch { false };
+    std::atomic<float> displayHz { 0.0f };
+};
+
 // PLAY SOURCE INPUT: the input tracker's pitch as PLAY's source note (audio
 // thread).
 struct FenkPlayInputRuntime

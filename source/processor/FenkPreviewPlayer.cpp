@@ -1,5 +1,6 @@
 #include "processor/FenkPreviewPlayer.h"
 
+#include "analysis/FenkAudioHeaderCheck.h"
 #include "analysis/FenkWavetablePreviewSource.h"
 
 #include <cmath>
@@ -10,8 +11,7 @@ namespace
 // for rate and length: such headers are refused before anything is read.
 bool plausibleReader (const juce::AudioFormatReader& reader)
 {
-    return reader.sampleRate > 0.0 && reader.sampleRate <= 768000.0 && reader.numChannels >= 1
-        && reader.numChannels <= 256 && reader.bitsPerSample <= 32 && reader.lengthInSamples > 0;
+    return fenkaudiocheck::plausibleHeader (reader) && reader.lengthInSamples > 0;
 }
 // Samples per call when a preview source is rendered into a clip.
 constexpr int blockSize = 512;

@@ -343,3 +343,13 @@ void FenkAudioProcessor::followListenPitch (int n) noexcept
         }
     }
 }
+
+void FenkAudioProcessor::publishListenReadout() noexcept
+{
+    const auto& rt = listenRuntime;
+    listenReadout.status.store (rt.status, std::memory_order_relaxed);
+    listenReadout.pitchHz.store (rt.pitchHz, std::memory_order_relaxed);
+    listenReadout.level.store (rt.level, std::memory_order_relaxed);
+    listenReadout.hasPitch.store (rt.hasPitch, std::memory_order_relaxed);
+    listenReadout.displayHz.store (rt.displayHz, std::memory_order_relaxed);
+}

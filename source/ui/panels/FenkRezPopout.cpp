@@ -71,7 +71,7 @@ RezPopout::RezPopout()
     closeButton.setColour (juce::TextButton::buttonColourId, fenkpalette::field);
     closeButton.setColour (juce::TextButton::textColourOffId, fenkpalette::dimText);
     closeButton.setTooltip ("Close the REZN8R window (Escape).");
-    closeButton.onClick = [this] { closeFromUser(); };
+    closeButton.onClick = [this] { requestClose (*this); };
     addAndMakeVisible (closeButton);
 
     inputDb.fill (floorDb);
@@ -406,13 +406,6 @@ void RezPopout::resized()
 //==============================================================================
 // Mouse and keyboard
 
-void RezPopout::closeFromUser()
-{
-    setVisible (false);
-    if (onRequestClose)
-        onRequestClose();
-}
-
 void RezPopout::updateHover (juce::Point<int> p)
 {
     const int x = plotArea.contains (p) ? p.x : -1;
@@ -440,51 +433,31 @@ void RezPopout::mouseExit (const juce::MouseEvent&)
 void RezPopout::mouseDown (const juce::MouseEvent& e)
 {
     if (e.y < titleHeight && e.x < closeButton.getX())
-    {
-        titleDragActive = true;
-        if (onWindowDragStart)
-            onWindowDragStart (e);
-    }
+        startWindowDrag (e);
 }
 
 void RezPopout::mouseDrag (const juce::MouseEvent& e)
 {
-    if (titleDragActive)
-    {
-        if (onWindowDrag)
-            onWindowDrag (e);
-        return;
-    }
-    updateHover (e.getPosition());
+    if (! continueWindowDrag (e))
+        updateHover (e.getPosition());
 }
 
 void RezPopout::mouseUp (const juce::MouseEvent& e)
 {
-    if (! titleDragActive)
-        return;
-    titleDragActive = false;
-    if (onWindowDragEnd)
-        onWindowDragEnd (e);
+    endWindowDrag (e);
 }
 
 juce::MouseCursor RezPopout::getMouseCursor()
 {
-    const auto p = getMouseXYRelative();
-    if (windowDragCursor && p.y < titleHeight)
-        return windowDragCursor (p);
-    return juce::Component::getMouseCursor();
+    return cursorFor (*this, getMouseXYRelative().y < titleHeight);
 }
 
 bool RezPopout::keyPressed (const juce::KeyPress& key)
 {
-    const auto mods = key.getModifiers();
-    if (key.getKeyCode() == juce::KeyPress::escapeKey && ! mods.isShiftDown() && ! mods.isCtrlDown()
-        && ! mods.isAltDown())
-    {
-        closeFromUser();
-        return true;
-    }
-    return false;
+    if (! isPlainEscape (key))
+        return false;
+    requestClose (*this);
+    return true;
 }
 
 //==============================================================================

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "fx/FenkRezUiSnapshot.h"
+#include "ui/panels/FenkPanelWindowHooks.h"
 #include "ui/panels/FenkRezNotes.h"
 #include "ui/panels/FenkRezPopoutStatus.h"
 #include "ui/panels/FenkRezWidgets.h"
@@ -47,7 +48,8 @@ using TextRuns = std::vector<TextRun>;
 //
 // Its window is a FenkDesktopContentWindow: the five hooks below are the
 // window content contract.
-class RezPopout : public juce::Component
+class RezPopout : public juce::Component,
+                  public FenkPanelWindowHooks
 {
 public:
     static constexpr int binCount = FenkRezUiSnapshot::fineBandCount;
@@ -79,13 +81,6 @@ public:
 
     RezPopout();
     ~RezPopout() override;
-
-    // Window content contract (set by the hosting window).
-    std::function<void (const juce::MouseEvent&)> onWindowDragStart;
-    std::function<void (const juce::MouseEvent&)> onWindowDrag;
-    std::function<void (const juce::MouseEvent&)> onWindowDragEnd;
-    std::function<juce::MouseCursor (juce::Point<int>)> windowDragCursor;
-    std::function<void()> onRequestClose;
 
     // Loads the view settings from the processor's settings (none without a
     // processor), clears FREEZE and refreshes the items.
@@ -177,7 +172,6 @@ private:
     void selectRange (int i);
     void selectDbRange (int i);
     void updateHover (juce::Point<int> p);
-    void closeFromUser();
 
     // Plot drawing.
     void paintGridImage();
@@ -229,7 +223,6 @@ private:
     std::array<int, 9> gridKey {};
     juce::Rectangle<int> plotArea, spectrumArea, waterfallArea;
     int hoverX = -1;
-    bool titleDragActive = false;
     int itemRows = 1;
     juce::TooltipWindow tooltipWindow { this, 500 };
 
