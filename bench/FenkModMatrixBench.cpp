@@ -1,11 +1,13 @@
 // MOD MATRIX benchmark: the routing signature the window builds on every
 // 33 ms tick, with 12 active slots and 200 routings, and one rebuild with
 // the auto layout (what runs when the signature changes).
-//   fenk_bench_modmatrix [passes]
+//   fenk_bench_modmatrix [passes] [snapshot.png]
+// With a file name it also saves the window drawn at 1100 x 700 as PNG.
 // Runs with its own temporary HOME; no window.
 #include "FenkBenchHome.h"
 #include "processor/FenkAudioProcessor.h"
 #include "state/FenkModTargetTable.h"
+#include "ui/foundation/FenkLookAndFeel.h"
 #include "ui/modulation/FenkModMatrix.h"
 
 #include <juce_events/juce_events.h>
@@ -30,12 +32,17 @@ double meanMicros (int passes, const std::function<void()>& fn)
 int main (int argc, char** argv)
 {
     const int passes = argc > 1 ? std::max (1, std::atoi (argv[1])) : 2000;
+    const juce::String snapshotPath = argc > 2 ? juce::String (argv[2]) : juce::String();
     const FenkBenchHome home;
     juce::ScopedJuceInitialiser_GUI juce;
     auto processor = std::make_unique<FenkAudioProcessor>();
     // 12 active LFO slots; 200 routings spread over the non-slot targets.
     for (int s = 0; s < 12; ++s)
+    {
         processor->setModSlotActive (s, true, nullptr);
+        if (auto* depth = processor->parameters.getParameter ("lfo" + juce::String (s + 1) + "_depth"))
+            depth->setValueNotifyingHost (1.0f);
+    }
     int routed = 0;
     for (int t = 0; t < 569 && routed < 200; ++t)
         if ((t < 70 || t >= 358) && ! fenkmodtargets::isFilter2ModTarget (t))
@@ -44,7 +51,9 @@ int main (int argc, char** argv)
             ++routed;
         }
 
+    FenkLookAndFeel lookAndFeel;
     FenkModMatrix matrix;
+    matrix.setLookAndFeel (&lookAndFeel);
     matrix.setContext (processor.get(), nullptr);
     matrix.setSize (1100, 700);
     matrix.syncGraphWithRoutings();
@@ -63,5 +72,30 @@ int main (int argc, char** argv)
         matrix.autoLayout();
     });
     std::printf ("rebuild + auto layout: %8.2f us mean over %d passes\n", rebuildUs, rebuilds);
+
+    if (snapshotPath.isNotEmpty())
+    {
+        matrix.animate = false;
+        matrix.showAndRestore();
+        const auto paintUs = meanMicros (20, [&] { (void) matrix.createComponentSnapshot (matrix.getLocalBounds(), true, 1.0f); });
+        std::printf ("one window paint: %8.1f us\n", paintUs);
+        const auto image = matrix.createComponentSnapshot (matrix.getLocalBounds(), true, 1.0f);
+        const juce::File file (juce::File::getCurrentWorkingDirectory().getChildFile (snapshotPath));
+        file.deleteFile();
+        if (auto out = file.createOutputStream())
+            juce::PNGImageFormat().writeImageToStream (image, *out);
+        std::printf ("saved %s\n", file.getFullPathName().toRawUTF8());
+        // A close-up of the first MOD and its targets at zoom 1.5.
+        matrix.zoom = 1.5f;
+        const auto first = matrix.sourceNodes[0].position;
+        matrix.panX = 450.0f - first.x * matrix.zoom;
+        matrix.panY = 200.0f - first.y * matrix.zoom;
+        const auto closeUp = matrix.createComponentSnapshot (matrix.getLocalBounds(), true, 1.0f);
+        const auto zoomFile = file.getSiblingFile (file.getFileNameWithoutExtension() + "-zoom.png");
+        zoomFile.deleteFile();
+        if (auto out = zoomFile.createOutputStream())
+            juce::PNGImageFormat().writeImageToStream (closeUp, *out);
+    }
+    matrix.setLookAndFeel (nullptr);
     return 0;
 }

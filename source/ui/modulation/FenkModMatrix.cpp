@@ -161,7 +161,122 @@ FenkModMatrix::FenkModMatrix()
     closeButton.setTooltip ("Close the MOD MATRIX window.");
     clearHighlightButton.setTooltip ("Clear the current selection and highlight.");
 
+    setUpInspectorButtons();
+    setUpRenameEditor();
     startTimer (33);
+}
+
+void FenkModMatrix::setUpInspectorButtons()
+{
+    const auto selectedSlot = [this] {
+        return selection.kind == 1 && selection.index >= 0 && processor != nullptr ? selection.index : -1;
+    };
+    struct Push
+    {
+        juce::TextButton& button;
+        std::function<void()> click;
+        const char* tooltip;
+    };
+    const Push pushes[] = {
+        { routeBypassButton,
+          [this] {
+              if (selection.kind == 3)
+                  toggleWireBypass (selection.index);
+          },
+          "Mute this one routing without losing its depth (audio-thread treats it as depth 0)." },
+        { invertButton, [this] { invertSelectedWire(); }, "Flip this routing's depth sign (depth = -depth)." },
+        { remapButton,
+          [this] {
+              if (const auto* w = selectedWire(); w != nullptr && onOpenRemapEditor)
+                  onOpenRemapEditor (w->srcSlot, w->targetIndex, w->xyAxis);
+          },
+          "Open the nonlinear remap-curve editor for this routing (lit when one is already set)." },
+        { resetRemapButton,
+          [this] {
+              if (const auto* w = selectedWire())
+              {
+                  const int slot = w->srcSlot, target = w->targetIndex;
+                  processor->undoManager.beginNewTransaction ("Reset Remap");
+                  processor->clearRouteRemap (slot, target, &processor->undoManager);
+                  refreshGraph();
+              }
+          },
+          "Clear this routing's remap curve (returns it to a straight line)." },
+        { removeButton, [this] { disconnectSelectedWire(); },
+          "Disconnect this routing entirely (Delete/Backspace does the same)." },
+        { openInDrawerButton,
+          [this] {
+              if (selection.kind == 1 && onOpenInModDrawer)
+                  onOpenInModDrawer (selection.index);
+          },
+          "Focus this MOD in the main editor's MODULATION drawer." },
+    };
+    for (const auto& p : pushes)
+    {
+        p.button.setColour (juce::TextButton::buttonColourId, juce::Colour (0xFF141414));
+        p.button.setColour (juce::TextButton::textColourOffId, fenkpalette::dimText);
+        p.button.onClick = p.click;
+        p.button.setTooltip (p.tooltip);
+        addAndMakeVisible (p.button);
+        p.button.setVisible (false);
+    }
+
+    for (auto* b : { &polarityButton, &modBypassButton, &syncButton })
+    {
+        b->setClickingTogglesState (true);
+        b->setColour (juce::TextButton::buttonColourId, juce::Colour (0xFF141414));
+        b->setColour (juce::TextButton::textColourOffId, fenkpalette::dimText);
+    }
+    polarityButton.setTooltip ("This MOD's output polarity: UNI (0..1, floor-anchored) or BI (-1..1, centered).");
+    polarityButton.onClick = [this, selectedSlot] {
+        const int slot = selectedSlot();
+        if (slot < 0)
+            return;
+        const bool on = polarityButton.getToggleState();
+        processor->setModSlotPolarity (slot, on ? 1 : 0);
+        polarityButton.setButtonText (on ? "BI" : "UNI");
+        refreshGraph();
+    };
+    modBypassButton.setTooltip ("Mute this whole MOD (every routing it drives) without deleting it.");
+    modBypassButton.onClick = [this, selectedSlot] {
+        const int slot = selectedSlot();
+        if (slot < 0)
+            return;
+        const bool on = modBypassButton.getToggleState();
+        processor->undoManager.beginNewTransaction (on ? "Bypass MOD" : "Enable MOD");
+        processor->setModSlotBypassed (slot, on, &processor->undoManager);
+        modBypassButton.setButtonText (on ? "ENABLE MOD" : "BYPASS MOD");
+        refreshGraph();
+    };
+    // SYNC has no click action: the inspector binds it to the slot's sync parameter.
+    syncButton.setTooltip ("Lock this MOD's rate to the host tempo (NUM/DEN division instead of free Hz).");
+    for (auto* b : { &polarityButton, &modBypassButton, &syncButton })
+    {
+        addAndMakeVisible (*b);
+        b->setVisible (false);
+    }
+}
+
+void FenkModMatrix::setUpRenameEditor()
+{
+    renameEditor.setMultiLine (false);
+    renameEditor.setInputRestrictions (24);
+    renameEditor.setJustification (juce::Justification::centred);
+    renameEditor.setColour (juce::TextEditor::backgroundColourId, juce::Colour (0xF0101010));
+    renameEditor.setColour (juce::TextEditor::textColourId, fenkpalette::text);
+    renameEditor.setColour (juce::TextEditor::outlineColourId, fenkpalette::accentB.withAlpha ((juce::uint8) 0xB2));
+    renameEditor.setColour (juce::TextEditor::focusedOutlineColourId, fenkpalette::accentB);
+    renameEditor.onReturnKey = [this] { finishRename (true); };
+    renameEditor.onEscapeKey = [this] {
+        if (renamingSlot < 0)
+            return;
+        renamingSlot = -1;
+        renameEditor.setVisible (false);
+        if (isShowing())
+            grabKeyboardFocus();
+    };
+    renameEditor.onFocusLost = [this] { finishRename (false); };
+    addChildComponent (renameEditor);
 }
 
 FenkModMatrix::~FenkModMatrix()

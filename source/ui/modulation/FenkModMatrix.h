@@ -156,10 +156,70 @@ public:
     int sourceNodeAt (juce::Point<float> p) const;
     std::pair<int, int> targetRowAt (juce::Point<float> p) const;
     std::pair<int, int> hitSourcePort (juce::Point<float> p) const;
+    // The first shown wire (source shown, filter passed, layer on, with end
+    // points) for which test holds, or -1; every shown wire when test never does.
+    int findShownWire (const std::function<bool (int index, const MmWire&, const WireEnds&)>& test) const;
     int wireAt (juce::Point<float> p) const;
     int hitWireBadge (juce::Point<float> p) const;
     // The badge point of a wire: 0.55 along a wire ending at a row, 0.5 along a control wire.
     static juce::Point<float> wireBadgePoint (const WireEnds& ends);
+
+    // The tags and setting chips under a node, in rows of at most 146 units
+    // (seven rows at most, the rest behind a "+N" chip); empty while the
+    // SETTINGS layer is off (FenkModMatrixChips.cpp).
+    std::vector<MmNodeChip> layoutNodeChips (int node) const;
+
+    //==========================================================================
+    // Graph painting (FenkModMatrixPaint*.cpp), under the view transform.
+    // The focus is the highlight when there is one, else the selection; an
+    // element outside the focus is drawn at 0.2 of its alpha.
+    const MmFocus& focus() const noexcept { return highlight.kind != 0 ? highlight : selection; }
+    bool isWireLit (int wireIndex) const;
+    bool isRowLit (const MmTargetRow& row) const;
+    bool isZeroDepthSource (const MmWire& wire) const;
+    juce::Colour slotColour (int slot) const;
+    // A colour with its alpha byte multiplied by a skin factor (rounded, at most 255).
+    static juce::Colour skinAlpha (juce::Colour c, float factor);
+    struct WireStyle
+    {
+        float thickness = 1.0f, alpha = 1.0f;
+        juce::Colour colour;
+        bool dashed = false;   // bypassed or muted (1.5 / 4), or remapped
+        bool flows = false;    // ANIMATE draws the flow dashes over it
+    };
+    WireStyle wireStyleOf (int wireIndex) const;
+    static juce::String depthText (float depth);         // "+50", "-25"
+    static juce::String liveValueText (float value);     // "-0.50"
+    static float depthGaugeSweep (float depth);          // radians, never below 0.001 in size
+    static float knobPointerDegrees (float normalised);  // -135 .. 135, 0 straight up
+    // Dashes of on / off units along the path, the pattern begun `offset`
+    // units in; each dash a sub-path. The flow uses 2 / 22 with offset
+    // 24 - (60 x seconds mod 24), so its dashes travel at 60 units a second.
+    static juce::Path dashesAlong (const juce::Path& path, float on, float off, float offset);
+    bool isRowGatedOff (const MmTargetRow& row) const;
+    juce::String rowLabel (const MmTargetRow& row) const;       // with " (<choice> ONLY)" when gated off
+    juce::String rowDepthList (const MmTargetRow& row) const;   // "+50  -25~"
+    void paintGraphArea (juce::Graphics& g);
+    void paintWires (juce::Graphics& g);
+    void paintDepthBadges (juce::Graphics& g);
+    void paintConnectDrag (juce::Graphics& g);
+    void paintTargetNodes (juce::Graphics& g);
+    void paintSourceNodes (juce::Graphics& g);
+    void paintTooltip (juce::Graphics& g);
+
+    //==========================================================================
+    // Keys and renaming in place (FenkModMatrixKeys.cpp).
+    void beginRename (int slot);
+    void finishRename (bool regrabFocus);
+
+    //==========================================================================
+    // Routing edits (FenkModMatrixEdits.cpp): each one a named undo step,
+    // written to the state with the processor's undo manager, then refreshGraph.
+    // The selected wire (null without a processor or a wire selection).
+    const MmWire* selectedWire() const;
+    void toggleWireBypass (int wireIndex);
+    void invertSelectedWire();
+    void disconnectSelectedWire();
 
     //==========================================================================
     // View fit, minimap and reveal (FenkModMatrixView.cpp).
@@ -228,6 +288,24 @@ public:
     std::string routingSignature;    // empty forces a rebuild
 
     MmFocus highlight, selection;
+
+    // Connect drag (the mouse code sets it), hover and tooltip.
+    bool connectDragActive = false, connectMenuOpen = false;
+    int connectSourceSlot = -1, connectXyAxis = -1;
+    juce::Point<float> connectPoint;   // graph units
+    int hoveredChipNode = -1, hoveredChipKind = -1, hoveredLinkWire = -1;
+    juce::String tooltipText;
+    juce::Point<int> tooltipAnchor;
+
+    // In-place rename of a MOD (F2).
+    juce::TextEditor renameEditor;
+    int renamingSlot = -1;
+
+    // The inspector buttons that act on the selected wire or MOD (shown by
+    // the inspector; hidden until it is built).
+    juce::TextButton routeBypassButton { "BYPASS" }, invertButton { "INVERT" }, remapButton { "REMAP" },
+        resetRemapButton { "RESET REMAP" }, removeButton { "REMOVE" }, openInDrawerButton { "OPEN IN MOD DRAWER" },
+        polarityButton { "BI" }, modBypassButton { "BYPASS MOD" }, syncButton { "SYNC" };
     juce::Colour backgroundColour { 0xFF050505 };
     bool skinned = false;
     float panelAlpha = 1.0f, overlayAlpha = 1.0f;
@@ -243,6 +321,8 @@ public:
 
 private:
     void setupToggle (juce::TextButton& b, bool radio);
+    void setUpInspectorButtons();
+    void setUpRenameEditor();
     void writeSetting (const char* key, bool value);
     void syncToggleStates();
     void selectFilterButton();

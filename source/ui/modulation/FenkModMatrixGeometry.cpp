@@ -215,9 +215,9 @@ juce::Rectangle<float> FenkModMatrix::depthZeroLabelArea (int node) const
     const auto& n = sourceNodes[(size_t) node];
     if (n.empty || std::abs (slotEffectiveDepth (node)) >= 0.005f)
         return {};
-    // The chip layout is drawn with the node painting; without it the chips
-    // count as one row each under the node.
-    const int chipRows = (int) n.chips.size();
+    int chipRows = 0;
+    for (const auto& chip : layoutNodeChips (node))
+        chipRows = std::max (chipRows, chip.row + 1);
     const float y = n.position.y + bottomEdge + 2.0f + (inputsOnEdge (node, 'B').empty() ? 0.0f : 14.0f) + 14.0f
                   + 12.0f + 14.0f * (float) chipRows + 2.0f;
     return { n.position.x, y, cardWidth, 12.0f };
@@ -291,24 +291,30 @@ std::pair<int, int> FenkModMatrix::hitSourcePort (juce::Point<float> p) const
     return { -1, -1 };
 }
 
-int FenkModMatrix::wireAt (juce::Point<float> p) const
+int FenkModMatrix::findShownWire (const std::function<bool (int, const MmWire&, const WireEnds&)>& test) const
 {
     for (int i = 0; i < (int) wires.size(); ++i)
     {
         const auto& w = wires[(size_t) i];
         if (! isWireShown (w))
             continue;
-        const auto ends = wireEndpoints (w, i);
-        if (! ends)
-            continue;
+        if (const auto ends = wireEndpoints (w, i); ends && test (i, w, *ends))
+            return i;
+    }
+    return -1;
+}
+
+int FenkModMatrix::wireAt (juce::Point<float> p) const
+{
+    return findShownWire ([p] (int, const MmWire&, const WireEnds& ends) {
         // The iterator keeps a reference to the path: it must outlive it.
-        const auto path = buildWirePath (ends->start, ends->end, ends->endEdge, ends->side);
+        const auto path = buildWirePath (ends.start, ends.end, ends.endEdge, ends.side);
         juce::PathFlatteningIterator it (path, {}, 0.36f);
         while (it.next())
             if (segmentDistance (p, { it.x1, it.y1 }, { it.x2, it.y2 }) <= 6.0f)
-                return i;
-    }
-    return -1;
+                return true;
+        return false;
+    });
 }
 
 juce::Point<float> FenkModMatrix::wireBadgePoint (const WireEnds& ends)
@@ -320,13 +326,7 @@ juce::Point<float> FenkModMatrix::wireBadgePoint (const WireEnds& ends)
 
 int FenkModMatrix::hitWireBadge (juce::Point<float> p) const
 {
-    for (int i = 0; i < (int) wires.size(); ++i)
-    {
-        const auto& w = wires[(size_t) i];
-        if (! isWireShown (w))
-            continue;
-        if (const auto ends = wireEndpoints (w, i); ends && p.getDistanceFrom (wireBadgePoint (*ends)) <= 10.0f)
-            return i;
-    }
-    return -1;
+    return findShownWire ([p] (int, const MmWire&, const WireEnds& ends) {
+        return p.getDistanceFrom (wireBadgePoint (ends)) <= 10.0f;
+    });
 }

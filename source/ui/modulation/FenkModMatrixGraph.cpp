@@ -220,6 +220,8 @@ void FenkModMatrix::refreshGraph()
     routingSignature.clear();
     syncGraphWithRoutings();
     repaint();
+    if (onMatrixEdited)
+        onMatrixEdited();
 }
 
 //==============================================================================

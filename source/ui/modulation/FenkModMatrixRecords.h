@@ -30,6 +30,20 @@ struct MmChip
     bool inactive = false;   // the setting is not in effect right now
 };
 
+// A chip as laid out under its node: a tag (kind Tag), a setting chip, or the
+// overflow chip (kind More). Graph units.
+struct MmNodeChip
+{
+    MmChipKind kind = MmChipKind::Tag;
+    juce::String text;
+    juce::String tooltip;
+    bool inactive = false;
+    int row = 0;
+    float x = 0.0f, y = 0.0f, width = 0.0f, height = 12.0f;
+
+    juce::Rectangle<float> area() const noexcept { return { x, y, width, height }; }
+};
+
 // An input drawn on a source node: IN B, or a control wire from another slot.
 struct MmInput
 {

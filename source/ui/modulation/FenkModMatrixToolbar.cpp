@@ -165,8 +165,10 @@ void FenkModMatrix::paint (juce::Graphics& g)
     g.drawText ("      MATRIX", title, juce::Justification::centredLeft, true);
 
     refreshZoomField();
+    paintGraphArea (g);
     if (selection.kind == 0)
         paintMinimap (g);
+    paintTooltip (g);
 
     const int border = processor != nullptr ? getUiBorderColor (*processor) : -1;
     if (border < 0 || border > 5)
@@ -228,19 +230,4 @@ juce::MouseCursor FenkModMatrix::getMouseCursor()
     if ((float) p.y < toolbarHeight() && windowDragCursor)
         return windowDragCursor (p);
     return juce::MouseCursor::NormalCursor;
-}
-
-bool FenkModMatrix::keyPressed (const juce::KeyPress& key)
-{
-    const auto mods = key.getModifiers();
-    const bool plain = ! mods.isShiftDown() && ! mods.isCtrlDown() && ! mods.isAltDown();
-    if (key.getKeyCode() == juce::KeyPress::escapeKey && plain)
-    {
-        if (selection.kind == 0 && highlight.kind == 0)
-            saveLayoutAndHide();
-        else
-            clearSelection();
-        return true;
-    }
-    return false;
 }

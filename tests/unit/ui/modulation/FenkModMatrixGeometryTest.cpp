@@ -230,6 +230,31 @@ TEST_F (ViewFit, TheMinimapsCornerCentresTheContentsCorner)
     EXPECT_GT (accent, 20);
 }
 
+TEST_F (ViewFit, TheRightGroupSharesTheLastRowOnlyWhenItFits)
+{
+    // The widths follow the installed fonts: derive them the same way.
+    int left = 132 + 4;
+    for (auto& b : matrix.sectionFilterButtons)
+        left += matrix.toolbarTextWidth (b.getButtonText(), 20) + 4;
+    for (auto* b : { &matrix.emptySlotsButton, &matrix.animateButton, &matrix.depthArcsButton, &matrix.textOnlyButton,
+                     &matrix.targetsLayerButton, &matrix.controlLayerButton, &matrix.settingsLayerButton })
+        left += matrix.toolbarTextWidth (b->getButtonText(), 20) + 4;
+    const int right = matrix.toolbarTextWidth ("-", 16) + 44 + matrix.toolbarTextWidth ("+", 16)
+                    + matrix.toolbarTextWidth ("FIT", 20) + matrix.toolbarTextWidth ("AUTO LAYOUT", 20)
+                    + matrix.toolbarTextWidth ("CLOSE", 20) + 6 * 4;
+    // Everything on one row, then the right group alone on a second row.
+    matrix.setSize (left + right + 16 + 8, 500);
+    EXPECT_EQ (matrix.toolbarRows, 1);
+    EXPECT_EQ (matrix.closeButton.getY(), 3);
+    matrix.setSize (left + 16 + 8, 500);
+    ASSERT_EQ (matrix.toolbarRows, 2);
+    EXPECT_EQ (matrix.closeButton.getY(), 34 + 3);
+    EXPECT_EQ (matrix.sectionFilterButtons[11].getY(), 3);
+    EXPECT_EQ (matrix.closeButton.getRight(), matrix.getWidth() - 8);
+    EXPECT_EQ (matrix.zoomField.getY(), 34 + 3);
+    EXPECT_FLOAT_EQ (matrix.graphArea.getY(), 68.0f);
+}
+
 TEST_F (ViewFit, ANarrowWindowWrapsTheToolbarAndTheGraphStartsBelowIt)
 {
     matrix.setSize (1100, 400);

@@ -180,6 +180,15 @@ TEST_F (StoredLayout, ZoomKeepsTheGraphPointUnderTheCursor)
     }
     matrix.applyZoomText ("500%");
     EXPECT_FLOAT_EQ (matrix.zoom, 3.0f);
+    for (const char* same : { "1.5x", "150%", " 150 " })
+    {
+        matrix.zoomAt (1.0f, 0.0f, 0.0f);
+        matrix.refreshZoomField();
+        EXPECT_EQ (matrix.zoomField.getText(), "100%");
+        matrix.applyZoomText (same);
+        EXPECT_FLOAT_EQ (matrix.zoom, 1.5f) << same;
+        EXPECT_EQ (matrix.zoomField.getText(), "150%");
+    }
 }
 
 TEST_F (StoredLayout, ClosingSavesTheLayoutOnceAndAsALoad)

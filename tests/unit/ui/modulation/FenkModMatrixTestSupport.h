@@ -40,12 +40,15 @@ struct MatrixFixture : ::testing::Test
             processor.userSettings.removeValue (s.key);
         matrix.setContext (&processor, colours.data());
         matrix.setSize (1100, 700);
+        // A new slot's DEPTH is 0; the tests drive slots at full depth.
+        setParam (processor, "lfo1_depth", 1.0f);
     }
 
     void activate (int slot, int source)
     {
         processor.setModSlotActive (slot, true, nullptr);
         processor.setModSlotSource (slot, source);
+        setParam (processor, "lfo" + juce::String (slot + 1) + "_depth", 1.0f);
     }
     void route (int slot, const char* id, float depth) { processor.setModDepth (slot, target (id), depth); }
     void sync() { matrix.refreshGraph(); }

@@ -1,0 +1,179 @@
+// The MOD MATRIX source nodes: a card per shown slot with its type icon and
+// live meter (TEXT ONLY: type name and value), name, source label, chips,
+// BYPASSED and DEPTH 0 captions, output ports and inputs.
+#include "ui/modulation/FenkModMatrix.h"
+
+#include "ui/foundation/FenkLookAndFeel.h"
+#include "ui/foundation/FenkPalette.h"
+#include "ui/modulation/FenkModSourceIcon.h"
+
+#include <cmath>
+
+namespace
+{
+const char* typeName (int sourceType)
+{
+    static constexpr const char* names[] = { "LFO",    "ENV",      "CONTEXT", "STEP", "MACRO",
+                                             "FOLLOW", "PACHINKO", "X/Y",     "MSEG", "PLAY" };
+    return sourceType >= 0 && sourceType < 10 ? names[sourceType] : "?";
+}
+} // namespace
+
+void FenkModMatrix::paintSourceNodes (juce::Graphics& g)
+{
+    if (g.isClipEmpty())
+        return;
+    for (int s = 0; s < (int) sourceNodes.size(); ++s)
+    {
+        const auto& n = sourceNodes[(size_t) s];
+        if (! isNodeShown (s))
+            continue;
+        const float x = n.position.x, y = n.position.y, cx = x + 75.0f;
+        const bool lit = focusIncludesSlot (focus(), s);
+        const float E = (n.empty ? 0.6f : 1.0f) * (lit ? 1.0f : 0.2f);
+        const juce::Colour C = n.empty ? juce::Colour (0xFF444444) : juce::Colour (n.colour);
+        const auto faded = [this, E] (juce::Colour c) { return skinAlpha (c.withMultipliedAlpha (E), panelAlpha); };
+
+        const juce::Rectangle<float> card (x + 41.0f, y, 68.0f, 64.0f);
+        g.setColour (skinned ? fenkpalette::shade.withMultipliedAlpha (0.5f * E)
+                             : juce::Colour (0xFF0A0A0A).withMultipliedAlpha (E));
+        g.fillRoundedRectangle (card, 6.0f);
+        g.setColour (faded (textOnly ? juce::Colour (0xFF2A2A2A) : C));
+        g.drawRoundedRectangle (x + 41.5f, y + 0.5f, 67.0f, 63.0f, 6.0f, textOnly ? 1.0f : 1.4f);
+
+        const float v = slotLiveOutput (s);
+        if (textOnly)
+        {
+            g.setColour (faded (C));
+            g.setFont (fenkUiFontFor (this, 11.0f).boldened());
+            g.drawText (typeName (n.sourceType), juce::Rectangle<float> (x + 41.0f, y, 68.0f, 38.0f),
+                        juce::Justification::centred, false);
+            g.setFont (fenkDisplayFontFor (this, 12.0f));
+            g.drawText (liveValueText (v),
+                        juce::Rectangle<float> (x + 41.0f, y + 35.2f, 68.0f, 64.0f - 35.2f).toNearestInt(),
+                        juce::Justification::centred, false);
+        }
+        else
+        {
+            drawModSourceIcon (g, n.sourceType, { cx, y + 30.0f }, faded (C));
+            g.setColour (skinned ? fenkpalette::shade.withMultipliedAlpha (0.45f * E)
+                                 : juce::Colour (0xFF1A1A1A).withMultipliedAlpha (E));
+            g.fillRect (x + 45.0f, y + 57.0f, 60.0f, 3.0f);
+            const float bar = std::abs (v) * 30.0f;
+            g.setColour (C.withMultipliedAlpha (E));
+            g.fillRect (v >= 0.0f ? cx : cx - bar, y + 57.0f, bar, 3.0f);
+        }
+
+        const float b = inputsOnEdge (s, 'B').empty() ? 0.0f : 14.0f;
+        g.setFont (fenkUiFontFor (this, 10.0f));
+        g.setColour (faded (fenkpalette::text));
+        g.drawText (n.name, juce::Rectangle<float> (x, y + 66.0f + b, 150.0f, 14.0f), juce::Justification::centred, true);
+        g.setFont (fenkUiFontFor (this, 8.5f));
+        g.setColour (faded (fenkpalette::dimText));
+        g.drawText (n.label, juce::Rectangle<float> (x, y + 80.0f + b, 150.0f, 12.0f), juce::Justification::centred, true);
+
+        g.setFont (fenkUiFontFor (this, 7.5f));
+        for (const auto& chip : layoutNodeChips (s))
+        {
+            const float Q = (chip.inactive ? 0.5f : 1.0f) * E;
+            const auto area = chip.area();
+            const bool setting = chip.kind != MmChipKind::Tag && chip.kind != MmChipKind::More;
+            if (setting)
+            {
+                const bool hovered = hoveredChipNode == s && hoveredChipKind == (int) chip.kind;
+                if (hovered)
+                {
+                    g.setColour (C.withMultipliedAlpha (0.18f * Q));
+                    g.fillRoundedRectangle (area, 2.0f);
+                }
+                g.setColour (skinAlpha (C.withAlpha ((hovered ? 1.0f : 0.7f) * Q), panelAlpha));
+                g.drawRoundedRectangle (area, 2.0f, 1.0f);
+                g.setColour (skinAlpha (fenkpalette::text.withMultipliedAlpha (Q), panelAlpha));
+            }
+            else
+            {
+                g.setColour (skinAlpha (juce::Colour (0xFF3A3A3A).withMultipliedAlpha (Q), panelAlpha));
+                g.drawRoundedRectangle (area, 2.0f, 1.0f);
+                g.setColour (skinAlpha (fenkpalette::dimText.withAlpha (Q), panelAlpha));
+            }
+            g.drawText (chip.text, area, juce::Justification::centred, false);
+        }
+
+        if (n.bypassed)
+        {
+            g.setFont (fenkUiFontFor (this, 8.0f));
+            g.setColour (skinAlpha (juce::Colour (0xFFB0282C).withAlpha (E), panelAlpha));
+            g.drawText ("BYPASSED", juce::Rectangle<float> (x + 41.0f, y - 14.0f, 68.0f, 12.0f),
+                        juce::Justification::centred, false);
+        }
+        if (const auto zeroArea = depthZeroLabelArea (s); ! zeroArea.isEmpty())
+        {
+            g.setFont (fenkUiFontFor (this, 7.5f));
+            g.setColour (faded (juce::Colour (0xFFB08D3E)));
+            g.drawText ("DEPTH 0", zeroArea, juce::Justification::centred, false);
+        }
+
+        const auto portColour = skinAlpha (C.withAlpha (E), panelAlpha);
+        if (n.sourceType == talven::sourceXyPad)
+        {
+            static constexpr const char* letters[] = { "A", "B", "C", "D" };
+            g.setFont (fenkUiFontFor (this, 8.0f));
+            for (int r = 0; r < 4; ++r)
+                for (float side : { -1.0f, 1.0f })
+                {
+                    const juce::Point<float> p (cx + 46.0f * side, y + 14.0f + 14.0f * (float) r);
+                    g.setColour (backgroundColour.withAlpha (E));
+                    g.fillEllipse (p.x - 3.5f, p.y - 3.5f, 7.0f, 7.0f);
+                    g.setColour (portColour);
+                    g.drawEllipse (p.x - 3.5f, p.y - 3.5f, 7.0f, 7.0f, 1.3f);
+                    g.drawText (letters[r],
+                                side < 0 ? juce::Rectangle<float> (p.x - 26.0f, p.y - 6.0f, 24.0f, 12.0f)
+                                         : juce::Rectangle<float> (p.x + 2.0f, p.y - 6.0f, 24.0f, 12.0f),
+                                side < 0 ? juce::Justification::centredRight : juce::Justification::centredLeft, false);
+                }
+        }
+        else if (! n.empty)
+        {
+            g.setColour (portColour);
+            for (float side : { -1.0f, 1.0f })
+                g.fillEllipse (cx + 38.0f * side - 3.5f, y + 32.0f - 3.5f, 7.0f, 7.0f);
+        }
+
+        if (! layerControl)
+            continue;
+        g.setFont (fenkUiFontFor (this, 8.0f));
+        for (const auto& in : n.inputs)
+        {
+            const auto port = inputPortPoint (s, in.label);
+            const bool top = inputEdgeOf (s, in.fromSlot) == 'T';
+            g.setColour (backgroundColour.withAlpha (E));
+            g.fillEllipse (port.x - 3.2f, port.y - 3.2f, 6.4f, 6.4f);
+            g.setColour (skinAlpha (juce::Colour (in.colour).withAlpha (E), panelAlpha));
+            g.drawEllipse (port.x - 3.2f, port.y - 3.2f, 6.4f, 6.4f, 1.2f);
+            g.setColour (skinAlpha (fenkpalette::dimText.withAlpha (E), panelAlpha));
+            g.drawText (in.label,
+                        top ? juce::Rectangle<float> (port.x - 30.0f, port.y - 14.0f, 60.0f, 10.0f)
+                            : juce::Rectangle<float> (port.x - 30.0f, port.y + 4.0f, 60.0f, 10.0f),
+                        juce::Justification::centred, false);
+        }
+    }
+}
+
+void FenkModMatrix::paintTooltip (juce::Graphics& g)
+{
+    if (tooltipText.isEmpty())
+        return;
+    const auto font = fenkUiFontFor (this, 9.0f);
+    const int w = (int) std::lround (font.getStringWidthFloat (tooltipText)) + 14;
+    const int W = std::max (getWidth() - 8, 0), H = std::max (getHeight() - 8, 0);
+    const int x = juce::jlimit (4, std::max (W - w, 0) + 4, tooltipAnchor.x + 14);
+    const int y = juce::jlimit (4, std::max (H - 18, 0) + 4, tooltipAnchor.y + 14);
+    const juce::Rectangle<float> box ((float) x, (float) y, (float) std::min (W, w), (float) std::min (H, 18));
+    g.setColour (juce::Colour (0xF0101010));
+    g.fillRoundedRectangle (box, 3.0f);
+    g.setColour (juce::Colour (0xFF3A3A3A));
+    g.drawRoundedRectangle (box.reduced (0.5f), 3.0f, 1.0f);
+    g.setFont (font);
+    g.setColour (fenkpalette::text);
+    g.drawText (tooltipText, box, juce::Justification::centred, true);
+}
