@@ -150,6 +150,26 @@ TEST (DrawEditor, MsegSendsAtMostOneLiveTextPerTick)
     EXPECT_TRUE (o.ed.msegBipolar);
 }
 
+TEST (DrawEditor, TheRunningTimerCoalescesEditsIntoOneSendPerTick)
+{
+    Owner o;
+    o.ed.openMseg ({}, false, "MSEG: MOD 1", juce::Colours::red, {});
+    ASSERT_TRUE (o.ed.isTimerRunning());
+    o.ed.nodes[2].selected = true;
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    int edits = 0;
+    while (juce::Time::getMillisecondCounterHiRes() - start < 330.0)
+    {
+        o.ed.nudgeSelectedNodes (0.0f, (edits % 2) == 0 ? 0.001f : -0.001f);
+        ++edits;
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+    }
+    const double elapsed = juce::Time::getMillisecondCounterHiRes() - start;
+    EXPECT_GT (edits, 40);
+    EXPECT_GE (o.liveTexts.size(), 2u);
+    EXPECT_LE ((double) o.liveTexts.size(), elapsed / 33.0 + 1.0);
+}
+
 TEST (DrawEditor, MsegOkCommitsOnceAndCancelReverts)
 {
     Owner o;
