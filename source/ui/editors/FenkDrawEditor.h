@@ -211,6 +211,18 @@ public:
     int gridDivisions = 8;           // 0 off, 4, 8, 12, 16, 24, 32
     bool splitGrid = false, snap = false;
     bool titleDrag = false;
+    // Lasso and node drags.
+    bool lassoShown = false;
+    juce::Point<float> lassoStart, lastMouse;
+    juce::Rectangle<float> lassoRect;
+    std::vector<bool> lassoBaseSelection;
+    std::vector<float> softWeights;     // of the last soft drag, one per node
+    bool showSoftWeights = false;
+    // Hover readout.
+    bool readoutShown = false;
+    float readoutX = 0.0f, readoutValue = 0.0f;
+    int hoverBar = 0;
+    float hoverLevel = 0.0f;
     std::vector<UndoState> undoStack, redoStack;
     std::map<juce::String, int> intSettingsFallback;
 
@@ -255,6 +267,8 @@ public:
     void convertStrokeToNodes();
     void finishPenStroke();
     void nudgeSelectedNodes (float dx, float dy);
+    // Moves the selected nodes (ends keep their x outside EQ); false when none is selected.
+    bool shiftSelectedNodes (float dx, float dy);
 
     // Value mapping and snapping.
     float valueMinimum() const noexcept;
@@ -267,8 +281,65 @@ public:
     float snapPosition (float x) const noexcept;
     float snapValue (float v) const noexcept;
 
+    // Node editing (pixel positions are those of normToX and valueToY).
+    int hitTestNode (juce::Point<float> p) const;
+    int hitTestBendHandle (juce::Point<float> p) const;
+    void addNodeAt (juce::Point<float> p);
+    int nodeIndexAt (float x, float tolerance) const;
+    float sampleAt (float x) const;
+    int ensureNodeAt (float x);
+    struct PolyPoint
+    {
+        float x = 0.0f, y = 0.0f;
+        int type = 0;               // of the segment starting here
+    };
+    void spliceNodes (const std::vector<PolyPoint>& polyline);
+    void updateLassoSelection (bool additive);
+    void dragSelection (juce::Point<float> p);
+    void deleteSelectedNodes();
+    void moveNode (int index, juce::Point<float> p, bool forceSnap);
+    void bendSegment (int index, juce::Point<float> p, bool all);
+    void moveNodeSoft (int index, juce::Point<float> p, bool forceSnap);
+    void shiftDragTo (juce::Point<float> p);
+    void deleteNodeAt (int index);
+    // The segment menu: the segment under x, and the reply.
+    int segmentIndexAt (float x) const;
+    juce::PopupMenu buildSegmentMenu (int segment);
+    void showSegmentMenu (int segment, juce::Point<int> at);
+    void applySegmentType (int segment, int menuId);
+
+    // Grid, loop markers, time axes and the hover readout.
+    struct GridLines
+    {
+        std::vector<int> verticalX;
+        std::vector<float> verticalAlpha;
+        std::vector<int> horizontalY;
+        bool barLines = false;
+    };
+    GridLines gridLines() const;
+    struct AxisLabel
+    {
+        float x = 0.0f;             // plot x of the label's centre
+        juce::String text;
+    };
+    std::vector<AxisLabel> timeLabels() const;
+    juce::String timeUnitText() const;
+    double timeCycleBars() const noexcept;
+    bool usesBarGrid() const;
+    int barLineStep() const noexcept;
+    int timeLabelStep (int cells) const noexcept;
+    int gridCells() const noexcept;
+    int hitLoopMarker (juce::Point<float> p) const;
+    void updateHover (juce::Point<float> p);
+    juce::String readoutText() const;
+    void paintMsegOverlay (juce::Graphics&, float panelAlpha);
+    void paintTimeAxis (juce::Graphics&, float panelAlpha);
+    void paintAxisLabels (juce::Graphics&, float panelAlpha);
+    void paintNodeLayer (juce::Graphics&);
+
     // DRAW WAVE.
     void cycleTool();
+    void setHarmonicAt (juce::Point<float> p);
     void synthesizeHarmonics();
     void analyseHarmonics();
     void nodesFromSamples();
@@ -312,6 +383,10 @@ public:
     void mouseDown (const juce::MouseEvent&) override;
     void mouseDrag (const juce::MouseEvent&) override;
     void mouseUp (const juce::MouseEvent&) override;
+    void mouseMove (const juce::MouseEvent&) override;
+    void mouseExit (const juce::MouseEvent&) override;
+    void mouseDoubleClick (const juce::MouseEvent&) override;
+    void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override;
     juce::MouseCursor getMouseCursor() override;
 
     // The timer's work, callable directly.
@@ -327,6 +402,8 @@ private:
     bool isModeCurvePen() const noexcept { return remapMode || msegMode; }
     float rangeSpan() const noexcept { return valueMaximum() - valueMinimum(); }
     void resampleTo (std::vector<float>& out, int count) const;
+    float pixelsPerUnit() const noexcept;
+    float plotXFactor() const noexcept { return (float) std::max (plotBounds.getWidth() - 1, 1); }
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FenkDrawEditor)
 };

@@ -325,7 +325,7 @@ bool FenkDrawEditor::keyPressed (const juce::KeyPress& key)
     }
     if (plain && (code == juce::KeyPress::deleteKey || code == juce::KeyPress::backspaceKey))
     {
-        // Node deletion joins with the node editing tools.
+        deleteSelectedNodes();
         return true;
     }
     if (mods.isCommandDown() && ! mods.isAltDown())

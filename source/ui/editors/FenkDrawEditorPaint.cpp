@@ -4,8 +4,11 @@
 #include "ui/foundation/FenkPalette.h"
 #include "ui/foundation/FenkSkinPaint.h"
 
-// The canvas: panel, title, plot with its grid, the curve, its nodes and the
-// live input.
+// The canvas, painted in layers: panel and title, plot background and grid,
+// frame and axis labels, the curve, the REMAP live input, the tool layer
+// (harmonic bars or bend handles, nodes and lasso), the MSEG and TIME
+// overlays, and the hover readout. The curve is one sample per plot column,
+// drawn as one path rebuilt on every paint.
 
 namespace
 {
@@ -13,30 +16,40 @@ juce::Colour atAlpha (juce::Colour c, float a)
 {
     return c.withAlpha ((juce::uint8) juce::jlimit (0, 255, juce::roundToInt (255.0f * a)));
 }
+
+const juce::Colour nearBlack (0xFF080808);
 } // namespace
 
 void FenkDrawEditor::paint (juce::Graphics& g)
 {
+    // 1. Backdrop.
     const bool skinned = fenkcarapace::paintSkinnedPanel (g, this, getLocalBounds());
     const float panelAlpha = skinned ? fenkcarapace::panelAlphaFor (this) : 1.0f;
     if (! skinned)
     {
-        g.fillAll (atAlpha (juce::Colour (0xFF080808), 0.9f));
+        g.fillAll (atAlpha (nearBlack, 0.9f));
         g.setColour (juce::Colour (0xFF141414));
         g.fillRoundedRectangle (contentBounds.toFloat(), 6.0f);
     }
     g.setColour (atAlpha (accentColour, panelAlpha * 0.35f));
     g.drawRoundedRectangle (contentBounds.toFloat().reduced (0.5f), 6.0f, 1.0f);
 
+    // 2. Title.
     g.setColour (fenkScaleAlpha (fenkpalette::text, panelAlpha));
     g.setFont (fenkUiFontFor (this, 16.0f).boldened());
     g.drawText (title, titleBounds, juce::Justification::centredLeft, true);
 
     if (plotBounds.isEmpty())
         return;
-    g.setColour (juce::Colour (0xFF080808));
-    g.fillRect (plotBounds);
 
+    // 3. Plot background.
+    if (! (skinned && fenkcarapace::paintSkinnedFrame (g, this, plotBounds, 0.0f, juce::Colour (0xFF08090C), true, 1.0f)))
+    {
+        g.setColour (nearBlack);
+        g.fillRect (plotBounds);
+    }
+
+    // 4. Grid.
     const auto dim = fenkpalette::dimText;
     if (getMode() == Mode::drawWave && tool == toolHarmonics)
     {
@@ -46,31 +59,25 @@ void FenkDrawEditor::paint (juce::Graphics& g)
             g.fillRect (juce::Rectangle<float> ((float) plotBounds.getX() + (float) i * w, (float) plotBounds.getY(), w,
                                                 (float) plotBounds.getHeight()));
     }
-    else if (gridDivisions > 0)
+    else
     {
-        const int count = effectiveGridDivisions();
-        for (int i = 1; i < count; ++i)
+        const auto lines = gridLines();
+        for (size_t i = 0; i < lines.verticalX.size(); ++i)
         {
-            const int x = plotBounds.getX() + (int) ((float) i / (float) count * (float) (plotBounds.getWidth() - 1));
-            g.setColour (atAlpha (dim, splitGrid && (i % 2) == 1 ? 0.10f : 0.14f));
-            g.fillRect (x, plotBounds.getY(), 1, plotBounds.getHeight());
+            g.setColour (atAlpha (dim, lines.verticalAlpha[i]));
+            g.fillRect (lines.verticalX[i], plotBounds.getY(), 1, plotBounds.getHeight());
         }
-        const int rows = gridDivisions / 2 < 3 ? 2 : gridDivisions / 2;
         g.setColour (atAlpha (dim, 0.14f));
-        for (int i = 1; i < rows; ++i)
-        {
-            const int y = plotBounds.getY() + (int) ((float) i / (float) rows * (float) (plotBounds.getHeight() - 1));
+        for (int y : lines.horizontalY)
             g.fillRect (plotBounds.getX(), y, plotBounds.getWidth(), 1);
-        }
-    }
-    g.setColour (atAlpha (dim, panelAlpha * 0.4f));
-    g.drawRect (plotBounds);
-    if (getMode() == Mode::drawWave)
-    {
-        g.setColour (atAlpha (dim, 0.45f));
-        g.fillRect (plotBounds.getX(), plotBounds.getY() + plotBounds.getHeight() / 2, plotBounds.getWidth(), 1);
     }
 
+    // 5. Plot frame; 6. axes.
+    g.setColour (atAlpha (dim, panelAlpha * 0.4f));
+    g.drawRect (plotBounds);
+    paintAxisLabels (g, panelAlpha);
+
+    // 7. The curve.
     if (samples.size() >= 2)
     {
         juce::Path curve;
@@ -86,32 +93,108 @@ void FenkDrawEditor::paint (juce::Graphics& g)
         g.strokePath (curve, juce::PathStrokeType (1.6f));
     }
 
-    if (getMode() == Mode::remap || getMode() == Mode::response)
-        if (! timeView && liveInputX >= 0.0f && samples.size() >= 2)
-        {
-            const float x = normToX (liveInputX);
-            g.setColour (atAlpha (juce::Colours::white, 0.16f));
-            g.fillRect (juce::Rectangle<float> (x, (float) plotBounds.getY(), 1.0f, (float) plotBounds.getHeight()));
-            const float pos = liveInputX * (float) (samples.size() - 1);
-            const int a = std::min ((int) pos, (int) samples.size() - 2);
-            const float v = samples[(size_t) a] + (samples[(size_t) a + 1] - samples[(size_t) a]) * (pos - (float) a);
-            g.setColour (atAlpha (juce::Colours::white, 0.9f));
-            g.fillEllipse (x - 3.0f, valueToY (v) - 3.0f, 6.0f, 6.0f);
-        }
+    // 8. REMAP live input (VALUE view, RESPONSE included).
+    if (remapMode && ! timeView && liveInputX >= 0.0f && samples.size() >= 2)
+    {
+        const float x = normToX (liveInputX);
+        g.setColour (atAlpha (juce::Colours::white, 0.16f));
+        g.fillRect (juce::Rectangle<float> (x, (float) plotBounds.getY(), 1.0f, (float) plotBounds.getHeight()));
+        const float pos = liveInputX * (float) (samples.size() - 1);
+        const int a = std::min ((int) pos, (int) samples.size() - 2);
+        const float v = samples[(size_t) a] + (samples[(size_t) a + 1] - samples[(size_t) a]) * (pos - (float) a);
+        g.setColour (atAlpha (juce::Colours::white, 0.9f));
+        g.fillEllipse (x - 3.0f, valueToY (v) - 3.0f, 6.0f, 6.0f);
+    }
 
-    const bool showNodes = isModeCurvePen() ? ! curvePen : tool == toolNodes;
-    if (showNodes)
-        for (const auto& n : nodes)
-        {
-            const float x = normToX (n.x), y = valueToY (n.y);
-            g.setColour (n.selected ? juce::Colours::white : accentColour);
-            g.fillEllipse (x - 4.0f, y - 4.0f, 8.0f, 8.0f);
-        }
+    // 10. Tool layer.
+    paintNodeLayer (g);
 
+    // 11. Overlays.
+    if (msegMode)
+        paintMsegOverlay (g, panelAlpha);
+    if (getMode() == Mode::remap && timeView)
+        paintTimeAxis (g, panelAlpha);
+
+    // 12. Readout.
+    if (readoutShown)
+    {
+        g.setColour (fenkScaleAlpha (dim, panelAlpha));
+        g.setFont (fenkDisplayFontFor (this, 12.0f));
+        const juce::Rectangle<int> box (plotBounds.getRight() - 4 - 168, plotBounds.getY() + 4, 168, 16);
+        g.drawText (readoutText(), box, juce::Justification::centredRight, true);
+    }
+}
+
+void FenkDrawEditor::paintAxisLabels (juce::Graphics& g, float panelAlpha)
+{
+    const auto dim = fenkpalette::dimText;
+    const auto mode = getMode();
+    if (mode == Mode::drawWave)
+    {
+        g.setColour (atAlpha (dim, 0.45f));
+        g.fillRect (plotBounds.getX(), plotBounds.getY() + plotBounds.getHeight() / 2, plotBounds.getWidth(), 1);
+        return;
+    }
+    if (mode == Mode::eq)
+        return;
+
+    if (mode == Mode::remap && ! timeView && bipolarSource)
+    {
+        g.setColour (atAlpha (dim, 0.22f));
+        g.fillRect (juce::Rectangle<float> (normToX (0.5f), (float) plotBounds.getY(), 1.0f, (float) plotBounds.getHeight()));
+        g.fillRect (juce::Rectangle<float> ((float) plotBounds.getX(), valueToY (0.5f), (float) plotBounds.getWidth(), 1.0f));
+    }
+
+    std::vector<std::pair<float, juce::String>> xLabels, yLabels;
+    int yWidth = 40;
+    auto valueText = [this] (float v) { return getValueText ? getValueText (v) : juce::String (v, 2); };
+    if (mode == Mode::response)
+    {
+        xLabels = { { 0.0f, "0%" }, { 0.5f, "50%" }, { 1.0f, "100%" } };
+        yLabels = { { 0.0f, valueText (0.0f) }, { 0.5f, valueText (0.5f) }, { 1.0f, valueText (1.0f) } };
+        yWidth = 110;
+    }
+    else if (mode == Mode::remap && timeView)
+        yLabels = { { 0.0f, "0%" }, { 0.5f, "50%" }, { 1.0f, "100%" } };
+    else if (mode == Mode::remap && bipolarSource)
+    {
+        xLabels = { { 0.0f, "-1" }, { 0.5f, "0" }, { 1.0f, "+1" } };
+        yLabels = xLabels;
+    }
+    else if (mode == Mode::remap)
+    {
+        xLabels = { { 0.0f, "0" }, { 1.0f, "1" } };
+        yLabels = xLabels;
+    }
+    else
+    {
+        yLabels = msegBipolar ? std::vector<std::pair<float, juce::String>> { { 0.0f, "-1" }, { 0.5f, "0" }, { 1.0f, "+1" } }
+                              : std::vector<std::pair<float, juce::String>> { { 0.0f, "0" }, { 1.0f, "1" } };
+        yWidth = 28;
+    }
+
+    g.setColour (atAlpha (dim, panelAlpha * 0.65f));
+    g.setFont (fenkDisplayFontFor (this, 12.0f));
+    for (const auto& [pos, text] : xLabels)
+    {
+        const int left = juce::jlimit (plotBounds.getX(), std::max (plotBounds.getX(), plotBounds.getRight() - 30),
+                                       juce::roundToInt (normToX (pos) - 15.0f));
+        g.drawText (text, juce::Rectangle<int> (left, plotBounds.getBottom() - 31, 30, 14), juce::Justification::centred, false);
+    }
+    for (const auto& [value, text] : yLabels)
+    {
+        const int top = juce::jlimit (plotBounds.getY() + 1, std::max (plotBounds.getY() + 1, plotBounds.getBottom() - 14),
+                                      juce::roundToInt (valueToY (value) - 7.0f));
+        g.drawText (text, juce::Rectangle<int> (plotBounds.getX() + 2, top, yWidth, 14), juce::Justification::centredLeft, false);
+    }
+}
+
+void FenkDrawEditor::paintNodeLayer (juce::Graphics& g)
+{
     if (getMode() == Mode::drawWave && tool == toolHarmonics)
     {
         const float w = (float) plotBounds.getWidth() / (float) numHarmonics;
-        for (int i = 0; i < numHarmonics; ++i)
+        for (int i = 0; i < numHarmonics && i < (int) harmonics.size(); ++i)
         {
             const float h = (float) plotBounds.getHeight() * juce::jlimit (0.0f, 1.0f, harmonics[(size_t) i]);
             const juce::Rectangle<float> bar ((float) plotBounds.getX() + (float) i * w + 1.0f,
@@ -121,5 +204,128 @@ void FenkDrawEditor::paint (juce::Graphics& g)
             g.setColour (atAlpha (accentColour, 0.85f));
             g.drawRect (bar, 1.0f);
         }
+        return;
     }
+    const bool nodesShown = isModeCurvePen() ? ! curvePen : tool == toolNodes;
+    if (! nodesShown)
+        return;
+
+    if (getMode() != Mode::eq)
+        for (int i = 0; i + 1 < (int) nodes.size(); ++i)
+        {
+            const int type = i < (int) segmentTypes.size() ? segmentTypes[(size_t) i] : 0;
+            if (type != 0 && type != 3)
+                continue;
+            const float x = normToX ((nodes[(size_t) i].x + nodes[(size_t) i + 1].x) * 0.5f);
+            const float y = valueToY (evalSegment (i, 0.5f));
+            const bool active = dragKind == 2 && dragIndex == i;
+            g.setColour (active ? atAlpha (accentColour, 0.9f) : atAlpha (fenkpalette::dimText, 0.55f));
+            g.drawEllipse (x - 3.5f, y - 3.5f, 7.0f, 7.0f, active ? 2.0f : 1.4f);
+        }
+
+    for (size_t i = 0; i < nodes.size(); ++i)
+    {
+        const float x = normToX (nodes[i].x), y = valueToY (nodes[i].y);
+        const bool dragged = dragKind == 1 && dragIndex == (int) i;
+        g.setColour (atAlpha (accentColour, dragged ? 1.0f : 0.85f));
+        g.fillEllipse (x - 4.0f, y - 4.0f, 8.0f, 8.0f);
+        g.setColour (nearBlack);
+        g.drawEllipse (x - 4.0f, y - 4.0f, 8.0f, 8.0f, 1.2f);
+        if (nodes[i].selected)
+        {
+            g.setColour (atAlpha (juce::Colours::white, 0.9f));
+            g.drawEllipse (x - 6.5f, y - 6.5f, 13.0f, 13.0f, 1.5f);
+        }
+        if (showSoftWeights && i < softWeights.size() && softWeights[i] > 0.0f)
+        {
+            g.setColour (atAlpha (accentColour, juce::jlimit (0.0f, 1.0f, softWeights[i]) * 0.8f));
+            g.drawEllipse (x - 8.0f, y - 8.0f, 16.0f, 16.0f, 1.5f);
+        }
+    }
+
+    if (lassoShown)
+    {
+        g.setColour (atAlpha (accentColour, 0.12f));
+        g.fillRect (lassoRect);
+        g.setColour (atAlpha (accentColour, 0.6f));
+        g.drawRect (lassoRect, 1.0f);
+    }
+}
+
+namespace
+{
+void paintPlayhead (juce::Graphics& g, const FenkDrawEditor& ed, float playhead)
+{
+    const auto& samples = ed.samples;
+    if (playhead < 0.0f || samples.size() < 2)
+        return;
+    const float x = std::floor (ed.normToX (playhead));
+    g.setColour (fenkpalette::highlight.withAlpha ((juce::uint8) 0x80));
+    g.fillRect (juce::Rectangle<float> (x, (float) ed.plotBounds.getY(), 1.0f, (float) ed.plotBounds.getHeight()));
+    const float pos = juce::jlimit (0.0f, 1.0f, playhead) * (float) (samples.size() - 1);
+    const int a = juce::jlimit (0, (int) samples.size() - 2, (int) pos);
+    const float v = samples[(size_t) a] + (samples[(size_t) a + 1] - samples[(size_t) a]) * (pos - (float) a);
+    g.setColour (fenkpalette::highlight.withAlpha ((juce::uint8) 0xE6));
+    g.fillEllipse (x - 3.0f, ed.valueToY (v) - 3.0f, 6.0f, 6.0f);
+}
+
+void paintTimeLabels (juce::Graphics& g, const FenkDrawEditor& ed, float panelAlpha, int unitWidth)
+{
+    g.setColour (fenkScaleAlpha (fenkpalette::text, panelAlpha * 0.65f));
+    g.setFont (fenkDisplayFontFor (&ed, 12.0f));
+    const auto strip = ed.timeLabelStrip;
+    for (const auto& label : ed.timeLabels())
+        g.drawText (label.text, juce::Rectangle<int> ((int) label.x - 22, strip.getY(), 44, strip.getHeight()),
+                    juce::Justification::centred, true);
+    g.setColour (fenkScaleAlpha (fenkpalette::text, panelAlpha * 0.55f));
+    g.setFont (fenkUiFontFor (&ed, 11.0f));
+    g.drawText (ed.timeUnitText(),
+                juce::Rectangle<int> (ed.plotBounds.getRight() - unitWidth - 4, ed.plotBounds.getBottom() - 17,
+                                      unitWidth, 14),
+                juce::Justification::centredRight, false);
+}
+} // namespace
+
+void FenkDrawEditor::paintMsegOverlay (juce::Graphics& g, float panelAlpha)
+{
+    const float xs = normToX (msegLoopStart), xe = normToX (msegLoopEnd);
+    const float top = (float) plotBounds.getY(), height = (float) plotBounds.getHeight();
+    if (xs < xe)
+    {
+        g.setColour (accentColour.withAlpha ((juce::uint8) 0x14));
+        g.fillRect (juce::Rectangle<float> (xs, top, xe - xs, height));
+    }
+    const auto line = accentColour.withAlpha ((juce::uint8) 0x80);
+    g.setColour (line);
+    g.fillRect (juce::Rectangle<float> (std::floor (xs), top, 1.0f, height));
+    juce::Path endLine;
+    endLine.startNewSubPath (xe, top);
+    endLine.lineTo (xe, top + height);
+    juce::Path dashed;
+    const float dashes[] = { 4.0f, 3.0f };
+    juce::PathStrokeType (1.0f).createDashedStroke (dashed, endLine, dashes, 2);
+    g.fillPath (dashed);
+
+    if (loopMarkerStrip.getWidth() > 0 && loopMarkerStrip.getHeight() > 0)
+    {
+        const float cy = (float) (loopMarkerStrip.getY() + loopMarkerStrip.getHeight() / 2);
+        for (int marker = 0; marker < 2; ++marker)
+        {
+            const float x = marker == 0 ? xs : xe;
+            juce::Path handle;
+            handle.addTriangle (x - 5.0f, cy - 4.0f, x + 5.0f, cy - 4.0f, x, cy + 4.0f);
+            g.setColour (accentColour.withAlpha ((juce::uint8) (msegLoopDrag == marker + 1 ? 255 : 217)));
+            g.fillPath (handle);
+        }
+    }
+    if (timeLabelStrip.getWidth() > 0 && timeLabelStrip.getHeight() > 0)
+        paintTimeLabels (g, *this, panelAlpha, 60);
+    paintPlayhead (g, *this, msegPlayhead);
+}
+
+void FenkDrawEditor::paintTimeAxis (juce::Graphics& g, float panelAlpha)
+{
+    if (timeLabelStrip.getWidth() > 0 && timeLabelStrip.getHeight() > 0)
+        paintTimeLabels (g, *this, panelAlpha, 90);
+    paintPlayhead (g, *this, timePlayhead);
 }

@@ -181,10 +181,10 @@ void FenkDrawEditor::finishPenStroke()
     repaint();
 }
 
-void FenkDrawEditor::nudgeSelectedNodes (float dx, float dy)
+bool FenkDrawEditor::shiftSelectedNodes (float dx, float dy)
 {
-    if (tool == toolPen || tool == toolHarmonics)
-        return;
+    // Visited against the direction of travel, so each node is limited by
+    // neighbours that have already moved in this pass.
     const float lo = valueMinimum(), hi = valueMaximum();
     const int count = (int) nodes.size();
     bool any = false;
@@ -205,7 +205,14 @@ void FenkDrawEditor::nudgeSelectedNodes (float dx, float dy)
     else
         for (int i = 0; i < count; ++i)
             visit (i);
-    if (any)
+    return any;
+}
+
+void FenkDrawEditor::nudgeSelectedNodes (float dx, float dy)
+{
+    if (tool == toolPen || tool == toolHarmonics)
+        return;
+    if (shiftSelectedNodes (dx, dy))
     {
         renderCurveSamples();
         repaint();
