@@ -441,3 +441,23 @@ TEST (DrawEditorCanvas, MsegLoopHandlesAreHitAboveThePlot)
     EXPECT_EQ (c.ed.msegLoopStart, 0.0f);
     EXPECT_TRUE (c.ed.msegCurveText().endsWith ("L 0.0000 0.1000"));
 }
+
+TEST (DrawEditorCanvas, ShortListsArePaintedAndHitTestedSafely)
+{
+    Canvas c;
+    c.mseg (threeNodes);
+    // A missing segment type counts as a curve: its bend handle is there.
+    c.ed.segmentTypes.clear();
+    EXPECT_EQ (c.ed.hitTestBendHandle (c.at (0.25f, 0.25f)), 0);
+    c.ed.softWeights = { 1.0f };
+    c.ed.showSoftWeights = true;
+    c.ed.samples = { 0.5f };
+    c.ed.msegPlayhead = 0.5f;
+    const auto image = c.ed.createComponentSnapshot (c.ed.getLocalBounds());
+    EXPECT_EQ (image.getWidth(), c.ed.getWidth());
+    // A window too small for its rows leaves an empty plot; the samples follow its width.
+    c.ed.setSize (40, 40);
+    EXPECT_TRUE (c.ed.plotBounds.isEmpty());
+    EXPECT_EQ ((int) c.ed.samples.size(), std::max (2, c.ed.plotBounds.getWidth()));
+    c.ed.createComponentSnapshot (c.ed.getLocalBounds());
+}
