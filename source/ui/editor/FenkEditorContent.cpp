@@ -408,6 +408,8 @@ void FenkEditorContent::syncDialogBlocker()
 void FenkEditorContent::hideOwnedWindows()
 {
     closeDrawEditors();
+    if (presetBrowser != nullptr && presetBrowser->isVisible() && presetBrowser->isOnDesktop())
+        presetBrowser->close();
 }
 
 //==============================================================================

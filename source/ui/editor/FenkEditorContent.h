@@ -2,6 +2,8 @@
 
 #include "library/FenkPresetLibrary.h"
 #include "library/FenkPresetMeta.h"
+#include "state/FenkLoadIdentity.h"
+#include "ui/browser/FenkPresetBrowser.h"
 #include "ui/editor/FenkEditorMouseListeners.h"
 #include "ui/editor/FenkHelpTooltipOverlay.h"
 #include "ui/editor/FenkMidiArmOverlay.h"
@@ -39,6 +41,10 @@ struct FenkDrawEditorWindowsDeleter
 {
     void operator() (FenkDrawEditorWindows*) const;
 };
+
+// The text of the alert that refuses a MODULATION append: "CLEAR 3 SLOTS
+// FIRST", "CLEAR 1 SLOT FIRST".
+juce::String fenkAppendRefusalText (int missingSlots);
 
 // The whole main editor: one tall component, 900 design px wide, holding
 // every section, control, display and overlay by value. The editor shell
@@ -536,6 +542,47 @@ public:
     void loadSampleFile (const juce::File& file);
     // The message the last sample import failed with (empty after a success).
     juce::String lastSampleImportError;
+
+    //==========================================================================
+    // Preset browser (source/ui/editor/FenkEditorContentBrowser.cpp). The
+    // window is built on first use and kept until the content goes.
+    void openPresetBrowser();
+    std::unique_ptr<FenkPresetBrowser> presetBrowser;
+    // Audition loads in progress and the patch from before the first one.
+    struct BrowserAudition
+    {
+        bool active = false;
+        juce::ValueTree snapshot;
+        FenkLoadIdentity identity;
+    } browserAudition;
+    // What closing the browser after auditions only returns to: taken when
+    // it opens and after every committed load.
+    struct BrowseBaseline
+    {
+        juce::ValueTree snapshot;
+        juce::String path;
+        FenkPresetMeta meta;
+        bool modified = false;
+        int undoSteps = 0;
+    } browseBaseline;
+    // A/B compare: two whole states; A is current at start.
+    struct AbCompare
+    {
+        std::array<juce::ValueTree, 2> slots;
+        std::array<bool, 2> filled {};
+        bool currentIsA = true;
+    } abCompare;
+    void wirePresetBrowser();
+    void browserLoadPreset (const PresetEntry& entry, bool audition);
+    void takeBrowseBaseline();
+    void restoreBrowseBaseline();
+    void refreshBrowserPresetPath();
+    void revertToSaved();
+    void switchToSlot (bool toA);
+    void copyToOtherSlot();
+    void appendSectionPresetEntry (const fenksections::SectionPresetEntry& entry);
+    void confirmDeletePresetEntry (const PresetEntry& entry);
+    void deletePresetFile (const juce::File& file);
 
     // FenkMidiLearnHost: the knob menu joins with MIDI learn.
     void showKnobMidiMenu (juce::Component&, const juce::String&) override {}

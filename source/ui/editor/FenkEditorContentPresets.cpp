@@ -40,7 +40,15 @@ void FenkEditorContent::loadPresetEntry (const PresetEntry& entry, bool revert, 
     auto beforeIdentity = processor.currentLoadIdentity();
     beforeIdentity.presetPath = loadedPresetPath;
     beforeIdentity.meta = loadedPresetMeta;
-    if (! audition)
+    if (! audition && browserAudition.active)
+    {
+        // The first load for good after browser auditions: its undo step
+        // returns to the patch from before the first audition.
+        before = browserAudition.snapshot;
+        beforeIdentity = browserAudition.identity;
+        browserAudition = {};
+    }
+    else if (! audition)
         before = processor.captureFullState();
     else
         processor.flushParamsToState();
@@ -65,6 +73,8 @@ void FenkEditorContent::loadPresetEntry (const PresetEntry& entry, bool revert, 
         afterIdentity.meta = loadedPresetMeta;
         processor.commitLoadUndo (revert ? juce::String ("Revert to saved") : "Load Preset: " + loadedPresetMeta.name,
                                   before, processor.captureFullState(), beforeIdentity, afterIdentity);
+        if (presetBrowser != nullptr)
+            takeBrowseBaseline();
     }
     refreshPresetName();
     repaint();

@@ -1,0 +1,183 @@
+// The preset browser wired into the real editor: audition loads and the
+// browse baseline, A/B compare, APPEND refusals and the delete question.
+// The browser is a real desktop window (the test session runs a window manager).
+#include "FenkEditorTestSupport.h"
+#include "support/FenkProcessorTestUtils.h"
+#include "ui/browser/FenkPresetBrowser.h"
+#include "ui/dialogs/FenkDialogs.h"
+#include "unit/ui/FenkRealWindowSupport.h"
+
+using namespace fenkeditortest;
+
+namespace
+{
+float cutoffOf (FenkAudioProcessor& p)
+{
+    return p.parameters.getParameter ("cutoff")->getValue();
+}
+
+// Presets "P1".."Pn" in the User pack, each with its own cutoff (0.1 .. 0.1 n
+// of the range), then the patch's cutoff back at 0.9 with no undo history.
+std::vector<float> writeCutoffPresets (FenkAudioProcessor& p, const juce::File& presetsRoot, int count)
+{
+    std::vector<float> values;
+    auto* cutoff = p.parameters.getParameter ("cutoff");
+    for (int i = 1; i <= count; ++i)
+    {
+        cutoff->setValueNotifyingHost (0.1f * (float) i);
+        values.push_back (cutoff->getValue());
+        auto xml = p.parameters.copyState().createXml();
+        const auto file = presetsRoot.getChildFile ("User/P" + juce::String (i) + ".xml");
+        file.getParentDirectory().createDirectory();
+        EXPECT_TRUE (xml->writeTo (file));
+    }
+    cutoff->setValueNotifyingHost (0.9f);
+    p.undoManager.clearUndoHistory();
+    return values;
+}
+
+int rowOf (FenkPresetBrowserContent& c, const juce::String& name)
+{
+    for (size_t i = 0; i < c.presetRows.size(); ++i)
+        if (c.presetRows[i].meta.name == name)
+            return (int) i;
+    return -1;
+}
+
+void pressPlayOn (FenkPresetBrowserContent& c, const juce::String& name, FenkAudioProcessor& p)
+{
+    c.presetTable.selectRow (rowOf (c, name));
+    p.stopPreviewSequence();
+    c.playSelectedPreset();
+}
+} // namespace
+
+TEST (EditorPresetBrowser, AuditionsThenALoadMakeOneUndoStepBackToTheStart)
+{
+    FENK_REQUIRE_WINDOW_MANAGER();
+    EditorFixture f;
+    auto& p = f.makeProcessor();
+    auto& content = f.makeEditor().getContent();
+    const auto values = writeCutoffPresets (p, content.presetsDir(), 4);
+    const float start = cutoffOf (p);
+
+    content.openPresetBrowser();
+    ASSERT_NE (content.presetBrowser, nullptr);
+    auto& browser = content.presetBrowser->content;
+    ASSERT_EQ (browser.presetRows.size(), 4u);
+
+    for (const char* name : { "P1", "P2", "P3" })
+        pressPlayOn (browser, name, p);
+    EXPECT_NEAR (cutoffOf (p), values[2], 1e-6f);
+    EXPECT_FALSE (p.undoManager.canUndo());   // auditions record nothing
+
+    browser.presetTable.selectRow (rowOf (browser, "P4"));
+    browser.loadButton.triggerClick();
+    fenkuitest::pumpFor (30);
+    EXPECT_NEAR (cutoffOf (p), values[3], 1e-6f);
+    EXPECT_EQ (p.undoManager.getUndoDescriptions(), juce::StringArray ({ "Load Preset: P4" }));
+    EXPECT_EQ (content.loadedPresetPath, content.presetsDir().getChildFile ("User/P4.xml").getFullPathName());
+
+    ASSERT_TRUE (p.undoManager.undo());
+    EXPECT_NEAR (cutoffOf (p), start, 1e-6f);
+    content.presetBrowser->close();
+}
+
+TEST (EditorPresetBrowser, ClosingAfterAuditionsReturnsToThePatchTheBrowserOpenedOn)
+{
+    FENK_REQUIRE_WINDOW_MANAGER();
+    EditorFixture f;
+    auto& p = f.makeProcessor();
+    auto& content = f.makeEditor().getContent();
+    writeCutoffPresets (p, content.presetsDir(), 2);
+    // A loaded, then edited, preset.
+    content.loadPresetEntry (FenkPresetLibrary::scan (content.presetsDir()).entries[0], false, false);
+    p.parameters.getParameter ("cutoff")->setValueNotifyingHost (0.77f);
+    p.presetDirty = true;
+    const float start = cutoffOf (p);
+    const auto startPath = content.loadedPresetPath;
+
+    content.openPresetBrowser();
+    auto& browser = content.presetBrowser->content;
+    pressPlayOn (browser, "P2", p);
+    EXPECT_NE (cutoffOf (p), start);
+    EXPECT_FALSE (p.presetDirty.load());
+
+    EXPECT_TRUE (browser.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
+    EXPECT_FALSE (content.presetBrowser->isVisible());
+    EXPECT_NEAR (cutoffOf (p), start, 1e-6f);
+    EXPECT_EQ (content.loadedPresetPath, startPath);
+    EXPECT_EQ (content.loadedPresetMeta.name, "P1");
+    EXPECT_TRUE (p.presetDirty.load());
+}
+
+TEST (EditorPresetBrowser, SwitchingSlotsKeepsTheSoundFirstAndCopyRecordsNoStep)
+{
+    FENK_REQUIRE_WINDOW_MANAGER();
+    EditorFixture f;
+    auto& p = f.makeProcessor();
+    auto& content = f.makeEditor().getContent();
+    p.parameters.getParameter ("cutoff")->setValueNotifyingHost (0.3f);
+    p.undoManager.clearUndoHistory();
+    content.openPresetBrowser();
+    auto& browser = content.presetBrowser->content;
+
+    browser.slotBButton.triggerClick();
+    fenkuitest::pumpFor (30);
+    EXPECT_NEAR (cutoffOf (p), 0.3f, 1e-6f);   // B starts as a copy of A
+    EXPECT_FALSE (content.abCompare.currentIsA);
+    EXPECT_TRUE (browser.slotBButton.getToggleState());
+    EXPECT_FALSE (browser.slotAButton.getToggleState());
+    EXPECT_EQ (p.undoManager.getUndoDescription(), "Switch to B");
+
+    p.parameters.getParameter ("cutoff")->setValueNotifyingHost (0.6f);   // B's own sound
+    browser.slotAButton.triggerClick();
+    fenkuitest::pumpFor (30);
+    EXPECT_NEAR (cutoffOf (p), 0.3f, 1e-6f);
+    EXPECT_EQ (p.undoManager.getUndoDescription(), "Switch to A");
+    browser.slotBButton.triggerClick();
+    fenkuitest::pumpFor (30);
+    EXPECT_NEAR (cutoffOf (p), 0.6f, 1e-6f);
+
+    const int steps = p.undoManager.getUndoDescriptions().size();
+    browser.copyButton.triggerClick();   // B into A
+    fenkuitest::pumpFor (30);
+    EXPECT_EQ (p.undoManager.getUndoDescriptions().size(), steps);
+    browser.slotAButton.triggerClick();
+    fenkuitest::pumpFor (30);
+    EXPECT_NEAR (cutoffOf (p), 0.6f, 1e-6f);
+    content.presetBrowser->close();
+}
+
+TEST (EditorPresetBrowser, AppendRefusalsCountTheMissingSlots)
+{
+    EXPECT_EQ (fenkAppendRefusalText (3), "CLEAR 3 SLOTS FIRST");
+    EXPECT_EQ (fenkAppendRefusalText (1), "CLEAR 1 SLOT FIRST");
+}
+
+TEST (EditorPresetBrowser, DeleteAsksFirstAndReturnAnswersNo)
+{
+    FENK_REQUIRE_WINDOW_MANAGER();
+    EditorFixture f;
+    auto& p = f.makeProcessor();
+    auto& content = f.makeEditor().getContent();
+    writeCutoffPresets (p, content.presetsDir(), 1);
+    const auto entry = FenkPresetLibrary::scan (content.presetsDir()).entries[0];
+
+    content.confirmDeletePresetEntry (entry);
+    ASSERT_FALSE (FenkDialogs::openAlerts().empty());
+    auto* alert = FenkDialogs::openAlerts().back();
+    EXPECT_EQ (alert->getName(), "DELETE PRESET");
+    EXPECT_EQ (alert->getMessageText(),
+               "Are you sure you want to delete 'User / P1'?\n\nIt is moved to the system trash, not permanently deleted.");
+    ASSERT_TRUE (fenkuitest::pumpUntil ([&] { return alert->isShowing(); }));
+    EXPECT_TRUE (static_cast<juce::Component*> (alert)->keyPressed (juce::KeyPress (juce::KeyPress::returnKey)));
+    fenkuitest::pumpFor (50);
+    EXPECT_TRUE (entry.file.existsAsFile());
+
+    // YES moves it to the trash and clears the loaded preset.
+    content.loadPresetEntry (entry, false, false);
+    content.deletePresetFile (entry.file);
+    EXPECT_FALSE (entry.file.existsAsFile());
+    EXPECT_TRUE (content.loadedPresetPath.isEmpty());
+}
