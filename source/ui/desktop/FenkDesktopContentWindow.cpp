@@ -209,6 +209,10 @@ void FenkDesktopWindowBase::setZoom (double requested)
     const double z = fenkdesktop::roundedZoom (requested);
     if (juce::approximatelyEqual (z, zoom))
         return;
+    // A window already as large as its display keeps its bounds, and then
+    // gets no resized call: the content's scale and the size limits are
+    // brought up to the new zoom below.
+    const auto boundsBefore = getBounds();
 
     if (kind == WindowKind::listen)
     {
@@ -238,6 +242,8 @@ void FenkDesktopWindowBase::setZoom (double requested)
             setBounds (getX(), getY(), size.x, size.y);
         }
     }
+    if (getBounds() == boundsBefore)
+        resized();
     storeZoom();
     saveGeometry();
 }

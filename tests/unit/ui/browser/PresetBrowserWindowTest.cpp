@@ -84,6 +84,16 @@ TEST (PresetBrowserWindow, FirstOpenIsAsWideAsTheEditorAndZoomStepsByATenth)
     f.window.mouseWheelMove (wheelEvent (f.window, {}), wheel (0.0f, 0.5f));   // plain wheel: no zoom
     EXPECT_NEAR (f.window.getZoom(), 1.5, 1e-9);
 
+    // A window as large as its display keeps its size when zoomed, but the
+    // content and the limits follow the zoom.
+    const auto display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
+    f.window.setBounds (display);
+    f.window.setZoom (1.8);
+    EXPECT_EQ (f.window.getBounds(), display);
+    EXPECT_FLOAT_EQ (f.window.content.getTransform().mat00, 1.8f);
+    EXPECT_EQ (f.window.content.zoomLabel.getText(), "180%");
+    EXPECT_EQ (f.window.getConstrainer().getMinimumWidth(), juce::jmin (1458, display.getWidth()));
+
     // At 2.0 the minimum is 1620 x 1012, cut to the display.
     f.window.setZoom (2.0);
     const auto area = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
