@@ -3,6 +3,7 @@
 #include "library/FenkPresetGlyphCache.h"
 #include "library/FenkPresetLibrary.h"
 #include "library/FenkSectionFamilies.h"
+#include "processor/FenkPreviewSequencer.h"
 #include "ui/browser/FenkPresetBrowserFilter.h"
 #include "ui/browser/FenkPresetBrowserSort.h"
 #include "ui/browser/FenkPresetBrowserView.h"
@@ -19,6 +20,10 @@
 
 class FenkAudioProcessor;
 class FenkUserSettings;
+struct FenkPreviewPattern;
+
+// A preview pattern's notes as the processor's preview sequencer takes them.
+std::vector<FenkPreviewSequencer::Note> fenkPreviewSequencerNotes (const FenkPreviewPattern& pattern);
 
 // What fills the preset browser window: the preset library in one of three
 // views (the PRESETS list, the SECTIONS list, and MAP, a timbre map of the

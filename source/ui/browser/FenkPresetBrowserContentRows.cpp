@@ -29,8 +29,9 @@ int rowWithPath (const std::vector<Entry>& rows, const juce::String& path)
     return -1;
 }
 
-// The preview pattern's notes as the processor's sequencer takes them.
-std::vector<FenkPreviewSequencer::Note> sequencerNotes (const FenkPreviewPattern& pattern)
+} // namespace
+
+std::vector<FenkPreviewSequencer::Note> fenkPreviewSequencerNotes (const FenkPreviewPattern& pattern)
 {
     std::vector<FenkPreviewSequencer::Note> notes;
     notes.reserve (pattern.notes.size());
@@ -38,7 +39,6 @@ std::vector<FenkPreviewSequencer::Note> sequencerNotes (const FenkPreviewPattern
         notes.push_back ({ (int) n.note, (int) n.startTick, (int) n.lengthTicks, (int) n.velocity });
     return notes;
 }
-} // namespace
 
 fenkbrowser::Marks FenkPresetBrowserContent::readMarks() const
 {
@@ -202,7 +202,7 @@ void FenkPresetBrowserContent::startPreviewClip (const PresetEntry& entry)
     auto pattern = FenkPreviewPattern::forPreset (meta);
     pattern.loop = loopButton.getToggleState();
     // Tempo 0: the processor plays at the tempo of the block it runs in.
-    processor->setPreviewSequence (sequencerNotes (pattern), pattern.loop, 0.0);
+    processor->setPreviewSequence (fenkPreviewSequencerNotes (pattern), pattern.loop, 0.0);
 }
 
 //==============================================================================

@@ -583,6 +583,19 @@ public:
     void appendSectionPresetEntry (const fenksections::SectionPresetEntry& entry);
     void confirmDeletePresetEntry (const PresetEntry& entry);
     void deletePresetFile (const juce::File& file);
+    // A section preset heard on the current patch, undone when it ends
+    // (AUDITION again, another section, APPLY, closing the browser).
+    struct SectionAudition
+    {
+        bool active = false;
+        int family = 0;
+        juce::String path;
+        juce::ValueTree snapshot;
+        int undoSteps = 0;
+    } sectionAudition;
+    void toggleSectionAudition (const fenksections::SectionPresetEntry& entry);
+    void auditionSection (const fenksections::SectionPresetEntry& entry);
+    void endSectionAudition();
 
     // FenkMidiLearnHost: the knob menu joins with MIDI learn.
     void showKnobMidiMenu (juce::Component&, const juce::String&) override {}

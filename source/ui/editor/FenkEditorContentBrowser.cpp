@@ -3,6 +3,7 @@
 // sections, deletion) and the state the editor pushes into it.
 #include "ui/editor/FenkEditorContent.h"
 
+#include "library/FenkPreviewPattern.h"
 #include "library/FenkTrash.h"
 #include "processor/FenkAudioProcessor.h"
 #include "ui/browser/FenkPresetBrowser.h"
@@ -50,7 +51,7 @@ void FenkEditorContent::openPresetBrowser()
     auto* owner = getParentComponent() != nullptr ? getParentComponent() : static_cast<juce::Component*> (this);
     presetBrowser->showFor (owner->getScreenBounds(), presetsDir(), loadedPresetPath,
                             getParentComponent() != nullptr ? owner : nullptr);
-    presetBrowser->setSectionAudition (false, {});
+    presetBrowser->setSectionAudition (sectionAudition.active, sectionAudition.path);
 }
 
 void FenkEditorContent::wirePresetBrowser()
@@ -61,6 +62,7 @@ void FenkEditorContent::wirePresetBrowser()
     b.onDeletePreset = [this] (const PresetEntry& entry) { confirmDeletePresetEntry (entry); };
     b.onClosed = [this]
     {
+        endSectionAudition();
         restoreBrowseBaseline();
         resized();
     };
@@ -74,16 +76,19 @@ void FenkEditorContent::wirePresetBrowser()
     };
     b.onApplySection = [this] (const fenksections::SectionPresetEntry& entry)
     {
+        endSectionAudition();
         const auto result = processor.applySectionPresetFile (entry.file, entry.family, entry.meta.name);
         if (result.ok)
             processor.presetDirty.store (true);
         repaint();
     };
     b.onAppendSection = [this] (const fenksections::SectionPresetEntry& entry) { appendSectionPresetEntry (entry); };
+    b.onAuditionSection = [this] (const fenksections::SectionPresetEntry& entry) { toggleSectionAudition (entry); };
+    b.onEndSectionAudition = [this] { endSectionAudition(); };
     b.onViewChanged = [this]
     {
         if (presetBrowser != nullptr)
-            presetBrowser->setSectionAudition (false, {});
+            presetBrowser->setSectionAudition (sectionAudition.active, sectionAudition.path);
     };
 }
 
@@ -260,5 +265,62 @@ void FenkEditorContent::deletePresetFile (const juce::File& file)
     rescanPresets();
     if (presetBrowser != nullptr)
         presetBrowser->content.reloadPresetLibrary();
+    repaint();
+}
+
+void FenkEditorContent::toggleSectionAudition (const fenksections::SectionPresetEntry& entry)
+{
+    if (sectionAudition.active && sectionAudition.path.equalsIgnoreCase (entry.file.getFullPathName()))
+        endSectionAudition();
+    else
+        auditionSection (entry);
+}
+
+void FenkEditorContent::auditionSection (const fenksections::SectionPresetEntry& entry)
+{
+    endSectionAudition();
+    auto xml = juce::XmlDocument::parse (entry.file);
+    if (xml == nullptr)
+        return;
+
+    sectionAudition.snapshot = processor.captureFullState();
+    sectionAudition.undoSteps = undoStepCount (processor.undoManager);
+    sectionAudition.family = entry.family;
+    sectionAudition.path = entry.file.getFullPathName();
+    processor.setPendingUndoName ("(section audition)");
+    const bool applied = entry.family == fenksections::modulation ? processor.applyModulationSectionPreset (*xml)
+                                                                  : processor.applySectionPreset (*xml, entry.family);
+    processor.takePendingUndoName();
+    if (! applied)
+    {
+        sectionAudition = {};
+        return;
+    }
+    sectionAudition.active = true;
+
+    // The loaded preset's clip plays through the auditioned section.
+    auto pattern = FenkPreviewPattern::forPreset (loadedPresetMeta);
+    pattern.loop = processor.userSettings.getBool (fenkbrowser::loopPreviewSettingKey, false);
+    processor.setPreviewSequence (fenkPreviewSequencerNotes (pattern), pattern.loop, 0.0);
+
+    if (presetBrowser != nullptr)
+        presetBrowser->setSectionAudition (true, sectionAudition.path);
+    repaint();
+}
+
+void FenkEditorContent::endSectionAudition()
+{
+    if (! sectionAudition.active)
+        return;
+    processor.stopPreviewSequence();
+    // Whatever the audition left in the undo history goes with it.
+    auto& undo = processor.undoManager;
+    while (undoStepCount (undo) > sectionAudition.undoSteps)
+        if (! undo.undo())
+            break;
+    processor.restoreFullState (sectionAudition.snapshot);
+    sectionAudition = {};
+    if (presetBrowser != nullptr)
+        presetBrowser->setSectionAudition (false, {});
     repaint();
 }

@@ -181,3 +181,62 @@ TEST (EditorPresetBrowser, DeleteAsksFirstAndReturnAnswersNo)
     EXPECT_FALSE (entry.file.existsAsFile());
     EXPECT_TRUE (content.loadedPresetPath.isEmpty());
 }
+
+TEST (EditorPresetBrowser, SectionAuditionIsHeardThenUndoneAndToggles)
+{
+    FENK_REQUIRE_WINDOW_MANAGER();
+    EditorFixture f;
+    auto& p = f.makeProcessor();
+    auto& content = f.makeEditor().getContent();
+
+    // An ENVELOPES section preset with a slow filter attack, then a fast one live.
+    auto* attack = p.parameters.getParameter ("fattack");
+    ASSERT_NE (attack, nullptr);
+    attack->setValueNotifyingHost (0.8f);
+    const float slow = attack->getValue();
+    const auto file = fenksections::familySaveFolder (content.presetsDir(), fenksections::envelopes)
+                          .getChildFile ("Slow.xml");
+    file.getParentDirectory().createDirectory();
+    FenkPresetMeta meta;
+    meta.name = "Slow";
+    ASSERT_TRUE (p.saveSectionPreset (fenksections::envelopes, file, meta));
+    attack->setValueNotifyingHost (0.1f);
+    const float fast = attack->getValue();
+    p.undoManager.clearUndoHistory();
+
+    content.openPresetBrowser();
+    auto& browser = content.presetBrowser->content;
+    browser.setView (fenkbrowser::sectionsView);
+    ASSERT_EQ (browser.sectionRows.size(), 1u);
+    browser.sectionTable.selectRow (0);
+
+    browser.auditionButton.triggerClick();
+    fenkuitest::pumpFor (30);
+    EXPECT_TRUE (content.sectionAudition.active);
+    EXPECT_NEAR (attack->getValue(), slow, 1e-6f);
+    EXPECT_EQ (browser.auditionButton.getButtonText(), "STOP");
+
+    // AUDITION on the auditioned section ends it: the patch comes back.
+    browser.auditionButton.triggerClick();
+    fenkuitest::pumpFor (600);   // past the parameter tree's flush
+    EXPECT_FALSE (content.sectionAudition.active);
+    EXPECT_NEAR (attack->getValue(), fast, 1e-6f);
+    EXPECT_EQ (browser.auditionButton.getButtonText(), "AUDITION");
+    EXPECT_FALSE (p.undoManager.getUndoDescriptions().contains ("(section audition)"));
+
+    // Closing the browser during an audition ends it too.
+    browser.auditionButton.triggerClick();
+    fenkuitest::pumpFor (30);
+    ASSERT_TRUE (content.sectionAudition.active);
+    content.presetBrowser->close();
+    EXPECT_FALSE (content.sectionAudition.active);
+    EXPECT_NEAR (attack->getValue(), fast, 1e-6f);
+
+    // A file that does not parse makes AUDITION do nothing.
+    fenksections::SectionPresetEntry broken;
+    broken.file = file.getSiblingFile ("Broken.xml");
+    fenktest::writeText (broken.file, "not xml");
+    broken.family = fenksections::envelopes;
+    content.auditionSection (broken);
+    EXPECT_FALSE (content.sectionAudition.active);
+}
