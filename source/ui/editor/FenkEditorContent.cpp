@@ -77,6 +77,7 @@ FenkEditorContent::FenkEditorContent (FenkAudioProcessor& p) : processor (p)
     tagWindowSkins();                   // 34
     sliceKnobStrip();                   // 35
     applyProcessSkin();                 // 36
+    wirePresetBrowserOpener();          // 37
 }
 
 FenkEditorContent::~FenkEditorContent()

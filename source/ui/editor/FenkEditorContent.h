@@ -547,6 +547,8 @@ public:
     // Preset browser (source/ui/editor/FenkEditorContentBrowser.cpp). The
     // window is built on first use and kept until the content goes.
     void openPresetBrowser();
+    // Construction step: a left click on the preset box opens the browser.
+    void wirePresetBrowserOpener();
     std::unique_ptr<FenkPresetBrowser> presetBrowser;
     // Audition loads in progress and the patch from before the first one.
     struct BrowserAudition

@@ -31,6 +31,11 @@ juce::String fenkAppendRefusalText (int missingSlots)
     return "CLEAR " + juce::String (missingSlots) + " SLOT" + (missingSlots == 1 ? "" : "S") + " FIRST";
 }
 
+void FenkEditorContent::wirePresetBrowserOpener()
+{
+    headerActions.openPresetBrowser = [this] { openPresetBrowser(); };
+}
+
 void FenkEditorContent::openPresetBrowser()
 {
     if (presetBrowser == nullptr)
@@ -135,6 +140,7 @@ void FenkEditorContent::restoreBrowseBaseline()
     loadedPresetPath = browseBaseline.path;
     loadedPresetMeta = browseBaseline.meta;
     processor.presetDirty.store (browseBaseline.modified);
+    refreshPresetName();
     refreshBrowserPresetPath();
     repaint();
 }
@@ -256,13 +262,14 @@ void FenkEditorContent::deletePresetFile (const juce::File& file)
                                       "Could not move the preset to the system trash.");
         return;
     }
+    rescanPresets();
     if (file.getFullPathName().equalsIgnoreCase (loadedPresetPath))
     {
         loadedPresetPath.clear();
         loadedPresetMeta = {};
+        refreshPresetName();
         refreshBrowserPresetPath();
     }
-    rescanPresets();
     if (presetBrowser != nullptr)
         presetBrowser->content.reloadPresetLibrary();
     repaint();

@@ -240,3 +240,21 @@ TEST (EditorPresetBrowser, SectionAuditionIsHeardThenUndoneAndToggles)
     content.auditionSection (broken);
     EXPECT_FALSE (content.sectionAudition.active);
 }
+
+TEST (EditorPresetBrowser, ALeftClickOnThePresetBoxOpensTheBrowser)
+{
+    FENK_REQUIRE_WINDOW_MANAGER();
+    EditorFixture f;
+    f.makeProcessor();
+    auto& content = f.makeEditor().getContent();
+    ASSERT_TRUE (content.headerActions.openPresetBrowser != nullptr);
+    content.headerActions.openPresetBrowser();
+    ASSERT_NE (content.presetBrowser, nullptr);
+    EXPECT_TRUE (content.presetBrowser->isVisible());
+    auto* first = content.presetBrowser.get();
+    content.presetBrowser->close();
+    content.headerActions.openPresetBrowser();   // the same window again
+    EXPECT_EQ (content.presetBrowser.get(), first);
+    EXPECT_TRUE (first->isVisible());
+    first->close();
+}
