@@ -7,15 +7,15 @@
 #include "processor/FenkAudioProcessor.h"
 
 #include "state/FenkModTargetTable.h"
+#include "state/FenkPrunedRoutes.h"
 #include "state/FenkStateKeys.h"
 
 #include <cmath>
 
 namespace
 {
-// FILTER 2's continuous targets (f2_cutoff .. f2_frelease), cleared while
-// FILTER 2 is off.
-constexpr int firstFilter2Target = 484, lastFilter2Target = 491;
+using fenkstate::firstFilter2Target;
+using fenkstate::lastFilter2Target;
 // The 24 targets of MOD slot s start at 70 + 24 s; its SYNC MULT is 514 + s.
 constexpr int firstSlotTarget = 70, targetsPerSlot = 24, firstSyncMultTarget = 514;
 
@@ -32,11 +32,6 @@ juce::String slotParamPrefix (int slot)
     return "lfo" + juce::String (slot + 1) + "_";
 }
 
-bool readActiveFlag (const juce::ValueTree& state, int slot)
-{
-    const auto key = lfoActiveKey (slot);
-    return state.hasProperty (key) ? (bool) state.getProperty (key) : slot == 0;
-}
 
 // Sets a parameter's normalised value as one host gesture.
 void setWithGesture (juce::RangedAudioParameter& param, float normalised)
@@ -83,7 +78,7 @@ int FenkAudioProcessor::syncModSlotActiveFromState()
     bool anyActive = false;
     for (int slot = 0; slot < modEngine.numSlots; ++slot)
     {
-        const bool active = readActiveFlag (parameters.state, slot);
+        const bool active = fenkstate::readSlotActiveFlag (parameters.state, slot);
         modEngine.active[(size_t) slot] = active;
         anyActive = anyActive || active;
     }

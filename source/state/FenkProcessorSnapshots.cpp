@@ -1,5 +1,6 @@
 // Full-state snapshots and the undo step made of two of them. Message thread.
 #include "processor/FenkAudioProcessor.h"
+#include "state/FenkPrunedRoutes.h"
 
 #include "modulation/FenkTextNumbers.h"
 #include "state/FenkParameterRestore.h"
@@ -29,6 +30,7 @@ juce::ValueTree FenkAudioProcessor::captureFullState()
     loadingState = wasLoading;
 
     auto copy = live.createCopy();
+    fenkstate::dropPrunedRouteRecords (copy);   // as the host save
     for (int i = copy.getNumProperties(); --i >= 0;)
         if (isUiStateKey (copy.getPropertyName (i).toString()))
             copy.removeProperty (copy.getPropertyName (i), nullptr);

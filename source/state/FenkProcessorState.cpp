@@ -8,6 +8,7 @@
 
 #include "state/FenkLockSections.h"
 #include "state/FenkParameterRestore.h"
+#include "state/FenkPrunedRoutes.h"
 #include "state/FenkStateBlob.h"
 #include "state/FenkStateKeys.h"
 #include "state/FenkStateLayout.h"
@@ -79,6 +80,9 @@ void FenkAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
         // is left alone apart from those values.
         copy = parameters.copyState();
         addStateSubtrees (copy);
+        // What a restore would prune is not saved (save -> restore -> save is exact).
+        static_assert (decltype (modEngine)::numSlots == fenkstate::numModSlots);
+        fenkstate::dropPrunedRouteRecords (copy);
         copy.setProperty (fenkstate::presetLockMaskKey, (int) presetLockMask.load(), nullptr);
     });
     if (copied)

@@ -565,6 +565,16 @@ std::vector<double> blockLevels (const char* targetId, float depth, const std::f
     p->setModDepth (0, modTargetIndexOf (targetId), depth);
 
     juce::AudioBuffer<float> buffer (2, block);
+    // The tables of the set-up must be playing before the note: a set that
+    // arrives mid-note (a slow build) would show up as a level change.
+    for (int k = 0; k < 4 && ! p->tableGenerator.waitForRequest (p->tableGenerator.requestCount()); ++k) {}
+    for (int i = 0; i < 200 && (p->voiceRender.hasPendingSet() || p->voiceRender.crossfadePosition() < 1.0f
+                                || p->voiceRender.currentSet() != p->tableGenerator.publishedTables()); ++i)
+    {
+        juce::MidiBuffer none;
+        buffer.clear();
+        p->processBlock (buffer, none);
+    }
     std::vector<double> levels;
     for (int k = 0; k < 100; ++k)
     {

@@ -332,3 +332,43 @@ TEST (SavedState, FirstLayoutFixtureKeepsLoading)
     EXPECT_FALSE (preset.parameters.state.hasProperty ("uiScale")
                   && (double) preset.parameters.state.getProperty ("uiScale") == 3.0);
 }
+
+// Routings a restore prunes (an inactive slot's, FILTER 2's while it is off)
+// are not saved, so a restored state saves as the state that was set.
+TEST (SavedState, RoutingsARestoreWouldPruneAreNotSaved)
+{
+    FenkAudioProcessor a;
+    fillState (a, 41);
+    const int cutoff = modTargetIndexOf ("cutoff"), f2Cutoff = modTargetIndexOf ("f2_cutoff");
+    ASSERT_FALSE (a.isModSlotActive (6));
+    a.setModDepth (6, cutoff, 0.75f);                 // inactive slot
+    a.setRouteRemap (6, cutoff, "N 0.0000,0.0000 1.0000,0.5000 | 0.0000 | 1", {}, nullptr);
+    a.setModDepth (0, f2Cutoff, 0.5f);                // FILTER 2 is off
+    a.saveModRoutingsToState (nullptr);
+    a.saveModRemapsToState (nullptr);
+
+    const auto blob = saveState (a);
+    const auto tree = treeOf (blob);
+    for (const auto* type : { "modRoutings", "modRemaps" })
+        for (const auto& r : tree.getChildWithName (type))
+        {
+            EXPECT_NE ((int) r.getProperty ("lfo"), 6) << type;
+            EXPECT_NE (r.getProperty ("tgt").toString(), "f2_cutoff") << type;
+        }
+    // The live state keeps them (the engine still has the depths).
+    EXPECT_FLOAT_EQ (a.modEngine.depth[6][(size_t) cutoff], 0.75f);
+
+    FenkAudioProcessor b;
+    restoreState (b, blob);
+    EXPECT_EQ (saveState (b), blob);
+    EXPECT_FLOAT_EQ (b.modEngine.depth[3][(size_t) modTargetIndexOf ("bright")], -0.25f);
+
+    // With FILTER 2 on, its routing is kept and restored.
+    a.setFilter2Active (true, nullptr);
+    a.setModDepth (0, f2Cutoff, 0.5f);
+    a.saveModRoutingsToState (nullptr);
+    FenkAudioProcessor c;
+    restoreState (c, saveState (a));
+    EXPECT_FLOAT_EQ (c.modEngine.depth[0][(size_t) f2Cutoff], 0.5f);
+    EXPECT_EQ (saveState (c), saveState (a));
+}
