@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
 
+#include "support/TestXErrors.h"
+
 #include <cstdlib>
 #include <string>
 #include <unistd.h>
@@ -43,6 +45,7 @@ int main (int argc, char** argv)
     int result = 0;
     {
         juce::ScopedJuceInitialiser_GUI juce;
+        fenktest::installHostXErrorHandler();
         result = RUN_ALL_TESTS();
         juce::DeletedAtShutdown::deleteAll();
     }
