@@ -400,6 +400,12 @@ void FenkEditorContent::mouseUp (const juce::MouseEvent&) { draggingScrollBar = 
 
 bool FenkEditorContent::keyPressed (const juce::KeyPress& key)
 {
+    // Escape hides a shown help box (help mode stays on).
+    if (key.getKeyCode() == juce::KeyPress::escapeKey && ! helpOverlay.getTipArea().isEmpty())
+    {
+        hideHelpTip();
+        return true;
+    }
     if (! keyShortcuts || key.getModifiers().isAnyModifierKeyDown())
         return false;
     auto c = (juce::juce_wchar) key.getKeyCode();

@@ -160,6 +160,14 @@ TEST (EditorHoverHelp, HelpModeShowsTheNearestTextBesideThePointer)
     listener.mouseExit (mouseEvent (target, { 5.0f, 5.0f }));
     EXPECT_TRUE (c.helpOverlay.getTipArea().isEmpty());
 
+    // Escape hides a shown box and keeps help on; with nothing shown it is
+    // not taken.
+    moveOver (target, { 5.0f, 5.0f });
+    EXPECT_TRUE (c.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
+    EXPECT_TRUE (c.helpOverlay.getTipArea().isEmpty());
+    EXPECT_TRUE (c.helpEnabled);
+    EXPECT_FALSE (c.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
+
     // Turning help off hides it at once.
     moveOver (target, { 5.0f, 5.0f });
     c.helpButton.triggerClick();

@@ -1,6 +1,7 @@
 #include "unit/ui/editor/FenkEditorTestSupport.h"
 
 #include "ui/foundation/FenkPalette.h"
+#include "unit/ui/FenkRealWindowSupport.h"
 
 using namespace fenkeditortest;
 
@@ -534,4 +535,24 @@ TEST (EditorPresetRow, ScrollSettingSwitchesTheNameBoxAtOnce)
     c.handleSettingsMenuResult (7, {});
     f.makeEditor();
     EXPECT_FALSE (f.content().presetBox.scrollEnabled);
+}
+
+TEST (EditorPresetRow, MenusAnsweringAfterTheEditorClosedDoNothing)
+{
+    FENK_REQUIRE_WINDOW_MANAGER();
+    for (const bool settingsMenu : { true, false })
+    {
+        HeaderFixture f (true);
+        auto& c = f.content();
+        c.listMidiInputs = [] { return juce::Array<juce::MidiDeviceInfo> { device ("Clock A", "id-a") }; };
+        if (settingsMenu)
+            c.showSettingsMenu();
+        else
+            c.showPresetFileMenu();
+        fenkuitest::pumpFor (150);   // the menu window opens
+        f.editor.reset();   // the menu's reply comes after its content is gone
+        juce::PopupMenu::dismissAllActiveMenus();
+        fenkuitest::pumpFor (50);
+        EXPECT_EQ (f.processor->userSettings.getInt ("scrollPresetNames", 1), 1);
+    }
 }
