@@ -174,10 +174,9 @@ void FenkEditorContent::fillModSlotColours()
         juce::Colour (0xFF52E06B),
         juce::Colour (0xFF8C9BFF),
     };
+    addAndMakeVisible (lfoDrawer);
 }
 
-// The twelve MOD slot panels: join with the MOD slots.
-void FenkEditorContent::setUpModSlotPanels() {}
 
 void FenkEditorContent::setUpModOverlaysAndDrawer()
 {
@@ -189,6 +188,9 @@ void FenkEditorContent::setUpModOverlaysAndDrawer()
     }
     addAndMakeVisible (modOverlay);
     modOverlay.setSlot (0, modSlotColours[0]);
+    // MOD drawer: overlays' hooks, displays, header buttons.
+    wireModOverlayHooks();
+    setUpModDrawer();
 
     showAllButton.setClickingTogglesState (true);
     showAllButton.setColour (juce::TextButton::buttonColourId, fenkpalette::background);
@@ -425,6 +427,7 @@ void FenkEditorContent::timerCallback()
     arrangeFilterPanels();
     advanceBackdrop();
     refreshModMarks();
+    refreshModDrawer();
     for (auto* overlay : { &modOverlay, &drawerModOverlay, &popupModOverlay })
         overlay->refreshLiveTargets();
     refreshHeader();

@@ -11,6 +11,9 @@
 #include "ui/editor/FenkEditorSections.h"
 #include "ui/editor/FenkEditorTimers.h"
 #include "ui/editor/FenkEditorWidgets.h"
+#include "ui/editor/FenkModSlotUI.h"
+#include "ui/modulation/FenkInputBMeterUI.h"
+#include "ui/modulation/FenkModDisplayUI.h"
 #include "ui/modulation/FenkModOverlay.h"
 #include "ui/editor/FenkSliderAttachment.h"
 #include "ui/foundation/FenkIconButtons.h"
@@ -213,12 +216,77 @@ public:
     juce::String loadedPresetPath;
     FenkPresetMeta loadedPresetMeta;
 
-    // 18. MOD slot panels: built with the MOD slots.
+    // 18. MOD slot panels (source/ui/editor/FenkEditorContentModSlots.cpp):
+    //     all controls of all twelve slots, attached from the start; the MOD
+    //     drawer shows the displayed slot's controls for its source kind.
+    using ModSlotUI = fenkeditormodslot::ModSlotUI;
+    std::array<ModSlotUI, 12> modSlots;
     // 19. MOD header.
     std::array<juce::Colour, 12> modSlotColours {};
     juce::TextButton showAllButton { "SHOW ALL" };
+    juce::TextButton matrixButton { "MATRIX" };
+    juce::TextButton randomizeModButton { "RAND" }, randomizeFxButton { "RAND" };
 
-    // 20. MOD drawer: built with the MOD slots.
+    // 20. MOD drawer.
+    juce::Component lfoDrawer;
+    FenkModDisplayUI modDisplay;
+    FenkInputBMeterUI inputBMeter;
+    // MOD slot state of the content: the focused slot, the slot shown in its
+    // place for a while (-1 none), the ASSIGN slot (-1 = ASSIGN mode off),
+    // the pending X/Y edge pick (-1 none) and the X/Y edit slot (-1 = the
+    // focused slot).
+    int focusedModSlot = 0;
+    int temporaryModSlot = -1;
+    int assignModSlot = -1;
+    int xySelectedSource = -1;
+    int xyEditSlot = -1;
+    int displayedModSlot() const noexcept { return temporaryModSlot >= 0 ? temporaryModSlot : focusedModSlot; }
+    int xySlot() const noexcept { return xyEditSlot >= 0 ? xyEditSlot : focusedModSlot; }
+
+    // The MOD slot controls whose value lives in the slot's settings (not a
+    // parameter): each one is one undo step "Set MOD " + n + its suffix.
+    enum class ModSlotControl
+    {
+        source, polarity, flip, context, ccNumber, mode, trigger, steps, rotate, direction, randomType,
+        randomLock, length, voicing, output, detector, band, tap, midSide, inputB, inputBSlot, inputBContext,
+        func, outMode, proc1, proc2
+    };
+    // Reads the control of slot s, writes it through the processor's setter
+    // inside its named undo step, then rebuilds the drawer or repaints.
+    void applyModSlotControl (int slot, ModSlotControl control);
+    // The suffix of a control's undo step (VOICING's follows the source).
+    juce::String modSlotControlSuffix (int slot, ModSlotControl control) const;
+    // "DRAW..." of a slot's SHAPE list: the slot becomes an MSEG of its shape
+    // as one undo step "Draw MOD " + n, then its MSEG editor opens.
+    void drawModSlotShape (int slot);
+    // FUNC + PROC of every slot: stored as "modChainOpen" in the settings.
+    void setModChainOpen (bool open);
+    // Renames a slot from its title's text: empty or "MOD " + n removes the
+    // custom name; one undo step "Rename MOD " + n.
+    void renameModSlot (int slot, const juce::String& text);
+    void focusModSlot (int slot);
+    // ASSIGN mode on for the slot, or off when it is on for it already.
+    void toggleAssignMode (int slot);
+    // X/Y SOURCE button j pressed: the next knob connected in ASSIGN mode
+    // becomes edge j's target (ASSIGN mode turns on for the X/Y slot).
+    void startXyEdgePick (int edge);
+    // Arranges the displayed slot's controls for its source kind.
+    void layoutLfoDrawer();
+    // Shows the settings of slot s on its controls (combos, toggles, steppers)
+    // without notification.
+    void refreshModSlotControls (int slot);
+    // An overlay connected (added) or disconnected a target: completes a
+    // pending X/Y edge pick, or frees the edges that used a removed target.
+    void onOverlayTargetChanged (int target, bool added);
+    // The drawer overlay's value of the MOD slot targets 514..525.
+    bool drawerTargetValue (int target, float& base, float& value) const;
+    // Hooks for windows that join later (sequence, MSEG and remap editors,
+    // MOD MATRIX); counted until then.
+    std::function<void (int slot)> onOpenMsegEditor, onOpenSequenceEditor;
+    std::function<void (int slot, int target, int axis)> onOpenRemapEditor;
+    std::function<void()> onToggleModMatrix;
+    std::function<void (int slot, int target)> onRoutingPicked;
+    std::function<void()> onRandomizeModulation, onRandomizeEffects;
     // 21. The mod overlays: over the panels, over the MOD drawer, over the
     //     PATTERN window.
     FenkModOverlay modOverlay, drawerModOverlay, popupModOverlay;
@@ -653,6 +721,13 @@ private:
     void fillModSlotColours();               // 15
     void setUpModSlotPanels();               // 16
     void setUpModOverlaysAndDrawer();        // 17
+    void setUpModSlot (int slot);
+    void wireModSlotActions (int slot);
+    void wireModOverlayHooks();
+    void setUpModDrawer();
+    void refreshModDrawer();                 // each tick
+    void layoutModSection (int headerBottom, bool open);
+    void layoutModHeaderButtons (juce::Rectangle<int> header);
     void setUpFilterAmpUnison();             // 18
     void attachEngineControls();             // 19
     void attachFilterAmpUnison();            // 20

@@ -32,8 +32,11 @@ juce::uint32 nowMs() { return juce::Time::getMillisecondCounter(); }
 
 int FenkEditorContent::modDrawerHeight() const noexcept
 {
-    // The focused slot's drawer: the tall layouts join with the MOD drawer.
-    return 191;
+    // The focused slot's drawer: taller with the FUNC + PROC rows, tallest
+    // for STEP (its grid row) with them.
+    if (! modChainOpen)
+        return 191;
+    return processor.getModSlotSource (focusedModSlot) == talven::sourceStep ? 346 : 302;
 }
 
 int FenkEditorContent::sectionExpandedHeight (int index) const noexcept
@@ -161,12 +164,15 @@ int FenkEditorContent::layoutSection (int index, juce::Rectangle<int> header, bo
             layoutBypassDots();
             const int randX = header.getRight() - 72;
             showAllButton.setBounds (randX - 88, header.getY() + 3, 84, 16);
+            layoutModHeaderButtons (header);
+            layoutModSection (hb, open);
             break;
         }
         case sections::effects:
         {
             bypassDots[sections::effects] = { dotX, header.getY() + 7, 8, 8 };
             fxRackArea = open ? juce::Rectangle<int> (16, hb, w - 32, sections::fxRackStripHeight) : juce::Rectangle<int>();
+            randomizeFxButton.setBounds (header.getRight() - 72, header.getY() + 3, 44, 16);
             fxModulesArea = open ? juce::Rectangle<int> (16, hb + sections::fxRackStripHeight, w - 32, 116)
                                  : juce::Rectangle<int>();
             break;

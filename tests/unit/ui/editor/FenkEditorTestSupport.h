@@ -66,6 +66,16 @@ inline juce::MouseWheelDetails wheel (float deltaY)
     return w;
 }
 
+inline juce::String midiParamOf (const juce::Component& c) { return c.getProperties()["midiParam"].toString(); }
+
+// Sets a parameter's normalised value as the host does.
+inline void setNormalised (FenkAudioProcessor& p, const juce::String& id, float v)
+{
+    auto* param = p.parameters.getParameter (id);
+    ASSERT_NE (param, nullptr) << id;
+    param->setValueNotifyingHost (v);
+}
+
 inline void runMessageLoop (int ms)
 {
     juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);

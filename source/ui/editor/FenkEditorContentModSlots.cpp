@@ -1,0 +1,520 @@
+// The twelve MOD slot panels, the MOD drawer and its overlays' hooks.
+#include "ui/editor/FenkEditorContent.h"
+
+#include "processor/FenkAudioProcessor.h"
+#include "ui/editor/FenkKnobValueTexts.h"
+#include "ui/foundation/FenkLookAndFeel.h"
+#include "ui/foundation/FenkPalette.h"
+#include "ui/modulation/FenkModTargetMenu.h"
+
+namespace
+{
+namespace slotui = fenkeditormodslot;
+
+void caption (juce::Label& label, const juce::String& text)
+{
+    label.setText (text, juce::dontSendNotification);
+    label.setJustificationType (juce::Justification::centred);
+    label.setColour (juce::Label::textColourId, fenkpalette::dimText);
+    label.setInterceptsMouseClicks (false, false);
+}
+
+void fillCombo (FenkPickCombo& box, const juce::StringArray& items)
+{
+    box.clear (juce::dontSendNotification);
+    for (int i = 0; i < items.size(); ++i)
+        box.addItem (items[i], i + 1);
+    box.setSelectedId (1, juce::dontSendNotification);
+}
+
+void styleSlotKnob (FenkKnob& knob, juce::Label& label, const juce::String& text, juce::Colour accent)
+{
+    knob.setSliderStyle (juce::Slider::RotaryVerticalDrag);
+    knob.setTextBoxStyle (juce::Slider::TextBoxBelow, false, 52, 16);
+    knob.setTextBoxIsEditable (true);
+    knob.getProperties().set ("accentColour", (int) accent.getARGB());
+    knob.setColour (juce::Slider::textBoxTextColourId, accent);
+    knob.setColour (juce::Slider::textBoxBackgroundColourId, juce::Colours::transparentBlack);
+    knob.setColour (juce::Slider::textBoxOutlineColourId, juce::Colours::transparentBlack);
+    caption (label, text);
+}
+
+// An increment/decrement stepper with its text box on the left.
+void styleStepper (juce::Slider& slider, double lo, double hi, int boxW, int boxH)
+{
+    slider.setSliderStyle (juce::Slider::IncDecButtons);
+    slider.setRange (lo, hi, 1.0);
+    slider.setTextBoxStyle (juce::Slider::TextBoxLeft, false, boxW, boxH);
+    slider.setTextBoxIsEditable (true);
+    slider.setColour (juce::Slider::textBoxTextColourId, fenkpalette::text);
+    slider.setColour (juce::Slider::textBoxBackgroundColourId, fenkpalette::field);
+    slider.setColour (juce::Slider::textBoxOutlineColourId, juce::Colours::transparentBlack);
+}
+
+void setupStepSlider (juce::Slider& slider, juce::Label& label, const juce::String& text)
+{
+    caption (label, text);
+    styleStepper (slider, 1.0, 64.0, 30, 22);
+    slider.getProperties().set ("winSkin", "square");
+}
+
+void styleToggle (juce::TextButton& b, juce::Colour onColour)
+{
+    b.setClickingTogglesState (true);
+    b.setColour (juce::TextButton::buttonColourId, fenkpalette::background);
+    b.setColour (juce::TextButton::buttonOnColourId, onColour);
+}
+
+// The rows of the drawer for each source kind, top to bottom; each row is a
+// list of (control, caption) cells laid out left to right. Captions may be
+// null. A cell may span several columns.
+struct Cell
+{
+    juce::Component* control;
+    juce::Component* caption;
+    int columns = 1;
+};
+using Row = std::vector<Cell>;
+} // namespace
+
+//==============================================================================
+void FenkEditorContent::setUpModSlotPanels()
+{
+    for (int s = 0; s < 12; ++s)
+        setUpModSlot (s);
+}
+
+void FenkEditorContent::setUpModSlot (int s)
+{
+    auto& m = modSlots[(size_t) s];
+    const auto colour = modSlotColours[(size_t) s];
+    const auto prefix = "lfo" + juce::String (s + 1) + "_";
+    const auto slotColourOn = colour.withAlpha (0.85f);
+
+    // 1. RATE, DEPTH, SHAPE, SYNC.
+    styleSlotKnob (m.rateKnob, m.rateLabel, "RATE", colour);
+    styleSlotKnob (m.depthKnob, m.depthLabel, "DEPTH", colour);
+    caption (m.shapeLabel, "SHAPE");
+    fillCombo (m.shapeBox, slotui::shapeItems());
+    m.shapeBox.onExtendMenu = [] (juce::PopupMenu& menu) {
+        menu.addSeparator();
+        menu.addItem (slotui::drawShapeItemId, "DRAW...");
+    };
+    m.shapeBox.onItemPicked = [this, s] (int id) {
+        if (id != slotui::drawShapeItemId)
+            return false;
+        drawModSlotShape (s);
+        return true;
+    };
+    m.syncCaption.setText ("SYNC", juce::dontSendNotification);
+    m.syncCaption.setJustificationType (juce::Justification::centred);
+    m.syncCaption.setColour (juce::Label::textColourId, fenkpalette::dimText);
+    m.syncButton.setClickingTogglesState (true);
+    m.syncButton.setColour (juce::TextButton::buttonColourId, fenkpalette::background);
+    m.syncButton.setColour (juce::TextButton::buttonOnColourId, fenkpalette::accentA.withAlpha (0.9f));
+    m.syncButton.setColour (juce::TextButton::textColourOnId, fenkpalette::shade);
+    m.syncButton.getProperties().set ("winSkin", "square");
+    for (auto* div : { &m.syncNumSlider, &m.syncDenSlider })
+    {
+        styleStepper (*div, 1.0, 99.0, 24, 24);
+        div->getProperties().set ("winSkin", "square");
+    }
+    m.syncSlashLabel.setText ("/", juce::dontSendNotification);
+    m.syncSlashLabel.setJustificationType (juce::Justification::centred);
+    m.syncSlashLabel.setColour (juce::Label::textColourId, fenkpalette::dimText);
+    m.syncSlashLabel.setFont (fenkVerdanaFont (20.0f, juce::Font::bold));
+    m.syncSlashLabel.setBorderSize ({});
+    m.syncSlashLabel.setMinimumHorizontalScale (1.0f);
+
+    // 2. RETRIG, ASSIGN, SOURCE, POLARITY, FLIP, FUNC + PROC, VALUE, CC#, MODE, TRIGGER.
+    styleToggle (m.retrigButton, slotColourOn);
+    styleToggle (m.assignButton, slotColourOn);
+    caption (m.sourceLabel, "SOURCE");
+    fillCombo (m.sourceBox, slotui::sourceItems());
+    caption (m.polarityLabel, "POLARITY");
+    styleToggle (m.polarityButton, fenkpalette::background);
+    m.polarityButton.setColour (juce::TextButton::textColourOffId, fenkpalette::dimText);
+    m.polarityButton.setColour (juce::TextButton::textColourOnId, fenkpalette::dimText);
+    m.polarityButton.setToggleState (true, juce::dontSendNotification);
+    styleToggle (m.flipButton, slotColourOn);
+    styleToggle (m.chainButton, fenkpalette::background.brighter (0.22f));
+    m.chainButton.setColour (juce::TextButton::textColourOffId, fenkpalette::dimText);
+    m.chainButton.setColour (juce::TextButton::textColourOnId, fenkpalette::dimText);
+    m.chainButton.setToggleState (modChainOpen, juce::dontSendNotification);
+    caption (m.valueLabel, "VALUE");
+    fillCombo (m.valueBox, slotui::contextItems());
+    caption (m.ccLabel, "CC#");
+    styleStepper (m.ccSlider, 0.0, 127.0, 30, 22);
+    m.ccSlider.setValue (1.0, juce::dontSendNotification);
+    caption (m.modeLabel, "MODE");
+    fillCombo (m.modeBox, slotui::envModeItems());
+    caption (m.triggerLabel, "TRIGGER");
+    fillCombo (m.triggerBox, slotui::triggerItems());
+
+    // 3. Envelope, STEP, GLIDE, PACHINKO, MSEG and PLAY controls.
+    static const char* const envCaptions[] = { "ATK", "HLD", "DEC", "SUS", "REL" };
+    for (size_t i = 0; i < 5; ++i)
+        styleSlotKnob (m.envKnobs[i], m.envLabels[i], envCaptions[i], colour);
+    setupStepSlider (m.stepsSlider, m.stepsLabel, "STEPS");
+    m.stepsSlider.setValue (8.0, juce::dontSendNotification);
+    setupStepSlider (m.rotateSlider, m.rotateLabel, "ROTATE");
+    m.rotateSlider.setRange (-63.0, 63.0, 1.0);
+    m.rotateSlider.setValue (0.0, juce::dontSendNotification);
+    caption (m.dirLabel, "DIR");
+    fillCombo (m.dirBox, slotui::directionItems());
+    fillCombo (m.randomTypeBox, slotui::randomTypeItems());
+    m.randomTypeBox.getProperties().set ("winSkin", "dir");
+    styleToggle (m.randomLockButton, fenkpalette::accentA.withAlpha (0.9f));
+    m.randomLockButton.setColour (juce::TextButton::textColourOffId, fenkpalette::dimText);
+    m.randomLockButton.setColour (juce::TextButton::textColourOnId, fenkpalette::shade);
+    m.randomLockButton.getProperties().set ("winSkin", "dir");
+    styleSlotKnob (m.glideKnob, m.glideLabel, "GLIDE", colour);
+    m.stepGrid.setSource (&processor, s);
+    m.stepGrid.setColour (colour);
+    m.stepsEditButton.setColour (juce::TextButton::buttonColourId, fenkpalette::background);
+    m.stepsEditButton.setColour (juce::TextButton::textColourOffId, fenkpalette::dimText);
+    m.stepsEditButton.getProperties().set ("winSkin", "dir");
+    setupStepSlider (m.lengthSlider, m.lengthLabel, "LENGTH");
+    m.lengthSlider.setRange (1.0, 16.0, 1.0);
+    m.lengthSlider.setValue (8.0, juce::dontSendNotification);
+    caption (m.voicingLabel, "VOICING");
+    fillCombo (m.voicingBox, slotui::voicingItems());
+    m.msegEditButton.setColour (juce::TextButton::buttonColourId, fenkpalette::background);
+    m.msegEditButton.setColour (juce::TextButton::textColourOffId, fenkpalette::dimText);
+    caption (m.outputLabel, "OUTPUT");
+    fillCombo (m.outputBox, slotui::playOutputItems());
+
+    // 4. SMOOTH, shaping, MACRO, follower, chain and PROC controls, CARRY.
+    styleSlotKnob (m.smoothKnob, m.smoothLabel, "SMOOTH", colour);
+    static const char* const shapingCaptions[] = { "LOCK", "SCATTER", "TILT", "GRID" };
+    for (size_t i = 0; i < 4; ++i)
+        styleSlotKnob (m.shapingKnobs[i], m.shapingLabels[i], shapingCaptions[i], colour);
+    styleSlotKnob (m.macroKnob, m.macroLabel, "MACRO", colour);
+    caption (m.detectLabel, "DETECT");
+    fillCombo (m.detectBox, slotui::detectorItems());
+    caption (m.bandLabel, "BAND");
+    fillCombo (m.bandBox, slotui::bandItems());
+    caption (m.tapLabel, "TAP");
+    fillCombo (m.tapBox, slotui::tapItems());
+    caption (m.msLabel, "M/S");
+    fillCombo (m.msBox, slotui::midSideItems());
+    static const char* const followCaptions[] = { "ATK", "REL", "GAIN", "FREQ" };
+    for (size_t i = 0; i < 4; ++i)
+        styleSlotKnob (m.followKnobs[i], m.followLabels[i], followCaptions[i], colour);
+    caption (m.inBLabel, "IN B");
+    fillCombo (m.inBBox, slotui::inputBItems());
+    {
+        juce::StringArray slotsList;
+        for (int n = 1; n <= 12; ++n)
+            slotsList.add ("MOD " + juce::String (n));
+        fillCombo (m.inBSlotBox, slotsList);
+    }
+    fillCombo (m.inBContextBox, slotui::contextItems());
+    caption (m.funcLabel, "FUNC");
+    fillCombo (m.funcBox, slotui::funcItems());
+    caption (m.outLabel, "OUT");
+    fillCombo (m.outBox, slotui::outModeItems());
+    static const char* const gateCaptions[] = { "THRESH", "WIDTH", "SLEW" };
+    for (size_t i = 0; i < 3; ++i)
+        styleSlotKnob (m.gateKnobs[i], m.gateLabels[i], gateCaptions[i], colour);
+    styleSlotKnob (m.probKnob, m.probLabel, "PROB", colour);
+    caption (m.everyNLabel, "EVERY N");
+    styleStepper (m.everyNSlider, 1.0, 16.0, 24, 24);
+    caption (m.proc1Label, "PROC 1");
+    caption (m.proc2Label, "PROC 2");
+    fillCombo (m.proc1Box, slotui::procItems());
+    fillCombo (m.proc2Box, slotui::procItems());
+    styleSlotKnob (m.proc1AmtKnob, m.proc1AmtLabel, "AMT", colour);
+    styleSlotKnob (m.proc2AmtKnob, m.proc2AmtLabel, "AMT", colour);
+    styleSlotKnob (m.carryKnob, m.carryLabel, "CARRY", colour);
+
+    // 5. The title: renamed by double click only.
+    m.titleLabel.setText (modSlotDisplayName (&processor, s), juce::dontSendNotification);
+    m.titleLabel.setColour (juce::Label::textColourId, colour);
+    m.titleLabel.setColour (juce::Label::textWhenEditingColourId, fenkpalette::highlight);
+    m.titleLabel.setColour (juce::Label::backgroundWhenEditingColourId, fenkpalette::field);
+    m.titleLabel.setColour (juce::Label::outlineWhenEditingColourId, juce::Colours::transparentBlack);
+    m.titleLabel.setColour (juce::TextEditor::focusedOutlineColourId, juce::Colours::transparentBlack);
+    m.titleLabel.setJustificationType (juce::Justification::centredLeft);
+    m.titleLabel.setEditable (false, true, false);
+
+    // 6. Attachments: RATE, DEPTH, SHAPE, RETRIG, SYNC, then every bound knob.
+    auto& state = processor.parameters;
+    m.rateAttachment = std::make_unique<FenkSliderAttachment> (state, prefix + "rate", m.rateKnob);
+    m.depthAttachment = std::make_unique<FenkSliderAttachment> (state, prefix + "depth", m.depthKnob);
+    if (state.getParameter (prefix + "shape") != nullptr)
+        m.shapeAttachment = std::make_unique<slotui::ComboAttachment> (state, prefix + "shape", m.shapeBox);
+    if (state.getParameter (prefix + "retrig") != nullptr)
+        m.retrigAttachment = std::make_unique<slotui::ButtonAttachment> (state, prefix + "retrig", m.retrigButton);
+    if (state.getParameter (prefix + "syncon") != nullptr)
+        m.syncAttachment = std::make_unique<slotui::ButtonAttachment> (state, prefix + "syncon", m.syncButton);
+    {
+        std::vector<std::unique_ptr<FenkSliderAttachment>*> slots {
+            &m.syncNumAttachment, &m.syncDenAttachment,
+            &m.envAttachments[0], &m.envAttachments[1], &m.envAttachments[2], &m.envAttachments[3],
+            &m.envAttachments[4], &m.glideAttachment, &m.macroAttachment,
+            &m.shapingAttachments[0], &m.shapingAttachments[1], &m.shapingAttachments[2], &m.shapingAttachments[3],
+            &m.followAttachments[0], &m.followAttachments[1], &m.followAttachments[2], &m.followAttachments[3],
+            &m.gateAttachments[0], &m.gateAttachments[1], &m.gateAttachments[2],
+            &m.probAttachment, &m.everyNAttachment, &m.proc1AmtAttachment, &m.proc2AmtAttachment,
+            &m.carryAttachment, &m.smoothAttachment,
+        };
+        const auto bound = m.boundSliders();
+        jassert (bound.size() == slots.size());
+        for (size_t i = 0; i < bound.size(); ++i)
+            *slots[i] = std::make_unique<FenkSliderAttachment> (state, prefix + bound[i].key, *bound[i].slider);
+    }
+
+    // 7. Time texts (and the response-curve wrapper) of the time knobs.
+    for (juce::Slider* k : { (juce::Slider*) &m.envKnobs[0], (juce::Slider*) &m.envKnobs[1],
+                             (juce::Slider*) &m.envKnobs[2], (juce::Slider*) &m.envKnobs[4],
+                             (juce::Slider*) &m.followKnobs[0], (juce::Slider*) &m.followKnobs[1],
+                             (juce::Slider*) &m.carryKnob })
+    {
+        fenkknobtext::installTimeText (*k);
+        fenkknobtext::wrapKnobTextForCurve (*k, state, true);
+        k->updateText();
+    }
+
+    wireModSlotActions (s);
+
+    // 8. Every control lives in the drawer; the drawer's builder shows some.
+    for (auto* c : m.components())
+        lfoDrawer.addChildComponent (c);
+}
+
+//==============================================================================
+void FenkEditorContent::wireModOverlayHooks()
+{
+    for (auto* overlay : { &modOverlay, &drawerModOverlay, &popupModOverlay })
+    {
+        overlay->onRoutingChanged = [this] (int target, bool added) { onOverlayTargetChanged (target, added); };
+        overlay->openRemapEditor = [this] (int slot, int target) {
+            if (onOpenRemapEditor)
+                onOpenRemapEditor (slot, target, -1);
+        };
+        overlay->focusRouting = [this] (int slot, int target) {
+            if (onRoutingPicked)
+                onRoutingPicked (slot, target);
+        };
+        overlay->isEdgeAssignPending = [this] { return xySelectedSource >= 0; };
+    }
+    drawerModOverlay.liveValuesFor = [this] (int target, float& base, float& live) {
+        return drawerTargetValue (target, base, live);
+    };
+    popupModOverlay.liveValuesFor = drawerModOverlay.liveValuesFor;
+}
+
+bool FenkEditorContent::drawerTargetValue (int target, float& base, float& value) const
+{
+    // The MOD slot RATE/DEPTH targets of the drawer move about the middle.
+    if (target < 514 || target > 525)
+        return false;
+    base = 0.5f;
+    const float live = processor.liveOffset[(size_t) target].load (std::memory_order_relaxed);
+    value = juce::jlimit (0.0f, 1.0f, 0.5f + (std::isfinite (live) ? live : 0.0f));
+    return true;
+}
+
+//==============================================================================
+void FenkEditorContent::layoutModSection (int headerBottom, bool open)
+{
+    lfoDrawer.setVisible (open);
+    if (! open)
+        return;
+    lfoDrawer.setBounds (16, headerBottom, getWidth() - 32, modDrawerHeight());
+    layoutLfoDrawer();
+}
+
+void FenkEditorContent::layoutLfoDrawer()
+{
+    const int shown = displayedModSlot();
+    for (int s = 0; s < 12; ++s)
+        for (auto* c : modSlots[(size_t) s].components())
+            c->setVisible (false);
+
+    auto& m = modSlots[(size_t) shown];
+    const int source = processor.getModSlotSource (shown);
+    const int w = lfoDrawer.getWidth();
+
+    // Header row: title, SOURCE, POLARITY, FLIP, ASSIGN, FUNC + PROC.
+    auto place = [] (juce::Component& c, int x, int y, int cw, int ch) {
+        c.setBounds (x, y, cw, ch);
+        c.setVisible (true);
+    };
+    place (m.titleLabel, 8, 6, 120, 20);
+    place (m.sourceLabel, 136, 0, 90, 12);
+    place (m.sourceBox, 136, 12, 90, 20);
+    place (m.polarityLabel, 232, 0, 60, 12);
+    place (m.polarityButton, 236, 12, 52, 20);
+    place (m.flipButton, 296, 12, 48, 20);
+    place (m.assignButton, w - 200, 12, 72, 20);
+    place (m.chainButton, w - 120, 12, 112, 20);
+
+    // Source rows under the header: each cell is a control over its caption.
+    std::vector<Row> rows;
+    auto knob = [] (juce::Component& k, juce::Component& l) { return Cell { &k, &l, 1 }; };
+    switch (source)
+    {
+        case talven::sourceLfo:
+            rows.push_back ({ knob (m.rateKnob, m.rateLabel), knob (m.depthKnob, m.depthLabel),
+                              Cell { &m.shapeBox, &m.shapeLabel, 2 }, Cell { &m.syncButton, &m.syncCaption, 1 },
+                              Cell { &m.syncNumSlider, nullptr, 1 }, Cell { &m.syncSlashLabel, nullptr, 1 },
+                              Cell { &m.syncDenSlider, nullptr, 1 }, Cell { &m.retrigButton, nullptr, 1 },
+                              knob (m.glideKnob, m.glideLabel) });
+            break;
+        case talven::sourceEnv:
+            rows.push_back ({ knob (m.envKnobs[0], m.envLabels[0]), knob (m.envKnobs[1], m.envLabels[1]),
+                              knob (m.envKnobs[2], m.envLabels[2]), knob (m.envKnobs[3], m.envLabels[3]),
+                              knob (m.envKnobs[4], m.envLabels[4]), Cell { &m.modeBox, &m.modeLabel, 2 },
+                              Cell { &m.triggerBox, &m.triggerLabel, 2 }, knob (m.depthKnob, m.depthLabel) });
+            break;
+        case talven::sourceContext:
+            rows.push_back ({ Cell { &m.valueBox, &m.valueLabel, 2 }, Cell { &m.ccSlider, &m.ccLabel, 2 },
+                              knob (m.depthKnob, m.depthLabel), knob (m.glideKnob, m.glideLabel) });
+            break;
+        case talven::sourceStep:
+            rows.push_back ({ Cell { &m.stepsSlider, &m.stepsLabel, 2 }, Cell { &m.rotateSlider, &m.rotateLabel, 2 },
+                              Cell { &m.dirBox, &m.dirLabel, 2 }, Cell { &m.randomTypeBox, nullptr, 2 },
+                              Cell { &m.randomLockButton, nullptr, 1 }, Cell { &m.stepsEditButton, nullptr, 1 },
+                              knob (m.rateKnob, m.rateLabel), knob (m.depthKnob, m.depthLabel) });
+            rows.push_back ({ Cell { &m.stepGrid, nullptr, 12 } });
+            break;
+        case talven::sourceMacro:
+            rows.push_back ({ knob (m.macroKnob, m.macroLabel), knob (m.depthKnob, m.depthLabel) });
+            break;
+        case talven::sourceFollow:
+            rows.push_back ({ Cell { &m.detectBox, &m.detectLabel, 2 }, Cell { &m.bandBox, &m.bandLabel, 2 },
+                              Cell { &m.tapBox, &m.tapLabel, 2 }, Cell { &m.msBox, &m.msLabel, 2 },
+                              knob (m.followKnobs[0], m.followLabels[0]), knob (m.followKnobs[1], m.followLabels[1]),
+                              knob (m.followKnobs[2], m.followLabels[2]), knob (m.followKnobs[3], m.followLabels[3]),
+                              knob (m.depthKnob, m.depthLabel) });
+            break;
+        case talven::sourcePachinko:
+            rows.push_back ({ Cell { &m.lengthSlider, &m.lengthLabel, 2 }, Cell { &m.voicingBox, &m.voicingLabel, 2 },
+                              knob (m.shapingKnobs[0], m.shapingLabels[0]), knob (m.shapingKnobs[1], m.shapingLabels[1]),
+                              knob (m.shapingKnobs[2], m.shapingLabels[2]), knob (m.shapingKnobs[3], m.shapingLabels[3]),
+                              knob (m.rateKnob, m.rateLabel), knob (m.depthKnob, m.depthLabel) });
+            break;
+        case talven::sourceXyPad:
+            rows.push_back ({ knob (m.depthKnob, m.depthLabel), knob (m.glideKnob, m.glideLabel) });
+            break;
+        case talven::sourceMseg:
+            rows.push_back ({ knob (m.rateKnob, m.rateLabel), knob (m.depthKnob, m.depthLabel),
+                              Cell { &m.syncButton, &m.syncCaption, 1 }, Cell { &m.syncNumSlider, nullptr, 1 },
+                              Cell { &m.syncSlashLabel, nullptr, 1 }, Cell { &m.syncDenSlider, nullptr, 1 },
+                              Cell { &m.retrigButton, nullptr, 1 }, Cell { &m.modeBox, &m.modeLabel, 2 },
+                              Cell { &m.triggerBox, &m.triggerLabel, 2 }, Cell { &m.voicingBox, &m.voicingLabel, 2 },
+                              Cell { &m.msegEditButton, nullptr, 1 } });
+            break;
+        case talven::sourcePlay:
+            rows.push_back ({ Cell { &m.outputBox, &m.outputLabel, 2 }, Cell { &m.voicingBox, &m.voicingLabel, 2 },
+                              knob (m.smoothKnob, m.smoothLabel), knob (m.depthKnob, m.depthLabel) });
+            break;
+        default:
+            break;
+    }
+    if (source != talven::sourceMacro)
+        rows.front().push_back (knob (m.carryKnob, m.carryLabel));
+    if (modChainOpen)
+    {
+        rows.push_back ({ Cell { &m.inBBox, &m.inBLabel, 2 }, Cell { &m.inBSlotBox, nullptr, 2 },
+                          Cell { &m.inBContextBox, nullptr, 2 }, Cell { &m.funcBox, &m.funcLabel, 2 },
+                          Cell { &m.outBox, &m.outLabel, 2 }, knob (m.gateKnobs[0], m.gateLabels[0]),
+                          knob (m.gateKnobs[1], m.gateLabels[1]), knob (m.gateKnobs[2], m.gateLabels[2]) });
+        rows.push_back ({ knob (m.probKnob, m.probLabel), Cell { &m.everyNSlider, &m.everyNLabel, 2 },
+                          Cell { &m.proc1Box, &m.proc1Label, 2 }, knob (m.proc1AmtKnob, m.proc1AmtLabel),
+                          Cell { &m.proc2Box, &m.proc2Label, 2 }, knob (m.proc2AmtKnob, m.proc2AmtLabel) });
+    }
+
+    // Each row 70 px high; 56 px columns, combos and steppers as wide as
+    // their span.
+    constexpr int columnW = 56, rowH = 70, captionH = 12;
+    int y = 40;
+    for (const auto& row : rows)
+    {
+        int x = 8;
+        for (const auto& cell : row)
+        {
+            const int cw = columnW * cell.columns - 4;
+            const bool isKnob = dynamic_cast<FenkKnob*> (cell.control) != nullptr
+                                && static_cast<juce::Slider*> (cell.control)->isRotary();
+            const bool isGrid = cell.control == &m.stepGrid;
+            if (cell.caption != nullptr)
+                place (*cell.caption, x, isKnob ? y + rowH - captionH - 2 : y, cw, captionH);
+            if (isGrid)
+                place (*cell.control, x, y, juce::jmin (cw, w - 16), rowH - 6);
+            else if (isKnob)
+                place (*cell.control, x, y, cw, rowH - captionH - 4);
+            else
+                place (*cell.control, x, y + captionH + 2, cw, 22);
+            x += columnW * cell.columns;
+        }
+        y += rowH;
+    }
+
+    refreshModSlotControls (shown);
+    drawerModOverlay.setBounds (lfoDrawer.getLocalBounds());
+    drawerModOverlay.toFront (false);
+    {
+        FenkModOverlay::TargetDiffScope diff (drawerModOverlay);
+        drawerModOverlay.clearTargets();
+        addBoundSliderTargets (drawerModOverlay, lfoDrawer);
+    }
+}
+
+//==============================================================================
+void FenkEditorContent::setUpModDrawer()
+{
+    lfoDrawer.addAndMakeVisible (drawerModOverlay);
+    modDisplay.setProcessor (&processor);
+    lfoDrawer.addChildComponent (modDisplay);
+    inputBMeter.setProcessor (&processor);
+    lfoDrawer.addChildComponent (inputBMeter);
+    focusModSlot (0);
+
+    matrixButton.setClickingTogglesState (true);
+    matrixButton.setColour (juce::TextButton::buttonColourId, fenkpalette::background);
+    matrixButton.setColour (juce::TextButton::textColourOffId, fenkpalette::dimText);
+    matrixButton.setColour (juce::TextButton::buttonOnColourId, fenkpalette::accentB.withAlpha (0.85f));
+    matrixButton.getProperties().set ("winSkin", "showall");
+    matrixButton.onClick = [this] {
+        // The window's own state decides; the toggle only lights meanwhile.
+        matrixButton.setToggleState (false, juce::dontSendNotification);
+        if (onToggleModMatrix)
+            onToggleModMatrix();
+    };
+    addAndMakeVisible (matrixButton);
+    for (auto* b : { &randomizeModButton, &randomizeFxButton })
+    {
+        b->setColour (juce::TextButton::buttonColourId, fenkpalette::background);
+        b->getProperties().set ("winSkin", "modsavedel");
+        addAndMakeVisible (*b);
+    }
+    randomizeModButton.onClick = [this] {
+        if (onRandomizeModulation)
+            onRandomizeModulation();
+    };
+    randomizeFxButton.onClick = [this] {
+        if (onRandomizeEffects)
+            onRandomizeEffects();
+    };
+}
+
+void FenkEditorContent::layoutModHeaderButtons (juce::Rectangle<int> header)
+{
+    const int randX = header.getRight() - 72;
+    randomizeModButton.setBounds (randX, header.getY() + 3, 44, 16);
+    matrixButton.setBounds (randX - 88 - 68, header.getY() + 3, 64, 16);
+}
+
+void FenkEditorContent::refreshModDrawer()
+{
+    if (sectionCollapsed[fenkeditorsections::modulation])
+        return;
+    const int shown = displayedModSlot();
+    refreshModSlotControls (shown);
+    auto& m = modSlots[(size_t) shown];
+    if (m.stepGrid.isVisible())
+        m.stepGrid.pollProcessor();
+}
