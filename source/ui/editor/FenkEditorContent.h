@@ -284,7 +284,20 @@ public:
     // MOD MATRIX); counted until then.
     std::function<void (int slot)> onOpenMsegEditor, onOpenSequenceEditor;
     std::function<void (int slot, int target, int axis)> onOpenRemapEditor;
-    std::function<void()> onToggleModMatrix;
+    // The favourite star of the loaded preset: its path relative to the
+    // presets folder with "/" separators toggled in the settings; nothing
+    // (false) without a loaded preset file. onFavoritesChanged refreshes
+    // the star and the browser's list.
+    bool toggleLoadedPresetFavorite();
+    bool isLoadedPresetFavorite() const;
+    juce::String loadedPresetFavoriteKey() const;
+    std::function<void()> onFavoritesChanged;
+    // OPEN IN EXPLORER: the loaded preset's folder (the presets folder when
+    // none is loaded) in the desktop's file browser, started without a shell.
+    bool revealPresetInFileBrowser();
+    // MATRIX: opens the MOD MATRIX window, or closes it (saving its layout)
+    // when it is showing.
+    void toggleModMatrix();
     std::function<void (int slot, int target)> onRoutingPicked;
     std::function<void()> onRandomizeModulation, onRandomizeEffects;
     // 21. The mod overlays: over the panels, over the MOD drawer, over the

@@ -478,12 +478,8 @@ void FenkEditorContent::setUpModDrawer()
     matrixButton.setColour (juce::TextButton::textColourOffId, fenkpalette::dimText);
     matrixButton.setColour (juce::TextButton::buttonOnColourId, fenkpalette::accentB.withAlpha (0.85f));
     matrixButton.getProperties().set ("winSkin", "showall");
-    matrixButton.onClick = [this] {
-        // The window's own state decides; the toggle only lights meanwhile.
-        matrixButton.setToggleState (false, juce::dontSendNotification);
-        if (onToggleModMatrix)
-            onToggleModMatrix();
-    };
+    matrixButton.onClick = [this] { toggleModMatrix(); };
+    onModMatrixShownChanged = [this] (bool shown) { matrixButton.setToggleState (shown, juce::dontSendNotification); };
     addAndMakeVisible (matrixButton);
     for (auto* b : { &randomizeModButton, &randomizeFxButton })
     {
@@ -517,4 +513,14 @@ void FenkEditorContent::refreshModDrawer()
     auto& m = modSlots[(size_t) shown];
     if (m.stepGrid.isVisible())
         m.stepGrid.pollProcessor();
+}
+
+void FenkEditorContent::toggleModMatrix()
+{
+    // The window's own state decides, not the button's toggle.
+    if (isModMatrixShowing())
+        closeModMatrix();
+    else
+        openModMatrix();
+    matrixButton.setToggleState (isModMatrixShowing(), juce::dontSendNotification);
 }

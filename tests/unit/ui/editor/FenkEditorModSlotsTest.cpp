@@ -2,6 +2,7 @@
 #include "ui/foundation/FenkPalette.h"
 #include "unit/ui/editor/FenkEditorTestSupport.h"
 #include "unit/ui/modulation/FenkModDisplayTestSupport.h"
+#include "unit/ui/FenkRealWindowSupport.h"
 
 #include <set>
 
@@ -464,4 +465,55 @@ TEST (EditorModSlots, DrawerOverlayValueOfSlotTargets)
         }
         p.liveOffset[(size_t) k.target].store (0.0f);
     }
+}
+
+TEST (EditorPresetActions, FavouriteStarTogglesTheLoadedPresetsRelativePath)
+{
+    EditorFixture f;
+    f.makeEditor();
+    auto& c = f.content();
+    auto& settings = f.processor->userSettings;
+    int changes = 0;
+    c.onFavoritesChanged = [&changes] { ++changes; };
+
+    // No loaded preset file: nothing.
+    c.loadedPresetPath = {};
+    EXPECT_FALSE (c.toggleLoadedPresetFavorite());
+    EXPECT_TRUE (FenkPresetLibrary::loadFavorites (settings).isEmpty());
+    EXPECT_EQ (changes, 0);
+
+    c.loadedPresetPath = c.presetsDir().getChildFile ("Pack A").getChildFile ("Bass.xml").getFullPathName();
+    EXPECT_EQ (c.loadedPresetFavoriteKey(), "Pack A/Bass.xml");
+    EXPECT_TRUE (c.toggleLoadedPresetFavorite());
+    EXPECT_EQ (FenkPresetLibrary::loadFavorites (settings), juce::StringArray { "Pack A/Bass.xml" });
+    EXPECT_TRUE (c.isLoadedPresetFavorite());
+    EXPECT_TRUE (c.toggleLoadedPresetFavorite());
+    EXPECT_TRUE (FenkPresetLibrary::loadFavorites (settings).isEmpty());
+    EXPECT_EQ (changes, 2);
+}
+
+struct EditorMatrixButton : ::testing::Test, fenkeditortest::EditorFixture
+{
+};
+
+TEST_F (EditorMatrixButton, TwoClicksOpenThenCloseTheMatrixSavingItsLayout)
+{
+    FENK_REQUIRE_WINDOW_MANAGER();
+    auto& editor = makeEditor();
+    editor.setVisible (true);
+    editor.addToDesktop (FenkDesktopWindowBase::desktopStyleFlags());
+    auto& c = content();
+    auto& state = processor->parameters.state;
+
+    click (c.matrixButton);
+    ASSERT_NE (c.modMatrixWindow, nullptr);
+    EXPECT_TRUE (fenkuitest::pumpUntil ([&] { return c.modMatrixWindow->isShowing(); }));
+    EXPECT_TRUE (c.matrixButton.getToggleState());
+    state.removeChild (state.getChildWithName ("modMatrixLayout"), nullptr);
+
+    click (c.matrixButton);
+    EXPECT_FALSE (c.isModMatrixShowing());
+    EXPECT_FALSE (c.matrixButton.getToggleState());
+    EXPECT_TRUE (state.getChildWithName ("modMatrixLayout").isValid());
+    editor.removeFromDesktop();
 }

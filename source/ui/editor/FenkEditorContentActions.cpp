@@ -1,0 +1,36 @@
+// Actions of the preset row that the editor owns: the favourite star and
+// showing the preset's folder.
+#include "ui/editor/FenkEditorContent.h"
+
+#include "processor/FenkAudioProcessor.h"
+#include "ui/editor/FenkRevealInFileBrowser.h"
+
+juce::String FenkEditorContent::loadedPresetFavoriteKey() const
+{
+    if (loadedPresetPath.isEmpty())
+        return {};
+    return juce::File (loadedPresetPath).getRelativePathFrom (presetsDir()).replaceCharacter ('\\', '/');
+}
+
+bool FenkEditorContent::toggleLoadedPresetFavorite()
+{
+    const auto key = loadedPresetFavoriteKey();
+    if (key.isEmpty())
+        return false;
+    FenkPresetLibrary::toggleFavorite (processor.userSettings, key);
+    if (onFavoritesChanged)
+        onFavoritesChanged();
+    return true;
+}
+
+bool FenkEditorContent::isLoadedPresetFavorite() const
+{
+    const auto key = loadedPresetFavoriteKey();
+    return key.isNotEmpty() && FenkPresetLibrary::isFavorite (processor.userSettings, key);
+}
+
+bool FenkEditorContent::revealPresetInFileBrowser()
+{
+    const auto file = loadedPresetPath.isNotEmpty() ? juce::File (loadedPresetPath) : juce::File();
+    return fenkreveal::revealInFileBrowser (file, presetsDir());
+}
