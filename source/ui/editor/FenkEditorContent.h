@@ -14,6 +14,7 @@
 #include "ui/editor/FenkModSlotUI.h"
 #include "ui/modulation/FenkInputBMeterUI.h"
 #include "ui/modulation/FenkModDisplayUI.h"
+#include "ui/modulation/FenkXyPad.h"
 #include "ui/modulation/FenkModOverlay.h"
 #include "ui/editor/FenkSliderAttachment.h"
 #include "ui/foundation/FenkIconButtons.h"
@@ -231,6 +232,17 @@ public:
     juce::Component lfoDrawer;
     FenkModDisplayUI modDisplay;
     FenkInputBMeterUI inputBMeter;
+    // The X/Y cluster of an X/Y PAD slot: the pad, SOURCE A (top), B (right),
+    // C (bottom), D (left) with their +/- switches, the X and Y strips, and
+    // the pop-out buttons.
+    FenkXyPad xyPad;
+    juce::TextButton xyPopoutButton { "XY PADS" }, macroPopoutButton { "MACROS" };
+    std::array<juce::Label, 4> xySourceLabels;
+    std::array<XyEdgeButton, 4> xySourceButtons;
+    std::array<juce::TextButton, 4> xySourcePolarityButtons;
+    FenkKnob xyKnobX, xyKnobY;
+    std::function<void()> onOpenXyPopout, onOpenMacroPopout;
+    std::function<void (int slot, int edge)> onShowXyEdgeRemapMenu;
     // MOD slot state of the content: the focused slot, the slot shown in its
     // place for a while (-1 none), the ASSIGN slot (-1 = ASSIGN mode off),
     // the pending X/Y edge pick (-1 none) and the X/Y edit slot (-1 = the
@@ -270,6 +282,16 @@ public:
     // X/Y SOURCE button j pressed: the next knob connected in ASSIGN mode
     // becomes edge j's target (ASSIGN mode turns on for the X/Y slot).
     void startXyEdgePick (int edge);
+    // The X/Y block's actions: a pad drag, the X and Y strips, an edge's +/-.
+    void xyPadMoved (float x, float y);
+    void xyStripMoved (bool vertical);
+    void setXyEdgeInverted (int edge, bool inverted);
+    void setUpXyCluster();
+    std::vector<juce::Component*> xyClusterComponents();
+    static constexpr int xyClusterBottom = 188;   // drawer px
+    void layoutXyCluster (int slot, juce::Rectangle<int> area);
+    // Edge buttons name their targets; pad and strips follow the processor.
+    void refreshXyCluster();
     // Arranges the displayed slot's controls for its source kind.
     void layoutLfoDrawer();
     // Shows the settings of slot s on its controls (combos, toggles, steppers)
@@ -295,6 +317,11 @@ public:
     // OPEN IN EXPLORER: the loaded preset's folder (the presets folder when
     // none is loaded) in the desktop's file browser, started without a shell.
     bool revealPresetInFileBrowser();
+    // The star shows whether the loaded preset is a favourite.
+    void refreshFavoriteStar();
+    juce::String starShownForPath;
+    // The star and OPEN IN EXPLORER of the preset row.
+    void wirePresetRowActions();
     // MATRIX: opens the MOD MATRIX window, or closes it (saving its layout)
     // when it is showing.
     void toggleModMatrix();

@@ -34,3 +34,23 @@ bool FenkEditorContent::revealPresetInFileBrowser()
     const auto file = loadedPresetPath.isNotEmpty() ? juce::File (loadedPresetPath) : juce::File();
     return fenkreveal::revealInFileBrowser (file, presetsDir());
 }
+
+void FenkEditorContent::refreshFavoriteStar()
+{
+    const bool starred = isLoadedPresetFavorite();
+    if (favoriteButton.starred != starred)
+    {
+        favoriteButton.starred = starred;
+        favoriteButton.repaint();
+    }
+}
+
+void FenkEditorContent::wirePresetRowActions()
+{
+    headerActions.toggleFavorite = [this] {
+        if (toggleLoadedPresetFavorite())
+            refreshFavoriteStar();
+    };
+    headerActions.revealPresetFile = [this] (const juce::File&) { revealPresetInFileBrowser(); };
+    refreshFavoriteStar();
+}

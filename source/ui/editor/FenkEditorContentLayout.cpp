@@ -36,7 +36,8 @@ int FenkEditorContent::modDrawerHeight() const noexcept
     // for STEP (its grid row) with them.
     if (! modChainOpen)
         return 191;
-    return processor.getModSlotSource (focusedModSlot) == talven::sourceStep ? 346 : 302;
+    const int source = processor.getModSlotSource (displayedModSlot());
+    return (source == talven::sourceStep || source == talven::sourceXyPad) ? 346 : 302;
 }
 
 int FenkEditorContent::sectionExpandedHeight (int index) const noexcept

@@ -359,3 +359,37 @@ void FenkEditorContent::startXyEdgePick (int edge)
     if (assignModSlot != slot)
         toggleAssignMode (slot);
 }
+
+//==============================================================================
+void FenkEditorContent::xyPadMoved (float x, float y)
+{
+    processor.setXyPadPosition (xySlot(), x, y);
+    xyKnobX.setValue (x, juce::dontSendNotification);
+    xyKnobY.setValue (1.0 - y, juce::dontSendNotification);
+}
+
+void FenkEditorContent::xyStripMoved (bool vertical)
+{
+    const int slot = xySlot();
+    float x = processor.getXyPadX (slot), y = processor.getXyPadY (slot);
+    if (vertical)
+        y = 1.0f - (float) xyKnobY.getValue();
+    else
+        x = (float) xyKnobX.getValue();
+    processor.setXyPadPosition (slot, x, y);
+    xyPad.setValue (x, y);
+    xyPad.setDisplayValue (x, vertical ? y : processor.getXyPadY (slot));
+}
+
+void FenkEditorContent::setXyEdgeInverted (int edge, bool inverted)
+{
+    if (edge < 0 || edge > 3)
+        return;
+    const int slot = xySlot();
+    auto& sign = xySourcePolarityButtons[(size_t) edge];
+    sign.setButtonText (inverted ? "-" : "+");
+    processor.undoManager.beginNewTransaction (fenkeditormodslot::controlStepName (slot, " X/Y Edge Sign"));
+    processor.setXyPadTargetInvert (slot, edge, inverted);
+    processor.writeModXyPadsTree (processor.parameters.state, &processor.undoManager);
+    processor.undoManager.beginNewTransaction();
+}

@@ -416,6 +416,7 @@ void FenkEditorContent::layoutLfoDrawer()
     }
     if (source != talven::sourceMacro)
         rows.front().push_back (knob (m.carryKnob, m.carryLabel));
+    const size_t firstChainRow = rows.size();
     if (modChainOpen)
     {
         rows.push_back ({ Cell { &m.inBBox, &m.inBLabel, 2 }, Cell { &m.inBSlotBox, nullptr, 2 },
@@ -431,8 +432,12 @@ void FenkEditorContent::layoutLfoDrawer()
     // their span.
     constexpr int columnW = 56, rowH = 70, captionH = 12;
     int y = 40;
-    for (const auto& row : rows)
+    const bool xy = source == talven::sourceXyPad;
+    for (size_t r = 0; r < rows.size(); ++r)
     {
+        const auto& row = rows[r];
+        if (xy && r == firstChainRow)
+            y = juce::jmax (y, xyClusterBottom + 4);   // the chain rows go under the X/Y cluster
         int x = 8;
         for (const auto& cell : row)
         {
@@ -453,6 +458,12 @@ void FenkEditorContent::layoutLfoDrawer()
         y += rowH;
     }
 
+    // The X/Y cluster fills the drawer's right part for an X/Y PAD slot.
+    for (juce::Component* c : xyClusterComponents())
+        c->setVisible (xy);
+    if (xy)
+        layoutXyCluster (shown, { w - 420, 36, 412, xyClusterBottom - 36 });
+
     refreshModSlotControls (shown);
     drawerModOverlay.setBounds (lfoDrawer.getLocalBounds());
     drawerModOverlay.toFront (false);
@@ -471,6 +482,8 @@ void FenkEditorContent::setUpModDrawer()
     lfoDrawer.addChildComponent (modDisplay);
     inputBMeter.setProcessor (&processor);
     lfoDrawer.addChildComponent (inputBMeter);
+    setUpXyCluster();
+    wirePresetRowActions();
     focusModSlot (0);
 
     matrixButton.setClickingTogglesState (true);
@@ -506,6 +519,12 @@ void FenkEditorContent::layoutModHeaderButtons (juce::Rectangle<int> header)
 
 void FenkEditorContent::refreshModDrawer()
 {
+    // The star follows loads (the loaded path) as well as its own clicks.
+    if (loadedPresetPath != starShownForPath)
+    {
+        starShownForPath = loadedPresetPath;
+        refreshFavoriteStar();
+    }
     if (sectionCollapsed[fenkeditorsections::modulation])
         return;
     const int shown = displayedModSlot();
@@ -523,4 +542,140 @@ void FenkEditorContent::toggleModMatrix()
     else
         openModMatrix();
     matrixButton.setToggleState (isModMatrixShowing(), juce::dontSendNotification);
+}
+
+//==============================================================================
+std::vector<juce::Component*> FenkEditorContent::xyClusterComponents()
+{
+    std::vector<juce::Component*> list { &xyPad, &xyPopoutButton, &xyKnobX, &xyKnobY };
+    for (size_t j = 0; j < 4; ++j)
+    {
+        list.push_back (&xySourceLabels[j]);
+        list.push_back (&xySourceButtons[j]);
+        list.push_back (&xySourcePolarityButtons[j]);
+    }
+    return list;
+}
+
+void FenkEditorContent::setUpXyCluster()
+{
+    xyPad.onChange = [this] (float x, float y) { xyPadMoved (x, y); };
+    lfoDrawer.addChildComponent (xyPad);
+    for (auto* b : { &xyPopoutButton, &macroPopoutButton })
+    {
+        b->setColour (juce::TextButton::buttonColourId, fenkpalette::background);
+        b->setColour (juce::TextButton::textColourOffId, fenkpalette::dimText);
+        lfoDrawer.addChildComponent (*b);
+    }
+    xyPopoutButton.onClick = [this] {
+        if (onOpenXyPopout)
+            onOpenXyPopout();
+    };
+    macroPopoutButton.onClick = [this] {
+        if (onOpenMacroPopout)
+            onOpenMacroPopout();
+    };
+
+    static const char* const names[] = { "SOURCE A", "SOURCE B", "SOURCE C", "SOURCE D" };
+    for (int j = 0; j < 4; ++j)
+    {
+        auto& label = xySourceLabels[(size_t) j];
+        caption (label, names[j]);
+        lfoDrawer.addChildComponent (label);
+
+        auto& edge = xySourceButtons[(size_t) j];
+        edge.setButtonText (juce::String::fromUTF8 ("\xe2\x80\x94"));
+        edge.setColour (juce::TextButton::buttonColourId, fenkpalette::background);
+        edge.setColour (juce::TextButton::textColourOffId, fenkpalette::text);
+        edge.getProperties().set ("winSkin", "modcombo");
+        edge.onLeftDown = [this, j] (const juce::MouseEvent&) { startXyEdgePick (j); };
+        edge.onRightDown = [this, j] (const juce::MouseEvent&) {
+            if (onShowXyEdgeRemapMenu)
+                onShowXyEdgeRemapMenu (xySlot(), j);
+        };
+        lfoDrawer.addChildComponent (edge);
+
+        auto& sign = xySourcePolarityButtons[(size_t) j];
+        sign.setButtonText ("+");
+        styleToggle (sign, fenkpalette::background);
+        sign.setColour (juce::TextButton::textColourOffId, fenkpalette::dimText);
+        sign.setColour (juce::TextButton::textColourOnId, fenkpalette::dimText);
+        sign.getProperties().set ("winSkin", "polarity");
+        sign.onClick = [this, j] { setXyEdgeInverted (j, ! xySourcePolarityButtons[(size_t) j].getToggleState()); };
+        lfoDrawer.addChildComponent (sign);
+    }
+
+    for (auto* knob : { &xyKnobX, &xyKnobY })
+    {
+        const bool vertical = knob == &xyKnobY;
+        knob->setSliderStyle (vertical ? juce::Slider::LinearVertical : juce::Slider::LinearHorizontal);
+        knob->setRange (0.0, 1.0);
+        knob->setDoubleClickReturnValue (true, 0.5);
+        knob->setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
+        knob->setColour (juce::Slider::trackColourId, fenkpalette::dimText.withAlpha ((juce::uint8) 0x80));
+        knob->getProperties().set ("winSkin", vertical ? "engineslotv" : "engineslot");
+        knob->onValueChange = [this, vertical] { xyStripMoved (vertical); };
+        lfoDrawer.addChildComponent (*knob);
+    }
+}
+
+void FenkEditorContent::layoutXyCluster (int slot, juce::Rectangle<int> area)
+{
+    juce::ignoreUnused (slot);
+    // Pad in the middle, SOURCE A above, C below, D left, B right; the Y
+    // strip left of the pad, the X strip under it.
+    // Rows: A (20) and a 2 px gap, the pad, the X strip, C (20).
+    const int pad = juce::jlimit (40, 110, area.getHeight() - 62);
+    const int padX = area.getCentreX() - pad / 2, padY = area.getY() + 22;
+    xyPad.setBounds (padX, padY, pad, pad);
+    xyKnobY.setBounds (padX - 16, padY, 14, pad);
+    xyKnobX.setBounds (padX, padY + pad + 2, pad, 14);
+    const juce::Rectangle<int> rows[] = {
+        { padX, area.getY(), pad, 20 },                        // A top
+        { padX + pad + 10, padY + pad / 2 - 10, 120, 20 },     // B right
+        { padX, padY + pad + 18, pad, 20 },                    // C bottom
+        { padX - 156, padY + pad / 2 - 10, 120, 20 },          // D left
+    };
+    for (size_t j = 0; j < 4; ++j)
+    {
+        auto r = rows[j];
+        xySourceLabels[j].setBounds (r.getX(), r.getY() - 12, r.getWidth(), 12);
+        xySourcePolarityButtons[j].setBounds (r.removeFromRight (22));
+        xySourceButtons[j].setBounds (r.withTrimmedRight (2));
+    }
+    // The labels of A and C would sit on other rows: A's over the pad's top
+    // row, C's over its bottom row; they go beside their buttons instead.
+    xySourceLabels[0].setBounds (padX - 70, area.getY() + 4, 66, 12);
+    xySourceLabels[2].setBounds (padX - 70, padY + pad + 22, 66, 12);
+    xyPopoutButton.setBounds (area.getRight() - 70, area.getY(), 70, 18);
+    refreshXyCluster();
+}
+
+void FenkEditorContent::refreshXyCluster()
+{
+    const int slot = xySlot();
+    const bool dragging = xyPad.isMouseButtonDown() || xyKnobX.isMouseButtonDown() || xyKnobY.isMouseButtonDown();
+    const float x = processor.getXyPadX (slot), y = processor.getXyPadY (slot);
+    if (! dragging)
+    {
+        xyPad.setValue (x, y);
+        xyKnobX.setValue (x, juce::dontSendNotification);
+        xyKnobY.setValue (1.0 - y, juce::dontSendNotification);
+    }
+    xyPad.setDisplayValue (x, y);
+    xyPad.padColour = modSlotColours[(size_t) slot];
+    for (int j = 0; j < 4; ++j)
+    {
+        const int target = processor.getXyPadTarget (slot, j);
+        auto& edge = xySourceButtons[(size_t) j];
+        const auto text = target >= 0 ? modTargetMenuText (target) : juce::String::fromUTF8 ("\xe2\x80\x94");
+        if (edge.getButtonText() != text)
+            edge.setButtonText (text);
+        edge.showEdgeLine = xySelectedSource == j;
+        edge.edgeColour = modSlotColours[(size_t) slot];
+        const bool inverted = processor.getXyPadTargetInvert (slot, j);
+        auto& sign = xySourcePolarityButtons[(size_t) j];
+        sign.setToggleState (! inverted, juce::dontSendNotification);
+        sign.setButtonText (inverted ? "-" : "+");
+    }
 }

@@ -332,6 +332,7 @@ TEST (EditorModSlots, DrawerShowsOnlyTheDisplayedSlotsControlsInsideIt)
         { talven::sourcePachinko, [] (auto& m) { return std::vector<juce::Component*> { &m.lengthSlider, &m.shapingKnobs[2] }; } },
         { talven::sourceMseg, [] (auto& m) { return std::vector<juce::Component*> { &m.msegEditButton, &m.voicingBox }; } },
         { talven::sourcePlay, [] (auto& m) { return std::vector<juce::Component*> { &m.outputBox, &m.smoothKnob }; } },
+        { talven::sourceXyPad, [] (auto& m) { return std::vector<juce::Component*> { &m.depthKnob }; } },
     };
     for (bool chain : { false, true })
     {
@@ -367,8 +368,20 @@ TEST (EditorModSlots, DrawerShowsOnlyTheDisplayedSlotsControlsInsideIt)
                                 << comp->getBounds().toString();
                         areas.push_back (comp->getBounds());
                     }
+                // The X/Y cluster shows exactly for an X/Y PAD slot, inside
+                // the drawer and clear of the slot's controls.
+                for (auto* comp : c.xyClusterComponents())
+                {
+                    EXPECT_EQ (comp->isVisible(), row.source == talven::sourceXyPad);
+                    if (! comp->isVisible())
+                        continue;
+                    EXPECT_TRUE (c.lfoDrawer.getLocalBounds().contains (comp->getBounds())) << comp->getBounds().toString();
+                    for (auto& a : areas)
+                        EXPECT_FALSE (a.intersects (comp->getBounds())) << a.toString() << " / " << comp->getBounds().toString();
+                    areas.push_back (comp->getBounds());
+                }
             }
-            if (row.source == talven::sourceLfo || row.source == talven::sourceStep)
+            if (row.source == talven::sourceLfo || row.source == talven::sourceStep || row.source == talven::sourceXyPad)
                 fenkmodtest::saveShot (c.createComponentSnapshot (c.lfoDrawer.getBounds(), true, 1.0f),
                           "moddrawer-" + juce::String (row.source) + (chain ? "-chain" : ""));
         }
@@ -490,6 +503,14 @@ TEST (EditorPresetActions, FavouriteStarTogglesTheLoadedPresetsRelativePath)
     EXPECT_TRUE (c.toggleLoadedPresetFavorite());
     EXPECT_TRUE (FenkPresetLibrary::loadFavorites (settings).isEmpty());
     EXPECT_EQ (changes, 2);
+
+    // The star button runs it and shows the state.
+    c.onFavoritesChanged = nullptr;
+    click (c.favoriteButton);
+    EXPECT_TRUE (c.favoriteButton.starred);
+    EXPECT_TRUE (c.isLoadedPresetFavorite());
+    click (c.favoriteButton);
+    EXPECT_FALSE (c.favoriteButton.starred);
 }
 
 struct EditorMatrixButton : ::testing::Test, fenkeditortest::EditorFixture
@@ -516,4 +537,57 @@ TEST_F (EditorMatrixButton, TwoClicksOpenThenCloseTheMatrixSavingItsLayout)
     EXPECT_FALSE (c.matrixButton.getToggleState());
     EXPECT_TRUE (state.getChildWithName ("modMatrixLayout").isValid());
     editor.removeFromDesktop();
+}
+
+TEST (EditorModSlots, XyPadDragAndStripsMoveThePadPosition)
+{
+    EditorFixture f;
+    f.makeEditor();
+    auto& c = f.content();
+    auto& p = *f.processor;
+    const int slot = 0;
+    c.modSlots[0].sourceBox.setSelectedId (talven::sourceXyPad + 1, juce::sendNotificationSync);
+    openModulation (c);
+    ASSERT_TRUE (c.xyPad.isVisible());
+    for (auto& b : c.xySourceButtons)
+        EXPECT_TRUE (b.isVisible());
+    EXPECT_FALSE (c.modSlots[0].shapeBox.isVisible());
+
+    // Pad drag: position, and the strips at (x, 1 - y) without notification.
+    int stripChanges = 0;
+    auto oldX = c.xyKnobX.onValueChange;
+    c.xyKnobX.onValueChange = [&] { ++stripChanges; oldX(); };
+    const auto area = c.xyPad.getLocalBounds().reduced (c.xyPad.inset);
+    c.xyPad.mouseDown (fenkeditortest::mouseEvent (c.xyPad, { (float) area.getX() + 0.25f * (float) area.getWidth(),
+                                                              (float) area.getY() + 0.1f * (float) area.getHeight() }));
+    EXPECT_NEAR (p.getXyPadX (slot), 0.25f, 1.0e-4f);
+    EXPECT_NEAR (p.getXyPadY (slot), 0.1f, 1.0e-4f);
+    EXPECT_NEAR (c.xyKnobX.getValue(), 0.25, 1.0e-4);
+    EXPECT_NEAR (c.xyKnobY.getValue(), 0.9, 1.0e-4);
+    EXPECT_EQ (stripChanges, 0);
+
+    // The strips move the pad: Y inverted.
+    c.xyKnobY.setValue (0.3, juce::sendNotificationSync);
+    EXPECT_NEAR (p.getXyPadY (slot), 0.7f, 1.0e-4f);
+    EXPECT_NEAR (p.getXyPadX (slot), 0.25f, 1.0e-4f);
+    EXPECT_NEAR (c.xyPad.getValue().y, 0.7f, 1.0e-4f);
+    c.xyKnobX.setValue (0.8, juce::sendNotificationSync);
+    EXPECT_NEAR (p.getXyPadX (slot), 0.8f, 1.0e-4f);
+    EXPECT_NEAR (p.getXyPadY (slot), 0.7f, 1.0e-4f);
+
+    // An edge's "+"/"-": "-" subtracts, one step with the pads tree.
+    c.xySourcePolarityButtons[1].triggerClick();
+    fenkeditortest::runMessageLoop (20);
+    EXPECT_TRUE (p.getXyPadTargetInvert (slot, 1));
+    EXPECT_EQ (c.xySourcePolarityButtons[1].getButtonText(), "-");
+    EXPECT_EQ (p.undoManager.getUndoDescription(), "Set MOD 1 X/Y Edge Sign");
+    c.xySourcePolarityButtons[1].triggerClick();
+    fenkeditortest::runMessageLoop (20);
+    EXPECT_FALSE (p.getXyPadTargetInvert (slot, 1));
+    EXPECT_EQ (c.xySourcePolarityButtons[1].getButtonText(), "+");
+
+    // A press on SOURCE C starts its edge pick in ASSIGN mode.
+    c.xySourceButtons[2].mouseDown (fenkeditortest::mouseEvent (c.xySourceButtons[2], { 4.0f, 4.0f }));
+    EXPECT_EQ (c.xySelectedSource, 2);
+    EXPECT_EQ (c.assignModSlot, slot);
 }
