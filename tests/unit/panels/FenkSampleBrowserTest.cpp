@@ -1,4 +1,5 @@
 #include "unit/panels/FenkPanelTestSupport.h"
+#include "support/FenkRawWav.h"
 #include "ui/panels/FenkSampleBrowser.h"
 
 #include <gtest/gtest.h>
@@ -25,28 +26,11 @@ void writeWav (const juce::File& file, double seconds, double rate = 44100.0)
     writer->writeFromAudioSampleBuffer (buffer, 0, buffer.getNumSamples());
 }
 
-// A canonical 44-byte-header PCM WAV with the given header values and
-// `frames` frames of zero data, whatever the header claims.
 void writeRawWav (const juce::File& file, int channels, juce::uint32 rate, int bits, juce::uint32 claimedDataBytes,
                   int frames)
 {
-    juce::MemoryOutputStream out;
-    const int blockAlign = channels * bits / 8;
-    out.write ("RIFF", 4);
-    out.writeInt ((int) (36 + claimedDataBytes));
-    out.write ("WAVEfmt ", 8);
-    out.writeInt (16);
-    out.writeShort (1);
-    out.writeShort ((short) channels);
-    out.writeInt ((int) rate);
-    out.writeInt ((int) (rate * (juce::uint32) blockAlign));
-    out.writeShort ((short) blockAlign);
-    out.writeShort ((short) bits);
-    out.write ("data", 4);
-    out.writeInt ((int) claimedDataBytes);
-    for (int i = 0; i < frames * blockAlign; ++i)
-        out.writeByte (0);
-    ASSERT_TRUE (file.replaceWithData (out.getData(), out.getDataSize()));
+    const auto bytes = fenktest::rawWavBytes (channels, rate, bits, claimedDataBytes, frames);
+    ASSERT_TRUE (file.replaceWithData (bytes.getData(), bytes.getSize()));
 }
 
 struct SampleBrowserFixture : ::testing::Test
@@ -331,4 +315,42 @@ TEST_F (SampleBrowserFixture, HeaderStripDragsTheWindow)
     browser.mouseDrag (mouseEvent (browser, { 120.0f, 22.0f }));
     browser.mouseUp (mouseEvent (browser, { 120.0f, 22.0f }));
     EXPECT_EQ (drags, (std::vector<juce::String> { "start", "drag", "end" }));
+}
+
+TEST_F (SampleBrowserFixture, FrostedStylingMarksTheBrowsersTextFieldsAndCombos)
+{
+    browser.openInMode (folder.getFullPathName(), 0);
+    auto* list = browser.getFileBrowser();
+    ASSERT_NE (list, nullptr);
+    const auto count = [&] (const char* property, bool editors) {
+        int n = 0, marked = 0;
+        std::function<void (juce::Component&)> walk = [&] (juce::Component& c) {
+            for (auto* child : c.getChildren())
+            {
+                const bool kind = editors ? dynamic_cast<juce::TextEditor*> (child) != nullptr
+                                          : dynamic_cast<juce::ComboBox*> (child) != nullptr;
+                if (kind)
+                {
+                    ++n;
+                    marked += (bool) child->getProperties()[property] ? 1 : 0;
+                }
+                walk (*child);
+            }
+        };
+        walk (*list);
+        return std::make_pair (n, marked);
+    };
+    const auto combos = count ("fkArrow", false);
+    EXPECT_GT (combos.first, 0);
+    EXPECT_EQ (combos.second, combos.first);
+    EXPECT_EQ (count ("fkFrost", true).second, 0);
+    browser.setFrosted (true);
+    const auto frosted = count ("fkFrost", true);
+    EXPECT_GT (frosted.first, 0);
+    EXPECT_EQ (frosted.second, frosted.first);
+    browser.openInMode (folder.getFullPathName(), 1); // a new list keeps the frost
+    list = browser.getFileBrowser();
+    EXPECT_EQ (count ("fkFrost", true).second, count ("fkFrost", true).first);
+    browser.setFrosted (false);
+    EXPECT_EQ (count ("fkFrost", true).second, 0);
 }
