@@ -197,7 +197,8 @@ void FenkEditorContent::setUpModOverlaysAndDrawer()
     showAllButton.setColour (juce::TextButton::textColourOffId, fenkpalette::dimText);
     showAllButton.setColour (juce::TextButton::buttonOnColourId, fenkpalette::accentB.withAlpha (0.85f));
     showAllButton.onClick = [this] {
-        modOverlay.setShowAll (showAllButton.getToggleState());
+        for (auto* overlay : { &modOverlay, &drawerModOverlay, &popupModOverlay })
+            overlay->setShowAll (showAllButton.getToggleState());
         refreshModMarks();
     };
     addAndMakeVisible (showAllButton);

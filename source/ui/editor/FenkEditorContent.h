@@ -14,6 +14,7 @@
 #include "ui/editor/FenkModSlotUI.h"
 #include "ui/modulation/FenkInputBMeterUI.h"
 #include "ui/modulation/FenkModDisplayUI.h"
+#include "ui/modulation/FenkModTargetMenu.h"
 #include "ui/modulation/FenkXyPad.h"
 #include "ui/modulation/FenkModOverlay.h"
 #include "ui/editor/FenkSliderAttachment.h"
@@ -282,6 +283,18 @@ public:
     // X/Y SOURCE button j pressed: the next knob connected in ASSIGN mode
     // becomes edge j's target (ASSIGN mode turns on for the X/Y slot).
     void startXyEdgePick (int edge);
+    // ANCHOR menu of a slot's sync button (LFO, STEP, PACHINKO, MSEG only):
+    // a choice is one undo step "Set MOD " + n + " Anchor".
+    bool buildAnchorMenu (int slot, juce::PopupMenu& menu) const;
+    void showAnchorMenu (int slot);
+    void handleAnchorChoice (int slot, int id);
+    // ASSIGN's right click: ASSIGN TO (the slot's target tree) and UNASSIGN
+    // ALL (one step "Unassign All Modulation").
+    static constexpr int unassignAllId = 100000;
+    bool slotHasRoutes (int slot) const;
+    juce::PopupMenu buildSlotAssignMenu (int slot, FenkModTargetItemMap& items) const;
+    void showAssignMenu (int slot);
+    void handleAssignMenuChoice (int slot, int id, const FenkModTargetItemMap& items);
     // The X/Y block's actions: a pad drag, the X and Y strips, an edge's +/-.
     void xyPadMoved (float x, float y);
     void xyStripMoved (bool vertical);

@@ -85,6 +85,8 @@ void FenkEditorContent::wireModSlotActions (int s)
     onCombo (m.proc2Box, Control::proc2);
 
     m.assignButton.onClick = [this, s] { toggleAssignMode (s); };
+    m.assignButton.onRightClick = [this, s] (const juce::MouseEvent&) { showAssignMenu (s); };
+    m.syncButton.onRightClick = [this, s] (const juce::MouseEvent&) { showAnchorMenu (s); };
     m.chainButton.onClick = [this, s] { setModChainOpen (modSlots[(size_t) s].chainButton.getToggleState()); };
     m.stepGrid.onDoubleClick = [this, s] {
         if (onOpenSequenceEditor)

@@ -591,3 +591,64 @@ TEST (EditorModSlots, XyPadDragAndStripsMoveThePadPosition)
     EXPECT_EQ (c.xySelectedSource, 2);
     EXPECT_EQ (c.assignModSlot, slot);
 }
+
+TEST (EditorModSlots, AnchorAndAssignMenus)
+{
+    EditorFixture f;
+    f.makeEditor();
+    auto& c = f.content();
+    auto& p = *f.processor;
+
+    // ANCHOR: only for clocked sources; a choice is one named step.
+    juce::PopupMenu menu;
+    EXPECT_TRUE (c.buildAnchorMenu (0, menu));
+    std::vector<std::pair<juce::String, bool>> items;
+    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+        if (! it.getItem().isSectionHeader)
+            items.emplace_back (it.getItem().text, it.getItem().isEnabled);
+    const std::vector<std::pair<juce::String, bool>> expected {
+        { "AUTO", true }, { "NOTE-ON", true }, { "SONG POSITION", false }, { "FREE", true } };   // SYNC off
+    EXPECT_EQ (items, expected);
+    c.handleAnchorChoice (0, 4);
+    EXPECT_EQ (p.modEngine.slots[0].msegAnchor, 3);
+    EXPECT_EQ (p.undoManager.getUndoDescription(), "Set MOD 1 Anchor");
+    c.handleAnchorChoice (0, 0);   // dismissed
+    EXPECT_EQ (p.modEngine.slots[0].msegAnchor, 3);
+    c.modSlots[1].sourceBox.setSelectedId (talven::sourceEnv + 1, juce::sendNotificationSync);
+    juce::PopupMenu none;
+    EXPECT_FALSE (c.buildAnchorMenu (1, none));
+
+    // ASSIGN menu: UNASSIGN ALL only with routes; a tree id connects.
+    FenkModTargetItemMap map;
+    auto assign = c.buildSlotAssignMenu (0, map);
+    ASSERT_FALSE (map.empty());
+    bool unassignEnabled = true;
+    for (juce::PopupMenu::MenuItemIterator it (assign); it.next();)
+        if (it.getItem().itemID == FenkEditorContent::unassignAllId)
+            unassignEnabled = it.getItem().isEnabled;
+    EXPECT_FALSE (unassignEnabled);
+    const auto first = *map.begin();
+    c.handleAssignMenuChoice (0, first.first, map);
+    EXPECT_FLOAT_EQ (p.getModDepth (0, first.second), 1.0f);
+    EXPECT_EQ (p.undoManager.getUndoDescription(), "Connect MOD");
+    c.handleAssignMenuChoice (0, 99999, map);   // not in the map
+    EXPECT_EQ (p.undoManager.getUndoDescription(), "Connect MOD");
+    EXPECT_TRUE (c.slotHasRoutes (0));
+    c.handleAssignMenuChoice (0, FenkEditorContent::unassignAllId, map);
+    EXPECT_FLOAT_EQ (p.getModDepth (0, first.second), 0.0f);
+    EXPECT_EQ (p.undoManager.getUndoDescription(), "Unassign All Modulation");
+    EXPECT_FALSE (c.slotHasRoutes (0));
+}
+
+TEST (EditorModSlots, ShowAllReachesEveryOverlay)
+{
+    EditorFixture f;
+    f.makeEditor();
+    auto& c = f.content();
+    click (c.showAllButton);
+    EXPECT_TRUE (c.modOverlay.getShowAll());
+    EXPECT_TRUE (c.drawerModOverlay.getShowAll());
+    EXPECT_TRUE (c.popupModOverlay.getShowAll());
+    click (c.showAllButton);
+    EXPECT_FALSE (c.drawerModOverlay.getShowAll());
+}
