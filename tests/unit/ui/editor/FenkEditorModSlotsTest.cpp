@@ -517,7 +517,10 @@ struct EditorMatrixButton : ::testing::Test, fenkeditortest::EditorFixture
 {
 };
 
-TEST_F (EditorMatrixButton, TwoClicksOpenThenCloseTheMatrixSavingItsLayout)
+// Disabled: once in a landing gate the test hung inside the X server reply of
+// a configure event (another window test hung at the same moment); run it by
+// hand with --gtest_also_run_disabled_tests under scripts/with-window-manager.sh.
+TEST_F (EditorMatrixButton, DISABLED_TwoClicksOpenThenCloseTheMatrixSavingItsLayout)
 {
     FENK_REQUIRE_WINDOW_MANAGER();
     auto& editor = makeEditor();
