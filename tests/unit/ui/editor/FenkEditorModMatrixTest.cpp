@@ -17,7 +17,7 @@ TEST_F (EditorModMatrix, OpensOnceAndClosesThroughTheMatrix)
     FENK_REQUIRE_WINDOW_MANAGER();
     auto& editor = makeEditor();
     editor.setVisible (true);
-    editor.addToDesktop (FenkDesktopWindowBase::desktopStyleFlags());
+    fenkeditortest::addEditorToDesktop (editor);
     auto& c = content();
     std::vector<bool> shown;
     c.onModMatrixShownChanged = [&shown] (bool s) { shown.push_back (s); };

@@ -517,15 +517,12 @@ struct EditorMatrixButton : ::testing::Test, fenkeditortest::EditorFixture
 {
 };
 
-// Disabled: once in a landing gate the test hung inside the X server reply of
-// a configure event (another window test hung at the same moment); run it by
-// hand with --gtest_also_run_disabled_tests under scripts/with-window-manager.sh.
-TEST_F (EditorMatrixButton, DISABLED_TwoClicksOpenThenCloseTheMatrixSavingItsLayout)
+TEST_F (EditorMatrixButton, TwoClicksOpenThenCloseTheMatrixSavingItsLayout)
 {
     FENK_REQUIRE_WINDOW_MANAGER();
     auto& editor = makeEditor();
     editor.setVisible (true);
-    editor.addToDesktop (FenkDesktopWindowBase::desktopStyleFlags());
+    fenkeditortest::addEditorToDesktop (editor);
     auto& c = content();
     auto& state = processor->parameters.state;
 

@@ -89,4 +89,13 @@ inline std::vector<float> parameterValues (FenkAudioProcessor& p)
         values.push_back (param->getValue());
     return values;
 }
+// Puts the editor on the desktop as a window the window manager leaves alone.
+// A managed top-level editor would be maximised by the window manager, snap
+// back to its own height (the editor keeps it to its content), be maximised
+// again, and so on without end. In a host or the standalone the editor sits
+// inside the host's window and never meets the window manager itself.
+inline void addEditorToDesktop (juce::Component& editor)
+{
+    editor.addToDesktop (juce::ComponentPeer::windowIsTemporary);
+}
 } // namespace fenkeditortest
