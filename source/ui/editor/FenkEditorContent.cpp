@@ -87,6 +87,7 @@ FenkEditorContent::~FenkEditorContent()
     scrollFlushTimer.stopTimer();
     scrollFlushTimer.callback = nullptr;
     fxTypeWatcher.unwatch();
+    rezPopoutWindow.reset();   // EFFECTS: the popout goes before the look-and-feels it uses
     onLayoutChanged = nullptr;
     onDialogShowingChanged = nullptr;
     processor.setEditorAttached (false);
@@ -207,9 +208,6 @@ void FenkEditorContent::setUpModOverlaysAndDrawer()
 
 // The engine mode's visibility rules: join with the engine panels.
 void FenkEditorContent::applyEngineMode() {}
-
-// The seven FX module panels: join with the FX rack.
-void FenkEditorContent::setUpFxModules() {}
 
 void FenkEditorContent::watchFxTypes()
 {
@@ -414,6 +412,8 @@ void FenkEditorContent::hideOwnedWindows()
     closeDrawEditors();
     if (presetBrowser != nullptr && presetBrowser->isVisible() && presetBrowser->isOnDesktop())
         presetBrowser->close();
+    if (rezPopoutWindow != nullptr)   // EFFECTS: the REZN8R popout
+        rezPopoutWindow->setVisible (false);
 }
 
 //==============================================================================
@@ -429,6 +429,7 @@ void FenkEditorContent::timerCallback()
     advanceBackdrop();
     refreshModMarks();
     refreshModDrawer();
+    refreshEffectsTick (pauseAnimOnDrag && knobDragging);   // EFFECTS: type marks, relayout, REZN8R display
     for (auto* overlay : { &modOverlay, &drawerModOverlay, &popupModOverlay })
         overlay->refreshLiveTargets();
     refreshHeader();

@@ -28,6 +28,11 @@
 #include "ui/modulation/FenkModMatrix.h"
 #include "ui/foundation/FenkSkinHost.h"
 #include "ui/modulation/FenkEnvDisplay.h"
+#include "ui/modulation/FenkAssignMenu.h"
+#include "ui/desktop/FenkDesktopContentWindow.h"
+#include "ui/panels/FenkRezDisplay.h"
+#include "ui/panels/FenkRezPageButton.h"
+#include "ui/panels/FenkRezPopout.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -400,6 +405,131 @@ public:
     //         group.
     FxTypeWatcher fxTypeWatcher;
 
+    // ---- EFFECTS: rack, module panels and the REZN8R panel ------------------
+    // (source/ui/editor/FenkEditorContentEffects*.cpp, FenkEditorContentRez*.cpp)
+    // One module per fenkfx::FxType (0 SATURATE .. 6 REZN8R). Every control is
+    // a child of the content; the layout pass owns visibility and bounds.
+    static constexpr int fxKnobCapacity = 24;
+    struct FxModuleUI
+    {
+        juce::String name;
+        CaptionedKnob rack;                      // the rack-row knob under the tab
+        juce::String rackParamId;
+        bool hasTypeCombo = false;
+        juce::ComboBox typeCombo;
+        juce::Label typeLabel;
+        juce::String typeParamId;
+        juce::StringArray typeNames;
+        juce::String typeMarkSignature;          // type marks: last counts + type
+        juce::String typeBaseHelp;               // help of the type combo without marks
+        bool typeBaseHelpTaken = false;
+        juce::String labelBaseText { "TYPE" };
+        std::array<CaptionedKnob, fxKnobCapacity> knobs;
+        std::array<int, fxKnobCapacity> knobGroup;      // type index shown for; -1 always
+        std::array<juce::String, fxKnobCapacity> knobParamIds;
+        std::array<int, fxKnobCapacity> knobPage;       // REZN8R: 0..2
+        std::array<int, fxKnobCapacity> knobColumn;     // REZN8R: 0..7
+        std::array<int, fxKnobCapacity> knobModeMask;   // REZN8R: bit m = shown in mode m; 0 all
+        int knobCount = 0;
+        bool isRez = false;
+        fenkrez::PageButton pageButton { "RESONATE" };
+        juce::Label pageLabel;
+        juce::ComboBox chordCombo, timbreCombo, scaleCombo, snapCombo;
+        juce::Label chordLabel, timbreLabel;     // chordLabel is the CHORD / SCALE / SNAP caption
+        bool hasSync = false;
+        int syncKnobIndex = -1;
+        juce::TextButton syncOnButton { "S" };
+        SyncDivSlider syncNumerator, syncDenominator;
+        juce::Label slashLabel;
+        std::array<bool, 2> togglePresent {};
+        std::array<juce::TextButton, 2> toggles { juce::TextButton ("WIDEN"), juce::TextButton ("LIMIT") };
+        bool hasExtraCombo = false;
+        juce::ComboBox extraCombo;
+        juce::Label extraLabel;
+        int extraGroup = -1;
+        bool hasPoly = false;
+        juce::TextButton polyButton;
+        bool hasOversample = false;
+        juce::TextButton oversampleButton;
+        juce::Label oversampleLabel;
+        // After every control they bind, so they go first.
+        std::unique_ptr<FenkSliderAttachment> rackAttachment;
+        std::unique_ptr<juce::AudioProcessorValueTreeState::ComboBoxAttachment> typeAttachment, extraAttachment;
+        std::array<std::unique_ptr<FenkSliderAttachment>, fxKnobCapacity> knobAttachments;
+        std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> syncOnAttachment, polyAttachment;
+        std::array<std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment>, 2> toggleAttachments;
+        std::unique_ptr<FenkSliderAttachment> syncNumAttachment, syncDenAttachment;
+        std::vector<std::unique_ptr<juce::AudioProcessorValueTreeState::ComboBoxAttachment>> rezComboAttachments;
+
+        FxModuleUI();
+        // Every control in a fixed order (null-free); the layout hides and
+        // tags through it.
+        std::vector<juce::Component*> components();
+        // The selected type index, 0 without a type combo.
+        int selectedType() const;
+    };
+    std::array<FxModuleUI, 7> fxModules;
+    CaptionedKnob fxMixKnob;
+    std::unique_ptr<FenkSliderAttachment> fxMixAttachment;
+    // Rack row results, by fenkfx::FxType (empty: not in the order word).
+    std::array<juce::Rectangle<int>, 7> fxLedRects, fxTabRects, fxOnIndicatorRects;
+    int fxMixCentreX = 0;
+    int shownFx = 0;                       // SATURATE when a content is built
+    int fxPressedTab = -1;
+    bool fxDragging = false;
+    float fxPressX = 0.0f;
+    int fxDropSlot = -1;
+    int fxLastSeenType = -1;               // -2 forces the next tick to relayout
+    int fxLastOsValue = -1;
+    // REZN8R
+    RezModeMouse rezModeMouse;
+    int rezPage = 0;
+    std::array<int, fxKnobCapacity> rezKnobTargets {};
+    int rezOtherPagesFlag = 0;
+    fenkrez::Display rezDisplay;
+    std::unique_ptr<FenkDesktopContentWindow<fenkrez::RezPopout>> rezPopoutWindow;
+    FenkRezUiSnapshot rezSnapshot {};
+    int32_t rezLastSequence = 0;
+
+    void layoutFxRack();
+    void paintFxRack (juce::Graphics&);
+    void selectFxModule (int fxType);
+    void layoutFxModules();
+    void registerFxModTargets();
+    void refreshFxTypeMarks();
+    void refreshOversampleButton();
+    void refreshEffectsTick (bool animationPaused);
+    // Sync-division menu of CHORUS, DELAY or SMEAR; the result handler is
+    // separate so that it can be driven without a menu.
+    juce::PopupMenu buildFxSyncDivMenu (int fxType);
+    void showFxSyncDivMenu (int fxType, bool numerator);
+    void handleFxSyncDivChoice (int fxType, bool numerator, int result);
+    std::vector<fenkassign::ExtraItem> fxSyncMultMenuRows (int fxType) const;
+    void applyFxSyncMult (int fxType, int row);
+    // Rack mouse: true when the press was taken.
+    bool fxRackMouseDown (const juce::MouseEvent&);
+    bool fxRackMouseDrag (const juce::MouseEvent&);
+    bool fxRackMouseUp (const juce::MouseEvent&);
+    bool fxRackDoubleClick (const juce::MouseEvent&);
+    void toggleFxBypass (int fxType);
+    void commitFxReorder (int fxType, int targetSlot);
+    // REZN8R panel
+    void layoutRezPanel();
+    void selectRezPage (int page);
+    bool otherRezPagesModulated() const;
+    juce::PopupMenu buildRezScMenu() const;
+    void showRezScMenu();
+    void handleRezScChoice (int result);
+    bool showRezScaleMenu();
+    void setParamValueWithUndo (const char* paramId, int value, const char* undoName);
+    juce::String rezSidechainSummary() const;
+    void refreshRezDisplay (bool animationPaused);
+    void refreshRezPopoutStatus();
+    void openRezPopout();
+    bool isRezDisplayShown() const;
+    bool isRezPopoutShown() const;
+    // ---- end EFFECTS --------------------------------------------------------
+
     // 27. Display state.
     std::array<bool, fenkeditorsections::count> sectionCollapsed {};
     juce::TextButton renderScaleButton { "FULL" };
@@ -518,6 +648,7 @@ public:
     void mouseDown (const juce::MouseEvent&) override;
     void mouseDrag (const juce::MouseEvent&) override;
     void mouseUp (const juce::MouseEvent&) override;
+    void mouseDoubleClick (const juce::MouseEvent&) override;
     bool keyPressed (const juce::KeyPress&) override;
 
     // FenkPageScrollHost (the knobs' wheel routing).

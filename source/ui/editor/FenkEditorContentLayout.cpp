@@ -176,6 +176,8 @@ int FenkEditorContent::layoutSection (int index, juce::Rectangle<int> header, bo
             randomizeFxButton.setBounds (header.getRight() - 72, header.getY() + 3, 44, 16);
             fxModulesArea = open ? juce::Rectangle<int> (16, hb + sections::fxRackStripHeight, w - 32, 116)
                                  : juce::Rectangle<int>();
+            layoutFxRack();      // EFFECTS rack row and shown module
+            layoutFxModules();
             break;
         }
         case sections::post:
@@ -243,6 +245,7 @@ void FenkEditorContent::registerModTargets()
     FenkModOverlay::TargetDiffScope diff (modOverlay);
     modOverlay.clearTargets();
     addBoundSliderTargets (modOverlay, *this);
+    registerFxModTargets();   // EFFECTS: ON indicators and sync multipliers
 }
 
 void FenkEditorContent::placeOverlays()
@@ -389,6 +392,8 @@ void FenkEditorContent::mouseDown (const juce::MouseEvent& e)
         dragScrollThumb (e.position.y);
         return;
     }
+    if (fxRackMouseDown (e))   // EFFECTS rack tabs
+        return;
     if (e.mods.isLeftButtonDown())
     {
         const int section = sectionHeaderAt (e.getPosition());
@@ -401,9 +406,21 @@ void FenkEditorContent::mouseDrag (const juce::MouseEvent& e)
 {
     if (draggingScrollBar && e.eventComponent == this)
         dragScrollThumb (e.position.y);
+    else if (e.eventComponent == this)
+        fxRackMouseDrag (e);   // EFFECTS rack reorder
 }
 
-void FenkEditorContent::mouseUp (const juce::MouseEvent&) { draggingScrollBar = false; }
+void FenkEditorContent::mouseUp (const juce::MouseEvent& e)
+{
+    draggingScrollBar = false;
+    fxRackMouseUp (e);   // EFFECTS rack reorder
+}
+
+void FenkEditorContent::mouseDoubleClick (const juce::MouseEvent& e)
+{
+    if (e.eventComponent == this)
+        fxRackDoubleClick (e);   // EFFECTS: a double click on a tab toggles its bypass
+}
 
 bool FenkEditorContent::keyPressed (const juce::KeyPress& key)
 {

@@ -110,10 +110,18 @@ void FenkEditorContent::paint (juce::Graphics& g)
 
         paintModMarks (g, index);
     }
+    paintFxRack (g);   // EFFECTS rack tiles
 }
 
 void FenkEditorContent::paintOverChildren (juce::Graphics& g)
 {
+    // EFFECTS: the dot on the REZN8R page button while another page is modulated.
+    if (const auto& page = fxModules[6].pageButton;
+        ! sectionCollapsed[(size_t) sections::effects] && shownFx == 6 && page.isVisible() && rezOtherPagesFlag != 0)
+    {
+        g.setColour (fenkpalette::fxColours[6]);
+        g.fillEllipse ((float) page.getRight() - 7.0f, (float) page.getY() - 2.0f, 5.0f, 5.0f);
+    }
     const auto thumb = scrollBarThumbArea();
     const float alpha = scrollBarAlpha (lastScrollActivityMs);
     if (thumb.isEmpty() || alpha <= 0.0f)

@@ -1,0 +1,511 @@
+#include "ui/editor/FenkEditorContent.h"
+
+#include "fx/FenkFxRackState.h"
+#include "processor/FenkAudioProcessor.h"
+#include "state/FenkModTargetQueries.h"
+#include "state/FenkModTargetTable.h"
+#include "ui/foundation/FenkPalette.h"
+
+// The EFFECTS rack row (columns in processing order, LEDs, tabs, rack knobs
+// and the FX mix knob), its mouse handling (select, bypass, drag to reorder),
+// the layout of the shown module, the FX modulation targets, the type marks
+// and the OVERSAMPLE text. Message thread.
+
+namespace
+{
+namespace sections = fenkeditorsections;
+
+constexpr int columnPitch = 98;
+
+const char* const onTargets[7] = { "fxSat_on",  "fxGrind_on", "fxChorus_on", "fxDelay_on",
+                                   "fxReverb_on", "fxSmear_on", "fxRez_on" };
+const char* const syncMultTargetIds[3] = { "fxChorus_syncmult", "fxDelay_syncmult", "fxSmear_syncmult" };
+
+// The FX-rack target set, by index in the modulation target table: the six
+// effects' knobs, their on switches, the REZN8R knobs, the sync multipliers,
+// the REZN8R on switch and SC CUT.
+bool isFxRackTarget (int t) noexcept
+{
+    return (t >= 358 && t <= 403) || (t >= 506 && t <= 511) || (t >= 527 && t <= 548) || (t >= 561 && t <= 565);
+}
+
+juce::Colour moduleColour (int fxType) { return fenkpalette::fxColours[juce::jlimit (0, 6, fxType)]; }
+
+int orderTypeAt (std::uint32_t word, int slot) noexcept { return (int) ((word >> (3 * slot)) & 7u); }
+
+void placeCaptioned (FenkEditorContent::CaptionedKnob& k, int x, int y)
+{
+    k.caption.setBounds (x, y, 58, 14);
+    k.knob.setBounds (x, y + 16, 58, 76);
+    k.caption.setVisible (true);
+    k.knob.setVisible (true);
+}
+} // namespace
+
+//==============================================================================
+// Rack row
+
+void FenkEditorContent::layoutFxRack()
+{
+    const auto area = fxRackArea;
+    if (area.getWidth() < 1 || area.getHeight() < 1)
+    {
+        fxLedRects.fill ({});
+        fxTabRects.fill ({});
+        fxMixCentreX = 0;
+        fxMixKnob.knob.setVisible (false);
+        fxMixKnob.caption.setVisible (false);
+        for (auto& m : fxModules)
+        {
+            m.rack.knob.setVisible (false);
+            m.rack.caption.setVisible (false);
+        }
+        return;
+    }
+
+    // Cleared every pass: an effect missing from a malformed order word then
+    // has no tab or LED that could take clicks.
+    fxLedRects.fill ({});
+    fxTabRects.fill ({});
+    const int x = area.getX(), y = area.getY(), w = area.getWidth();
+    const int c0 = x + w / 14;
+    const auto font = FenkLookAndFeel::getBaseFont();
+    const auto word = processor.fxRackState.orderWord();
+    for (auto& m : fxModules)
+    {
+        m.rack.knob.setVisible (false);
+        m.rack.caption.setVisible (false);
+    }
+    for (int k = 0; k < 7; ++k)
+    {
+        const int t = orderTypeAt (word, k);
+        if (t == 7)
+            continue;
+        auto& m = fxModules[(size_t) t];
+        const int left = c0 - 29 + columnPitch * k;
+        const int e = (int) font.getStringWidthFloat (m.name) + 14;
+        fxLedRects[(size_t) t] = { left + 29 - e / 2, y + 9, 8, 8 };
+        fxTabRects[(size_t) t] = { left + 29 - e / 2, y + 6, e, 20 };
+        placeCaptioned (m.rack, left, y + 28);
+    }
+    fxMixCentreX = (x + w + c0 + 617) / 2;
+    placeCaptioned (fxMixKnob, fxMixCentreX - 29, y + 28);
+}
+
+void FenkEditorContent::paintFxRack (juce::Graphics& g)
+{
+    if (fxRackArea.isEmpty())
+        return;
+    const auto font = FenkLookAndFeel::getBaseFont();
+    g.setFont (font);
+    const float alphaScale = panelAlpha();
+    auto scaled = [alphaScale] (juce::Colour c) { return fenkScaleAlpha (c, alphaScale); };
+    const auto mask = processor.fxRackState.bypassMask();
+    for (int t = 0; t < 7; ++t)
+    {
+        const auto r = fxLedRects[(size_t) t];
+        if (r.isEmpty())
+            continue;
+        const bool bypassed = ((mask >> t) & 1u) != 0;
+        const bool dragged = fxDragging && fxPressedTab == t;
+        if (dragged)
+        {
+            g.setColour (scaled (fenkpalette::highlight.withAlpha ((juce::uint8) 0x59)));
+            g.fillRect (r.expanded (5));
+        }
+        auto led = moduleColour (t);
+        if (bypassed)
+            led = led.withBrightness (juce::jmin (1.0f, led.getBrightness() * 0.45f));
+        g.setColour (scaled (led));
+        g.fillRect (r);
+        if (t == shownFx)
+        {
+            g.setColour (scaled (fenkpalette::highlight.withAlpha ((juce::uint8) 0xBF)));
+            g.drawRect (r.toFloat(), dragged ? 2.4f : 1.6f);
+        }
+        g.setColour (scaled (bypassed ? fenkpalette::dimText.withAlpha ((juce::uint8) 0x99) : fenkpalette::text));
+        g.drawText (fxModules[(size_t) t].name, r.getRight() + 6, r.getY() - 3, 90, r.getHeight() + 6,
+                    juce::Justification::centredLeft, true);
+    }
+    if (fxDragging && fxDropSlot >= 0)
+    {
+        // Where the dragged effect would land.
+        const int c0 = fxRackArea.getX() + fxRackArea.getWidth() / 14;
+        g.setColour (scaled (fenkpalette::highlight.withAlpha ((juce::uint8) 0x80)));
+        g.fillRect (c0 - 49 + columnPitch * fxDropSlot, fxRackArea.getY() + 4, 2, 24);
+    }
+    if (fxMixCentreX > 0)
+    {
+        g.setColour (scaled (fenkpalette::text));
+        g.drawText ("EFFECTS", fxMixCentreX - 45, fxRackArea.getY() + 6, 90, 14, juce::Justification::centred, false);
+    }
+}
+
+void FenkEditorContent::selectFxModule (int fxType)
+{
+    shownFx = juce::jlimit (0, 6, fxType);
+    fxLastSeenType = -2;
+    layoutFxModules();
+    repaint (fxRackArea);
+}
+
+//==============================================================================
+// Module panel
+
+void FenkEditorContent::layoutFxModules()
+{
+    const bool collapsed = sectionCollapsed[(size_t) sections::effects];
+    for (auto& m : fxModules)
+        for (auto* c : m.components())
+            if (c != &m.rack.knob && c != &m.rack.caption)
+                c->setVisible (false);
+            else if (collapsed)
+                c->setVisible (false);
+    rezDisplay.setVisible (false);
+    if (collapsed || fxModulesArea.isEmpty())
+        return;
+
+    auto& u = fxModules[(size_t) juce::jlimit (0, 6, shownFx)];
+    if (u.isRez)
+        layoutRezPanel();
+    else
+    {
+        const int x = fxModulesArea.getX(), y = fxModulesArea.getY();
+        const int sel = u.hasTypeCombo ? u.typeCombo.getSelectedItemIndex() : 0;
+        const int top = y + 15;
+        if (u.hasTypeCombo)
+        {
+            u.typeLabel.setBounds (x + 22, top, 100, 14);
+            u.typeCombo.setBounds (x + 34, y + 30, 76, 22);
+            u.typeLabel.setVisible (true);
+            u.typeCombo.setVisible (true);
+        }
+        int col = x + 136;
+        for (int i = 0; i < u.knobCount; ++i)
+        {
+            const int group = u.knobGroup[(size_t) i];
+            if (! (group == -1 || (u.hasTypeCombo && group == sel)))
+                continue;
+            placeCaptioned (u.knobs[(size_t) i], col, top);
+            if (u.hasSync && i == u.syncKnobIndex)
+            {
+                u.syncOnButton.setBounds (col + 72, top + 16, 24, 24);
+                u.syncNumerator.setBounds (col + 106, top + 16, 38, 24);
+                u.slashLabel.setBounds (col + 144, top + 16, 20, 24);
+                u.syncDenominator.setBounds (col + 164, top + 16, 38, 24);
+                for (juce::Component* c : std::initializer_list<juce::Component*> {
+                         &u.syncOnButton, &u.syncNumerator, &u.slashLabel, &u.syncDenominator })
+                    c->setVisible (true);
+                col += 216;
+            }
+            else
+                col += 72;
+        }
+        if (u.hasExtraCombo && sel == u.extraGroup)
+        {
+            u.extraLabel.setBounds (col, top, 60, 14);
+            u.extraCombo.setBounds (col, y + 30, 60, 22);
+            u.extraLabel.setVisible (true);
+            u.extraCombo.setVisible (true);
+            col += 74;
+        }
+        if (u.togglePresent[0])
+        {
+            u.toggles[0].setBounds (col, y + 58, 60, 22);
+            u.toggles[0].setVisible (true);
+        }
+        const int y1 = u.hasTypeCombo ? (u.hasPoly ? y + 59 : y + 72) : y + 50;
+        if (u.togglePresent[1])
+        {
+            u.toggles[1].setBounds (x + 34, y1, 76, 22);
+            u.toggles[1].setVisible (true);
+        }
+        if (u.hasOversample)
+        {
+            const auto s = u.toggles[0].getBounds();
+            u.oversampleButton.setBounds (s.getRight() + 10, s.getY(), s.getWidth(), s.getHeight());
+            u.oversampleLabel.setBounds (s.getRight() + 10, s.getY() - 15, s.getWidth(), 14);
+            u.oversampleButton.setVisible (true);
+            u.oversampleLabel.setVisible (true);
+        }
+        if (u.hasPoly)
+        {
+            u.polyButton.setBounds (x + 34, y1 + 29, 76, 22);
+            u.polyButton.setVisible (true);
+        }
+    }
+
+    // The look-and-feel draws combos and buttons by these tags.
+    for (auto& m : fxModules)
+        for (auto* c : m.components())
+        {
+            if (c->getWidth() <= 0)
+                continue;
+            if (auto* box = dynamic_cast<juce::ComboBox*> (c))
+            {
+                const int w = box->getWidth();
+                box->getProperties().set ("winSkin", w >= 90 ? "fxcombo" : (w >= 70 ? "fxtype" : "fxtoggle"));
+            }
+            else if (dynamic_cast<juce::TextButton*> (c) != nullptr && c != &m.syncOnButton)
+                c->getProperties().set ("winSkin", "fxtoggle");
+        }
+
+    registerFxModTargets();
+}
+
+//==============================================================================
+// Modulation targets
+
+void FenkEditorContent::registerFxModTargets()
+{
+    FenkModOverlay::TargetDiffScope diff (modOverlay);
+    modOverlay.unregisterTargets ([] (int t) { return isFxRackTarget (t); });
+    fxOnIndicatorRects.fill ({});
+    if (sectionCollapsed[(size_t) sections::effects])
+        return;
+
+    for (auto& m : fxModules)
+    {
+        addModTarget (modOverlay, m.rack.knob, m.rackParamId);
+        for (int i = 0; i < m.knobCount; ++i)
+            addModTarget (modOverlay, m.knobs[(size_t) i].knob, m.knobParamIds[(size_t) i]);
+    }
+    addModTarget (modOverlay, fxMixKnob.knob, "fxmix");
+
+    for (int t = 0; t < 7; ++t)
+    {
+        const auto r = fxTabRects[(size_t) t];
+        const int target = modTargetIndexOf (onTargets[t]);
+        if (r.isEmpty() || target < 0)
+            continue;
+        const int w = juce::jmax (r.getWidth(), 40);
+        const juce::Rectangle<int> indicator (r.getX() + r.getWidth() / 2 - w / 2, r.getY() - 6, w, 8);
+        fxOnIndicatorRects[(size_t) t] = indicator;
+        auto hit = r;
+        const auto led = fxLedRects[(size_t) t];
+        if (! led.isEmpty())
+            hit = hit.withLeft (juce::jmin (r.getRight(), led.getRight() + 3));
+        modOverlay.addTarget (target, indicator, true, false, hit);
+    }
+
+    const int synced[3] = { 2, 3, 5 };
+    for (int j = 0; j < 3; ++j)
+    {
+        auto& m = fxModules[(size_t) synced[j]];
+        if (! m.hasSync || ! m.syncNumerator.isVisible() || ! m.syncDenominator.isVisible())
+            continue;
+        const auto u = m.syncNumerator.getBounds().getUnion (m.syncDenominator.getBounds());
+        const int target = modTargetIndexOf (syncMultTargetIds[j]);
+        if (target < 0 || u.isEmpty())
+            continue;
+        modOverlay.addTarget (target, { u.getX() + 4, u.getY() - 6, u.getWidth() - 8, 8 }, true, false, u);
+    }
+}
+
+//==============================================================================
+// Type marks and OVERSAMPLE
+
+void FenkEditorContent::refreshFxTypeMarks()
+{
+    for (auto& m : fxModules)
+    {
+        if (! m.hasTypeCombo)
+            continue;
+        const int types = m.typeNames.size();
+        int cur = m.typeCombo.getSelectedItemIndex();
+        if (auto* raw = processor.parameters.getRawParameterValue (m.typeParamId))
+            cur = juce::jlimit (0, juce::jmax (0, types - 1), juce::roundToInt (raw->load()));
+        cur = juce::jmax (0, cur);
+
+        std::vector<int> counts ((size_t) types, 0);
+        juce::String signature;
+        bool any = false;
+        for (int i = 0; i < types; ++i)
+        {
+            counts[(size_t) i] = i == cur ? 0 : countDormantRoutesForChoice (processor, m.typeParamId, i);
+            any = any || counts[(size_t) i] > 0;
+            signature << counts[(size_t) i] << ",";
+        }
+        signature << cur;
+        if (signature == m.typeMarkSignature)
+            continue;
+        m.typeMarkSignature = signature;
+
+        for (int i = 0; i < types; ++i)
+            m.typeCombo.changeItemText (i + 1, m.typeNames[i] + (counts[(size_t) i] > 0 ? "  *" : ""));
+        m.typeCombo.setSelectedItemIndex (cur, juce::dontSendNotification);
+        m.typeLabel.setText (m.labelBaseText + (any ? " *" : ""), juce::dontSendNotification);
+
+        if (! m.typeBaseHelpTaken)
+        {
+            m.typeBaseHelp = m.typeCombo.getTooltip();
+            m.typeBaseHelpTaken = true;
+        }
+        juce::String help = m.typeBaseHelp;
+        if (any)
+        {
+            juce::StringArray parts;
+            for (int i = 0; i < types; ++i)
+                if (const int n = counts[(size_t) i]; n > 0)
+                    parts.add (juce::String (n) + (n == 1 ? " MOD ON " : " MODS ON ") + m.typeNames[i].toUpperCase()
+                               + " KNOBS (DORMANT)");
+            help << "  " << parts.joinIntoString (", ") << ".";
+        }
+        m.typeCombo.setTooltip (help);
+    }
+}
+
+void FenkEditorContent::refreshOversampleButton()
+{
+    auto& m = fxModules[0];
+    if (! m.hasOversample)
+        return;
+    auto* raw = processor.parameters.getRawParameterValue ("fxSat_os");
+    const int v = juce::jlimit (0, 2, raw != nullptr ? (int) raw->load() : 0);
+    fxLastOsValue = raw != nullptr ? (int) raw->load() : 0;
+    static const char* const texts[3] = { "OFF", "2X", "4X" };
+    m.oversampleButton.setButtonText (texts[v]);
+    m.oversampleButton.setToggleState (v > 0, juce::dontSendNotification);
+}
+
+//==============================================================================
+// The refresh timer's EFFECTS work
+
+void FenkEditorContent::refreshEffectsTick (bool animationPaused)
+{
+    refreshFxTypeMarks();
+    if (auto* raw = processor.parameters.getRawParameterValue ("fxSat_os"); raw != nullptr && (int) raw->load() != fxLastOsValue)
+        refreshOversampleButton();
+
+    if (! sectionCollapsed[(size_t) sections::effects])
+    {
+        const auto& u = fxModules[(size_t) juce::jlimit (0, 6, shownFx)];
+        const int type = u.hasTypeCombo ? u.typeCombo.getSelectedItemIndex() : -1;
+        if (type != fxLastSeenType)
+        {
+            fxLastSeenType = type;
+            layoutFxModules();
+        }
+        if (u.isRez)
+        {
+            const int flag = otherRezPagesModulated() ? 1 : 0;
+            if (flag != rezOtherPagesFlag)
+            {
+                rezOtherPagesFlag = flag;
+                repaint (fxModulesArea);
+            }
+        }
+    }
+    refreshRezDisplay (animationPaused);
+}
+
+//==============================================================================
+// Rack mouse
+
+void FenkEditorContent::toggleFxBypass (int fxType)
+{
+    if (fxType < 0 || fxType > 6)
+        return;
+    const bool bypassed = ((processor.fxRackState.bypassMask() >> fxType) & 1u) != 0;
+    processor.beginUndoStep (&processor.undoManager, "Toggle " + fxModules[(size_t) fxType].name + " bypass");
+    processor.setFxBypass (fxType, ! bypassed, &processor.undoManager);
+    processor.endUndoStep (&processor.undoManager);
+    repaint (fxRackArea);
+}
+
+void FenkEditorContent::commitFxReorder (int fxType, int targetSlot)
+{
+    auto order = fenkfx::FxRackState::unpackOrder (processor.fxRackState.orderWord());
+    std::vector<int> list (order.begin(), order.end());
+    const auto found = std::find (list.begin(), list.end(), fxType);
+    if (found == list.end() || targetSlot < 0)
+        return;
+    list.erase (found);
+    list.insert (list.begin() + juce::jmin ((int) list.size(), targetSlot), fxType);
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = list[i];
+    processor.beginUndoStep (&processor.undoManager, "Reorder " + fxModules[(size_t) fxType].name);
+    processor.setFxOrder (order, &processor.undoManager);
+    processor.endUndoStep (&processor.undoManager);
+    layoutFxRack();
+    layoutFxModules();
+    repaint (fxRackArea);
+}
+
+bool FenkEditorContent::fxRackMouseDown (const juce::MouseEvent& e)
+{
+    if (fxRackArea.isEmpty())
+        return false;
+    const auto p = e.getPosition();
+    for (int t = 0; t < 7; ++t)
+    {
+        if (! fxTabRects[(size_t) t].contains (p))
+            continue;
+        if (e.mods.isPopupMenu())
+        {
+            if (fxLedRects[(size_t) t].expanded (3).contains (p))
+            {
+                if (e.mods.isShiftDown())
+                {
+                    if (const int target = modTargetIndexOf (onTargets[t]); target >= 0)
+                        modOverlay.showAssignToMenu (target);
+                }
+                else
+                    toggleFxBypass (t);
+            }
+            return true;
+        }
+        fxPressedTab = t;
+        fxDragging = false;
+        fxPressX = e.position.x;
+        fxDropSlot = -1;
+        selectFxModule (t);
+        return true;
+    }
+    return false;
+}
+
+bool FenkEditorContent::fxRackMouseDrag (const juce::MouseEvent& e)
+{
+    if (fxPressedTab < 0 || fxRackArea.isEmpty())
+        return false;
+    if (! fxDragging && std::abs (e.position.x - fxPressX) < 5.0f)
+        return true;
+    fxDragging = true;
+    const int c0 = fxRackArea.getX() + fxRackArea.getWidth() / 14;
+    const int slot = juce::jlimit (0, 6, (int) std::floor ((e.position.x - (float) c0) / (float) columnPitch + 0.5f));
+    if (slot != fxDropSlot)
+    {
+        fxDropSlot = slot;
+        repaint (fxRackArea);
+    }
+    return true;
+}
+
+bool FenkEditorContent::fxRackMouseUp (const juce::MouseEvent&)
+{
+    if (fxPressedTab < 0)
+        return false;
+    const int type = fxPressedTab, slot = fxDropSlot;
+    const bool moved = fxDragging;
+    fxPressedTab = -1;
+    fxDragging = false;
+    fxDropSlot = -1;
+    if (moved)
+        commitFxReorder (type, slot);
+    repaint (fxRackArea);
+    return true;
+}
+
+bool FenkEditorContent::fxRackDoubleClick (const juce::MouseEvent& e)
+{
+    if (fxRackArea.isEmpty() || e.mods.isPopupMenu())
+        return false;
+    for (int t = 0; t < 7; ++t)
+        if (fxTabRects[(size_t) t].contains (e.getPosition()))
+        {
+            toggleFxBypass (t);
+            return true;
+        }
+    return false;
+}
