@@ -55,6 +55,16 @@ struct EffectsFixture
         return out;
     }
 
+    // Puts the editor into a real window and waits until the content shows.
+    bool showIn (juce::DocumentWindow& window)
+    {
+        window.setUsingNativeTitleBar (true);
+        window.setContentNonOwned (f.editor.get(), false);
+        window.setBounds (100, 100, 1000, 900);
+        window.setVisible (true);
+        return fenkuitest::pumpUntil ([this] { return c().isShowing(); });
+    }
+
     int undoSteps() { return p().undoManager.getUndoDescriptions().size(); }
 
     EditorFixture f;
@@ -569,11 +579,7 @@ TEST (EditorEffectsRez, SnapshotReadAndRequestWordInAWindow)
     auto& c = fx.c();
     auto& buffer = fx.p().fxRack.rezUiBuffer();
     juce::DocumentWindow window ("Fenk", juce::Colours::black, 0);
-    window.setUsingNativeTitleBar (true);
-    window.setContentNonOwned (fx.f.editor.get(), false);
-    window.setBounds (100, 100, 1000, 900);
-    window.setVisible (true);
-    ASSERT_TRUE (fenkuitest::pumpUntil ([&] { return c.isShowing(); }));
+    ASSERT_TRUE (fx.showIn (window));
 
     // Nothing shown: nothing requested.
     c.selectFxModule (0);
@@ -615,3 +621,60 @@ TEST (EditorEffectsRez, SnapshotReadAndRequestWordInAWindow)
     window.setContentNonOwned (nullptr, false);
 }
 
+
+TEST (EditorEffectsRez, PopoutStatusFreezeAndIdleTicksInAWindow)
+{
+    FENK_REQUIRE_WINDOW_MANAGER();
+    EffectsFixture fx;
+    auto& c = fx.c();
+    auto& p = fx.p();
+    auto& buffer = p.fxRack.rezUiBuffer();
+    juce::DocumentWindow window ("Fenk", juce::Colours::black, 0);
+    ASSERT_TRUE (fx.showIn (window));
+    c.selectFxModule (6);
+    c.openRezPopout();
+    ASSERT_TRUE (fenkuitest::pumpUntil ([&] { return c.isRezPopoutShown(); }));
+    auto& popout = c.rezPopoutWindow->content;
+
+    // The status follows the mode: SIDECHAIN snapping to the scale.
+    setReal (p, "fxRez_mode", 4.0f);
+    setReal (p, "fxRez_snap", 2.0f);
+    c.refreshRezPopoutStatus();
+    const int rootClass = (juce::roundToInt (realValue (p, "fxRez_root")) % 12 + 12) % 12;
+    EXPECT_EQ (popout.getStatus().mode, 4);
+    EXPECT_TRUE (popout.getStatus().detail.startsWith ("SNAP ")) << popout.getStatus().detail;
+    EXPECT_TRUE (popout.getStatus().detail.contains (" ON ")) << popout.getStatus().detail;
+    EXPECT_EQ (popout.getStatus().rootPitchClass, rootClass);
+    EXPECT_NE (popout.getStatus().scaleMask & (1 << rootClass), 0);   // the root's class is in the mask
+    setReal (p, "fxRez_snap", 1.0f);
+    c.refreshRezPopoutStatus();
+    EXPECT_EQ (popout.getStatus().detail, "SNAP SEMI");
+
+    // One published snapshot with notes and partials, then idle ticks: the
+    // notes stay for six and go on the seventh.
+    const int32_t q = buffer.sequence.load() + 1;
+    auto& slot = buffer.slots[(size_t) (q & 1)];
+    slot.bands = 256;   // a sounding voice
+    slot.noteCount = 2;
+    slot.partialCount = 3;
+    slot.stamp = q;
+    buffer.sequence.store (q);
+    c.refreshEffectsTick (false);
+    ASSERT_EQ (c.rezLastSequence, q);
+    EXPECT_EQ (popout.getSnapshot().noteCount, 2);
+    for (int tick = 1; tick <= 7; ++tick)
+    {
+        c.refreshEffectsTick (false);
+        EXPECT_EQ (popout.getSnapshot().partialCount, tick < 7 ? 3 : 0) << tick;
+        EXPECT_EQ (popout.getSnapshot().noteCount, tick < 7 ? 2 : 0) << tick;
+    }
+
+    // FREEZE in the popout: only the display's data is asked for.
+    popout.toggleItem (4).onClick();
+    ASSERT_TRUE (popout.isFrozen());
+    const int ticksBefore = popout.getTicksSinceSnapshot();
+    c.refreshEffectsTick (false);
+    EXPECT_EQ (buffer.request.load(), fenkfx::RezUiBuffer::requestCoarse);
+    EXPECT_EQ (popout.getTicksSinceSnapshot(), ticksBefore);   // no idle step while frozen
+    window.setContentNonOwned (nullptr, false);
+}
