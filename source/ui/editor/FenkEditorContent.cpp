@@ -201,6 +201,7 @@ void FenkEditorContent::setUpModOverlaysAndDrawer()
         for (auto* overlay : { &modOverlay, &drawerModOverlay, &popupModOverlay })
             overlay->setShowAll (showAllButton.getToggleState());
         refreshModMarks();
+        refreshModRouteHighlights();   // PLAY: the EDIT button's rings
     };
     addAndMakeVisible (showAllButton);
 }
@@ -217,7 +218,10 @@ void FenkEditorContent::watchFxTypes()
 }
 
 // POST and PLAY panels: join with their panels.
-void FenkEditorContent::setUpPostAndPlay() {}
+void FenkEditorContent::setUpPostAndPlay()
+{
+    setupPlayControls();   // PLAY section
+}
 
 void FenkEditorContent::readSectionFlags()
 {
@@ -243,9 +247,6 @@ void FenkEditorContent::markEditorPresent()
 
 // Hover-help texts of every control: join with help mode.
 void FenkEditorContent::installHelpTexts() {}
-
-// The ORDER combo's SEQ rule: joins with the PLAY panel.
-void FenkEditorContent::applyPlayOrderInactive() {}
 
 void FenkEditorContent::startRefreshTimer() { startTimerHz (30); }
 
@@ -414,6 +415,8 @@ void FenkEditorContent::hideOwnedWindows()
         presetBrowser->close();
     if (rezPopoutWindow != nullptr)   // EFFECTS: the REZN8R popout
         rezPopoutWindow->setVisible (false);
+    if (isPatternWindowShowing())   // PLAY section
+        patternWindow->content.closeWindow();
 }
 
 //==============================================================================
@@ -433,6 +436,7 @@ void FenkEditorContent::timerCallback()
     for (auto* overlay : { &modOverlay, &drawerModOverlay, &popupModOverlay })
         overlay->refreshLiveTargets();
     refreshHeader();
+    tickPlaySection();   // PLAY section
 
     // The scroll bar fades out 1.2 s after the last scroll.
     if (maxScrollY > 0 && lastScrollActivityMs != 0

@@ -33,6 +33,8 @@
 #include "ui/panels/FenkRezDisplay.h"
 #include "ui/panels/FenkRezPageButton.h"
 #include "ui/panels/FenkRezPopout.h"
+#include "ui/editors/FenkPatternWindow.h"     // PLAY section
+#include "ui/editors/FenkPlaySlotBinder.h"    // PLAY section
 
 #include <juce_audio_devices/juce_audio_devices.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -43,6 +45,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class FenkAudioProcessor;
@@ -853,6 +856,111 @@ public:
 
     // FenkMidiLearnHost: the knob menu joins with MIDI learn.
     void showKnobMidiMenu (juce::Component&, const juce::String&) override {}
+
+    //==========================================================================
+    // PLAY section (FenkEditorContentPlay*.cpp). The panel body, the slot
+    // strip in the PLAY header, the status display, the slot / THRU VOICE /
+    // rate menus, the PLAY modulation targets and the EDIT button's route
+    // rings. The PLAY on/off dot is bypassDots[sections::play]. Message thread.
+    enum PlayKnobIndex
+    {
+        playKnobRate, playKnobSwing, playKnobGate, playKnobOctaves, playKnobVelocity,
+        playKnobChance, playKnobTranspose, playKnobShift, playKnobRange, playKnobOffset, playKnobRepeats, playKnobLock,
+        numPlayKnobs
+    };
+    enum PlayComboIndex
+    {
+        playComboOrder, playComboOctOrder, playComboRetrig, playComboVelMode, playComboKey, playComboScale,
+        playComboMode, playComboChanceMode, playComboShape, playComboSource,
+        numPlayCombos
+    };
+    struct CaptionedCombo
+    {
+        juce::ComboBox box;
+        juce::Label caption;
+    };
+    // The slot-name editor keeps the editor's text: JUCE tells onEditorHide
+    // before it copies that text into the label.
+    struct PlayRenameLabel : juce::Label
+    {
+        juce::String editorText;
+        void editorAboutToBeHidden (juce::TextEditor* outgoing) override
+        {
+            editorText = outgoing != nullptr ? outgoing->getText() : getText();
+            juce::Label::editorAboutToBeHidden (outgoing);
+        }
+    };
+    std::array<CaptionedKnob, numPlayKnobs> playKnobs;
+    std::array<CaptionedCombo, numPlayCombos> playCombos;
+    juce::TextButton playSyncButton { "S" };
+    SyncDivSlider playSyncNum, playSyncDen;
+    juce::Label playSyncSlash, playSyncCaption;
+    juce::TextButton playLatchButton { "LATCH" };
+    AssignButton playThruButton { "THRU" };
+    juce::TextButton playEditButton { "EDIT" };
+    PlayRenameLabel playRenameLabel;
+    int playRenameSlot = -1;                 // slot whose name is being edited, -1 none
+    juce::Rectangle<int> playStatusArea;
+    // Bound directly, never through the binder (after the controls they bind).
+    std::unique_ptr<FenkSliderAttachment> playSyncNumAttachment, playSyncDenAttachment;
+    std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> playLatchAttachment;
+    std::unique_ptr<juce::AudioProcessorValueTreeState::ComboBoxAttachment> playSourceAttachment;
+    // Routes the other PLAY controls to the parameters or the edited slot.
+    FenkPlaySlotBinder playSlotBinder;
+    // The PATTERN window: built on its first open, kept, hidden on close.
+    std::unique_ptr<FenkDesktopContentWindow<FenkPatternWindow>> patternWindow;
+    // The PATTERN window's five knobs: which MOD slots route to them.
+    std::uint16_t patternRouteMask = 0, patternRingMask = 0, patternRingActiveMask = 0;
+    std::uint32_t patternRouteHash = 0;
+    // What the strip and the status display last showed (repaint on change).
+    juce::int64 playStripKey = -1, playStatusKey = -1;
+
+    void setupPlayControls();
+    void setupPlayCombo (juce::ComboBox&, juce::Label& caption, const juce::String& captionText,
+                         const juce::StringArray& items, const juce::String& paramId);
+    int playComboWidth (const juce::ComboBox&) const;
+    void layoutPlayPanel();
+    std::array<juce::Component*, 52> playPanelComponents();
+    void paintPlaySlotStrip (juce::Graphics&);
+    // "EDITING 3 (NEW) · PLAYING LIVE" while a stored slot is edited, else empty.
+    juce::String playEditingCaption() const;
+    void paintPlayStatus (juce::Graphics&);
+    // The texts the status display draws (for its painter and tests).
+    juce::String playVoicesText (int sounding, int polyphony, bool compact) const;
+    bool playSlotTileClicked (const juce::MouseEvent&);
+    bool playSlotTileDoubleClicked (const juce::MouseEvent&);
+    int playSlotTileAt (juce::Point<int>) const;
+    juce::PopupMenu buildPlaySlotMenu (int slot) const;
+    void showPlaySlotMenu (int slot);
+    void applyPlaySlotMenuChoice (int slot, int itemId);
+    void commitPlaySlotRename();
+    void showThruVoiceMenu();
+    void setThruVoice (bool separateVoice);
+    void refreshThruButtonText();
+    juce::PopupMenu buildPlayDivMenu (const std::vector<fenkassign::ExtraItem>& syncMultItems) const;
+    void showPlayDivMenu (juce::Slider& field);
+    void applyPlayDivChoice (juce::Slider& field, int itemId);
+    void onPlayBindingChanged();
+    void refreshVelocityEnabled();
+    void setPlayOrderInactive (bool inactive);
+    // Opens the PATTERN window, or closes it when it is showing (EDIT, P).
+    void togglePatternWindow();
+    void openPatternWindow();
+    bool isPatternWindowShowing() const;
+    // Each 30 Hz tick: binder, THRU text, strip and status repaints, rings.
+    void tickPlaySection();
+    // Mod targets and hooks.
+    void refreshPlayPanelModTargets();
+    void registerPlayPanelModTargets();
+    void registerPlayBoxModTargets();
+    void registerBarModTarget (FenkModOverlay&, juce::Component&, const juce::String& paramId);
+    bool isPlayPanelPassThrough (juce::Point<float>) const;
+    bool playSlotMarkerX (int target, float value, std::optional<float>& out) const;
+    void registerPatternWindowModTargets();
+    std::array<int, 5> patternKnobTargetIndices() const;
+    void refreshModRouteHighlights();
+    void paintPatternRouteRings (juce::Graphics&);
+    // End of the PLAY section.
 
     //==========================================================================
     // MOD MATRIX window (FenkEditorContentModMatrix.cpp): built on the first

@@ -154,6 +154,7 @@ int FenkEditorContent::layoutSection (int index, juce::Rectangle<int> header, bo
             for (int i = 0; i < 12; ++i)
                 playSlotTiles[(size_t) i] = { header.getRight() - 261 + 19 * i, header.getY() + 2, 18, 18 };
             playBody = open ? juce::Rectangle<int> (16, hb, w - 32, 219) : juce::Rectangle<int>();
+            layoutPlayPanel();
             break;
         }
         case sections::ampEnv:
@@ -246,6 +247,9 @@ void FenkEditorContent::registerModTargets()
     modOverlay.clearTargets();
     addBoundSliderTargets (modOverlay, *this);
     registerFxModTargets();   // EFFECTS: ON indicators and sync multipliers
+    // PLAY: its knobs only while the live program is edited, then the header boxes.
+    refreshPlayPanelModTargets();
+    registerPlayBoxModTargets();
 }
 
 void FenkEditorContent::placeOverlays()
@@ -394,6 +398,8 @@ void FenkEditorContent::mouseDown (const juce::MouseEvent& e)
     }
     if (fxRackMouseDown (e))   // EFFECTS rack tabs
         return;
+    if (playSlotTileClicked (e))   // PLAY slot strip (also its right-click menu)
+        return;
     if (e.mods.isLeftButtonDown())
     {
         const int section = sectionHeaderAt (e.getPosition());
@@ -418,8 +424,12 @@ void FenkEditorContent::mouseUp (const juce::MouseEvent& e)
 
 void FenkEditorContent::mouseDoubleClick (const juce::MouseEvent& e)
 {
-    if (e.eventComponent == this)
-        fxRackDoubleClick (e);   // EFFECTS: a double click on a tab toggles its bypass
+    if (e.eventComponent != this)
+        return;
+    if (fxRackDoubleClick (e))   // EFFECTS: a double click on a tab toggles its bypass
+        return;
+    if (e.mods.isLeftButtonDown())
+        playSlotTileDoubleClicked (e);   // PLAY slot strip
 }
 
 bool FenkEditorContent::keyPressed (const juce::KeyPress& key)
@@ -439,6 +449,11 @@ bool FenkEditorContent::keyPressed (const juce::KeyPress& key)
     {
         const int position = c == '0' ? 9 : (int) (c - '1');
         toggleSection (sections::screenOrder()[(size_t) position]);
+        return true;
+    }
+    if (c == 'p' || c == 'P')   // PLAY: the PATTERN window
+    {
+        togglePatternWindow();
         return true;
     }
     return false;

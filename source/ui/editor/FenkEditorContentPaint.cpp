@@ -109,8 +109,11 @@ void FenkEditorContent::paint (juce::Graphics& g)
                         false);
 
         paintModMarks (g, index);
+        if (index == sections::play)
+            paintPlaySlotStrip (g);
     }
     paintFxRack (g);   // EFFECTS rack tiles
+    paintPlayStatus (g);
 }
 
 void FenkEditorContent::paintOverChildren (juce::Graphics& g)
@@ -122,6 +125,7 @@ void FenkEditorContent::paintOverChildren (juce::Graphics& g)
         g.setColour (fenkpalette::fxColours[6]);
         g.fillEllipse ((float) page.getRight() - 7.0f, (float) page.getY() - 2.0f, 5.0f, 5.0f);
     }
+    paintPatternRouteRings (g);
     const auto thumb = scrollBarThumbArea();
     const float alpha = scrollBarAlpha (lastScrollActivityMs);
     if (thumb.isEmpty() || alpha <= 0.0f)

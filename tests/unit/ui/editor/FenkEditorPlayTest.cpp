@@ -1,0 +1,514 @@
+#include "ui/editor/FenkEditorContent.h"
+#include "unit/ui/editor/FenkEditorTestSupport.h"
+
+#include "state/FenkModTargetTable.h"
+#include "state/FenkSectionFlags.h"
+#include "ui/foundation/FenkPalette.h"
+#include "unit/ui/FenkRealWindowSupport.h"
+
+using fenkeditortest::EditorFixture;
+using fenkeditortest::mouseEvent;
+using fenkeditortest::runMessageLoop;
+
+namespace
+{
+namespace sections = fenkeditorsections;
+
+juce::String midiParamOf (const juce::Component& c) { return c.getProperties()["midiParam"].toString(); }
+
+void setReal (FenkAudioProcessor& p, const juce::String& id, float real)
+{
+    auto* param = p.parameters.getParameter (id);
+    ASSERT_NE (param, nullptr) << id;
+    param->setValueNotifyingHost (param->convertTo0to1 (real));
+}
+
+float realValue (FenkAudioProcessor& p, const juce::String& id)
+{
+    return p.parameters.getRawParameterValue (id)->load();
+}
+
+// The editor with the PLAY section open and laid out.
+struct PlayFixture
+{
+    PlayFixture()
+    {
+        f.makeEditor();
+        c().setSize (900, c().getHeight());
+        c().setSectionCollapsed (sections::play, false);
+        c().resized();
+    }
+    FenkEditorContent& c() { return f.content(); }
+    FenkAudioProcessor& p() { return *f.processor; }
+    // Oldest first (the undo manager lists the newest first).
+    juce::StringArray undoNames()
+    {
+        auto names = p().undoManager.getUndoDescriptions();
+        juce::StringArray oldestFirst;
+        for (int i = names.size(); --i >= 0;)
+            oldestFirst.add (names[i]);
+        return oldestFirst;
+    }
+    void tileClick (int slot, juce::ModifierKeys mods, int clicks = 1)
+    {
+        const auto at = c().playSlotTiles[(size_t) slot].getCentre().toFloat();
+        auto e = mouseEvent (c(), at, mods, clicks);
+        if (clicks == 2)
+            c().mouseDoubleClick (e);
+        else
+            c().mouseDown (e);
+    }
+    bool hasTarget (const juce::String& id)
+    {
+        const int index = modTargetIndexOf (id);
+        for (const auto& t : c().modOverlay.getTargets())
+            if (t.target == index)
+                return true;
+        return false;
+    }
+
+    EditorFixture f;
+};
+
+const juce::ModifierKeys leftButton { juce::ModifierKeys::leftButtonModifier };
+const juce::ModifierKeys rightButton { juce::ModifierKeys::rightButtonModifier };
+} // namespace
+
+TEST (EditorPlayPanel, ControlsAreBoundPlacedAndHiddenWithTheSection)
+{
+    PlayFixture t;
+    auto& c = t.c();
+
+    const char* knobIds[FenkEditorContent::numPlayKnobs] = { "play_rate",   "play_swing",     "play_gate",
+                                                             "play_octaves", "play_velocity", "play_chance",
+                                                             "play_transpose", "play_shift", "play_range",
+                                                             "play_offset", "play_repeats",  "play_lock" };
+    for (int i = 0; i < FenkEditorContent::numPlayKnobs; ++i)
+    {
+        EXPECT_EQ (midiParamOf (c.playKnobs[(size_t) i].knob), knobIds[i]);
+        EXPECT_TRUE (c.playSlotBinder.isAttached (c.playKnobs[(size_t) i].knob)) << knobIds[i];
+    }
+    // LATCH, SOURCE and the sync fields are never the binder's.
+    EXPECT_FALSE (c.playSlotBinder.isAttached (c.playLatchButton));
+    EXPECT_FALSE (c.playSlotBinder.isAttached (c.playCombos[FenkEditorContent::playComboSource].box));
+    EXPECT_TRUE (c.playSlotBinder.isAttached (c.playThruButton));
+    EXPECT_EQ (c.playCombos[FenkEditorContent::playComboOrder].box.getNumItems(), 15);
+    EXPECT_EQ (c.playCombos[FenkEditorContent::playComboShape].box.getNumItems(), 18);
+    EXPECT_EQ (c.playCombos[FenkEditorContent::playComboShape].box.getItemText (17), "RND ONCE");
+
+    // Layout: 52 components, all showing, at the table's places.
+    auto all = c.playPanelComponents();
+    std::set<juce::Component*> distinct (all.begin(), all.end());
+    EXPECT_EQ (distinct.size(), 52u);
+    for (auto* comp : all)
+        EXPECT_TRUE (comp->isVisible());
+    const int Y = c.playBody.getY() + 4;
+    EXPECT_EQ (c.playKnobs[FenkEditorContent::playKnobRate].knob.getBounds(), juce::Rectangle<int> (41, Y + 16, 58, 76));
+    EXPECT_EQ (c.playCombos[FenkEditorContent::playComboOrder].box.getPosition(), juce::Point<int> (116, Y + 15));
+    EXPECT_EQ (c.playSyncNum.getBounds(), juce::Rectangle<int> (144, Y + 54, 38, 24));
+    EXPECT_EQ (c.playSyncDen.getBounds(), juce::Rectangle<int> (196, Y + 54, 38, 24));
+    EXPECT_EQ (c.playKnobs[FenkEditorContent::playKnobVelocity].knob.getX(), 663);
+    EXPECT_EQ (c.playCombos[FenkEditorContent::playComboChanceMode].box.getPosition(), juce::Point<int> (139, Y + 107 + 34));
+    EXPECT_EQ (c.playCombos[FenkEditorContent::playComboChanceMode].caption.getText(), "CHANCE\nMODE");
+    EXPECT_EQ (c.playStatusArea.getRight(), 888);
+    EXPECT_EQ (c.playStatusArea.getY(), Y + 107);
+    // Nothing of the second row overlaps its neighbour.
+    const auto& lock = c.playKnobs[FenkEditorContent::playKnobLock].knob;
+    EXPECT_LE (lock.getRight(), c.playStatusArea.getX());
+
+    // Collapsed: everything hides and the tiles no longer take clicks.
+    c.setSectionCollapsed (sections::play, true);
+    for (auto* comp : all)
+        EXPECT_FALSE (comp->isVisible());
+    EXPECT_TRUE (c.playStatusArea.isEmpty());
+    const auto tileCentre = c.playSlotTiles[3].getCentre().toFloat();
+    EXPECT_FALSE (c.playSlotTileClicked (mouseEvent (c, tileCentre, leftButton)));
+    EXPECT_FALSE (c.playSlotTileDoubleClicked (mouseEvent (c, tileCentre, leftButton, 2)));
+    EXPECT_EQ (t.p().editPlaySlot, -1);
+}
+
+TEST (EditorPlayPanel, VelocityIsEnabledOnlyWhileVelModeIsFixed)
+{
+    PlayFixture t;
+    auto& velocity = t.c().playKnobs[FenkEditorContent::playKnobVelocity].knob;
+    EXPECT_FALSE (velocity.isEnabled());   // AS PLAYED by default
+    setReal (t.p(), "play_velmode", 1.0f);
+    runMessageLoop (60);
+    EXPECT_TRUE (velocity.isEnabled());
+    setReal (t.p(), "play_velmode", 0.0f);
+    runMessageLoop (60);
+    EXPECT_FALSE (velocity.isEnabled());
+}
+
+TEST (EditorPlayStrip, TilesLabelsCaptionAndActiveColour)
+{
+    PlayFixture t;
+    auto& c = t.c();
+    const auto header = c.sectionHeaderRects[sections::play];
+    for (int i = 0; i < 12; ++i)
+        EXPECT_EQ (c.playSlotTiles[(size_t) i], juce::Rectangle<int> (header.getRight() - 261 + 19 * i, header.getY() + 2, 18, 18));
+
+    // Editing the empty slot 3 while nothing plays.
+    t.tileClick (2, leftButton);
+    EXPECT_EQ (t.p().editPlaySlot, 2);
+    EXPECT_EQ (c.playSlotBinder.getEditSlot(), 2);
+    EXPECT_EQ (c.playEditingCaption(), juce::String::fromUTF8 ("EDITING 3 (NEW) \xc2\xb7 PLAYING LIVE"));
+    setReal (t.p(), "play_triggeroctave", 4.0f);
+    EXPECT_TRUE (c.playEditingCaption().startsWith ("EDITING D (NEW)"));
+    setReal (t.p(), "play_triggeroctave", -1.0f);
+
+    // Launched, slot 3 is the active one: its tile is filled dark green and
+    // no caption is shown (the live program is edited).
+    t.tileClick (2, leftButton, 2);
+    EXPECT_EQ (t.p().activePlaySlot, 2);
+    c.playSlotBinder.refreshBinding();
+    EXPECT_TRUE (c.playEditingCaption().isEmpty());
+    const auto tile = c.playSlotTiles[2];
+    const auto image = c.createComponentSnapshot (tile.expanded (2));
+    EXPECT_EQ (image.getPixelAt (4, 5).getARGB(), 0xFF18230Du);
+}
+
+TEST (EditorPlayStrip, ClicksSelectRightClickOpensTheMenuDoubleClickCapturesAndLaunches)
+{
+    FENK_REQUIRE_WINDOW_MANAGER();
+    PlayFixture t;
+    auto& c = t.c();
+    t.f.editor->addToDesktop (0);
+    t.f.editor->setVisible (true);
+
+    // A right click opens the slot menu and selects nothing.
+    t.tileClick (4, rightButton);
+    EXPECT_EQ (t.p().editPlaySlot, -1);
+    EXPECT_TRUE (fenkuitest::pumpUntil ([] { return juce::PopupMenu::dismissAllActiveMenus(); }, 3000));
+    runMessageLoop (50);
+
+    // Double-click on an empty tile: it captures the live state, then
+    // launches it (the launch changes no value, so its step stays empty).
+    const int before = t.undoNames().size();
+    t.tileClick (4, leftButton);
+    t.tileClick (4, leftButton, 2);
+    auto names = t.undoNames();
+    ASSERT_EQ (names.size(), before + 1) << names.joinIntoString (" | ");
+    EXPECT_EQ (names[before], "Capture PLAY slot 5");
+    EXPECT_TRUE (t.p().playSlotBank.slot (4).used);
+    EXPECT_EQ (t.p().activePlaySlot, 4);
+
+    // On a used tile it only launches, as one step that holds the values
+    // the launch set.
+    t.p().parameters.getParameter ("play_rate")->setValueNotifyingHost (0.0f);
+    t.p().capturePlaySlot (7, nullptr);
+    t.p().parameters.getParameter ("play_rate")->setValueNotifyingHost (1.0f);
+    t.p().flushParamsToState();
+    t.p().undoManager.beginNewTransaction();
+    const int beforeLaunch = t.undoNames().size();
+    t.tileClick (7, leftButton, 2);
+    names = t.undoNames();
+    ASSERT_EQ (names.size(), beforeLaunch + 1) << names.joinIntoString (" | ");
+    EXPECT_EQ (names[beforeLaunch], "Launch PLAY slot 8");
+    EXPECT_EQ (t.p().activePlaySlot, 7);
+    EXPECT_FLOAT_EQ (t.p().parameters.getParameter ("play_rate")->getValue(), 0.0f);
+    t.p().undoManager.undo();
+    EXPECT_FLOAT_EQ (t.p().parameters.getParameter ("play_rate")->getValue(), 1.0f);
+    t.f.editor->removeFromDesktop();
+}
+
+TEST (EditorPlayMenus, SlotMenuItemsAndTheStepsTheyRecord)
+{
+    PlayFixture t;
+    auto& c = t.c();
+    auto& p = t.p();
+
+    struct Item { int id; bool enabled; bool ticked; };
+    auto items = [&] (int slot) {
+        std::map<int, Item> out;
+        const auto menu = c.buildPlaySlotMenu (slot);
+        for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+        {
+            const auto& i = it.getItem();
+            if (i.itemID != 0)
+                out[i.itemID] = { i.itemID, i.isEnabled, i.isTicked };
+        }
+        return out;
+    };
+
+    auto empty = items (6);
+    ASSERT_EQ (empty.size(), 8u);
+    EXPECT_TRUE (empty[1].enabled);
+    EXPECT_FALSE (empty[2].enabled);
+    EXPECT_FALSE (empty[3].enabled);
+    EXPECT_FALSE (empty[4].enabled);   // empty clipboard
+    EXPECT_FALSE (empty[5].enabled);
+    EXPECT_TRUE (empty[6].ticked);
+    EXPECT_FALSE (empty[7].ticked);
+
+    // A paste with nothing to paste records nothing, and names nothing after it.
+    const int start = t.undoNames().size();
+    c.applyPlaySlotMenuChoice (6, 4);
+    EXPECT_EQ (t.undoNames().size(), start);
+
+    c.applyPlaySlotMenuChoice (6, 1);
+    auto used = items (6);
+    EXPECT_TRUE (used[2].enabled && used[3].enabled && used[5].enabled);
+    c.applyPlaySlotMenuChoice (6, 3);
+    EXPECT_TRUE (p.playClipboardValid);
+    EXPECT_TRUE (items (0)[4].enabled);
+    c.applyPlaySlotMenuChoice (0, 4);
+    c.applyPlaySlotMenuChoice (6, 5);
+    c.applyPlaySlotMenuChoice (6, 6);   // already QUANTIZED: nothing
+    c.applyPlaySlotMenuChoice (6, 7);
+    for (int bad : { 0, 9, -1, 200 })
+        c.applyPlaySlotMenuChoice (6, bad);
+    c.applyPlaySlotMenuChoice (99, 1);  // clamped to slot 12
+
+    const juce::StringArray expected { "Capture PLAY slot 7", "Paste PLAY slot 1", "Clear PLAY slot 7", "PLAY SLOT SWITCH",
+                                       "Capture PLAY slot 12" };
+    auto names = t.undoNames();
+    ASSERT_EQ (names.size(), start + expected.size());
+    for (int i = 0; i < expected.size(); ++i)
+        EXPECT_EQ (names[start + i], expected[i]);
+    EXPECT_TRUE (p.playSlotBank.slot (0).used);
+    EXPECT_FALSE (p.playSlotBank.slot (6).used);
+    EXPECT_TRUE (items (6)[7].ticked);
+}
+
+TEST (EditorPlayMenus, RenameEditsTheNameInPlaceAsOneStep)
+{
+    FENK_REQUIRE_WINDOW_MANAGER();
+    PlayFixture t;
+    auto& c = t.c();
+    t.f.editor->addToDesktop (0);
+    t.f.editor->setVisible (true);
+    c.applyPlaySlotMenuChoice (1, 1);
+    const int start = t.undoNames().size();
+    c.applyPlaySlotMenuChoice (1, 2);
+    ASSERT_TRUE (c.playRenameLabel.isVisible());
+    EXPECT_EQ (c.playRenameSlot, 1);
+    auto* editor = c.playRenameLabel.getCurrentTextEditor();
+    ASSERT_NE (editor, nullptr);
+    editor->setText ("BASS RUN");
+    c.playRenameLabel.hideEditor (false);
+    EXPECT_FALSE (c.playRenameLabel.isVisible());
+    EXPECT_EQ (c.playRenameSlot, -1);
+    EXPECT_EQ (t.p().playSlotBank.slot (1).name, "BASS RUN");
+    auto names = t.undoNames();
+    ASSERT_EQ (names.size(), start + 1);
+    EXPECT_EQ (names[start], "Rename PLAY slot 2");
+    t.f.editor->removeFromDesktop();
+}
+
+TEST (EditorPlayMenus, ThruVoiceOnTheLiveParametersAndOnAStoredSlot)
+{
+    PlayFixture t;
+    auto& c = t.c();
+    auto& p = t.p();
+    EXPECT_EQ (c.playThruButton.getButtonText(), "THRU");
+
+    const int start = t.undoNames().size();
+    c.setThruVoice (false);   // already set: nothing
+    EXPECT_EQ (t.undoNames().size(), start);
+    c.setThruVoice (true);
+    EXPECT_GT (realValue (p, "play_thruvoice"), 0.5f);
+    EXPECT_EQ (c.playThruButton.getButtonText(), "THRU+");
+    auto names = t.undoNames();
+    ASSERT_EQ (names.size(), start + 1);
+    EXPECT_EQ (names[start], "PLAY THRU VOICE");
+    // The step holds the change at once (not after the parameter timer).
+    p.undoManager.undo();
+    EXPECT_LT (realValue (p, "play_thruvoice"), 0.5f);
+    c.refreshThruButtonText();
+    EXPECT_EQ (c.playThruButton.getButtonText(), "THRU");
+
+    // While a stored slot is edited the slot changes, the parameter does not.
+    p.capturePlaySlot (3, nullptr);
+    p.selectPlaySlot (3);
+    c.playSlotBinder.refreshBinding();
+    ASSERT_EQ (c.playSlotBinder.getEditSlot(), 3);
+    c.setThruVoice (true);
+    EXPECT_LT (realValue (p, "play_thruvoice"), 0.5f);
+    EXPECT_EQ (c.playThruButton.getButtonText(), "THRU+");
+    names = t.undoNames();
+    EXPECT_EQ (names[names.size() - 1], "Edit PLAY slot 4");
+}
+
+TEST (EditorPlayMenus, RateMenuIdsAndTheDivisionStep)
+{
+    PlayFixture t;
+    auto& c = t.c();
+    auto& p = t.p();
+
+    std::vector<fenkassign::ExtraItem> extras;
+    for (int k = 0; k < 8; ++k)
+        extras.push_back ({ "ITEM " + juce::String (k), k == 1, true, k < 3 ? "SYNC MULT STEPS" : "SWITCH AT" });
+    std::vector<int> ids;
+    juce::StringArray headers;
+    const auto menu = c.buildPlayDivMenu (extras);
+    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+    {
+        const auto& item = it.getItem();
+        if (item.isSectionHeader)
+            headers.add (item.text);
+        else if (item.itemID != 0)
+            ids.push_back (item.itemID);
+    }
+    const std::vector<int> expected { 1, 2, 4, 8, 16, 32, 64, 101, 102, 103, 104, 105, 106, 107, 108, 200 };
+    EXPECT_EQ (ids, expected);
+    EXPECT_EQ (headers, juce::StringArray ({ "SYNC MULT STEPS", "SWITCH AT" }));
+
+    const int start = t.undoNames().size();
+    c.applyPlayDivChoice (c.playSyncNum, 0);
+    EXPECT_EQ (t.undoNames().size(), start);
+    c.applyPlayDivChoice (c.playSyncNum, 16);
+    EXPECT_EQ ((int) realValue (p, "play_syncnum"), 16);
+    auto names = t.undoNames();
+    ASSERT_EQ (names.size(), start + 1);
+    EXPECT_EQ (names[start], "PLAY sync division");
+    p.undoManager.undo();
+    EXPECT_NE ((int) realValue (p, "play_syncnum"), 16);
+}
+
+TEST (EditorPlayPanel, EditingAStoredSlotDimsTheSyncFieldsAndWithdrawsTheKnobTargets)
+{
+    PlayFixture t;
+    auto& c = t.c();
+    auto& p = t.p();
+    c.resized();
+    EXPECT_TRUE (t.hasTarget ("play_rate"));
+    EXPECT_TRUE (t.hasTarget ("play_lock"));
+    EXPECT_TRUE (t.hasTarget ("play_slot"));
+
+    t.tileClick (5, leftButton);
+    ASSERT_EQ (c.playSlotBinder.getEditSlot(), 5);
+    for (auto* field : { &c.playSyncNum, &c.playSyncDen })
+    {
+        EXPECT_FALSE (field->isEnabled());
+        EXPECT_NEAR (field->getAlpha(), 0.35f, 0.005f);
+    }
+    EXPECT_FALSE (t.hasTarget ("play_rate"));
+    EXPECT_FALSE (t.hasTarget ("play_octaves"));
+    c.resized();   // a layout pass keeps them withdrawn
+    EXPECT_FALSE (t.hasTarget ("play_rate"));
+    EXPECT_TRUE (t.hasTarget ("play_slot"));
+
+    p.selectPlaySlot (-1);
+    c.playSlotBinder.refreshBinding();
+    EXPECT_TRUE (c.playSyncNum.isEnabled());
+    EXPECT_FLOAT_EQ (c.playSyncDen.getAlpha(), 1.0f);
+    EXPECT_TRUE (t.hasTarget ("play_rate"));
+}
+
+TEST (EditorPlayTargets, SlotMarkerAndRightClicksLeftToThePanel)
+{
+    PlayFixture t;
+    auto& c = t.c();
+    auto& p = t.p();
+    std::optional<float> x = 12.0f;
+    EXPECT_FALSE (c.playSlotMarkerX (modTargetIndexOf ("cutoff"), 0.5f, x));
+    EXPECT_TRUE (c.playSlotMarkerX (498, 0.5f, x));
+    EXPECT_FALSE (x.has_value());   // no slot in use: no marker
+
+    for (int s : { 1, 4, 8 })
+        p.playSlotBank.slot (s).used = true;
+    ASSERT_TRUE (c.playSlotMarkerX (498, 0.5f, x));
+    ASSERT_TRUE (x.has_value());
+    EXPECT_FLOAT_EQ (*x, (float) (c.playSlotTiles[4].getX() + 9));
+
+    ASSERT_TRUE ((bool) c.modOverlay.claimRightClick);
+    const auto syncCentre = c.playSyncNum.getBounds().getCentre().toFloat();
+    const auto dot = c.bypassDots[sections::play];
+    struct Case { juce::Point<float> at; bool passes; };
+    const Case cases[] = {
+        { c.playSlotTiles[7].getCentre().toFloat(), true },
+        { syncCentre, true },
+        { c.playSyncDen.getBounds().getCentre().toFloat(), true },
+        { dot.getCentre().toFloat(), true },
+        { dot.expanded (3).getBottomRight().toFloat() - juce::Point<float> (1.0f, 1.0f), true },
+        { c.playKnobs[FenkEditorContent::playKnobRate].knob.getBounds().getCentre().toFloat(), false },
+    };
+    for (const auto& k : cases)
+        EXPECT_EQ (c.modOverlay.claimRightClick (k.at), k.passes) << k.at.toString();
+}
+
+TEST (EditorPlayTargets, EditRingsAndHelpFollowTheRoutesToThePatternKnobs)
+{
+    PlayFixture t;
+    auto& c = t.c();
+    auto& p = t.p();
+    const int home = modTargetIndexOf ("play_home");
+    ASSERT_GE (home, 0);
+    for (int s : { 0, 2 })
+        p.setModSlotActive (s, true, nullptr);
+    p.setModDepth (0, home, 0.4f);
+    p.setModDepth (2, home, -0.3f);
+    c.modOverlay.setShowAll (false);
+    c.modOverlay.setSlot (2, c.modSlotColours[2]);
+    c.refreshModRouteHighlights();
+    EXPECT_EQ (c.patternRouteMask, 0b101);
+    EXPECT_EQ (c.patternRingMask, 0b100);
+    EXPECT_EQ (c.patternRingActiveMask, 0b100);
+    EXPECT_TRUE (c.playEditButton.getTooltip().endsWith ("  MOD 1, MOD 3 route to knobs in this window."));
+
+    // One full-alpha ring 1 px outside EDIT, in MOD 3's colour.
+    auto ringAlphaAt = [&] {
+        const auto e = c.playEditButton.getBounds();
+        const auto image = c.createComponentSnapshot (e.expanded (6));
+        return image.getPixelAt (6 + e.getWidth() / 2, 6 - 1);
+    };
+    const auto full = ringAlphaAt();
+
+    p.setRouteBypassed (2, home, true, nullptr);
+    c.refreshModRouteHighlights();
+    EXPECT_EQ (c.patternRingMask, 0b100);
+    EXPECT_EQ (c.patternRingActiveMask, 0);
+    const auto dimmed = ringAlphaAt();
+    EXPECT_NE (full, dimmed);
+
+    // Only MOD 3 routed: "routes"; a depth of 0.0005 is no route.
+    p.setModDepth (0, home, 0.0005f);
+    c.refreshModRouteHighlights();
+    EXPECT_EQ (c.patternRouteMask, 0b100);
+    EXPECT_TRUE (c.playEditButton.getTooltip().endsWith ("  MOD 3 routes to knobs in this window."));
+
+    // SHOW ALL: every enabled slot with a route.
+    p.setModDepth (0, home, 0.5f);
+    c.modOverlay.setShowAll (true);
+    c.refreshModRouteHighlights();
+    EXPECT_EQ (c.patternRingMask, 0b101);
+    EXPECT_EQ (c.patternRingActiveMask, 0b001);
+}
+
+TEST (EditorPlayStatus, VoicesWarningColourIdleAndCompactText)
+{
+    PlayFixture t;
+    auto& c = t.c();
+    auto& p = t.p();
+    const auto a = c.playStatusArea;
+    ASSERT_FALSE (a.isEmpty());
+    auto countWarning = [&] {
+        c.playStatusKey = -1;
+        const auto image = c.createComponentSnapshot (a);
+        int n = 0;
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+            {
+                const auto px = image.getPixelAt (x, y);
+                n += px.getRed() > 0xF0 && px.getGreen() > 0x90 && px.getGreen() < 0xC0 && px.getBlue() < 0x50 ? 1 : 0;
+            }
+        return n;
+    };
+
+    setReal (p, "play_on", 1.0f);
+    const int polyphony = readProcessPolyphony();
+    ASSERT_EQ (polyphony, 64);
+    p.midiIntake.shownVoicePeak.store (52);
+    EXPECT_GT (countWarning(), 0);
+    p.midiIntake.shownVoicePeak.store (51);
+    EXPECT_EQ (countWarning(), 0);
+
+    EXPECT_EQ (c.playVoicesText (128, 256, false), "VOICES 128 / 256");
+    EXPECT_EQ (c.playVoicesText (128, 256, true), "VOICES 128/256");
+
+    // PLAY off: no voices text at all, whatever the count.
+    p.midiIntake.shownVoicePeak.store (64);
+    setReal (p, "play_on", 0.0f);
+    EXPECT_EQ (countWarning(), 0);
+}
