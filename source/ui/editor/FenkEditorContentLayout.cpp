@@ -451,7 +451,8 @@ bool FenkEditorContent::keyPressed (const juce::KeyPress& key)
         toggleSection (sections::screenOrder()[(size_t) position]);
         return true;
     }
-    if (c == 'p' || c == 'P')   // PLAY: the PATTERN window
+    if (juce::CharacterFunctions::toLowerCase (c) == 'p'   // PLAY: the PATTERN window
+        || juce::CharacterFunctions::toLowerCase ((juce::juce_wchar) key.getKeyCode()) == 'p')
     {
         togglePatternWindow();
         return true;

@@ -512,3 +512,38 @@ TEST (EditorPlayStatus, VoicesWarningColourIdleAndCompactText)
     setReal (p, "play_on", 0.0f);
     EXPECT_EQ (countWarning(), 0);
 }
+
+TEST (EditorPlayPatternWindow, EditAndPOpenAndCloseItAndItsKnobsAreTargetsOnlyOnTheLiveProgram)
+{
+    FENK_REQUIRE_WINDOW_MANAGER();
+    PlayFixture t;
+    auto& c = t.c();
+    t.f.editor->addToDesktop (0);
+    t.f.editor->setVisible (true);
+
+    EXPECT_TRUE (c.keyPressed (juce::KeyPress ('p')));
+    ASSERT_TRUE (fenkuitest::pumpUntil ([&] { return c.isPatternWindowShowing(); }));
+    EXPECT_TRUE (c.playEditButton.getToggleState());
+    // The popup overlay lies over the window with its five knobs.
+    auto& window = *c.patternWindow;
+    EXPECT_EQ (c.popupModOverlay.getParentComponent(), &window.content);
+    EXPECT_EQ (c.popupModOverlay.getTargets().size(), 5u);
+
+    // EDIT closes it through the window's own close, and mirrors it.
+    c.playEditButton.triggerClick();
+    ASSERT_TRUE (fenkuitest::pumpUntil ([&] { return ! c.isPatternWindowShowing(); }));
+    EXPECT_FALSE (c.playEditButton.getToggleState());
+
+    // Opened while a stored slot is edited: no targets on its overlay.
+    t.p().selectPlaySlot (3);
+    c.playEditButton.triggerClick();
+    ASSERT_TRUE (fenkuitest::pumpUntil ([&] { return c.isPatternWindowShowing(); }));
+    ASSERT_TRUE (fenkuitest::pumpUntil ([&] { return window.content.slotBinder.getEditSlot() == 3; }));
+    c.registerPatternWindowModTargets();
+    EXPECT_TRUE (c.popupModOverlay.getTargets().empty());
+
+    // Closed by its own CLOSE: EDIT follows on the next tick.
+    window.content.closeWindow();
+    ASSERT_TRUE (fenkuitest::pumpUntil ([&] { return ! c.playEditButton.getToggleState(); }));
+    t.f.editor->removeFromDesktop();
+}
