@@ -3,20 +3,6 @@
 #include "processor/FenkAudioProcessor.h"
 #include "ui/foundation/FenkPalette.h"
 
-namespace
-{
-// A callback of the window, called when set, with the content's arguments.
-template <typename... Args>
-std::function<void (Args...)> relay (std::function<void (Args...)>& target)
-{
-    return [&target] (Args... args)
-    {
-        if (target != nullptr)
-            target (args...);
-    };
-}
-} // namespace
-
 FenkPresetBrowser::FenkPresetBrowser()
     : FenkDesktopWindowBase (windowKey, 900, 700, minimumWidth, minimumHeight, fenkdesktop::WindowKind::standard)
 {
@@ -28,7 +14,7 @@ FenkPresetBrowser::FenkPresetBrowser()
             table->setColour (juce::ListBox::backgroundColourId,
                               active ? juce::Colours::transparentBlack : fenkpalette::field);
     };
-    relayContentCallbacks();
+    wireContent();
     onClose = [this]
     {
         if (onClosed != nullptr)
@@ -41,7 +27,7 @@ FenkPresetBrowser::~FenkPresetBrowser()
     shutDown();
 }
 
-void FenkPresetBrowser::relayContentCallbacks()
+void FenkPresetBrowser::wireContent()
 {
     auto& c = content;
     c.onBackgroundMouseDown = [this] (const juce::MouseEvent& e) { handleMouseDown (e); };
@@ -55,30 +41,8 @@ void FenkPresetBrowser::relayContentCallbacks()
     c.onCloseRequested = [this] { close(); };
     c.onZoomStep = [this] (int step) { setZoom (getZoom() + 0.1 * step); };
 
-    c.onLoadPreset = relay (onLoadPreset);
-    c.onEditPresetInfo = relay (onEditPresetInfo);
-    c.onDeletePreset = relay (onDeletePreset);
-    c.onReanalyzePreset = relay (onReanalyzePreset);
-    c.onFavoritesChanged = relay (onFavoritesChanged);
-    c.onPresetFileMoved = relay (onPresetFileMoved);
-    c.onApplyMutation = relay (onApplyMutation);
-    c.onAuditionMutation = relay (onAuditionMutation);
-    c.onStopMutationAudition = relay (onStopMutationAudition);
-    c.onApplyMutationAndSaveAs = relay (onApplyMutationAndSaveAs);
-    c.getLoadedPresetMeta = [this] { return getLoadedPresetMeta != nullptr ? getLoadedPresetMeta() : FenkPresetMeta(); };
-    c.onApplySection = relay (onApplySection);
-    c.onAppendSection = relay (onAppendSection);
-    c.onEditSectionInfo = relay (onEditSectionInfo);
-    c.onDeleteSection = relay (onDeleteSection);
-    c.onSaveSectionFromCurrent = relay (onSaveSectionFromCurrent);
-    c.onAuditionSection = relay (onAuditionSection);
-    c.onEndSectionAudition = relay (onEndSectionAudition);
-    c.onViewChanged = relay (onViewChanged);
-    c.onInitPatch = relay (onInitPatch);
-    c.onRevertPreset = relay (onRevertPreset);
-    c.onCopyToOtherSlot = relay (onCopyToOtherSlot);
-    c.onSelectSlot = relay (onSelectSlot);
-    c.onLockMaskChanged = relay (onLockMaskChanged);
+    // Without the editor's metadata the loaded preset reads as unnamed.
+    c.getLoadedPresetMeta = [] { return FenkPresetMeta(); };
 }
 
 void FenkPresetBrowser::showFor (juce::Rectangle<int> reference, const juce::File& presetsRoot,

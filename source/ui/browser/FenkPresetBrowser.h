@@ -24,32 +24,9 @@ public:
     FenkPresetBrowser();
     ~FenkPresetBrowser() override;
 
-    // Relayed content requests (each tested before it is called).
-    std::function<void (const PresetEntry&, bool audition)> onLoadPreset;
-    std::function<void (const PresetEntry&)> onEditPresetInfo;
-    std::function<void (const PresetEntry&)> onDeletePreset;
-    std::function<void (const PresetEntry&)> onReanalyzePreset;
+    // The content's requests are set on `content` itself (it tests each
+    // before calling it). CLOSE and Escape end in onClosed.
     std::function<void()> onClosed;
-    std::function<void()> onFavoritesChanged;
-    std::function<void (const juce::File& from, const juce::File& to)> onPresetFileMoved;
-    std::function<void (const std::map<juce::String, float>&)> onApplyMutation;
-    std::function<void (const std::map<juce::String, float>&)> onAuditionMutation;
-    std::function<void()> onStopMutationAudition;
-    std::function<void (const std::map<juce::String, float>&)> onApplyMutationAndSaveAs;
-    std::function<FenkPresetMeta()> getLoadedPresetMeta;
-    std::function<void()> onInitPatch;
-    std::function<void()> onRevertPreset;
-    std::function<void()> onCopyToOtherSlot;
-    std::function<void (bool slotA)> onSelectSlot;
-    std::function<void (int mask)> onLockMaskChanged;
-    std::function<void (const fenksections::SectionPresetEntry&)> onApplySection;
-    std::function<void (const fenksections::SectionPresetEntry&)> onAppendSection;
-    std::function<void (const fenksections::SectionPresetEntry&)> onEditSectionInfo;
-    std::function<void (const fenksections::SectionPresetEntry&)> onDeleteSection;
-    std::function<void()> onSaveSectionFromCurrent;
-    std::function<void (const fenksections::SectionPresetEntry&)> onAuditionSection;
-    std::function<void()> onEndSectionAudition;
-    std::function<void()> onViewChanged;
 
     // Not owned; null until the editor sets it (then no settings are used).
     FenkAudioProcessor* processor = nullptr;
@@ -77,7 +54,7 @@ protected:
     juce::Component& contentComponent() override { return content; }
 
 private:
-    void relayContentCallbacks();
+    void wireContent();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FenkPresetBrowser)
 };

@@ -61,16 +61,16 @@ void FenkEditorContent::openPresetBrowser()
 
 void FenkEditorContent::wirePresetBrowser()
 {
-    auto& b = *presetBrowser;
-    b.onLoadPreset = [this] (const PresetEntry& entry, bool audition) { browserLoadPreset (entry, audition); };
-    b.getLoadedPresetMeta = [this] { return loadedPresetMeta; };
-    b.onDeletePreset = [this] (const PresetEntry& entry) { confirmDeletePresetEntry (entry); };
-    b.onClosed = [this]
+    presetBrowser->onClosed = [this]
     {
         endSectionAudition();
         restoreBrowseBaseline();
         resized();
     };
+    auto& b = presetBrowser->content;
+    b.onLoadPreset = [this] (const PresetEntry& entry, bool audition) { browserLoadPreset (entry, audition); };
+    b.getLoadedPresetMeta = [this] { return loadedPresetMeta; };
+    b.onDeletePreset = [this] (const PresetEntry& entry) { confirmDeletePresetEntry (entry); };
     b.onRevertPreset = [this] { revertToSaved(); };
     b.onSelectSlot = [this] (bool toA) { switchToSlot (toA); };
     b.onCopyToOtherSlot = [this] { copyToOtherSlot(); };

@@ -130,15 +130,15 @@ TEST (PresetBrowserWindow, StoredZoomIsClampedButNotRoundedAndClosingStoresTheGe
     EXPECT_EQ (f.window.getHeight(), 720);
 }
 
-TEST (PresetBrowserWindow, RelaysTheContentsRequestsAndTakesTheEditorsState)
+TEST (PresetBrowserWindow, ContentRequestsReachTheirCallbacksAndTheWindowTakesTheEditorsState)
 {
     WindowFixture f;
     std::vector<juce::String> calls;
-    f.window.onLoadPreset = [&calls] (const PresetEntry& e, bool audition)
+    f.window.content.onLoadPreset = [&calls] (const PresetEntry& e, bool audition)
     { calls.push_back ("load " + e.meta.name + (audition ? " audition" : "")); };
-    f.window.onLockMaskChanged = [&calls] (int mask) { calls.push_back ("mask " + juce::String (mask)); };
-    f.window.onSelectSlot = [&calls] (bool a) { calls.push_back (a ? "slot A" : "slot B"); };
-    f.window.onViewChanged = [&calls] { calls.push_back ("view"); };
+    f.window.content.onLockMaskChanged = [&calls] (int mask) { calls.push_back ("mask " + juce::String (mask)); };
+    f.window.content.onSelectSlot = [&calls] (bool a) { calls.push_back (a ? "slot A" : "slot B"); };
+    f.window.content.onViewChanged = [&calls] { calls.push_back ("view"); };
     f.window.content.showLibrary (f.root, {});
 
     f.window.content.presetTable.selectRow (1);
