@@ -173,7 +173,7 @@ TEST (EditorPlayStrip, ClicksSelectRightClickOpensTheMenuDoubleClickCapturesAndL
     FENK_REQUIRE_WINDOW_MANAGER();
     PlayFixture t;
     auto& c = t.c();
-    t.f.editor->addToDesktop (0);
+    fenkeditortest::addEditorToDesktop (*t.f.editor);
     t.f.editor->setVisible (true);
 
     // A right click opens the slot menu and selects nothing.
@@ -276,7 +276,7 @@ TEST (EditorPlayMenus, RenameEditsTheNameInPlaceAsOneStep)
     FENK_REQUIRE_WINDOW_MANAGER();
     PlayFixture t;
     auto& c = t.c();
-    t.f.editor->addToDesktop (0);
+    fenkeditortest::addEditorToDesktop (*t.f.editor);
     t.f.editor->setVisible (true);
     c.applyPlaySlotMenuChoice (1, 1);
     const int start = t.undoNames().size();
@@ -518,7 +518,7 @@ TEST (EditorPlayPatternWindow, EditAndPOpenAndCloseItAndItsKnobsAreTargetsOnlyOn
     FENK_REQUIRE_WINDOW_MANAGER();
     PlayFixture t;
     auto& c = t.c();
-    t.f.editor->addToDesktop (0);
+    fenkeditortest::addEditorToDesktop (*t.f.editor);
     t.f.editor->setVisible (true);
 
     EXPECT_TRUE (c.keyPressed (juce::KeyPress ('p')));
