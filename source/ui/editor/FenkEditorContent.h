@@ -348,6 +348,47 @@ public:
     void toggleModMatrix();
     std::function<void (int slot, int target)> onRoutingPicked;
     std::function<void()> onRandomizeModulation, onRandomizeEffects;
+
+    // ---- MOD slot operations (FenkEditorContentModSlotOps.cpp) --------------
+    // Each is one named undo step; a slot outside 0..11, an inactive slot
+    // where an active one is needed, an empty clipboard or a full bank end the
+    // call at once without a step. Add and duplicate return the new slot or -1.
+    // Add: the first inactive slot, source type `sourceType` (0 keeps LFO), or
+    // the given "FenkModSlot" tree pasted into it ("Paste MOD n").
+    int addModSlot (int sourceType, const juce::ValueTree& pasted = {});
+    void removeModSlot (int slot);                 // refused for the last active slot
+    void pasteModSlotSettings (int slot);          // the process-wide MOD slot clipboard
+    void clearModSlotRoutings (int slot);
+    void resetModSlotToDefaults (int slot);
+    int duplicateModSlot (int slot);               // into the first inactive slot, focused
+    void changeModSlotSource (int slot, int sourceType);
+    // MSEG: its editor; STEP: the sequence editor; X/Y PAD: the X/Y PADS
+    // popout; others: the MOD MATRIX's "open in drawer" when it is showing.
+    void editModSlotShape (int slot);
+    // The active slot nearest to `slot` (lower first on a tie); `slot` when
+    // none is active.
+    int nearestActiveModSlot (int slot) const;
+    // After an operation that rewrote a slot: every slot's controls, the
+    // shell's refresh hook, the overlays and the drawer.
+    void refreshAfterModSlotOperation();
+    // ---- MOD sync division menu (FenkEditorContentModSyncMenu.cpp) ---------
+    // Right click on a slot's numerator or denominator: the seven divisions,
+    // and for a global LFO, STEP, PACHINKO or MSEG slot its SYNC MULT rows,
+    // SHOW LIVE RESULT and ASSIGN TO... Shown at `target` (the content when
+    // null); the choice goes to handleModSyncDivChoice.
+    juce::PopupMenu buildModSyncDivMenu (int slot) const;
+    void showSyncDivMenu (int slot, bool numerator, juce::Component* target);
+    void handleModSyncDivChoice (int slot, bool numerator, int itemId);
+    // Row 0..2 SYNC MULT STEPS, 3.. SWITCH AT (4 rows for STEP and PACHINKO,
+    // else 3; the first stores 0, the source's default), then SHOW LIVE RESULT.
+    std::vector<fenkassign::ExtraItem> modSyncMultMenuRows (int slot) const;
+    void applyModSyncMult (int slot, int row);
+    // The live SYNC MULT of a synced slot: name ("x2"), division ("1/8") and
+    // whether the switch is still waiting; false when there is none to show.
+    bool modSyncMultLive (int slot, juce::String& name, juce::String& division, bool& pending) const;
+    // Sync controls of every slot: enabled with their S, "/" dimmed without
+    // it, the SYNC caption's live texts while SHOW LIVE RESULT is on.
+    void refreshModSyncDisplays();
     // 21. The mod overlays: over the panels, over the MOD drawer, over the
     //     PATTERN window.
     FenkModOverlay modOverlay, drawerModOverlay, popupModOverlay;

@@ -207,29 +207,6 @@ void FenkEditorContent::setModChainOpen (bool open)
     relayoutAfterHeightChange();
 }
 
-void FenkEditorContent::renameModSlot (int s, const juce::String& text)
-{
-    if (s < 0 || s >= 12)
-        return;
-    const auto n = juce::String (s + 1);
-    const auto name = text.trim();
-    const juce::Identifier key ("lfo" + n + "Name");
-    auto& state = processor.parameters.state;
-    const bool remove = name.isEmpty() || name == "MOD " + n;
-    if (remove ? state.hasProperty (key) : state.getProperty (key).toString() != name)
-    {
-        processor.undoManager.beginNewTransaction ("Rename MOD " + n);
-        if (remove)
-            state.removeProperty (key, &processor.undoManager);
-        else
-            state.setProperty (key, name, &processor.undoManager);
-        processor.undoManager.beginNewTransaction();
-    }
-    modSlots[(size_t) s].titleLabel.setText (modSlotDisplayName (&processor, s), juce::dontSendNotification);
-    for (auto* overlay : { &modOverlay, &drawerModOverlay, &popupModOverlay })
-        overlay->repaint();
-}
-
 //==============================================================================
 void FenkEditorContent::focusModSlot (int s)
 {

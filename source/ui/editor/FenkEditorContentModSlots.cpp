@@ -118,6 +118,8 @@ void FenkEditorContent::setUpModSlot (int s)
     {
         styleStepper (*div, 1.0, 99.0, 24, 24);
         div->getProperties().set ("winSkin", "square");
+        const bool numerator = div == &m.syncNumSlider;
+        div->onRightClick = [this, s, numerator, div] (const juce::MouseEvent&) { showSyncDivMenu (s, numerator, div); };
     }
     m.syncSlashLabel.setText ("/", juce::dontSendNotification);
     m.syncSlashLabel.setJustificationType (juce::Justification::centred);
@@ -525,6 +527,7 @@ void FenkEditorContent::refreshModDrawer()
         starShownForPath = loadedPresetPath;
         refreshFavoriteStar();
     }
+    refreshModSyncDisplays();
     if (sectionCollapsed[fenkeditorsections::modulation])
         return;
     const int shown = displayedModSlot();
