@@ -203,12 +203,17 @@ void FenkDrawEditor::openEq (const juce::String& text, const juce::String& newTi
     eqHoverBand = -1;
     dragKind = 0;
     dragIndex = -1;
-    fenkpost::parseEqModel (text, eqModel);
-    // The band editing joins later: the canvas shows a flat 0 dB line.
-    nodes = { { 0.0f, 0.0f, false }, { 1.0f, 0.0f, false } };
-    curvatures = { 0.0f };
-    segmentTypes = { fenksegment::line };
-    finishOpening (true, false);
+    eqModulatedView = false;
+    shiftDragActive = false;
+    brushActive = stepPainting = brushWidthDrag = false;
+    // The plot's width decides the drawn samples: place it before loading.
+    resized();
+    fenkpost::FenkEqModel model;
+    fenkpost::parseEqModel (text, model);
+    loadEqModel (model);
+    resized();
+    refreshModulatedEq();
+    finishOpening (false, false);
     dirty = true;
     startTimer (timerMs);
 }
@@ -279,9 +284,10 @@ void FenkDrawEditor::timerCallback()
             }
             break;
         case Mode::eq:
+            refreshModulatedEq();
             if (dirty && onLiveText)
             {
-                onLiveText (fenkpost::eqModelToText (eqModel));
+                onLiveText (writeEqText());
                 dirty = false;
             }
             break;
@@ -332,7 +338,7 @@ void FenkDrawEditor::applyAndClose()
         case Mode::eq:
             applied = true;
             if (onCommitText)
-                onCommitText (fenkpost::eqModelToText (eqModel), false);
+                onCommitText (writeEqText(), false);
             break;
         case Mode::drawWave:
         {

@@ -3,6 +3,7 @@
 #include "fx/FenkEqModel.h"
 #include "modulation/FenkMsegModel.h"
 #include "modulation/FenkRemapEdit.h"
+#include "ui/editors/FenkDrawEditorStamps.h"
 #include "ui/foundation/FenkKnobs.h"
 
 #include <juce_dsp/juce_dsp.h>
@@ -180,6 +181,26 @@ public:
     bool shiftDragActive = false;
     float shiftStartY = 0.0f, shiftAmount = 0.0f;
     std::vector<float> shiftStartValues;
+    bool eqGridOctave = false;      // the POST EQ display's OCTAVE grid; the opener copies it in
+    // The modulated view: `eqModel` then holds the modulated copy of the bands.
+    bool eqModulatedView = false;
+    std::array<bool, fenkpost::kModulatedEqBands> eqModulatedBands {};
+    std::vector<float> eqModulatedCurve;  // dB, one per plot column
+
+    // Brushes and step painting.
+    static constexpr int noBrushCell = -1000000;
+    int brushShape = 0;              // 0 OFF, 1 SINE, 2 TRI, 3 SAW, 4 RAMP, 5 SQUARE, 6 PULSE
+    bool brushActive = false;
+    int brushBlend = 0;              // 0 plain, 1 ADD, 2 MULTIPLY
+    float brushWidth = 0.0f;         // in x 0..1; 0 = one grid cell
+    float brushOffset = 0.0f;        // x where width cells start
+    int brushLastCell = noBrushCell;
+    bool stepPainting = false;
+    int stepLastCell = -1;
+    bool brushWidthDrag = false, brushWidthSnapped = false;
+    float brushPreviewX = 0.0f, brushPreviewLevel = 0.0f;
+    fenkdrawcurve::BlendBaseCurve brushBase;
+    std::vector<std::pair<float, float>> brushStampedCells;
 
     // The curve: nodes with one curvature and type per segment, and its
     // samples, one per pixel column of the plot (never fewer than 2).
@@ -344,6 +365,104 @@ public:
     void analyseHarmonics();
     void nodesFromSamples();
     void renderOutputCycle (float* out) const;
+    void updateBandLimitPreview();
+    juce::PopupMenu buildSpecMenu() const;
+    void showSpecMenu();
+    void applySpecMenuResult (int id);
+    void applySpectralTool (int action);
+
+    // EQ: bands as nodes (x = log frequency 0..1, y = gain dB), with their
+    // types and Qs beside them.
+    static constexpr int maxEqBands = 16;
+    static float eqFrequencyAt (float norm) noexcept;
+    static float eqNormOf (float hz) noexcept;
+    fenkpost::FenkEqModel eqModelFromNodes() const;
+    juce::String writeEqText() const;
+    void loadEqModel (const fenkpost::FenkEqModel& model);
+    void renderEqNodes();
+    void refreshModulatedEq();
+    float snapGainToGrid (float v) const noexcept;
+    static float snapEqFrequency (float hz) noexcept;
+    void moveEqBand (juce::Point<float> p);
+    void resortBand (int& index);
+    void scaleEqBandQ (int band, float factor);
+    bool addEqBandAt (juce::Point<float> p);
+    bool removeEqBand (int band);
+    juce::PopupMenu buildEqTypeMenu (int band) const;
+    void showEqTypeMenuFor (int band);
+    void applyEqTypeMenuResult (int band, int id);
+    void paintEqBrushAt (juce::Point<float> p);
+    void paintEqStepsAt (juce::Point<float> p);
+    void stampBrushShape (int first, int last, int shape, float level);
+    struct EqGridLabel
+    {
+        int pos = 0;                // plot x of a frequency line, plot y of a dB line
+        juce::String text;
+    };
+    std::vector<EqGridLabel> eqFrequencyLabels() const;
+    std::vector<EqGridLabel> eqGainLabels() const;
+    void paintEqGrid (juce::Graphics&, float panelAlpha);
+    void paintEqSpectra (juce::Graphics&);
+    void drawModulatedBandDots (juce::Graphics&);
+
+    // Brushes, step painting and seeds.
+    static juce::String brushShapeName (int shape);
+    juce::PopupMenu buildBrushMenu() const;
+    void showBrushMenu();
+    void setBrushShape (int shape);
+    float brushWidthOrDefault() const noexcept;
+    void beginBrushStroke (juce::ModifierKeys mods);
+    void startBrushStroke (juce::ModifierKeys mods, float offsetX, juce::Point<float> p);
+    fenkdrawcurve::BlendBaseCurve copyCurveLists();
+    void paintBrushAt (juce::Point<float> p);
+    void paintBrushCell (int shape, float x0, float x1, float level, float base);
+    void stampBlendedBrushCell (float x0, float x1, float amount);
+    void paintStepsAt (juce::Point<float> p);
+    juce::PopupMenu buildSeedMenu() const;
+    void showSeedMenu();
+    void applySeedMenuResult (int id);
+    void applySeed (int id);
+    void setNodeCurve (const std::vector<Node>& points, const std::vector<float>& curvatures);
+
+    // Simplification.
+    float simplifyTolerance() const;
+    void simplifyCurve (bool recordUndo);
+    void autoSimplify();
+    juce::PopupMenu buildSimplifyMenu() const;
+    void showSimplifyMenu();
+    void applySimplifyMenuResult (int id);
+
+    // Transforms (each button pushes one undo snapshot first).
+    void harmonicsToPen();
+    void renderAndShow();
+    void invertCurve();
+    void reverseCurve();
+    void mirrorCurve();
+    void normalizeCurve();
+
+    // Curve presets and EQ presets (user files in the preset-folder link's folder).
+    juce::PopupMenu buildPresetsMenu (juce::Array<juce::File>& files) const;
+    void showPresetsMenu();
+    void applyPresetsMenuResult (int id, const juce::Array<juce::File>& files);
+    void loadBuiltInCurve (int index);
+    FenkMsegModel builtInGate();
+    FenkMsegModel builtInEightRandomSteps();
+    FenkMsegModel captureGeneratedCurve (const std::function<void()>& generator);
+    void loadCurveModel (const FenkMsegModel& model, bool scaleCurvatures);
+    bool loadCurvePresetFile (const juce::File& file);
+    juce::String presetCurveText() const;
+    void showPresetSaveAsDialog();
+    void saveCurvePresetFile (juce::AlertWindow* dialog, int result);
+    juce::PopupMenu buildEqPresetsMenu (juce::Array<juce::File>& files) const;
+    void showEqPresetsMenu();
+    void applyEqPresetsMenuResult (int id, const juce::Array<juce::File>& files);
+    void loadBuiltInEqPreset (int index);
+    void loadEqPresetFile (const juce::File& file);
+    void showEqPresetSaveAsDialog();
+    void saveEqPresetFile (juce::AlertWindow* dialog, int result);
+    // Writes `text` as <name><extension> in the preset folder; false (after
+    // the "SAVE FAILED" alert) when the name makes no file there or the write fails.
+    bool savePresetText (const juce::String& rawName, const juce::String& extension, const juce::String& text);
 
     // Settings (the owner's links, else the editor's own map).
     int readIntSetting (const juce::String& key, int defaultValue) const;

@@ -205,30 +205,63 @@ juce::String FenkDrawEditor::readoutText() const
     const float x = juce::jlimit (0.0f, 1.0f, readoutX);
     const float y = readoutValue;
     const auto mode = getMode();
+    juce::String text;
     if (mode == Mode::eq)
     {
         if (shiftDragActive)
             return "SHIFT " + signedDecimal (shiftAmount, 1) + " dB";
-        const float hz = 20.0f * std::pow (1000.0f, x);
-        return frequencyText (hz) + "   " + signedDecimal (y, 1) + " dB";
+        const int band = tool != toolNodes ? -1 : (dragKind == 1 && dragIndex >= 0 ? dragIndex : eqHoverBand);
+        if (band >= 0 && band < (int) nodes.size())
+        {
+            const int type = band < (int) eqBandTypes.size() ? eqBandTypes[(size_t) band] : 0;
+            const float q = band < (int) eqBandQs.size() ? eqBandQs[(size_t) band] : 1.0f;
+            text = fenkpost::eqBandTypeName (type) + "  " + frequencyText (eqFrequencyAt (nodes[(size_t) band].x)) + "  "
+                 + signedDecimal (nodes[(size_t) band].y, 1) + " dB" + "  Q " + juce::String (q, 2);
+        }
+        else
+        {
+            text = frequencyText (eqFrequencyAt (x)) + "   " + signedDecimal (y, 1) + " dB";
+        }
     }
-    if (mode == Mode::drawWave && tool == toolHarmonics)
-        return "H" + juce::String (hoverBar + 1) + "   " + juce::String (hoverLevel, 2);
-    if (mode == Mode::remap && timeView)
+    else if (mode == Mode::drawWave && tool == toolHarmonics)
+        text = "H" + juce::String (hoverBar + 1) + "   " + juce::String (hoverLevel, 2);
+    else if (mode == Mode::remap && timeView)
     {
         if (isTimeSourceLive())
-            return "SRC " + percent (x) + "   " + percent (y);
-        const juce::String time = timeCfg.syncOn != 0 ? juce::String (x * timeCycleBars() * 4.0, 2) + " beats"
-                                                      : juce::String ((double) x * timeCfg.rate, 2) + " s";
-        return "T " + time + "   " + percent (y);
+            text = "SRC " + percent (x) + "   " + percent (y);
+        else
+        {
+            const juce::String time = timeCfg.syncOn != 0 ? juce::String (x * timeCycleBars() * 4.0, 2) + " beats"
+                                                          : juce::String ((double) x * timeCfg.rate, 2) + " s";
+            text = "T " + time + "   " + percent (y);
+        }
     }
-    if (mode == Mode::response)
+    else if (mode == Mode::response)
     {
         const float v = juce::jlimit (0.0f, 1.0f, y);
-        return "TURN " + percent (x) + "   " + (getValueText ? getValueText (v) : juce::String (v, 2));
+        text = "TURN " + percent (x) + "   " + (getValueText ? getValueText (v) : juce::String (v, 2));
     }
-    if (mode == Mode::remap || mode == Mode::mseg)
-        return "X " + juce::String (x, 2) + "   Y " + juce::String (juce::jlimit (valueMinimum(), valueMaximum(), y), 2);
-    return "X " + juce::String (juce::roundToInt (x * 360.0f)) + juce::String (juce::CharPointer_UTF8 ("\xc2\xb0"))
-         + "   Y " + juce::String (juce::jlimit (-1.0f, 1.0f, y), 2);
+    else if (mode == Mode::remap || mode == Mode::mseg)
+        text = "X " + juce::String (x, 2) + "   Y " + juce::String (juce::jlimit (valueMinimum(), valueMaximum(), y), 2);
+    else
+        text = "X " + juce::String (juce::roundToInt (x * 360.0f)) + juce::String (juce::CharPointer_UTF8 ("\xc2\xb0"))
+             + "   Y " + juce::String (juce::jlimit (-1.0f, 1.0f, y), 2);
+
+    if (brushWidthDrag)
+    {
+        juce::String width;
+        if (mode == Mode::eq)
+            width = juce::String (brushWidth * std::log2 (1000.0f), 2) + " oct";
+        else if (brushWidthSnapped)
+            width = juce::String (juce::roundToInt ((float) gridCells() * brushWidth)) + "/" + juce::String (gridCells()) + " GRID";
+        else
+            width = juce::String (juce::roundToInt (brushWidth * 100.0f)) + "%";
+        return "BRUSH WIDTH " + width;
+    }
+    if (brushActive)
+    {
+        const juce::String blend = brushBlend == 1 ? "ADD " : (brushBlend == 2 ? "MULTIPLY " : "");
+        return "BRUSH " + blend + brushShapeName (brushShape) + "  " + text;
+    }
+    return text;
 }

@@ -64,6 +64,7 @@ void FenkDrawEditor::buildControls()
                  "(drag above the line for hills, below for dips); Alt+Shift-drag MULTIPLIES the curve by the shape "
                  "(cursor height = strength: top chops fully, bottom does nothing).",
                  false);
+    brushButton.onClick = [this] { showBrushMenu(); };
     styleButton (bandLimitButton, "BL", "Band-limit preview (what the synth plays)", true);
     bandLimitButton.onClick = [this] {
         bandLimitPreview = bandLimitButton.getToggleState();
@@ -84,15 +85,36 @@ void FenkDrawEditor::buildControls()
         }
     };
     styleButton (seedButton, "SEED", "Generate a starting waveform from a preset (menu).", false);
+    seedButton.onClick = [this] { showSeedMenu(); };
     styleButton (presetsButton, "PRESETS", "Load a built-in or saved curve preset, or save the current curve as one.",
                  false);
+    presetsButton.onClick = [this] {
+        if (getMode() == Mode::eq)
+            showEqPresetsMenu();
+        else
+            showPresetsMenu();
+    };
     styleButton (mirrorButton, "MIRROR", "Mirror the curve about its center point.", false);
     styleButton (invertButton, "INVERT", "Invert the curve vertically (flip its amplitude).", false);
     styleButton (reverseButton, "REVERSE", "Reverse the curve in time (flip it left-to-right).", false);
     styleButton (normButton, "NORM", "Normalize the curve to full amplitude.", false);
+    // Each transform is one undo step.
+    auto transform = [this] (void (FenkDrawEditor::*operation)()) {
+        return [this, operation] {
+            pushUndoSnapshot();
+            (this->*operation)();
+        };
+    };
+    mirrorButton.onClick = transform (&FenkDrawEditor::mirrorCurve);
+    invertButton.onClick = transform (&FenkDrawEditor::invertCurve);
+    reverseButton.onClick = transform (&FenkDrawEditor::reverseCurve);
+    normButton.onClick = transform (&FenkDrawEditor::normalizeCurve);
     styleButton (specButton, "SPEC", "Spectral tools (tilt, odd/even harmonics)", false);
+    specButton.onClick = [this] { showSpecMenu(); };
     styleButton (simplifyButton, "SIMPLIFY", "Removes extra nodes while keeping the shape. Right-click for strength.",
                  false);
+    simplifyButton.onClick = [this] { simplifyCurve (true); };
+    simplifyButton.onRightClick = [this] { showSimplifyMenu(); };
     autoSimplifyToggle.setButtonText ("AUTO");
     autoSimplifyToggle.setTooltip ("Simplify automatically after each brush or pen stroke.");
     autoSimplifyToggle.setColour (juce::ToggleButton::tickColourId, fenkpalette::baseAccentA);
@@ -312,6 +334,10 @@ bool FenkDrawEditor::keyPressed (const juce::KeyPress& key)
             renderCurveSamples();
             repaint();
         }
+        else if (brushShape != 0)
+        {
+            setBrushShape (0);
+        }
         else
         {
             commitAndClose();
@@ -450,15 +476,22 @@ void FenkDrawEditor::clearCurve()
             dirty = true;
             break;
         case Mode::eq:
-            eqModel = fenkpost::FenkEqModel();
+            loadEqModel (fenkpost::FenkEqModel());
             tool = toolNodes;
+            brushShape = 0;
+            brushActive = false;
+            brushLastCell = noBrushCell;
             dragKind = 0;
             dragIndex = -1;
             eqHoverBand = -1;
-            renderCurveSamples();
+            lassoShown = false;
+            stepPainting = false;
+            stepLastCell = -1;
+            renderEqNodes();
             if (onLiveText)
-                onLiveText (fenkpost::eqModelToText (eqModel));
+                onLiveText (writeEqText());
             dirty = false;
+            refreshToolRow();
             break;
         case Mode::drawWave:
             if (tool == toolHarmonics)

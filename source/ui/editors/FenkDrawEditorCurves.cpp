@@ -287,3 +287,175 @@ FenkMsegModel spliceStrokeIntoCurve (const FenkMsegModel& input, const std::vect
     return out;
 }
 } // namespace fenkdrawcurve
+
+//==============================================================================
+// Whole-curve simplification
+
+namespace fenkdrawcurve
+{
+float simplifyStrengthFactor (int index) noexcept
+{
+    static constexpr float factors[] = { 0.003f, 0.01f, 0.03f };
+    return factors[juce::jlimit (0, 2, index)];
+}
+
+SpanFit fitSpanError (const std::vector<Point>& points, int first, int last, bool allowCurves)
+{
+    SpanFit straight;
+    if (first < 0 || last >= (int) points.size() || last - first < 2)
+        return straight;
+    const auto& s = points[(size_t) first];
+    const auto& e = points[(size_t) last];
+    for (int i = first + 1; i < last; ++i)
+        straight.error = std::max (straight.error, std::abs (points[(size_t) i].y - chordAt (s, e, points[(size_t) i].x)));
+    if (! allowCurves || ! (e.x - s.x > 0.0f))
+        return straight;
+
+    double sumRW = 0.0, sumWW = 0.0;
+    for (int i = first + 1; i < last; ++i)
+    {
+        const float u = (points[(size_t) i].x - s.x) / (e.x - s.x);
+        const float w = 2.0f * u * (1.0f - u);
+        const float r = points[(size_t) i].y - chordAt (s, e, points[(size_t) i].x);
+        sumRW += (double) r * w;
+        sumWW += (double) w * w;
+    }
+    if (sumWW < 1.0e-12)
+        return straight;
+    const float c = juce::jlimit (-1.0f, 1.0f, (float) (sumRW / sumWW));
+    float curved = 0.0f;
+    for (int i = first + 1; i < last; ++i)
+    {
+        const float u = (points[(size_t) i].x - s.x) / (e.x - s.x);
+        const float r = points[(size_t) i].y - chordAt (s, e, points[(size_t) i].x);
+        curved = std::max (curved, std::abs (r - c * 2.0f * u * (1.0f - u)));
+    }
+    if (curved < straight.error)
+        return { curved, c };
+    return straight;
+}
+
+FenkMsegModel simplifyCurveModel (const FenkMsegModel& input, const SimplifySettings& settings)
+{
+    const int n = (int) input.points.size();
+    if (n <= 2)
+        return input;
+    FenkMsegModel curve = input;
+    curve.curvatures.resize ((size_t) n - 1, 0.0f);
+    curve.types.resize ((size_t) n - 1, 0);
+    const float range = settings.valueRange > 0.0f ? settings.valueRange : 1.0f;
+    const float tolerance = std::max (0.0f, settings.tolerance);
+    const auto& pts = curve.points;
+
+    std::vector<char> keep ((size_t) n, 0);
+    keep.front() = keep.back() = 1;
+    for (int i = 0; i + 1 < n; ++i)
+        if (curve.types[(size_t) i] == fenksegment::hold)
+            keep[(size_t) i] = keep[(size_t) i + 1] = 1;
+    for (int i = 0; i < n; ++i)
+        for (float px : settings.protectedX)
+            if (std::abs (pts[(size_t) i].x - px) <= settings.protectRadius)
+                keep[(size_t) i] = 1;
+    for (int i = 1; i + 1 < n; ++i)
+    {
+        const double ax = ((double) pts[(size_t) i].x - pts[(size_t) i - 1].x) * settings.timeScale;
+        const double ay = ((double) pts[(size_t) i].y - pts[(size_t) i - 1].y) / range;
+        const double bx = ((double) pts[(size_t) i + 1].x - pts[(size_t) i].x) * settings.timeScale;
+        const double by = ((double) pts[(size_t) i + 1].y - pts[(size_t) i].y) / range;
+        const double la = std::sqrt (ax * ax + ay * ay), lb = std::sqrt (bx * bx + by * by);
+        if (la < 1.0e-9 || lb < 1.0e-9)
+            continue;
+        const double cosine = juce::jlimit (-1.0, 1.0, (ax * bx + ay * by) / (la * lb));
+        if (std::acos (cosine) * 57.29577951308232 > (double) settings.cornerAngleDegrees)
+            keep[(size_t) i] = 1;
+    }
+
+    FenkMsegModel out;
+    out.loopStart = curve.loopStart;
+    out.loopEnd = curve.loopEnd;
+    out.points.push_back (pts.front());
+    int c = 0;
+    for (int p = 1; p < n; ++p)
+    {
+        if (! keep[(size_t) p])
+            continue;
+        if (p == c + 1)
+        {
+            out.points.push_back (pts[(size_t) p]);
+            out.curvatures.push_back (curve.curvatures[(size_t) c]);
+            out.types.push_back (curve.types[(size_t) c]);
+            c = p;
+            continue;
+        }
+
+        // The stretch c..p as a dense polyline, each point tagged with its
+        // node index (-1 for points sampled inside a segment).
+        std::vector<Point> dense;
+        std::vector<int> tags;
+        for (int k = c; k < p; ++k)
+        {
+            dense.push_back ({ pts[(size_t) k].x, pts[(size_t) k].y });
+            tags.push_back (k);
+            if (curve.types[(size_t) k] == fenksegment::line)
+                continue;
+            for (int j = 1; j <= 23; ++j)
+            {
+                const float t = (float) j / 24.0f;
+                const float x = pts[(size_t) k].x + t * (pts[(size_t) k + 1].x - pts[(size_t) k].x);
+                dense.push_back ({ x, evalCurveSegment (curve, k, t) });
+                tags.push_back (-1);
+            }
+        }
+        dense.push_back ({ pts[(size_t) p].x, pts[(size_t) p].y });
+        tags.push_back (p);
+
+        auto kept = simplifyPolylineIndices (dense, tolerance);
+        if (settings.allowCurves)
+            while (kept.size() >= 3)
+            {
+                int best = -1;
+                float bestError = 0.0f;
+                for (size_t j = 1; j + 1 < kept.size(); ++j)
+                {
+                    const auto fit = fitSpanError (dense, kept[j - 1], kept[j + 1], true);
+                    if (fit.error <= tolerance && (best < 0 || fit.error <= bestError))
+                    {
+                        best = (int) j;
+                        bestError = fit.error;
+                    }
+                }
+                if (best < 0)
+                    break;
+                kept.erase (kept.begin() + best);
+            }
+
+        for (size_t j = 0; j + 1 < kept.size(); ++j)
+        {
+            const int a = kept[j], b = kept[j + 1];
+            out.points.push_back ({ dense[(size_t) b].x, dense[(size_t) b].y });
+            const int s = tags[(size_t) a];
+            if (s >= 0 && tags[(size_t) b] == s + 1)
+            {
+                out.curvatures.push_back (curve.curvatures[(size_t) s]);
+                out.types.push_back (curve.types[(size_t) s]);
+                continue;
+            }
+            const auto fit = fitSpanError (dense, a, b, settings.allowCurves);
+            if (std::abs (fit.curvature) < 0.003f)
+            {
+                out.curvatures.push_back (0.0f);
+                out.types.push_back (fenksegment::line);
+            }
+            else
+            {
+                out.curvatures.push_back (fit.curvature);
+                out.types.push_back (fenksegment::curve);
+            }
+        }
+        c = p;
+    }
+    out.points.front().x = 0.0f;
+    out.points.back().x = 1.0f;
+    return out;
+}
+} // namespace fenkdrawcurve

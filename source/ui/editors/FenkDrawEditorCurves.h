@@ -43,6 +43,36 @@ constexpr int maxStrokePoints = 64;
 FenkMsegModel spliceStrokeIntoCurve (const FenkMsegModel& curve, const std::vector<float>& samples, int first,
                                      int last, float tolerance);
 
+// Whole-curve simplification: keeps the end points, both ends of every hold
+// segment, the points near `protectedX` and sharp corners, and refits the
+// stretches between them with straight or curved segments within `tolerance`
+// (a vertical deviation in value units).
+struct SimplifySettings
+{
+    float tolerance = 0.0f;
+    float valueRange = 1.0f;          // upper minus lower value bound; <= 0 reads 1
+    float timeScale = 3.0f;           // weight of x in the corner test
+    float cornerAngleDegrees = 110.0f;
+    bool allowCurves = true;
+    std::vector<float> protectedX;
+    float protectRadius = 0.002f;
+};
+
+// LIGHT, MEDIUM, STRONG (index 0..2, clamped): the tolerance per unit of value range.
+float simplifyStrengthFactor (int index) noexcept;
+
+struct SpanFit
+{
+    float error = 0.0f;
+    float curvature = 0.0f;           // of a curve segment; 0 for a straight line
+};
+
+// The largest vertical error of replacing the points strictly between first
+// and last by one segment (straight, or a curve segment when that fits better).
+SpanFit fitSpanError (const std::vector<Point>& points, int first, int last, bool allowCurves);
+
+FenkMsegModel simplifyCurveModel (const FenkMsegModel& curve, const SimplifySettings& settings);
+
 // The value of segment `index` of the curve at t (type 0 and curvature 0 when
 // the lists are short).
 float evalCurveSegment (const FenkMsegModel& curve, int index, float t);

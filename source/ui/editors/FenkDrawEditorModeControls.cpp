@@ -97,8 +97,15 @@ void FenkDrawEditor::refreshToolRow()
     splitGridButton.setToggleState (splitGrid, juce::dontSendNotification);
     splitGridButton.setEnabled (mode != Mode::eq && gridDivisions > 0);
     snapButton.setToggleState (snap, juce::dontSendNotification);
-    brushButton.setButtonText ("BRUSH");
-    brushButton.setToggleState (false, juce::dontSendNotification);
+    // The brush exists in EQ only with PEN.
+    if (mode == Mode::eq && tool != toolPen && brushShape != 0)
+    {
+        brushShape = 0;
+        brushActive = false;
+        brushLastCell = noBrushCell;
+    }
+    brushButton.setButtonText (brushShape == 0 ? juce::String ("BRUSH") : "BRUSH: " + brushShapeName (brushShape));
+    brushButton.setToggleState (brushShape != 0, juce::dontSendNotification);
     brushButton.setEnabled (! (mode == Mode::eq && tool != toolPen));
 
     layoutTitleTooltip();

@@ -6,7 +6,6 @@
 // modifiers and what lies under the mouse, which editing operation runs, and
 // keeps the gesture state that ties a press to its drags and its release.
 // Every gesture that changes the curve takes one undo snapshot when it starts.
-// (Brush and EQ band gestures join with their tools.)
 
 void FenkDrawEditor::mouseDown (const juce::MouseEvent& e)
 {
@@ -32,6 +31,8 @@ void FenkDrawEditor::mouseDown (const juce::MouseEvent& e)
     if (! plotBounds.contains (e.getPosition()))
         return;
     const bool right = e.mods.isPopupMenu();
+    const bool eq = getMode() == Mode::eq;
+    lastMouse = p;
 
     if (isModeCurvePen() && curvePen)
     {
@@ -39,7 +40,7 @@ void FenkDrawEditor::mouseDown (const juce::MouseEvent& e)
             beginPenStroke (e.getPosition().x, e.getPosition().y);
         return;
     }
-    if (getMode() == Mode::eq && e.mods.isAltDown() && (tool == toolPen || hitTestNode (p) < 0))
+    if (eq && e.mods.isAltDown() && (tool == toolPen || hitTestNode (p) < 0))
     {
         pushUndoSnapshot();
         shiftDragActive = true;
@@ -52,6 +53,43 @@ void FenkDrawEditor::mouseDown (const juce::MouseEvent& e)
         else
             shiftStartValues = samples;
         repaint();
+        return;
+    }
+    if (brushShape != 0 && ((! eq && tool == toolNodes) || (eq && tool == toolPen)))
+    {
+        if (e.mods.isCommandDown())
+        {
+            brushWidthDrag = true;
+            float x = xToNorm (p.x);
+            if (snap || (! eq && e.mods.isAltDown()))
+                x = snapPosition (x);
+            brushPreviewX = x;
+            brushWidthSnapped = ! eq && e.mods.isAltDown();
+            brushPreviewLevel = yToValue (p.y);
+        }
+        else
+        {
+            const float x = xToNorm (p.x);
+            startBrushStroke (e.mods, snap ? snapPosition (x) : x, p);
+        }
+        repaint();
+        return;
+    }
+    if (eq && tool == toolPen)
+    {
+        pushUndoSnapshot();
+        if (e.mods.isShiftDown())
+        {
+            stepPainting = true;
+            stepLastCell = -1;
+            paintEqStepsAt (p);
+            repaint();
+        }
+        else
+        {
+            lastPenX = e.getPosition().x;
+            penPaintAt (e.getPosition().x, e.getPosition().y);
+        }
         return;
     }
     if (tool == toolPen)
@@ -69,12 +107,18 @@ void FenkDrawEditor::mouseDown (const juce::MouseEvent& e)
     }
     if (right)
     {
-        if (getMode() != Mode::eq)
+        if (eq)
+        {
+            if (const int band = hitTestNode (p); band >= 0)
+                showEqTypeMenuFor (band);
+        }
+        else
+        {
             showSegmentMenu (segmentIndexAt (xToNorm (p.x)), e.getPosition());
+        }
         return;
     }
 
-    lastMouse = p;
     const bool shift = e.mods.isShiftDown();
     if (const int node = hitTestNode (p); node >= 0)
     {
@@ -98,9 +142,17 @@ void FenkDrawEditor::mouseDown (const juce::MouseEvent& e)
         dragKind = 2;
         dragIndex = handle;
     }
+    else if (shift && ! eq)
+    {
+        pushUndoSnapshot();
+        for (auto& n : nodes)
+            n.selected = false;
+        stepPainting = true;
+        stepLastCell = -1;
+        paintStepsAt (p);
+    }
     else
     {
-        // (Shift on empty plot paints steps once the step tools exist.)
         lassoBaseSelection.clear();
         for (auto& n : nodes)
         {
@@ -116,6 +168,22 @@ void FenkDrawEditor::mouseDown (const juce::MouseEvent& e)
     repaint();
 }
 
+void FenkDrawEditor::startBrushStroke (juce::ModifierKeys mods, float offsetX, juce::Point<float> p)
+{
+    pushUndoSnapshot();
+    if (getMode() != Mode::eq)
+        for (auto& n : nodes)
+            n.selected = false;
+    beginBrushStroke (mods);
+    brushActive = true;
+    brushLastCell = noBrushCell;
+    brushOffset = offsetX;
+    if (getMode() == Mode::eq)
+        paintEqBrushAt (p);
+    else
+        paintBrushAt (p);
+}
+
 void FenkDrawEditor::mouseDrag (const juce::MouseEvent& e)
 {
     if (titleDrag)
@@ -125,6 +193,7 @@ void FenkDrawEditor::mouseDrag (const juce::MouseEvent& e)
         return;
     }
     const auto p = e.position;
+    const bool eq = getMode() == Mode::eq;
     updateHover (p);
     if (shiftDragActive)
     {
@@ -154,6 +223,54 @@ void FenkDrawEditor::mouseDrag (const juce::MouseEvent& e)
         repaint();
         return;
     }
+    if (brushWidthDrag)
+    {
+        if (e.mods.isCommandDown())
+        {
+            const float x = xToNorm (p.x);
+            if (! eq && e.mods.isAltDown())
+            {
+                brushWidthSnapped = true;
+                brushPreviewX = snapPosition (brushPreviewX);
+                const int cells = gridCells();
+                const int n = juce::roundToInt (std::abs (x - brushPreviewX) * (float) cells);
+                brushWidth = std::min (1.0f, (float) std::max (1, n) / (float) cells);
+            }
+            else
+            {
+                brushWidthSnapped = false;
+                brushWidth = juce::jlimit (0.0f, 1.0f, std::abs (x - brushPreviewX));
+            }
+            brushPreviewLevel = yToValue (p.y);
+        }
+        else
+        {
+            if (brushWidth < 2.0f / (float) std::max (2, plotBounds.getWidth()))
+                brushWidth = 0.0f;
+            brushWidthDrag = false;
+            startBrushStroke (e.mods, brushPreviewX, p);
+        }
+        repaint();
+        return;
+    }
+    if (brushActive)
+    {
+        if (eq)
+            paintEqBrushAt (p);
+        else
+            paintBrushAt (p);
+        repaint();
+        return;
+    }
+    if (stepPainting)
+    {
+        if (eq)
+            paintEqStepsAt (p);
+        else
+            paintStepsAt (p);
+        repaint();
+        return;
+    }
     if (strokeActive || tool == toolPen)
     {
         penPaintAt (e.getPosition().x, e.getPosition().y);
@@ -172,11 +289,20 @@ void FenkDrawEditor::mouseDrag (const juce::MouseEvent& e)
     }
     else if (dragKind == 1 && dragIndex >= 0)
     {
+        if (eq)
+        {
+            if (e.mods.isAltDown())
+                scaleEqBandQ (dragIndex, std::pow (2.0f, (lastMouse.y - p.y) * 0.02f));
+            else
+                moveEqBand (p);
+            lastMouse = p;
+            return;
+        }
         int selected = 0;
         for (const auto& n : nodes)
             selected += n.selected ? 1 : 0;
         const bool inSelection = dragIndex < (int) nodes.size() && nodes[(size_t) dragIndex].selected;
-        if (getMode() != Mode::eq && selected > 1 && inSelection)
+        if (selected > 1 && inSelection)
         {
             dragSelection (p);
             lastMouse = p;
@@ -212,6 +338,26 @@ void FenkDrawEditor::mouseUp (const juce::MouseEvent& e)
     {
         msegLoopDrag = 0;
         repaint();
+    }
+    if (brushWidthDrag)
+    {
+        if (brushWidth < 2.0f / (float) std::max (2, plotBounds.getWidth()))
+            brushWidth = 0.0f;
+        brushWidthDrag = false;
+        repaint();
+    }
+    if (brushActive)
+    {
+        brushActive = false;
+        brushBlend = 0;
+        brushLastCell = noBrushCell;
+        autoSimplify();
+    }
+    if (stepPainting)
+    {
+        stepPainting = false;
+        stepLastCell = -1;
+        autoSimplify();
     }
     if (strokeActive)
     {
@@ -253,7 +399,25 @@ void FenkDrawEditor::mouseDoubleClick (const juce::MouseEvent& e)
     if (tool != toolNodes || (isModeCurvePen() && curvePen) || ! plotBounds.contains (e.getPosition()))
         return;
     if (getMode() == Mode::eq)
-        return; // bands are added and removed by the EQ tools
+    {
+        if (const int band = hitTestNode (p); band >= 0)
+        {
+            if (nodes.size() < 2)
+                return;
+            pushUndoSnapshot();
+            removeEqBand (band);
+        }
+        else
+        {
+            if ((int) nodes.size() >= maxEqBands)
+                return;
+            pushUndoSnapshot();
+            addEqBandAt (p);
+        }
+        renderCurveSamples();
+        repaint();
+        return;
+    }
     const int node = hitTestNode (p);
     if (node > 0 && node < (int) nodes.size() - 1)
     {
@@ -264,7 +428,15 @@ void FenkDrawEditor::mouseDoubleClick (const juce::MouseEvent& e)
 
 void FenkDrawEditor::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
 {
-    // The window zooms with Ctrl or Alt; the editor has no wheel gesture of its own yet.
+    // Over an EQ band the wheel sets its Q; everything else goes to the
+    // window (which zooms with Ctrl or Alt).
+    if (getMode() == Mode::eq && tool == toolNodes)
+        if (const int band = hitTestNode (e.position); band >= 0)
+        {
+            pushUndoSnapshot();
+            scaleEqBandQ (band, std::pow (2.0f, (wheel.isReversed ? -0.5f : 0.5f) * wheel.deltaY));
+            return;
+        }
     if (auto* parent = getParentComponent())
         parent->mouseWheelMove (e.getEventRelativeTo (parent), wheel);
 }

@@ -59,6 +59,11 @@ void FenkDrawEditor::paint (juce::Graphics& g)
             g.fillRect (juce::Rectangle<float> ((float) plotBounds.getX() + (float) i * w, (float) plotBounds.getY(), w,
                                                 (float) plotBounds.getHeight()));
     }
+    else if (getMode() == Mode::eq)
+    {
+        paintEqGrid (g, panelAlpha);
+        paintEqSpectra (g);
+    }
     else
     {
         const auto lines = gridLines();
@@ -77,20 +82,31 @@ void FenkDrawEditor::paint (juce::Graphics& g)
     g.drawRect (plotBounds);
     paintAxisLabels (g, panelAlpha);
 
-    // 7. The curve.
-    if (samples.size() >= 2)
-    {
+    // 7. The curve (with the modulated EQ over a dimmed one).
+    auto drawSampleCurve = [&] (const std::vector<float>& values, juce::Colour colour, float thickness) {
+        if (values.size() < 2)
+            return;
         juce::Path curve;
-        for (size_t i = 0; i < samples.size(); ++i)
+        for (size_t i = 0; i < values.size(); ++i)
         {
-            const float x = (float) plotBounds.getX() + (float) i, y = valueToY (samples[i]);
+            const float x = (float) plotBounds.getX() + (float) i, y = valueToY (values[i]);
             if (i == 0)
                 curve.startNewSubPath (x, y);
             else
                 curve.lineTo (x, y);
         }
-        g.setColour (accentColour);
-        g.strokePath (curve, juce::PathStrokeType (1.6f));
+        g.setColour (colour);
+        g.strokePath (curve, juce::PathStrokeType (thickness));
+    };
+    if (getMode() == Mode::eq && eqModulatedView)
+    {
+        drawSampleCurve (samples, fenkScaleAlpha (accentColour, 0.45), 1.6f);
+        drawSampleCurve (eqModulatedCurve, accentColour, 1.6f);
+        drawModulatedBandDots (g);
+    }
+    else
+    {
+        drawSampleCurve (samples, accentColour, 1.6f);
     }
 
     // 8. REMAP live input (VALUE view, RESPONSE included).
@@ -104,6 +120,13 @@ void FenkDrawEditor::paint (juce::Graphics& g)
         const float v = samples[(size_t) a] + (samples[(size_t) a + 1] - samples[(size_t) a]) * (pos - (float) a);
         g.setColour (atAlpha (juce::Colours::white, 0.9f));
         g.fillEllipse (x - 3.0f, valueToY (v) - 3.0f, 6.0f, 6.0f);
+    }
+
+    // 9. Band-limit preview: what the engine plays of the drawn wave.
+    if (getMode() == Mode::drawWave && bandLimitPreview)
+    {
+        updateBandLimitPreview();
+        drawSampleCurve (previewSamples, juce::Colours::orange.withAlpha (0.75f), 1.0f);
     }
 
     // 10. Tool layer.
@@ -120,8 +143,32 @@ void FenkDrawEditor::paint (juce::Graphics& g)
     {
         g.setColour (fenkScaleAlpha (dim, panelAlpha));
         g.setFont (fenkDisplayFontFor (this, 12.0f));
-        const juce::Rectangle<int> box (plotBounds.getRight() - 4 - 168, plotBounds.getY() + 4, 168, 16);
+        const int width = brushActive && (brushBlend == 1 || brushBlend == 2) ? 250 : 168;
+        const juce::Rectangle<int> box (plotBounds.getRight() - 4 - width, plotBounds.getY() + 4, width, 16);
         g.drawText (readoutText(), box, juce::Justification::centredRight, true);
+    }
+
+    // 13. Brush preview while its width is dragged.
+    if (brushWidthDrag && brushWidth >= 2.0f / (float) std::max (plotBounds.getWidth(), 2))
+    {
+        const float base = getMode() == Mode::drawWave ? -1.0f : 0.0f;
+        juce::Path preview;
+        for (int i = 0; i < 64; ++i)
+        {
+            const float m = (float) i / 63.0f;
+            const float s = fenkdrawcurve::plainBrushShape (brushShape, m);
+            const float v = juce::jlimit (valueMinimum(), valueMaximum(), base + (brushPreviewLevel - base) * s);
+            const float x = normToX (brushPreviewX + brushWidth * m), y = valueToY (v);
+            if (i == 0)
+                preview.startNewSubPath (x, y);
+            else
+                preview.lineTo (x, y);
+        }
+        juce::Path dashed;
+        const float dashes[] = { 4.0f, 3.0f };
+        juce::PathStrokeType (1.4f).createDashedStroke (dashed, preview, dashes, 2);
+        g.setColour (accentColour);
+        g.fillPath (dashed);
     }
 }
 

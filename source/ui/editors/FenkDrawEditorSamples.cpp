@@ -32,6 +32,11 @@ void FenkDrawEditor::renderCurveSamples()
     dirty = true;
     if (strokeActive)
         return; // the samples hold the stroke
+    if (getMode() == Mode::eq)
+    {
+        renderEqNodes();
+        return;
+    }
     if (getMode() == Mode::drawWave && tool == toolPen)
         return; // the samples are the wave
     if (getMode() == Mode::drawWave && tool == toolHarmonics)
@@ -104,7 +109,7 @@ void FenkDrawEditor::penPaintAt (int mouseX, int mouseY)
     const int index = juce::jlimit (0, N - 1, mouseX - plotBounds.getX());
     float value = yToValue ((float) mouseY);
     if (snap)
-        value = snapValue (value);
+        value = getMode() == Mode::eq ? snapGainToGrid (value) : snapValue (value);
 
     int from = index, to = index;
     const int lastColumn = lastPenX - plotBounds.getX();
@@ -179,6 +184,7 @@ void FenkDrawEditor::finishPenStroke()
     strokeActive = strokeChanged = false;
     renderCurveSamples();
     repaint();
+    autoSimplify();
 }
 
 bool FenkDrawEditor::shiftSelectedNodes (float dx, float dy)

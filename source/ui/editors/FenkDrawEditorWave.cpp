@@ -1,5 +1,7 @@
 #include "ui/editors/FenkDrawEditor.h"
 
+#include "ui/foundation/FenkAsyncMenu.h"
+
 #include <cmath>
 
 // DRAW WAVE: the tool cycle between nodes, pen and harmonics, additive
@@ -56,6 +58,118 @@ void FenkDrawEditor::renderOutputCycle (float* out) const
     resampleCycle (samples, out, cycleSize);
     removeMean (out, cycleSize);
     scalePeakTo (out, cycleSize, 0.9f);
+}
+
+void FenkDrawEditor::updateBandLimitPreview()
+{
+    const int n = (int) samples.size();
+    if (n <= 1)
+    {
+        previewSamples.clear();
+        return;
+    }
+    std::vector<float> buffer ((size_t) cycleSize * 2, 0.0f);
+    resampleCycle (samples, buffer.data(), cycleSize);
+    removeMean (buffer.data(), cycleSize);
+    scalePeakTo (buffer.data(), cycleSize, 0.9f);
+    fft.performRealOnlyForwardTransform (buffer.data());
+    // Harmonics above 256 go; the inverse already divides by the size and
+    // the result is deliberately not scaled again.
+    for (int bin = 257; bin <= cycleSize / 2; ++bin)
+        buffer[(size_t) (2 * bin)] = buffer[(size_t) (2 * bin + 1)] = 0.0f;
+    fft.performRealOnlyInverseTransform (buffer.data());
+    previewSamples.assign ((size_t) n, 0.0f);
+    for (int i = 0; i < n; ++i)
+        previewSamples[(size_t) i] =
+            buffer[(size_t) juce::jlimit (0, cycleSize - 1, juce::roundToInt ((double) i / (n - 1) * (cycleSize - 1)))];
+}
+
+juce::PopupMenu FenkDrawEditor::buildSpecMenu() const
+{
+    juce::PopupMenu menu;
+    menu.addItem (1, "BRIGHTER (TILT UP)");
+    menu.addItem (2, "DARKER (TILT DOWN)");
+    menu.addItem (3, "ODD HARMONICS ONLY");
+    menu.addItem (4, "EVEN HARMONICS ONLY");
+    return menu;
+}
+
+void FenkDrawEditor::showSpecMenu()
+{
+    auto menu = buildSpecMenu();
+    juce::Component::SafePointer<FenkDrawEditor> self (this);
+    fenkShowMenuAsync (menu, juce::PopupMenu::Options().withTargetComponent (&specButton), [self] (int id) {
+        if (self != nullptr)
+            self->applySpecMenuResult (id);
+    });
+}
+
+void FenkDrawEditor::applySpecMenuResult (int id)
+{
+    if (id < 1 || id > 4)
+        return;
+    pushUndoSnapshot();
+    applySpectralTool (id);
+}
+
+void FenkDrawEditor::applySpectralTool (int action)
+{
+    auto gainOf = [action] (int h) -> float {
+        switch (action)
+        {
+            case 1: return std::pow ((float) h, 0.35f);
+            case 2: return std::pow ((float) h, -0.35f);
+            case 3: return h % 2 == 0 ? 0.0f : 1.0f;
+            case 4: return h % 2 == 0 ? 1.0f : 0.0f;
+            default: return 1.0f;
+        }
+    };
+    if (tool == toolHarmonics)
+    {
+        float strongest = 1.0e-9f;
+        for (int h = 1; h <= numHarmonics; ++h)
+        {
+            harmonics[(size_t) h - 1] *= gainOf (h);
+            strongest = std::max (strongest, harmonics[(size_t) h - 1]);
+        }
+        if (strongest > 1.0e-6f)
+            for (auto& level : harmonics)
+                level /= strongest;
+        synthesizeHarmonics();
+        repaint();
+        return;
+    }
+
+    dirty = true;
+    if (! strokeActive)
+        renderCurveSamples();
+    const int n = (int) samples.size();
+    if (n < 2)
+        return;
+    std::vector<float> buffer ((size_t) cycleSize * 2, 0.0f);
+    resampleCycle (samples, buffer.data(), cycleSize);
+    removeMean (buffer.data(), cycleSize);
+    fft.performRealOnlyForwardTransform (buffer.data());
+    buffer[0] = buffer[1] = 0.0f;
+    for (int bin = 1; bin <= cycleSize / 2; ++bin)
+    {
+        const float g = gainOf (bin);
+        buffer[(size_t) (2 * bin)] *= g;
+        buffer[(size_t) (2 * bin + 1)] *= g;
+    }
+    fft.performRealOnlyInverseTransform (buffer.data());
+    float peak = 1.0e-6f;
+    for (int j = 0; j < cycleSize; ++j)
+        peak = std::max (peak, std::abs (buffer[(size_t) j]));
+    for (int i = 0; i < n; ++i)
+    {
+        const int at = juce::jlimit (0, cycleSize - 1, juce::roundToInt ((double) i / (n - 1) * (cycleSize - 1)));
+        samples[(size_t) i] = juce::jlimit (-1.0f, 1.0f, 0.9f / peak * buffer[(size_t) at]);
+    }
+    tool = toolPen;
+    dirty = true;
+    refreshToolRow();
+    repaint();
 }
 
 void FenkDrawEditor::synthesizeHarmonics()

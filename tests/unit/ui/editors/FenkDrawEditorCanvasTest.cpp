@@ -1,6 +1,7 @@
 #include "ui/editors/FenkDrawEditor.h"
 
 #include "modulation/FenkSegmentShape.h"
+#include "unit/ui/editors/FenkDrawEditorTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -10,16 +11,8 @@
 // with a fixed plot; events are sent to it directly.
 namespace
 {
-juce::MouseEvent mouseAt (FenkDrawEditor& c, juce::Point<float> at, juce::ModifierKeys mods = {}, int clicks = 1)
-{
-    static juce::int64 millis = 9000;
-    millis += 11;
-    const juce::Time when (millis);
-    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), at, mods, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
-                             &c, &c, when, at, when, clicks, false);
-}
-
-const juce::ModifierKeys leftButton (juce::ModifierKeys::leftButtonModifier);
+using fenkdrawtest::leftButton;
+using fenkdrawtest::mouseAt;
 
 struct Canvas
 {
