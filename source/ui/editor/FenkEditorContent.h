@@ -2,6 +2,7 @@
 
 #include "library/FenkPresetLibrary.h"
 #include "library/FenkPresetMeta.h"
+#include "library/FenkTagStats.h"
 #include "state/FenkLoadIdentity.h"
 #include "ui/browser/FenkPresetBrowser.h"
 #include "ui/editor/FenkEditorMouseListeners.h"
@@ -838,6 +839,70 @@ public:
     void loadSampleFile (const juce::File& file);
     // The message the last sample import failed with (empty after a success).
     juce::String lastSampleImportError;
+
+    //==========================================================================
+    // Preset load, load identity, save and the refreshes after a whole-state
+    // change (source/ui/editor/FenkEditorContentPreset*.cpp). Message thread.
+    // The before-half of a load undo step: the full state and whose it was.
+    struct LoadSnapshot
+    {
+        juce::ValueTree state;
+        FenkLoadIdentity identity;
+        bool valid = false;
+    };
+    // Parameters flushed, the full state copied, the current identity.
+    LoadSnapshot captureLoadUndoBefore();
+    // The loaded preset, the modified mark and the source file; A/B side -1.
+    FenkLoadIdentity currentLoadIdentity() const;
+    // One load-type undo step from `before` to now (nothing when both the
+    // states and the identities are equal); abSide 1 A, 0 B, -1 none.
+    void commitLoadUndoStep (const LoadSnapshot& before, const juce::String& name, int abSide);
+    // Takes over an identity an undo or redo left: the loaded preset, the A/B
+    // side and the embedded source copy (read again from the preset file).
+    void applyLoadIdentity (const FenkLoadIdentity& identity);
+    // After undo and redo (the header's hook): the identity, then the views.
+    void refreshAfterStateChange();
+    void refreshAfterRestore();
+    // MOD tab captions, the focused slot kept on an active one, the drawer.
+    void refreshModSlotViews();
+    // The nearest active MOD slot to `slot` (lower neighbour first at each
+    // distance), never `slot` itself; 0 when no other slot is active.
+    int nearestActiveModSlot (int slot) const;
+    // "PLAY MOD SLOTS": the PLAY-driven slots of `tree` that found no room.
+    void showPlayLockWarning (const juce::ValueTree& tree, const std::vector<int>& droppedSlots);
+    static juce::String playModSlotLabel (const juce::ValueTree& tree, int slot);
+    static juce::String playLockWarningText (const juce::ValueTree& tree, const std::vector<int>& droppedSlots);
+    // "LOAD FAILED": the file is no preset (unparsable or not a "FENK" root).
+    void showLoadFailed();
+
+    // Saving. The dialog (or a caller without it) tells whether the save
+    // started from the loaded preset and that preset's path.
+    struct PresetSaveRequest
+    {
+        FenkPresetMeta meta;
+        juce::String path;
+        bool embed = false;
+    };
+    struct PresetSaveOrigin
+    {
+        bool fromLoaded = false;
+        juce::String loadedPath;
+    } presetSaveOrigin;
+    // The save dialog's delivery: prepares the metadata, asks before it
+    // overwrites another preset, then finishes. False when nothing was
+    // written (refused target, declined prompt pending, failed write).
+    bool commitPresetSave (FenkPresetMeta meta, const juce::String& pack, bool embed);
+    bool finishPresetSave (const PresetSaveRequest& request);
+    bool writePresetFile (const FenkPresetMeta& meta, const juce::File& target, bool embed);
+    FenkTagStats collectTagStats() const;
+    // Where a save of `pack` goes (the presets root for "Unsorted"); created.
+    juce::File packFolder (const juce::String& pack) const;
+    // Called when a save succeeded: the dialog closes (set by the dialog's
+    // owner code).
+    std::function<void()> onPresetSaved;
+    // The header hooks of this block (refresh after undo and redo).
+    void wirePresetOperations();
+    // ==== end of the preset load/save block ====
 
     //==========================================================================
     // Preset browser (source/ui/editor/FenkEditorContentBrowser.cpp). The

@@ -34,6 +34,7 @@ juce::String fenkAppendRefusalText (int missingSlots)
 void FenkEditorContent::wirePresetBrowserOpener()
 {
     headerActions.openPresetBrowser = [this] { openPresetBrowser(); };
+    wirePresetOperations();   // load and save hooks (FenkEditorContentPresetRefresh.cpp)
 }
 
 void FenkEditorContent::openPresetBrowser()

@@ -1,5 +1,5 @@
-// FenkEditorContent: the preset library as the editor sees it, preset loads
-// and sample loads (the operations a file drop and the preset row use).
+// FenkEditorContent: the preset library as the editor sees it and sample
+// loads (preset loads: FenkEditorContentPresetLoad.cpp).
 
 #include "ui/editor/FenkEditorContent.h"
 
@@ -28,56 +28,6 @@ void FenkEditorContent::rescanPresets()
         presetBox.addItem (meta.name.isNotEmpty() ? meta.name : presetEntries[i].file.getFileNameWithoutExtension(),
                            (int) i + 1);
     }
-}
-
-void FenkEditorContent::loadPresetEntry (const PresetEntry& entry, bool revert, bool audition)
-{
-    auto xml = juce::XmlDocument::parse (entry.file);
-    if (xml == nullptr)
-        return;
-
-    juce::ValueTree before;
-    auto beforeIdentity = processor.currentLoadIdentity();
-    beforeIdentity.presetPath = loadedPresetPath;
-    beforeIdentity.meta = loadedPresetMeta;
-    if (! audition && browserAudition.active)
-    {
-        // The first load for good after browser auditions: its undo step
-        // returns to the patch from before the first audition.
-        before = browserAudition.snapshot;
-        beforeIdentity = browserAudition.identity;
-        browserAudition = {};
-    }
-    else if (! audition)
-        before = processor.captureFullState();
-    else
-        processor.flushParamsToState();
-
-    if (! processor.loadStateTreeWithSwap (*xml, processor.presetLockMask.load()))
-        return;
-
-    loadedPresetMeta = FenkPresetMeta::fromPresetXml (*xml, entry.file);
-    if (loadedPresetMeta.pack.isEmpty())
-        loadedPresetMeta.pack = entry.packName;
-    loadedPresetPath = entry.file.getFullPathName();
-    if (! revert)
-        FenkPresetLibrary::pushRecent (processor.userSettings,
-                                       FenkPresetLibrary::relativePath (entry.file, presetsDir()));
-    processor.syncParamTreeNoUndo();
-    processor.presetDirty.store (false);
-
-    if (! audition)
-    {
-        auto afterIdentity = processor.currentLoadIdentity();
-        afterIdentity.presetPath = loadedPresetPath;
-        afterIdentity.meta = loadedPresetMeta;
-        processor.commitLoadUndo (revert ? juce::String ("Revert to saved") : "Load Preset: " + loadedPresetMeta.name,
-                                  before, processor.captureFullState(), beforeIdentity, afterIdentity);
-        if (presetBrowser != nullptr)
-            takeBrowseBaseline();
-    }
-    refreshPresetName();
-    repaint();
 }
 
 void FenkEditorContent::loadSampleFile (const juce::File& file)

@@ -1,0 +1,112 @@
+// FenkEditorContent: the editor's re-read after a whole-state change it did
+// not make through its own controls (undo and redo of load steps, loads,
+// section applies): the identity an undo left, the MOD tabs and the focused
+// slot, and the PLAY lock warning. Message thread.
+#include "ui/editor/FenkEditorContent.h"
+
+#include "library/FenkPresetFile.h"
+#include "processor/FenkAudioProcessor.h"
+#include "ui/dialogs/FenkDialogs.h"
+#include "ui/modulation/FenkModTargetMenu.h"
+
+void FenkEditorContent::wirePresetOperations()
+{
+    headerActions.refreshAfterStateChange = [this] { refreshAfterStateChange(); };
+}
+
+void FenkEditorContent::applyLoadIdentity (const FenkLoadIdentity& identity)
+{
+    loadedPresetPath = identity.presetPath;
+    loadedPresetMeta = identity.meta;
+    if (identity.abSlot == 0 || identity.abSlot == 1)
+    {
+        abCompare.currentIsA = identity.abSlot == 1;
+        if (presetBrowser != nullptr)
+        {
+            presetBrowser->content.slotAButton.setToggleState (abCompare.currentIsA, juce::dontSendNotification);
+            presetBrowser->content.slotBButton.setToggleState (! abCompare.currentIsA, juce::dontSendNotification);
+        }
+    }
+    // The processor's undo restores the source reference, not the embedded
+    // bytes: those are read again from the preset file.
+    const juce::File file (juce::File::isAbsolutePath (identity.presetPath) ? juce::File (identity.presetPath)
+                                                                            : juce::File());
+    if (identity.sourceKind.isNotEmpty() && identity.meta.hasSourceFile && file.existsAsFile())
+        if (const auto xml = juce::XmlDocument::parse (file))
+            if (fenkpresetfile::SourceCopy copy; fenkpresetfile::readSourceCopy (*xml, copy))
+                processor.setSourceFileData (copy.data.getData(), copy.data.getSize(), copy.name);
+    refreshPresetName();
+    refreshBrowserPresetPath();
+}
+
+void FenkEditorContent::refreshAfterStateChange()
+{
+    if (auto pending = processor.takePendingLoadIdentity())
+    {
+        applyLoadIdentity (*pending);
+        refreshAfterRestore();
+        return;
+    }
+    processor.syncEngineFromState();
+    refreshModSlotViews();
+    repaint();
+}
+
+void FenkEditorContent::refreshAfterRestore()
+{
+    refreshModSlotViews();
+    browserAudition.active = false;
+    if (presetBrowser != nullptr && presetBrowser->isVisible())
+        takeBrowseBaseline();
+    repaint();
+}
+
+int FenkEditorContent::nearestActiveModSlot (int slot) const
+{
+    for (int d = 1; d <= 11; ++d)
+        for (const int s : { slot - d, slot + d })
+            if (s >= 0 && s < 12 && processor.isModSlotActive (s))
+                return s;
+    return 0;
+}
+
+void FenkEditorContent::refreshModSlotViews()
+{
+    for (int s = 0; s < 12; ++s)
+        if (! modSlots[(size_t) s].titleLabel.isBeingEdited())
+            modSlots[(size_t) s].titleLabel.setText (modSlotDisplayName (&processor, s), juce::dontSendNotification);
+    const int focused = juce::jlimit (0, 11, focusedModSlot);
+    temporaryModSlot = -1;
+    focusModSlot (processor.isModSlotActive (focused) ? focused : nearestActiveModSlot (focused));
+    refreshModSlotControls (focusedModSlot);
+    for (auto* overlay : { &modOverlay, &drawerModOverlay, &popupModOverlay })
+        overlay->repaint();
+    repaint();
+}
+
+juce::String FenkEditorContent::playModSlotLabel (const juce::ValueTree& tree, int slot)
+{
+    const auto n = juce::String (slot + 1);
+    auto name = tree.getProperty ("lfo" + n + "Name").toString();
+    if (name.isEmpty())
+        name = "MOD " + n;
+    static const char* const lanes[] = { "TIMBRE A", "TIMBRE B", "VELOCITY", "ACCENT", "HARMONIC" };
+    const int lane = (int) tree.getProperty ("lfo" + n + "PlayOutput", 0);
+    return name + " (PLAY " + (lane >= 0 && lane < 5 ? lanes[lane] : "PLAY") + ")";
+}
+
+juce::String FenkEditorContent::playLockWarningText (const juce::ValueTree& tree, const std::vector<int>& droppedSlots)
+{
+    juce::StringArray labels;
+    for (const int slot : droppedSlots)
+        labels.add (playModSlotLabel (tree, slot));
+    return "PLAY is locked, but this preset uses all 12 MOD slots. Not kept: " + labels.joinIntoString (", ") + ".";
+}
+
+void FenkEditorContent::showPlayLockWarning (const juce::ValueTree& tree, const std::vector<int>& droppedSlots)
+{
+    if (droppedSlots.empty())
+        return;
+    FenkDialogs::fenkShowMessage (dialogParent(), juce::MessageBoxIconType::NoIcon, "PLAY MOD SLOTS",
+                                  playLockWarningText (tree, droppedSlots));
+}

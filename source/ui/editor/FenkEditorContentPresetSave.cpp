@@ -1,0 +1,152 @@
+// FenkEditorContent: saving the current sound as a preset file. The
+// metadata a save carries, the overwrite question, the write with an
+// optional embedded source copy, and the editor brought up to date after.
+// A save records no undo step. Message thread.
+#include "ui/editor/FenkEditorContent.h"
+
+#include "library/FenkPresetFile.h"
+#include "processor/FenkAudioProcessor.h"
+#include "state/FenkPrunedRoutes.h"
+#include "ui/dialogs/FenkDialogs.h"
+
+namespace
+{
+// The version text a saved preset names as its writer.
+constexpr const char* engineVersionText = "1.0.0";
+} // namespace
+
+juce::File FenkEditorContent::packFolder (const juce::String& pack) const
+{
+    const auto folder = fenkpresetfile::packFolder (presetsDir(), pack);
+    if (folder != juce::File() && ! folder.isDirectory())
+        folder.createDirectory();
+    return folder;
+}
+
+FenkTagStats FenkEditorContent::collectTagStats() const
+{
+    return FenkTagStats::collect (presetEntries);
+}
+
+bool FenkEditorContent::commitPresetSave (FenkPresetMeta meta, const juce::String& pack, bool embed)
+{
+    // Names and packs come from the dialog or a preset file: the target is
+    // joined as text and must lie in the presets root or a pack folder.
+    const auto root = presetsDir();
+    const auto target = fenkpresetfile::targetFile (root, pack, meta.name);
+    if (target == juce::File())
+    {
+        FenkDialogs::fenkShowMessage (dialogParent(), juce::MessageBoxIconType::WarningIcon, "SAVE FAILED",
+                                      "The name " + meta.name.quoted() + " or the pack " + pack.quoted()
+                                          + " can't be used as a file name.");
+        return false;
+    }
+
+    const auto& origin = presetSaveOrigin;
+    const auto path = target.getFullPathName();
+    const bool overwritingLoaded = origin.fromLoaded && path.equalsIgnoreCase (origin.loadedPath);
+
+    meta.pack = pack;
+    meta.engine = engineVersionText;
+    meta.modified = FenkPresetMeta::utcTimestampNow();
+    if (overwritingLoaded)
+    {
+        meta.created = loadedPresetMeta.created.isNotEmpty() ? loadedPresetMeta.created : meta.modified;
+        meta.parent = loadedPresetMeta.parent;
+        meta.macros = loadedPresetMeta.macros;
+    }
+    else
+    {
+        meta.created = meta.modified;
+        meta.parent = origin.fromLoaded ? loadedPresetMeta.pack + " / " + loadedPresetMeta.name : juce::String();
+    }
+    if (processor.sourceFileKind.isNotEmpty())
+    {
+        meta.source = processor.sourceFilePath();
+        meta.sourceHash = processor.sourceFileHash;
+        meta.sourceKind = processor.sourceFileKind;
+    }
+    else
+    {
+        meta.source.clear();
+        meta.sourceHash.clear();
+        meta.sourceKind.clear();
+    }
+
+    PresetSaveRequest request { meta, path, embed };
+    if (! target.existsAsFile() || path.equalsIgnoreCase (origin.loadedPath) || overwritingLoaded)
+        return finishPresetSave (request);
+
+    auto* alert = new FenkDialogs::Alert ("OVERWRITE PRESET?", "Overwrite existing preset " + meta.name.quoted() + "?");
+    alert->addButton ("OVERWRITE", 1, juce::KeyPress (juce::KeyPress::returnKey));
+    alert->addButton ("CANCEL", 0, juce::KeyPress (juce::KeyPress::escapeKey));
+    juce::Component::SafePointer<FenkEditorContent> safe (this);
+    FenkDialogs::showAlertModal (alert, dialogParent(),
+                                 juce::ModalCallbackFunction::create ([safe, request] (int result)
+                                 {
+                                     if (result == 1 && safe != nullptr)
+                                         safe->finishPresetSave (request);
+                                 }));
+    return false;
+}
+
+bool FenkEditorContent::finishPresetSave (const PresetSaveRequest& request)
+{
+    const juce::File target (request.path);
+    if (! writePresetFile (request.meta, target, request.embed))
+        return false;
+
+    rescanPresets();
+    loadedPresetPath = request.path;
+    loadedPresetMeta = request.meta;
+    for (const auto& entry : presetEntries)
+        if (entry.file.getFullPathName().equalsIgnoreCase (request.path))
+        {
+            loadedPresetMeta = entry.meta;
+            break;
+        }
+    refreshPresetName();
+    refreshBrowserPresetPath();
+    processor.presetDirty.store (false);
+    if (onPresetSaved)
+        onPresetSaved();
+    if (presetBrowser != nullptr)
+        presetBrowser->content.reloadPresetLibrary();
+    repaint();
+    return true;
+}
+
+bool FenkEditorContent::writePresetFile (const FenkPresetMeta& meta, const juce::File& target, bool embed)
+{
+    const auto folder = target.getParentDirectory();
+    if (! folder.isDirectory() && (! folder.createDirectory() || ! folder.isDirectory()))
+    {
+        FenkDialogs::showWriteError (dialogParent(), "SAVE FAILED", target, "write");
+        return false;
+    }
+
+    // The copy: parameters and the engine's child trees as the host save
+    // takes them (copyState holds the parameter state's lock), the live tree
+    // left alone; the busy flag keeps listeners from taking it for edits.
+    const bool wasLoading = processor.loadingState.exchange (true);
+    auto state = processor.parameters.copyState();
+    processor.addStateSubtrees (state);
+    fenkstate::dropPrunedRouteRecords (state);
+    processor.loadingState = wasLoading;
+
+    fenkpresetfile::EmbedChoice choice;
+    if (embed)
+        choice = fenkpresetfile::chooseSourceCopy (meta.source, meta.sourceKind, processor.sourceFileData,
+                                                   processor.sourceFileName());
+    if (choice.message.isNotEmpty())
+        FenkDialogs::fenkShowMessage (dialogParent(), juce::MessageBoxIconType::NoIcon, "EMBED SOURCE FILE",
+                                      choice.message);
+
+    const auto xml = fenkpresetfile::buildPresetXml (state, meta, choice.embed ? &choice.copy : nullptr);
+    if (xml == nullptr || ! fenkpresetfile::writePresetXml (*xml, target))
+    {
+        FenkDialogs::showWriteError (dialogParent(), "SAVE FAILED", target, "write");
+        return false;
+    }
+    return true;
+}
