@@ -865,9 +865,9 @@ public:
     void refreshAfterRestore();
     // MOD tab captions, the focused slot kept on an active one, the drawer.
     void refreshModSlotViews();
-    // The nearest active MOD slot to `slot` (lower neighbour first at each
-    // distance), never `slot` itself; 0 when no other slot is active.
-    int nearestActiveModSlot (int slot) const;
+    // The slot the MOD drawer keeps after a state change: the focused one
+    // while active, else the nearest active one (lower first), else 0.
+    int modSlotToKeepFocused() const;
     // "PLAY MOD SLOTS": the PLAY-driven slots of `tree` that found no room.
     void showPlayLockWarning (const juce::ValueTree& tree, const std::vector<int>& droppedSlots);
     static juce::String playModSlotLabel (const juce::ValueTree& tree, int slot);

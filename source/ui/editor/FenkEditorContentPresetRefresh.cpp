@@ -61,13 +61,10 @@ void FenkEditorContent::refreshAfterRestore()
     repaint();
 }
 
-int FenkEditorContent::nearestActiveModSlot (int slot) const
+int FenkEditorContent::modSlotToKeepFocused() const
 {
-    for (int d = 1; d <= 11; ++d)
-        for (const int s : { slot - d, slot + d })
-            if (s >= 0 && s < 12 && processor.isModSlotActive (s))
-                return s;
-    return 0;
+    const int slot = nearestActiveModSlot (juce::jlimit (0, 11, focusedModSlot));
+    return processor.isModSlotActive (slot) ? slot : 0;
 }
 
 void FenkEditorContent::refreshModSlotViews()
@@ -75,9 +72,8 @@ void FenkEditorContent::refreshModSlotViews()
     for (int s = 0; s < 12; ++s)
         if (! modSlots[(size_t) s].titleLabel.isBeingEdited())
             modSlots[(size_t) s].titleLabel.setText (modSlotDisplayName (&processor, s), juce::dontSendNotification);
-    const int focused = juce::jlimit (0, 11, focusedModSlot);
     temporaryModSlot = -1;
-    focusModSlot (processor.isModSlotActive (focused) ? focused : nearestActiveModSlot (focused));
+    focusModSlot (modSlotToKeepFocused());
     refreshModSlotControls (focusedModSlot);
     for (auto* overlay : { &modOverlay, &drawerModOverlay, &popupModOverlay })
         overlay->repaint();

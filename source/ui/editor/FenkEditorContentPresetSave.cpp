@@ -11,8 +11,8 @@
 
 namespace
 {
-// The version text a saved preset names as its writer.
-constexpr const char* engineVersionText = "1.0.0";
+// The version text a saved preset names as its writer (the build's own).
+constexpr const char* engineVersionText = JucePlugin_VersionString;
 } // namespace
 
 juce::File FenkEditorContent::packFolder (const juce::String& pack) const

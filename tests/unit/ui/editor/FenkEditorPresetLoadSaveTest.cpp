@@ -406,7 +406,7 @@ TEST (EditorPresetSave, MetadataOverwriteQuestionAndTheSaveAsParent)
     EXPECT_EQ (saved.created, "2020-01-01T00:00:00Z");
     EXPECT_EQ (saved.parent, "Old / Root");
     EXPECT_EQ (FenkPresetMeta::toStringArray (saved.macros), juce::StringArray ({ "WOB", "AIR" }));
-    EXPECT_EQ (saved.engine, "1.0.0");
+    EXPECT_EQ (saved.engine, JucePlugin_VersionString);
 
     // Save-as from the loaded preset names it as the parent; Unsorted is the root.
     FenkPresetMeta copy = c.loadedPresetMeta;
