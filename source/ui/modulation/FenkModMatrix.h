@@ -1,6 +1,7 @@
 #pragma once
 
 #include "modulation/FenkModEngine.h"
+#include "modulation/FenkRemapTime.h"
 #include "ui/modulation/FenkModMatrixRecords.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -124,6 +125,8 @@ public:
     // Inputs arriving from above / from below the slot's node.
     std::pair<bool, bool> inputSides (int slot) const;
     void clearSelection();
+    // Selects and shows the inspector from its top (laid out, repainted).
+    void showInInspector (const MmFocus& focus);
     bool isSelectionValid (const MmFocus& focus) const;
     static juce::String sourceKey (int slot) { return "s" + juce::String (slot); }
     static juce::String groupKey (const juce::String& group) { return "g" + group; }
@@ -217,9 +220,95 @@ public:
     // written to the state with the processor's undo manager, then refreshGraph.
     // The selected wire (null without a processor or a wire selection).
     const MmWire* selectedWire() const;
+    // Every step of a depth drag: the engine only (no undo, no tree write, no rebuild).
+    void setWireDepthLive (int wireIndex, float depth);
+    // The end of a depth drag: one undo step of that name, routings written, rebuilt.
+    void commitDepthEdit (const juce::String& undoName);
     void toggleWireBypass (int wireIndex);
     void invertSelectedWire();
     void disconnectSelectedWire();
+    // A routing at depth 1 ("Connect MOD"), or an X/Y PAD axis through
+    // onSetXyPadTarget; the new wire is selected and panned into view.
+    void connectRouting (int slot, int xyAxis, int target);
+    // The pick-any-target menu of a connect drag at a screen point; with
+    // onlySlot >= 0 only that slot's parameters (nothing opens when it has none).
+    void openAddMenu (int slot, int xyAxis, juce::Point<int> screenPoint, int onlySlot);
+    // The release of a connect drag: connect on a row, set a TIME SOURCE on a
+    // badge, or (after a 200 ms rest, or over another node) the target menu.
+    void finishWireDrag (const juce::MouseEvent& e);
+
+    //==========================================================================
+    // Menus (FenkModMatrixMenus.cpp). Every menu is shown asynchronously at
+    // the mouse; its reply holds a safe pointer to the matrix and finds its
+    // wire again by (slot, axis, target), since the graph may be rebuilt
+    // while a menu is open. A reply after the matrix is gone does nothing.
+    //
+    // How a menu is shown: empty shows a real popup (fenkShowMenuAsync).
+    // Tests set it to receive the menu and call the reply with an item ID,
+    // the same reply the popup would call.
+    std::function<void (const juce::PopupMenu& menu, const juce::PopupMenu::Options& options,
+                        std::function<void (int)> reply)>
+        showMenu;
+    void presentMenu (juce::PopupMenu& menu, const juce::PopupMenu::Options& options, std::function<void (int)> reply);
+    static juce::String slotLimitSuffix (int activeCount);   // " (12 / 12)"
+    juce::PopupMenu buildAddModMenu() const;
+    juce::PopupMenu buildNodeMenu (int slot) const;
+    juce::PopupMenu buildWireMenu (int wireIndex) const;
+    juce::PopupMenu buildTargetMenu (int target) const;
+    void showAddModMenu (juce::Point<float> graphPoint);
+    void showNodeMenu (int slot);
+    void showWireMenu (int wireIndex);
+    void showTargetMenu (int targetNode, int row);
+    void handleAddMenuResult (int id, juce::Point<float> graphPoint);
+    void handleNodeMenuResult (int slot, int id);
+    void handleWireMenuResult (int slot, int xyAxis, int target, int id);
+    void handleTargetMenuResult (int target, int id);
+    void handlePickTargetResult (int slot, int xyAxis, const std::map<int, int>& items, int id);
+    void swapModSource (int fromSlot, int target, int toSlot);
+
+    //==========================================================================
+    // Remap badges, TIME SOURCE links and remap operations (issue-57 code:
+    // FenkModMatrixBadges.cpp, FenkModMatrixRemaps.cpp).
+    int badgeAt (juce::Point<float> graphPoint) const;
+    int timeSourceLinkAt (juce::Point<float> graphPoint) const;
+    juce::String badgeTooltip (int wireIndex) const;
+    juce::String controlLinkTooltip (int wireIndex) const;
+    void showBadgeMenuAt (int wireIndex, juce::Rectangle<int> area);
+    void showControlWireMenu (int wireIndex);
+
+    // Remap operations on one wire (FenkModMatrixRemaps.cpp): each is one
+    // named undo step and ends with refreshGraph; false (and no change)
+    // without a processor or for an index outside wires.
+    bool editWireTimeRemap (int wireIndex, const juce::String& undoName,
+                            const std::function<void (fenkremaptime::Cfg&)>& edit);
+    // 'N' reset, 'V' value, 'T' time, 'B' both. VALUE on a routing without
+    // a value curve opens the remap editor to draw one.
+    bool setRemapMode (int wireIndex, char mode);
+    bool setRetrigKind (int wireIndex, int kind);   // 0 off, 1 VOICE, 2 FIRST KEY
+    // Slot 0..11 (active only), -1 removes; a source switches VALUE to TIME.
+    bool setTimeSourceFor (int wireIndex, int timeSourceSlot);
+    void openRemapEditorForWire (int wireIndex);
+    bool copyWireRemap (int wireIndex);
+    bool canPasteRemap (int wireIndex) const;
+    bool pasteWireRemap (int wireIndex);
+    // The badge and TIME SOURCE link menu IDs (1..4 modes, 10..12 retrig,
+    // 20 bypass, 22 editor, 23 remove, 24 / 40 no TIME SOURCE, 25 copy,
+    // 26 paste, 100 + s TIME SOURCE s).
+    bool applyWireMenuResult (int wireIndex, int itemId);
+
+    // Setting chips and menus (FenkModMatrixSettings.cpp): the chip under a
+    // graph point as (node, kind), or (-1, -1).
+    std::pair<int, int> chipAt (juce::Point<float> graphPoint) const;
+    void showSettingMenu (int node, int chipKind, juce::Rectangle<int> area);
+    // The SETTINGS submenus of a node menu (item IDs from 1000); false when empty.
+    bool buildNodeSettingsSubmenus (int slot, juce::PopupMenu& into) const;
+    void applySettingMenuResult (int slot, int id);
+
+    // Inspector hit test (FenkModMatrixInspector*.cpp): 0 nothing, 1 the
+    // remap preview, 2 a settings row (row set); and its click.
+    int inspectorHitTest (juce::Point<float> windowPoint, int& row) const;
+    void handleInspectorClick (int hit, int row);
+    void refreshInspector();
 
     //==========================================================================
     // View fit, minimap and reveal (FenkModMatrixView.cpp).
@@ -238,10 +327,18 @@ public:
     // juce::Component, juce::Timer.
     void paint (juce::Graphics& g) override;
     void resized() override;
+    // Pointer input (FenkModMatrixMouse.cpp).
     void mouseDown (const juce::MouseEvent& e) override;
     void mouseDrag (const juce::MouseEvent& e) override;
     void mouseUp (const juce::MouseEvent& e) override;
+    void mouseDoubleClick (const juce::MouseEvent& e) override;
+    void mouseMove (const juce::MouseEvent& e) override;
+    void mouseExit (const juce::MouseEvent& e) override;
+    void mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel) override;
     juce::MouseCursor getMouseCursor() override;
+    // The hover hit test: highlight, hover results and tooltip.
+    void updateHover (juce::Point<float> windowPoint);
+    void setTooltipText (const juce::String& text, juce::Point<int> anchor);
     bool keyPressed (const juce::KeyPress& key) override;
     void timerCallback() override;
 
@@ -293,7 +390,28 @@ public:
     bool connectDragActive = false, connectMenuOpen = false;
     int connectSourceSlot = -1, connectXyAxis = -1;
     juce::Point<float> connectPoint;   // graph units
+    double connectMoveTime = 0.0;      // high-resolution ms of the last pointer movement
     int hoveredChipNode = -1, hoveredChipKind = -1, hoveredLinkWire = -1;
+    int hoveredBadgeWire = -1, hoveredInspectorRow = -1;
+    bool connectHandleHovered = false, remapPreviewHovered = false;
+
+    // The other gestures: depth drags on the inspector dial and on a wire's
+    // depth arc (window pixels), node drags and view pans, badge clicks.
+    bool dialDragActive = false, arcDragActive = false;
+    float dialDragStartY = 0.0f, dialDragStartDepth = 0.0f, arcDragStartY = 0.0f, arcDragStartDepth = 0.0f;
+    int arcDragWire = -1;
+    juce::Point<float> arcDragPoint;   // window pixels
+    bool nodeDragActive = false, nodeDragMoved = false;
+    juce::String dragNodeKey;
+    juce::Point<float> dragStartPosition, dragPressPoint;   // graph units
+    int dragNodeIndex = -1;
+    bool panning = false;
+    juce::Point<float> panPressPoint, panStart;
+    int pressedBadgeWire = -1;
+    juce::Point<float> badgePressPoint;
+    // The inspector: the depth dial (window pixels, empty when none) and the scroll.
+    juce::Rectangle<float> inspectorDialArea;
+    float inspectorScroll = 0.0f;
     juce::String tooltipText;
     juce::Point<int> tooltipAnchor;
 

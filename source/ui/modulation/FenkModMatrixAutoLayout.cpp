@@ -267,6 +267,14 @@ void FenkModMatrix::clearSelection()
     repaint();
 }
 
+void FenkModMatrix::showInInspector (const MmFocus& f)
+{
+    selection = f;
+    inspectorScroll = 0.0f;
+    resized();
+    repaint();
+}
+
 bool FenkModMatrix::isSelectionValid (const MmFocus& f) const
 {
     switch (f.kind)

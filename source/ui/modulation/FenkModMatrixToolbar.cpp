@@ -1,5 +1,4 @@
-// The MOD MATRIX toolbar flow, zoom field, window painting around the graph,
-// the header drag strip, the minimap press and the window keys.
+// The MOD MATRIX toolbar flow, zoom field and the window painting around the graph.
 #include "ui/modulation/FenkModMatrix.h"
 
 #include "processor/FenkAudioProcessor.h"
@@ -176,58 +175,4 @@ void FenkModMatrix::paint (juce::Graphics& g)
         g.setColour (fenkpalette::accentB.withAlpha (juce::jlimit (0.0f, 1.0f, 0.4f * panelAlpha)));
         g.drawRect (getLocalBounds(), 1);
     }
-}
-
-//==============================================================================
-void FenkModMatrix::mouseDown (const juce::MouseEvent& e)
-{
-    headerDragActive = false;
-    if (e.position.y < toolbarHeight())
-    {
-        headerDragActive = true;
-        if (onWindowDragStart)
-            onWindowDragStart (e);
-        return;
-    }
-    if (selection.kind == 0 && minimapBox().contains (e.position))
-    {
-        minimapDragActive = true;
-        panFromMinimap (e.position);
-    }
-}
-
-void FenkModMatrix::mouseDrag (const juce::MouseEvent& e)
-{
-    if (headerDragActive)
-    {
-        if (onWindowDrag)
-            onWindowDrag (e);
-        return;
-    }
-    if (minimapDragActive)
-        panFromMinimap (e.position);
-}
-
-void FenkModMatrix::mouseUp (const juce::MouseEvent& e)
-{
-    if (headerDragActive)
-    {
-        headerDragActive = false;
-        if (onWindowDragEnd)
-            onWindowDragEnd (e);
-        return;
-    }
-    if (minimapDragActive)
-    {
-        minimapDragActive = false;
-        layoutDirty = true;
-    }
-}
-
-juce::MouseCursor FenkModMatrix::getMouseCursor()
-{
-    const auto p = getMouseXYRelative();
-    if ((float) p.y < toolbarHeight() && windowDragCursor)
-        return windowDragCursor (p);
-    return juce::MouseCursor::NormalCursor;
 }
