@@ -1,5 +1,6 @@
 #include "modulation/FenkSegmentShape.h"
 #include "ui/editors/FenkDrawEditorCurves.h"
+#include "unit/ui/editors/FenkDrawEditorTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -7,17 +8,7 @@
 
 using fenkdrawcurve::Point;
 
-namespace
-{
-FenkMsegModel makeCurve (std::vector<FenkMsegPoint> points, std::vector<float> curvatures, std::vector<int> types)
-{
-    FenkMsegModel m;
-    m.points = std::move (points);
-    m.curvatures = std::move (curvatures);
-    m.types = std::move (types);
-    return m;
-}
-} // namespace
+using fenkdrawtest::makeCurve;
 
 TEST (DrawEditorCurves, NodeTextReadsRepairsAndRefuses)
 {

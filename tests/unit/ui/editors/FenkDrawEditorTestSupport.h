@@ -43,6 +43,15 @@ inline std::vector<std::pair<int, juce::String>> menuRows (juce::PopupMenu& menu
     return rows;
 }
 
+inline FenkMsegModel makeCurve (std::vector<FenkMsegPoint> points, std::vector<float> curvatures, std::vector<int> types)
+{
+    FenkMsegModel m;
+    m.points = std::move (points);
+    m.curvatures = std::move (curvatures);
+    m.types = std::move (types);
+    return m;
+}
+
 inline void press (FenkDrawEditor& ed, juce::Point<float> p, juce::ModifierKeys mods = leftButton)
 {
     ed.mouseDown (mouseAt (ed, p, mods));
