@@ -310,12 +310,34 @@ public:
     void setXyEdgeInverted (int edge, bool inverted);
     void setUpXyCluster();
     std::vector<juce::Component*> xyClusterComponents();
-    static constexpr int xyClusterBottom = 188;   // drawer px
-    void layoutXyCluster (int slot, juce::Rectangle<int> area);
+    // Places the X/Y cluster around the pad of a drawer `drawerWidth` wide
+    // and registers its axis strips on the drawer overlay; then refreshes it.
+    void layoutXyCluster (int slot, int drawerWidth);
     // Edge buttons name their targets; pad and strips follow the processor.
     void refreshXyCluster();
-    // Arranges the displayed slot's controls for its source kind.
+    // "—" for no target, "<slot name> RATE" for a MOD slot's own parameter,
+    // else the target's full label.
+    juce::String xyEdgeTargetText (int target) const;
+    // Arranges the displayed slot's controls for its source kind
+    // (FenkEditorContentModDrawer.cpp); calling it twice changes nothing.
     void layoutLfoDrawer();
+    void layoutXyDrawer (int slot, int width);
+    // "winSkin" of every slot control by its width.
+    void tagModDrawerSkins();
+    // IN B with a FUNC, or a PROC stage, set on the shown slot.
+    bool modChainInUse() const;
+    // FUNC + PROC's text in the slot colour while the chain is in use.
+    void refreshModChainButton();
+    // Lays the drawer out again when its height, the content height or what
+    // its arrangement depends on no longer match (the tick calls it).
+    void relayoutModDrawerIfNeeded();
+    fenkeditormodslot::DrawerKey modDrawerKeyOf (int slot) const;
+    fenkeditormodslot::DrawerKey modDrawerLaidOutFor;
+    // The two separator lines the painter draws in the drawer (drawer px).
+    std::array<juce::Rectangle<int>, 2> modDrawerSeparators {};
+    // Removes one routing (depth 0, remap cleared) inside the caller's undo
+    // step; not for a target one of the slot's X/Y edges still names.
+    void removeModRouting (int slot, int target);
     // Shows the settings of slot s on its controls (combos, toggles, steppers)
     // without notification.
     void refreshModSlotControls (int slot);

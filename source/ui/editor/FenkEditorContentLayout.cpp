@@ -30,16 +30,6 @@ juce::uint32 nowMs() { return juce::Time::getMillisecondCounter(); }
 //==============================================================================
 // Section model
 
-int FenkEditorContent::modDrawerHeight() const noexcept
-{
-    // The focused slot's drawer: taller with the FUNC + PROC rows, tallest
-    // for STEP (its grid row) with them.
-    if (! modChainOpen)
-        return 191;
-    const int source = processor.getModSlotSource (displayedModSlot());
-    return (source == talven::sourceStep || source == talven::sourceXyPad) ? 346 : 302;
-}
-
 int FenkEditorContent::sectionExpandedHeight (int index) const noexcept
 {
     sections::Rows rows { hbRowShown, bodyRowShown, resonatorRowShown, modDrawerHeight() };

@@ -65,16 +65,6 @@ void styleToggle (juce::TextButton& b, juce::Colour onColour)
     b.setColour (juce::TextButton::buttonOnColourId, onColour);
 }
 
-// The rows of the drawer for each source kind, top to bottom; each row is a
-// list of (control, caption) cells laid out left to right. Captions may be
-// null. A cell may span several columns.
-struct Cell
-{
-    juce::Component* control;
-    juce::Component* caption;
-    int columns = 1;
-};
-using Row = std::vector<Cell>;
 } // namespace
 
 //==============================================================================
@@ -319,164 +309,6 @@ bool FenkEditorContent::drawerTargetValue (int target, float& base, float& value
 }
 
 //==============================================================================
-void FenkEditorContent::layoutModSection (int headerBottom, bool open)
-{
-    lfoDrawer.setVisible (open);
-    if (! open)
-        return;
-    lfoDrawer.setBounds (16, headerBottom, getWidth() - 32, modDrawerHeight());
-    layoutLfoDrawer();
-}
-
-void FenkEditorContent::layoutLfoDrawer()
-{
-    const int shown = displayedModSlot();
-    for (int s = 0; s < 12; ++s)
-        for (auto* c : modSlots[(size_t) s].components())
-            c->setVisible (false);
-
-    auto& m = modSlots[(size_t) shown];
-    const int source = processor.getModSlotSource (shown);
-    const int w = lfoDrawer.getWidth();
-
-    // Header row: title, SOURCE, POLARITY, FLIP, ASSIGN, FUNC + PROC.
-    auto place = [] (juce::Component& c, int x, int y, int cw, int ch) {
-        c.setBounds (x, y, cw, ch);
-        c.setVisible (true);
-    };
-    place (m.titleLabel, 8, 6, 120, 20);
-    place (m.sourceLabel, 136, 0, 90, 12);
-    place (m.sourceBox, 136, 12, 90, 20);
-    place (m.polarityLabel, 232, 0, 60, 12);
-    place (m.polarityButton, 236, 12, 52, 20);
-    place (m.flipButton, 296, 12, 48, 20);
-    place (m.assignButton, w - 200, 12, 72, 20);
-    place (m.chainButton, w - 120, 12, 112, 20);
-
-    // Source rows under the header: each cell is a control over its caption.
-    std::vector<Row> rows;
-    auto knob = [] (juce::Component& k, juce::Component& l) { return Cell { &k, &l, 1 }; };
-    switch (source)
-    {
-        case talven::sourceLfo:
-            rows.push_back ({ knob (m.rateKnob, m.rateLabel), knob (m.depthKnob, m.depthLabel),
-                              Cell { &m.shapeBox, &m.shapeLabel, 2 }, Cell { &m.syncButton, &m.syncCaption, 1 },
-                              Cell { &m.syncNumSlider, nullptr, 1 }, Cell { &m.syncSlashLabel, nullptr, 1 },
-                              Cell { &m.syncDenSlider, nullptr, 1 }, Cell { &m.retrigButton, nullptr, 1 },
-                              knob (m.glideKnob, m.glideLabel) });
-            break;
-        case talven::sourceEnv:
-            rows.push_back ({ knob (m.envKnobs[0], m.envLabels[0]), knob (m.envKnobs[1], m.envLabels[1]),
-                              knob (m.envKnobs[2], m.envLabels[2]), knob (m.envKnobs[3], m.envLabels[3]),
-                              knob (m.envKnobs[4], m.envLabels[4]), Cell { &m.modeBox, &m.modeLabel, 2 },
-                              Cell { &m.triggerBox, &m.triggerLabel, 2 }, knob (m.depthKnob, m.depthLabel) });
-            break;
-        case talven::sourceContext:
-            rows.push_back ({ Cell { &m.valueBox, &m.valueLabel, 2 }, Cell { &m.ccSlider, &m.ccLabel, 2 },
-                              knob (m.depthKnob, m.depthLabel), knob (m.glideKnob, m.glideLabel) });
-            break;
-        case talven::sourceStep:
-            rows.push_back ({ Cell { &m.stepsSlider, &m.stepsLabel, 2 }, Cell { &m.rotateSlider, &m.rotateLabel, 2 },
-                              Cell { &m.dirBox, &m.dirLabel, 2 }, Cell { &m.randomTypeBox, nullptr, 2 },
-                              Cell { &m.randomLockButton, nullptr, 1 }, Cell { &m.stepsEditButton, nullptr, 1 },
-                              knob (m.rateKnob, m.rateLabel), knob (m.depthKnob, m.depthLabel) });
-            rows.push_back ({ Cell { &m.stepGrid, nullptr, 12 } });
-            break;
-        case talven::sourceMacro:
-            rows.push_back ({ knob (m.macroKnob, m.macroLabel), knob (m.depthKnob, m.depthLabel) });
-            break;
-        case talven::sourceFollow:
-            rows.push_back ({ Cell { &m.detectBox, &m.detectLabel, 2 }, Cell { &m.bandBox, &m.bandLabel, 2 },
-                              Cell { &m.tapBox, &m.tapLabel, 2 }, Cell { &m.msBox, &m.msLabel, 2 },
-                              knob (m.followKnobs[0], m.followLabels[0]), knob (m.followKnobs[1], m.followLabels[1]),
-                              knob (m.followKnobs[2], m.followLabels[2]), knob (m.followKnobs[3], m.followLabels[3]),
-                              knob (m.depthKnob, m.depthLabel) });
-            break;
-        case talven::sourcePachinko:
-            rows.push_back ({ Cell { &m.lengthSlider, &m.lengthLabel, 2 }, Cell { &m.voicingBox, &m.voicingLabel, 2 },
-                              knob (m.shapingKnobs[0], m.shapingLabels[0]), knob (m.shapingKnobs[1], m.shapingLabels[1]),
-                              knob (m.shapingKnobs[2], m.shapingLabels[2]), knob (m.shapingKnobs[3], m.shapingLabels[3]),
-                              knob (m.rateKnob, m.rateLabel), knob (m.depthKnob, m.depthLabel) });
-            break;
-        case talven::sourceXyPad:
-            rows.push_back ({ knob (m.depthKnob, m.depthLabel), knob (m.glideKnob, m.glideLabel) });
-            break;
-        case talven::sourceMseg:
-            rows.push_back ({ knob (m.rateKnob, m.rateLabel), knob (m.depthKnob, m.depthLabel),
-                              Cell { &m.syncButton, &m.syncCaption, 1 }, Cell { &m.syncNumSlider, nullptr, 1 },
-                              Cell { &m.syncSlashLabel, nullptr, 1 }, Cell { &m.syncDenSlider, nullptr, 1 },
-                              Cell { &m.retrigButton, nullptr, 1 }, Cell { &m.modeBox, &m.modeLabel, 2 },
-                              Cell { &m.triggerBox, &m.triggerLabel, 2 }, Cell { &m.voicingBox, &m.voicingLabel, 2 },
-                              Cell { &m.msegEditButton, nullptr, 1 } });
-            break;
-        case talven::sourcePlay:
-            rows.push_back ({ Cell { &m.outputBox, &m.outputLabel, 2 }, Cell { &m.voicingBox, &m.voicingLabel, 2 },
-                              knob (m.smoothKnob, m.smoothLabel), knob (m.depthKnob, m.depthLabel) });
-            break;
-        default:
-            break;
-    }
-    if (source != talven::sourceMacro)
-        rows.front().push_back (knob (m.carryKnob, m.carryLabel));
-    const size_t firstChainRow = rows.size();
-    if (modChainOpen)
-    {
-        rows.push_back ({ Cell { &m.inBBox, &m.inBLabel, 2 }, Cell { &m.inBSlotBox, nullptr, 2 },
-                          Cell { &m.inBContextBox, nullptr, 2 }, Cell { &m.funcBox, &m.funcLabel, 2 },
-                          Cell { &m.outBox, &m.outLabel, 2 }, knob (m.gateKnobs[0], m.gateLabels[0]),
-                          knob (m.gateKnobs[1], m.gateLabels[1]), knob (m.gateKnobs[2], m.gateLabels[2]) });
-        rows.push_back ({ knob (m.probKnob, m.probLabel), Cell { &m.everyNSlider, &m.everyNLabel, 2 },
-                          Cell { &m.proc1Box, &m.proc1Label, 2 }, knob (m.proc1AmtKnob, m.proc1AmtLabel),
-                          Cell { &m.proc2Box, &m.proc2Label, 2 }, knob (m.proc2AmtKnob, m.proc2AmtLabel) });
-    }
-
-    // Each row 70 px high; 56 px columns, combos and steppers as wide as
-    // their span.
-    constexpr int columnW = 56, rowH = 70, captionH = 12;
-    int y = 40;
-    const bool xy = source == talven::sourceXyPad;
-    for (size_t r = 0; r < rows.size(); ++r)
-    {
-        const auto& row = rows[r];
-        if (xy && r == firstChainRow)
-            y = juce::jmax (y, xyClusterBottom + 4);   // the chain rows go under the X/Y cluster
-        int x = 8;
-        for (const auto& cell : row)
-        {
-            const int cw = columnW * cell.columns - 4;
-            const bool isKnob = dynamic_cast<FenkKnob*> (cell.control) != nullptr
-                                && static_cast<juce::Slider*> (cell.control)->isRotary();
-            const bool isGrid = cell.control == &m.stepGrid;
-            if (cell.caption != nullptr)
-                place (*cell.caption, x, isKnob ? y + rowH - captionH - 2 : y, cw, captionH);
-            if (isGrid)
-                place (*cell.control, x, y, juce::jmin (cw, w - 16), rowH - 6);
-            else if (isKnob)
-                place (*cell.control, x, y, cw, rowH - captionH - 4);
-            else
-                place (*cell.control, x, y + captionH + 2, cw, 22);
-            x += columnW * cell.columns;
-        }
-        y += rowH;
-    }
-
-    // The X/Y cluster fills the drawer's right part for an X/Y PAD slot.
-    for (juce::Component* c : xyClusterComponents())
-        c->setVisible (xy);
-    if (xy)
-        layoutXyCluster (shown, { w - 420, 36, 412, xyClusterBottom - 36 });
-
-    refreshModSlotControls (shown);
-    drawerModOverlay.setBounds (lfoDrawer.getLocalBounds());
-    drawerModOverlay.toFront (false);
-    {
-        FenkModOverlay::TargetDiffScope diff (drawerModOverlay);
-        drawerModOverlay.clearTargets();
-        addBoundSliderTargets (drawerModOverlay, lfoDrawer);
-    }
-}
-
-//==============================================================================
 void FenkEditorContent::setUpModDrawer()
 {
     lfoDrawer.addAndMakeVisible (drawerModOverlay);
@@ -530,6 +362,7 @@ void FenkEditorContent::refreshModDrawer()
     refreshModSyncDisplays();
     if (sectionCollapsed[fenkeditorsections::modulation])
         return;
+    relayoutModDrawerIfNeeded();
     const int shown = displayedModSlot();
     refreshModSlotControls (shown);
     auto& m = modSlots[(size_t) shown];
@@ -548,18 +381,6 @@ void FenkEditorContent::toggleModMatrix()
 }
 
 //==============================================================================
-std::vector<juce::Component*> FenkEditorContent::xyClusterComponents()
-{
-    std::vector<juce::Component*> list { &xyPad, &xyPopoutButton, &xyKnobX, &xyKnobY };
-    for (size_t j = 0; j < 4; ++j)
-    {
-        list.push_back (&xySourceLabels[j]);
-        list.push_back (&xySourceButtons[j]);
-        list.push_back (&xySourcePolarityButtons[j]);
-    }
-    return list;
-}
-
 void FenkEditorContent::setUpXyCluster()
 {
     xyPad.onChange = [this] (float x, float y) { xyPadMoved (x, y); };
@@ -619,66 +440,5 @@ void FenkEditorContent::setUpXyCluster()
         knob->getProperties().set ("winSkin", vertical ? "engineslotv" : "engineslot");
         knob->onValueChange = [this, vertical] { xyStripMoved (vertical); };
         lfoDrawer.addChildComponent (*knob);
-    }
-}
-
-void FenkEditorContent::layoutXyCluster (int slot, juce::Rectangle<int> area)
-{
-    juce::ignoreUnused (slot);
-    // Pad in the middle, SOURCE A above, C below, D left, B right; the Y
-    // strip left of the pad, the X strip under it.
-    // Rows: A (20) and a 2 px gap, the pad, the X strip, C (20).
-    const int pad = juce::jlimit (40, 110, area.getHeight() - 62);
-    const int padX = area.getCentreX() - pad / 2, padY = area.getY() + 22;
-    xyPad.setBounds (padX, padY, pad, pad);
-    xyKnobY.setBounds (padX - 16, padY, 14, pad);
-    xyKnobX.setBounds (padX, padY + pad + 2, pad, 14);
-    const juce::Rectangle<int> rows[] = {
-        { padX, area.getY(), pad, 20 },                        // A top
-        { padX + pad + 10, padY + pad / 2 - 10, 120, 20 },     // B right
-        { padX, padY + pad + 18, pad, 20 },                    // C bottom
-        { padX - 156, padY + pad / 2 - 10, 120, 20 },          // D left
-    };
-    for (size_t j = 0; j < 4; ++j)
-    {
-        auto r = rows[j];
-        xySourceLabels[j].setBounds (r.getX(), r.getY() - 12, r.getWidth(), 12);
-        xySourcePolarityButtons[j].setBounds (r.removeFromRight (22));
-        xySourceButtons[j].setBounds (r.withTrimmedRight (2));
-    }
-    // The labels of A and C would sit on other rows: A's over the pad's top
-    // row, C's over its bottom row; they go beside their buttons instead.
-    xySourceLabels[0].setBounds (padX - 70, area.getY() + 4, 66, 12);
-    xySourceLabels[2].setBounds (padX - 70, padY + pad + 22, 66, 12);
-    xyPopoutButton.setBounds (area.getRight() - 70, area.getY(), 70, 18);
-    refreshXyCluster();
-}
-
-void FenkEditorContent::refreshXyCluster()
-{
-    const int slot = xySlot();
-    const bool dragging = xyPad.isMouseButtonDown() || xyKnobX.isMouseButtonDown() || xyKnobY.isMouseButtonDown();
-    const float x = processor.getXyPadX (slot), y = processor.getXyPadY (slot);
-    if (! dragging)
-    {
-        xyPad.setValue (x, y);
-        xyKnobX.setValue (x, juce::dontSendNotification);
-        xyKnobY.setValue (1.0 - y, juce::dontSendNotification);
-    }
-    xyPad.setDisplayValue (x, y);
-    xyPad.padColour = modSlotColours[(size_t) slot];
-    for (int j = 0; j < 4; ++j)
-    {
-        const int target = processor.getXyPadTarget (slot, j);
-        auto& edge = xySourceButtons[(size_t) j];
-        const auto text = target >= 0 ? modTargetMenuText (target) : juce::String::fromUTF8 ("\xe2\x80\x94");
-        if (edge.getButtonText() != text)
-            edge.setButtonText (text);
-        edge.showEdgeLine = xySelectedSource == j;
-        edge.edgeColour = modSlotColours[(size_t) slot];
-        const bool inverted = processor.getXyPadTargetInvert (slot, j);
-        auto& sign = xySourcePolarityButtons[(size_t) j];
-        sign.setToggleState (! inverted, juce::dontSendNotification);
-        sign.setButtonText (inverted ? "-" : "+");
     }
 }

@@ -112,6 +112,24 @@ juce::String controlStepName (int slot, const juce::String& suffix)
     return "Set MOD " + juce::String (slot + 1) + suffix;
 }
 
+const char* const playDomainHelp =
+    "DOMAIN - NOTE (default): this OUTPUT's value is latched once per voice at note-on, so held/overlapping notes "
+    "can each carry a different value. STEP: one shared value that follows the pattern's current step for every "
+    "voice, smoothed by SMOOTH.";
+const char* const msegDomainHelp =
+    "DOMAIN - GLOBAL (default): one shared curve for the whole plugin. PER-VOICE: each note runs its own "
+    "independent curve, phase reset to 0 every time it's played.";
+const char* const pachinkoVoicingHelp =
+    "VOICING - GLOBAL (default): one shared Pachinko stream for the whole plugin. PER-VOICE: each note runs its "
+    "own independent loop, with a fresh random sequence and its clock reset to the start, every time it's played.";
+const char* const msegModeHelp =
+    "MODE - SUSTAIN loops between the markers while held then plays to the end; ONE-SHOT plays once; LOOP cycles "
+    "between the markers.";
+const char* const envModeHelp =
+    "ENVELOPE MODE - SUSTAIN (default): A-H-D, holds at SUSTAIN until note-off, then RELEASE. ONE-SHOT: runs A-H-D "
+    "through to zero and ignores note-off (a percussive trigger envelope). LOOP: cycles A-H-D repeatedly while the "
+    "note is held (a custom-contour LFO), then releases on note-off.";
+
 juce::String voicingSuffix (int sourceKind)
 {
     return (sourceKind == talven::sourceMseg || sourceKind == talven::sourcePlay) ? " Domain" : " Voicing";

@@ -148,6 +148,34 @@ const juce::StringArray& funcItems();
 const juce::StringArray& outModeItems();
 const juce::StringArray& procItems();
 
+// The MOD drawer's columns: n widths spread between left and right with
+// gap = max(4, (right - left - sum) / (n + 1)) (integer division), the first
+// at left + gap; the x of each column. Columns that do not fit overlap.
+std::vector<int> spreadColumns (int left, int right, const std::vector<int>& widths);
+
+// What the MOD drawer's arrangement depends on for its shown slot; the
+// drawer is laid out again when it changes (undo, loads, host edits).
+struct DrawerKey
+{
+    int slot = -1, source = -1, domain = 0, inputB = 0, func = 0, outMode = 0, proc1 = 0, proc2 = 0, context = 0,
+        direction = 0, tap = 0, band = 0, envMode = 0, trigger = 0, carry = 0, chainOpen = 0, width = 0;
+    bool operator== (const DrawerKey& o) const noexcept
+    {
+        return slot == o.slot && source == o.source && domain == o.domain && inputB == o.inputB && func == o.func
+               && outMode == o.outMode && proc1 == o.proc1 && proc2 == o.proc2 && context == o.context
+               && direction == o.direction && tap == o.tap && band == o.band && envMode == o.envMode
+               && trigger == o.trigger && carry == o.carry && chainOpen == o.chainOpen && width == o.width;
+    }
+    bool operator!= (const DrawerKey& o) const noexcept { return ! (*this == o); }
+};
+
+// Hover help of the drawer's VOICING / DOMAIN and MODE combos.
+extern const char* const playDomainHelp;
+extern const char* const msegDomainHelp;
+extern const char* const pachinkoVoicingHelp;
+extern const char* const msegModeHelp;
+extern const char* const envModeHelp;
+
 // The open SHAPE list's extra entry: draws the slot's shape as an MSEG.
 constexpr int drawShapeItemId = 1000;
 

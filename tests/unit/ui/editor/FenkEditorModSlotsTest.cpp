@@ -295,9 +295,9 @@ TEST (EditorModSlots, FuncProcOpensOnEverySlotAndIsRemembered)
         EXPECT_TRUE (m.chainButton.getToggleState());
     EXPECT_EQ (f.processor->userSettings.getInt ("modChainOpen", 0), 1);
     EXPECT_GT (c.sectionExpandedHeight (fenkeditorsections::modulation), closedHeight);
-    // The displayed slot now shows its chain controls.
-    EXPECT_TRUE (c.modSlots[0].funcBox.isVisible());
-    EXPECT_TRUE (c.modSlots[0].proc2AmtKnob.isVisible());
+    // The displayed slot now shows its chain rows.
+    EXPECT_TRUE (c.modSlots[0].inBBox.isVisible());
+    EXPECT_TRUE (c.modSlots[0].proc1Box.isVisible());
 
     // A new editor (a restart) starts open.
     f.editor.reset();
@@ -324,15 +324,15 @@ TEST (EditorModSlots, DrawerShowsOnlyTheDisplayedSlotsControlsInsideIt)
     };
     const Expect table[] = {
         { talven::sourceLfo, [] (auto& m) { return std::vector<juce::Component*> { &m.rateKnob, &m.shapeBox, &m.syncNumSlider, &m.retrigButton }; } },
-        { talven::sourceEnv, [] (auto& m) { return std::vector<juce::Component*> { &m.envKnobs[0], &m.envKnobs[4], &m.modeBox, &m.triggerBox }; } },
-        { talven::sourceContext, [] (auto& m) { return std::vector<juce::Component*> { &m.valueBox, &m.ccSlider }; } },
+        { talven::sourceEnv, [] (auto& m) { return std::vector<juce::Component*> { &m.envKnobs[0], &m.envKnobs[4], &m.modeBox }; } },
+        { talven::sourceContext, [] (auto& m) { return std::vector<juce::Component*> { &m.valueBox }; } },
         { talven::sourceStep, [] (auto& m) { return std::vector<juce::Component*> { &m.stepGrid, &m.stepsSlider, &m.dirBox, &m.stepsEditButton }; } },
         { talven::sourceMacro, [] (auto& m) { return std::vector<juce::Component*> { &m.macroKnob }; } },
-        { talven::sourceFollow, [] (auto& m) { return std::vector<juce::Component*> { &m.detectBox, &m.followKnobs[3] }; } },
+        { talven::sourceFollow, [] (auto& m) { return std::vector<juce::Component*> { &m.detectBox, &m.followKnobs[2] }; } },
         { talven::sourcePachinko, [] (auto& m) { return std::vector<juce::Component*> { &m.lengthSlider, &m.shapingKnobs[2] }; } },
         { talven::sourceMseg, [] (auto& m) { return std::vector<juce::Component*> { &m.msegEditButton, &m.voicingBox }; } },
-        { talven::sourcePlay, [] (auto& m) { return std::vector<juce::Component*> { &m.outputBox, &m.smoothKnob }; } },
-        { talven::sourceXyPad, [] (auto& m) { return std::vector<juce::Component*> { &m.depthKnob }; } },
+        { talven::sourcePlay, [] (auto& m) { return std::vector<juce::Component*> { &m.outputBox, &m.voicingBox }; } },
+        { talven::sourceXyPad, [] (auto& m) { return std::vector<juce::Component*> { &m.sourceBox }; } },
     };
     for (bool chain : { false, true })
     {
@@ -347,7 +347,7 @@ TEST (EditorModSlots, DrawerShowsOnlyTheDisplayedSlotsControlsInsideIt)
                 auto& m = c.modSlots[(size_t) slot];
                 for (auto* shown : row.shown (m))
                     EXPECT_TRUE (shown->isVisible()) << row.source;
-                EXPECT_EQ (m.funcBox.isVisible(), chain);
+                EXPECT_EQ (m.inBBox.isVisible(), chain && row.source != talven::sourceXyPad);
                 EXPECT_TRUE (m.titleLabel.isVisible());
                 EXPECT_TRUE (m.sourceBox.isVisible());
 
