@@ -42,6 +42,49 @@ void PostSection::valueTreePropertyChanged (juce::ValueTree& tree, const juce::I
         requestedMasterBypass.store ((bool) tree.getProperty (kMasterBypassKey, false));
     if (property == kEqModelKey && isEqChild (tree))
         followStoredEqText (tree.getProperty (kEqModelKey).toString());
+    if (attached != nullptr && tree == *attached)
+        followStoredStageKey (tree, property);
+}
+
+// A stage's bypass or PRE flag, or the order, changed on the tree (undo,
+// redo, a host edit): the engine follows. An order is taken only once all
+// three slots form a permutation again, so the steps of an undo that rewrites
+// them one by one never run a stage twice.
+void PostSection::followStoredStageKey (const juce::ValueTree& tree, const juce::Identifier& property)
+{
+    for (int stage = 0; stage <= stageLimit; ++stage)
+        if (property == postBypassKey (stage))
+        {
+            const bool bypassed = (bool) tree.getProperty (property, true);
+            if (stage == stageLimit)
+                limiterBypassed.store (bypassed);
+            else
+                chain.setBypassed (stage, bypassed);
+            return;
+        }
+    for (int stage = 0; stage < kChainStages; ++stage)
+        if (property == postPreKey (stage))
+        {
+            chain.setPre (stage, (bool) tree.getProperty (property, false));
+            return;
+        }
+    for (int slot = 0; slot < 3; ++slot)
+        if (property == postOrderKey (slot))
+        {
+            int order[3] {};
+            bool taken[3] { false, false, false };
+            for (int k = 0; k < 3; ++k)
+            {
+                const auto* v = tree.getPropertyPointer (postOrderKey (k));
+                const double d = v == nullptr ? (double) k : v->isString() ? v->toString().getDoubleValue() : (double) *v;
+                if (! (std::isfinite (d) && d >= 0.0 && d <= 2.0) || taken[(int) d])
+                    return;
+                order[k] = (int) d;
+                taken[order[k]] = true;
+            }
+            chain.setOrder (order);
+            return;
+        }
 }
 
 // The stored EQ text changed under us (undo, redo): it becomes the setting.

@@ -90,6 +90,7 @@ private:
     void valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree& child) override;
     void valueTreeChildRemoved (juce::ValueTree& parent, juce::ValueTree& child, int index) override;
     bool isEqChild (const juce::ValueTree& tree) const;
+    void followStoredStageKey (const juce::ValueTree& tree, const juce::Identifier& property);
     void followStoredEqText (const juce::String& text);
     void setEqText (const juce::String& text);
 

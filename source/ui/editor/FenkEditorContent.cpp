@@ -88,6 +88,9 @@ FenkEditorContent::~FenkEditorContent()
     scrollFlushTimer.callback = nullptr;
     fxTypeWatcher.unwatch();
     rezPopoutWindow.reset();   // EFFECTS: the popout goes before the look-and-feels it uses
+    eqEditorWindow.reset();    // POST: the EQ editor likewise; the display feeds stop
+    postEqDisplay.setActive (false);
+    postImageDisplay.setActive (false);
     onLayoutChanged = nullptr;
     onDialogShowingChanged = nullptr;
     processor.setEditorAttached (false);
@@ -221,6 +224,7 @@ void FenkEditorContent::watchFxTypes()
 void FenkEditorContent::setUpPostAndPlay()
 {
     setupPlayControls();   // PLAY section
+    setupPostModules();    // POST section
 }
 
 void FenkEditorContent::readSectionFlags()
@@ -395,7 +399,7 @@ void FenkEditorContent::applyBorderColorToWindows()
 
 bool FenkEditorContent::isAnyDialogShowing() const
 {
-    return isDrawEditorShowing();
+    return isDrawEditorShowing() || isEqEditorShowing();   // POST: the EQ editor
 }
 
 void FenkEditorContent::syncDialogBlocker()
@@ -417,6 +421,8 @@ void FenkEditorContent::hideOwnedWindows()
         rezPopoutWindow->setVisible (false);
     if (isPatternWindowShowing())   // PLAY section
         patternWindow->content.closeWindow();
+    if (isEqEditorShowing())   // POST section: CANCEL restores the EQ it opened with
+        eqEditorWindow->content.commitAndClose();
 }
 
 //==============================================================================
@@ -437,6 +443,7 @@ void FenkEditorContent::timerCallback()
         overlay->refreshLiveTargets();
     refreshHeader();
     tickPlaySection();   // PLAY section
+    tickPostSection();   // POST section
 
     // The scroll bar fades out 1.2 s after the last scroll.
     if (maxScrollY > 0 && lastScrollActivityMs != 0

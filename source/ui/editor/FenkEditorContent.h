@@ -36,6 +36,11 @@
 #include "ui/panels/FenkRezPopout.h"
 #include "ui/editors/FenkPatternWindow.h"     // PLAY section
 #include "ui/editors/FenkPlaySlotBinder.h"    // PLAY section
+#include "ui/editors/FenkDrawEditor.h"        // POST section: the EQ editor
+#include "ui/panels/FenkPostCompMeters.h"     // POST section
+#include "ui/panels/FenkPostEqDisplay.h"      // POST section
+#include "ui/panels/FenkPostImageDisplay.h"   // POST section
+#include "ui/panels/FenkPostLimitDisplay.h"   // POST section
 
 #include <juce_audio_devices/juce_audio_devices.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -1102,6 +1107,102 @@ public:
     // Told true when the window opens and false when it closes (the MATRIX
     // button follows it without notification).
     std::function<void (bool shown)> onModMatrixShownChanged;
+
+    //==========================================================================
+    // POST section (FenkEditorContentPost*.cpp): the header strip with the
+    // four stage tabs (COMP, EQ, IMAGE, LIMIT in module order 0..3), PRE,
+    // RESET and EDIT; one page of controls at a time; the EQ band editing and
+    // the EQ editor window; the per-tick refresh of the POST displays.
+    // Message thread. postHeaderArea and postBodyArea come from the layout pass.
+    static constexpr int postModuleCount = 4;
+    int postPage = 0;                                   // 0 COMP, 1 EQ, 2 IMAGE, 3 LIMIT; not saved
+    juce::Rectangle<int> postRepaintArea;               // the page area of the last page layout
+    std::array<juce::Rectangle<int>, postModuleCount> postTabDots, postTabAreas;   // empty: not laid out
+    std::array<juce::TextButton, 3> postPreButtons;     // modules 0..2
+    juce::TextButton postResetButton { "RESET" };
+    int postDragTab = -1;                               // tab pressed (module), -1 none
+    bool postDragActive = false;                        // the press became a reorder drag
+    int postDropSlot = -1;                              // order slot the drag would land in
+    float postPressX = 0.0f;
+    std::array<bool, 3> postPreShown {};
+    std::array<CaptionedKnob, 10> postCompKnobs;        // DEPTH, TIME, IN, OUT, LOW, MID, HIGH, MIX, LO X, HI X
+    FenkPostCompMeters postCompMeters;
+    FenkPostEqDisplay postEqDisplay;
+    juce::TextButton postEqModeButton { "NODES" };
+    juce::Label postEqBandLabel;
+    FenkPickCombo postEqTypeBox;
+    CaptionedKnob postEqFreqKnob, postEqGainKnob, postEqQKnob, postEqOutKnob;
+    juce::TextButton postEqEditButton { "EDIT" };
+    juce::TextButton postEqGridButton { "DECADE" };
+    std::array<CaptionedKnob, 3> postImageKnobs;        // WIDTH, BASS MONO, SPACE
+    juce::TextButton postMonoCheckButton { "MONO CHECK" };
+    FenkPostImageDisplay postImageDisplay;
+    std::array<CaptionedKnob, 4> postLimitKnobs;        // DRIVE, CEILING, RELEASE, LINK
+    std::array<juce::TextButton, 3> postLimitStyleButtons;   // CLEAN, PUNCH, CLIP
+    juce::TextButton postLimitAutoButton { "AUTO" }, postLimitTruePeakButton { "TRUE PEAK" },
+        postLimitDeltaButton { "DELTA" };
+    FenkPostLimitDisplay postLimitDisplay;
+    int postLimitStyleShown = -1;
+    // After every control they bind.
+    std::array<std::unique_ptr<FenkSliderAttachment>, 10> postCompAttachments;
+    std::unique_ptr<FenkSliderAttachment> postEqOutAttachment;
+    std::array<std::unique_ptr<FenkSliderAttachment>, 3> postImageAttachments;
+    std::array<std::unique_ptr<FenkSliderAttachment>, 4> postLimitAttachments;
+    std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> postLimitAutoAttachment,
+        postLimitTruePeakAttachment;
+    // The processor's POST flags as the last tick saw them.
+    struct PostShownState
+    {
+        std::array<bool, 4> bypass {};
+        std::array<bool, 3> pre {};
+        std::array<int, 3> order {};
+        bool valid = false;
+    } postShownState;
+    // The EQ editor window: built on the first EDIT, reused, hidden on close.
+    std::unique_ptr<FenkDesktopContentWindow<FenkDrawEditor>> eqEditorWindow;
+
+    void setupPostModules();
+    void selectPostPage (int page);
+    void layoutPostHeader();
+    void paintPostHeader (juce::Graphics&);
+    void layoutPostModules();
+    void resetPostPage();
+    void togglePostPre (int module);
+    void togglePostBypass (int module);
+    // Moves a movable stage (0..2) to an order slot as one undo step.
+    void commitPostReorder (int module, int slot);
+    void setPostLimitStyle (int style);
+    void registerPostModTargets();
+    void stylePostToggle (juce::TextButton&);
+    // The 30 Hz tick's POST share: header flags, displays, LIMIT switches.
+    void tickPostSection();
+    bool isPostSectionOpen() const;
+    // Header mouse: true when the event was taken.
+    bool postHeaderMouseDown (const juce::MouseEvent&);
+    bool postHeaderMouseDrag (const juce::MouseEvent&);
+    bool postHeaderMouseUp (const juce::MouseEvent&);
+    bool postHeaderDoubleClick (const juce::MouseEvent&);
+    // EQ page.
+    void refreshEqHeader();
+    void togglePostEqMode();
+    void setPostEqBandType();
+    void togglePostEqGrid();
+    void wireEqBandKnob (FenkKnob&, int param);
+    void openEqEditor();
+    bool isEqEditorShowing() const;
+    // The live modulation offset of band parameter 0 FREQ, 1 GAIN, 2 Q.
+    float eqBandModulationOffset (int band, int param) const;
+    // The EQ editor's spectrum link: false until the panel display has spectra.
+    bool readEqEditorSpectrum (const float* freqs, float* out, int n, bool output) const;
+    // Module index -> position in the accent table (COMP, LIMIT, EQ, IMAGE).
+    static int postColourIndex (int module) noexcept;
+    static juce::Colour postAccent (int module) noexcept;
+    static juce::String postModuleName (int module);
+    // Band knob value texts: "1000 Hz", "1.00 kHz"; "+6.0 dB", "0.0 dB"; "0.71".
+    static juce::String formatEqFrequency (double hz);
+    static juce::String formatEqGain (double db);
+    static juce::String formatEqQ (double q);
+    // End of the POST section.
 
 private:
     void timerCallback() override;

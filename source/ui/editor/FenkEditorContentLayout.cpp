@@ -177,6 +177,8 @@ int FenkEditorContent::layoutSection (int index, juce::Rectangle<int> header, bo
             postHeaderArea = open ? juce::Rectangle<int> (16, hb, w - 32, sections::postHeaderStripHeight) : juce::Rectangle<int>();
             postBodyArea = open ? juce::Rectangle<int> (16, hb + sections::postHeaderStripHeight, w - 32, 230)
                                 : juce::Rectangle<int>();
+            layoutPostHeader();    // POST section
+            layoutPostModules();
             break;
         }
         case sections::controls:
@@ -240,6 +242,7 @@ void FenkEditorContent::registerModTargets()
     // PLAY: its knobs only while the live program is edited, then the header boxes.
     refreshPlayPanelModTargets();
     registerPlayBoxModTargets();
+    registerPostModTargets();   // POST: the selected EQ band's FREQ, GAIN, Q
 }
 
 void FenkEditorContent::placeOverlays()
@@ -390,6 +393,8 @@ void FenkEditorContent::mouseDown (const juce::MouseEvent& e)
         return;
     if (playSlotTileClicked (e))   // PLAY slot strip (also its right-click menu)
         return;
+    if (postHeaderMouseDown (e))   // POST tabs
+        return;
     if (e.mods.isLeftButtonDown())
     {
         const int section = sectionHeaderAt (e.getPosition());
@@ -402,7 +407,7 @@ void FenkEditorContent::mouseDrag (const juce::MouseEvent& e)
 {
     if (draggingScrollBar && e.eventComponent == this)
         dragScrollThumb (e.position.y);
-    else if (e.eventComponent == this)
+    else if (e.eventComponent == this && ! postHeaderMouseDrag (e))   // POST tab reorder
         fxRackMouseDrag (e);   // EFFECTS rack reorder
 }
 
@@ -410,6 +415,7 @@ void FenkEditorContent::mouseUp (const juce::MouseEvent& e)
 {
     draggingScrollBar = false;
     fxRackMouseUp (e);   // EFFECTS rack reorder
+    postHeaderMouseUp (e);   // POST tab reorder
 }
 
 void FenkEditorContent::mouseDoubleClick (const juce::MouseEvent& e)
@@ -417,6 +423,8 @@ void FenkEditorContent::mouseDoubleClick (const juce::MouseEvent& e)
     if (e.eventComponent != this)
         return;
     if (fxRackDoubleClick (e))   // EFFECTS: a double click on a tab toggles its bypass
+        return;
+    if (postHeaderDoubleClick (e))   // POST: likewise for the stage tabs
         return;
     if (e.mods.isLeftButtonDown())
         playSlotTileDoubleClicked (e);   // PLAY slot strip

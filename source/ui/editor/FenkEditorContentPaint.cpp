@@ -113,6 +113,7 @@ void FenkEditorContent::paint (juce::Graphics& g)
             paintPlaySlotStrip (g);
     }
     paintFxRack (g);   // EFFECTS rack tiles
+    paintPostHeader (g);   // POST stage tabs
     paintPlayStatus (g);
 }
 
