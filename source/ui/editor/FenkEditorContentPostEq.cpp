@@ -240,7 +240,8 @@ void FenkEditorContent::openEqEditor()
     };
     editor.getModulatedBand = [this] (int band, int param) { return eqBandModulationOffset (band, param); };
 
-    // 4. The panel's grid choice: the editor's EQ grid joins with its EQ mode.
+    // 4. The panel's grid choice.
+    editor.eqGridOctave = postEqDisplay.octaveGrid;
     editor.repaint();
 
     // 5. On close the panel follows the editor's selected band.

@@ -666,13 +666,22 @@ TEST (EditorPost, EqEditorCancelRestoresTheOpeningTextAndOkLeavesOneStep)
     EXPECT_EQ (t.p().post.eqModelText(), atOpening);
     EXPECT_FALSE (t.p().undoManager.canUndo());
 
-    // OK leaves one "Edit EQ" step, and the panel follows.
+    // OK leaves one "Edit EQ" step; the panel follows, with the editor's
+    // selected band, and its grid choice went into the editor.
+    c.togglePostEqGrid();
     c.openEqEditor();
-    fenkpost::parseEqModel (edited, ed.eqModel);
+    EXPECT_TRUE (ed.eqGridOctave);
+    fenkpost::FenkEqModel tenBands;
+    fenkpost::parseEqModel (edited, tenBands);
+    ed.loadEqModel (tenBands);
+    ed.nodes[6].selected = true;
+    const auto committed = ed.writeEqText();
     ed.applyAndClose();
-    EXPECT_EQ (t.p().post.eqModelText(), edited);
+    EXPECT_EQ (t.p().post.eqModelText(), committed);
     EXPECT_EQ (t.undoNames(), juce::StringArray ("Edit EQ"));
     EXPECT_EQ (c.postEqDisplay.model.bandCount(), 10);
+    EXPECT_EQ (c.postEqDisplay.selectedNode, 6);
+    EXPECT_EQ (c.postEqBandLabel.getText(), "BAND 7 / 10");
     EXPECT_FALSE (c.isAnyDialogShowing());
 
     // Links: the response at the processor's rate, 48 kHz before any.
