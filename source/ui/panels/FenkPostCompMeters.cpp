@@ -16,7 +16,8 @@ void FenkPostCompMeters::update()
         return;
     for (int band = 0; band < 3; ++band)
     {
-        const float target = processor->post.chain.compMeterDb (band);
+        // The processor publishes the block's band values as atomics after the POST stages.
+        const float target = processor->compressorMeterDb (band);
         if (std::isfinite (target))
             bandGain[band] += (target - bandGain[band]) * 0.42f;
     }

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <vector>
 
 using namespace fenkpaneltest;
@@ -60,9 +61,12 @@ TEST (FenkPostCompMeters, UpdateMovesFortyTwoPercentTowardsTheProcessorAndPasses
     meters.update(); // no processor: nothing
     meters.processor = &processor;
     meters.bandGain[0] = -10.0f;
+    meters.bandGain[2] = 1.0f;
+    processor.postCompMeterDb[0].store (-4.0f);
+    processor.postCompMeterDb[2].store (std::numeric_limits<float>::quiet_NaN());
     meters.update();
-    const float target = processor.post.chain.compMeterDb (0);
-    EXPECT_NEAR (meters.bandGain[0], -10.0f + (target + 10.0f) * 0.42f, 1.0e-5f);
+    EXPECT_NEAR (meters.bandGain[0], -10.0f + 6.0f * 0.42f, 1.0e-5f);
+    EXPECT_EQ (meters.bandGain[2], 1.0f);   // a non-finite value is skipped
 
     WheelParent parent;
     parent.setBounds (0, 0, 300, 300);

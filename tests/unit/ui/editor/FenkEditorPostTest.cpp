@@ -321,18 +321,35 @@ TEST (EditorPost, LimitHelpTextsAreTheControlsTooltips)
 {
     PostFixture t;
     auto& c = t.c();
-    EXPECT_EQ (tooltipOf (c.postLimitKnobs[0].knob),
-               "DRIVE - pushes the signal into the limiter for loudness. The limiter then holds it at the ceiling.");
-    EXPECT_EQ (tooltipOf (c.postLimitKnobs[1].knob), "CEILING - the output never goes above this level.");
-    EXPECT_EQ (tooltipOf (c.postLimitKnobs[3].knob),
-               "LINK - 100% = left and right are limited together. Lower keeps the stereo image livelier.");
-    EXPECT_EQ (c.postLimitStyleButtons[0].getTooltip(), "CLEAN - transparent peak limiting.");
-    EXPECT_EQ (c.postLimitAutoButton.getTooltip(),
-               "AUTO - the release adapts to the material: quick on single hits, slow on sustained loud parts. "
-               "RELEASE still scales it.");
-    EXPECT_EQ (c.postLimitTruePeakButton.getTooltip(),
-               "TRUE PEAK - also catches peaks that only appear between samples (what a DAC or MP3 would overshoot).");
-    EXPECT_EQ (c.postLimitDeltaButton.getTooltip(), "DELTA - hear only what the limiter removes. Not saved.");
+    const std::pair<juce::Component*, const char*> cases[] = {
+        { &c.postLimitKnobs[0].knob,
+          "DRIVE - pushes the signal into the limiter for loudness. The limiter then holds it at the ceiling." },
+        { &c.postLimitKnobs[1].knob, "CEILING - the output never goes above this level." },
+        { &c.postLimitKnobs[2].knob,
+          "RELEASE - how fast the limiter lets go after a peak. AUTO adapts it to the material." },
+        { &c.postLimitKnobs[3].knob,
+          "LINK - 100% = left and right are limited together. Lower keeps the stereo image livelier." },
+        { &c.postLimitStyleButtons[0], "CLEAN - transparent peak limiting." },
+        { &c.postLimitStyleButtons[1],
+          "PUNCH - lets the start of each hit through, then catches it. Punchier, a little more dense." },
+        { &c.postLimitStyleButtons[2],
+          "CLIP - no gain riding: peaks are clipped softly at the ceiling. Loudest and grittiest." },
+        { &c.postLimitAutoButton,
+          "AUTO - the release adapts to the material: quick on single hits, slow on sustained loud parts. "
+          "RELEASE still scales it." },
+        { &c.postLimitTruePeakButton,
+          "TRUE PEAK - also catches peaks that only appear between samples (what a DAC or MP3 would overshoot)." },
+        { &c.postLimitDeltaButton, "DELTA - hear only what the limiter removes. Not saved." },
+    };
+    for (const auto& [control, text] : cases)
+    {
+        EXPECT_EQ (tooltipOf (*control), text);
+        EXPECT_EQ (c.helpTexts[control], text);
+    }
+    // The display takes no tooltip; its text is the hover help.
+    EXPECT_EQ (c.helpTexts[&c.postLimitDisplay],
+               "Limiter display: the output waveform with the input faintly behind it, the gain reduction hanging "
+               "from the top, and the dashed CEILING line. Meters at the right: GR and OUT peak.");
 }
 
 //==============================================================================
@@ -395,6 +412,16 @@ TEST (EditorPost, FeedsRunOnlyWhileTheSectionShowsTheEqOrImagePage)
     c.setSectionCollapsed (sections::post, false);
     EXPECT_TRUE (taps.analyserEnabled.load());
     EXPECT_TRUE (c.postEqDisplay.isVisible());
+
+    // The analyser runs at most every 50 ms, and only with both rings full.
+    taps.eqPreWrite.store (4096);
+    taps.eqPostWrite.store (4096);
+    c.postEqDisplay.lastAnalysisMs = juce::Time::getMillisecondCounter() - 60u;
+    c.tickPostSection();
+    EXPECT_TRUE (c.postEqDisplay.spectrumValid);
+    const auto analysedAt = c.postEqDisplay.lastAnalysisMs;
+    c.tickPostSection();
+    EXPECT_EQ (c.postEqDisplay.lastAnalysisMs, analysedAt);
 
     // The tick reaches the IMAGE scope: a signal shows, then goes stale.
     c.selectPostPage (2);
