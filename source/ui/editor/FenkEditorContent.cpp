@@ -414,6 +414,7 @@ void FenkEditorContent::syncDialogBlocker()
 
 void FenkEditorContent::hideOwnedWindows()
 {
+    closePresetSaveDialog();   // presets (FenkEditorContentPresetSaveDialog.cpp)
     closeDrawEditors();
     if (presetBrowser != nullptr && presetBrowser->isVisible() && presetBrowser->isOnDesktop())
         presetBrowser->close();

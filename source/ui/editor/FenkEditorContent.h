@@ -5,6 +5,7 @@
 #include "library/FenkTagStats.h"
 #include "state/FenkLoadIdentity.h"
 #include "ui/browser/FenkPresetBrowser.h"
+#include "ui/browser/FenkPresetSaveDialog.h"
 #include "ui/editor/FenkEditorMouseListeners.h"
 #include "ui/editor/FenkHelpTooltipOverlay.h"
 #include "ui/editor/FenkMidiArmOverlay.h"
@@ -924,9 +925,15 @@ public:
     FenkTagStats collectTagStats() const;
     // Where a save of `pack` goes (the presets root for "Unsorted"); created.
     juce::File packFolder (const juce::String& pack) const;
-    // Called when a save succeeded: the dialog closes (set by the dialog's
-    // owner code).
-    std::function<void()> onPresetSaved;
+    // The save dialog (FenkEditorContentPresetSaveDialog.cpp): built on first
+    // use, kept until the content goes; SAVE (false) and UPDATE PRESET (true).
+    std::unique_ptr<FenkPresetSaveDialog> saveDialog;
+    void ensurePresetSaveDialogBuilt();
+    void showPresetSaveDialog (bool prefill);
+    void closePresetSaveDialog();
+    // The packs the dialog offers: folder names, "User" always, "Unsorted"
+    // first for a loose loaded preset.
+    juce::StringArray presetSavePackList (bool fromLoaded) const;
     // The header hooks of this block (refresh after undo and redo).
     void wirePresetOperations();
     // ==== end of the preset load/save block ====

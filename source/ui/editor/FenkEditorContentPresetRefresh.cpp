@@ -12,6 +12,7 @@
 void FenkEditorContent::wirePresetOperations()
 {
     headerActions.refreshAfterStateChange = [this] { refreshAfterStateChange(); };
+    headerActions.showPresetSaveDialog = [this] (bool prefilled) { showPresetSaveDialog (prefilled); };
 }
 
 void FenkEditorContent::applyLoadIdentity (const FenkLoadIdentity& identity)

@@ -108,8 +108,7 @@ bool FenkEditorContent::finishPresetSave (const PresetSaveRequest& request)
     refreshPresetName();
     refreshBrowserPresetPath();
     processor.presetDirty.store (false);
-    if (onPresetSaved)
-        onPresetSaved();
+    closePresetSaveDialog();
     if (presetBrowser != nullptr)
         presetBrowser->content.reloadPresetLibrary();
     repaint();

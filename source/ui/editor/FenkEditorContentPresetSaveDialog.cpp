@@ -1,0 +1,61 @@
+// FenkEditorContent: opening the preset save dialog with the right defaults
+// and handing its result to the save. Message thread.
+#include "ui/editor/FenkEditorContent.h"
+
+#include "library/FenkPresetFile.h"
+#include "processor/FenkAudioProcessor.h"
+#include "ui/browser/FenkPresetSaveDialog.h"
+
+void FenkEditorContent::ensurePresetSaveDialogBuilt()
+{
+    if (saveDialog != nullptr)
+        return;
+    saveDialog = std::make_unique<FenkPresetSaveDialog>();
+    saveDialog->setProcessor (&processor);
+    if (&getLookAndFeel() != &saveDialog->getLookAndFeel())
+        saveDialog->setLookAndFeel (&getLookAndFeel());
+    saveDialog->onClosed = [this] { resized(); };
+    saveDialog->onSave = [this] (FenkPresetMeta meta, juce::String pack, bool embed)
+    {
+        commitPresetSave (std::move (meta), pack, embed);
+    };
+}
+
+juce::StringArray FenkEditorContent::presetSavePackList (bool fromLoaded) const
+{
+    // Folder names: a pack whose pack.json names it otherwise is still saved
+    // into its own folder, never into a second one of its display name.
+    juce::StringArray packs;
+    for (const auto& pack : FenkPresetLibrary::scan (presetsDir()).packs)
+        if (pack.folder.isNotEmpty())
+            packs.addIfNotAlreadyThere (pack.folder);
+    if (! packs.contains ("User"))
+        packs.add ("User");
+    if (fromLoaded && loadedPresetMeta.pack.equalsIgnoreCase (fenkpresetfile::loosePackName))
+        packs.insert (0, fenkpresetfile::loosePackName);
+    return packs;
+}
+
+void FenkEditorContent::showPresetSaveDialog (bool prefill)
+{
+    ensurePresetSaveDialogBuilt();
+    rescanPresets();
+    const bool fromLoaded = prefill && loadedPresetPath.isNotEmpty();
+    FenkPresetMeta meta;
+    if (fromLoaded)
+    {
+        meta = loadedPresetMeta;
+        meta.pack = FenkPresetLibrary::defaultSavePack (juce::File (loadedPresetPath), loadedPresetMeta.pack, presetsDir());
+    }
+    presetSaveOrigin = { fromLoaded, fromLoaded ? loadedPresetPath : juce::String() };
+
+    auto* owner = getParentComponent() != nullptr ? getParentComponent() : static_cast<juce::Component*> (this);
+    saveDialog->showForPreset (fromLoaded, meta, presetSaveOrigin.loadedPath, presetSavePackList (fromLoaded),
+                               collectTagStats(), owner->getScreenBounds(), owner);
+}
+
+void FenkEditorContent::closePresetSaveDialog()
+{
+    if (saveDialog != nullptr && saveDialog->isShowingDialog())
+        saveDialog->closeDialog();
+}
