@@ -6,13 +6,31 @@
 #include "analysis/FenkSampleImportApply.h"
 #include "library/FenkUserData.h"
 #include "processor/FenkAudioProcessor.h"
+#include "ui/dialogs/FenkDialogs.h"
+
+#include <atomic>
+
+namespace
+{
+// One "PRESET FOLDER" message per process, whichever editor asks first.
+std::atomic<bool> presetFolderErrorShown { false };
+} // namespace
 
 juce::File FenkEditorContent::presetsDir() const
 {
     FenkUserData::ensureMigrated();
     const auto folder = FenkUserData::dataRoot().getChildFile ("Presets");
-    if (! folder.isDirectory())
-        folder.createDirectory();
+    if (! folder.isDirectory() && folder.createDirectory().failed() && ! folder.isDirectory()
+        && ! presetFolderErrorShown.exchange (true))
+    {
+        // Posted: this runs inside scans and layouts, not where an alert may open.
+        juce::Component::SafePointer<FenkEditorContent> safe (const_cast<FenkEditorContent*> (this));
+        juce::MessageManager::callAsync ([safe, folder]
+        {
+            if (safe != nullptr)
+                FenkDialogs::showWriteError (safe->dialogParent(), "PRESET FOLDER", folder, "create the preset folder");
+        });
+    }
     return folder;
 }
 

@@ -1,6 +1,7 @@
 // The preset save form and its window: TYPE, tags, name checks, NEW PACK,
 // layout, the audition clip, the window's zoom and size rules, and the
 // editor's save through it. Alerts and the window are real desktop windows.
+#include "library/FenkPresetFacets.h"
 #include "processor/FenkAudioProcessor.h"
 #include "processor/FenkProcessWide.h"
 #include "ui/browser/FenkPresetSaveDialog.h"
@@ -435,4 +436,38 @@ TEST (PresetSaveDialogWindow, EditorSavesThroughItAndKeepsItOpenOnFailure)
 
     c.hideOwnedWindows();
     EXPECT_FALSE (c.saveDialog->isShowingDialog());
+}
+
+TEST (PresetSaveForm, AddedFacetValueIsKeptSelectedAndARefusalAsksAgain)
+{
+    FENK_REQUIRE_WINDOW_MANAGER();
+    FormFixture f;
+    f.load (named ("X"));
+    auto& row = f.form.genreRow;
+    int layoutChanges = 0;
+    f.form.onLayoutChanged = [&] { ++layoutChanges; };
+    const int before = row.chips.size();
+    const int height = f.form.fieldsHeight;
+    for (const char* value : { "Gqom", "Baile Funk", "Jungle Revival", "Kuduro" })
+        f.form.acceptAddChip (row, 1, value);
+    ASSERT_EQ (row.chips.size(), before + 4);
+    for (int i = before; i < row.chips.size(); ++i)
+        EXPECT_TRUE (row.chips[i]->getToggleState()) << row.values[i];
+    EXPECT_TRUE (FenkPresetFacets::load (f.processor->userSettings, FenkPresetFacets::genre).custom.contains ("Gqom"));
+    EXPECT_EQ (layoutChanges > 0, f.form.fieldsHeight != height);
+    f.form.attemptSave();
+    EXPECT_NE (std::find (f.delivered.meta.genres.begin(), f.delivered.meta.genres.end(), "Kuduro"),
+               f.delivered.meta.genres.end());
+
+    // A value already listed: INVALID NAME, then the prompt again with the text as typed.
+    f.form.acceptAddChip (row, 1, "techno");
+    auto* alert = findAlert ("INVALID NAME");
+    ASSERT_NE (alert, nullptr);
+    EXPECT_TRUE (alert->getMessageText().contains ("already in the list"));
+    EXPECT_EQ (row.chips.size(), before + 4);
+    alert->exitModalState (1);
+    fenkuitest::pumpFor (40);
+    auto* again = findAlert ("ADD GENRE");
+    ASSERT_NE (again, nullptr);
+    EXPECT_EQ (again->getTextEditorContents ("name"), "techno");
 }

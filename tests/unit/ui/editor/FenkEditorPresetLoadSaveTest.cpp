@@ -5,6 +5,7 @@
 // dialogs. Alerts are real windows, so most tests need a window manager.
 #include "FenkEditorTestSupport.h"
 #include "library/FenkPresetFile.h"
+#include "library/FenkUserData.h"
 #include "modulation/FenkModEngine.h"
 #include "state/FenkLockSections.h"
 #include "support/FenkProcessorTestUtils.h"
@@ -562,4 +563,29 @@ TEST (EditorPresetDialogs, OnlyEditingWindowsCountAndHidingKeepsTheMatrix)
     EXPECT_FALSE (c.presetBrowser->isVisible());
     EXPECT_TRUE (c.isModMatrixShowing());
     c.closeModMatrix();
+}
+
+TEST (EditorPresetSave, APresetsFolderThatCannotBeMadeIsReportedOnce)
+{
+    FENK_REQUIRE_WINDOW_MANAGER();
+    EditorFixture f;   // private user folders from here on
+    f.makeProcessor();
+    const auto presets = FenkUserData::dataRoot().getChildFile ("Presets");
+    presets.deleteRecursively();
+    presets.getParentDirectory().createDirectory();
+    ASSERT_TRUE (presets.replaceWithText ("a file where the folder should be"));
+    auto& c = f.makeEditor().getContent();
+    c.presetsDir();
+    c.presetsDir();
+    fenkuitest::pumpFor (50);
+    int shown = 0;
+    for (auto* a : FenkDialogs::openAlerts())
+        if (a->getName() == "PRESET FOLDER")
+        {
+            ++shown;
+            EXPECT_EQ (a->getMessageText(), "Could not create the preset folder " + presets.getFullPathName()
+                                                + "\n\nCheck that the folder exists and is writable.");
+        }
+    EXPECT_EQ (shown, 1);
+    dismissAlerts();
 }
