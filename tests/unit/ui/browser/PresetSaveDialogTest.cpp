@@ -370,28 +370,31 @@ TEST (PresetSaveDialogWindow, OpensAtTheStoredZoomWithTheFormsAspect)
     }
 
     // One more chip row: 26 x zoom taller, same corner and width.
-    settings.setValue (FenkPresetSaveDialog::zoomKey, 1.0);
+    settings.setValue (FenkPresetSaveDialog::zoomKey, 1.2);
     dialog.showForPreset (false, named ("X"), {}, { "User" }, {}, anchor, nullptr);
+    const int h0 = dialog.content.fieldsHeight + 90;
     const auto before = dialog.getBounds();
-    FenkPresetMeta tagged = named ("X");
-    std::vector<juce::String> many;
-    for (int i = 0; i < 40; ++i)
-        many.push_back ("Extra" + juce::String (i));
-    dialog.content.rebuildFacetChips (dialog.content.genreRow, many);
+    // Extra GENRE values, one at a time, until the row count grows by one.
     const int oldFields = dialog.content.fieldsHeight;
-    dialog.content.layoutFields();
+    std::vector<juce::String> extra;
+    for (int i = 0; i < 40 && dialog.content.fieldsHeight == oldFields; ++i)
+    {
+        extra.push_back ("Extra" + juce::String (i));
+        dialog.content.rebuildFacetChips (dialog.content.genreRow, extra);
+        dialog.content.layoutFields();
+    }
     const int grown = dialog.content.fieldsHeight - oldFields;
-    ASSERT_GT (grown, 0);
-    EXPECT_EQ (grown % 26, 0);
+    EXPECT_EQ (grown, 26);
     dialog.fitToContentHeight();
     EXPECT_EQ (dialog.getPosition(), before.getPosition());
     EXPECT_EQ (dialog.getWidth(), before.getWidth());
-    EXPECT_EQ (dialog.getHeight(), std::min (before.getHeight() + grown, area.getHeight()));
+    EXPECT_EQ (dialog.getHeight(), std::min ((int) std::lround ((h0 + grown) * 1.2), area.getHeight()));
+    EXPECT_DOUBLE_EQ (dialog.getZoom(), 1.2);
 
     // A resize sets the zoom from the width; its end stores it.
     dialog.setSize (700, dialog.getHeight());
     EXPECT_DOUBLE_EQ (dialog.getZoom(), 700.0 / 560.0);
-    EXPECT_DOUBLE_EQ (settings.getDouble (FenkPresetSaveDialog::zoomKey, 0.0), 1.0);
+    EXPECT_DOUBLE_EQ (settings.getDouble (FenkPresetSaveDialog::zoomKey, 0.0), 1.2);
     dialog.resizeBorder.onResizeEnd();
     EXPECT_DOUBLE_EQ (settings.getDouble (FenkPresetSaveDialog::zoomKey, 0.0), 700.0 / 560.0);
 
