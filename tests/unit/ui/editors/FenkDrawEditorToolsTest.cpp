@@ -268,6 +268,52 @@ TEST (DrawEditorBrushes, PlainSquareDragPaintsEveryCellFromTheBottomToTheMouse)
     EXPECT_EQ (closes, 0);
 }
 
+TEST (DrawEditorBrushes, CtrlDragSetsTheWidthAndTheStrokeFollowsAtRelease)
+{
+    Editor e;
+    e.mseg ("N 0,0 1,0 | 0 | 1 | L 0 1");
+    e.ed.gridDivisions = 8;
+    e.ed.setBrushShape (square);
+    // Ctrl+Alt snaps the width to whole cells: 2 of 8.
+    const juce::ModifierKeys ctrlAlt (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::commandModifier
+                                      | juce::ModifierKeys::altModifier);
+    press (e.ed, e.at (0.25f, 0.6f), ctrlAlt);
+    EXPECT_TRUE (e.ed.brushWidthDrag);
+    dragTo (e.ed, e.at (0.51f, 0.6f), ctrlAlt);
+    EXPECT_FLOAT_EQ (e.ed.brushWidth, 0.25f);
+    EXPECT_EQ (e.ed.readoutText(), "BRUSH WIDTH 2/8 GRID");
+    EXPECT_TRUE (e.ed.undoStack.empty()) << "setting the width edits nothing";
+    // Ctrl released: the stroke starts at the preview x and paints the cell under the mouse.
+    dragTo (e.ed, e.at (0.3f, 0.6f), leftButton);
+    EXPECT_FALSE (e.ed.brushWidthDrag);
+    EXPECT_TRUE (e.ed.brushActive);
+    release (e.ed, e.at (0.3f, 0.6f), leftButton);
+    // One cell of width 0.25 starting at the width drag's x: 0.25..0.5.
+    EXPECT_EQ (e.xs(), (std::vector<float> { 0.0f, 0.25f, 0.375f, 0.5f, 1.0f }));
+    EXPECT_NEAR (e.sampleAtX (0.3f), 0.6f, 0.005f);
+    EXPECT_NEAR (e.sampleAtX (0.45f), 0.0f, 0.005f);
+    EXPECT_EQ (e.ed.undoStack.size(), 1u);
+
+    // A width under two pixels counts as none.
+    press (e.ed, e.at (0.5f, 0.6f), ctrlLeft);
+    dragTo (e.ed, { e.ed.normToX (0.5f) + 1.0f, e.ed.valueToY (0.6f) }, ctrlLeft);
+    release (e.ed, e.at (0.5f, 0.6f), ctrlLeft);
+    EXPECT_EQ (e.ed.brushWidth, 0.0f);
+}
+
+TEST (DrawEditorBrushes, SplitGridOf24PaintsFortyEightCells)
+{
+    Editor e;
+    e.mseg ("N 0,0 1,0 | 0 | 1 | L 0 1");
+    e.ed.gridDivisions = 24;
+    e.ed.splitGrid = true;
+    e.ed.setBrushShape (square);
+    press (e.ed, e.at (0.001f, 0.5f));
+    dragTo (e.ed, e.at (0.999f, 0.5f));
+    release (e.ed, e.at (0.999f, 0.5f));
+    EXPECT_EQ (e.ed.nodes.size(), 97u);
+}
+
 TEST (DrawEditorBrushes, AddOnTheCurveAndMultiplyAtZeroKeepTheValues)
 {
     const juce::ModifierKeys addMods = altLeft;
