@@ -61,20 +61,18 @@ FenkModMatrix::FenkModMatrix()
     for (auto* b : { &targetsLayerButton, &controlLayerButton, &settingsLayerButton, &animateButton, &depthArcsButton })
         b->setToggleState (true, juce::dontSendNotification);
 
-    // The layer toggles only decide what is drawn and hit; the layout never
-    // depends on them, but a selection on a hidden layer is dropped.
-    const auto layerClick = [this] (juce::TextButton& b, bool FenkModMatrix::*member, const char* key) {
-        b.onClick = [this, &b, member, key] {
-            this->*member = b.getToggleState();
-            writeSetting (key, this->*member);
+    // The layer toggles only decide what is drawn and hit; a selection on a
+    // hidden layer is dropped.
+    const auto layerClick = [this] (juce::TextButton& b, int layer) {
+        b.onClick = [this, &b, layer] {
+            setLayerVisible (layer, b.getToggleState());
             if (! isSelectionValid (selection) || ! isSelectionValid (highlight))
                 clearSelection();
-            repaint();
         };
     };
-    layerClick (targetsLayerButton, &FenkModMatrix::layerTargets, "modMatrixLayerTargets");
-    layerClick (controlLayerButton, &FenkModMatrix::layerControl, "modMatrixLayerControl");
-    layerClick (settingsLayerButton, &FenkModMatrix::layerSettings, "modMatrixLayerSettings");
+    layerClick (targetsLayerButton, 0);
+    layerClick (controlLayerButton, 1);
+    layerClick (settingsLayerButton, 2);
     emptySlotsButton.onClick = [this] {
         showEmpty = emptySlotsButton.getToggleState();
         writeSetting ("modMatrixShowEmpty", showEmpty);
@@ -485,6 +483,8 @@ void FenkModMatrix::timerCallback()
         saveLayoutAsLoad();
     }
     syncGraphWithRoutings();
+    if (selection.kind != 0)
+        refreshInspector();
     if (animate)
         repaint();
 }

@@ -4,11 +4,13 @@
 #include "modulation/FenkRemapTime.h"
 #include "ui/modulation/FenkModMatrixRecords.h"
 
+#include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -163,6 +165,8 @@ public:
     // points) for which test holds, or -1; every shown wire when test never does.
     int findShownWire (const std::function<bool (int index, const MmWire&, const WireEnds&)>& test) const;
     int wireAt (juce::Point<float> p) const;
+    // The distance from p to the path, flattened with tolerance 0.36.
+    static float distanceToPath (const juce::Path& path, juce::Point<float> p);
     int hitWireBadge (juce::Point<float> p) const;
     // The badge point of a wire: 0.55 along a wire ending at a row, 0.5 along a control wire.
     static juce::Point<float> wireBadgePoint (const WireEnds& ends);
@@ -267,14 +271,39 @@ public:
     void swapModSource (int fromSlot, int target, int toSlot);
 
     //==========================================================================
-    // Remap badges, TIME SOURCE links and remap operations (issue-57 code:
-    // FenkModMatrixBadges.cpp, FenkModMatrixRemaps.cpp).
+    // Remap badges and TIME SOURCE links (FenkModMatrixBadges.cpp), graph units.
+    // One badge per shown wire, placed clear of the depth gauges and of the
+    // badges before it; rebuilt by every caller.
+    std::vector<MmBadge> collectBadges() const;
+    static juce::Rectangle<float> badgeBox (juce::Point<float> anchor, const MmRemapBadge& badge);
     int badgeAt (juce::Point<float> graphPoint) const;
+    // The wire whose TIME SOURCE link passes within 5 units, or -1.
     int timeSourceLinkAt (juce::Point<float> graphPoint) const;
+    bool hasTimeSourceLink (const MmBadge& badge) const;
+    juce::Path timeSourceLinkPath (const MmBadge& badge) const;
     juce::String badgeTooltip (int wireIndex) const;
     juce::String controlLinkTooltip (int wireIndex) const;
-    void showBadgeMenuAt (int wireIndex, juce::Rectangle<int> area);
+    juce::String timeSourceItemLabel (int slot, int ownSlot) const;
+    juce::PopupMenu buildBadgeMenu (int wireIndex) const;
+    // The area in window pixels; empty: at the mouse.
+    void showBadgeMenuAt (int wireIndex, juce::Rectangle<float> area);
     void showControlWireMenu (int wireIndex);
+    juce::PopupMenu::Options menuOptionsFor (juce::Rectangle<float> area);
+    void paintTimeSourceLinks (juce::Graphics& g, const std::vector<MmBadge>& badges);
+    // The badge and link menus: the reply finds the wire again by its
+    // (slot, axis, target) and hands the ID to applyWireMenuResult.
+    void showWireScopedMenu (int wireIndex, juce::PopupMenu menu, juce::Rectangle<float> area);
+    void paintRemapBadges (juce::Graphics& g, const std::vector<MmBadge>& badges);
+
+    // One settings row of the inspector: a routing row (kind 0) or a MOD
+    // setting (its MmChipKind).
+    struct InspectorRow
+    {
+        juce::String label, value;
+        bool dim = false;
+        int kind = 0;
+    };
+    std::vector<InspectorRow> wireInspectorRows (int wireIndex) const;
 
     // Remap operations on one wire (FenkModMatrixRemaps.cpp): each is one
     // named undo step and ends with refreshGraph; false (and no change)
@@ -296,19 +325,123 @@ public:
     // 26 paste, 100 + s TIME SOURCE s).
     bool applyWireMenuResult (int wireIndex, int itemId);
 
-    // Setting chips and menus (FenkModMatrixSettings.cpp): the chip under a
-    // graph point as (node, kind), or (-1, -1).
-    std::pair<int, int> chipAt (juce::Point<float> graphPoint) const;
-    void showSettingMenu (int node, int chipKind, juce::Rectangle<int> area);
+    // Setting chips and menus (FenkModMatrixSettings.cpp). Node = slot.
+    // The chip (not a tag) under a graph point; false when none.
+    bool chipAt (juce::Point<float> graphPoint, int& node, MmNodeChip& chip) const;
+    // The setting kinds (MmChipKind values) a node's source type has.
+    std::vector<int> settingKindsFor (int node) const;
+    static juce::String settingKindTitle (int kind);
+    juce::PopupMenu buildSettingMenu (int node, int kind, bool withHeader) const;
     // The SETTINGS submenus of a node menu (item IDs from 1000); false when empty.
-    bool buildNodeSettingsSubmenus (int slot, juce::PopupMenu& into) const;
-    void applySettingMenuResult (int slot, int id);
+    bool buildNodeSettingsSubmenus (int node, juce::PopupMenu& into) const;
+    // One named undo step when the setting changes; false (nothing done) otherwise.
+    bool applySettingMenuResult (int node, int itemId);
+    void showSettingMenu (int node, int chipKind, juce::Rectangle<float> area);
+    std::vector<InspectorRow> nodeSettingRows (int node) const;
+    juce::String settingValueText (int node, int kind, bool& inactive) const;
+    // The live SYNC MULT step and the division it makes of a synced slot.
+    bool liveSyncDivisionText (int slot, juce::String& stepName, juce::String& division, bool& pending) const;
+    // 0 TARGETS, 1 CONTROL, 2 SETTINGS: the flag, its toggle and its setting.
+    void setLayerVisible (int layer, bool on);
 
-    // Inspector hit test (FenkModMatrixInspector*.cpp): 0 nothing, 1 the
-    // remap preview, 2 a settings row (row set); and its click.
-    int inspectorHitTest (juce::Point<float> windowPoint, int& row) const;
-    void handleInspectorClick (int hit, int row);
+    //==========================================================================
+    // The inspector along the right edge of the graph (FenkModMatrixInspector.cpp,
+    // FenkModMatrixInspectorPaint.cpp): a routing panel for a selected wire,
+    // a MOD panel with the slot's own controls for a selected node.
+    struct InspectorLayout
+    {
+        bool routingLayout = false, modLayout = false;
+        juce::Rectangle<float> routeHeader, routeSection, depthDial, depthText, dragHint, bypassRect, invertRect, remapRect,
+            resetRemapRect, removeRect;
+        juce::Rectangle<float> modTitle, modLabel, modStatus, polarityRect, modBypassRect, syncRect, contextLine,
+            openInDrawerRect;
+        juce::Rectangle<float> sectionHeader, remapPreview, syncMultLiveRect, remainingArea;
+        std::vector<juce::Rectangle<float>> rowRects, cellRects;
+        float contentHeight = 0.0f;
+        void clear() { *this = {}; }
+    };
+    // The NUM and DEN knobs: a right click (also on the text box, whose
+    // presses the slider receives as its listener) asks for the sync
+    // division menu and moves nothing; right-button drags are ignored.
+    class InspSyncKnob : public juce::Slider
+    {
+    public:
+        std::function<void()> onRightClick;
+        void mouseDown (const juce::MouseEvent& e) override;
+        void mouseDrag (const juce::MouseEvent& e) override;
+        void mouseUp (const juce::MouseEvent& e) override;
+        void mouseDoubleClick (const juce::MouseEvent& e) override;
+    };
+    // One inspector control with its caption and attachment; destroyed
+    // attachment first, then the label, then the control.
+    struct InspectorControl
+    {
+        std::unique_ptr<juce::Component> control;
+        std::unique_ptr<juce::Label> label;
+        std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> sliderAttachment;
+        std::unique_ptr<juce::AudioProcessorValueTreeState::ComboBoxAttachment> comboAttachment;
+        ~InspectorControl()
+        {
+            comboAttachment.reset();
+            sliderAttachment.reset();
+            label.reset();
+            control.reset();
+        }
+    };
+    std::vector<std::unique_ptr<InspectorControl>> inspectorControls;
+    std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> syncAttachment;
+    int inspectedSlot = -1, inspectedSourceType = 0;
+    bool inspectedSynced = false, inspectedStepDomain = false, inspectedSyncable = false;
+
+    void styleInspectorKnob (juce::Slider& knob, juce::Colour accent);
+    void styleInspectorLabel (juce::Label& label, const juce::String& text);
+    void layoutButtonPair (juce::Rectangle<float> row, const juce::String& leftText, const juce::String& rightText,
+                           juce::Rectangle<float>& leftArea, juce::Rectangle<float>& rightArea) const;
+    // Panel-local (content width 256), and in window pixels with the scroll
+    // applied (the scroll is clamped and stored back).
+    void layoutInspector (InspectorLayout& layout) const;
+    void inspectorLayoutInWindow (InspectorLayout& layout);
+    juce::Rectangle<float> inspectorPanel() const;          // the rightmost 280 px of the graph area
+    juce::Rectangle<float> inspectorVisibleArea() const;    // from 12 px below its top, 24 px shorter
+    void rebuildModInspectorControls (int slot);
+    void refreshModButtons (int slot);   // polarity, MOD bypass and SYNC looks
+    void addInspectorKnob (const juce::String& paramId, const juce::String& labelText, int kind, int slot, juce::Colour colour);
+    void onPlayOutputChanged (int slot, int outputIndex);
+    // Every 33 ms tick while something is selected, resized and the wheel:
+    // rebuilds the MOD controls when the slot changed, places and shows children.
     void refreshInspector();
+    // 0 nothing, 1 the remap preview, 2 a settings row (row set); and its click.
+    int inspectorHitTest (juce::Point<float> windowPoint, int& row);
+    void handleInspectorClick (int hit, int row);
+
+    void paintInspector (juce::Graphics& g);
+    void paintArcDragReadout (juce::Graphics& g);
+    void paintRemapPreview (juce::Graphics& g, const MmWire& wire, juce::Rectangle<float> area);
+    void paintCurveThumb (juce::Graphics& g, juce::Rectangle<float> area, const juce::String& title, const float* points,
+                          juce::Colour colour, bool lit);
+    // 64 points of a curve text (entry 0 value, 1 time), or null when it does not render.
+    const float* cachedRemapPoints (int entry, const juce::String& text);
+    void paintSettingRow (juce::Graphics& g, juce::Rectangle<float> area, const InspectorRow& row, bool highlighted);
+    // The target text of a routing header and ROUTINGS row.
+    juce::String wireTargetText (const MmWire& wire) const;
+    // "+50%" / "-25" (depth x 100, rounded).
+    static juce::String percentText (float depth, bool withPercent);
+    static juce::String routingsHeaderText (int count);   // "ROUTINGS  3"
+    // The info lines under the routing dial: REMAP, BYPASS, EFFECTIVE, then
+    // MOD MUTED and DORMANT when they apply.
+    struct InfoLine
+    {
+        juce::String label, value;
+        juce::Colour colour;
+    };
+    std::vector<InfoLine> routingInfoLines (const MmWire& wire) const;
+    struct CurveCache
+    {
+        bool valid = false, ok = false;
+        juce::String text;
+        std::array<float, 64> points {};
+    };
+    std::array<CurveCache, 2> remapPreviewCache;
 
     //==========================================================================
     // View fit, minimap and reveal (FenkModMatrixView.cpp).

@@ -7,6 +7,7 @@
 #include "processor/FenkAudioProcessor.h"
 
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -304,16 +305,20 @@ int FenkModMatrix::findShownWire (const std::function<bool (int, const MmWire&, 
     return -1;
 }
 
+float FenkModMatrix::distanceToPath (const juce::Path& path, juce::Point<float> p)
+{
+    // The iterator keeps a reference to the path: it must outlive it.
+    float best = std::numeric_limits<float>::max();
+    juce::PathFlatteningIterator it (path, {}, 0.36f);
+    while (it.next())
+        best = std::min (best, segmentDistance (p, { it.x1, it.y1 }, { it.x2, it.y2 }));
+    return best;
+}
+
 int FenkModMatrix::wireAt (juce::Point<float> p) const
 {
     return findShownWire ([p] (int, const MmWire&, const WireEnds& ends) {
-        // The iterator keeps a reference to the path: it must outlive it.
-        const auto path = buildWirePath (ends.start, ends.end, ends.endEdge, ends.side);
-        juce::PathFlatteningIterator it (path, {}, 0.36f);
-        while (it.next())
-            if (segmentDistance (p, { it.x1, it.y1 }, { it.x2, it.y2 }) <= 6.0f)
-                return true;
-        return false;
+        return distanceToPath (buildWirePath (ends.start, ends.end, ends.endEdge, ends.side), p) <= 6.0f;
     });
 }
 

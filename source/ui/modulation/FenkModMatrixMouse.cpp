@@ -112,10 +112,12 @@ void FenkModMatrix::mouseDown (const juce::MouseEvent& e)
         showInInspector ({});
         return;
     }
-    if (const auto [node, kind] = chipAt (g); node >= 0)
+    int chipNode = -1;
+    MmNodeChip chip;
+    if (chipAt (g, chipNode, chip))
     {
-        if (kind != (int) MmChipKind::More)
-            showSettingMenu (node, kind, {});
+        if (chip.kind != MmChipKind::More)
+            showSettingMenu (chipNode, (int) chip.kind, {});
         return;
     }
     if (const int b = badgeAt (g); b >= 0)
@@ -467,18 +469,16 @@ void FenkModMatrix::updateHover (juce::Point<float> p)
         tip ("Drag to connect. Pause to pick any target.");
         return;
     }
-    if (const auto [node, kind] = chipAt (g); node >= 0)
+    int chipNode = -1;
+    MmNodeChip chip;
+    if (chipAt (g, chipNode, chip))
     {
-        if (node != hoveredChipNode || kind != hoveredChipKind)
+        if (chipNode != hoveredChipNode || (int) chip.kind != hoveredChipKind)
             repaint();
-        hoveredChipNode = node;
-        hoveredChipKind = kind;
-        highlightItem (1, node);
-        juce::String text;
-        for (const auto& chip : layoutNodeChips (node))
-            if ((int) chip.kind == kind && chip.area().contains (g))
-                text = chip.tooltip;
-        tip (text);
+        hoveredChipNode = chipNode;
+        hoveredChipKind = (int) chip.kind;
+        highlightItem (1, chipNode);
+        tip (chip.tooltip);
         return;
     }
     if (const int b = badgeAt (g); b >= 0)

@@ -196,9 +196,12 @@ void FenkModMatrix::paintGraphArea (juce::Graphics& g)
     g.addTransform (juce::AffineTransform::scale (zoom).translated (panX, toolbarHeight() + panY));
     paintTargetNodes (g);
     paintWires (g);
+    const auto badges = collectBadges();
+    paintTimeSourceLinks (g, badges);
     paintSourceNodes (g);
     if (depthArcs)
         paintDepthBadges (g);
+    paintRemapBadges (g, badges);
     if (connectDragActive || connectMenuOpen)
         paintConnectDrag (g);
 }

@@ -126,6 +126,15 @@ struct MmRemapBadge
     bool externalTimeSource = false;
 };
 
+// A REMAP badge as placed on its wire (graph units).
+struct MmBadge
+{
+    int wire = -1;
+    juce::Point<float> anchor;   // the point on the wire's path the badge sits on
+    juce::Rectangle<float> box;
+    MmRemapBadge summary;
+};
+
 // The MOD source kinds the matrix menus offer, in menu order (item ID = 100 + row).
 struct MmSourceTypeName
 {

@@ -103,6 +103,7 @@ void FenkModMatrix::resized()
     graphArea = juce::Rectangle<int> (0, top, width, std::max (0, getHeight() - top)).toFloat();
     zoomField.setBounds (zoomFieldArea.toNearestInt());
     zoomField.setFont (fenkDisplayFontFor (this, 13.0f));
+    refreshInspector();
 }
 
 //==============================================================================
@@ -167,6 +168,9 @@ void FenkModMatrix::paint (juce::Graphics& g)
     paintGraphArea (g);
     if (selection.kind == 0)
         paintMinimap (g);
+    else
+        paintInspector (g);
+    paintArcDragReadout (g);
     paintTooltip (g);
 
     const int border = processor != nullptr ? getUiBorderColor (*processor) : -1;

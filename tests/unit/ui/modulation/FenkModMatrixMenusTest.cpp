@@ -94,11 +94,11 @@ TEST_F (MatrixMenus, TwelveActiveModsDisableAddPasteAndDuplicateWithTheLimitInTh
 
 TEST_F (MatrixMenus, NodeMenuItemsFollowTheActiveCountTheSourceTypeAndTheCallbacks)
 {
-    // Without callbacks only BYPASS MOD is enabled.
+    // Without callbacks only BYPASS MOD and the SETTINGS submenu are enabled.
     open();
     for (const auto& e : nodeMenu (0))
         if (! e.isSeparator && e.depth == 0)
-            EXPECT_EQ (e.enabled, e.text == "BYPASS MOD") << e.text;
+            EXPECT_EQ (e.enabled, e.text == "BYPASS MOD" || e.text == "SETTINGS") << e.text;
     EXPECT_FALSE (item (entries (matrix.buildAddModMenu()), "PASTE MOD").enabled);
 
     const ScopedSlotClipboard clip (processor.captureModSlotPreset (0));

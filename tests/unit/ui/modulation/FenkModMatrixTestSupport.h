@@ -132,6 +132,12 @@ struct MatrixFixture : ::testing::Test
         const auto path = FenkModMatrix::buildWirePath (ends->start, ends->end, ends->endEdge, ends->side);
         return view (path.getPointAlongPath (path.getLength() * fraction));
     }
+    bool chipHit (juce::Point<float> g) const
+    {
+        int n = -1;
+        MmNodeChip chip;
+        return matrix.chipAt (g, n, chip);
+    }
     // A window point of the graph area where nothing is hit (not the minimap corner).
     juce::Point<float> emptyPoint() const
     {
@@ -143,7 +149,7 @@ struct MatrixFixture : ::testing::Test
                 const auto g = matrix.viewToGraph (v);
                 bool hit = matrix.sourceNodeAt (g) >= 0 || matrix.targetRowAt (g).first >= 0 || matrix.wireAt (g) >= 0
                         || matrix.hitWireBadge (g) >= 0 || matrix.hitSourcePort (g).first >= 0
-                        || matrix.chipAt (g).first >= 0 || matrix.badgeAt (g) >= 0;
+                        || chipHit (g) || matrix.badgeAt (g) >= 0;
                 for (const auto& n : matrix.targetNodes)
                     hit = hit || juce::Rectangle<float> (n.position.x, n.position.y, n.width, n.height).expanded (4.0f).contains (g);
                 if (! hit)
