@@ -311,3 +311,54 @@ TEST_F (MatrixInspector, ThePreviewShowsItsEmptyBoxOrTheCurvesAndSurvivesBadText
             ASSERT_EQ (a.getPixelAt (x, y), b.getPixelAt (x, y)) << x << "," << y;
 }
 } // namespace
+
+namespace
+{
+// Pixels in the area that pass the test, in a snapshot of the matrix.
+int countPixels (FenkModMatrix& m, juce::Rectangle<float> area, const std::function<bool (juce::Colour)>& test)
+{
+    const auto shot = m.createComponentSnapshot (area.toNearestInt());
+    int n = 0;
+    for (int y = 0; y < shot.getHeight(); ++y)
+        for (int x = 0; x < shot.getWidth(); ++x)
+            n += test (shot.getPixelAt (x, y)) ? 1 : 0;
+    return n;
+}
+
+bool isRed (juce::Colour c)
+{
+    return c.getRed() > 90 && c.getGreen() < 60 && c.getBlue() < 60;
+}
+
+bool isLight (juce::Colour c)
+{
+    return c.getBrightness() > 0.35f;
+}
+
+TEST_F (MatrixInspector, ThePanelPaintsItsHintTheEmptyPreviewAndTheBypassedStatus)
+{
+    FenkLookAndFeel lnf;
+    matrix.setLookAndFeel (&lnf);
+    route (0, "cutoff", 0.5f);
+    open();
+    matrix.showInInspector ({ 3, 0, -1, -1 });
+    FenkModMatrix::InspectorLayout L;
+    matrix.inspectorLayoutInWindow (L);
+    EXPECT_GT (countPixels (matrix, L.dragHint, isLight), 20);                         // DRAG TO ADJUST (SHIFT = FINE)
+    EXPECT_GT (countPixels (matrix, L.depthText, isLight), 10);                        // +50%
+    EXPECT_GT (countPixels (matrix, L.remapPreview.reduced (20.0f, 24.0f), isLight), 10);   // NO REMAP. CLICK TO ADD
+
+    selectNode (0);
+    matrix.refreshInspector();
+    matrix.inspectorLayoutInWindow (L);
+    EXPECT_EQ (countPixels (matrix, L.modStatus, isRed), 0);
+    processor.setModSlotBypassed (0, true, nullptr);
+    sync();
+    matrix.refreshInspector();
+    matrix.inspectorLayoutInWindow (L);
+    EXPECT_GT (countPixels (matrix, L.modStatus, isRed), 10);                          // BYPASSED (muted)
+    // The ROUTINGS header sits right under the last row.
+    EXPECT_GT (countPixels (matrix, L.remainingArea.withHeight (18.0f), isLight), 0);
+    matrix.setLookAndFeel (nullptr);
+}
+} // namespace
