@@ -717,6 +717,19 @@ TEST (EditorPost, EqEditorCancelRestoresTheOpeningTextAndOkLeavesOneStep)
     float db[1] = { 99.0f };
     ed.evalEqResponse (fenkpost::FenkEqModel(), hz, db, 1);
     EXPECT_NEAR (db[0], 0.0f, 1.0e-3f);
+    // ... and the rate of the moment, read at each call.
+    fenkpost::FenkEqModel peak { fenkpost::FenkEqModel::EmptyTag {} };
+    peak.bands.push_back ({ fenkpost::eqPeak, 15000.0f, 12.0f, 0.7f, 1 });
+    const float high[1] = { 19000.0f };
+    float expected48[1] {}, expected96[1] {};
+    peak.responseDb (48000.0, high, expected48, 1);
+    peak.responseDb (96000.0, high, expected96, 1);
+    ASSERT_GT (std::abs (expected48[0] - expected96[0]), 0.1f);
+    ed.evalEqResponse (peak, high, db, 1);
+    EXPECT_FLOAT_EQ (db[0], expected48[0]);
+    t.p().setRateAndBufferSizeDetails (96000.0, 256);   // what a host does before preparing
+    ed.evalEqResponse (peak, high, db, 1);
+    EXPECT_FLOAT_EQ (db[0], expected96[0]);
     EXPECT_FALSE (ed.getEqSpectrum (nullptr, nullptr, 0, true));
     EXPECT_EQ (ed.getPresetFolder().getFileName(), "EQ");
     EXPECT_TRUE (ed.getPresetFolder().isDirectory());
