@@ -338,6 +338,7 @@ void FenkAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
     midiIntake.noteSoundingCount (soundingAtEnd);
     midiIntake.finishVoicePeak (n);
     anyVoiceActive.store (soundingAtEnd > 0, std::memory_order_relaxed);
+    publishEnvPlayheads();
 
     // Output stage. A non-finite voice sum: the block is silent, every
     // voice stops and the rack and POST reset.

@@ -729,6 +729,20 @@ public:
     // last block; the audio callback publishes it with every block.
     bool isAnyVoiceActive() const noexcept { return anyVoiceActive.load (std::memory_order_relaxed); }
     std::atomic<bool> anyVoiceActive { false };
+
+    // ---- Envelope playheads (source/processor/FenkEnvPlayheadFeed.cpp) -----
+    // The AMP (0) and FILTER (1) envelope of the most recently started
+    // sounding voice: its stage (0 idle, 1 attack, 2 hold, 3 decay, 4 sustain,
+    // 5 release) and seconds in that stage; idle when no voice sounds. The
+    // audio callback writes them at the end of every block (relaxed stores);
+    // the envelope displays read them.
+    struct EnvPlayhead
+    {
+        std::atomic<int32_t> stage { 0 };
+        std::atomic<float> seconds { 0.0f };
+    };
+    std::array<EnvPlayhead, 2> envPlayheads;
+    void publishEnvPlayheads() noexcept;
     bool isCustomTuningActive() const noexcept { return isTuningActive(); }
     bool isFmBypassed() const noexcept { return sectionFlags.fmBypassed.load(); }
     // A wavetable or sample import stored its two engine cycles.

@@ -107,7 +107,8 @@ fenkeditormodslot::DrawerKey FenkEditorContent::modDrawerKeyOf (int s) const
              p.getMsegTrigger (s),
              p.isCarryApplicable (s) ? 1 : 0,
              modChainOpen ? 1 : 0,
-             lfoDrawer.getWidth() };
+             lfoDrawer.getWidth(),
+             (p.isProcAmountX10 (s + 1, 0) ? 1 : 0) | (p.isProcAmountX10 (s + 1, 1) ? 2 : 0) };
 }
 
 int FenkEditorContent::modDrawerHeight() const noexcept
@@ -475,6 +476,10 @@ void FenkEditorContent::layoutLfoDrawer()
         placeLabelled (m.proc2Box, m.proc2Label, c[1], 209, 84, 22);
         placeKnob (m.proc1AmtKnob, m.proc1AmtLabel, c[2], 197, 210);
         placeKnob (m.proc2AmtKnob, m.proc2AmtLabel, c[3], 197, 210);
+        // The amounts' texts follow the stages' types and x10 switches.
+        for (auto* amt : { &m.proc1AmtKnob, &m.proc2AmtKnob })
+            if (amt->isVisible())
+                amt->updateText();
     }
 
     // 7. FUNC + PROC's colour, the height and the painter's separators.
@@ -503,7 +508,15 @@ void FenkEditorContent::layoutLfoDrawer()
         inputBMeter.toFront (false);
     }
 
-    // 9. Targets of the drawer overlay: the sync division, then the knobs.
+    // 9. Targets of the drawer overlay: the sync division, then the knobs. A
+    //    right click on a shown numerator or denominator is the sync menu's.
+    drawerModOverlay.claimRightClick = [this, s] (juce::Point<float> at) {
+        auto& slot = modSlots[(size_t) s];
+        for (auto* div : { &slot.syncNumSlider, &slot.syncDenSlider })
+            if (div->isVisible() && div->getBounds().toFloat().contains (at))
+                return true;
+        return false;
+    };
     {
         FenkModOverlay::TargetDiffScope diff (drawerModOverlay);
         drawerModOverlay.clearTargets();

@@ -3,6 +3,7 @@
 
 #include "processor/FenkAudioProcessor.h"
 #include "ui/editor/FenkKnobValueTexts.h"
+#include "ui/editor/FenkProcAmountText.h"
 #include "ui/foundation/FenkLookAndFeel.h"
 #include "ui/foundation/FenkPalette.h"
 #include "ui/modulation/FenkModTargetMenu.h"
@@ -268,6 +269,17 @@ void FenkEditorContent::setUpModSlot (int s)
         k->updateText();
     }
 
+    // PROC amounts read as what they do for the stage's type.
+    for (int stage = 0; stage < 2; ++stage)
+    {
+        auto& amt = stage == 0 ? m.proc1AmtKnob : m.proc2AmtKnob;
+        fenkknobtext::installProcAmountText (
+            amt, [this, s, stage] { return processor.getModSlotProc (s, stage); },
+            [this, s, stage] { return processor.isProcAmountX10 (s + 1, stage); });
+        fenkknobtext::wrapKnobTextForCurve (amt, state, true);
+        amt.updateText();
+    }
+
     wireModSlotActions (s);
 
     // 8. Every control lives in the drawer; the drawer's builder shows some.
@@ -360,9 +372,17 @@ void FenkEditorContent::refreshModDrawer()
         refreshFavoriteStar();
     }
     refreshModSyncDisplays();
+    // The AMP and FILTER envelope displays' playheads (FILTER 2 has none).
+    ampEnvDisplay.refreshPlayhead();
+    filterPanels[0].envDisplay.refreshPlayhead();
     if (sectionCollapsed[fenkeditorsections::modulation])
         return;
     relayoutModDrawerIfNeeded();
+    // The slot display and the IN B meter move with the audio: repainted on
+    // every tick while they show, never while hidden.
+    for (juce::Component* display : { (juce::Component*) &modDisplay, (juce::Component*) &inputBMeter })
+        if (display->isShowing())
+            display->repaint();
     const int shown = displayedModSlot();
     refreshModSlotControls (shown);
     auto& m = modSlots[(size_t) shown];

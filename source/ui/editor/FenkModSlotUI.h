@@ -158,13 +158,14 @@ std::vector<int> spreadColumns (int left, int right, const std::vector<int>& wid
 struct DrawerKey
 {
     int slot = -1, source = -1, domain = 0, inputB = 0, func = 0, outMode = 0, proc1 = 0, proc2 = 0, context = 0,
-        direction = 0, tap = 0, band = 0, envMode = 0, trigger = 0, carry = 0, chainOpen = 0, width = 0;
+        direction = 0, tap = 0, band = 0, envMode = 0, trigger = 0, carry = 0, chainOpen = 0, width = 0, x10 = 0;
     bool operator== (const DrawerKey& o) const noexcept
     {
         return slot == o.slot && source == o.source && domain == o.domain && inputB == o.inputB && func == o.func
                && outMode == o.outMode && proc1 == o.proc1 && proc2 == o.proc2 && context == o.context
                && direction == o.direction && tap == o.tap && band == o.band && envMode == o.envMode
-               && trigger == o.trigger && carry == o.carry && chainOpen == o.chainOpen && width == o.width;
+               && trigger == o.trigger && carry == o.carry && chainOpen == o.chainOpen && width == o.width
+               && x10 == o.x10;
     }
     bool operator!= (const DrawerKey& o) const noexcept { return ! (*this == o); }
 };

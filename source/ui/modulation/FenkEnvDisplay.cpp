@@ -3,6 +3,7 @@
 #include "modulation/FenkSegmentShape.h"
 #include "processor/FenkAudioProcessor.h"
 #include "ui/foundation/FenkAsyncMenu.h"
+#include "ui/foundation/FenkPalette.h"
 #include "ui/modulation/FenkModDisplayParts.h"
 
 #include <cmath>
@@ -197,4 +198,50 @@ void FenkEnvDisplay::paint (juce::Graphics& g)
 
     g.setColour (lineColour);
     g.strokePath (path, juce::PathStrokeType (1.6f, juce::PathStrokeType::curved, juce::PathStrokeType::butt));
+    paintPlayhead (g, geo);
+}
+
+std::optional<juce::Point<float>> FenkEnvDisplay::playheadPoint (const Geometry& geo, int stage, float seconds) const
+{
+    if (! geo.valid || (! isAmp && filterIndex != 0))
+        return std::nullopt;   // FILTER 2 publishes no playhead
+    const float ts = std::isfinite (seconds) ? juce::jmax (0.0f, seconds) : 0.0f;
+    const auto yOf = [&geo] (float f) { return geo.yBottom - geo.H * juce::jlimit (0.0f, 1.0f, f); };
+    const auto along = [&] (int segment, float xFrom, float xTo, float a, float b, float length) {
+        const float t = juce::jlimit (0.0f, 1.0f, ts / juce::jmax (length, 1.0e-6f));
+        return juce::Point<float> (xFrom + t * (xTo - xFrom),
+                                   yOf (evalSegmentShape (stageShape (segment), stageBend (segment), a, b, t)));
+    };
+    switch (stage)
+    {
+        case 1: return along (0, geo.x0, geo.xA, 0.0f, 1.0f, geo.A);
+        case 3: return along (1, geo.xA, geo.xD, 1.0f, geo.S, geo.D);
+        case 4: return juce::Point<float> (geo.xD, geo.ySus);
+        case 5: return along (2, geo.xR, geo.xEnd, geo.S, 0.0f, geo.R);
+        default: return std::nullopt;
+    }
+}
+
+void FenkEnvDisplay::paintPlayhead (juce::Graphics& g, const Geometry& geo) const
+{
+    if (processor == nullptr || (! isAmp && filterIndex != 0))
+        return;
+    const auto& live = processor->envPlayheads[isAmp ? 0 : 1];
+    const auto at = playheadPoint (geo, live.stage.load (std::memory_order_relaxed),
+                                   live.seconds.load (std::memory_order_relaxed));
+    if (! at)
+        return;
+    g.setColour (fenkpalette::highlight.withAlpha ((juce::uint8) 0xD9));
+    g.fillEllipse (at->x - 3.5f, at->y - 3.5f, 7.0f, 7.0f);
+}
+
+void FenkEnvDisplay::refreshPlayhead()
+{
+    if (processor == nullptr || (! isAmp && filterIndex != 0) || ! isShowing())
+        return;
+    const int stage = processor->envPlayheads[isAmp ? 0 : 1].stage.load (std::memory_order_relaxed);
+    const bool drawn = stage == 1 || stage == 3 || stage == 4 || stage == 5;
+    if (drawn || shownPlayheadStage != 0)
+        repaint();
+    shownPlayheadStage = drawn ? stage : 0;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include "ui/modulation/FenkModDisplayParts.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -55,6 +57,15 @@ public:
     // Stores the bend; with an undo manager the state's shapes are rewritten through it.
     void commitBend (int segment, float bend, juce::UndoManager* undo);
 
+    // Where the playhead dot sits for a stage (1 attack, 3 decay, 4 sustain,
+    // 5 release) and the seconds spent in it; nothing for other stages, for
+    // FILTER 2, or without a valid geometry.
+    std::optional<juce::Point<float>> playheadPoint (const Geometry& geo, int stage, float seconds) const;
+    // The dot at the processor's live stage of this envelope.
+    void paintPlayhead (juce::Graphics&, const Geometry& geo) const;
+    // The owner's 30 Hz tick: repaints while a playhead moves or just stopped.
+    void refreshPlayhead();
+
     void mouseDown (const juce::MouseEvent&) override;
     void mouseDrag (const juce::MouseEvent&) override;
     void mouseUp (const juce::MouseEvent&) override;
@@ -74,6 +85,7 @@ private:
     bool isAmp = true;
     int filterIndex = 0;
     fenkmoddisplay::BendDrag drag;
+    int shownPlayheadStage = 0;   // the stage last painted (0: no dot)
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FenkEnvDisplay)
 };

@@ -452,3 +452,34 @@ TEST (EditorModDrawer, RightClickOnTheNumeratorOpensTheSyncMenu)
     fenkeditortest::runMessageLoop (50);
     EXPECT_FALSE (t.p().undoManager.canUndo());
 }
+
+TEST (EditorModDrawer, ProcAmountsReadByTypeAndTheSyncRightClickGoesToTheMenu)
+{
+    DrawerFixture t;
+    auto& p = t.p();
+    p.setModSlotProc (2, 0, 3);   // QUANTIZE
+    p.setModSlotProc (2, 1, 9);   // SCALE
+    auto& m = t.show (2, talven::sourceLfo, true);
+    ASSERT_TRUE (m.proc2AmtKnob.isVisible());
+    m.proc1AmtKnob.setValue (1.0, juce::sendNotificationSync);
+    EXPECT_EQ (m.proc1AmtKnob.getTextFromValue (m.proc1AmtKnob.getValue()), "65 lvl");
+    m.proc2AmtKnob.setValue (0.5, juce::sendNotificationSync);
+    EXPECT_EQ (m.proc2AmtKnob.getTextFromValue (0.5), "x1.00");
+    auto* x10 = p.parameters.getParameter ("lfo3_p2x10");
+    ASSERT_NE (x10, nullptr);
+    x10->setValueNotifyingHost (1.0f);
+    EXPECT_EQ (m.proc2AmtKnob.getTextFromValue (0.5), "x10.00");
+    EXPECT_NEAR (m.proc1AmtKnob.getValueFromText ("10"), 8.0 / 63.0, 1.0e-6);
+    // A later PROC choice changes the text without a new installation.
+    p.setModSlotProc (2, 0, 10);   // OFFSET
+    EXPECT_EQ (m.proc1AmtKnob.getTextFromValue (0.25), "-0.50");
+
+    // The drawer overlay leaves right clicks on the division steppers to them.
+    auto& overlay = t.c().drawerModOverlay;
+    ASSERT_TRUE (overlay.claimRightClick != nullptr);
+    EXPECT_TRUE (overlay.claimRightClick (m.syncNumSlider.getBounds().getCentre().toFloat()));
+    EXPECT_TRUE (overlay.claimRightClick (m.syncDenSlider.getBounds().getCentre().toFloat()));
+    EXPECT_FALSE (overlay.claimRightClick (m.rateKnob.getBounds().getCentre().toFloat()));
+    t.show (2, talven::sourceEnv);
+    EXPECT_FALSE (overlay.claimRightClick (m.syncNumSlider.getBounds().getCentre().toFloat()));
+}

@@ -1,5 +1,6 @@
 #include "FenkModDisplayTestSupport.h"
 #include "support/FenkProcessorTestUtils.h"
+#include "modulation/FenkSegmentShape.h"
 #include "ui/modulation/FenkEnvDisplay.h"
 #include "../FenkRealWindowSupport.h"
 
@@ -196,3 +197,78 @@ TEST_F (EnvDisplayTest, AMenuLeftOpenOnADeletedDisplayChangesNothing)
     EXPECT_EQ (processor.parameters.state.getChildWithName ("modEnvShapes").toXmlString(), before);
 }
 } // namespace
+
+//==============================================================================
+TEST_F (EnvDisplayTest, PlayheadSitsOnTheContourAtTheLiveStage)
+{
+    // LINE segments make the expected points plain arithmetic.
+    for (int segment = 0; segment < 3; ++segment)
+        processor.modShapes.ampEnv.curveTypes[(size_t) segment] = fenksegment::line;
+    const auto geo = display.computeGeometry();
+    ASSERT_TRUE (geo.valid);
+    const struct
+    {
+        int stage;
+        float seconds;
+        bool drawn;
+        float x, y;
+    } cases[] = {
+        { 1, 0.125f, true, geo.x0 + 0.5f * (geo.xA - geo.x0), geo.yBottom - 0.5f * geo.H },   // half the attack
+        { 1, 9.0f, true, geo.xA, geo.yTop },                                                 // past its end: clamped
+        { 3, 0.125f, true, geo.xA + 0.5f * (geo.xD - geo.xA), geo.yBottom - 0.75f * geo.H }, // 1 -> S = 0.5
+        { 4, 3.0f, true, geo.xD, geo.ySus },
+        { 5, 0.25f, true, geo.xEnd, geo.yBottom },
+        { 2, 0.1f, false, 0, 0 },   // hold: no dot
+        { 0, 0.0f, false, 0, 0 },   // idle
+        { 1, std::nanf (""), true, geo.x0, geo.yBottom },
+    };
+    for (const auto& k : cases)
+    {
+        const auto at = display.playheadPoint (geo, k.stage, k.seconds);
+        ASSERT_EQ (at.has_value(), k.drawn) << k.stage;
+        if (! at)
+            continue;
+        EXPECT_NEAR (at->x, k.x, 0.01f) << k.stage << " " << k.seconds;
+        EXPECT_NEAR (at->y, k.y, 0.01f) << k.stage << " " << k.seconds;
+    }
+
+    // FILTER 2 publishes nothing and draws no dot, whatever the stage.
+    display.setIsAmp (false);
+    display.setFilterIndex (1);
+    EXPECT_FALSE (display.playheadPoint (geo, 4, 0.0f).has_value());
+}
+
+TEST_F (EnvDisplayTest, PlayheadFollowsTheNewestVoiceOfTheAudio)
+{
+    processor.prepareToPlay (48000.0, 512);
+    setTimes (0.5f, 0.25f, 0.25f, 0.5f);
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+    auto render = [&] {
+        buffer.clear();
+        processor.processBlock (buffer, midi);
+        midi.clear();
+    };
+    render();
+    EXPECT_EQ (processor.envPlayheads[0].stage.load(), 0);   // nothing sounds
+
+    midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
+    render();
+    render();
+    EXPECT_EQ (processor.envPlayheads[0].stage.load(), 1);   // attack
+    const float t = processor.envPlayheads[0].seconds.load();
+    EXPECT_GT (t, 0.01f);
+    EXPECT_LT (t, 0.03f);   // two blocks of 512 at 48 kHz: about 21 ms
+
+    // The dot is painted in the highlight colour where the contour is.
+    const auto geo = display.computeGeometry();
+    const auto at = display.playheadPoint (geo, 1, t);
+    ASSERT_TRUE (at.has_value());
+    const auto image = snapshot (display);
+    EXPECT_GT (countNear (image, juce::Colours::white, 40, juce::Rectangle<int> ((int) at->x - 3, (int) at->y - 3, 7, 7)), 10);
+
+    midi.addEvent (juce::MidiMessage::noteOff (1, 60), 0);
+    render();
+    EXPECT_EQ (processor.envPlayheads[0].stage.load(), 5);   // release
+    processor.releaseResources();
+}
