@@ -341,6 +341,7 @@ public:
     fenkeditormodslot::DrawerKey modDrawerLaidOutFor;
     // The two separator lines the painter draws in the drawer (drawer px).
     std::array<juce::Rectangle<int>, 2> modDrawerSeparators {};
+    void paintModDrawerSeparators (juce::Graphics&);
     // Removes one routing (depth 0, remap cleared) inside the caller's undo
     // step; not for a target one of the slot's X/Y edges still names.
     void removeModRouting (int slot, int target);

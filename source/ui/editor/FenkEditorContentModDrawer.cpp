@@ -555,6 +555,17 @@ void FenkEditorContent::layoutLfoDrawer()
     tagModDrawerSkins();
 }
 
+void FenkEditorContent::paintModDrawerSeparators (juce::Graphics& g)
+{
+    if (sectionCollapsed[fenkeditorsections::modulation] || ! lfoDrawer.isVisible())
+        return;
+    // The chain rows' frame: under the top area, and between IN B and PROC.
+    g.setColour (fenkpalette::dimText.withAlpha ((juce::uint8) 0x30));
+    for (const auto& r : modDrawerSeparators)
+        if (! r.isEmpty())
+            g.fillRect (r + lfoDrawer.getPosition());
+}
+
 void FenkEditorContent::tagModDrawerSkins()
 {
     static const juce::Identifier skin ("winSkin");

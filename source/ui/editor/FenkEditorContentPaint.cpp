@@ -115,6 +115,7 @@ void FenkEditorContent::paint (juce::Graphics& g)
     paintFxRack (g);   // EFFECTS rack tiles
     paintPostHeader (g);   // POST stage tabs
     paintPlayStatus (g);
+    paintModDrawerSeparators (g);   // under the drawer's controls
 }
 
 void FenkEditorContent::paintOverChildren (juce::Graphics& g)

@@ -245,6 +245,11 @@ TEST (EditorModDrawer, GeometryOfKnobUnitsColumnsAndTheFixedColumn)
     EXPECT_EQ (m.polarityButton.getBounds(), Rect (8, 155, 40, 22));
     EXPECT_EQ (m.flipButton.getBounds(), Rect (52, 155, 40, 22));
     EXPECT_EQ (m.titleLabel.getBounds(), Rect (4, 8, W - 8, 7));
+    // The painter's separators: under the top area, and between the chain halves.
+    t.show (0, talven::sourceLfo, true, 1, 2);
+    EXPECT_EQ (t.c().modDrawerSeparators[0], Rect (8, 185, W - 16, 1));
+    EXPECT_EQ (t.c().modDrawerSeparators[1], Rect (W / 2, 197, 1, 346 - 197));
+    t.show (0, talven::sourceLfo);
 
     // spreadColumns: gap = max(4, (right - left - sum) / (n + 1)), truncated.
     const struct
