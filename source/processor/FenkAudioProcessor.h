@@ -742,6 +742,7 @@ public:
         std::atomic<float> seconds { 0.0f };
     };
     std::array<EnvPlayhead, 2> envPlayheads;
+    std::array<EnvPlayhead, 12> modEnvPlayheads;   // the same voice's ENV slot envelopes
     void publishEnvPlayheads() noexcept;
     bool isCustomTuningActive() const noexcept { return isTuningActive(); }
     bool isFmBypassed() const noexcept { return sectionFlags.fmBypassed.load(); }

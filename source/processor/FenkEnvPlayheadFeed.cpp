@@ -13,14 +13,14 @@ void FenkAudioProcessor::publishEnvPlayheads() noexcept
         if (v.isSounding() && (newest == nullptr || v.age < newest->age))
             newest = &v;
     }
-    const AhdsrEnvelope* envelopes[2] = { newest != nullptr ? &newest->ampEnv : nullptr,
-                                          newest != nullptr ? &newest->filterEnv : nullptr };
-    for (size_t k = 0; k < 2; ++k)
-    {
-        const auto* env = envelopes[k];
+    const auto publish = [] (EnvPlayhead& out, const AhdsrEnvelope* env) noexcept {
         const int32_t stage = env != nullptr ? env->stage : AhdsrEnvelope::idle;
         const float seconds = env == nullptr ? 0.0f : (env->hiRes != 0 ? (float) env->stageTimeHi : env->stageTime);
-        envPlayheads[k].stage.store (stage, std::memory_order_relaxed);
-        envPlayheads[k].seconds.store (std::isfinite (seconds) ? seconds : 0.0f, std::memory_order_relaxed);
-    }
+        out.stage.store (stage, std::memory_order_relaxed);
+        out.seconds.store (std::isfinite (seconds) ? seconds : 0.0f, std::memory_order_relaxed);
+    };
+    publish (envPlayheads[0], newest != nullptr ? &newest->ampEnv : nullptr);
+    publish (envPlayheads[1], newest != nullptr ? &newest->filterEnv : nullptr);
+    for (size_t s = 0; s < modEnvPlayheads.size(); ++s)
+        publish (modEnvPlayheads[s], newest != nullptr ? &newest->modEnvs[s] : nullptr);
 }

@@ -114,6 +114,31 @@ FenkModDisplayUI::EnvGeometry FenkModDisplayUI::envelopeGeometry() const
     return geo;
 }
 
+std::optional<juce::Point<float>> FenkModDisplayUI::envelopeMarker (const EnvGeometry& geo, int stage, float seconds) const
+{
+    if (! geo.valid || processor == nullptr)
+        return std::nullopt;
+    const int s = clampedSlot();
+    const float t = std::isfinite (seconds) ? juce::jmax (0.0f, seconds) : 0.0f;
+    const auto fraction = [t] (float length) { return juce::jlimit (0.0f, 1.0f, t / juce::jmax (length, 0.001f)); };
+    const auto yOf = [&geo] (float v) { return geo.bottom - geo.height * juce::jlimit (0.0f, 1.0f, v); };
+    const auto along = [&] (int segment, float xFrom, float xTo, float a, float b, float u) {
+        const float v = evalSegmentShape (processor->getEnvStageShape (s, segment), processor->getEnvStageCurve (s, segment),
+                                          a, b, u);
+        return juce::Point<float> (xFrom + u * (xTo - xFrom), yOf (v));
+    };
+    switch (stage)
+    {
+        case 1: return along (0, geo.x0, geo.attackEnd, 0.0f, 1.0f, fraction (slotParam ("atk")));
+        case 2: return juce::Point<float> (geo.attackEnd + fraction (slotParam ("hold")) * (geo.holdEnd - geo.attackEnd),
+                                           geo.top);
+        case 3: return along (1, geo.holdEnd, geo.decayEnd, 1.0f, geo.sustain, fraction (slotParam ("dec")));
+        case 4: return juce::Point<float> (geo.decayEnd, geo.sustainY);
+        case 5: return along (2, geo.sustainEnd, geo.right, geo.sustain, 0.0f, fraction (slotParam ("rel")));
+        default: return std::nullopt;
+    }
+}
+
 float FenkModDisplayUI::lfoShapeValue (int shape, float p, float b, float c)
 {
     switch (shape)
@@ -367,6 +392,15 @@ void FenkModDisplayUI::paintEnvelope (juce::Graphics& g, float gain)
         juce::PathStrokeType (1.2f).createDashedStroke (dashed, back, dashes, 2);
         g.setColour (colour.withAlpha ((juce::uint8) 0x66).withMultipliedAlpha (gain));
         g.fillPath (dashed);
+    }
+
+    // The newest voice's envelope of this slot.
+    const auto& live = processor->modEnvPlayheads[(size_t) s];
+    if (const auto at = envelopeMarker (geo, live.stage.load (std::memory_order_relaxed),
+                                        live.seconds.load (std::memory_order_relaxed)))
+    {
+        g.setColour (fenkpalette::highlight.withAlpha ((juce::uint8) 0xD9).withMultipliedAlpha (gain));
+        g.fillEllipse (at->x - 3.5f, at->y - 3.5f, 7.0f, 7.0f);
     }
 
     static const char* const modes[] = { "SUSTAIN", "ONE-SHOT", "LOOP" };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include "ui/modulation/FenkModDisplayParts.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -44,6 +46,9 @@ public:
     };
     // The ENV slot's contour: release and plateau take width only in SUSTAIN mode.
     EnvGeometry envelopeGeometry() const;
+    // The ENVELOPE view's marker for a published stage (1 attack, 2 hold,
+    // 3 decay, 4 sustain, 5 release) and seconds in it; none when idle.
+    std::optional<juce::Point<float>> envelopeMarker (const EnvGeometry& geo, int stage, float seconds) const;
 
     // The LFO shape formulas (index 0..9) at phase 0..1 with the previous and
     // next random values b and c.

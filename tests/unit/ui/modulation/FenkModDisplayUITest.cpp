@@ -1,5 +1,6 @@
 #include "FenkModDisplayTestSupport.h"
 #include "support/FenkProcessorTestUtils.h"
+#include "modulation/FenkSegmentShape.h"
 #include "ui/modulation/FenkModDisplayUI.h"
 
 namespace
@@ -227,3 +228,48 @@ TEST_F (ModDisplayTest, WithoutAProcessorNothingIsDrawnOrEdited)
     EXPECT_FALSE (processor.undoManager.canUndo());
 }
 } // namespace
+
+TEST_F (ModDisplayTest, EnvelopeMarkerFollowsThePublishedStage)
+{
+    setEnv (0.25f, 0.25f, 0.25f, 0.5f, 0.25f);
+    settings().envMode = 0;
+    for (int segment = 0; segment < 3; ++segment)
+        processor.setModEnvCurveType (slot, segment, fenksegment::line, nullptr);
+    const auto geo = display.envelopeGeometry();
+    ASSERT_TRUE (geo.valid);
+    const struct
+    {
+        int stage;
+        float seconds;
+        bool drawn;
+        float x, y;
+    } cases[] = {
+        { 1, 0.125f, true, geo.x0 + 0.5f * (geo.attackEnd - geo.x0), geo.bottom - 0.5f * geo.height },
+        { 2, 0.125f, true, geo.attackEnd + 0.5f * (geo.holdEnd - geo.attackEnd), geo.top },
+        { 3, 1.0f, true, geo.decayEnd, geo.sustainY },
+        { 4, 5.0f, true, geo.decayEnd, geo.sustainY },
+        { 5, 0.125f, true, geo.sustainEnd + 0.5f * (geo.right - geo.sustainEnd), geo.bottom - 0.25f * geo.height },
+        { 0, 0.0f, false, 0, 0 },
+        { 9, 0.0f, false, 0, 0 },
+    };
+    for (const auto& k : cases)
+    {
+        const auto at = display.envelopeMarker (geo, k.stage, k.seconds);
+        ASSERT_EQ (at.has_value(), k.drawn) << k.stage;
+        if (! at)
+            continue;
+        EXPECT_NEAR (at->x, k.x, 0.01f) << k.stage;
+        EXPECT_NEAR (at->y, k.y, 0.01f) << k.stage;
+    }
+
+    // The painted dot comes from the processor's published values.
+    processor.modEnvPlayheads[(size_t) slot].stage = 4;
+    const auto image = snapshot (display);
+    EXPECT_GT (countNear (image, juce::Colours::white, 40,
+                          juce::Rectangle<int> ((int) geo.decayEnd - 3, (int) geo.sustainY - 3, 7, 7)),
+               10);
+    processor.modEnvPlayheads[(size_t) slot].stage = 0;
+    EXPECT_EQ (countNear (snapshot (display), juce::Colours::white, 40,
+                          juce::Rectangle<int> ((int) geo.decayEnd - 3, (int) geo.sustainY - 3, 7, 7)),
+               0);
+}
