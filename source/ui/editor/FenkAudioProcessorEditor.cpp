@@ -353,7 +353,8 @@ void FenkAudioProcessorEditor::importDroppedPreset (const juce::File& file)
     if (result.succeeded())
     {
         content.rescanPresets();
-        // The preset browser reloads its library here once it exists.
+        if (content.presetBrowser != nullptr)   // presets: the browser lists the new file
+            content.presetBrowser->content.reloadPresetLibrary();
         content.loadPresetEntry (result.entry, false, false);
         return;
     }

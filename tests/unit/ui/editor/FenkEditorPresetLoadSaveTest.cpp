@@ -589,3 +589,25 @@ TEST (EditorPresetSave, APresetsFolderThatCannotBeMadeIsReportedOnce)
     EXPECT_EQ (shown, 1);
     dismissAlerts();
 }
+
+TEST (EditorPresetLoad, ADroppedPresetIsListedByAnOpenBrowserAndLoaded)
+{
+    FENK_REQUIRE_WINDOW_MANAGER();
+    LoadSaveFixture f;
+    auto& p = f.p();
+    auto& c = f.c();
+    setCutoff (p, 0.35f);
+    const auto outside = c.presetsDir().getParentDirectory().getChildFile ("Elsewhere/Dropped Bass.xml");
+    outside.getParentDirectory().createDirectory();
+    ASSERT_TRUE (p.parameters.copyState().createXml()->writeTo (outside));
+    setCutoff (p, 0.8f);
+
+    c.openPresetBrowser();
+    const auto rowsBefore = c.presetBrowser->content.presetRows.size();
+    f.editor->filesDropped ({ outside.getFullPathName() }, 5, 5);
+    fenkuitest::pumpFor (60);
+    EXPECT_EQ (c.presetBrowser->content.presetRows.size(), rowsBefore + 1);
+    EXPECT_NEAR (cutoffOf (p), 0.35f, 1e-6f);
+    EXPECT_EQ (c.loadedPresetMeta.name, "Dropped Bass");
+    c.presetBrowser->close();
+}
