@@ -1,18 +1,31 @@
 // Offline render benchmark: drives the processor without a host.
-//   bench [notes] [unison voices] [seconds] [lfo | brightlfo]
-// Holds N notes with the given unison count at 48 kHz in 512-sample blocks and
-// prints the realtime factor, the time per voice-sample and the peak memory.
+//   fenk_bench_render [notes] [unison] [seconds] [name=value ...] [flags]
+// Options: notes=8 unison=4 (through "univoices") seconds=10 filter=LP..RESO
+// (filter 1's type, "filttype"), param.<ID>=<plain value> for any parameter.
+// Flags: idle (no notes), first (times the block with every note-on in it,
+// fresh and after the voices played), lfo, brightlfo.
+// Holds the notes at 48 kHz in 512-sample blocks with the polyphony raised to
+// notes x unison, and prints the processor and code path, the voices that
+// actually sounded, the realtime factor, the time per sounding voice-sample
+// and where the memory goes.
 // "lfo": MOD slot 1, a 7 Hz LFO, modulates cutoff, pitch and pan (the voice
 // render sums them per sample). "brightlfo": MOD slot 1, a 0.6 Hz LFO at depth
 // 1, routed at 0.5 to "bright" (the tables run along a "bright" axis); then
 // 3 s more at the pace of real time (the generator paces its builds in wall
 // time), printing the table builds per second of audio.
+#include "FenkBenchArgs.h"
+#include "FenkBenchHome.h"
+#include "engine/FenkCpuFeatures.h"
+#include "engine/FenkLadderBlock.h"
+#include "engine/FenkMemoryReport.h"
 #include "processor/FenkAudioProcessor.h"
+#include "processor/FenkProcessWide.h"
 #include <juce_events/juce_events.h>
 #include <sys/resource.h>
+#include <unistd.h>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <thread>
 
 namespace
@@ -24,30 +37,105 @@ long peakMemoryKb()
     return usage.ru_maxrss;
 }
 
-void setParameter (juce::AudioProcessor& p, const juce::String& id, float plainValue)
+double residentMb()
+{
+    long pages = 0, resident = 0;
+    if (FILE* f = std::fopen ("/proc/self/statm", "r"))
+    {
+        if (std::fscanf (f, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose (f);
+    }
+    return (double) resident * (double) sysconf (_SC_PAGESIZE) / (1024.0 * 1024.0);
+}
+
+juce::RangedAudioParameter* findParameter (juce::AudioProcessor& p, const juce::String& id)
 {
     for (auto* param : p.getParameters())
         if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (param))
             if (ranged->getParameterID() == id)
-                ranged->setValueNotifyingHost (ranged->convertTo0to1 (plainValue));
+                return ranged;
+    return nullptr;
+}
+
+// Sets a parameter from its plain value; false when no parameter has the ID.
+bool setParameter (juce::AudioProcessor& p, const juce::String& id, float plainValue)
+{
+    auto* ranged = findParameter (p, id);
+    if (ranged == nullptr)
+        return false;
+    ranged->setValueNotifyingHost (ranged->convertTo0to1 (plainValue));
+    return true;
+}
+
+// The smallest polyphony setting that holds every voice.
+int polyphonyFor (int voices)
+{
+    for (int setting : { 32, 64, 128 })
+        if (voices <= setting)
+            return setting;
+    return 256;
+}
+
+const char* codePath()
+{
+    return fenkcpu::useAvx512() ? "AVX-512" : (fenkcpu::useAvx2() ? "AVX2+FMA" : "portable");
 }
 } // namespace
 
 int main (int argc, char** argv)
 {
-    const int notes = argc > 1 ? juce::jmax (1, std::atoi (argv[1])) : 8;
-    const int unison = argc > 2 ? juce::jlimit (1, 16, std::atoi (argv[2])) : 4;
-    const double seconds = argc > 3 ? juce::jmax (0.1, std::atof (argv[3])) : 10.0;
+    FenkBenchArgs args (argc, argv, { "notes", "unison", "seconds" }, { "notes", "unison", "seconds", "filter" },
+                        { "idle", "first", "lfo", "brightlfo" }, "param.");
+    const bool idle = args.has ("idle");
+    const int notes = idle ? 0 : args.integer ("notes", 8, 1, 128);
+    const int unison = args.integer ("unison", 4, 1, 16);
+    const double seconds = args.number ("seconds", 10.0, 0.1, 3600.0);
+    int filterType = -1;
+    if (args.given ("filter"))
+    {
+        const auto text = args.text ("filter", "");
+        filterType = fenkBenchFilterType (text);
+        if (filterType < 0)
+            filterType = args.integer ("filter", 0, 0, 9);
+    }
+    if (notes * unison > 256)
+        args.fail ("notes x unison must be at most 256, not " + std::to_string (notes * unison));
+    const bool lfo = args.has ("lfo");
+    const bool brightLfo = args.has ("brightlfo");
+    const bool firstBlock = args.has ("first");
+    constexpr const char* usage = "fenk_bench_render [notes] [unison] [seconds] [filter=LP|..|RESO] [param.ID=value] [idle] [first] [lfo|brightlfo]";
+    args.finish (usage);
+
     constexpr double rate = 48000.0;
     constexpr int block = 512;
 
+    FenkBenchHome home;
     juce::ScopedJuceInitialiser_GUI juce;
+    const double residentBefore = residentMb();
     const long memoryBefore = peakMemoryKb();
 
+    // The polyphony is process-wide and fixed by the first processor.
+    const int voicesWanted = std::max (notes * unison, 1);
+    fenkprocess::claimProcessPolyphony (polyphonyFor (voicesWanted));
+
     auto processor = std::make_unique<FenkAudioProcessor>();
-    setParameter (*processor, "unison", (float) unison);
-    const bool lfo = argc > 4 && std::strcmp (argv[4], "lfo") == 0;
-    const bool brightLfo = argc > 4 && std::strcmp (argv[4], "brightlfo") == 0;
+    const double residentConstructed = residentMb();
+    if (! setParameter (*processor, "univoices", (float) unison))
+        args.fail ("the processor has no parameter \"univoices\"");
+    if (filterType >= 0 && ! setParameter (*processor, "filttype", (float) filterType))
+        args.fail ("the processor has no parameter \"filttype\"");
+    for (const auto& [id, value] : args.openOptions())
+    {
+        char* end = nullptr;
+        const float v = std::strtof (value.c_str(), &end);
+        if (end == value.c_str() || *end != '\0' || ! std::isfinite (v))
+            args.fail ("param." + id + " needs a number, not \"" + value + "\"");
+        else if (! setParameter (*processor, id, v))
+            args.fail ("unknown parameter ID \"" + id + "\"");
+    }
+    args.finish (usage);
+
     if (brightLfo)
     {
         processor->modEngine.active[0] = true;
@@ -69,51 +157,132 @@ int main (int argc, char** argv)
     }
     processor->setRateAndBufferSizeDetails (rate, block);
     processor->prepareToPlay (rate, block);
+    // The first table set: the generator builds it on its own thread.
+    for (int k = 0; k < 8 && processor->tableGenerator.publishedTables() == nullptr; ++k)
+        processor->tableGenerator.waitForRequest (processor->tableGenerator.requestCount());
+    const double residentPrepared = residentMb();
+
+    auto noteOns = [&] (juce::MidiBuffer& midi)
+    {
+        for (int n = 0; n < notes; ++n)
+            midi.addEvent (juce::MidiMessage::noteOn (1, 36 + (n * 3) % 90, (juce::uint8) 100), 0);
+    };
 
     juce::AudioBuffer<float> buffer (2, block);
+    using clock = std::chrono::steady_clock;
+    constexpr int firstRepeats = 5;
+    double firstBlockMs[firstRepeats] = { -1.0, -1.0, -1.0, -1.0, -1.0 };
+    bool notesStarted = false;
     if (brightLfo)
     {
         // The first block chooses the axis; time the render once its set plays.
         juce::MidiBuffer midi;
-        for (int n = 0; n < notes; ++n)
-            midi.addEvent (juce::MidiMessage::noteOn (1, 48 + n * 3, (juce::uint8) 100), 0);
+        noteOns (midi);
         processor->processBlock (buffer, midi);
+        notesStarted = true;
         for (int k = 0; k < 4 && ! processor->tableGenerator.waitForRequest (processor->tableGenerator.requestCount()); ++k) {}
+    }
+    else if (firstBlock && notes > 0)
+    {
+        // The block that starts every note, five times: on the fresh instance,
+        // then after the notes played a second and were cut off (their voices'
+        // effect lines written and reset).
+        for (int repeat = 0; repeat < firstRepeats; ++repeat)
+        {
+            if (repeat > 0)
+            {
+                for (int b = 0; b < (int) (rate / block); ++b)
+                {
+                    juce::MidiBuffer none;
+                    buffer.clear();
+                    processor->processBlock (buffer, none);
+                }
+                processor->allNotesOff();
+                for (int b = 0; b < 4; ++b)
+                {
+                    juce::MidiBuffer none;
+                    buffer.clear();
+                    processor->processBlock (buffer, none);
+                }
+            }
+            juce::MidiBuffer midi;
+            noteOns (midi);
+            buffer.clear();
+            const auto t0 = clock::now();
+            processor->processBlock (buffer, midi);
+            firstBlockMs[repeat] = std::chrono::duration<double, std::milli> (clock::now() - t0).count();
+        }
+        notesStarted = true;
     }
     const int buildsBefore = processor->tableGenerator.buildCount();
     const auto totalBlocks = (long) std::ceil (seconds * rate / block);
 
     float outputPeak = 0.0f;
-    using clock = std::chrono::steady_clock;
+    double soundingVoiceBlocks = 0.0;
+    int mostSounding = 0;
     const auto start = clock::now();
     for (long b = 0; b < totalBlocks; ++b)
     {
         juce::MidiBuffer midi;
-        if (b == 0 && ! brightLfo)
-            for (int n = 0; n < notes; ++n)
-                midi.addEvent (juce::MidiMessage::noteOn (1, 48 + n * 3, (juce::uint8) 100), 0);
+        if (b == 0 && ! notesStarted)
+            noteOns (midi);
         buffer.clear();
         processor->processBlock (buffer, midi);
         outputPeak = std::max (outputPeak, buffer.getMagnitude (0, block));
+        const int sounding = processor->voicePool.countSounding();
+        soundingVoiceBlocks += sounding;
+        mostSounding = std::max (mostSounding, sounding);
     }
     const double elapsed = std::chrono::duration<double> (clock::now() - start).count();
     const auto* set = processor->voiceRender.currentSet();
 
     const double audioSeconds = (double) totalBlocks * block / rate;
-    const double voiceSamples = (double) totalBlocks * block * notes * unison;
-    std::printf ("notes %d, unison %d, %.1f s of audio at 48 kHz, 512-sample blocks%s\n", notes, unison, audioSeconds,
-                 lfo ? ", LFO on cutoff, pitch and pan" : (brightLfo ? ", 0.6 Hz LFO on bright" : ""));
+    const double voiceSamples = soundingVoiceBlocks * block;
+    std::printf ("processor        %s, %u threads\n", fenkBenchCpuName().c_str(), std::thread::hardware_concurrency());
+    std::printf ("code path        %s (LADDER block %s)\n", codePath(), fenkfilter::ladderBlockKernelName());
+    auto* typeParam = findParameter (*processor, "filttype");
+    std::printf ("filter 1         %s\n", typeParam != nullptr ? typeParam->getCurrentValueAsText().toRawUTF8() : "?");
+    if (idle)
+        std::printf ("no notes, %.1f s of audio at 48 kHz, 512-sample blocks\n", audioSeconds);
+    else
+        std::printf ("notes %d x unison %d, polyphony %d, %.1f s of audio at 48 kHz, 512-sample blocks%s\n",
+                     notes, unison, processor->voicePool.polyphonyLimit(), audioSeconds,
+                     lfo ? ", LFO on cutoff, pitch and pan" : (brightLfo ? ", 0.6 Hz LFO on bright" : ""));
+    std::printf ("voices sounded   %d at most, %.1f on average\n", mostSounding, soundingVoiceBlocks / (double) totalBlocks);
     std::printf ("table builds     %d while rendering (the generator shares the pinned core)\n",
                  processor->tableGenerator.buildCount() - buildsBefore);
     std::printf ("table set kind   %d (%d bank%s)\n", set != nullptr ? set->kind : -1,
                  set != nullptr ? (int) set->banks.size() : 0, set != nullptr && set->banks.size() == 1 ? "" : "s");
+    if (firstBlockMs[0] >= 0.0)
+    {
+        const double budget = block * 1000.0 / rate;
+        const double again = *std::min_element (firstBlockMs + 1, firstBlockMs + firstRepeats);
+        std::printf ("first block      %.2f ms with %d note-ons on the fresh instance (budget %.2f ms: %.0f %%)\n",
+                     firstBlockMs[0], notes * unison, budget, firstBlockMs[0] / budget * 100.0);
+        std::printf ("                 %.2f ms after the voices played (best of %d: %.0f %%)\n", again,
+                     firstRepeats - 1, again / budget * 100.0);
+    }
 
     std::printf ("render time      %.3f s\n", elapsed);
     std::printf ("realtime factor  %.1fx\n", elapsed > 0.0 ? audioSeconds / elapsed : 0.0);
-    std::printf ("ns/voice-sample  %.2f\n", voiceSamples > 0.0 ? elapsed * 1.0e9 / voiceSamples : 0.0);
+    if (voiceSamples > 0.0)
+        std::printf ("ns/voice-sample  %.2f\n", elapsed * 1.0e9 / voiceSamples);
     std::printf ("output peak      %.3f\n", outputPeak);
+
+    const auto memory = fenkMemoryReport (processor->voicePool, processor->tableGenerator);
     std::printf ("peak memory      %.1f MB (%.1f MB before the processor)\n",
                  (double) peakMemoryKb() / 1024.0, (double) memoryBefore / 1024.0);
+    std::printf ("resident         %.1f MB before, %.1f MB constructed, %.1f MB prepared, %.1f MB now\n",
+                 residentBefore, residentConstructed, residentPrepared, residentMb());
+    std::printf ("  table sets     %.1f MB resident of %.1f MB allocated (%d set%s, %d bank%s)\n",
+                 memory.tableResidentBytes / 1048576.0, memory.tableBytes / 1048576.0, memory.tableSets,
+                 memory.tableSets == 1 ? "" : "s", memory.tableBanks, memory.tableBanks == 1 ? "" : "s");
+    std::printf ("  voice records  %.1f MB (%d x %.1f KB)\n", memory.voiceRecordBytes / 1048576.0, memory.voices,
+                 memory.voices > 0 ? memory.voiceRecordBytes / 1024.0 / memory.voices : 0.0);
+    std::printf ("  voice buffers  %.1f MB (effects %.1f MB: delay %.1f, chorus %.1f; band delay %.1f; blocks %.1f)\n",
+                 memory.voiceBufferBytes() / 1048576.0, memory.voiceEffectBytes() / 1048576.0,
+                 memory.voiceDelayBytes / 1048576.0, memory.voiceChorusBytes / 1048576.0,
+                 memory.voiceBandDelayBytes / 1048576.0, memory.voiceBlockBytes / 1048576.0);
     if (brightLfo)
     {
         // The same at the pace of real time (the generator's pacing is in

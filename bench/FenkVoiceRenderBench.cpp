@@ -1,7 +1,8 @@
 // Voice render benchmark: N held notes with U unison voices each through
 // filter 1 (LADDER by default), at 48 kHz in 512-sample blocks, one core.
-//   fenk_bench_voices [notes] [unison] [seconds] [filter type] [sse2] [avx2] [spread] [kind1 | kind3] [routes]
-// filter type -1 leaves filter 1 out (its weight at 0): the oscillator,
+//   fenk_bench_voices [notes] [unison] [seconds] [filter] [sse2] [avx2] [spread] [kind1 | kind3] [routes]
+// (or notes=8 unison=16 seconds=5 filter=LADDER). filter is a type name
+// (LP .. RESO), its index, or -1, which leaves filter 1 out (its weight at 0): the oscillator,
 // envelopes and amplifier alone. "sse2" keeps the LADDER on its SSE2 path
 // (as on a processor without AVX2 and FMA) and the oscillator reads on their
 // portable path; "avx2" keeps every kernel off AVX-512; "spread" reads the
@@ -11,6 +12,7 @@
 // voices' frame and bank selection changes every sample). "routes" adds a
 // per-voice MOD ENV (looping) routed to "aattack" and "fm_amount", with FM on
 // (each voice rebuilds its own amp envelope settings and runs its own FM).
+#include "FenkBenchArgs.h"
 #include "engine/FenkCpuFeatures.h"
 #include "engine/FenkVoiceRender.h"
 
@@ -22,28 +24,29 @@
 
 int main (int argc, char** argv)
 {
-    const int notes = argc > 1 ? std::max (1, std::atoi (argv[1])) : 8;
-    const int unison = argc > 2 ? std::clamp (std::atoi (argv[2]), 1, 16) : 16;
-    const double seconds = argc > 3 ? std::max (0.1, std::atof (argv[3])) : 5.0;
-    const int filterType = argc > 4 ? std::clamp (std::atoi (argv[4]), -1, 9) : (int) fenkfilter::ladder;
-    bool spread = false, routes = false;
-    int kind = 0;
-    for (int a = 5; a < argc; ++a)
+    FenkBenchArgs args (argc, argv, { "notes", "unison", "seconds", "filter" }, { "notes", "unison", "seconds", "filter" },
+                        { "sse2", "avx2", "spread", "kind1", "kind3", "routes" });
+    const int notes = args.integer ("notes", 8, 1, 256);
+    const int unison = args.integer ("unison", 16, 1, 16);
+    const double seconds = args.number ("seconds", 5.0, 0.1, 3600.0);
+    // A filter name, its index, or -1 (off).
+    int filterType = (int) fenkfilter::ladder;
+    if (args.given ("filter"))
     {
-        if (std::strcmp (argv[a], "sse2") == 0)
-        {
-            fenkfilter::setLadderSimd (fenkfilter::LadderSimd::sse2);
-            fenkcpu::allowAvx2 (false);
-        }
-        if (std::strcmp (argv[a], "avx2") == 0)
-            fenkcpu::allowAvx512 (false);
-        spread = spread || std::strcmp (argv[a], "spread") == 0;
-        routes = routes || std::strcmp (argv[a], "routes") == 0;
-        if (std::strcmp (argv[a], "kind1") == 0)
-            kind = 1;
-        if (std::strcmp (argv[a], "kind3") == 0)
-            kind = 3;
+        filterType = fenkBenchFilterType (args.text ("filter", ""));
+        if (filterType < 0)
+            filterType = args.integer ("filter", 0, -1, 9);
     }
+    if (args.has ("sse2"))
+    {
+        fenkfilter::setLadderSimd (fenkfilter::LadderSimd::sse2);
+        fenkcpu::allowAvx2 (false);
+    }
+    if (args.has ("avx2"))
+        fenkcpu::allowAvx512 (false);
+    const bool spread = args.has ("spread"), routes = args.has ("routes");
+    const int kind = args.has ("kind3") ? 3 : (args.has ("kind1") ? 1 : 0);
+    args.finish ("fenk_bench_voices [notes] [unison] [seconds] [filter: LP..RESO, 0..9 or -1 off] [sse2] [avx2] [spread] [kind1|kind3] [routes]");
     constexpr double rate = 48000.0;
     constexpr int block = 512;
 
@@ -112,7 +115,8 @@ int main (int argc, char** argv)
     FenkVoiceRender render;
     render.prepare (rate, generator);
 
-    int voices = 0;
+    // A pool of 256 voices: more notes x unison than that steal, so only
+    // the voices sounding at the start count.
     for (int n = 0; n < notes; ++n)
         for (int u = 0; u < unison; ++u)
         {
@@ -128,8 +132,8 @@ int main (int argc, char** argv)
             v->gain = v->gainTarget = 1.0f / (float) unison;
             v->ampEnv.gateOn();
             v->filterEnv.gateOn();
-            ++voices;
         }
+    const int voices = pool.countSounding();
 
     std::vector<float> left (block), right (block);
     const long blocks = (long) (seconds * rate / block);
@@ -153,8 +157,9 @@ int main (int argc, char** argv)
     }
     const double elapsed = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
     const double audio = (double) blocks * block / rate;
-    std::printf ("%d notes x %d unison = %d voices, filter type %d, %.1f s at 48 kHz, 512-sample blocks, LADDER %s, reads %s%s, set kind %d%s\n",
-                 notes, unison, voices, filterType, audio, fenkfilter::ladderBlockKernelName(),
+    std::printf ("processor        %s\n", fenkBenchCpuName().c_str());
+    std::printf ("%d notes x %d unison: %d voices sounded, filter %s, %.1f s at 48 kHz, 512-sample blocks, LADDER %s, reads %s%s, set kind %d%s\n",
+                 notes, unison, voices, fenkBenchFilterName (filterType), audio, fenkfilter::ladderBlockKernelName(),
                  fenkcpu::useAvx512() ? "AVX-512" : (fenkcpu::useAvx2() ? "AVX2" : "portable"), spread ? ", stereo spread" : "",
                  render.currentSet() != nullptr ? render.currentSet()->kind : -1,
                  routes ? ", per-voice routes to aattack and fm_amount" : "");

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <new>
 
 namespace fenktable
 {
@@ -72,7 +73,9 @@ void FenkTableBank::clearFlags() noexcept
 FenkTableSet::FenkTableSet (int numBanks)
 {
     const size_t count = (size_t) std::max (numBanks, 1);
-    storage = std::make_unique<float[]> (count * bankSize); // zeroed
+    storage.reset (static_cast<float*> (std::calloc (count * bankSize, sizeof (float))));
+    if (storage == nullptr)
+        throw std::bad_alloc();
     banks.reserve (count);
     for (size_t i = 0; i < count; ++i)
     {

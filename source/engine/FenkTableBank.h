@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -127,7 +128,13 @@ struct FenkTableSet
     const float* data() const noexcept { return storage.get(); }
 
 private:
-    std::unique_ptr<float[]> storage; // before `banks`: the banks point into it
+    struct FreeDeleter
+    {
+        void operator() (float* p) const noexcept { std::free (p); }
+    };
+    // Zeroed by calloc: a set's pages cost memory only once written (the
+    // variant frames, two thirds of a bank, stay untouched in most sets).
+    std::unique_ptr<float[], FreeDeleter> storage; // before `banks`: the banks point into it
 
 public:
     std::vector<FenkTableBank> banks;

@@ -1,6 +1,8 @@
 #include "engine/FenkTableGenerator.h"
 
 #include <algorithm>
+#include <sys/mman.h>
+#include <unistd.h>
 #include <cmath>
 
 namespace
@@ -435,4 +437,43 @@ void FenkTableGenerator::run()
             }
         }
     }
+}
+
+namespace
+{
+// Bytes of [data, data + bytes) the system holds in memory.
+size_t residentBytesOf (const void* data, size_t bytes)
+{
+    const auto page = (uintptr_t) sysconf (_SC_PAGESIZE);
+    const auto begin = (uintptr_t) data & ~(page - 1);
+    const auto end = ((uintptr_t) data + bytes + page - 1) & ~(page - 1);
+    std::vector<unsigned char> map ((end - begin) / page);
+    if (map.empty() || mincore ((void*) begin, end - begin, map.data()) != 0)
+        return 0;
+    size_t resident = 0;
+    for (auto m : map)
+        resident += (m & 1) != 0 ? page : 0;
+    return std::min (resident, bytes);
+}
+} // namespace
+
+FenkTableGenerator::MemoryUse FenkTableGenerator::memoryUse() const
+{
+    MemoryUse use;
+    auto add = [&use] (const FenkTableSet* set)
+    {
+        if (set == nullptr)
+            return;
+        const size_t bytes = set->banks.size() * fenktable::bankSize * sizeof (float);
+        ++use.sets;
+        use.banks += (int) set->banks.size();
+        use.bytes += bytes;
+        use.residentBytes += residentBytesOf (set->data(), bytes);
+    };
+    add (published.load());
+    for (auto* set : retired)
+        add (set);
+    for (const auto& set : pool)
+        add (set.get());
+    return use;
 }

@@ -70,6 +70,16 @@ public:
     // True while a set is being built (tests and diagnostics).
     bool isBuilding() const noexcept { return building.load() != 0; }
 
+    // The sets alive (published, retired and pooled) and their memory, with
+    // the pages actually resident. Benchmarks and diagnostics only, while no
+    // build runs: the generator thread edits these lists without a lock.
+    struct MemoryUse
+    {
+        int sets = 0, banks = 0;
+        size_t bytes = 0, residentBytes = 0;
+    };
+    MemoryUse memoryUse() const;
+
     // Offline rendering: the audio thread passes the total rendered time.
     void setOfflineRendering (bool offline, int32_t renderedMs) noexcept;
     void setOfflineTarget (int32_t n) noexcept;

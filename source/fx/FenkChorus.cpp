@@ -26,14 +26,18 @@ void Chorus::prepare (double sampleRate)
     const auto length = (size_t) std::max (64.0, std::ceil (0.07 * rate));
     for (auto& line : lines)
         line.assign (length, 0.0f);
+    dirtyLength = 0;
     coefficient = (float) std::exp (-1.0 / (0.02 * rate));
     reset();
 }
 
 void Chorus::reset() noexcept
 {
+    // Writes run from index 0 up after each reset, so everything past
+    // dirtyLength is still zero: a note-on clears only what was written.
     for (auto& line : lines)
-        std::fill (line.begin(), line.end(), 0.0f);
+        std::fill_n (line.begin(), std::min ((size_t) dirtyLength, line.size()), 0.0f);
+    dirtyLength = 0;
     writeIndex = 0;
     phase = 0.0;
     channels = {};
@@ -171,6 +175,8 @@ void Chorus::process (float* left, float* right, int n, const ChorusParams& p, d
             data[c][i] = x + (wet - x) * mix.value;
         }
 
+        if (dirtyLength < length)
+            ++dirtyLength;
         if (++writeIndex >= length)
             writeIndex = 0;
     }

@@ -38,6 +38,9 @@ public:
     double lfoPhase() const noexcept { return phase; }
     int lineLength() const noexcept { return (int) lines[0].size(); }
 
+    // Bytes of the two delay lines (memory report).
+    size_t bufferBytes() const noexcept { return (lines[0].capacity() + lines[1].capacity()) * sizeof (float); }
+
 private:
     struct Smoothed
     {
@@ -56,6 +59,7 @@ private:
     float coefficient = 0.0f; // one-pole 20 ms: v += (target - v) * (1 - coefficient)
     std::array<std::vector<float>, 2> lines;
     int writeIndex = 0;
+    int dirtyLength = 0; // samples written since the last clear, at most the line length
     double phase = 0.0;
     std::array<Channel, 2> channels {};
     Smoothed tapCentre, tapDepth, phaserCentre, phaserDepth, spread, lfoHz, feedback, mix;

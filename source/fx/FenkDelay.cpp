@@ -32,6 +32,7 @@ void Delay::prepare (double sampleRate, double maximum)
     const auto length = (size_t) std::max (4.0, std::ceil (maxSeconds * rate));
     for (auto& line : lines)
         line.assign (length, 0.0f);
+    dirtyLength = 0;
     coefficient = (float) std::exp (-1.0 / (0.018 * rate));
     p900 = (float) std::exp (-twoPi * 900.0 / rate);
     inverseRate = 1.0 / rate;
@@ -40,8 +41,11 @@ void Delay::prepare (double sampleRate, double maximum)
 
 void Delay::reset() noexcept
 {
+    // Writes run from index 0 up after each reset, so everything past
+    // dirtyLength is still zero: a note-on clears only what was written.
     for (auto& line : lines)
-        std::fill (line.begin(), line.end(), 0.0f);
+        std::fill_n (line.begin(), std::min ((size_t) dirtyLength, line.size()), 0.0f);
+    dirtyLength = 0;
     writeIndex = 0;
     tapTime.fill (0.0);
     for (auto* a : { &tapLevel, &tapLeft, &tapRight })
@@ -256,6 +260,8 @@ void Delay::process (float* left, float* right, int n, const DelayParams& p, dou
         }
 
         // 7.
+        if (dirtyLength < length)
+            ++dirtyLength;
         if (++writeIndex >= length)
             writeIndex = 0;
 

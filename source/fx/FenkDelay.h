@@ -57,6 +57,7 @@ private:
     double rate = 44100.0, maxSeconds = 5.0;
     std::array<std::vector<float>, 2> lines;
     int writeIndex = 0;
+    int dirtyLength = 0; // samples written since the last clear, at most the line length
     float coefficient = 0.0f, p900 = 0.0f; // 18 ms smoothing; 900 Hz feedback low-pass
     double inverseRate = 1.0 / 44100.0;
 
