@@ -279,8 +279,9 @@ int main (int argc, char** argv)
                  memory.tableSets == 1 ? "" : "s", memory.tableBanks, memory.tableBanks == 1 ? "" : "s");
     std::printf ("  voice records  %.1f MB (%d x %.1f KB)\n", memory.voiceRecordBytes / 1048576.0, memory.voices,
                  memory.voices > 0 ? memory.voiceRecordBytes / 1024.0 / memory.voices : 0.0);
-    std::printf ("  voice buffers  %.1f MB (effects %.1f MB: delay %.1f, chorus %.1f; band delay %.1f; blocks %.1f)\n",
+    std::printf ("  voice buffers  %.1f MB (effects %.1f MB, %.1f MB resident: delay %.1f, chorus %.1f; band delay %.1f; blocks %.1f)\n",
                  memory.voiceBufferBytes() / 1048576.0, memory.voiceEffectBytes() / 1048576.0,
+                 memory.voiceLinesResidentBytes / 1048576.0,
                  memory.voiceDelayBytes / 1048576.0, memory.voiceChorusBytes / 1048576.0,
                  memory.voiceBandDelayBytes / 1048576.0, memory.voiceBlockBytes / 1048576.0);
     if (brightLfo)

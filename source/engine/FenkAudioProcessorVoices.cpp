@@ -16,6 +16,23 @@ void FenkAudioProcessor::growVoicePool()
     voicePool.growVoicePool (fenkprocess::processPolyphony());
 }
 
+void FenkAudioProcessor::populateVoiceEffectLines()
+{
+    const bool delay = voiceDelayLinesWanted.load (std::memory_order_relaxed);
+    const bool chorus = voiceChorusLinesWanted.load (std::memory_order_relaxed);
+    if (! delay && ! chorus)
+        return;
+    // Each line commits once per allocation: later calls only check a flag.
+    const juce::ScopedLock lock (voicePool.getVoiceLock());
+    for (int i = 0; i < voicePool.count(); ++i)
+    {
+        if (delay)
+            voicePool[i].fxDelay.populateLines();
+        if (chorus)
+            voicePool[i].fxChorus.populateLines();
+    }
+}
+
 void FenkAudioProcessor::effectivePolyphony() noexcept
 {
     voicePool.effectivePolyphony (fenkprocess::processPolyphony());

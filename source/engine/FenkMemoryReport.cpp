@@ -19,6 +19,7 @@ FenkMemoryReport fenkMemoryReport (const FenkVoicePool& pool, const FenkTableGen
         const auto& v = pool[i];
         report.voiceDelayBytes += 2 * (size_t) v.fxDelay.lineLength() * sizeof (float);
         report.voiceChorusBytes += v.fxChorus.bufferBytes();
+        report.voiceLinesResidentBytes += v.fxDelay.residentBytes() + v.fxChorus.residentBytes();
         report.voiceBandDelayBytes += v.bandDelay.delayLine.capacity() * sizeof (float);
         report.voiceBlockBytes += (v.effectLeft.capacity() + v.effectRight.capacity()) * sizeof (float);
     }

@@ -15,6 +15,7 @@ struct FenkMemoryReport
     size_t voiceRecordBytes = 0;      // the records themselves
     size_t voiceDelayBytes = 0;       // per-voice DELAY lines
     size_t voiceChorusBytes = 0;      // per-voice CHORUS lines
+    size_t voiceLinesResidentBytes = 0; // of those two, committed
     size_t voiceBandDelayBytes = 0;   // band delay layer lines
     size_t voiceBlockBytes = 0;       // the two effect buffers
 

@@ -1,4 +1,5 @@
 #include "engine/FenkTableBank.h"
+#include "fx/FenkZeroedLine.h"
 
 #include <algorithm>
 #include <cmath>
@@ -70,10 +71,17 @@ void FenkTableBank::clearFlags() noexcept
     setFlag (flagVariants, false);
 }
 
+void FenkTablePagesDeleter::operator() (float* p) const noexcept
+{
+    fenkfx::freeZeroedPages (p, bytes);
+}
+
 FenkTableSet::FenkTableSet (int numBanks)
 {
     const size_t count = (size_t) std::max (numBanks, 1);
-    storage.reset (static_cast<float*> (std::calloc (count * bankSize, sizeof (float))));
+    const size_t bytes = count * bankSize * sizeof (float);
+    storage = std::unique_ptr<float[], FenkTablePagesDeleter> (static_cast<float*> (fenkfx::allocateZeroedPages (bytes)),
+                                                              FenkTablePagesDeleter { bytes });
     if (storage == nullptr)
         throw std::bad_alloc();
     banks.reserve (count);

@@ -2,7 +2,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -111,6 +110,13 @@ private:
     float* base = nullptr;
 };
 
+// Returns a set's pages (their size in bytes travels with the pointer).
+struct FenkTablePagesDeleter
+{
+    size_t bytes = 0;
+    void operator() (float* p) const noexcept;
+};
+
 // The unit of publication: one bank (kinds 0 and 1) or nine banks (kinds 2
 // and 3) in one contiguous block (bank i starts at data() + i x bankSize),
 // and the axes along which a voice moves through them.
@@ -128,13 +134,9 @@ struct FenkTableSet
     const float* data() const noexcept { return storage.get(); }
 
 private:
-    struct FreeDeleter
-    {
-        void operator() (float* p) const noexcept { std::free (p); }
-    };
-    // Zeroed by calloc: a set's pages cost memory only once written (the
+    // Fresh zero pages: a set's pages cost memory only once written (the
     // variant frames, two thirds of a bank, stay untouched in most sets).
-    std::unique_ptr<float[], FreeDeleter> storage; // before `banks`: the banks point into it
+    std::unique_ptr<float[], FenkTablePagesDeleter> storage; // before `banks`: the banks point into it
 
 public:
     std::vector<FenkTableBank> banks;

@@ -1,8 +1,7 @@
 #include "engine/FenkTableGenerator.h"
+#include "fx/FenkZeroedLine.h"
 
 #include <algorithm>
-#include <sys/mman.h>
-#include <unistd.h>
 #include <cmath>
 
 namespace
@@ -439,24 +438,6 @@ void FenkTableGenerator::run()
     }
 }
 
-namespace
-{
-// Bytes of [data, data + bytes) the system holds in memory.
-size_t residentBytesOf (const void* data, size_t bytes)
-{
-    const auto page = (uintptr_t) sysconf (_SC_PAGESIZE);
-    const auto begin = (uintptr_t) data & ~(page - 1);
-    const auto end = ((uintptr_t) data + bytes + page - 1) & ~(page - 1);
-    std::vector<unsigned char> map ((end - begin) / page);
-    if (map.empty() || mincore ((void*) begin, end - begin, map.data()) != 0)
-        return 0;
-    size_t resident = 0;
-    for (auto m : map)
-        resident += (m & 1) != 0 ? page : 0;
-    return std::min (resident, bytes);
-}
-} // namespace
-
 FenkTableGenerator::MemoryUse FenkTableGenerator::memoryUse() const
 {
     MemoryUse use;
@@ -468,7 +449,7 @@ FenkTableGenerator::MemoryUse FenkTableGenerator::memoryUse() const
         ++use.sets;
         use.banks += (int) set->banks.size();
         use.bytes += bytes;
-        use.residentBytes += residentBytesOf (set->data(), bytes);
+        use.residentBytes += fenkfx::residentBytesOf (set->data(), bytes);
     };
     add (published.load());
     for (auto* set : retired)

@@ -25,7 +25,7 @@ void Chorus::prepare (double sampleRate)
     rate = validRate (sampleRate);
     const auto length = (size_t) std::max (64.0, std::ceil (0.07 * rate));
     for (auto& line : lines)
-        line.assign (length, 0.0f);
+        line.assign (length);
     dirtyLength = 0;
     coefficient = (float) std::exp (-1.0 / (0.02 * rate));
     reset();
@@ -36,7 +36,7 @@ void Chorus::reset() noexcept
     // Writes run from index 0 up after each reset, so everything past
     // dirtyLength is still zero: a note-on clears only what was written.
     for (auto& line : lines)
-        std::fill_n (line.begin(), std::min ((size_t) dirtyLength, line.size()), 0.0f);
+        std::fill_n (line.data(), std::min ((size_t) dirtyLength, line.size()), 0.0f);
     dirtyLength = 0;
     writeIndex = 0;
     phase = 0.0;
@@ -56,7 +56,7 @@ float Chorus::lfoRate (const ChorusParams& p, double bpm) noexcept
 
 float Chorus::read (int channel, float d) const noexcept
 {
-    return readDelayLine (lines[(size_t) channel], writeIndex, (double) d);
+    return readDelayLine (lines[(size_t) channel].data(), (int) lines[(size_t) channel].size(), writeIndex, (double) d);
 }
 
 void Chorus::process (float* left, float* right, int n, const ChorusParams& p, double sampleRateIn, double bpm) noexcept

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "fx/FenkFxParams.h"
+#include "fx/FenkZeroedLine.h"
 
 #include <array>
 #include <cmath>
@@ -37,9 +38,19 @@ public:
     // Read-outs for tests and displays.
     double lfoPhase() const noexcept { return phase; }
     int lineLength() const noexcept { return (int) lines[0].size(); }
+    // Message thread: commits the lines' pages ahead of their first use by
+    // the audio thread (see ZeroedLine); safe while it processes.
+    void populateLines() noexcept
+    {
+        for (auto& line : lines)
+            line.populate();
+    }
+    // Bytes of the lines the system has committed (memory report).
+    size_t residentBytes() const noexcept { return lines[0].residentBytes() + lines[1].residentBytes(); }
+    bool linesPopulated() const noexcept { return lines[0].isPopulated() && lines[1].isPopulated(); }
 
     // Bytes of the two delay lines (memory report).
-    size_t bufferBytes() const noexcept { return (lines[0].capacity() + lines[1].capacity()) * sizeof (float); }
+    size_t bufferBytes() const noexcept { return lines[0].bytes() + lines[1].bytes(); }
 
 private:
     struct Smoothed
@@ -57,7 +68,7 @@ private:
 
     double rate = 44100.0;
     float coefficient = 0.0f; // one-pole 20 ms: v += (target - v) * (1 - coefficient)
-    std::array<std::vector<float>, 2> lines;
+    std::array<ZeroedLine, 2> lines;
     int writeIndex = 0;
     int dirtyLength = 0; // samples written since the last clear, at most the line length
     double phase = 0.0;

@@ -31,7 +31,7 @@ void Delay::prepare (double sampleRate, double maximum)
     maxSeconds = std::isfinite (maximum) ? std::clamp (maximum, 0.01, 5.0) : 5.0;
     const auto length = (size_t) std::max (4.0, std::ceil (maxSeconds * rate));
     for (auto& line : lines)
-        line.assign (length, 0.0f);
+        line.assign (length);
     dirtyLength = 0;
     coefficient = (float) std::exp (-1.0 / (0.018 * rate));
     p900 = (float) std::exp (-twoPi * 900.0 / rate);
@@ -44,7 +44,7 @@ void Delay::reset() noexcept
     // Writes run from index 0 up after each reset, so everything past
     // dirtyLength is still zero: a note-on clears only what was written.
     for (auto& line : lines)
-        std::fill_n (line.begin(), std::min ((size_t) dirtyLength, line.size()), 0.0f);
+        std::fill_n (line.data(), std::min ((size_t) dirtyLength, line.size()), 0.0f);
     dirtyLength = 0;
     writeIndex = 0;
     tapTime.fill (0.0);
@@ -125,7 +125,7 @@ Delay::TapLayout Delay::tapLayout (const DelayParams& p, double sampleRate, doub
 
 float Delay::read (int channel, double d) const noexcept
 {
-    return readDelayLine (lines[(size_t) channel], writeIndex, (double) d);
+    return readDelayLine (lines[(size_t) channel].data(), (int) lines[(size_t) channel].size(), writeIndex, (double) d);
 }
 
 float Delay::nextRandom() noexcept

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "fx/FenkFxParams.h"
+#include "fx/FenkZeroedLine.h"
 
 #include <array>
 #include <cstdint>
@@ -43,6 +44,16 @@ public:
     static double delaySeconds (const DelayParams& params, double bpm, double maximumSeconds) noexcept;
 
     int lineLength() const noexcept { return (int) lines[0].size(); }
+    // Message thread: commits the lines' pages ahead of their first use by
+    // the audio thread (see ZeroedLine); safe while it processes.
+    void populateLines() noexcept
+    {
+        for (auto& line : lines)
+            line.populate();
+    }
+    // Bytes of the lines the system has committed (memory report).
+    size_t residentBytes() const noexcept { return lines[0].residentBytes() + lines[1].residentBytes(); }
+    bool linesPopulated() const noexcept { return lines[0].isPopulated() && lines[1].isPopulated(); }
     double maximumSeconds() const noexcept { return maxSeconds; }
 
 private:
@@ -55,7 +66,7 @@ private:
     float nextRandom() noexcept;
 
     double rate = 44100.0, maxSeconds = 5.0;
-    std::array<std::vector<float>, 2> lines;
+    std::array<ZeroedLine, 2> lines;
     int writeIndex = 0;
     int dirtyLength = 0; // samples written since the last clear, at most the line length
     float coefficient = 0.0f, p900 = 0.0f; // 18 ms smoothing; 900 Hz feedback low-pass

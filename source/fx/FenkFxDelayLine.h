@@ -11,9 +11,8 @@ namespace fenkfx
 // on long lines, and the fraction is taken before the index wraps: a position
 // that rounds up to the line's end reads sample 0 at fraction 0 instead of
 // extrapolating with a fraction of the line length.
-inline float readDelayLine (const std::vector<float>& line, int writeIndex, double d) noexcept
+inline float readDelayLine (const float* line, int length, int writeIndex, double d) noexcept
 {
-    const int length = (int) line.size();
     double b = (double) writeIndex - d;
     while (b < 0.0)
         b += (double) length;
@@ -25,5 +24,10 @@ inline float readDelayLine (const std::vector<float>& line, int writeIndex, doub
     const int i2 = i + 1 >= length ? i + 1 - length : i + 1;
     const int i3 = i + 2 >= length ? i + 2 - length : i + 2;
     return catmullRom (line[(size_t) i0], line[(size_t) i], line[(size_t) i2], line[(size_t) i3], frac);
+}
+
+inline float readDelayLine (const std::vector<float>& line, int writeIndex, double d) noexcept
+{
+    return readDelayLine (line.data(), (int) line.size(), writeIndex, d);
 }
 } // namespace fenkfx

@@ -512,6 +512,12 @@ public:
     void prepareVoices (double rate, int maximumBlock);
     // The last seen side of the two BLUR thresholds that change the tables.
     std::atomic<bool> morphBlurAbove03 { false }, morphBlurAboveZero { false };
+    // Per-voice DELAY and CHORUS lines: the audio thread says which of them
+    // run inside the voices; the 50 ms poller then commits their pages
+    // (populateVoiceEffectLines), so the audio thread takes no page faults
+    // after the first blocks. Lines of effects never run per voice cost nothing.
+    std::atomic<bool> voiceDelayLinesWanted { false }, voiceChorusLinesWanted { false };
+    void populateVoiceEffectLines();
 
     //==========================================================================
     // Audio set-up and transport (source/processor)

@@ -251,6 +251,10 @@ void FenkAudioProcessor::updateEffectSettings (int n) noexcept
         vfx.weights[(size_t) t] = fxRack.voiceWeights (t);
         vfx.restart[(size_t) t] = fxRack.voiceRestart (t);
     }
+    if (vfx.poly[fenkfx::typeDelay] && ! voiceDelayLinesWanted.load (std::memory_order_relaxed))
+        voiceDelayLinesWanted.store (true, std::memory_order_relaxed);
+    if (vfx.poly[fenkfx::typeChorus] && ! voiceChorusLinesWanted.load (std::memory_order_relaxed))
+        voiceChorusLinesWanted.store (true, std::memory_order_relaxed);
     vfx.scratch[0] = perVoiceFxDry.getWritePointer (0);
     vfx.scratch[1] = perVoiceFxDry.getWritePointer (1);
     vfx.scratchLength = perVoiceFxDry.getNumSamples();

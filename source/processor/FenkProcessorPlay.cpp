@@ -146,5 +146,6 @@ void FenkAudioProcessor::servicePlaySlotRequests()
     applyRequestedPlaySlot();
     playSlotBank.collectRetired();
     growVoicePool();
+    populateVoiceEffectLines();
     reportLatencyIfChanged();
 }

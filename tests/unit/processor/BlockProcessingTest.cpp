@@ -374,3 +374,47 @@ TEST (BlockFilters, SectionSettersReachTheBlock)
     EXPECT_FALSE (p.notes.block.filter2Active);
     EXPECT_FLOAT_EQ (s.filter2Weight.getTargetValue(), 0.0f);
 }
+
+TEST (EffectSettings, PerVoiceDelayAndChorusLinesAreCommittedOnlyOnceTheyRunInTheVoices)
+{
+    fenkfx::ZeroedLine probe;
+    probe.assign (100000);
+    if (! probe.populate())
+        GTEST_SKIP() << "the system cannot populate pages ahead of time";
+
+    Rig r;
+    auto& p = *r.p;
+    auto populatedVoices = [&p] (bool delay)
+    {
+        int n = 0;
+        for (int i = 0; i < p.voicePool.count(); ++i)
+            n += delay ? p.voicePool[i].fxDelay.linesPopulated() : p.voicePool[i].fxChorus.linesPopulated();
+        return n;
+    };
+    for (int t = 0; t < fenkfx::numFxTypes; ++t)
+        p.setFxBypass (t, false, nullptr);
+
+    // MONO effects: the voices' lines stay uncommitted.
+    r.play (2, noteOn (60));
+    p.populateVoiceEffectLines();
+    EXPECT_EQ (populatedVoices (true), 0);
+    EXPECT_EQ (populatedVoices (false), 0);
+
+    // DELAY POLY: the poller commits every voice's DELAY lines, not the CHORUS ones.
+    setPlain (p, "fxDelay_poly", 1.0f);
+    r.play (2);
+    p.populateVoiceEffectLines();
+    EXPECT_EQ (populatedVoices (true), p.voicePool.count());
+    EXPECT_EQ (populatedVoices (false), 0);
+
+    setPlain (p, "fxChorus_poly", 1.0f);
+    r.play (2);
+    p.populateVoiceEffectLines();
+    EXPECT_EQ (populatedVoices (false), p.voicePool.count());
+
+    // A new prepare gives new lines, committed again on the next poll.
+    p.prepareToPlay (96000.0, 512);
+    EXPECT_EQ (populatedVoices (true), 0);
+    p.populateVoiceEffectLines();
+    EXPECT_EQ (populatedVoices (true), p.voicePool.count());
+}
