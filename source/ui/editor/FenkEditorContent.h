@@ -1081,6 +1081,9 @@ public:
     juce::PopupMenu buildPlayDivMenu (const std::vector<fenkassign::ExtraItem>& syncMultItems) const;
     void showPlayDivMenu (juce::Slider& field);
     void applyPlayDivChoice (juce::Slider& field, int itemId);
+    // SYNC MULT rows of the rate menu (ids 101 + row) and their effect.
+    std::vector<fenkassign::ExtraItem> playSyncMultMenuRows() const;
+    void applyPlaySyncMult (int row);
     void onPlayBindingChanged();
     void refreshVelocityEnabled();
     void setPlayOrderInactive (bool inactive);

@@ -200,9 +200,7 @@ juce::PopupMenu FenkEditorContent::buildPlayDivMenu (const std::vector<fenkassig
 
 void FenkEditorContent::showPlayDivMenu (juce::Slider& field)
 {
-    // The PLAY sync-multiplier entries join here with the sync-multiplier
-    // menus; until then the menu has the divisions and ASSIGN TO.
-    auto menu = buildPlayDivMenu ({});
+    auto menu = buildPlayDivMenu (playSyncMultMenuRows());
     const bool numerator = &field == &playSyncNum;
     fenkShowMenuAsync (menu, menuOptionsAtMouse (*this),
                        [safe = juce::Component::SafePointer<FenkEditorContent> (this), numerator] (int result) {
@@ -221,9 +219,10 @@ void FenkEditorContent::applyPlayDivChoice (juce::Slider& field, int itemId)
         return;
     }
     if (itemId > 100)
-        return;   // sync-multiplier entries: applied with their menus
-    if (itemId > 99)
+    {
+        applyPlaySyncMult (itemId - 101);
         return;
+    }
     if ((int) field.getValue() == itemId)
         return;
     processor.undoManager.beginNewTransaction ("PLAY sync division");

@@ -115,10 +115,16 @@ void FenkEditorContent::registerPlayBoxModTargets()
 bool FenkEditorContent::isPlayPanelPassThrough (juce::Point<float> pf) const
 {
     const auto p = pf.roundToInt();
-    // The FILTER header's FILTER 2 dot and the effect LEDs join here with
-    // their sections.
     if (bypassDots[sections::play].expanded (3).contains (p))
         return true;
+    // An effect LED opens its bypass menu; its ON indicator bar above the tab
+    // stays the overlay's (the FX on/off target).
+    for (size_t t = 0; t < fxLedRects.size(); ++t)
+        if (! fxLedRects[t].isEmpty() && fxLedRects[t].expanded (3).contains (p) && ! fxOnIndicatorRects[t].contains (p))
+            return true;
+    for (const auto& m : fxModules)
+        if (m.hasSync && (containsInField (m.syncNumerator, p, *this) || containsInField (m.syncDenominator, p, *this)))
+            return true;
     if (sectionCollapsed[sections::play])
         return false;
     for (const auto& tile : playSlotTiles)

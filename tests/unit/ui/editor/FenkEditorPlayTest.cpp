@@ -366,6 +366,78 @@ TEST (EditorPlayMenus, RateMenuIdsAndTheDivisionStep)
     EXPECT_NE ((int) realValue (p, "play_syncnum"), 16);
 }
 
+TEST (EditorPlayMenus, RateMenuSyncMultRowsStoreTheSettingsAsNamedSteps)
+{
+    PlayFixture t;
+    auto& c = t.c();
+    auto& p = t.p();
+    auto& engine = p.modEngine;
+
+    const auto tickedTexts = [&c] {
+        juce::StringArray ticked;
+        for (const auto& row : c.playSyncMultMenuRows())
+            if (row.ticked)
+                ticked.add (row.text);
+        return ticked.joinIntoString (" | ");
+    };
+    const auto rows = c.playSyncMultMenuRows();
+    ASSERT_EQ (rows.size(), 8u);
+    EXPECT_EQ (rows[6].text, "PATTERN");
+    EXPECT_EQ (rows[6].group, "SWITCH AT");
+    EXPECT_TRUE (rows[7].group.isEmpty());
+    c.syncMultShowLive = true;
+    EXPECT_EQ (tickedTexts(), "x1/4 TO x4 (DEFAULT) | STEP (DEFAULT) | SHOW LIVE RESULT");
+
+    // Menu id -> row -> stored setting and its step. The first switch row
+    // stores 0 (the default point), never 1.
+    struct Case { int itemId; int set; int switchAt; const char* step; const char* ticked; };
+    const Case cases[] = {
+        { 102, 1, 0, "Set PLAY Sync Mult Steps", "x1/2 TO x2 | STEP (DEFAULT) | SHOW LIVE RESULT" },
+        { 107, 1, 4, "Set PLAY Sync Mult Switch", "x1/2 TO x2 | PATTERN | SHOW LIVE RESULT" },
+        { 103, 2, 4, "Set PLAY Sync Mult Steps", "x1/8 TO x8 | PATTERN | SHOW LIVE RESULT" },
+        { 105, 2, 2, "Set PLAY Sync Mult Switch", "x1/8 TO x8 | BEAT | SHOW LIVE RESULT" },
+        { 104, 2, 0, "Set PLAY Sync Mult Switch", "x1/8 TO x8 | STEP (DEFAULT) | SHOW LIVE RESULT" },
+    };
+    for (const auto& k : cases)
+    {
+        SCOPED_TRACE (k.itemId);
+        c.applyPlayDivChoice (c.playSyncNum, k.itemId);
+        EXPECT_EQ (engine.playSyncMultSet, k.set);
+        EXPECT_EQ (engine.playSyncMultSwitch, k.switchAt);
+        EXPECT_EQ (p.undoManager.getUndoDescription(), k.step);
+        EXPECT_EQ (tickedTexts(), k.ticked);
+    }
+    // The settings are state: undo takes the last one back out of the tree.
+    p.undoManager.undo();
+    EXPECT_EQ ((int) p.parameters.state.getProperty ("playSyncMultSwitch"), 2);
+
+    // A stored 1 (never written by the menu) shows as the default point.
+    engine.playSyncMultSwitch = 1;
+    EXPECT_TRUE (c.playSyncMultMenuRows()[3].ticked);
+
+    // SHOW LIVE RESULT is the shared switch and records no step; rows
+    // outside the list and the division ids leave the settings alone.
+    const int steps = p.undoManager.getNumActionsInCurrentTransaction() + t.undoNames().size();
+    c.applyPlayDivChoice (c.playSyncDen, 108);
+    EXPECT_FALSE (c.syncMultShowLive);
+    c.applyPlaySyncMult (7);
+    EXPECT_TRUE (c.syncMultShowLive);
+    c.applyPlaySyncMult (-1);
+    c.applyPlaySyncMult (8);
+    c.applyPlayDivChoice (c.playSyncDen, 109);
+    EXPECT_EQ (p.undoManager.getNumActionsInCurrentTransaction() + t.undoNames().size(), steps);
+    EXPECT_EQ (engine.playSyncMultSet, 2);
+    EXPECT_EQ (engine.playSyncMultSwitch, 1);
+
+    // The live rate menu carries the rows under their headings.
+    juce::StringArray headers;
+    const auto menu = c.buildPlayDivMenu (c.playSyncMultMenuRows());
+    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+        if (it.getItem().isSectionHeader)
+            headers.add (it.getItem().text);
+    EXPECT_EQ (headers, juce::StringArray ({ "SYNC MULT STEPS", "SWITCH AT" }));
+}
+
 TEST (EditorPlayPanel, EditingAStoredSlotDimsTheSyncFieldsAndWithdrawsTheKnobTargets)
 {
     PlayFixture t;
@@ -426,6 +498,48 @@ TEST (EditorPlayTargets, SlotMarkerAndRightClicksLeftToThePanel)
     };
     for (const auto& k : cases)
         EXPECT_EQ (c.modOverlay.claimRightClick (k.at), k.passes) << k.at.toString();
+}
+
+TEST (EditorPlayTargets, RightClicksOnEffectLedsAndSyncFieldsAreLeftToTheRack)
+{
+    PlayFixture t;
+    auto& c = t.c();
+    c.setSectionCollapsed (sections::effects, false);
+    c.selectFxModule (3);   // DELAY: shows its sync fields
+    c.resized();
+    ASSERT_TRUE ((bool) c.modOverlay.claimRightClick);
+
+    const auto led = c.fxLedRects[3];
+    const auto indicator = c.fxOnIndicatorRects[3];
+    ASSERT_FALSE (led.isEmpty());
+    ASSERT_FALSE (indicator.isEmpty());
+    const auto& delay = c.fxModules[3];
+    ASSERT_TRUE (delay.syncNumerator.isVisible());
+    // A point of the grown LED that lies on the ON indicator, if the two meet.
+    std::optional<juce::Point<int>> ledOnIndicator;
+    for (int y = led.getY() - 3; y < led.getBottom() + 3 && ! ledOnIndicator; ++y)
+        for (int x = led.getX() - 3; x < led.getRight() + 3 && ! ledOnIndicator; ++x)
+            if (indicator.contains (x, y))
+                ledOnIndicator = juce::Point<int> (x, y);
+
+    struct Case { juce::Point<float> at; bool passes; const char* what; };
+    std::vector<Case> cases {
+        { led.getCentre().toFloat(), true, "LED" },
+        { led.expanded (3).getTopLeft().toFloat(), true, "LED grown by 3" },
+        { indicator.getCentre().toFloat(), false, "ON indicator" },
+        { delay.syncNumerator.getBounds().getCentre().toFloat(), true, "sync numerator" },
+        { delay.syncDenominator.getBounds().getCentre().toFloat(), true, "sync denominator" },
+        { c.fxTabRects[3].getBottomRight().toFloat() - juce::Point<float> (2.0f, 2.0f), false, "tab beside its LED" },
+    };
+    if (ledOnIndicator)
+        cases.push_back ({ ledOnIndicator->toFloat(), false, "LED under the ON indicator" });
+    for (const auto& k : cases)
+        EXPECT_EQ (c.modOverlay.claimRightClick (k.at), k.passes) << k.what;
+
+    // Collapsing PLAY leaves the rack's pass-through in place.
+    c.setSectionCollapsed (sections::play, true);
+    c.resized();
+    EXPECT_TRUE (c.modOverlay.claimRightClick (c.fxLedRects[3].getCentre().toFloat()));
 }
 
 TEST (EditorPlayTargets, EditRingsAndHelpFollowTheRoutesToThePatternKnobs)
