@@ -1062,6 +1062,7 @@ public:
     int playComboWidth (const juce::ComboBox&) const;
     void layoutPlayPanel();
     std::array<juce::Component*, 52> playPanelComponents();
+    void paintPlayOnDot (juce::Graphics&);
     void paintPlaySlotStrip (juce::Graphics&);
     // "EDITING 3 (NEW) · PLAYING LIVE" while a stored slot is edited, else empty.
     juce::String playEditingCaption() const;

@@ -110,7 +110,10 @@ void FenkEditorContent::paint (juce::Graphics& g)
 
         paintModMarks (g, index);
         if (index == sections::play)
+        {
+            paintPlayOnDot (g);   // PLAY section
             paintPlaySlotStrip (g);
+        }
     }
     paintFxRack (g);   // EFFECTS rack tiles
     paintPostHeader (g);   // POST stage tabs

@@ -32,6 +32,22 @@ bool slotUsed (FenkAudioProcessor& p, int slot) { return p.playSlotBank.slot (ju
 } // namespace
 
 //==============================================================================
+// PLAY on/off dot: lit while "play_on" is above 0.5, dimmed (brightness x 0.45)
+// otherwise; drawn whether the section is open or not.
+
+void FenkEditorContent::paintPlayOnDot (juce::Graphics& g)
+{
+    const auto dot = bypassDots[sections::play];
+    if (dot.isEmpty())
+        return;
+    auto colour = fenkpalette::accentA;
+    if (rawValue (processor, "play_on", 0.0f) <= 0.5f)
+        colour = colour.withBrightness (juce::jmin (1.0f, colour.getBrightness() * 0.45f));
+    g.setColour (fenkScaleAlpha (colour, panelAlpha()));
+    g.fillEllipse (dot.toFloat());
+}
+
+//==============================================================================
 // Slot strip
 
 void FenkEditorContent::paintPlaySlotStrip (juce::Graphics& g)

@@ -627,6 +627,64 @@ TEST (EditorPlayStatus, VoicesWarningColourIdleAndCompactText)
     EXPECT_EQ (countWarning(), 0);
 }
 
+TEST (EditorPlayStatus, HeldNotesLightAtMostTwelveDots)
+{
+    PlayFixture t;
+    auto& c = t.c();
+    auto& p = t.p();
+    const auto a = c.playStatusArea;
+    ASSERT_FALSE (a.isEmpty());
+    setReal (p, "play_source", 0.0f);   // KEYS: the dots row, not the input note
+    // A dot counts as lit when its centre is far nearer the accent than the
+    // empty field beside the row.
+    auto litDots = [&] {
+        c.playStatusKey = -1;
+        const auto image = c.createComponentSnapshot (a);
+        const auto field = image.getPixelAt (3, 10);
+        const auto distance = [] (juce::Colour x, juce::Colour y) {
+            return std::abs (x.getRed() - y.getRed()) + std::abs (x.getGreen() - y.getGreen())
+                   + std::abs (x.getBlue() - y.getBlue());
+        };
+        const int full = distance (field, fenkpalette::accentA);
+        const int x0 = (a.getWidth() - 140) / 2;
+        int lit = 0;
+        for (int j = 0; j < 12; ++j)
+            lit += distance (image.getPixelAt (x0 + 12 * j + 4, 10), field) > full / 2 ? 1 : 0;
+        return lit;
+    };
+    struct Case { int held, lit; };
+    for (const auto& k : { Case { 0, 0 }, Case { 5, 5 }, Case { 12, 12 }, Case { 20, 12 } })
+    {
+        p.playEngine.monitor.heldCount.store (k.held);
+        EXPECT_EQ (litDots(), k.lit) << k.held << " held";
+    }
+    p.playEngine.monitor.heldCount.store (0);
+}
+
+TEST (EditorPlayStrip, OnDotIsLitOnlyWhilePlayIsOn)
+{
+    PlayFixture t;
+    auto& c = t.c();
+    auto& p = t.p();
+    ASSERT_FALSE (c.bypassDots[sections::play].isEmpty());
+    auto centre = [&] {
+        const auto dot = c.bypassDots[sections::play];
+        const auto image = c.createComponentSnapshot (dot);
+        return image.getPixelAt (dot.getWidth() / 2, dot.getHeight() / 2);
+    };
+    setReal (p, "play_on", 1.0f);
+    const auto on = centre();
+    setReal (p, "play_on", 0.0f);
+    const auto off = centre();
+    EXPECT_GT (on.getBrightness(), off.getBrightness() + 0.2f);
+    EXPECT_NEAR (on.getHue(), fenkpalette::accentA.getHue(), 0.02f);
+    // Collapsed, the header still shows it.
+    setReal (p, "play_on", 1.0f);
+    c.setSectionCollapsed (sections::play, true);
+    c.resized();
+    EXPECT_EQ (centre(), on);
+}
+
 TEST (EditorPlayPatternWindow, EditAndPOpenAndCloseItAndItsKnobsAreTargetsOnlyOnTheLiveProgram)
 {
     FENK_REQUIRE_WINDOW_MANAGER();
