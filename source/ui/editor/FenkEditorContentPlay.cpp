@@ -183,6 +183,7 @@ void FenkEditorContent::setupPlayControls()
     playEditButton.onClick = [this] { togglePatternWindow(); };
     playEditButton.setTooltip ("EDIT - open the PATTERN window: step-grid editor for the PATTERN graph, all 13 lanes, "
                                "and the 12-slot bank (shortcut P).");
+    setControlHelp (playEditButton, playEditButton.getTooltip());
     addAndMakeVisible (playEditButton);
 
     playRenameLabel.setEditable (false, true, false);

@@ -243,6 +243,7 @@ void FenkEditorContent::refreshModRouteHighlights()
                  << " to knobs in this window.";
         }
         playEditButton.setTooltip (text);
+        setControlHelp (playEditButton, text);
     }
 }
 

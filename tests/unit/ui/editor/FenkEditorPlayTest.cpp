@@ -549,6 +549,7 @@ TEST (EditorPlayTargets, EditRingsAndHelpFollowTheRoutesToThePatternKnobs)
     auto& p = t.p();
     const int home = modTargetIndexOf ("play_home");
     ASSERT_GE (home, 0);
+    EXPECT_TRUE (c.helpTexts[&c.playEditButton].endsWith ("12-slot bank (shortcut P)."));   // no route yet
     for (int s : { 0, 2 })
         p.setModSlotActive (s, true, nullptr);
     p.setModDepth (0, home, 0.4f);
@@ -560,6 +561,7 @@ TEST (EditorPlayTargets, EditRingsAndHelpFollowTheRoutesToThePatternKnobs)
     EXPECT_EQ (c.patternRingMask, 0b100);
     EXPECT_EQ (c.patternRingActiveMask, 0b100);
     EXPECT_TRUE (c.playEditButton.getTooltip().endsWith ("  MOD 1, MOD 3 route to knobs in this window."));
+    EXPECT_EQ (c.helpTexts[&c.playEditButton], c.playEditButton.getTooltip());   // the hover help says the same
 
     // One full-alpha ring 1 px outside EDIT, in MOD 3's colour.
     auto ringAlphaAt = [&] {
@@ -581,6 +583,7 @@ TEST (EditorPlayTargets, EditRingsAndHelpFollowTheRoutesToThePatternKnobs)
     c.refreshModRouteHighlights();
     EXPECT_EQ (c.patternRouteMask, 0b100);
     EXPECT_TRUE (c.playEditButton.getTooltip().endsWith ("  MOD 3 routes to knobs in this window."));
+    EXPECT_TRUE (c.helpTexts[&c.playEditButton].endsWith ("  MOD 3 routes to knobs in this window."));
 
     // SHOW ALL: every enabled slot with a route.
     p.setModDepth (0, home, 0.5f);
