@@ -78,6 +78,7 @@ FenkEditorContent::FenkEditorContent (FenkAudioProcessor& p) : processor (p)
     sliceKnobStrip();                   // 35
     applyProcessSkin();                 // 36
     wirePresetBrowserOpener();          // 37
+    setUpKnobMenus();                   // 38
 }
 
 FenkEditorContent::~FenkEditorContent()
@@ -91,6 +92,7 @@ FenkEditorContent::~FenkEditorContent()
     eqEditorWindow.reset();    // POST: the EQ editor likewise; the display feeds stop
     postEqDisplay.setActive (false);
     postImageDisplay.setActive (false);
+    responseEditorWindow.reset();   // knob menus: the RESPONSE editor likewise
     onLayoutChanged = nullptr;
     onDialogShowingChanged = nullptr;
     processor.setEditorAttached (false);
@@ -399,7 +401,8 @@ void FenkEditorContent::applyBorderColorToWindows()
 
 bool FenkEditorContent::isAnyDialogShowing() const
 {
-    return isDrawEditorShowing() || isEqEditorShowing();   // POST: the EQ editor
+    return isDrawEditorShowing() || isEqEditorShowing()   // POST: the EQ editor
+           || isResponseEditorShowing();                    // knob menus
 }
 
 void FenkEditorContent::syncDialogBlocker()
@@ -416,6 +419,7 @@ void FenkEditorContent::hideOwnedWindows()
 {
     closePresetSaveDialog();   // presets (FenkEditorContentPresetSaveDialog.cpp)
     closeDrawEditors();
+    closeResponseEditor();   // knob menus
     if (presetBrowser != nullptr && presetBrowser->isVisible() && presetBrowser->isOnDesktop())
         presetBrowser->close();
     if (rezPopoutWindow != nullptr)   // EFFECTS: the REZN8R popout
@@ -445,6 +449,9 @@ void FenkEditorContent::timerCallback()
     refreshHeader();
     tickPlaySection();   // PLAY section
     tickPostSection();   // POST section
+    pollTimeX10Switches();      // knob menus: range switches,
+    refreshShiftKnobTexts();    // the PLAY shift mode
+    pollCurveUi();              // and response-curve marks
 
     // The scroll bar fades out 1.2 s after the last scroll.
     if (maxScrollY > 0 && lastScrollActivityMs != 0

@@ -56,6 +56,11 @@
 #include <vector>
 
 class FenkAudioProcessor;
+class FenkDrawEditor;
+struct FenkResponseEditorWindowDeleter   // knob menus: the RESPONSE editor window
+{
+    void operator() (FenkDesktopContentWindow<FenkDrawEditor>*) const;
+};
 struct FenkDrawEditorWindows;
 struct FenkDrawEditorWindowsDeleter
 {
@@ -635,7 +640,6 @@ public:
     // desktop listener is registered.
     juce::String midiArmedId;
     bool midiArmMouseAdded = false;
-    bool suppressNextFocusGrab = false;
     // The MIDI inputs SYNC SOURCE offers; empty: juce::MidiInput's list.
     std::function<juce::Array<juce::MidiDeviceInfo>()> listMidiInputs;
 
@@ -995,8 +999,91 @@ public:
     void auditionSection (const fenksections::SectionPresetEntry& entry);
     void endSectionAudition();
 
-    // FenkMidiLearnHost: the knob menu joins with MIDI learn.
-    void showKnobMidiMenu (juce::Component&, const juce::String&) override {}
+    //==========================================================================
+    // Knob menus, MIDI learn, range switches and response curves
+    // (FenkEditorContentKnobMenu.cpp, FenkEditorContentMidiLearn.cpp,
+    // FenkEditorContentRangeSwitches.cpp, FenkEditorContentResponseCurves.cpp).
+    // Message thread only.
+
+    // FenkMidiLearnHost: a right click on a tagged knob opens its menu at the
+    // pointer (nothing for an empty or unlearnable ID).
+    void showKnobMidiMenu (juce::Component& knob, const juce::String& parameterId) override;
+    // The menu's rows in order: at most one of the MODE / TIME / SCALE RANGE
+    // / POSITION groups, the response-curve rows of float parameters, then
+    // the MIDI rows. Also the knob's extra rows in a mod overlay's ASSIGN TO
+    // menu.
+    std::vector<fenkassign::ExtraItem> buildKnobMenuItems (const juce::String& parameterId) const;
+    std::vector<fenkassign::ExtraItem> buildMidiMenuItems (const juce::String& parameterId) const;
+    // Carries out row n (0-based into buildKnobMenuItems); the knob may be null.
+    void handleKnobMenuResult (const juce::String& parameterId, int item, juce::Component* knob);
+    // The name of a parameter in menus and titles ("MOD 3 PAD X", "FILTER
+    // CUTOFF", "AMP ATTACK").
+    juce::String midiParamLabel (const juce::String& parameterId) const;
+    // " MIDI: CC n." for the nearest tagged component at or above c (below
+    // the content) when a controller is learned for its ID; else empty.
+    juce::String midiCcHelpSuffix (const juce::Component& c) const;
+    // The first showing slider under root tagged with the ID, never a hidden
+    // one (the two skipped components are not walked into).
+    static juce::Slider* findTaggedSlider (juce::Component& root, const juce::String& parameterId,
+                                           const juce::Component* skipA = nullptr,
+                                           const juce::Component* skipB = nullptr);
+
+    // MIDI learn: the processor's change count the editor last acted on, the
+    // content's knob that shows the armed ring, and the flag that keeps the
+    // keyboard focus where it is while a floating window's menu choice runs.
+    juce::int32 seenLearnSequence = 0;
+    juce::Component::SafePointer<juce::Component> armedKnob;
+    bool suppressFocusGrab = false;
+
+    // Range switches: the x10 switches and shift mode last shown (-1: re-text
+    // on the next poll).
+    juce::int32 procX10Mirror = -1, envX10Mirror = -1, shiftModeMirror = -1;
+    // Envelope time knobs: the times through their envelope's x10 switch
+    // (typed times are effective ones), behind their response curves.
+    void installEnvTimeText();
+    // Re-texts the knobs whose x10 switch changed since the last poll.
+    void pollTimeX10Switches();
+    // PLAY SHIFT and TRANSPOSE: semitones or scale degrees ("+3 DEG").
+    void setupShiftKnobText();
+    void refreshShiftKnobTexts();
+    // The shift mode as one undo step "PLAY SHIFT MODE" (or the edited PLAY
+    // slot's setting).
+    void setPlayShiftMode (bool scaleDegrees);
+    bool playShiftModeIsDegrees() const;
+    // A switch parameter to 1 (state > 0) or 0 as one named undo step;
+    // nothing (no step) when it is already there.
+    void setSwitchParam (const juce::String& parameterId, int state, const juce::String& undoName);
+    // The envelope time knobs with their switch IDs, and the PROC amount
+    // knobs of every MOD slot.
+    std::vector<std::pair<juce::Slider*, juce::String>> envTimeKnobs();
+
+    // Response curves: the bank's change count last seen (-1: mark every
+    // curved knob on the next tick) and each curved parameter's text (+ "|T"
+    // with MOD THROUGH CURVE).
+    juce::int32 seenCurveGeneration = -1;
+    std::map<juce::String, juce::String> curveSnapshot;
+    // Marks ("respCurve") and texts of the knobs whose curve changed.
+    void pollCurveUi();
+    // The knob text hooks through the parameter's curve (see fenkknobtext).
+    void wrapKnobTextForCurve (juce::Slider& knob, bool alsoParse);
+    double curvedKnobValue (const juce::String& parameterId, double value) const;
+    double knobValueForCurved (const juce::String& parameterId, double value) const;
+    // Opens (or retargets) the RESPONSE editor window of a curve parameter.
+    void openResponseEditor (const juce::String& parameterId);
+    // Removes a curve as one undo step "Reset response curve <id>".
+    void resetResponseCurve (const juce::String& parameterId);
+    // The curve note of hover help for the nearest tagged component.
+    juce::String curveHelpSuffix (const juce::Component& c) const;
+    bool isResponseEditorShowing() const;
+    // CANCEL of the RESPONSE editor when it is showing.
+    void closeResponseEditor();
+    std::unique_ptr<FenkDesktopContentWindow<FenkDrawEditor>, FenkResponseEditorWindowDeleter> responseEditorWindow;
+    // Floating windows with knobs: their surfaces follow arming and learns.
+    void refreshWindowSurfaces();
+    void flashWindowSurfaces (const juce::String& learnedId);
+    // Construction step 38: the knob texts that depend on switches.
+    void setUpKnobMenus();
+    // ---- end knob menus --------------------------------------------------------
 
     //==========================================================================
     // PLAY section (FenkEditorContentPlay*.cpp). The panel body, the slot

@@ -89,7 +89,7 @@ void FenkEditorContent::attachControlsFmBody()
     installChoiceWordText (fmKnobs[1].knob, fmSourceWords());
     installFmRatioText (fmKnobs[3].knob);
     installTimeText (glideTimeKnob.knob);
-    wrapKnobTextForCurve (glideTimeKnob.knob, processor.parameters, true);
+    wrapKnobTextForCurve (glideTimeKnob.knob, true);
     for (auto* k : { &wavetableKnobs[5], &glideModeKnob, &fmKnobs[0], &fmKnobs[1], &fmKnobs[3], &glideTimeKnob })
         k->knob.updateText();
     fmFeedbackIndex = modTargetIndexOf ("fm_feedback");

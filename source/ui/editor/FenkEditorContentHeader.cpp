@@ -436,6 +436,7 @@ void FenkEditorContent::undoOrRedo (bool redo)
         processor.undoManager.redo();
     else
         processor.undoManager.undo();
+    processor.loadParamCurvesFromState();   // knob menus: response curves follow the restored tree
     if (headerActions.refreshAfterStateChange)
         headerActions.refreshAfterStateChange();
     refreshPresetName();

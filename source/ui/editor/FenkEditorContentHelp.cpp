@@ -1,6 +1,5 @@
-// FenkEditorContent: hover help (help mode, the box beside the pointer) and
-// MIDI learn arming (the arm ring, the learned flash, the desktop listener
-// that cancels on a right press).
+// FenkEditorContent: hover help (help mode, the box beside the pointer).
+// MIDI learn arming is in FenkEditorContentMidiLearn.cpp.
 
 #include "ui/editor/FenkEditorContent.h"
 
@@ -71,81 +70,4 @@ void FenkEditorContent::updateHoverHelp (juce::Component* over, juce::Point<int>
     shownHelpText = text;
     // The overlay lies over the whole content from (0, 0).
     helpOverlay.setTip (area, area.isEmpty() ? nullptr : &helpTipLayout);
-}
-
-//==============================================================================
-// MIDI learn arming
-
-juce::Component* FenkEditorContent::findMidiKnob (const juce::String& parameterId)
-{
-    if (parameterId.isEmpty())
-        return nullptr;
-    juce::Component* hidden = nullptr;
-    std::function<juce::Component* (juce::Component&)> search = [&] (juce::Component& parent) -> juce::Component* {
-        for (auto* child : parent.getChildren())
-        {
-            if (dynamic_cast<juce::Slider*> (child) != nullptr
-                && child->getProperties()["midiParam"].toString() == parameterId)
-            {
-                if (child->isVisible())
-                    return child;
-                if (hidden == nullptr)
-                    hidden = child;
-            }
-            if (auto* found = search (*child))
-                return found;
-        }
-        return nullptr;
-    };
-    if (auto* shown = search (*this))
-        return shown;
-    return hidden;
-}
-
-void FenkEditorContent::armMidiLearn (const juce::String& parameterId, juce::Component* knob, bool grabFocus)
-{
-    if (parameterId.isEmpty() || ! processor.isMidiLearnable (parameterId))
-        return;
-    processor.armMidiLearn (parameterId, juce::Time::getMillisecondCounter());
-    midiArmedId = parameterId;
-    midiArmOverlay.setArmedTarget (knob != nullptr && isParentOf (knob) ? knob : findMidiKnob (parameterId));
-    if (! midiArmMouseAdded)
-    {
-        juce::Desktop::getInstance().addGlobalMouseListener (&midiArmMouse);
-        midiArmMouseAdded = true;
-    }
-    suppressNextFocusGrab = grabFocus;
-}
-
-void FenkEditorContent::cancelMidiLearnArm()
-{
-    if (midiArmMouseAdded)
-    {
-        juce::Desktop::getInstance().removeGlobalMouseListener (&midiArmMouse);
-        midiArmMouseAdded = false;
-    }
-    if (midiArmedId.isEmpty())
-        return;
-    midiArmedId.clear();
-    processor.cancelMidiLearnArm();
-    midiArmOverlay.clearArmedTarget();
-}
-
-void FenkEditorContent::pollMidiLearnArm()
-{
-    const auto learned = processor.takeLastLearnedParamId();
-    if (learned.isNotEmpty())
-        midiArmOverlay.flash (findMidiKnob (learned));
-
-    // The processor ends an arm itself when it learns or times out.
-    if (midiArmedId.isNotEmpty() && processor.getMidiLearnArmedId() != midiArmedId)
-    {
-        midiArmedId.clear();
-        midiArmOverlay.clearArmedTarget();
-        if (midiArmMouseAdded)
-        {
-            juce::Desktop::getInstance().removeGlobalMouseListener (&midiArmMouse);
-            midiArmMouseAdded = false;
-        }
-    }
 }

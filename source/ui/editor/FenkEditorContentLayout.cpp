@@ -432,6 +432,13 @@ void FenkEditorContent::mouseDoubleClick (const juce::MouseEvent& e)
 
 bool FenkEditorContent::keyPressed (const juce::KeyPress& key)
 {
+    // Escape ends a MIDI-learn arm (knob menus).
+    if (key.getKeyCode() == juce::KeyPress::escapeKey && midiArmedId.isNotEmpty()
+        && ! key.getModifiers().isAnyModifierKeyDown())
+    {
+        cancelMidiLearnArm();
+        return true;
+    }
     // Escape hides a shown help box (help mode stays on).
     if (key.getKeyCode() == juce::KeyPress::escapeKey && ! helpOverlay.getTipArea().isEmpty())
     {

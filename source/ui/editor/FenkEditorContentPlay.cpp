@@ -355,6 +355,7 @@ void FenkEditorContent::onPlayBindingChanged()
     }
     setPlayOrderInactive (playSlotBinder.valueFor ("play_mode") >= 0.5f);
     refreshThruButtonText();
+    setupShiftKnobText();   // a re-attached knob lost its shift text
     repaint (sectionHeaderRects[sections::play]);
     if (! playBody.isEmpty())
         repaint (playBody);

@@ -160,6 +160,28 @@ fenkcurve::Param* curveParam (juce::AudioProcessorValueTreeState& state, const j
 }
 } // namespace
 
+double curvedKnobValue (juce::AudioProcessorValueTreeState& state, const juce::String& id, double value)
+{
+    if (auto* p = curveParam (state, id); p != nullptr && p->getCurveTable() != nullptr)
+    {
+        const auto& range = p->getNormalisableRange();
+        return range.convertFrom0to1 (p->applyCurve (range.convertTo0to1 ((float) value)));
+    }
+    return value;
+}
+
+double knobValueForCurved (juce::AudioProcessorValueTreeState& state, const juce::String& id, double value)
+{
+    if (auto* p = curveParam (state, id); p != nullptr)
+        if (const float* table = p->getCurveTable())
+        {
+            const auto& range = p->getNormalisableRange();
+            const float hint = range.convertTo0to1 (range.snapToLegalValue (p->get()));
+            return range.convertFrom0to1 (fenkcurve::invertCurveTable (table, range.convertTo0to1 ((float) value), hint));
+        }
+    return value;
+}
+
 bool wrapKnobTextForCurve (juce::Slider& knob, juce::AudioProcessorValueTreeState& state, bool wrapValueFromText)
 {
     const auto id = knob.getProperties()[midiParamTag].toString();
@@ -168,35 +190,54 @@ bool wrapKnobTextForCurve (juce::Slider& knob, juce::AudioProcessorValueTreeStat
 
     auto* statePtr = &state;
     if (auto toText = knob.textFromValueFunction)
-    {
-        knob.textFromValueFunction = [statePtr, id, toText] (double v)
-        {
-            if (auto* p = curveParam (*statePtr, id); p != nullptr && p->getCurveTable() != nullptr)
-            {
-                const auto& range = p->getNormalisableRange();
-                v = range.convertFrom0to1 (p->applyCurve (range.convertTo0to1 ((float) v)));
-            }
-            return toText (v);
-        };
-    }
+        knob.textFromValueFunction = [statePtr, id, toText] (double v) { return toText (curvedKnobValue (*statePtr, id, v)); };
     if (wrapValueFromText)
-    {
         if (auto fromText = knob.valueFromTextFunction)
-        {
-            knob.valueFromTextFunction = [statePtr, id, fromText] (const juce::String& t)
-            {
-                double v = fromText (t);
-                if (auto* p = curveParam (*statePtr, id); p != nullptr)
-                    if (const float* table = p->getCurveTable())
-                    {
-                        const auto& range = p->getNormalisableRange();
-                        const float hint = range.convertTo0to1 (range.snapToLegalValue (p->get()));
-                        v = range.convertFrom0to1 (fenkcurve::invertCurveTable (table, range.convertTo0to1 ((float) v), hint));
-                    }
-                return v;
+            knob.valueFromTextFunction = [statePtr, id, fromText] (const juce::String& t) {
+                return knobValueForCurved (*statePtr, id, fromText (t));
             };
-        }
-    }
     return true;
+}
+
+//==============================================================================
+juce::String formatTimeX10 (float seconds, float multiplier)
+{
+    if (! (multiplier > 1.0f))
+        return formatSeconds (seconds);
+    const float v = seconds * multiplier;
+    const juce::String text = v >= 100.0f ? juce::String (juce::roundToInt (v)) + " s" : formatSeconds (v);
+    return text.removeCharacters (" ") + " x10";
+}
+
+bool parseProcAmountParamId (const juce::String& id, int& slot, int& processor)
+{
+    if (! id.startsWith ("lfo"))
+        return false;
+    const int underscore = id.indexOfChar ('_');
+    if (underscore <= 3)
+        return false;
+    const auto key = id.substring (underscore + 1);
+    if (key != "p1amt" && key != "p2amt")
+        return false;
+    const auto number = id.substring (3, underscore);
+    if (! number.containsOnly ("0123456789") || number.length() > 2)
+        return false;
+    const int n = number.getIntValue();
+    if (n < 1 || n > 12)
+        return false;
+    slot = n - 1;
+    processor = key == "p1amt" ? 0 : 1;
+    return true;
+}
+
+juce::String shiftKnobText (double value, bool degrees, bool signedAlways)
+{
+    const double v = std::isfinite (value) ? juce::jlimit (-1.0e6, 1.0e6, value) : 0.0;
+    const auto n = (juce::int64) std::nearbyint (v);   // half to even (the default rounding mode)
+    juce::String text = (n > 0 && (degrees || signedAlways)) ? "+" : "";
+    text << n;
+    if (degrees)
+        text << " DEG";
+    return text;
 }
 } // namespace fenkknobtext

@@ -70,6 +70,29 @@ void installTimeText (juce::Slider& knob);
 // when there were none).
 void installResoText (juce::Slider& knob, std::function<int()> filterType);
 
+//==============================================================================
+// Envelope times under their x10 range switch: multiplier 1 (or less) gives
+// formatSeconds; otherwise the multiplied time (whole seconds from 100 s,
+// else formatSeconds) without spaces, then " x10" ("150s x10", "500ms x10",
+// "95.0s x10").
+juce::String formatTimeX10 (float seconds, float multiplier);
+
+// "lfo" N "_p1amt" (processor 0) or "_p2amt" (processor 1) with N 1..12:
+// true with the slot N - 1. Anything else (lfo13_, lfo0_, _p3amt) is false.
+bool parseProcAmountParamId (const juce::String& id, int& slot, int& processor);
+
+// PLAY SHIFT (signedAlways false) and TRANSPOSE (true): the value rounded
+// half to even; "+" before positive values in degrees mode or for TRANSPOSE,
+// " DEG" in degrees mode ("3", "+3 DEG", "+3", "-2 DEG").
+juce::String shiftKnobText (double value, bool degrees, bool signedAlways);
+
+//==============================================================================
+// The value a knob at `value` produces through the parameter's response
+// curve, and back (the knob position nearest the present one). Without a
+// curve parameter or a curve: the value unchanged.
+double curvedKnobValue (juce::AudioProcessorValueTreeState& state, const juce::String& id, double value);
+double knobValueForCurved (juce::AudioProcessorValueTreeState& state, const juce::String& id, double value);
+
 // Puts the slider's hooks behind the response curve of the parameter named by
 // its "midiParam" tag: the value text shows the value the curve produces, and
 // (with wrapValueFromText) a typed value goes to the knob position that

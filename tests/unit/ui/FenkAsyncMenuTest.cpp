@@ -7,6 +7,7 @@
 
 namespace
 {
+using fenkuitest::openMenuWindow;
 using fenkuitest::pumpUntil;
 
 // Registered as the newest look-and-feel: records the options and item
@@ -39,15 +40,6 @@ struct ScopedSpy
     }
     SpyLookAndFeel spy;
 };
-
-juce::Component* openMenuWindow()
-{
-    auto& desktop = juce::Desktop::getInstance();
-    for (int i = desktop.getNumComponents(); --i >= 0;)
-        if (auto* c = desktop.getComponent (i); c->isShowing() && c->isCurrentlyModal (false))
-            return c;
-    return nullptr;
-}
 
 struct ShownWindow : juce::DocumentWindow
 {

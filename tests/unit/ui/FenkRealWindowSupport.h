@@ -36,6 +36,16 @@ inline bool pumpUntil (const std::function<bool()>& done, int timeoutMs = 10000)
 // manager does not minimise.
 void setWmState (fenkdesktop::x11::WindowId window, bool iconic);
 
+// The open popup menu window (the newest modal component on the desktop), or null.
+inline juce::Component* openMenuWindow()
+{
+    auto& desktop = juce::Desktop::getInstance();
+    for (int i = desktop.getNumComponents(); --i >= 0;)
+        if (auto* c = desktop.getComponent (i); c->isShowing() && c->isCurrentlyModal (false))
+            return c;
+    return nullptr;
+}
+
 inline void pumpFor (int ms)
 {
     pumpUntil ([] { return false; }, ms);

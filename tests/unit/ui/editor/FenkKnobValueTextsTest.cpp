@@ -180,3 +180,48 @@ TEST (KnobValueTexts, CurveWrapShowsTheCurvedValueAndTypesToTheNearestCrossing)
     }
     fenkprocess::resetProcessPolyphonyForTesting();
 }
+
+TEST (KnobValueTexts, EnvelopeTimesUnderTheX10Switch)
+{
+    struct Case { float seconds; float multiplier; const char* text; };
+    const Case cases[] = {
+        { 15.0f, 10.0f, "150s x10" }, { 0.05f, 10.0f, "500ms x10" }, { 9.5f, 10.0f, "95.0s x10" },
+        { 10.0f, 10.0f, "100s x10" }, { 12.3f, 10.0f, "123s x10" }, { 0.5f, 10.0f, "5.00s x10" },
+        { 29.96f, 10.0f, "300s x10" },
+        // Off (or anything up to 1): the plain time with its space.
+        { 15.0f, 1.0f, "15.0 s" }, { 0.05f, 1.0f, "50 ms" }, { 2.0f, 0.0f, "2.00 s" },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (formatTimeX10 (c.seconds, c.multiplier), c.text) << c.seconds << " x" << c.multiplier;
+}
+
+TEST (KnobValueTexts, ProcAmountIdsAndShiftTexts)
+{
+    struct Id { const char* id; bool ok; int slot; int processor; };
+    const Id ids[] = {
+        { "lfo1_p1amt", true, 0, 0 }, { "lfo12_p2amt", true, 11, 1 }, { "lfo7_p2amt", true, 6, 1 },
+        { "lfo13_p1amt", false, 0, 0 }, { "lfo0_p2amt", false, 0, 0 }, { "lfo1_p3amt", false, 0, 0 },
+        { "lfo_p1amt", false, 0, 0 }, { "lfox_p1amt", false, 0, 0 }, { "lfo1_p1amtx", false, 0, 0 },
+        { "lfo-1_p1amt", false, 0, 0 }, { "cutoff", false, 0, 0 }, { "", false, 0, 0 },
+    };
+    for (const auto& c : ids)
+    {
+        int slot = -5, processor = -5;
+        EXPECT_EQ (parseProcAmountParamId (c.id, slot, processor), c.ok) << c.id;
+        if (c.ok)
+        {
+            EXPECT_EQ (slot, c.slot) << c.id;
+            EXPECT_EQ (processor, c.processor) << c.id;
+        }
+    }
+
+    struct Shift { double value; bool degrees; bool transpose; const char* text; };
+    const Shift shifts[] = {
+        { 3.0, false, false, "3" }, { 3.0, true, false, "+3 DEG" }, { 3.0, false, true, "+3" },
+        { 3.0, true, true, "+3 DEG" }, { -2.0, false, false, "-2" }, { -2.0, true, true, "-2 DEG" },
+        { 0.0, false, true, "0" }, { 0.0, true, true, "0 DEG" }, { 2.5, false, false, "2" },   // halves to even
+        { 3.5, false, true, "+4" }, { std::nan (""), false, false, "0" },
+    };
+    for (const auto& c : shifts)
+        EXPECT_EQ (shiftKnobText (c.value, c.degrees, c.transpose), c.text) << c.value;
+}

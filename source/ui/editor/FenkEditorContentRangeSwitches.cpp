@@ -1,0 +1,188 @@
+// FenkEditorContent: knob ranges switched from the knob menu and the texts
+// that follow them: envelope times under their x10 switch, PROC SCALE
+// amounts under theirs, the gain position and the PLAY shift mode. The
+// switches are polled each refresh tick, so the texts follow any source
+// (menu, undo, preset load, automation); an unchanged poll only compares.
+// Message thread only.
+
+#include "ui/editor/FenkEditorContent.h"
+
+#include "modulation/FenkEnvTime.h"
+#include "modulation/FenkPlayParamMirror.h"
+#include "processor/FenkAudioProcessor.h"
+#include "processor/FenkModParamIds.h"
+#include "ui/editor/FenkKnobValueTexts.h"
+
+namespace
+{
+juce::String slotId (int slot, const char* key) { return "lfo" + juce::String (slot + 1) + key; }
+
+// Makes a named step of a choice that changed nothing (the shift mode chosen
+// again): undoing it does nothing.
+struct UnchangedChoice : juce::UndoableAction
+{
+    bool perform() override { return true; }
+    bool undo() override { return true; }
+};
+} // namespace
+
+//==============================================================================
+std::vector<std::pair<juce::Slider*, juce::String>> FenkEditorContent::envTimeKnobs()
+{
+    std::vector<std::pair<juce::Slider*, juce::String>> knobs;
+    for (int i : { 0, 1, 3 })
+        knobs.push_back ({ &ampKnobs[(size_t) i].knob, "aenvtimex" });
+    for (size_t f = 0; f < filterPanels.size(); ++f)
+        for (int i : { 0, 1, 3 })
+            knobs.push_back ({ &filterPanels[f].env[(size_t) i].knob, f == 0 ? "fenvtimex" : "f2_fenvtimex" });
+    for (int s = 0; s < 12; ++s)
+        for (int i : { 0, 1, 2, 4 })   // ATK, HLD, DEC, REL
+            knobs.push_back ({ &modSlots[(size_t) s].envKnobs[(size_t) i], slotId (s, "_timex") });
+    return knobs;
+}
+
+void FenkEditorContent::installEnvTimeText()
+{
+    auto* p = &processor;
+    for (auto& [knob, switchId] : envTimeKnobs())
+    {
+        const auto sw = switchId;
+        knob->textFromValueFunction = [p, sw] (double v) {
+            return fenkknobtext::formatTimeX10 ((float) v, (float) p->timeMultiplierOf (sw));
+        };
+        knob->valueFromTextFunction = [p, sw] (const juce::String& t) {
+            return (double) fenkknobtext::parseTimeTextSeconds (t) / (double) p->timeMultiplierOf (sw);
+        };
+        // Fresh hooks each time: wrapping twice would curve twice.
+        wrapKnobTextForCurve (*knob, true);
+        knob->updateText();
+    }
+    envX10Mirror = -1;
+    pollTimeX10Switches();
+}
+
+void FenkEditorContent::pollTimeX10Switches()
+{
+    juce::int32 proc = 0;
+    for (int s = 0; s < 12; ++s)
+        for (int k = 0; k < 2; ++k)
+            if (processor.isProcAmountX10 (s + 1, k))
+                proc |= 1 << (2 * s + k);
+    if (proc != procX10Mirror)
+    {
+        procX10Mirror = proc;
+        for (auto& m : modSlots)
+            for (auto* k : { &m.proc1AmtKnob, &m.proc2AmtKnob })
+            {
+                k->updateText();
+                k->repaint();
+            }
+    }
+
+    juce::int32 env = 0;
+    if (processor.timeMultiplierOf ("aenvtimex") > 1) env |= 1;
+    if (processor.timeMultiplierOf ("fenvtimex") > 1) env |= 2;
+    if (processor.timeMultiplierOf ("f2_fenvtimex") > 1) env |= 4;
+    for (int s = 0; s < 12; ++s)
+        if (processor.timeMultiplierOf (slotId (s, "_timex")) > 1)
+            env |= 1 << (3 + s);
+    if (env == envX10Mirror)
+        return;
+    envX10Mirror = env;
+    for (auto& [knob, switchId] : envTimeKnobs())
+    {
+        knob->updateText();
+        knob->repaint();
+    }
+    repaintFilterEnvDisplays();
+    ampEnvDisplay.repaint();
+    modDisplay.repaint();
+}
+
+void FenkEditorContent::setSwitchParam (const juce::String& id, int state, const juce::String& undoName)
+{
+    auto* param = processor.parameters.getParameter (id);
+    if (param == nullptr)
+        return;
+    const float target = state > 0 ? 1.0f : 0.0f;
+    if (std::abs (param->getValue() - target) <= 1.0e-6f)
+        return;
+    processor.undoManager.beginNewTransaction (undoName);
+    param->beginChangeGesture();
+    param->setValueNotifyingHost (target);
+    param->endChangeGesture();
+    // The framework copies values into the tree from a timer: into this step now.
+    processor.flushParamsToState();
+}
+
+//==============================================================================
+// PLAY shift mode
+
+bool FenkEditorContent::playShiftModeIsDegrees() const
+{
+    // The PLAY controls may show a stored slot: its setting, else the parameter.
+    return playSlotBinder.valueFor ("play_shiftmode") > 0.5f;
+}
+
+void FenkEditorContent::setupShiftKnobText()
+{
+    auto* self = this;
+    playKnobs[playKnobShift].knob.textFromValueFunction = [self] (double v) {
+        return fenkknobtext::shiftKnobText (v, self->playShiftModeIsDegrees(), false);
+    };
+    playKnobs[playKnobTranspose].knob.textFromValueFunction = [self] (double v) {
+        return fenkknobtext::shiftKnobText (v, self->playShiftModeIsDegrees(), true);
+    };
+    shiftModeMirror = -1;
+    refreshShiftKnobTexts();
+}
+
+void FenkEditorContent::refreshShiftKnobTexts()
+{
+    const juce::int32 m = playShiftModeIsDegrees() ? 1 : 0;
+    if (m == shiftModeMirror)
+        return;
+    shiftModeMirror = m;
+    for (auto i : { playKnobShift, playKnobTranspose })
+    {
+        playKnobs[(size_t) i].knob.updateText();
+        playKnobs[(size_t) i].knob.repaint();
+    }
+}
+
+void FenkEditorContent::setPlayShiftMode (bool scaleDegrees)
+{
+    const float v = scaleDegrees ? 1.0f : 0.0f;
+    const int slot = playSlotBinder.getEditSlot();
+    if (slot < 0)
+    {
+        // On the parameters the step is recorded even when unchanged.
+        if (auto* param = processor.parameters.getParameter ("play_shiftmode"))
+        {
+            const float target = param->convertTo0to1 (v);
+            const bool unchanged = std::abs (param->getValue() - target) <= 1.0e-6f;
+            processor.undoManager.beginNewTransaction ("PLAY SHIFT MODE");
+            param->beginChangeGesture();
+            param->setValueNotifyingHost (target);
+            param->endChangeGesture();
+            processor.flushParamsToState();
+            if (unchanged)
+                processor.undoManager.perform (new UnchangedChoice());
+            processor.undoManager.beginNewTransaction();
+        }
+    }
+    else
+    {
+        auto data = processor.getPlaySlotData (slot);
+        if (applyPlaySetting (data.settings, "play_shiftmode", v))
+            processor.storePlaySlotData (slot, data, &processor.undoManager);
+    }
+    refreshShiftKnobTexts();
+}
+
+//==============================================================================
+void FenkEditorContent::setUpKnobMenus()
+{
+    installEnvTimeText();
+    setupShiftKnobText();
+}
