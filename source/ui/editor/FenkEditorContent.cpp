@@ -452,6 +452,8 @@ void FenkEditorContent::timerCallback()
     pollTimeX10Switches();      // knob menus: range switches,
     refreshShiftKnobTexts();    // the PLAY shift mode
     pollCurveUi();              // and response-curve marks
+    refreshWindowSurfaces();    // window knobs: marks, rings, targets
+    refreshAirColorMarks();     // AIR COLOR marks and help
 
     // The scroll bar fades out 1.2 s after the last scroll.
     if (maxScrollY > 0 && lastScrollActivityMs != 0

@@ -6,6 +6,7 @@
 #include "state/FenkLoadIdentity.h"
 #include "ui/browser/FenkPresetBrowser.h"
 #include "ui/browser/FenkPresetSaveDialog.h"
+#include "ui/editor/FenkAirColorPopup.h"
 #include "ui/editor/FenkEditorMouseListeners.h"
 #include "ui/editor/FenkHelpTooltipOverlay.h"
 #include "ui/editor/FenkMidiArmOverlay.h"
@@ -1078,9 +1079,66 @@ public:
     // CANCEL of the RESPONSE editor when it is showing.
     void closeResponseEditor();
     std::unique_ptr<FenkDesktopContentWindow<FenkDrawEditor>, FenkResponseEditorWindowDeleter> responseEditorWindow;
-    // Floating windows with knobs: their surfaces follow arming and learns.
+    // Floating windows with knobs (FenkEditorContentWindowSurfaces.cpp): one
+    // surface per window content gives its knobs the knob menu, tooltip
+    // notes, curve marks, the MIDI-learn ring and Escape, and, without an
+    // overlay of the window's own, modulation targets on an overlay of the
+    // surface. Surfaces live as long as the content; a deleted window leaves
+    // its surface inert.
+    struct WinSurface : juce::KeyListener
+    {
+        WinSurface (FenkEditorContent& owner, juce::Component& windowContent);
+        ~WinSurface() override;
+        // Escape (no Shift, Ctrl or Alt) with an arm: cancels it, used.
+        bool keyPressed (const juce::KeyPress&, juce::Component*) override;
+
+        FenkEditorContent* owner;
+        juce::Component::SafePointer<juce::Component> content;
+        FenkModOverlay ownOverlay;
+        FenkModOverlay* activeOverlay = nullptr;
+        FenkMidiArmOverlay armOverlay;
+        bool usesOwnOverlay = true;
+        juce::String targetSignature;   // "t:x y w h:x y w h|" per registered knob
+        juce::uint32 routeHash = 0;
+    };
+    std::vector<std::unique_ptr<WinSurface>> windowSurfaces;
+    // Sets the host's knob callbacks (every call) and makes the content's
+    // surface once; `overlay` is the window's own mod overlay, or null.
+    void attachWindowSurface (juce::Component& windowContent, FenkWindowKnobHost& host, FenkModOverlay* overlay);
+    void refreshWindowSurface (WinSurface&);
     void refreshWindowSurfaces();
     void flashWindowSurfaces (const juce::String& learnedId);
+    // Slot names, the X/Y relayout and the ASSIGN TO extra rows of an overlay.
+    void wireModOverlayCommon (FenkModOverlay&);
+    void hookMidiOverlay (FenkModOverlay&);
+    // ASSIGN TO extra rows of a target: the sync-multiplier rows of CHORUS,
+    // DELAY and SMEAR, else the knob menu's rows of the main editor's knob.
+    std::vector<fenkassign::ExtraItem> overlayExtraItems (int target);
+    void overlayExtraItemChosen (int target, int item);
+    // Window knob tooltips: the ASSIGN, CC and curve notes; the main
+    // editor's help for the knob's parameter.
+    juce::String windowKnobHelpSuffix (juce::Component& knob);
+    juce::String mainKnobHelpFor (juce::Component& knob);
+
+    // AIR COLOR popup of the engines (FenkEditorContentAirColor.cpp).
+    FenkAirColorPopup airColorPopup;
+    struct AirColorMarks
+    {
+        std::uint16_t shown = 0, unbypassed = 0, all = 0;   // MOD slot masks
+        bool offWhite = false;
+        float value = 0.5f;
+        bool seen = false;
+    };
+    std::array<AirColorMarks, 2> airMarks {};
+    void setUpAirColorPopup();
+    // Only while the engine's AIR knob is visible; a press on anchor keeps it.
+    void openAirColorPopup (bool engineB, juce::Component* anchor);
+    void positionAirColorPopup();
+    void registerAirColorPopupTarget();
+    void refreshAirColorMarks();
+    void paintAirColorMarks (juce::Graphics&);
+    // Just right of the centred "AIR" caption text, in content coordinates.
+    juce::Point<float> airMarkOrigin (int engine) const;
     // Construction step 38: the knob texts that depend on switches.
     void setUpKnobMenus();
     // ---- end knob menus --------------------------------------------------------
@@ -1389,6 +1447,9 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FenkEditorContent)
 };
+
+// The AIR knob's help text ("AIR" or "AIR B" ...).
+juce::String fenkAirKnobHelpText (bool engineB);
 
 // Live contents of the process (incremented by the constructor's first step,
 // decremented by the destructor).

@@ -104,9 +104,9 @@ void FenkEditorContent::resized()
         y += sections::headerHeight + (open ? body + sections::bodyGap : 0);
     }
 
-    // The AIR COLOR popup follows its knob once it exists.
     registerModTargets();
     placeOverlays();
+    positionAirColorPopup();   // AIR COLOR: under its knob, behind the overlay
     layoutHeaderHotspots();
     if (onLayoutChanged)
         onLayoutChanged();
@@ -243,6 +243,7 @@ void FenkEditorContent::registerModTargets()
     refreshPlayPanelModTargets();
     registerPlayBoxModTargets();
     registerPostModTargets();   // POST: the selected EQ band's FREQ, GAIN, Q
+    registerAirColorPopupTarget();   // AIR COLOR: the open popup's slider
 }
 
 void FenkEditorContent::placeOverlays()
@@ -432,6 +433,13 @@ void FenkEditorContent::mouseDoubleClick (const juce::MouseEvent& e)
 
 bool FenkEditorContent::keyPressed (const juce::KeyPress& key)
 {
+    // Escape closes the AIR COLOR popup.
+    if (key.getKeyCode() == juce::KeyPress::escapeKey && airColorPopup.isOpen()
+        && ! key.getModifiers().isAnyModifierKeyDown())
+    {
+        airColorPopup.close();
+        return true;
+    }
     // Escape ends a MIDI-learn arm (knob menus).
     if (key.getKeyCode() == juce::KeyPress::escapeKey && midiArmedId.isNotEmpty()
         && ! key.getModifiers().isAnyModifierKeyDown())

@@ -131,6 +131,7 @@ void FenkEditorContent::paintOverChildren (juce::Graphics& g)
         g.fillEllipse ((float) page.getRight() - 7.0f, (float) page.getY() - 2.0f, 5.0f, 5.0f);
     }
     paintPatternRouteRings (g);
+    paintAirColorMarks (g);   // AIR COLOR marks beside the AIR captions
     const auto thumb = scrollBarThumbArea();
     const float alpha = scrollBarAlpha (lastScrollActivityMs);
     if (thumb.isEmpty() || alpha <= 0.0f)

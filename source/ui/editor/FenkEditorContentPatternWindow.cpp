@@ -43,6 +43,7 @@ void FenkEditorContent::openPatternWindow()
     const auto anchor = (parent != nullptr ? parent : this)->getScreenBounds();
     patternWindow->content.setVisible (true);
     patternWindow->openNear (&processor, anchor, parent);
+    attachWindowSurface (patternWindow->content, *patternWindow, &popupModOverlay);   // knob menus, MIDI learn
     registerPatternWindowModTargets();
     playEditButton.setToggleState (true, juce::dontSendNotification);
 }

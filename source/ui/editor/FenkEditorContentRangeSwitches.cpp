@@ -107,6 +107,9 @@ void FenkEditorContent::setSwitchParam (const juce::String& id, int state, const
     const float target = state > 0 ? 1.0f : 0.0f;
     if (std::abs (param->getValue() - target) <= 1.0e-6f)
         return;
+    // Values still waiting for the framework's timer belong to the step
+    // before this one.
+    processor.flushParamsToState();
     processor.undoManager.beginNewTransaction (undoName);
     param->beginChangeGesture();
     param->setValueNotifyingHost (target);
@@ -161,6 +164,7 @@ void FenkEditorContent::setPlayShiftMode (bool scaleDegrees)
         {
             const float target = param->convertTo0to1 (v);
             const bool unchanged = std::abs (param->getValue() - target) <= 1.0e-6f;
+            processor.flushParamsToState();
             processor.undoManager.beginNewTransaction ("PLAY SHIFT MODE");
             param->beginChangeGesture();
             param->setValueNotifyingHost (target);
@@ -185,4 +189,7 @@ void FenkEditorContent::setUpKnobMenus()
 {
     installEnvTimeText();
     setupShiftKnobText();
+    for (auto* overlay : { &modOverlay, &drawerModOverlay, &popupModOverlay })
+        wireModOverlayCommon (*overlay);
+    setUpAirColorPopup();
 }

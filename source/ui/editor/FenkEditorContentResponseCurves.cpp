@@ -122,9 +122,11 @@ void FenkEditorContent::resetResponseCurve (const juce::String& id)
 {
     if (processor.curveBank.getCurveText (id).isEmpty())
         return;
+    processor.flushParamsToState();   // pending values belong to the step before
     processor.undoManager.beginNewTransaction ("Reset response curve " + id);
     if (processor.setParamCurve (id, {}, 0))
         processor.writeParamCurvesTree (processor.parameters.state, &processor.undoManager);
+    processor.undoManager.beginNewTransaction();
 }
 
 bool FenkEditorContent::isResponseEditorShowing() const
@@ -176,6 +178,7 @@ void FenkEditorContent::openResponseEditor (const juce::String& id)
         p->setParamCurve (id, text, flag ? 1 : 0);
         if (text == openingText && flag == openingFlag)
             return;
+        p->flushParamsToState();
         p->undoManager.beginNewTransaction ("Response curve " + id);
         p->writeParamCurvesTree (p->parameters.state, &p->undoManager);
         p->undoManager.beginNewTransaction();
