@@ -173,6 +173,21 @@ void FenkEditorContent::refreshWindowSurface (WinSurface& s)
     if (s.usesOwnOverlay && s.ownOverlay.getBounds() != all)
         s.ownOverlay.setBounds (all);
 
+    // The own overlay follows the MOD section's focus, ASSIGN mode and SHOW
+    // ALL (each setter repaints, so only on a change).
+    if (s.usesOwnOverlay)
+    {
+        auto& own = s.ownOverlay;
+        if (own.getCurrentSlot() != focusedModSlot)
+            own.setSlot (focusedModSlot, modSlotColours[(size_t) juce::jlimit (0, 11, focusedModSlot)]);
+        if (own.getAssignMode() != (assignModSlot >= 0))
+            own.setAssignMode (assignModSlot >= 0);
+        if (own.getAssignSlot() != assignModSlot)
+            own.setAssignSlot (assignModSlot);
+        if (own.getShowAll() != showAllButton.getToggleState())
+            own.setShowAll (showAllButton.getToggleState());
+    }
+
     const int n = c->getNumChildComponents();
     if (s.usesOwnOverlay)
     {

@@ -145,6 +145,19 @@ TEST (WindowSurfaces, OneSurfacePerWindowWithTargetsOnlyForShownRotaryTaggedKnob
     EXPECT_EQ (s.armOverlay.getArmedTarget(), nullptr);
     c.cancelMidiLearnArm();
 
+    // The own overlay follows the MOD focus, ASSIGN mode and SHOW ALL.
+    c.focusedModSlot = 3;
+    c.assignModSlot = 5;
+    c.showAllButton.setToggleState (true, juce::dontSendNotification);
+    c.refreshWindowSurface (s);
+    EXPECT_EQ (s.ownOverlay.getCurrentSlot(), 3);
+    EXPECT_TRUE (s.ownOverlay.getAssignMode());
+    EXPECT_EQ (s.ownOverlay.getAssignSlot(), 5);
+    EXPECT_TRUE (s.ownOverlay.getShowAll());
+    c.assignModSlot = -1;
+    c.refreshWindowSurface (s);
+    EXPECT_FALSE (s.ownOverlay.getAssignMode());
+
     // A deleted window leaves an inert surface; a new content gets a new one.
     {
         WindowContent gone;
