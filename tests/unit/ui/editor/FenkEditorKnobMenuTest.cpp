@@ -290,12 +290,13 @@ TEST (KnobMenu, PlayShiftMenuArmsLearnsFlashesAndForgets)
     ASSERT_TRUE (t.choose (*menu, "MIDI LEARN"));
     ASSERT_TRUE (fenkuitest::pumpUntil ([&] { return c.midiArmedId == "play_shift"; }, 3000));
 
-    // Armed: the knob pulses and the content has the focus for Escape.
+    // Armed: the knob pulses. (Where the focus goes is checked without a
+    // message loop in between, in the floating-window test: other test
+    // programs' windows may take the X focus at any time.)
     EXPECT_EQ (t.p().getMidiLearnArmedId(), "play_shift");
     EXPECT_EQ (c.midiArmOverlay.getArmedTarget(), &knob);
     EXPECT_TRUE (c.midiArmOverlay.isTicking());
     EXPECT_EQ (c.midiArmOverlay.tickIntervalMs(), 33);
-    EXPECT_TRUE (c.hasKeyboardFocus (true));
 
     // A controller: the pulse stops and the knob flashes once.
     t.sendController (21);
