@@ -413,8 +413,15 @@ TEST (KnobMenu, ArmingFromAFloatingWindowMarksTheEditorKnobAndKeepsTheFocus)
     window.addToDesktop (juce::ComponentPeer::windowIsTemporary);
     window.setVisible (true);
     ASSERT_TRUE (fenkuitest::pumpUntil ([&] { return window.isShowing(); }));
-    window.field.grabKeyboardFocus();
-    ASSERT_TRUE (window.field.hasKeyboardFocus (false));
+    // The X focus moves asynchronously (and other test programs' windows may
+    // hold it for a moment): ask until the field has it.
+    auto focusField = [&] {
+        return fenkuitest::pumpUntil ([&] {
+            window.field.grabKeyboardFocus();
+            return window.field.hasKeyboardFocus (false);
+        }, 5000);
+    };
+    ASSERT_TRUE (focusField());
 
     auto* menu = t.rightClick (window.knob);
     ASSERT_NE (menu, nullptr);
@@ -425,15 +432,14 @@ TEST (KnobMenu, ArmingFromAFloatingWindowMarksTheEditorKnobAndKeepsTheFocus)
     EXPECT_FALSE (c.hasKeyboardFocus (true));
     // The menu's own window took the focus while it was open; the choice
     // itself (MIDI LEARN, row 1) leaves the focus where it is.
-    window.field.grabKeyboardFocus();
-    ASSERT_TRUE (window.field.hasKeyboardFocus (false));
+    ASSERT_TRUE (focusField());
     c.handleKnobMenuResult ("cutoff", 1, &window.knob);
     EXPECT_EQ (c.midiArmedId, "cutoff");
     EXPECT_TRUE (window.field.hasKeyboardFocus (false));
     EXPECT_FALSE (c.hasKeyboardFocus (true));
     // The same choice on the content's own knob takes the focus for Escape.
     c.handleKnobMenuResult ("cutoff", 1, &c.filterPanels[0].cutoff.knob);
-    EXPECT_TRUE (c.hasKeyboardFocus (true));
+    EXPECT_TRUE (fenkuitest::pumpUntil ([&] { return c.hasKeyboardFocus (true); }, 3000));
     c.cancelMidiLearnArm();
     window.removeFromDesktop();
 }
