@@ -399,22 +399,6 @@ void FenkEditorContent::applyBorderColorToWindows()
         top->repaint();
 }
 
-bool FenkEditorContent::isAnyDialogShowing() const
-{
-    return isDrawEditorShowing() || isEqEditorShowing()   // POST: the EQ editor
-           || isResponseEditorShowing();                    // knob menus
-}
-
-void FenkEditorContent::syncDialogBlocker()
-{
-    const bool showing = isAnyDialogShowing();
-    if (showing == lastReportedDialogShowing)
-        return;
-    lastReportedDialogShowing = showing;
-    if (onDialogShowingChanged)
-        onDialogShowingChanged (showing);
-}
-
 void FenkEditorContent::hideOwnedWindows()
 {
     closePresetSaveDialog();   // presets (FenkEditorContentPresetSaveDialog.cpp)
@@ -428,6 +412,7 @@ void FenkEditorContent::hideOwnedWindows()
         patternWindow->content.closeWindow();
     if (isEqEditorShowing())   // POST section: CANCEL restores the EQ it opened with
         eqEditorWindow->content.commitAndClose();
+    hideFloatingWindows();          // floating windows: sequence editor, LISTEN, sample browser
 }
 
 //==============================================================================
@@ -454,6 +439,7 @@ void FenkEditorContent::timerCallback()
     pollCurveUi();              // and response-curve marks
     refreshWindowSurfaces();    // window knobs: marks, rings, targets
     refreshAirColorMarks();     // AIR COLOR marks and help
+    tickFloatingWindows();   // floating windows
 
     // The scroll bar fades out 1.2 s after the last scroll.
     if (maxScrollY > 0 && lastScrollActivityMs != 0

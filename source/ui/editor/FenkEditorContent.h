@@ -43,6 +43,9 @@
 #include "ui/panels/FenkPostEqDisplay.h"      // POST section
 #include "ui/panels/FenkPostImageDisplay.h"   // POST section
 #include "ui/panels/FenkPostLimitDisplay.h"   // POST section
+#include "ui/editors/FenkSequenceEditor.h"    // floating windows
+#include "ui/panels/FenkListenPanel.h"        // floating windows
+#include "ui/panels/FenkSampleBrowser.h"      // floating windows
 
 #include <juce_audio_devices/juce_audio_devices.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -359,9 +362,7 @@ public:
     void onOverlayTargetChanged (int target, bool added);
     // The drawer overlay's value of the MOD slot targets 514..525.
     bool drawerTargetValue (int target, float& base, float& value) const;
-    // Hooks for windows that join later (sequence, MSEG and remap editors,
-    // MOD MATRIX); counted until then.
-    std::function<void (int slot)> onOpenMsegEditor, onOpenSequenceEditor;
+    // The drawer overlay's REMAP (empty: nothing).
     std::function<void (int slot, int target, int axis)> onOpenRemapEditor;
     // The favourite star of the loaded preset: its path relative to the
     // presets folder with "/" separators toggled in the settings; nothing
@@ -1261,6 +1262,8 @@ public:
     // The matrix's own close (saves its layout once) when it is showing.
     void closeModMatrix();
     bool isModMatrixShowing() const;
+    // The matrix's editor callbacks, set once when the window is built.
+    void wireModMatrixCallbacks (FenkModMatrix&);
     // Told true when the window opens and false when it closes (the MATRIX
     // button follows it without notification).
     std::function<void (bool shown)> onModMatrixShownChanged;
@@ -1360,6 +1363,59 @@ public:
     static juce::String formatEqGain (double db);
     static juce::String formatEqQ (double q);
     // End of the POST section.
+    // Floating windows (FenkEditorContentWindows*.cpp): the sequence editor,
+    // the LISTEN panel and the sample browser, each built on its first open
+    // and kept, hidden on close; the MOD slot operations the windows call;
+    // the dialog state behind the shell's input blocker. Message thread.
+    std::unique_ptr<FenkDesktopContentWindow<FenkSequenceEditor>> sequenceEditor;
+    std::unique_ptr<FenkDesktopContentWindow<FenkListenPanel>> listenPanel;
+    std::unique_ptr<FenkDesktopContentWindow<FenkSampleBrowser>> sampleBrowser;
+    // The STEP slot the sequence editor edits: the focused slot when it is an
+    // active STEP slot, else the first active STEP slot, else -1.
+    int sequenceTargetSlot() const;
+    // Opens (or re-places and refreshes) the sequence editor on
+    // sequenceTargetSlot; creates nothing while no active STEP slot exists.
+    void openSequenceEditor();
+    bool isSequenceEditorShowing() const;
+    // The STEP row's EDIT: closes the sequence editor when it is showing,
+    // else opens it.
+    void toggleSequenceEditor();
+    // The LISTEN panel: a showing panel only comes to the front.
+    void openListenPanel();
+    bool isListenPanelShowing() const;
+    // Builds the sample browser once with its mode-independent links.
+    void ensureSampleBrowser();
+    // Opens it in mode 0 (LOAD SAMPLE: LOAD imports through loadSampleFile)
+    // or 1 (IMPORT WAVETABLE: the caller sets the browser's mode links).
+    void openSampleBrowser (int mode);
+    bool isSampleBrowserShowing() const;
+    // Shows an active slot in the MOD drawer (opening the MODULATION section).
+    void showModSlot (int slot);
+    // "Reset MOD n" (source, name, bypass and routings kept) and "Paste MOD n
+    // Settings" (the MOD slot clipboard) for an active slot.
+    void resetModSlotFromMatrix (int slot);
+    void pasteModSlotSettings (int slot);
+    // The slot's own editor: MSEG editor, sequence editor (STEP), X/Y PADS
+    // popout; other kinds select the slot in a showing MOD MATRIX.
+    void openModSlotEditor (int slot);
+    // Edge 0..3 of X/Y slot s takes a target ("Connect MOD") or loses it
+    // (target < 0, "Disconnect MOD"); slot and edge are clamped.
+    void setXyEdgeTarget (int slot, int edge, int target);
+    // After a slot edit from a window: the drawer, its controls and the
+    // overlays show what the processor now holds.
+    void refreshAfterSlotEdit();
+    // Repaints the mod overlays and relays out the X/Y cluster when the
+    // displayed slot is an X/Y PAD slot.
+    void repaintModOverlaysAndXyCluster();
+    // Places a floating window next to the editor (the plug-in editor, or
+    // the content without one) and shows it: restored geometry or centred.
+    void placeFloatingWindow (FenkDesktopWindowBase& window);
+    // Each 30 Hz tick: the LISTEN panel follows the processor while visible.
+    void tickFloatingWindows();
+    // The editor is hidden: the sequence editor, LISTEN panel and sample
+    // browser close (the MOD MATRIX stays).
+    void hideFloatingWindows();
+    // End of the floating windows.
 
 private:
     void timerCallback() override;

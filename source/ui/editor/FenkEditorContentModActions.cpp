@@ -88,15 +88,19 @@ void FenkEditorContent::wireModSlotActions (int s)
     m.assignButton.onRightClick = [this, s] (const juce::MouseEvent&) { showAssignMenu (s); };
     m.syncButton.onRightClick = [this, s] (const juce::MouseEvent&) { showAnchorMenu (s); };
     m.chainButton.onClick = [this, s] { setModChainOpen (modSlots[(size_t) s].chainButton.getToggleState()); };
+    // The sequence editor edits the focused STEP slot: the grid's double
+    // click always opens it, EDIT closes it when it is showing.
     m.stepGrid.onDoubleClick = [this, s] {
-        if (onOpenSequenceEditor)
-            onOpenSequenceEditor (s);
+        if (focusedModSlot != s)
+            focusModSlot (s);
+        openSequenceEditor();
     };
-    m.stepsEditButton.onClick = m.stepGrid.onDoubleClick;
-    m.msegEditButton.onClick = [this, s] {
-        if (onOpenMsegEditor)
-            onOpenMsegEditor (s);
+    m.stepsEditButton.onClick = [this, s] {
+        if (! isSequenceEditorShowing() && focusedModSlot != s)
+            focusModSlot (s);
+        toggleSequenceEditor();
     };
+    m.msegEditButton.onClick = [this, s] { openMsegEditor (s); };
     m.titleLabel.onEditorShow = [this, s] { fenkGrowLabelEditor (modSlots[(size_t) s].titleLabel); };
     m.titleLabel.onEditorHide = [this, s] { fenkRestoreLabelBounds (modSlots[(size_t) s].titleLabel); };
     m.titleLabel.onTextChange = [this, s] { renameModSlot (s, modSlots[(size_t) s].titleLabel.getText()); };
@@ -192,8 +196,7 @@ void FenkEditorContent::drawModSlotShape (int s)
     processor.convertLfoToMseg (s);
     processor.undoManager.beginNewTransaction();
     relayoutAfterHeightChange();
-    if (onOpenMsegEditor)
-        onOpenMsegEditor (s);
+    openMsegEditor (s);
 }
 
 void FenkEditorContent::setModChainOpen (bool open)

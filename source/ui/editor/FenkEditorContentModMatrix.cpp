@@ -11,7 +11,66 @@ juce::String slotNumber (int slot)
 {
     return juce::String (slot + 1);
 }
+
+bool inSlotRange (int slot)
+{
+    return slot >= 0 && slot < 12;
+}
 } // namespace
+
+void FenkEditorContent::wireModMatrixCallbacks (FenkModMatrix& m)
+{
+    // The editor operations the matrix asks for. Those of slot operations
+    // not built yet in the editor stay empty, which the matrix treats as
+    // "do nothing" (their menu items are disabled).
+    auto& um = processor.undoManager;
+    m.onOpenRemapEditor = [this] (int slot, int target, int axis) { openRemapEditor (slot, target, axis); };
+    m.onOpenInModDrawer = [this] (int slot) { showModSlot (slot); };
+    m.helpTextForParam = [this] (const juce::String& paramId) -> juce::String {
+        if (paramId.isEmpty())
+            return {};
+        auto* knob = findMidiKnob (paramId);
+        if (knob == nullptr)
+            return {};
+        const auto found = helpTexts.find (knob);
+        return found != helpTexts.end() ? found->second : juce::String();
+    };
+    m.onMatrixEdited = [this] { repaintModOverlaysAndXyCluster(); };
+    m.onModSlotsChanged = [this] {
+        if (! sectionCollapsed[fenkeditorsections::modulation])
+            layoutLfoDrawer();
+        refreshModSlotControls (displayedModSlot());
+    };
+    m.onChangeModType = [this, &um] (int slot, talven::SourceType type) {
+        if (! inSlotRange (slot) || ! processor.isModSlotActive (slot))
+            return;
+        um.beginNewTransaction ("Set MOD " + slotNumber (slot) + " Source");
+        processor.setModSlotSource (slot, (int) type);
+        um.beginNewTransaction();
+        refreshModSlotControls (slot);
+        relayoutAfterHeightChange();   // the drawer's height follows the source kind
+    };
+    m.onRenameMod = [this] (int slot, const juce::String& name) {
+        if (inSlotRange (slot))
+            renameModSlot (slot, name);
+    };
+    m.onResetMod = [this] (int slot) { resetModSlotFromMatrix (slot); };
+    m.onClearModRoutings = [this, &um] (int slot) {
+        if (! inSlotRange (slot) || ! processor.isModSlotActive (slot))
+            return;
+        um.beginNewTransaction ("Clear MOD " + slotNumber (slot) + " Routings");
+        processor.clearModSlotRoutings (slot);
+        um.beginNewTransaction();
+        refreshAfterSlotEdit();
+    };
+    m.onEditModShape = [this] (int slot) { openModSlotEditor (slot); };
+    m.onCopyModSettings = [this] (int slot) {
+        if (inSlotRange (slot))
+            modSlotClipboard() = processor.captureModSlotPreset (slot);
+    };
+    m.onPasteModSettings = [this] (int slot) { pasteModSlotSettings (slot); };
+    m.onSetXyPadTarget = [this] (int slot, int axis, int target) { setXyEdgeTarget (slot, axis, target); };
+}
 
 void FenkEditorContent::openModMatrix()
 {
@@ -24,55 +83,15 @@ void FenkEditorContent::openModMatrix()
             w.setLookAndFeel (&mainLookAndFeel);
             w.sendLookAndFeelChange();
         }
-        auto& m = w.content;
-        m.setContext (&processor, modSlotColours.data());
+        w.content.setContext (&processor, modSlotColours.data());
         w.onClose = [this] {
             if (onModMatrixShownChanged)
                 onModMatrixShownChanged (false);
         };
-
-        // The editor operations the matrix asks for; those of panels not
-        // built yet (the MOD drawer, the remap and slot editors) stay empty,
-        // which disables their menu items.
-        auto& um = processor.undoManager;
-        m.onRenameMod = [this, &um] (int slot, const juce::String& name) {
-            if (slot < 0 || slot > 11)
-                return;
-            um.beginNewTransaction ("Rename MOD " + slotNumber (slot));
-            const juce::Identifier key ("lfo" + slotNumber (slot) + "Name");
-            if (name.isEmpty())
-                processor.parameters.state.removeProperty (key, &um);
-            else
-                processor.parameters.state.setProperty (key, name, &um);
-        };
-        m.onCopyModSettings = [this] (int slot) {
-            if (slot >= 0 && slot < 12)
-                modSlotClipboard() = processor.captureModSlotPreset (slot);
-        };
-        m.onPasteModSettings = [this, &um] (int slot) {
-            const auto clip = modSlotClipboard();
-            if (slot < 0 || slot > 11 || ! processor.isModSlotActive (slot) || ! clip.isValid())
-                return;
-            um.beginNewTransaction ("Paste MOD " + slotNumber (slot) + " Settings");
-            processor.applyModSlotPreset (slot, clip);
-        };
-        m.onResetMod = [this, &um] (int slot) {
-            if (slot < 0 || slot > 11 || ! processor.isModSlotActive (slot))
-                return;
-            um.beginNewTransaction ("Reset MOD " + slotNumber (slot));
-            processor.clearModSlot (slot, 15, false);
-        };
-        m.onClearModRoutings = [this, &um] (int slot) {
-            if (slot < 0 || slot > 11)
-                return;
-            um.beginNewTransaction ("Clear MOD " + slotNumber (slot) + " Routings");
-            processor.clearModSlotRoutings (slot);
-        };
+        wireModMatrixCallbacks (w.content);
     }
 
-    auto* parent = getParentComponent();
-    const auto anchor = (parent != nullptr ? parent : this)->getScreenBounds();
-    modMatrixWindow->openNear (&processor, anchor, parent);
+    placeFloatingWindow (*modMatrixWindow);
     modMatrixWindow->content.showAndRestore();
     if (onModMatrixShownChanged)
         onModMatrixShownChanged (true);

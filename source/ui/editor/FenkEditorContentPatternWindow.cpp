@@ -37,13 +37,23 @@ void FenkEditorContent::openPatternWindow()
         // The window's slot binder switched between the live program and a
         // stored slot: its knobs are targets only on the live program.
         w.content.onBindingChanged = [this] { registerPatternWindowModTargets(); };
+        // A MOD badge of a lane shows its slot in the MOD drawer.
+        w.content.onOpenModSlot = [this] (int slot) { showModSlot (slot); };
     }
 
-    auto* parent = getParentComponent();
-    const auto anchor = (parent != nullptr ? parent : this)->getScreenBounds();
-    patternWindow->content.setVisible (true);
-    patternWindow->openNear (&processor, anchor, parent);
-    attachWindowSurface (patternWindow->content, *patternWindow, &popupModOverlay);   // knob menus, MIDI learn
+    placeFloatingWindow (*patternWindow);
+    // Every open shows what the processor holds now: the edited and playing
+    // slots are taken as seen, so the window's timer does not reload again.
+    auto& content = patternWindow->content;
+    content.setVisible (true);
+    content.grabKeyboardFocus();
+    content.seenEditSlot = processor.editPlaySlot;
+    content.seenActiveSlot = processor.activePlaySlot;
+    content.slotBinder.refreshBinding();
+    content.reloadFromProcessor (true);
+    content.updateAccentButton();
+    content.repaint();
+    attachWindowSurface (content, *patternWindow, &popupModOverlay);   // knob menus, MIDI learn
     registerPatternWindowModTargets();
     playEditButton.setToggleState (true, juce::dontSendNotification);
 }

@@ -1,4 +1,5 @@
 #include "ui/editor/FenkEditorContent.h"
+#include "ui/editors/FenkDrawEditorWindows.h"
 #include "ui/foundation/FenkPalette.h"
 #include "unit/ui/editor/FenkEditorTestSupport.h"
 #include "unit/ui/modulation/FenkModDisplayTestSupport.h"
@@ -137,8 +138,6 @@ TEST (EditorModSlots, ShapeListAndDrawItem)
     auto& c = f.content();
     auto& p = *f.processor;
     auto& m = c.modSlots[2];
-    std::vector<int> opened;
-    c.onOpenMsegEditor = [&] (int s) { opened.push_back (s); };
 
     ASSERT_EQ (m.shapeBox.getNumItems(), 10);
     EXPECT_EQ (m.shapeBox.getItemText (0), "SINE");
@@ -166,7 +165,11 @@ TEST (EditorModSlots, ShapeListAndDrawItem)
     EXPECT_EQ (m.shapeBox.getSelectedId(), 3);
     EXPECT_EQ (p.getModSlotSource (2), talven::sourceMseg);
     EXPECT_EQ (lastStep (p), "Draw MOD 3");
-    EXPECT_EQ (opened, std::vector<int> { 2 });
+    // The slot's MSEG editor opened on it.
+    ASSERT_NE (c.drawEditorWindows, nullptr);
+    ASSERT_NE (c.drawEditorWindows->mseg, nullptr);
+    EXPECT_TRUE (c.drawEditorWindows->mseg->isVisible());
+    c.closeDrawEditors();
     // One step: undo brings the LFO back.
     p.undoManager.undo();
     p.reloadModulationFromState();
