@@ -1391,19 +1391,9 @@ public:
     bool isSampleBrowserShowing() const;
     // Shows an active slot in the MOD drawer (opening the MODULATION section).
     void showModSlot (int slot);
-    // "Reset MOD n" (source, name, bypass and routings kept) and "Paste MOD n
-    // Settings" (the MOD slot clipboard) for an active slot.
-    void resetModSlotFromMatrix (int slot);
-    void pasteModSlotSettings (int slot);
-    // The slot's own editor: MSEG editor, sequence editor (STEP), X/Y PADS
-    // popout; other kinds select the slot in a showing MOD MATRIX.
-    void openModSlotEditor (int slot);
     // Edge 0..3 of X/Y slot s takes a target ("Connect MOD") or loses it
     // (target < 0, "Disconnect MOD"); slot and edge are clamped.
     void setXyEdgeTarget (int slot, int edge, int target);
-    // After a slot edit from a window: the drawer, its controls and the
-    // overlays show what the processor now holds.
-    void refreshAfterSlotEdit();
     // Repaints the mod overlays and relays out the X/Y cluster when the
     // displayed slot is an X/Y PAD slot.
     void repaintModOverlaysAndXyCluster();

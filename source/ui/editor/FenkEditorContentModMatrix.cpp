@@ -7,11 +7,6 @@
 
 namespace
 {
-juce::String slotNumber (int slot)
-{
-    return juce::String (slot + 1);
-}
-
 bool inSlotRange (int slot)
 {
     return slot >= 0 && slot < 12;
@@ -20,10 +15,8 @@ bool inSlotRange (int slot)
 
 void FenkEditorContent::wireModMatrixCallbacks (FenkModMatrix& m)
 {
-    // The editor operations the matrix asks for. Those of slot operations
-    // not built yet in the editor stay empty, which the matrix treats as
-    // "do nothing" (their menu items are disabled).
-    auto& um = processor.undoManager;
+    // The matrix's requests, each one the editor's own operation (the slot
+    // operations name their undo steps and refuse bad slots themselves).
     m.onOpenRemapEditor = [this] (int slot, int target, int axis) { openRemapEditor (slot, target, axis); };
     m.onOpenInModDrawer = [this] (int slot) { showModSlot (slot); };
     m.helpTextForParam = [this] (const juce::String& paramId) -> juce::String {
@@ -36,34 +29,28 @@ void FenkEditorContent::wireModMatrixCallbacks (FenkModMatrix& m)
         return found != helpTexts.end() ? found->second : juce::String();
     };
     m.onMatrixEdited = [this] { repaintModOverlaysAndXyCluster(); };
+    m.onShowSyncDivMenu = [this] (int slot, bool numerator, juce::Component* anchor) {
+        if (inSlotRange (slot))
+            showSyncDivMenu (slot, numerator, anchor);
+    };
     m.onModSlotsChanged = [this] {
         if (! sectionCollapsed[fenkeditorsections::modulation])
             layoutLfoDrawer();
         refreshModSlotControls (displayedModSlot());
+        refreshModSyncDisplays();
     };
-    m.onChangeModType = [this, &um] (int slot, talven::SourceType type) {
-        if (! inSlotRange (slot) || ! processor.isModSlotActive (slot))
-            return;
-        um.beginNewTransaction ("Set MOD " + slotNumber (slot) + " Source");
-        processor.setModSlotSource (slot, (int) type);
-        um.beginNewTransaction();
-        refreshModSlotControls (slot);
-        relayoutAfterHeightChange();   // the drawer's height follows the source kind
+    m.onAddMod = [this] (talven::SourceType type) { return addModSlot ((int) type); };
+    m.onPasteMod = [this] {
+        const auto clip = modSlotClipboard();
+        return clip.isValid() ? addModSlot (0, clip) : -1;
     };
-    m.onRenameMod = [this] (int slot, const juce::String& name) {
-        if (inSlotRange (slot))
-            renameModSlot (slot, name);
-    };
-    m.onResetMod = [this] (int slot) { resetModSlotFromMatrix (slot); };
-    m.onClearModRoutings = [this, &um] (int slot) {
-        if (! inSlotRange (slot) || ! processor.isModSlotActive (slot))
-            return;
-        um.beginNewTransaction ("Clear MOD " + slotNumber (slot) + " Routings");
-        processor.clearModSlotRoutings (slot);
-        um.beginNewTransaction();
-        refreshAfterSlotEdit();
-    };
-    m.onEditModShape = [this] (int slot) { openModSlotEditor (slot); };
+    m.onChangeModType = [this] (int slot, talven::SourceType type) { changeModSlotSource (slot, (int) type); };
+    m.onDuplicateMod = [this] (int slot) { return duplicateModSlot (slot); };
+    m.onDeleteMod = [this] (int slot) { removeModSlot (slot); };
+    m.onRenameMod = [this] (int slot, const juce::String& name) { renameModSlot (slot, name); };
+    m.onResetMod = [this] (int slot) { resetModSlotToDefaults (slot); };
+    m.onClearModRoutings = [this] (int slot) { clearModSlotRoutings (slot); };
+    m.onEditModShape = [this] (int slot) { editModSlotShape (slot); };
     m.onCopyModSettings = [this] (int slot) {
         if (inSlotRange (slot))
             modSlotClipboard() = processor.captureModSlotPreset (slot);

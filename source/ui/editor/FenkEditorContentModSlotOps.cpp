@@ -191,14 +191,11 @@ void FenkEditorContent::editModSlotShape (int slot)
         return;
     switch (p.getModSlotSource (slot))
     {
-        case talven::sourceMseg:
-            if (onOpenMsegEditor)
-                onOpenMsegEditor (slot);
-            break;
+        case talven::sourceMseg: openMsegEditor (slot); break;
         case talven::sourceStep:
             focusModSlot (slot);
-            if (onOpenSequenceEditor)
-                onOpenSequenceEditor (slot);
+            if (! isSequenceEditorShowing())
+                openSequenceEditor();
             break;
         case talven::sourceXyPad:
             focusModSlot (slot);

@@ -1,36 +1,19 @@
-// FenkEditorContent: the MOD slot operations the floating windows ask for
-// (the MOD MATRIX, the pattern window): show a slot in the drawer, reset or
-// paste its settings, open its own editor, connect or free an X/Y edge.
-// Each edit is one named undo step through the processor's setters.
-// Message thread only.
+// FenkEditorContent: what the floating windows (the MOD MATRIX, the pattern
+// window) ask of a MOD slot beyond the slot operations: show it in the
+// drawer, connect or free an X/Y edge (one named undo step through the
+// processor's setters). Message thread only.
 #include "ui/editor/FenkEditorContent.h"
 
 #include "processor/FenkAudioProcessor.h"
 #include "state/FenkModTargetTable.h"
-#include "state/FenkSectionTrees.h"
 
 namespace
 {
-juce::String slotNumber (int slot)
-{
-    return juce::String (slot + 1);
-}
-
 bool isActiveSlot (const FenkAudioProcessor& p, int slot)
 {
     return slot >= 0 && slot < 12 && p.isModSlotActive (slot);
 }
 } // namespace
-
-void FenkEditorContent::refreshAfterSlotEdit()
-{
-    if (headerActions.refreshAfterStateChange)
-        headerActions.refreshAfterStateChange();
-    for (int s = 0; s < 12; ++s)
-        refreshModSlotControls (s);
-    relayoutAfterHeightChange();
-    repaintModOverlaysAndXyCluster();
-}
 
 void FenkEditorContent::repaintModOverlaysAndXyCluster()
 {
@@ -50,53 +33,6 @@ void FenkEditorContent::showModSlot (int slot)
         setSectionCollapsed (fenkeditorsections::modulation, false);   // state, settings and visibility
     focusModSlot (slot);
     relayoutAfterHeightChange();
-}
-
-void FenkEditorContent::resetModSlotFromMatrix (int slot)
-{
-    if (! isActiveSlot (processor, slot))
-        return;
-    auto& um = processor.undoManager;
-    um.beginNewTransaction ("Reset MOD " + slotNumber (slot));
-    processor.resetModSlotKeepingSetup (slot);
-    um.beginNewTransaction();
-    refreshAfterSlotEdit();
-}
-
-void FenkEditorContent::pasteModSlotSettings (int slot)
-{
-    const auto clip = modSlotClipboard();
-    if (! isActiveSlot (processor, slot) || ! clip.isValid())
-        return;
-    auto& um = processor.undoManager;
-    um.beginNewTransaction ("Paste MOD " + slotNumber (slot) + " Settings");
-    processor.applyModSlotPreset (slot, clip);
-    um.beginNewTransaction();
-    refreshAfterSlotEdit();
-}
-
-void FenkEditorContent::openModSlotEditor (int slot)
-{
-    if (! isActiveSlot (processor, slot))
-        return;
-    switch (processor.getModSlotSource (slot))
-    {
-        case talven::sourceMseg: openMsegEditor (slot); break;
-        case talven::sourceStep:
-            focusModSlot (slot);
-            if (! isSequenceEditorShowing())
-                openSequenceEditor();
-            break;
-        case talven::sourceXyPad:
-            focusModSlot (slot);
-            if (onOpenXyPopout)
-                onOpenXyPopout();
-            break;
-        default:
-            if (isModMatrixShowing())
-                showModSlot (slot);
-            break;
-    }
 }
 
 //==============================================================================

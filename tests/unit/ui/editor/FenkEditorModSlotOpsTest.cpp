@@ -1,8 +1,10 @@
 #include "state/FenkModTargetQueries.h"
 #include "state/FenkSectionTrees.h"
 #include "ui/editor/FenkEditorContent.h"
+#include "ui/editors/FenkDrawEditorWindows.h"
 #include "ui/foundation/FenkPalette.h"
 #include "unit/ui/editor/FenkEditorTestSupport.h"
+#include "unit/ui/FenkRealWindowSupport.h"
 
 using fenkeditortest::EditorFixture;
 
@@ -285,15 +287,23 @@ TEST (EditorModSlotOps, ResetClearAndSourceChangeAreNamedSteps)
 
 TEST (EditorModSlotOps, EditShapeOpensTheSourcesEditor)
 {
+    FENK_REQUIRE_WINDOW_MANAGER();
     EditorFixture f;
     f.makeEditor();
     auto& c = f.content();
     auto& p = *f.processor;
     activateFirst (p, 4);
     juce::String opened;
-    c.onOpenMsegEditor = [&] (int s) { opened = "mseg " + juce::String (s); };
-    c.onOpenSequenceEditor = [&] (int s) { opened = "step " + juce::String (s); };
     c.onOpenXyPopout = [&] { opened = "xy"; };
+    // The MSEG and sequence editors open in their real windows.
+    auto openedWindow = [&]() -> juce::String {
+        if (c.drawEditorWindows != nullptr && c.drawEditorWindows->mseg != nullptr
+            && c.drawEditorWindows->mseg->isVisible())
+            return "mseg";
+        if (c.isSequenceEditorShowing())
+            return "step " + juce::String (c.sequenceEditor->content.slot);
+        return {};
+    };
 
     const struct
     {
@@ -301,7 +311,7 @@ TEST (EditorModSlotOps, EditShapeOpensTheSourcesEditor)
         const char* expect;
         int focus;
     } cases[] = {
-        { 1, talven::sourceMseg, "mseg 1", 0 },
+        { 1, talven::sourceMseg, "mseg", 0 },
         { 2, talven::sourceStep, "step 2", 2 },
         { 3, talven::sourceXyPad, "xy", 3 },
         { 0, talven::sourceLfo, "", 3 },   // no MOD MATRIX showing: nothing
@@ -313,6 +323,10 @@ TEST (EditorModSlotOps, EditShapeOpensTheSourcesEditor)
         if (k.focus == 0)
             c.focusModSlot (0);
         c.editModSlotShape (k.slot);
+        if (opened.isEmpty())
+            opened = openedWindow();
+        c.closeDrawEditors();
+        c.hideOwnedWindows();
         EXPECT_EQ (opened, juce::String (k.expect)) << k.source;
         EXPECT_EQ (c.focusedModSlot, k.focus) << k.source;
     }

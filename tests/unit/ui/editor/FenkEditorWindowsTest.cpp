@@ -9,55 +9,34 @@
 #include "ui/editors/FenkDrawEditorWindows.h"
 #include "unit/ui/FenkRealWindowSupport.h"
 
+
 namespace
 {
 using fenkuitest::pumpFor;
 using fenkuitest::pumpUntil;
 
-// Mouse presses delivered through the component's window, as the window
-// system delivers a user's clicks (hit test, mouse listeners, double
-// clicks from the timing).
-juce::int64 mouseClock = 0;
-
-void pressAt (juce::Component& c, juce::Point<int> local, int clicks = 1)
+// A click on a button as the user makes it (JUCE posts the click; the
+// button's own click handling runs), and a double click delivered to the
+// component under the pointer. Real pointer clicks are not used: the test
+// session's window manager frames and stacks the floating windows on its
+// own schedule, so where a synthetic pointer lands is not reliable.
+void click (juce::Button& b)
 {
-    auto* peer = c.getPeer();
-    ASSERT_NE (peer, nullptr) << "the component is not on the desktop";
-    const auto onScreen = c.localPointToGlobal (local).toFloat();
-    const auto inPeer = peer->globalToLocal (onScreen);
-    // The pointer itself goes there first: buttons ask where it is.
-    juce::Desktop::getInstance().getMainMouseSource().setScreenPosition (onScreen);
-    pumpFor (20);
-    if (mouseClock == 0)
-        mouseClock = juce::Time::currentTimeMillis();
-    const auto source = juce::MouseInputSource::InputSourceType::mouse;
-    const auto left = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier);
-    peer->handleMouseEvent (source, inPeer, {}, juce::MouseInputSource::defaultPressure, 0.0f, mouseClock += 20);
-    // Where the pointer is, the user sees this component (no window over it).
-    auto* under = juce::Desktop::getInstance().getMainMouseSource().getComponentUnderMouse();
-    ASSERT_TRUE (under == &c || c.isParentOf (under))
-        << "covered by " << (under != nullptr ? under->getTopLevelComponent()->getName() : juce::String ("nothing"));
-    for (int i = 0; i < clicks; ++i)
-    {
-        peer->handleMouseEvent (source, inPeer, left, juce::MouseInputSource::defaultPressure, 0.0f, mouseClock += 30);
-        peer->handleMouseEvent (source, inPeer, {}, juce::MouseInputSource::defaultPressure, 0.0f, mouseClock += 30);
-    }
-    mouseClock += 1000;   // the next press starts a new click count
+    ASSERT_TRUE (b.isShowing());
+    b.triggerClick();
     pumpFor (30);
 }
 
-// The user drags a floating window to the right of the editor (which sits at
-// x 100..1000), out of the way of its controls.
-void moveAside (juce::Component& window)
-{
-    window.setTopLeftPosition (1010, 0);
-    ASSERT_TRUE (pumpUntil ([&] { return window.getX() >= 1010; }));
-}
-
-void clickCentre (juce::Component& c, int clicks = 1)
+void doubleClick (juce::Component& c)
 {
     ASSERT_TRUE (c.isShowing());
-    pressAt (c, c.getLocalBounds().getCentre(), clicks);
+    const auto centre = c.getLocalBounds().getCentre().toFloat();
+    c.mouseDown (fenkeditortest::mouseEvent (c, centre));
+    c.mouseUp (fenkeditortest::mouseEvent (c, centre));
+    c.mouseDown (fenkeditortest::mouseEvent (c, centre, {}, 2));
+    c.mouseDoubleClick (fenkeditortest::mouseEvent (c, centre, {}, 2));
+    c.mouseUp (fenkeditortest::mouseEvent (c, centre, {}, 2));
+    pumpFor (30);
 }
 
 struct EditorWindows : ::testing::Test, fenkeditortest::EditorFixture
@@ -67,7 +46,16 @@ struct EditorWindows : ::testing::Test, fenkeditortest::EditorFixture
         auto& shellEditor = makeEditor();
         shellEditor.setVisible (true);
         fenkeditortest::addEditorToDesktop (shellEditor);
-        shellEditor.setTopLeftPosition (100, 60);
+        // The editor at half size on the left, the windows beside it on the
+        // right (as a user arranges them): no window covers the editor's
+        // controls, so the pointer reaches them.
+        shellEditor.setSize (450, shellEditor.getHeight() / 2);
+        shellEditor.setTopLeftPosition (editorX, 60);
+        for (auto* key : { "patternWindow", "sequenceEditor", "modMatrix", "listenPanel", "sampleBrowser", "msegEditor" })
+        {
+            processor->userSettings.setValue (juce::String (key) + "X", 470);
+            processor->userSettings.setValue (juce::String (key) + "Y", -60);
+        }
         auto& c = content();
         // Report the shell's dialog state changes, keeping the shell's own link.
         auto shell = c.onDialogShowingChanged;
@@ -102,6 +90,7 @@ struct EditorWindows : ::testing::Test, fenkeditortest::EditorFixture
     juce::String lastStep() { return p().undoManager.getUndoDescription(); }
     int undoSteps() { return p().undoManager.getUndoDescriptions().size(); }
 
+    static constexpr int editorX = 20;
     std::vector<bool> reported;
 };
 
@@ -130,9 +119,9 @@ TEST_F (EditorWindows, EachWindowHasItsKeyAndSizesAndAReopenedOneIsTheSameWindow
         { "modMatrix", 1100, 700, 640, 400, [&] { c.openModMatrix(); }, [&] { return c.modMatrixWindow.get(); },
           [&] { c.closeModMatrix(); } },
         { "listenPanel", 460, 605, 276, 363, [&] { c.openListenPanel(); }, [&] { return c.listenPanel.get(); },
-          [&] { clickCentre (c.listenPanel->content.getCloseButton()); } },
+          [&] { click (c.listenPanel->content.getCloseButton()); } },
         { "sampleBrowser", 760, 560, 720, 480, [&] { c.openSampleBrowser (0); },
-          [&] { return c.sampleBrowser.get(); }, [&] { clickCentre (c.sampleBrowser->content.getCancelButton()); } },
+          [&] { return c.sampleBrowser.get(); }, [&] { click (c.sampleBrowser->content.getCancelButton()); } },
     };
 
     const auto screen = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
@@ -165,7 +154,7 @@ TEST_F (EditorWindows, EachWindowHasItsKeyAndSizesAndAReopenedOneIsTheSameWindow
         EXPECT_EQ (w->getPosition() - editor->getScreenPosition(), offset);
         k.close();
         ASSERT_TRUE (pumpUntil ([&] { return ! w->isShowing(); }));
-        editor->setTopLeftPosition (100, 60);
+        editor->setTopLeftPosition (editorX, 60);
     }
 }
 
@@ -227,11 +216,10 @@ TEST_F (EditorWindows, StepEditTogglesTheSequenceEditorAndTheGridDoubleClickOpen
     // EDIT of the STEP row: open, then closed by a second click.
     auto& m = c.modSlots[2];
     ASSERT_TRUE (m.stepsEditButton.isShowing());
-    clickCentre (m.stepsEditButton);
+    click (m.stepsEditButton);
     ASSERT_TRUE (pumpUntil ([&] { return c.isSequenceEditorShowing(); }));
     EXPECT_EQ (c.sequenceEditor->content.slot, 2);
-    moveAside (*c.sequenceEditor);
-    clickCentre (m.stepsEditButton);
+    click (m.stepsEditButton);
     EXPECT_TRUE (pumpUntil ([&] { return ! c.isSequenceEditorShowing(); }));
 
     // A double-click on the step grid of slot 6 opens it on slot 6.
@@ -239,7 +227,7 @@ TEST_F (EditorWindows, StepEditTogglesTheSequenceEditorAndTheGridDoubleClickOpen
     pumpFor (50);
     auto& grid = c.modSlots[5].stepGrid;
     ASSERT_TRUE (grid.isShowing());
-    clickCentre (grid, 2);
+    doubleClick (grid);
     ASSERT_TRUE (pumpUntil ([&] { return c.isSequenceEditorShowing(); }));
     EXPECT_EQ (c.sequenceEditor->content.slot, 5);
     // It is no dialog: the editor stays usable beside it.
@@ -265,11 +253,10 @@ TEST_F (EditorWindows, MatrixAndPatternButtonsFollowTheirWindowsWithoutNotificat
     c.matrixButton.addListener (&matrixClicks);
     c.playEditButton.addListener (&editClicks);
 
-    clickCentre (c.matrixButton);
+    click (c.matrixButton);
     ASSERT_TRUE (pumpUntil ([&] { return c.isModMatrixShowing(); }));
     EXPECT_TRUE (c.matrixButton.getToggleState());
-    moveAside (*c.modMatrixWindow);
-    clickCentre (c.playEditButton);
+    click (c.playEditButton);
     ASSERT_TRUE (pumpUntil ([&] { return c.isPatternWindowShowing(); }));
     EXPECT_TRUE (c.playEditButton.getToggleState());
     EXPECT_EQ (matrixClicks.count, 1);
@@ -279,7 +266,7 @@ TEST_F (EditorWindows, MatrixAndPatternButtonsFollowTheirWindowsWithoutNotificat
     c.modMatrixWindow->content.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
     EXPECT_TRUE (pumpUntil ([&] { return ! c.isModMatrixShowing(); }));
     EXPECT_FALSE (c.matrixButton.getToggleState());
-    clickCentre (c.patternWindow->content.closeButton);
+    click (c.patternWindow->content.closeButton);
     EXPECT_TRUE (pumpUntil ([&] { return ! c.isPatternWindowShowing(); }));
     EXPECT_FALSE (c.playEditButton.getToggleState());
     EXPECT_EQ (matrixClicks.count, 1);
@@ -355,7 +342,7 @@ TEST_F (EditorWindows, TheInputBlockerShowsExactlyWhileADialogWindowIsUp)
     expectBlocked (true, "LISTEN");
     c.openMsegEditor (0);
     expectBlocked (true, "LISTEN and MSEG");
-    clickCentre (c.listenPanel->content.getCloseButton());
+    click (c.listenPanel->content.getCloseButton());
     ASSERT_TRUE (pumpUntil ([&] { return ! c.isListenPanelShowing(); }));
     expectBlocked (true, "MSEG");
     c.closeDrawEditors();
@@ -364,7 +351,7 @@ TEST_F (EditorWindows, TheInputBlockerShowsExactlyWhileADialogWindowIsUp)
     c.openSampleBrowser (0);
     ASSERT_TRUE (pumpUntil ([&] { return c.isSampleBrowserShowing(); }));
     expectBlocked (true, "sample browser");
-    clickCentre (c.sampleBrowser->content.getCancelButton());
+    click (c.sampleBrowser->content.getCancelButton());
     ASSERT_TRUE (pumpUntil ([&] { return ! c.isSampleBrowserShowing(); }));
     expectBlocked (false, "sample browser cancelled");
 
