@@ -362,8 +362,6 @@ public:
     void onOverlayTargetChanged (int target, bool added);
     // The drawer overlay's value of the MOD slot targets 514..525.
     bool drawerTargetValue (int target, float& base, float& value) const;
-    // The drawer overlay's REMAP (empty: nothing).
-    std::function<void (int slot, int target, int axis)> onOpenRemapEditor;
     // The favourite star of the loaded preset: its path relative to the
     // presets folder with "/" separators toggled in the settings; nothing
     // (false) without a loaded preset file. onFavoritesChanged refreshes
@@ -1400,7 +1398,8 @@ public:
     // Places a floating window next to the editor (the plug-in editor, or
     // the content without one) and shows it: restored geometry or centred.
     void placeFloatingWindow (FenkDesktopWindowBase& window);
-    // Each 30 Hz tick: the LISTEN panel follows the processor while visible.
+    // Each 30 Hz tick: the LISTEN panel follows the processor while visible;
+    // the dialog state is reported when it changed.
     void tickFloatingWindows();
     // The editor is hidden: the sequence editor, LISTEN panel and sample
     // browser close (the MOD MATRIX stays).

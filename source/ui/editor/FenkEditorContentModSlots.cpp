@@ -293,10 +293,7 @@ void FenkEditorContent::wireModOverlayHooks()
     for (auto* overlay : { &modOverlay, &drawerModOverlay, &popupModOverlay })
     {
         overlay->onRoutingChanged = [this] (int target, bool added) { onOverlayTargetChanged (target, added); };
-        overlay->openRemapEditor = [this] (int slot, int target) {
-            if (onOpenRemapEditor)
-                onOpenRemapEditor (slot, target, -1);
-        };
+        overlay->openRemapEditor = [this] (int slot, int target) { openRemapEditor (slot, target, -1); };
         overlay->focusRouting = [this] (int slot, int target) {
             if (onRoutingPicked)
                 onRoutingPicked (slot, target);

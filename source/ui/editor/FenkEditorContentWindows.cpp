@@ -196,4 +196,7 @@ void FenkEditorContent::tickFloatingWindows()
 {
     if (isListenPanelShowing() && listenPanel->content.isVisible())
         listenPanel->content.syncFromProcessor();
+    // A dialog window may also go without its close callback (hidden with
+    // the host's window): the blocker follows on the next tick.
+    syncDialogBlocker();
 }

@@ -45,13 +45,8 @@ void FenkEditorContent::setXyEdgeTarget (int slot, int edge, int target)
     auto& p = processor;
     auto* undo = &p.undoManager;
     const int previous = p.getXyPadTarget (slot, edge);
-
-    // The edge's old routing goes inside the same step, remap and all, so
-    // one undo brings edge and routing back together.
-    auto dropRouting = [&p, undo, slot] (int t) {
-        p.setModDepth (slot, t, 0.0f);
-        p.clearRouteRemap (slot, t, undo);
-    };
+    // The edge's old routing goes inside the same step, remap and all
+    // (removeModRouting keeps one that another edge of the slot still uses).
 
     if (target < 0)
     {
@@ -63,7 +58,7 @@ void FenkEditorContent::setXyEdgeTarget (int slot, int edge, int target)
         if (xySelectedSource == edge)
             xySelectedSource = -1;
         p.setXyPadTarget (slot, edge, -1);
-        dropRouting (previous);
+        removeModRouting (slot, previous);
     }
     else
     {
@@ -71,8 +66,10 @@ void FenkEditorContent::setXyEdgeTarget (int slot, int edge, int target)
         p.setXyPadTarget (slot, edge, target);
         p.setModDepth (slot, target, 1.0f);
         if (previous >= 0 && previous != target)
-            dropRouting (previous);
+            removeModRouting (slot, previous);
     }
+    // Both trees in this step (routings too: undo takes back the edge and
+    // its routing together).
     p.saveModRoutingsToState (undo);
     p.saveModXyPadsToState (undo);
     undo->beginNewTransaction();

@@ -358,6 +358,24 @@ TEST_F (EditorWindows, TheInputBlockerShowsExactlyWhileADialogWindowIsUp)
     // Reported on each change only, never twice with the same value.
     EXPECT_EQ (reported, (std::vector<bool> { true, false, true, false }));
 
+    // A dialog window hidden without its close callback (as with the host's
+    // window): the refresh tick lifts the blocker.
+    c.openListenPanel();
+    expectBlocked (true, "LISTEN again");
+    c.listenPanel->setVisible (false);
+    EXPECT_TRUE (pumpUntil ([&] { return ! shield.isVisible(); }, 2000));
+    c.listenPanel->closeWindow();
+
+    // A knob's REMAP in any overlay opens the remap editor, a dialog.
+    p().setModDepth (0, modTargetIndexOf ("cutoff"), 0.5f);
+    ASSERT_TRUE (c.modOverlay.openRemapEditor);
+    c.modOverlay.openRemapEditor (0, modTargetIndexOf ("cutoff"));
+    ASSERT_NE (c.drawEditorWindows->remap, nullptr);
+    EXPECT_TRUE (c.drawEditorWindows->remap->isVisible());
+    expectBlocked (true, "remap editor");
+    c.closeDrawEditors();
+    reported.clear();
+
     // Hiding the editor closes the dialogs and leaves the MOD MATRIX.
     c.openListenPanel();
     c.openSampleBrowser (0);
@@ -449,6 +467,13 @@ TEST_F (EditorWindows, XyEdgesConnectAndDisconnectAsTheirOwnStepsWithTheirRoutin
     EXPECT_EQ (p().getXyPadTarget (11, 3), reso);
     EXPECT_EQ (p().getModDepth (11, cutoff), 0.0f);
     EXPECT_EQ (p().getModDepth (11, reso), 1.0f);
+    // A routing another edge of the slot still uses stays.
+    m.onSetXyPadTarget (11, 0, reso);
+    m.onSetXyPadTarget (11, 0, cutoff);
+    EXPECT_EQ (p().getModDepth (11, reso), 1.0f);   // edge D still routes to it
+    EXPECT_EQ (p().getModDepth (11, cutoff), 1.0f);
+    m.onSetXyPadTarget (11, 0, -1);
+    EXPECT_EQ (p().getModDepth (11, cutoff), 0.0f);
     // An unknown target changes nothing.
     const int before = undoSteps();
     m.onSetXyPadTarget (11, 3, fenkmodtargets::targetCount);
