@@ -79,6 +79,7 @@ FenkEditorContent::FenkEditorContent (FenkAudioProcessor& p) : processor (p)
     applyProcessSkin();                 // 36
     wirePresetBrowserOpener();          // 37
     setUpKnobMenus();                   // 38
+    wirePopoutOpeners();                // 39
 }
 
 FenkEditorContent::~FenkEditorContent()
@@ -93,6 +94,8 @@ FenkEditorContent::~FenkEditorContent()
     postEqDisplay.setActive (false);
     postImageDisplay.setActive (false);
     responseEditorWindow.reset();   // knob menus: the RESPONSE editor likewise
+    xyPopout.reset();          // X/Y PADS and MACROS popouts: likewise
+    macroPopout.reset();
     onLayoutChanged = nullptr;
     onDialogShowingChanged = nullptr;
     processor.setEditorAttached (false);

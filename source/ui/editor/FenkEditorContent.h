@@ -19,6 +19,8 @@
 #include "ui/modulation/FenkModDisplayUI.h"
 #include "ui/modulation/FenkModTargetMenu.h"
 #include "ui/modulation/FenkXyPad.h"
+#include "ui/modulation/FenkXyPopout.h"       // X/Y PADS and MACROS popouts
+#include "ui/modulation/FenkMacroPopout.h"    // X/Y PADS and MACROS popouts
 #include "ui/modulation/FenkModOverlay.h"
 #include "ui/editor/FenkSliderAttachment.h"
 #include "ui/foundation/FenkIconButtons.h"
@@ -1405,6 +1407,25 @@ public:
     // browser close (the MOD MATRIX stays).
     void hideFloatingWindows();
     // End of the floating windows.
+
+    //==========================================================================
+    // X/Y PADS and MACROS popouts (FenkEditorContentPopouts.cpp): built on the
+    // first open and kept; a second open while one is showing only raises it,
+    // its own close (X, Escape) hides it. The drawer's pop-out buttons call
+    // the openers through onOpenXyPopout / onOpenMacroPopout.
+    std::unique_ptr<FenkDesktopContentWindow<FenkXyPopout>> xyPopout;
+    std::unique_ptr<FenkDesktopContentWindow<FenkMacroPopout>> macroPopout;
+    // Does nothing while no active slot is an X/Y PAD.
+    void openXyPopout();
+    void openMacroPopout();
+    bool isXyPopoutShowing() const;
+    bool isMacroPopoutShowing() const;
+    // The focused slot when it is an active X/Y PAD, else the first such slot; -1 none.
+    int xyPopoutSlot() const;
+    void wirePopoutOpeners();                          // construction step 39
+    void linkPopout (FenkPopoutBase&);
+    void placePopout (FenkDesktopWindowBase&);
+    // End of the popouts.
 
 private:
     void timerCallback() override;

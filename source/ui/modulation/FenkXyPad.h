@@ -28,6 +28,7 @@ public:
 
     juce::Point<float> getValue() const noexcept { return value; }
     juce::Point<float> getDisplayValue() const noexcept { return drawn; }
+    const juce::Image& getBackgroundImage() const noexcept { return background; }
 
     // Value and drawn point from a mouse position in component pixels, then
     // onChange and a repaint.

@@ -1,0 +1,27 @@
+#include "ui/modulation/FenkPopOutButton.h"
+
+#include "ui/foundation/FenkIconSvg.h"
+
+FenkPopOutButton::FenkPopOutButton() : juce::Button ({})
+{
+    const auto& svg = fenkPopOutIconSvg();
+    icon = juce::Drawable::createFromImageData (svg.toRawUTF8(), svg.getNumBytesAsUTF8());
+    setMouseCursor (juce::MouseCursor::PointingHandCursor);
+}
+
+FenkPopOutButton::~FenkPopOutButton() = default;
+
+void FenkPopOutButton::paintButton (juce::Graphics& g, bool highlighted, bool down)
+{
+    if (icon == nullptr)
+        return;
+    const juce::Colour wanted (highlighted || down ? hotColour : normalColour);
+    if (wanted != iconColour)
+    {
+        icon->replaceColour (iconColour, wanted);
+        iconColour = wanted;
+    }
+    const juce::Rectangle<float> area (1.0f, 1.0f, (float) juce::jmax (0, getWidth() - 2),
+                                       (float) juce::jmax (0, getHeight() - 2));
+    icon->drawWithin (g, area, juce::RectanglePlacement::centred, 1.0f);
+}
