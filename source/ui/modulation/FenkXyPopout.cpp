@@ -143,7 +143,7 @@ bool FenkXyPopout::Pane::refreshFromProcessor()
     if (p == nullptr)
         return changed;
     // While the user holds the pad, the pad shows where the mouse put it.
-    if (! pad.isMouseButtonDown())
+    if (! (owner.isPadHeld && owner.isPadHeld (pad)))
     {
         pad.setValue (p->getXyPadX (slot), p->getXyPadY (slot));
         pad.setDisplayValue (p->modulatedXyPadX (slot), p->modulatedXyPadY (slot));

@@ -31,6 +31,11 @@ public:
     std::function<juce::String (int targetIndex)> targetLabelFor;
     // Background of every pad (shared); set by the opener.
     juce::Image padImage;
+    // Whether the user holds a mouse button on a pad (any mouse source);
+    // replaceable for tests, which cannot hold the display's real mouse.
+    std::function<bool (const juce::Component&)> isPadHeld = [] (const juce::Component& pad) {
+        return pad.isMouseButtonDown();
+    };
 
     class Pane : public juce::Component
     {

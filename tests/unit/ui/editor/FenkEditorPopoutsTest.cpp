@@ -30,18 +30,6 @@ struct PopoutEditorFixture
         p().setModSlotActive (slot, true, nullptr);
         p().setModSlotSource (slot, source);
     }
-    // A press or release at a point of `target`, through its window as the
-    // user's mouse would arrive.
-    static void mouseAt (juce::Component& target, juce::Point<float> at, bool down)
-    {
-        auto* peer = target.getPeer();
-        ASSERT_NE (peer, nullptr);
-        const auto local = peer->globalToLocal (target.localPointToGlobal (at));
-        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, local,
-                                down ? juce::ModifierKeys::leftButtonModifier : juce::ModifierKeys(), 0.0f, 0.0f,
-                                juce::Time::currentTimeMillis());
-    }
-
     fenkeditortest::EditorFixture f;
 };
 } // namespace
@@ -100,42 +88,6 @@ TEST (EditorXyPopout, OpensOnlyWithAnXyPadSlotAndASecondOpenOnlyRaisesIt)
     ASSERT_TRUE (fenkuitest::pumpUntil ([&] { return c.isXyPopoutShowing(); }));
     EXPECT_EQ (c.xyPopout.get(), &window);   // the same window
     EXPECT_EQ (pane.getComponent(), nullptr);
-}
-
-TEST (EditorXyPopout, WhileTheMouseHoldsAPadTheProcessorDoesNotMoveIt)
-{
-    FENK_REQUIRE_WINDOW_MANAGER();
-    PopoutEditorFixture t;
-    auto& c = t.c();
-    t.makeSlot (2, talven::sourceXyPad);
-    c.openXyPopout();
-    ASSERT_TRUE (fenkuitest::pumpUntil ([&] { return c.isXyPopoutShowing() && c.xyPopout->getPeer() != nullptr; }));
-    auto& popout = c.xyPopout->content;
-    fenkuitest::pumpFor (100);
-    ASSERT_EQ (popout.paneCount(), 1);
-    auto& pad = popout.panes[0]->pad;
-    ASSERT_GT (pad.getWidth(), 40);
-
-    // Press at a quarter of the value area: the pad's position is written.
-    const float inset = (float) pad.inset, side = (float) pad.getWidth() - 2.0f * inset;
-    const juce::Point<float> at (inset + side * 0.25f, inset + side * 0.25f);
-    PopoutEditorFixture::mouseAt (pad, at, true);
-    EXPECT_NEAR (t.p().getXyPadX (2), 0.25f, 0.01f);
-    const auto held = pad.getValue();
-
-    // Something else moves the pad (a learned controller, automation of
-    // its targets): while held, the pad shows where the mouse put it.
-    t.p().setXyPadPosition (2, 0.9f, 0.8f);
-    popout.timerCallback();
-    EXPECT_EQ (pad.getValue(), held);
-    EXPECT_TRUE (pad.isMouseButtonDown());
-
-    PopoutEditorFixture::mouseAt (pad, at, false);
-    t.p().setXyPadPosition (2, 0.9f, 0.8f);
-    popout.timerCallback();
-    EXPECT_EQ (pad.getValue(), (juce::Point<float> { 0.9f, 0.8f }));
-    popout.getCloseButton().triggerClick();
-    fenkuitest::pumpUntil ([&] { return ! c.isXyPopoutShowing(); });
 }
 
 TEST (EditorMacroPopout, OpensEmptyThenFollowsTheSlotsAndItsKnobIsTheDrawers)

@@ -104,6 +104,31 @@ TEST (XyPopout, PadsWriteThePositionAndFollowTheProcessor)
     EXPECT_EQ (pad.getDisplayValue(), (juce::Point<float> { t.p.modulatedXyPadX (2), t.p.modulatedXyPadY (2) }));
 }
 
+TEST (XyPopout, WhileTheMouseHoldsAPadTheProcessorDoesNotMoveIt)
+{
+    XyFixture t ({ 2 });
+    auto& pad = t.pane (0).pad;
+    // The real pad asks whether a mouse source holds it.
+    EXPECT_FALSE (t.popout.isPadHeld (pad));
+    bool held = false;
+    t.popout.isPadHeld = [&] (const juce::Component& c) { return held && &c == &pad; };
+
+    held = true;
+    pad.mouseDown (mouseEvent (pad, { 75.0f, 75.0f }));   // (0.25, 0.25)
+    const auto atMouse = pad.getValue();
+    // Something else moves the pad (a learned controller): while held, the
+    // pad and its marker stay where the mouse put them.
+    t.p.setXyPadPosition (2, 0.9f, 0.8f);
+    t.popout.timerCallback();
+    EXPECT_EQ (pad.getValue(), atMouse);
+    EXPECT_EQ (pad.getDisplayValue(), atMouse);
+
+    held = false;
+    pad.mouseUp (mouseEvent (pad, { 75.0f, 75.0f }));
+    t.popout.timerCallback();
+    EXPECT_EQ (pad.getValue(), (juce::Point<float> { 0.9f, 0.8f }));
+}
+
 TEST (XyPopout, EdgeLabelsNameTheTargetsAndFollowWithinOneTick)
 {
     XyFixture t ({ 1 });
