@@ -124,11 +124,10 @@ void FenkPatternWindow::buildControls()
                "lane's LENGTH sets them all. ON: every lane's length is independent (true polymeter).",
                true);
     polymeterButton.onClick = [this] { setPolymeterFromButton(); };
-    // Its drag-out export belongs to the MIDI export; the handle and its text are here.
-    addButton (dragMidiHandle,
-               "Click and drag out of this handle to export one pass of the current PATTERN (at the held chord, or a "
-               "C major triad if nothing is held) as a .mid file into your DAW.",
-               false);
+    dragMidiHandle.setTooltip ("Click and drag out of this handle to export one pass of the current PATTERN (at the "
+                               "held chord, or a C major triad if nothing is held) as a .mid file into your DAW.");
+    dragMidiHandle.onDragOut = [this] { exportMidiAndDrag(); };
+    addAndMakeVisible (dragMidiHandle);
 
     renameEditor.setEditable (false, true, false);
     renameEditor.setJustificationType (juce::Justification::centred);
@@ -145,9 +144,10 @@ void FenkPatternWindow::buildControls()
         auto& up = lengthUpButtons[(size_t) i];
         up.setButtonText ("+");
         up.onClick = [this, i] { changeLaneLength (i, +1); };
-        // DICE's randomizer and the GEN range popup come with their own operations.
         diceButtons[(size_t) i].setButtonText ("DICE");
+        diceButtons[(size_t) i].onClick = [this, i] { randomizeLane (i); };
         auto& gen = genButtons[(size_t) i];
+        gen.onRightClick = [this, i] { showGenRange (i); };
         gen.setButtonText ("GEN");
         gen.setClickingTogglesState (true);
         gen.setColour (juce::TextButton::buttonOnColourId, toggleOnColour());
@@ -170,6 +170,9 @@ void FenkPatternWindow::buildControls()
                                 "so the accent can be heard.");
     for (auto* b : { &targetAButton, &targetBButton, &accent303Button })
         laneButtonLayer.addAndMakeVisible (b);
+    targetAButton.onClick = [this] { openLaneTargetMenu (0, "TIMBRE A"); };
+    targetBButton.onClick = [this] { openLaneTargetMenu (1, "TIMBRE B"); };
+    accent303Button.onClick = [this] { toggleAccent303(); };
 
     setUpKnob (triggerOctaveKnob, triggerOctaveCaption, "TRIGGER OCTAVE",
                "TRIGGER OCTAVE - the lowest MIDI octave (0..10, OFF) that launches SLOTS instead of playing notes.");

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "modulation/FenkPlayData.h"
+#include "ui/editors/FenkPatternDragMidi.h"
 #include "ui/editors/FenkPatternGenButton.h"
 #include "ui/editors/FenkPatternLanes.h"
 #include "ui/editors/FenkPlaySlotBinder.h"
 #include "ui/foundation/FenkKnobs.h"
 #include "ui/foundation/FenkTempoWidgets.h"
+#include "ui/modulation/FenkModTargetMenu.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -78,6 +80,28 @@ public:
     void commitSlotRename();
 
     //==========================================================================
+    // Lane tools (LaneTools.cpp): DICE, one undo step under the commit's
+    // name; the GEN RANGE popup of a lane's GEN button (right click).
+    void randomizeLane (int lane);
+    void showGenRange (int lane);
+    // The popup showGenRange launches for a lane (null for TIE, SLIDE,
+    // ACCENT and lanes above 12), wired to the lane's range fields.
+    std::unique_ptr<juce::Component> makeGenRangePopup (int lane);
+
+    //==========================================================================
+    // DRAG MIDI (DragMidi.cpp): one pass of the edited pattern at the held
+    // chord (a C major triad when nothing is held) written to
+    // "FenkPlayPattern.mid" in the user's own folder inside the temporary
+    // folder, then dragged out as a file. No notes, an unsafe folder or a
+    // failed write: no file and no drag.
+    void exportMidiAndDrag();
+    // The folder the user's export folder is made in (the temporary folder
+    // when unset), and what starts the external drag of the written file
+    // (JUCE's file drag from the handle when unset).
+    juce::File midiExportRoot;
+    std::function<void (const juce::File&)> onExternalFileDrag;
+
+    //==========================================================================
     // Help texts, inactive states, title and GEN labels (Help.cpp).
     juce::String getTooltip() override;
     juce::String tooltipAt (juce::Point<int> position);
@@ -94,6 +118,21 @@ public:
     int accentModSlot() const;
     int timbreModSlot (int output) const;
     void updateAccentButton();
+    // TARGET and ACCENT 303 (Routing.cpp). A PLAY slot of an output: active,
+    // source PLAY, that output; making one gives a DEPTH of 0 full depth.
+    void ensurePlayModSlot (int slot, int output);
+    // TARGET of TIMBRE A (0, "TIMBRE A") and B (1, "TIMBRE B"): the target
+    // tree of the lane's PLAY slot (or the first free one); a choice routes
+    // the lane there at depth 0.5 as one step "Route PLAY " + lane name.
+    void openLaneTargetMenu (int output, const juce::String& laneName);
+    void routeLaneToTarget (int output, const juce::String& laneName, int slot, int itemId,
+                            const FenkModTargetItemMap& items);
+    // ACCENT 303 on (filter envelope, cutoff and SATURATE drive routes from
+    // the ACCENT lane, one step "ACCENT 303") or off ("Remove ACCENT 303").
+    void toggleAccent303();
+    // A notice for the user (no free MOD slot): an alert, or this hook when set.
+    std::function<void (const juce::String& title, const juce::String& text)> onNotice;
+    void showNotice (const juce::String& title, const juce::String& text);
 
     //==========================================================================
     // Mouse (Mouse.cpp) and the slot menu (SlotMenu.cpp).
@@ -195,7 +234,7 @@ public:
     juce::TextButton arpButton { "ARP" }, seqButton { "SEQ" };
     FenkPickCombo orderCombo, playheadCombo, timeCombo, stepModeCombo;
     juce::TextButton closeButton { "CLOSE" }, polymeterButton { "POLYMETER" };
-    juce::TextButton dragMidiHandle { "DRAG MIDI" };
+    fenkpat::DragMidiHandle dragMidiHandle;
     std::array<juce::TextButton, fenkpat::numLanes> lengthDownButtons, lengthUpButtons, diceButtons;
     std::array<fenkpat::GenButton, fenkpat::numLanes> genButtons;
     juce::TextButton targetAButton { "TARGET" }, targetBButton { "TARGET" }, accent303Button { "ACCENT 303" };
