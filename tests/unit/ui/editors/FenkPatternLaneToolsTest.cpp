@@ -167,6 +167,14 @@ TEST (PatternDice, TheButtonRecordsOneEntryUnderTheCommitsName)
     ASSERT_EQ (f.entries(), juce::StringArray ("Edit PLAY lanes"));
     EXPECT_NE (f.p().livePlayLanes.velLane.values, before);
     EXPECT_EQ (f.p().livePlayLanes.velLane.values, w.editLanes.velLane.values);
+
+    // On a stored slot that is not playing: the slot's entry, the sound stays.
+    f.playSlotOneAndEdit (2);
+    const auto live = f.p().livePlayLanes.velLane.values;
+    click (w.diceButtons[(size_t) velocityLane]);
+    EXPECT_EQ (f.entries()[0], "Edit PLAY slot 3");
+    EXPECT_EQ (f.p().livePlayLanes.velLane.values, live);
+    EXPECT_EQ (f.p().playSlotBank.slot (2).data.lanes.velLane.values, w.editLanes.velLane.values);
 }
 
 //==============================================================================

@@ -1,4 +1,5 @@
 #include "ui/modulation/FenkXyPad.h"
+#include "unit/ui/FenkUiTestSupport.h"
 #include "unit/ui/editor/FenkEditorTestSupport.h"
 
 using fenkeditortest::mouseEvent;
@@ -64,4 +65,31 @@ TEST (XyPad, RightButtonAndDoubleClick)
     EXPECT_EQ (pad.getValue(), (juce::Point<float> { 0.0f, 1.0f }));
     EXPECT_EQ (pad.getDisplayValue(), (juce::Point<float> { 1.0f, 0.0f }));
     EXPECT_EQ (changes, 1);
+}
+
+TEST (XyPad, AnActiveSkinPaintsTheFrameInsteadOfTheImage)
+{
+    // A red picture under the pad: drawn without a skin, replaced by the
+    // skin's frame with one.
+    fenkuitest::FakeSkinHost host;
+    host.setSize (120, 120);
+    FenkXyPad pad;
+    host.addAndMakeVisible (pad);
+    pad.setBounds (10, 10, 100, 100);
+    pad.setBackgroundImage (fenkuitest::blankImage (8, 8, juce::Colour (0xFFFF0000)));
+    auto redPixels = [&] {
+        const auto image = pad.createComponentSnapshot (pad.getLocalBounds());
+        int n = 0;
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+            {
+                const auto px = image.getPixelAt (x, y);
+                n += px.getRed() > 0xE0 && px.getGreen() < 0x30 && px.getBlue() < 0x30 ? 1 : 0;
+            }
+        return n;
+    };
+    host.active = false;
+    EXPECT_GT (redPixels(), 5000);
+    host.active = true;
+    EXPECT_EQ (redPixels(), 0);
 }
