@@ -18,6 +18,7 @@
 #include "ui/modulation/FenkInputBMeterUI.h"
 #include "ui/modulation/FenkModDisplayUI.h"
 #include "ui/modulation/FenkModTargetMenu.h"
+#include "ui/modulation/FenkPopOutButton.h"
 #include "ui/modulation/FenkXyPad.h"
 #include "ui/modulation/FenkXyPopout.h"       // X/Y PADS and MACROS popouts
 #include "ui/modulation/FenkMacroPopout.h"    // X/Y PADS and MACROS popouts
@@ -263,7 +264,7 @@ public:
     // C (bottom), D (left) with their +/- switches, the X and Y strips, and
     // the pop-out buttons.
     FenkXyPad xyPad;
-    juce::TextButton xyPopoutButton { "XY PADS" }, macroPopoutButton { "MACROS" };
+    FenkPopOutButton xyPopoutButton, macroPopoutButton;
     std::array<juce::Label, 4> xySourceLabels;
     std::array<XyEdgeButton, 4> xySourceButtons;
     std::array<juce::TextButton, 4> xySourcePolarityButtons;

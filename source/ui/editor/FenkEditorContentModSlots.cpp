@@ -402,12 +402,10 @@ void FenkEditorContent::setUpXyCluster()
 {
     xyPad.onChange = [this] (float x, float y) { xyPadMoved (x, y); };
     lfoDrawer.addChildComponent (xyPad);
+    xyPopoutButton.setTooltip ("Open the XY PADS window.");
+    macroPopoutButton.setTooltip ("Open the MACROS window.");
     for (auto* b : { &xyPopoutButton, &macroPopoutButton })
-    {
-        b->setColour (juce::TextButton::buttonColourId, fenkpalette::background);
-        b->setColour (juce::TextButton::textColourOffId, fenkpalette::dimText);
         lfoDrawer.addChildComponent (*b);
-    }
     xyPopoutButton.onClick = [this] {
         if (onOpenXyPopout)
             onOpenXyPopout();
