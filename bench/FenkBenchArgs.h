@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <map>
 #include <set>
 #include <string>
@@ -127,21 +126,6 @@ private:
     std::map<std::string, std::string> values;
     std::vector<std::string> order, errors;
 };
-
-// The processor's model name as the kernel reports it ("unknown" elsewhere).
-inline std::string fenkBenchCpuName()
-{
-    std::ifstream in ("/proc/cpuinfo");
-    std::string line;
-    while (std::getline (in, line))
-        if (line.rfind ("model name", 0) == 0)
-        {
-            const auto colon = line.find (':');
-            if (colon != std::string::npos)
-                return line.substr (line.find_first_not_of (" \t", colon + 1));
-        }
-    return "unknown";
-}
 
 // The filter type names of filter 1, in the order of its type menu.
 inline int fenkBenchFilterType (const std::string& text)

@@ -3,6 +3,7 @@
 // modulation link (the modulated view and its response), each on a plot 760 px
 // wide, as the message thread runs them.
 //   fenk_bench_drawedit
+#include "FenkBenchFftPath.h"
 #include "FenkBenchTiming.h"
 #include "ui/editors/FenkDrawEditor.h"
 
@@ -13,11 +14,7 @@ int main()
 {
     juce::ScopedJuceInitialiser_GUI juce;
     std::printf ("processor        %s\n", juce::SystemStats::getCpuModel().toRawUTF8());
-#if JUCE_DSP_USE_INTEL_MKL || JUCE_DSP_USE_SHARED_FFTW || JUCE_DSP_USE_STATIC_FFTW
-    std::printf ("code path        juce::dsp::FFT with an external engine, one thread\n");
-#else
-    std::printf ("code path        juce::dsp::FFT, JUCE's own engine (no FFTW or MKL), one thread\n");
-#endif
+    fenkBenchPrintFftPath();
 
     // The plot is the editor's width less 2 x 14 px of margin.
     constexpr int width = 760 + 28, height = 476;

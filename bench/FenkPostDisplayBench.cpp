@@ -2,6 +2,7 @@
 // copied, two 2048-point spectra) and one 200-point response of the default
 // EQ model, as the editor's 30 Hz tick runs them on the message thread.
 //   fenk_bench_postdisplay
+#include "FenkBenchFftPath.h"
 #include "FenkBenchTiming.h"
 #include "processor/FenkAudioProcessor.h"
 #include "ui/panels/FenkPostEqDisplay.h"
@@ -14,11 +15,7 @@ int main()
 {
     juce::ScopedJuceInitialiser_GUI juce;
     std::printf ("processor        %s\n", juce::SystemStats::getCpuModel().toRawUTF8());
-#if JUCE_DSP_USE_INTEL_MKL || JUCE_DSP_USE_SHARED_FFTW || JUCE_DSP_USE_STATIC_FFTW
-    std::printf ("code path        juce::dsp::FFT with an external engine, one thread\n");
-#else
-    std::printf ("code path        juce::dsp::FFT, JUCE's own engine (no FFTW or MKL), one thread\n");
-#endif
+    fenkBenchPrintFftPath();
 
     FenkAudioProcessor processor;
     FenkPostEqDisplay display;

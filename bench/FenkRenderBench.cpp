@@ -238,7 +238,7 @@ int main (int argc, char** argv)
 
     const double audioSeconds = (double) totalBlocks * block / rate;
     const double voiceSamples = soundingVoiceBlocks * block;
-    std::printf ("processor        %s, %u threads\n", fenkBenchCpuName().c_str(), std::thread::hardware_concurrency());
+    std::printf ("processor        %s, %u threads\n", juce::SystemStats::getCpuModel().toRawUTF8(), std::thread::hardware_concurrency());
     std::printf ("code path        %s (LADDER block %s)\n", codePath(), fenkfilter::ladderBlockKernelName());
     auto* typeParam = findParameter (*processor, "filttype");
     std::printf ("filter 1         %s\n", typeParam != nullptr ? typeParam->getCurrentValueAsText().toRawUTF8() : "?");

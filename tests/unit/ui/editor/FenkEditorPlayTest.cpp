@@ -172,7 +172,6 @@ TEST (EditorPlayStrip, ClicksSelectRightClickOpensTheMenuDoubleClickCapturesAndL
 {
     FENK_REQUIRE_WINDOW_MANAGER();
     PlayFixture t;
-    auto& c = t.c();
     fenkeditortest::addEditorToDesktop (*t.f.editor);
     t.f.editor->setVisible (true);
 
