@@ -112,6 +112,7 @@ FenkPresetBrowserContent::FenkPresetBrowserContent()
     sectionsTab.onClick = [this] { setView (fenkbrowser::sectionsView); };
     mapTab.onClick = [this] { setView (fenkbrowser::presetsView); setMapMode (true); };
     addChildComponent (mapView);
+    wireMapAndMutation();
 
     configureButton (autoPreviewButton, "Selecting a row (click or Up/Down) loads it and plays its clip once.");
     autoPreviewButton.setClickingTogglesState (true);
@@ -331,6 +332,11 @@ void FenkPresetBrowserContent::showLibrary (const juce::File& root, const juce::
                                juce::dontSendNotification);
     mapFieldMode = fenkbrowser::clampMapFieldMode (s != nullptr ? s->getInt (fenkbrowser::mapFieldSettingKey, 0) : 0);
     mapAxesMode = fenkbrowser::clampMapAxesMode (s != nullptr ? s->getInt (fenkbrowser::mapAxesSettingKey, 0) : 0);
+    mapView.setModes (mapAxesMode, mapFieldMode);
+    mapView.layoutPoints();
+    mapView.updateAxisLabels();
+    mapView.rebuildHeatField();
+    mapView.repaint();
 
     reloadPresetLibrary();
     reloadSectionLibrary();
@@ -382,6 +388,7 @@ void FenkPresetBrowserContent::setView (int newView)
     if (newView == view)
         return;
 
+    closeMutateOverlay();
     if (processor != nullptr)
         processor->stopPreviewSequence();
     if (view == fenkbrowser::sectionsView && sectionAuditionActive && onEndSectionAudition != nullptr)
@@ -418,6 +425,7 @@ void FenkPresetBrowserContent::setMapMode (bool on)
     on = on && view == fenkbrowser::presetsView;
     if (on == mapMode)
         return;
+    closeMutateOverlay();
     mapMode = on;
     const fenkbrowser::ViewChoice choice { view, mapMode };
     titleLabel.setText (fenkbrowser::viewSettingText (choice), juce::dontSendNotification);
@@ -487,7 +495,10 @@ void FenkPresetBrowserContent::reloadSectionLibrary()
 
 void FenkPresetBrowserContent::setCurrentPresetPath (const juce::String& path)
 {
+    if (! path.equalsIgnoreCase (currentPresetPath))
+        closeMutateOverlay();
     currentPresetPath = path;
+    refreshMapMarks();
     presetTable.repaint();
     if (view == fenkbrowser::presetsView)
         refreshPresetInfo();
@@ -517,6 +528,7 @@ void FenkPresetBrowserContent::timerCallback()
 
 void FenkPresetBrowserContent::closeSequence()
 {
+    closeMutateOverlay();
     if (processor != nullptr)
         processor->stopPreviewSequence();
     if (view == fenkbrowser::sectionsView && sectionAuditionActive && onEndSectionAudition != nullptr)
@@ -534,12 +546,6 @@ void FenkPresetBrowserContent::refreshPresetInfo() {}
 void FenkPresetBrowserContent::refreshSectionInfo()
 {
     auditionButton.setButtonText (sectionAuditionActive ? "STOP" : "AUDITION");
-}
-
-void FenkPresetBrowserContent::requestMapPca()
-{
-    mapRequestPending = false;
-    ++mapGeneration;
 }
 
 void FenkPresetBrowserContent::setBatchMode (bool on)
@@ -620,6 +626,7 @@ void FenkPresetBrowserContent::resized()
     presetTable.setBounds (body.middle);
     sectionTable.setBounds (body.middle);
     mapView.setBounds (body.middle);
+    mutateOverlay.setBounds (getLocalBounds());
     infoArea = body.info;
     layoutActionPanel();
     if (view == fenkbrowser::sectionsView)

@@ -7,6 +7,8 @@
 #include "ui/browser/FenkPresetBrowserFilter.h"
 #include "ui/browser/FenkPresetBrowserSort.h"
 #include "ui/browser/FenkPresetBrowserView.h"
+#include "ui/browser/FenkMutationOverlay.h"
+#include "ui/browser/FenkPresetMapView.h"
 #include "ui/browser/FenkPresetSearchBox.h"
 #include "ui/browser/FenkPresetTableCtrlBubble.h"
 #include "ui/foundation/FenkIconButtons.h"
@@ -229,7 +231,7 @@ public:
     juce::Label countLabel;
     juce::TextButton closeButton { "CLOSE" };
     juce::TextButton presetsTab { "PRESETS" }, sectionsTab { "SECTIONS" }, mapTab { "MAP" };
-    juce::Component mapView;   // the timbre map's place
+    FenkPresetMapView mapView;   // MAP (FenkPresetMapWiring.cpp)
     juce::TextButton autoPreviewButton { "AUTO-PREVIEW" };
     bool autoPreview = false;
     juce::Label lockLabel;
@@ -272,6 +274,20 @@ public:
     juce::TooltipWindow tooltipWindow { this, 500 };
 
     //==========================================================================
+    // MAP view and MUTATE overlay (FenkPresetMapWiring.cpp).
+    // Over the whole content, hidden until MUTATE.
+    FenkPresetMutateOverlay mutateOverlay;
+    // A projection for the current map generation: points, loadings, marks.
+    void applyMapPca (const fenkfp::FenkPcaResult& result);
+    // The map's marks follow the loaded preset and the selected row.
+    void refreshMapMarks();
+    // MUTATE: the overlay on the loaded sound (nothing without a processor).
+    void openMutateOverlay();
+    // Every way out of the overlay but its own buttons: the audition ends first.
+    void closeMutateOverlay();
+    std::uint64_t currentMapGeneration() const noexcept { return mapGeneration; }
+
+    //==========================================================================
     // Parts of resized, also run when the info text changes.
     void layoutFacetRail (int width);
     void layoutInfoText (int width);
@@ -300,6 +316,7 @@ private:
     void rebuildSectionFacetGroups();
     void restoreFacetSelection();
     void requestMapPca();
+    void wireMapAndMutation();
     void resortCurrentView (bool scrollToRow);
     void refreshCurrentInfo();
     void wireActionButtons();

@@ -131,6 +131,7 @@ void FenkPresetBrowserContent::selectPresetRowByPath (const juce::String& path, 
     }
     suppressSelectionChange = wasSuppressed;
     setBatchMode (false);
+    refreshMapMarks();
     if (view == fenkbrowser::presetsView)
         refreshPresetInfo();
 }

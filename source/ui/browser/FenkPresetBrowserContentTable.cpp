@@ -251,6 +251,7 @@ void FenkPresetBrowserContent::selectedRowsChanged (int lastRowSelected)
     }
 
     selectedPresetRow = validRow (presetRows, lastRowSelected) ? lastRowSelected : -1;
+    refreshMapMarks();
     setBatchMode (presetTable.getNumSelectedRows() > 1);
     refreshPresetInfo();
     refreshPlayButton();

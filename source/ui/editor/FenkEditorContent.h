@@ -947,6 +947,24 @@ public:
     // ==== end of the preset load/save block ====
 
     //==========================================================================
+    // The preset menu and its tag filter (FenkEditorContentTagMenu.cpp).
+    // Message thread.
+    // "TAGS" (1) opens the tag picker; 100 + i loads the i-th preset the tag
+    // filter lets through. The reply acts on the entries listed when the
+    // menu opened.
+    static constexpr int presetMenuTagsId = 1, presetMenuFirstPresetId = 100;
+    juce::String tagFilter;   // "": every preset; FenkPresetMeta::untaggedFilterKey: presets without tags
+    std::vector<PresetEntry> presetsForTagFilter() const;
+    void showPresetMenu();
+    void handlePresetMenuResult (int id, const std::vector<PresetEntry>& listed);
+    // The tag picker in a call-out box at the preset box: "ALL", "UNTAGGED
+    // (n)", each tag with its count; the chosen value goes to onPick once the
+    // box is closing.
+    void showTagMenu (std::function<void (const juce::String&)> onPick);
+    juce::Component::SafePointer<juce::CallOutBox> tagMenuBox;
+    // ==== end of the preset menu block ====
+
+    //==========================================================================
     // Preset browser (source/ui/editor/FenkEditorContentBrowser.cpp). The
     // window is built on first use and kept until the content goes.
     void openPresetBrowser();
