@@ -277,18 +277,11 @@ void FenkAudioProcessorEditor::timerCallback()
 
 juce::String FenkAudioProcessorEditor::findDroppedAudioFile (const juce::StringArray& paths)
 {
-    static const juce::StringArray audioExtensions { "wav", "aif", "aiff", "flac", "ogg", "mp3" };
+    // A folder, or a path whose attributes cannot be read, is skipped.
     for (const auto& path : paths)
-    {
-        if (path.isEmpty() || ! juce::File::isAbsolutePath (path))
-            continue;
-        const juce::File file (path);
-        // A folder, or a path whose attributes cannot be read, is skipped.
-        if (! file.existsAsFile())
-            continue;
-        if (audioExtensions.contains (file.getFileExtension().trimCharactersAtStart ("."), true))
+        if (path.isNotEmpty() && juce::File::isAbsolutePath (path)
+            && FenkEditorContent::isSampleAudioFile (juce::File (path)))
             return path;
-    }
     return {};
 }
 

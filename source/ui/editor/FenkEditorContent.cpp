@@ -80,6 +80,7 @@ FenkEditorContent::FenkEditorContent (FenkAudioProcessor& p) : processor (p)
     wirePresetBrowserOpener();          // 37
     setUpKnobMenus();                   // 38
     wirePopoutOpeners();                // 39
+    wireSampleImport();                 // SAMPLE, REFINE, IMPORT, EXPORT
 }
 
 FenkEditorContent::~FenkEditorContent()

@@ -63,6 +63,8 @@
 #include <vector>
 
 class FenkAudioProcessor;
+struct FenkSampleImportReport;   // SAMPLE, REFINE, IMPORT and EXPORT
+struct FenkTableSet;             // SAMPLE, REFINE, IMPORT and EXPORT
 class FenkDrawEditor;
 struct FenkResponseEditorWindowDeleter   // knob menus: the RESPONSE editor window
 {
@@ -1426,6 +1428,69 @@ public:
     // browser close (the MOD MATRIX stays).
     void hideFloatingWindows();
     // End of the floating windows.
+
+    //==========================================================================
+    // SAMPLE, REFINE, IMPORT and EXPORT (FenkEditorContentSampleImport.cpp,
+    // FenkEditorContentWavetableExport.cpp). Message thread; the analyses
+    // block it by design (the processor's state swap guards the audio side).
+    // An existing audio file (no folder) ending in wav, aif, aiff, flac, ogg
+    // or mp3, in any case: the sample browser's and the file drop's test.
+    static bool isSampleAudioFile (const juce::File& file);
+    // Construction step: the header hooks of SAMPLE, REFINE, IMPORT, EXPORT.
+    void wireSampleImport();
+    // FILE...: the sample browser in LOAD SAMPLE mode at "sampleDir".
+    void importSampleFile();
+    // SAMPLE's caption, colour and help from the LISTEN state ("INPUT" in the
+    // target engine's colour while listening); remembered for the tick.
+    void refreshSampleButton();
+    // The tick: refreshSampleButton when the LISTEN state moved behind it.
+    void followListenStateOnSampleButton();
+    struct ShownListenState
+    {
+        bool known = false, on = false;
+        int target = 0;
+    } shownListenState;
+    // SAMPLE's menu: 1 "FILE...", 2 "INPUT...", 3 "STOP LISTENING" (only
+    // while listening), a separator, 4 "CANCEL"; 0 (dismissed) does nothing.
+    juce::PopupMenu buildSampleMenu() const;
+    void handleSampleMenuResult (int result);
+    void showSampleMenu();
+    // The "SAMPLE" alert's text for a finished load: the chord line, then
+    // the locked-sections notice, joined by a blank line; empty for none.
+    static juce::String sampleImportWarningText (const FenkSampleImportReport& report);
+    // What a successful sample load refreshes and reports (after the patch
+    // changed, before the undo step).
+    void showSampleImportWarnings (const FenkSampleImportReport& report);
+    // REFINE (Ctrl: the full search) as one undo step "Refine".
+    void refineImport (bool ctrlHeld);
+    // REFINE shows, enabled, exactly while an import can be refined.
+    void refreshRefineButton();
+    // IMPORT: the sample browser in IMPORT WAVETABLE mode at "importDir".
+    void importWavetable();
+    // The browser's LOAD in that mode: the literal table ("wtFullTable" on,
+    // no undo step) or the two-cycle estimate ("Import Wavetable: " + name).
+    void importWavetableFile (const juce::File& file);
+    // The cycle the wavetable display shows for frame 0..63 (the first 2048
+    // of its floats are the cycle): the live pad table of a strip set, else
+    // the frame of the bank the set's axis stands on.
+    const float* displayedCycle (const FenkTableSet& set, int frame) const;
+    // The 64 displayed cycles of the current table set, frame 0 first
+    // (empty while no set is published).
+    std::vector<float> captureExportFrames() const;
+    // EXPORT: the frames taken now, then the save chooser at "exportDir"
+    // named after the loaded preset (or "Fenk").
+    void exportWavetable();
+    // The chooser's start: "exportDir" / the loaded preset's name (or
+    // "Fenk") + ".wav".
+    juce::File wavetableExportStartFile() const;
+    static std::unique_ptr<juce::FileChooser> makeWavetableExportChooser (const juce::File& start);
+    std::unique_ptr<juce::FileChooser> exportChooser;
+    // The chooser's reply, and the same with the chosen file given (what a
+    // test drives): ".wav" forced, "OVERWRITE FILE?" when that changed the
+    // name onto an existing file, "EXPORT FAILED" when the write fails.
+    void exportWavetableToFile (const juce::FileChooser& chooser, std::shared_ptr<const std::vector<float>> frames);
+    void exportWavetableToChosenFile (const juce::File& chosen, std::shared_ptr<const std::vector<float>> frames);
+    // End of SAMPLE, REFINE, IMPORT and EXPORT.
 
     //==========================================================================
     // X/Y PADS and MACROS popouts (FenkEditorContentPopouts.cpp): built on the

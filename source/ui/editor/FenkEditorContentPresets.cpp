@@ -1,9 +1,9 @@
-// FenkEditorContent: the preset library as the editor sees it and sample
-// loads (preset loads: FenkEditorContentPresetLoad.cpp).
+// FenkEditorContent: the preset library as the editor sees it (preset
+// loads: FenkEditorContentPresetLoad.cpp; sample loads:
+// FenkEditorContentSampleImport.cpp).
 
 #include "ui/editor/FenkEditorContent.h"
 
-#include "analysis/FenkSampleImportApply.h"
 #include "library/FenkUserData.h"
 #include "processor/FenkAudioProcessor.h"
 #include "ui/dialogs/FenkDialogs.h"
@@ -46,13 +46,4 @@ void FenkEditorContent::rescanPresets()
         presetBox.addItem (meta.name.isNotEmpty() ? meta.name : presetEntries[i].file.getFileNameWithoutExtension(),
                            (int) i + 1);
     }
-}
-
-void FenkEditorContent::loadSampleFile (const juce::File& file)
-{
-    FenkSampleImportReport report;
-    lastSampleImportError.clear();
-    if (! processor.importSampleAsUndoStep (file, true, &report))
-        lastSampleImportError = "Could not import " + file.getFileName();
-    repaint();
 }

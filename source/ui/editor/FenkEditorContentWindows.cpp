@@ -4,6 +4,8 @@
 // it next to the editor again. Message thread only.
 #include "ui/editor/FenkEditorContent.h"
 
+#include "analysis/FenkWavetableFile.h"
+#include "library/FenkRememberedFolders.h"
 #include "processor/FenkAudioProcessor.h"
 
 namespace
@@ -141,7 +143,6 @@ void FenkEditorContent::ensureSampleBrowser()
     useEditorLook (*sampleBrowser, mainLookAndFeel);
     auto& b = sampleBrowser->content;
     auto* p = &processor;
-    b.onPlayPreview = [p] { p->startPreview(); };
     b.onStopPreview = [p] { p->stopPreview(); };
     b.isPreviewPlaying = [p] { return p->previewPlayer.isPlaying(); };
     b.getAutoPreview = [p] { return p->userSettings.getBool ("autoPreview", false); };
@@ -162,38 +163,48 @@ void FenkEditorContent::openSampleBrowser (int mode)
     auto& b = sampleBrowser->content;
     mode = mode == 1 ? 1 : 0;
     auto* p = &processor;
-    juce::String folder;
+    juce::Component::SafePointer<FenkEditorContent> self (this);
+    // PLAY follows a preview load only when that load gave something to
+    // play: a file that gives nothing must not replay the previous clip.
+    auto previewReady = std::make_shared<bool> (false);
+    b.onPlayPreview = [p, previewReady] {
+        if (*previewReady)
+            p->startPreview();
+    };
     if (mode == 0)
     {
+        // LOAD SAMPLE: no frame previews; LOAD resynthesizes the file.
         b.readWavetableFrames = nullptr;
-        b.onPreviewFile = [p] (const juce::File& f) {
-            if (p->previewSampleFile (f))
-                p->startPreview();
-        };
-        juce::Component::SafePointer<FenkEditorContent> self (this);
+        b.onPreviewFile = [p, previewReady] (const juce::File& f) { *previewReady = p->previewSampleFile (f); };
         b.onLoadFile = [self] (const juce::File& f) {
-            if (self == nullptr)
-                return;
-            self->processor.userSettings.setValue ("sampleDir", f.getParentDirectory().getFullPathName());
-            self->loadSampleFile (f);
+            if (self != nullptr)
+                self->loadSampleFile (f);
         };
-        folder = processor.userSettings.getString ("sampleDir");
     }
     else
     {
-        folder = processor.userSettings.getString ("importDir");
+        // IMPORT WAVETABLE: the frames drawn as the processor's reader gives
+        // them; LOAD imports the table.
+        b.readWavetableFrames = [] (const juce::File& f, std::vector<std::vector<float>>& frames) {
+            return (int) loadWavetableFrames (f, frames);
+        };
+        b.onPreviewFile = [p, previewReady] (const juce::File& f) { *previewReady = p->previewWavetable (f); };
+        b.onLoadFile = [self] (const juce::File& f) {
+            if (self != nullptr)
+                self->importWavetableFile (f);
+        };
     }
-    // A stored folder that no longer exists is not used.
-    if (folder.isNotEmpty() && ! (juce::File::isAbsolutePath (folder) && juce::File (folder).isDirectory()))
-        folder = {};
+    // A stored folder that no longer exists is not used (the data root is).
+    const auto folder = fenkfolders::rememberedFolder (mode == 0 ? "sampleDir" : "importDir");
     placeFloatingWindow (*sampleBrowser);
-    b.openInMode (folder, mode);
+    b.openInMode (folder.getFullPathName(), mode);
     syncDialogBlocker();
 }
 
 //==============================================================================
 void FenkEditorContent::tickFloatingWindows()
 {
+    followListenStateOnSampleButton();
     if (isListenPanelShowing() && listenPanel->content.isVisible())
         listenPanel->content.syncFromProcessor();
     // A dialog window may also go without its close callback (hidden with

@@ -11,6 +11,7 @@
 #include "support/FenkProcessorTestUtils.h"
 #include "ui/dialogs/FenkDialogs.h"
 #include "ui/modulation/FenkModTargetMenu.h"
+#include "unit/ui/FenkAlertTestSupport.h"
 #include "unit/ui/FenkRealWindowSupport.h"
 
 #include <atomic>
@@ -39,20 +40,8 @@ void settle (FenkAudioProcessor& p)
     p.undoManager.clearUndoHistory();
 }
 
-FenkDialogs::Alert* findAlert (const juce::String& title)
-{
-    for (auto* a : FenkDialogs::openAlerts())
-        if (a->getName() == title)
-            return a;
-    return nullptr;
-}
-
-void dismissAlerts()
-{
-    for (auto* a : std::vector<FenkDialogs::Alert*> (FenkDialogs::openAlerts()))
-        a->exitModalState (0);
-    fenkuitest::pumpFor (30);
-}
+using fenkuitest::dismissAlerts;
+using fenkuitest::findAlert;
 
 void pressKey (juce::Component& c, int key)
 {
