@@ -86,14 +86,17 @@ FenkEditorContent::FenkEditorContent (FenkAudioProcessor& p) : processor (p)
 FenkEditorContent::~FenkEditorContent()
 {
     stopTimer();
-    cancelMidiLearnArm();   // the desktop listener goes first: it points here
+    fxTypeWatcher.unwatch();   // no FX-type notification reaches the content any more
+    cancelMidiLearnArm();      // the desktop listener goes first: it points here
     scrollFlushTimer.stopTimer();
     scrollFlushTimer.callback = nullptr;
-    fxTypeWatcher.unwatch();
+    clearEditorOnlyProcessorFlags();
+    const int contentsLeft = --liveContents;
+    takeBrowserWindowsOffTheDesktop();
+    removeContentListeners();
     rezPopoutWindow.reset();   // EFFECTS: the popout goes before the look-and-feels it uses
     eqEditorWindow.reset();    // POST: the EQ editor likewise; the display feeds stop
     postEqDisplay.setActive (false);
-    postImageDisplay.setActive (false);
     responseEditorWindow.reset();   // knob menus: the RESPONSE editor likewise
     xyPopout.reset();          // X/Y PADS and MACROS popouts: likewise
     macroPopout.reset();
@@ -104,9 +107,11 @@ FenkEditorContent::~FenkEditorContent()
         if (c != nullptr)
             if (auto* parent = c->getParentComponent())
                 parent->removeChildComponent (c);
-    setLookAndFeel (nullptr);
+    clearLookAndFeelReferences();
     fenkUnregisterLookAndFeel (&mainLookAndFeel);
-    --liveContents;
+    // The window art is shared by every open editor: the last one frees it.
+    if (contentsLeft == 0)
+        fenkSkinImages().clear();
 }
 
 //==============================================================================

@@ -967,6 +967,24 @@ public:
     // ==== end of the preset menu block ====
 
     //==========================================================================
+    // Zebra shading (FenkEditorContentZebra.cpp) and teardown
+    // (FenkEditorContentTeardown.cpp). Message thread.
+    // A section's header and body as painted (empty when not laid out).
+    juce::Rectangle<int> zebraSectionArea (int index) const;
+    // Over the children: every second section in screen order, lightened
+    // except where fenkCollectZebraCutouts keeps fields and displays clear.
+    void paintZebraShading (juce::Graphics&);
+    // Destructor steps: the switches and feeds only an editor turns on; the
+    // browser windows off the screen before they are deleted; the listeners
+    // on the content; the look-and-feels off every control that wears them;
+    // the process-wide skin art when this was the last content.
+    void clearEditorOnlyProcessorFlags();
+    void takeBrowserWindowsOffTheDesktop();
+    void removeContentListeners();
+    void clearLookAndFeelReferences();
+    // ==== end of the zebra and teardown block ====
+
+    //==========================================================================
     // Preset browser (source/ui/editor/FenkEditorContentBrowser.cpp). The
     // window is built on first use and kept until the content goes.
     void openPresetBrowser();
@@ -1532,6 +1550,7 @@ private:
     void layoutControlsRow (int headerBottom, bool open);
     void layoutFmRow (int headerBottom, bool open);
     void applyEngineBLookAndFeel();          // 6
+    std::vector<juce::Component*> engineBLookControls();   // the controls step 6 gives the engine-B look
     void setUpSeedRow();
     void setUpBodyKnobs();
     void setUpAmpAndUnison();

@@ -142,6 +142,13 @@ void FenkEditorContent::setUpEnginePanels()
 void FenkEditorContent::applyEngineBLookAndFeel()
 {
     engineBLookAndFeel.enableSecondaryAccent();
+    for (auto* c : engineBLookControls())
+        if (&c->getLookAndFeel() != &engineBLookAndFeel)
+            c->setLookAndFeel (&engineBLookAndFeel);
+}
+
+std::vector<juce::Component*> FenkEditorContent::engineBLookControls()
+{
     auto& b = engines[1];
     std::vector<juce::Component*> controls;
     for (auto& k : b.timbre)
@@ -161,9 +168,7 @@ void FenkEditorContent::applyEngineBLookAndFeel()
         controls.push_back (&k.knob);
     controls.push_back (&f2.gain.knob);
     controls.push_back (&f2.autoGainButton);
-    for (auto* c : controls)
-        if (&c->getLookAndFeel() != &engineBLookAndFeel)
-            c->setLookAndFeel (&engineBLookAndFeel);
+    return controls;
 }
 
 void FenkEditorContent::attachSlider (const juce::String& id, juce::Slider& slider)

@@ -14,6 +14,7 @@
 #include "state/FenkModTargetTable.h"
 #include "state/FenkParamLabels.h"
 #include "ui/editor/FenkKnobValueTexts.h"
+#include "ui/editor/FenkSectionLabel.h"
 #include "ui/foundation/FenkAsyncMenu.h"
 #include "ui/modulation/FenkModTargetMenu.h"
 
@@ -42,22 +43,6 @@ bool isScaleProcAmount (const FenkAudioProcessor& p, const juce::String& id, int
 juce::String procX10SwitchId (int slot, int stage)
 {
     return "lfo" + juce::String (slot + 1) + (stage == 0 ? "_p1x10" : "_p2x10");
-}
-
-// The family word a parameter's name is shown under ("FILTER CUTOFF").
-juce::String familyPrefix (const juce::String& id)
-{
-    if (id.startsWith ("fx"))
-        return "FX";
-    static const juce::StringArray filterIds { "cutoff", "resonance", "filtenv", "keytrack", "keytrack_anchor",
-                                               "filttype", "filtstages" };
-    if (filterIds.contains (id) || id.startsWith ("filt") || id.startsWith ("f_") || id.startsWith ("f2_"))
-        return "FILTER";
-    if (id.startsWith ("amp"))
-        return "AMP";
-    if (id.startsWith ("uni"))
-        return "UNISON";
-    return {};
 }
 } // namespace
 
@@ -228,11 +213,7 @@ juce::String FenkEditorContent::midiParamLabel (const juce::String& id) const
     auto* param = processor.parameters.getParameter (id);
     if (param == nullptr)
         return id.toUpperCase();
-    const auto name = param->getName (64).toUpperCase().trim();
-    const auto prefix = familyPrefix (id);
-    if (prefix.isNotEmpty() && ! name.startsWith (prefix))
-        return prefix + " " + name;
-    return name;
+    return fenkSectionPrefixedLabel (id, param->getName (64));
 }
 
 juce::String FenkEditorContent::midiCcHelpSuffix (const juce::Component& c) const

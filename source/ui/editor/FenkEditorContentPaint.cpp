@@ -123,6 +123,7 @@ void FenkEditorContent::paint (juce::Graphics& g)
 
 void FenkEditorContent::paintOverChildren (juce::Graphics& g)
 {
+    paintZebraShading (g);   // zebra shading (FenkEditorContentZebra.cpp)
     // EFFECTS: the dot on the REZN8R page button while another page is modulated.
     if (const auto& page = fxModules[6].pageButton;
         ! sectionCollapsed[(size_t) sections::effects] && shownFx == 6 && page.isVisible() && rezOtherPagesFlag != 0)
