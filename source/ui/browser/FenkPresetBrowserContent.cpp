@@ -168,6 +168,7 @@ FenkPresetBrowserContent::FenkPresetBrowserContent()
     clearFiltersButton.onClick = [this]
     {
         facetSelection.clear();
+        saveFacetSelection();
         if (view == fenkbrowser::sectionsView)
             rebuildSectionRows();
         else
@@ -248,6 +249,15 @@ FenkPresetBrowserContent::FenkPresetBrowserContent()
     appendButton.setVisible (false);
     wireActionButtons();
 
+    // Facet rail and info panels (their behaviour lives with them).
+    facetRail.onHeaderRightClick = [this] (const juce::String& title) { showFacetGroupMenu (title); };
+    facetRail.headerTooltip = [this] (const juce::String& title) { return facetHeaderTooltip (title); };
+    infoText.onSimilarClick = [this] (int index) { handleSimilarClick (index); };
+    infoText.onSimilarDoubleClick = [this] (int index) { handleSimilarDoubleClick (index); };
+    ratingDots.setTooltip ("Rate this preset (click the current rating again to clear it).");
+    ratingDots.onRatingClicked = [this] (int value) { handleRating (value); };
+    wireBatchButtons();
+
     applyViewVisibility();
     startTimer (125);
     setWantsKeyboardFocus (true);
@@ -291,6 +301,7 @@ void FenkPresetBrowserContent::attach (FenkAudioProcessor* p)
         glyphCache->onGlyphReady = [this]
         {
             presetTable.repaint();
+            refreshSimilarPresets();
             infoContent.repaint();
             if (view == fenkbrowser::presetsView && sort.key == fenkbrowser::sortSimilar)
                 resortCurrentView (false);
@@ -537,21 +548,15 @@ void FenkPresetBrowserContent::closeSequence()
         onCloseRequested();
 }
 
-// Points of contact with the facet rail, the info panels and the map view,
-// which own the rest of that work.
-void FenkPresetBrowserContent::rebuildPresetFacetGroups() {}
-void FenkPresetBrowserContent::rebuildSectionFacetGroups() {}
-void FenkPresetBrowserContent::restoreFacetSelection() {}
-void FenkPresetBrowserContent::refreshPresetInfo() {}
-void FenkPresetBrowserContent::refreshSectionInfo()
-{
-    auditionButton.setButtonText (sectionAuditionActive ? "STOP" : "AUDITION");
-}
+// The facet rail and the info panels: FenkPresetBrowserContentFacets.cpp and
+// FenkPresetBrowserContentInfo.cpp.
 
 void FenkPresetBrowserContent::setBatchMode (bool on)
 {
     batchMode = on;
     const bool presets = view == fenkbrowser::presetsView;
+    if (on)
+        reanalyzeButton.setVisible (false);
     for (juce::Component* c : std::initializer_list<juce::Component*> { &createPackButton, &moveToPackButton,
                                                                        &copyToPackButton, &addTagButton, &setTypeButton,
                                                                        &favoriteButton, &unfavoriteButton,
@@ -636,15 +641,9 @@ void FenkPresetBrowserContent::resized()
     repaint();
 }
 
-void FenkPresetBrowserContent::layoutFacetRail (int width)
-{
-    // The rail's groups are laid out by the rail; an empty rail is 4 px high.
-    facetRail.setSize (juce::jmax (width, 1), juce::jmax (facetRail.getHeight(), 4));
-}
-
 void FenkPresetBrowserContent::layoutInfoText (int width)
 {
-    auto& text = view == fenkbrowser::sectionsView ? sectionInfoText : infoText;
+    juce::Component& text = view == fenkbrowser::sectionsView ? static_cast<juce::Component&> (sectionInfoText) : infoText;
     text.setBounds (0, 0, width, text.getHeight());
     infoContent.setSize (width, text.getHeight());
     layoutActionPanel();

@@ -3,14 +3,18 @@
 #include "library/FenkPresetGlyphCache.h"
 #include "library/FenkPresetLibrary.h"
 #include "library/FenkSectionFamilies.h"
+#include "library/FenkPresetFacets.h"
 #include "processor/FenkPreviewSequencer.h"
 #include "ui/browser/FenkPresetBrowserFilter.h"
 #include "ui/browser/FenkPresetBrowserSort.h"
 #include "ui/browser/FenkPresetBrowserView.h"
 #include "ui/browser/FenkMutationOverlay.h"
+#include "ui/browser/FenkPresetFacetRail.h"
+#include "ui/browser/FenkPresetInfoPanel.h"
 #include "ui/browser/FenkPresetMapView.h"
 #include "ui/browser/FenkPresetSearchBox.h"
 #include "ui/browser/FenkPresetTableCtrlBubble.h"
+#include "ui/browser/FenkRatingDots.h"
 #include "ui/foundation/FenkIconButtons.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -246,20 +250,21 @@ public:
     bool isDragOver = false;
     std::unique_ptr<juce::FileChooser> installChooser, exportChooser;
     juce::Viewport facetViewport;
-    juce::Component facetRail;
+    FenkPresetFacetRailHeader facetRail;
     FenkPresetTableCtrlBubble presetTable { "presets", this };
     FenkPresetTableCtrlBubble sectionTable { "sections", this };
     juce::Viewport infoViewport;
     juce::Component infoContent;
     juce::Component actionPanel;
     juce::Rectangle<int> infoArea;
-    juce::Component infoText, sectionInfoText;
+    InfoTextArea infoText;
+    SectionInfoTextArea sectionInfoText;
     juce::TextButton loadButton { "LOAD" }, editInfoButton { "EDIT INFO" }, deleteButton { "DELETE" };
     juce::TextButton reanalyzeButton { "RE-ANALYZE" }, mutateButton { "MUTATE" };
     juce::TextButton prevButton { "<" }, nextButton { ">" };
     FenkStarButton favoriteStar;
     juce::Label positionLabel;
-    juce::Component ratingDots;
+    FenkRatingDots ratingDots;
     juce::TextButton playButton { "PLAY" }, loopButton { "LOOP" };
     juce::TextButton applyButton { "APPLY" }, appendButton { "APPEND" }, auditionButton { "AUDITION" };
     juce::TextButton saveSectionButton { "SAVE SECTION FROM CURRENT" };
@@ -288,6 +293,115 @@ public:
     std::uint64_t currentMapGeneration() const noexcept { return mapGeneration; }
 
     //==========================================================================
+    // Facet rail, facet value lists, packs (FenkPresetBrowserContentFacets.cpp,
+    // ...FacetEdit.cpp, ...Packs.cpp).
+    using FacetGroup = fenkbrowser::FacetGroup;
+    using FacetRow = fenkbrowser::FacetRow;
+    std::vector<FacetGroup> facetGroups;
+    fenkbrowser::FacetAnchors facetAnchors;
+
+    // The click handler of every rail row (changes the selection, saves it
+    // and re-filters; the rail is rebuilt, so the row is gone afterwards).
+    void handleFacetClick (const juce::String& group, const juce::String& value, const juce::ModifierKeys& mods);
+    // Entries of the library that pass the search and every other group and
+    // match this value.
+    int countPresetFacetValue (const juce::String& group, const juce::String& value) const;
+    void saveFacetSelection();
+    void restoreFacetSelection();
+    void rebuildPresetFacetGroups();
+    void rebuildSectionFacetGroups();
+    juce::String facetHeaderTooltip (const juce::String& title) const;
+
+    // GENRE / CHARACTER lists: header and row menus (built, then shown at
+    // the mouse; the handlers are public for the tests), the name prompt and
+    // the rename with its optional rewrite of User and Imported presets.
+    juce::PopupMenu buildFacetGroupMenu (const juce::String& group, juce::StringArray& hiddenValues) const;
+    void showFacetGroupMenu (const juce::String& group);
+    void handleFacetGroupMenuResult (const juce::String& group, const juce::StringArray& hiddenValues, int result);
+    void addFacetValue (FenkPresetFacets::Facet facet, const juce::String& value);
+    void resetFacetListConfirmed (FenkPresetFacets::Facet facet, int result);
+    juce::PopupMenu buildFacetRowMenu (const juce::String& group, FacetRow::Kind kind) const;
+    void showFacetRowMenu (const juce::String& group, const juce::String& value, FacetRow::Kind kind);
+    void handleFacetRowMenuResult (const juce::String& group, const juce::String& value, int result);
+    void promptFacetName (FenkPresetFacets::Facet facet, const juce::String& title, const juce::String& message,
+                          const juce::String& initialText, const juce::String& exceptValue,
+                          std::function<void (const juce::String&)> onAccept);
+    void acceptFacetName (FenkPresetFacets::Facet facet, const juce::String& title, const juce::String& message,
+                          const juce::String& text, const juce::String& exceptValue,
+                          std::function<void (const juce::String&)> onAccept);
+    void renameFacetValue (FenkPresetFacets::Facet facet, const juce::String& value);
+    void confirmFacetRename (FenkPresetFacets::Facet facet, const juce::String& oldValue, const juce::String& newName);
+    void handleFacetRenameChoice (FenkPresetFacets::Facet facet, const juce::String& oldValue,
+                                  const juce::String& newName, const juce::StringArray& paths, int result);
+    void applyFacetRename (FenkPresetFacets::Facet facet, const juce::String& oldValue, const juce::String& newName,
+                           const juce::StringArray& paths);
+    void rebuildCurrentFacetGroups();
+    void createFacetToggles (bool presetsView);
+
+    // Packs: install (with the MERGE / REPLACE question), the pack row menu,
+    // export to a chosen file and deletion to the trash.
+    void finishPackInstall (const juce::File& archive, bool replace);
+    juce::PopupMenu buildPackContextMenu (const juce::String& packKey) const;
+    void showPackContextMenu (const juce::String& packKey);
+    void handlePackMenuResult (const juce::String& packKey, int result);
+    void exportPackToFile (const FenkPresetLibrary::PackInfo& pack, const std::vector<PresetEntry>& presets,
+                           const juce::String& author, const juce::File& chosen);
+    void deletePackConfirmed (int result, const FenkPresetLibrary::PackInfo& pack);
+    const FenkPresetLibrary::PackInfo* findPack (const juce::String& packKey) const;
+    // Documents/<sanitised name>.fenkpack: the file an export chooser proposes.
+    static juce::File proposedPackFile (const juce::String& name);
+    // "N preset(s) exported to "file"." and the missing sources, one per line.
+    static juce::String exportReport (int count, const juce::File& file, const juce::StringArray& missing);
+
+    //==========================================================================
+    // Info panels and the list's batch operations
+    // (FenkPresetBrowserContentInfo.cpp, ...Batch.cpp).
+    void showBatchInfo();
+    std::vector<InfoTextArea::SimilarPreset> findSimilarPresets (const PresetEntry& entry) const;
+    void handleSimilarClick (int index);
+    void handleSimilarDoubleClick (int index);
+    // New descriptors arrived: only the similar list of the shown preset is renewed.
+    void refreshSimilarPresets();
+
+    // The writable pack folders (move / copy targets, "" = Unsorted) and the
+    // read-only rule of the batch operations.
+    juce::StringArray writablePackFolders() const;
+    bool isInReadOnlyPack (const PresetEntry& entry) const;
+    static juce::String packMenuLabel (const juce::String& folder);
+
+    // Menu ids: moves and copies in ranges that never meet, whatever the
+    // number of packs.
+    static constexpr int listMenuMoveBase = 10000, listMenuCopyBase = 20000;
+    static constexpr int listMenuNewPackMove = 190, listMenuNewPackCopy = 290;
+    juce::PopupMenu buildListContextMenu (const std::vector<PresetEntry>& selection,
+                                          const juce::StringArray& packs) const;
+    void showListContextMenu();
+    void handleListMenuResult (int result, const juce::StringArray& packs);
+    void showMoveOrCopyMenu (bool move);
+    void showSetTypeMenu();
+    void promptNewPackThenMoveOrCopy (bool move);
+    void acceptNewPackName (const juce::String& typed, bool move);
+    void moveOrCopySelectionToPack (const juce::String& packFolder, bool move);
+    void batchCreatePackFromSelected();
+    void chooseNewPackFile (const std::vector<PresetEntry>& selection, const juce::String& name,
+                            const juce::String& author);
+    void exportSelectionToFile (const std::vector<PresetEntry>& selection, const juce::String& name,
+                                const juce::String& author, const juce::File& chosen);
+    void renameSelected();
+    bool canRenameEntry (const PresetEntry& entry) const;
+    void promptPresetRename (const PresetEntry& entry, const juce::String& initialText);
+    void acceptPresetRename (const PresetEntry& entry, const juce::String& typed);
+    void renamePresetFile (const juce::File& presetFile, const juce::String& newName);
+    void batchAddTag();
+    void applyBatchTags (const std::vector<PresetEntry>& selection, const juce::String& typed);
+    void batchSetType (const juce::String& type);
+    void setFavoriteForSelection (bool favourite);
+    void batchDeleteSelected();
+    void deleteSelectedConfirmed (const std::vector<PresetEntry>& selection);
+    void wireBatchButtons();
+    void showBatchReport (const juce::String& verb, int done, int readOnlySkipped, int nameExistsSkipped, int failed);
+
+    //==========================================================================
     // Parts of resized, also run when the info text changes.
     void layoutFacetRail (int width);
     void layoutInfoText (int width);
@@ -312,9 +426,6 @@ private:
     void closeSequence();
     // The facet rail, info panels and map live in components of their own;
     // these are the content's points of contact with them.
-    void rebuildPresetFacetGroups();
-    void rebuildSectionFacetGroups();
-    void restoreFacetSelection();
     void requestMapPca();
     void wireMapAndMutation();
     void resortCurrentView (bool scrollToRow);
@@ -322,7 +433,6 @@ private:
     void wireActionButtons();
     void loadIfNotCurrent (const PresetEntry& entry);
     void launchInstallChooser();
-    void showListContextMenu();
 
     // A filter run in MAP mode asks for one new projection, 200 ms after the
     // last of a burst of changes.

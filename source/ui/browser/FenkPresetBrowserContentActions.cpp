@@ -175,12 +175,8 @@ void FenkPresetBrowserContent::launchInstallChooser()
                                     });
 }
 
-// Installing a pack (MERGE / REPLACE) belongs to the pack handling; this is
-// its point of contact.
-void FenkPresetBrowserContent::installPackFile (const juce::File&) {}
-
-// The list's context menu and its batch operations live with them.
-void FenkPresetBrowserContent::showListContextMenu() {}
+// Installing packs: FenkPresetBrowserContentPacks.cpp; the list's context
+// menu and batch operations: FenkPresetBrowserContentBatch.cpp.
 
 //==============================================================================
 // Keys

@@ -2,6 +2,8 @@
 // with NEW PACK..., the audition clip, the layout and the checks of SAVE.
 #include "ui/browser/FenkPresetSaveDialogContent.h"
 
+#include "ui/browser/FenkBrowserPrompts.h"
+
 #include "library/FenkPresetFacets.h"
 #include "library/FenkPresetLibrary.h"
 #include "library/FenkPresetPacks.h"
@@ -41,29 +43,7 @@ bool containsIgnoringCase (const std::vector<juce::String>& list, const juce::St
     return false;
 }
 
-// An alert with one text field and two buttons (result 1 on Return, also
-// from the field; 0 on Escape); `reply` gets the result and the typed text.
-void promptForText (juce::Component* owner, const juce::String& title, const juce::String& message,
-                    const juce::String& fieldName, const juce::String& initial, const juce::String& okText,
-                    std::function<void (int, juce::String)> reply)
-{
-    auto* alert = new FenkDialogs::Alert (title, message);
-    alert->addTextEditor (fieldName, initial, {});
-    alert->addButton (okText, 1, juce::KeyPress (juce::KeyPress::returnKey));
-    alert->addButton ("CANCEL", 0, juce::KeyPress (juce::KeyPress::escapeKey));
-    juce::Component::SafePointer<juce::AlertWindow> safe (alert);
-    if (auto* field = alert->getTextEditor (fieldName))
-        field->onReturnKey = [safe]
-        {
-            if (safe != nullptr)
-                safe->exitModalState (1);
-        };
-    FenkDialogs::showAlertModal (alert, owner, juce::ModalCallbackFunction::create ([safe, fieldName, reply] (int result)
-    {
-        const auto text = safe != nullptr ? safe->getTextEditorContents (fieldName) : juce::String();
-        reply (result, text);
-    }));
-}
+using fenkbrowser::promptForText;
 } // namespace
 
 FenkPresetSaveDialogContent::FenkPresetSaveDialogContent()

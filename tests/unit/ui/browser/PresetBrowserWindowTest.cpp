@@ -160,8 +160,12 @@ TEST (PresetBrowserWindow, ContentRequestsReachTheirCallbacksAndTheWindowTakesTh
     // Without the editor's callback the loaded metadata is empty.
     EXPECT_TRUE (f.window.content.getLoadedPresetMeta().name.isEmpty());
 
+    // STOP shows for the auditioned section preset only.
+    f.window.content.selectSectionRowByPath (f.pathOf ("Sections/Engines/Organ.xml"));
     f.window.setSectionAudition (true, f.pathOf ("Sections/Post/Shine.xml"));
     EXPECT_TRUE (f.window.content.sectionAuditionActive);
+    EXPECT_EQ (f.window.content.auditionButton.getButtonText(), "AUDITION");
+    f.window.content.selectSectionRowByPath (f.pathOf ("Sections/Post/Shine.xml"));
     EXPECT_EQ (f.window.content.auditionButton.getButtonText(), "STOP");
     f.window.setSectionAudition (false, {});
     EXPECT_EQ (f.window.content.auditionButton.getButtonText(), "AUDITION");
