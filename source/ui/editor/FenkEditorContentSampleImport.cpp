@@ -218,6 +218,8 @@ void FenkEditorContent::loadSampleFile (const juce::File& file)
     processor.loadingState = wasLoading;
     processor.presetDirty.store (true);
     commitLoadUndoStep (before, "Load Sample: " + file.getFileNameWithoutExtension(), -1);
+    if (presetBrowser != nullptr)   // as after a preset load: closing the browser keeps this sound
+        takeBrowseBaseline();
 
     refreshRefineButton();
     repaint();

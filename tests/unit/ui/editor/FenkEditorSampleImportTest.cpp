@@ -159,6 +159,28 @@ TEST_F (EditorSampleLoad, AfterABrowserAuditionUndoReturnsToThePatchBeforeIt)
     EXPECT_NEAR (norm (p, "pan"), 0.2f, 1.0e-4f);
 }
 
+TEST_F (EditorSampleLoad, ClosingThePresetBrowserAfterLaterAuditionsKeepsTheSample)
+{
+    auto& p = *processor;
+    auto& c = content();
+    setNormalised (p, "pan", 0.8f);
+    p.flushParamsToState();
+    p.undoManager.clearUndoHistory();
+    c.openPresetBrowser();   // the browse baseline: pan 0.8
+    ASSERT_NE (c.presetBrowser, nullptr);
+
+    c.loadSampleFile (sawFile ("saw.wav"));
+    const auto sampled = norm (p, "pan");
+    // An audition after the load, then the browser closes on it.
+    c.browserAudition.active = true;
+    c.browserAudition.snapshot = p.captureFullState();
+    c.browserAudition.identity = c.currentLoadIdentity();
+    setNormalised (p, "pan", 0.1f);
+    c.restoreBrowseBaseline();
+    EXPECT_NEAR (norm (p, "pan"), sampled, 1.0e-4f);
+    EXPECT_EQ (p.undoManager.getUndoDescription(), "Load Sample: saw");
+}
+
 TEST_F (EditorSampleLoad, UnreadableAudioSaysSoAndChangesNothing)
 {
     auto& p = *processor;
