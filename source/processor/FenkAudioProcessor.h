@@ -1405,8 +1405,10 @@ public:
 
     //==========================================================================
     // Settings and environment read at construction
-    bool mpeInput = false;
-    bool ecoMode = true;
+    // MPE INPUT and ECO MODE: the settings menu switches them while the
+    // audio thread reads them, so they are atomics.
+    std::atomic<bool> mpeInput { false };
+    std::atomic<bool> ecoMode { true };
     bool ecoForcedByEnvironment = false;
     bool regenIgnoreNonRealtime = false;   // FENK_REGEN_IGNORE_NONREALTIME set
     bool offlineRenderForced = false;      // FENK_OFFLINE_RENDER set

@@ -260,9 +260,6 @@ void FenkEditorContent::markEditorPresent()
     processor.editorCreated.store (true);
 }
 
-// Hover-help texts of every control: join with help mode.
-void FenkEditorContent::installHelpTexts() {}
-
 void FenkEditorContent::startRefreshTimer() { startTimerHz (30); }
 
 void FenkEditorContent::bindScrollFlush()
@@ -400,14 +397,6 @@ void FenkEditorContent::refreshContrastMode()
     repaint();
 }
 
-void FenkEditorContent::applyBorderColorToWindows()
-{
-    // The editor paints the ring itself; floating windows read the same
-    // index when they open.
-    if (auto* top = getParentComponent())
-        top->repaint();
-}
-
 void FenkEditorContent::hideOwnedWindows()
 {
     closePresetSaveDialog();   // presets (FenkEditorContentPresetSaveDialog.cpp)
@@ -449,6 +438,8 @@ void FenkEditorContent::timerCallback()
     refreshWindowSurfaces();    // window knobs: marks, rings, targets
     refreshAirColorMarks();     // AIR COLOR marks and help
     tickFloatingWindows();   // floating windows
+    followProcessWideLook();    // settings menu: skin and zebra of other editors
+    pollUpdateCheck();          // settings menu: the update check
 
     // The scroll bar fades out 1.2 s after the last scroll.
     if (maxScrollY > 0 && lastScrollActivityMs != 0

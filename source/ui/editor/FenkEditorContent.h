@@ -24,6 +24,9 @@
 #include "ui/modulation/FenkMacroPopout.h"    // X/Y PADS and MACROS popouts
 #include "ui/modulation/FenkModOverlay.h"
 #include "ui/editor/FenkSliderAttachment.h"
+#include "ui/editor/FenkSettingsMenu.h"         // settings menu
+#include "ui/editor/FenkHelpAreas.h"            // hover help
+#include "update/FenkUpdateHolder.h"               // settings menu: update check
 #include "ui/foundation/FenkIconButtons.h"
 #include "ui/foundation/FenkKnobs.h"
 #include "ui/foundation/FenkTapTempo.h"
@@ -75,6 +78,9 @@ struct FenkDrawEditorWindowsDeleter
 {
     void operator() (FenkDrawEditorWindows*) const;
 };
+
+// The build's version text (the update check's running version).
+juce::String fenkBuildVersionText();
 
 // The text of the alert that refuses a MODULATION append: "CLEAR 3 SLOTS
 // FIRST", "CLEAR 1 SLOT FIRST".
@@ -239,7 +245,6 @@ public:
         std::function<void (const juce::File&)> revealPresetFile;    // OPEN IN EXPLORER
         std::function<void()> exportWavetable, importWavetable, showSampleMenu;
         std::function<void (bool ctrlHeld)> refineImport;     // REFINE
-        std::function<bool()> isUpdateAvailable;              // the gear's update dot
     };
     HeaderActions headerActions;
     // 17. Preset library state.
@@ -821,9 +826,6 @@ public:
     // 1200, the MIDI inputs 1201 + i (listed into `devices`), a stored device
     // that is gone as a disabled 1299 "<name> (MISSING)".
     void buildSyncSourceMenu (juce::PopupMenu& menu, juce::Array<juce::MidiDeviceInfo>& devices);
-    // The gear's menu: the entries the editor has built so far.
-    void showSettingsMenu();
-    void handleSettingsMenuResult (int id, const juce::Array<juce::MidiDeviceInfo>& devices);
     // "SCROLL LONG PRESET NAMES": stores the flag and switches the box.
     void setScrollPresetNames (bool on);
     // The preset box's right-click menu: OPEN IN EXPLORER, UPDATE PRESET
@@ -851,6 +853,14 @@ public:
     // Tile hover of the FILTER and MOD headers: joins with their tiles.
     void updateTileHover (juce::Point<int>) {}
     void hideHelpTip();
+    // Hover help (FenkEditorContentHelp*.cpp): the text under the pointer
+    // with its notes and live parts; the box beside the pointer; the texts of
+    // the painted areas (first hit of fenkhelpareas' order).
+    juce::String hoverHelpText (juce::Component* over, juce::Point<int> at);
+    juce::Rectangle<int> hoverHelpBoxArea (juce::Point<int> at, float layoutWidth, float layoutHeight) const;
+    juce::String contentAreaHelpAt (juce::Point<int> p);
+    fenkhelpareas::PaintedAreas paintedHelpAreas();
+    juce::String presetBoxHelp;
     // Arms MIDI learn for a parameter (or an X/Y pad axis) and rings its knob;
     // a right press anywhere in the process cancels.
     void armMidiLearn (const juce::String& parameterId, juce::Component* knob, bool grabFocus);
@@ -862,10 +872,64 @@ public:
     // first hidden one; null when none.
     juce::Component* findMidiKnob (const juce::String& parameterId);
     void refreshContrastMode();
-    void applyBorderColorToWindows();
     bool isAnyDialogShowing() const;
     void syncDialogBlocker();
     void hideOwnedWindows();
+
+    //==========================================================================
+    // Settings menu, tuning files and the update check
+    // (FenkEditorContentSettings*.cpp). Built on each click of the gear; the
+    // reply goes to handleSettingsMenuResult with the input and mapping lists
+    // copied when the menu opened (ids: fenksettingsmenu). Message thread.
+    juce::PopupMenu buildSettingsMenu (juce::Array<juce::MidiDeviceInfo>& devices,
+                                       std::vector<FenkMidiMapping>& mappings);
+    void showSettingsMenu();
+    void handleSettingsMenuResult (int id, const juce::Array<juce::MidiDeviceInfo>& devices,
+                                   const std::vector<FenkMidiMapping>& mappings = {});
+    // Each tick: the skin and zebra another editor of the process chose.
+    void followProcessWideLook();
+    // MIDI LEARN: the learned mappings in CC order whose ID names a parameter
+    // or an X/Y pad axis; their submenu; one forgotten; CLEAR ALL's question.
+    std::vector<FenkMidiMapping> collectMidiMappings() const;
+    void addMidiLearnItems (juce::PopupMenu& sub, const std::vector<FenkMidiMapping>& mappings) const;
+    void forgetMidiMapping (const FenkMidiMapping& mapping);
+    void confirmClearAllMidiLearn (const std::vector<FenkMidiMapping>& mappings);
+    // BORDER COLOR: stored in the state (no undo), then shown on the editor
+    // and every floating window the content owns.
+    void setBorderColorIndex (int index);
+    void applyBorderColorToWindows();
+    std::vector<juce::Component*> borderedWindows();
+    // TUNING: status text ("STANDARD (12-TET)", "<name> + KBM", "MTS-ESP: ..."),
+    // the submenu, its results, and the .scl / .kbm chooser. A chosen file
+    // over 1 MB or one the parser refuses gives an alert and keeps the tuning.
+    static constexpr juce::int64 tuningFileLimitBytes = 1048576;
+    juce::String tuningStatusText() const;
+    void addTuningMenu (juce::PopupMenu& sub) const;
+    void handleTuningMenuResult (int id);
+    void loadTuningFile (bool keyboardMap);
+    // True when the file was loaded; false (cancelled, refused) otherwise.
+    bool onTuningFileChosen (const juce::File& file, bool keyboardMap);
+    // The file name without its last extension ("a.v2.scl" -> "a.v2").
+    static juce::String tuningNameFromFileName (const juce::String& fileName);
+    std::unique_ptr<juce::FileChooser> tuningChooser;
+    // UPDATES: the daily automatic check (considered on the first tick of an
+    // editor), CHECK NOW, the poll of the refresh tick and the dialog.
+    void pollUpdateCheck();
+    void startUpdateCheck (bool userAsked);
+    bool isUpdateAvailable() const;
+    juce::String latestKnownVersion() const;
+    void addUpdatesMenu (juce::PopupMenu& sub) const;
+    void handleUpdatesMenuResult (int id);
+    void showUpdateDialog (const fenkupdate::Snapshot& snapshot);
+    bool updateAutoCheckConsidered = false, updateCheckPending = false, updateUserAsked = false;
+    // The running version the check reports and compares with.
+    juce::String buildVersionText { fenkBuildVersionText() };
+    // Test hooks: the clock (ms since 1970; empty: the system's) and the
+    // link opener (empty: xdg-open without a shell).
+    std::function<juce::int64()> updateClock;
+    std::function<void (const juce::String&)> openDownloadLink;
+    juce::int64 updateNowMs() const;
+    // ---- end settings menu ---------------------------------------------------
 
     // Presets and samples.
     juce::File presetsDir() const;

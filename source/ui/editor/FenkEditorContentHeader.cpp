@@ -176,7 +176,7 @@ void FenkEditorContent::setUpSettingsAndStandaloneHeader()
     }
 
     settingsButton.setTuningDot (processor.isTuningActive());
-    settingsButton.setUpdateDot (headerActions.isUpdateAvailable && headerActions.isUpdateAvailable());
+    settingsButton.setUpdateDot (isUpdateAvailable());
 
     headerControls = { &presetBox,  &prevPresetButton, &nextPresetButton, &favoriteButton, &saveButton,
                        &deleteButton, &resetButton,   &undoButton,       &redoButton,     &panicButton,
@@ -339,42 +339,6 @@ void FenkEditorContent::buildSyncSourceMenu (juce::PopupMenu& menu, juce::Array<
 //==============================================================================
 // Menus
 
-void FenkEditorContent::showSettingsMenu()
-{
-    juce::PopupMenu menu;
-    menu.addItem (7, "SCROLL LONG PRESET NAMES", true, scrollPresetNames);
-    juce::Array<juce::MidiDeviceInfo> devices;
-    buildSyncSourceMenu (menu, devices);
-    juce::Component::SafePointer<FenkEditorContent> self (this);
-    fenkShowMenuAsync (menu, juce::PopupMenu::Options().withTargetComponent (&settingsButton),
-                       [self, devices] (int id) {
-                           if (self != nullptr)
-                               self->handleSettingsMenuResult (id, devices);
-                       });
-}
-
-void FenkEditorContent::handleSettingsMenuResult (int id, const juce::Array<juce::MidiDeviceInfo>& devices)
-{
-    if (id == 7)
-    {
-        setScrollPresetNames (! scrollPresetNames);
-        return;
-    }
-    if (! isStandalone)
-        return;
-    if (id == 1200)
-    {
-        processor.setStandaloneSyncSource ({}, {});
-        refreshStandaloneTempo();
-    }
-    else if (id >= 1201 && id - 1201 < devices.size() && id < 1299)
-    {
-        const auto& d = devices.getReference (id - 1201);
-        processor.setStandaloneSyncSource (d.identifier, d.name);
-        refreshStandaloneTempo();
-    }
-}
-
 void FenkEditorContent::setScrollPresetNames (bool on)
 {
     scrollPresetNames = on;
@@ -467,7 +431,7 @@ void FenkEditorContent::refreshHeader()
     }
 
     settingsButton.setTuningDot (processor.isTuningActive());
-    settingsButton.setUpdateDot (headerActions.isUpdateAvailable && headerActions.isUpdateAvailable());
+    settingsButton.setUpdateDot (isUpdateAvailable());
 
     refreshStandaloneTempo();
     pollMidiLearnArm();

@@ -22,12 +22,10 @@ juce::StringArray openFolderCommand (const juce::File& folder)
     return { "xdg-open", folder.getFullPathName() };
 }
 
-bool revealInFileBrowser (const juce::File& file, const juce::File& fallback)
+namespace
 {
-    const auto folder = folderToOpen (file, fallback);
-    if (folder == juce::File())
-        return false;
-
+bool startOpener (const juce::StringArray& command)
+{
     // Started openers are kept until they end, so each is reaped (no zombie
     // per click in a long-running host); finished ones go on the next call.
     static std::vector<std::unique_ptr<juce::ChildProcess>> running;
@@ -36,9 +34,27 @@ bool revealInFileBrowser (const juce::File& file, const juce::File& fallback)
 
     auto process = std::make_unique<juce::ChildProcess>();
     // No pipes: the opener's output goes to /dev/null.
-    if (! process->start (openFolderCommand (folder), 0))
+    if (! process->start (command, 0))
         return false;
     running.push_back (std::move (process));
     return true;
+}
+} // namespace
+
+bool revealInFileBrowser (const juce::File& file, const juce::File& fallback)
+{
+    const auto folder = folderToOpen (file, fallback);
+    if (folder == juce::File())
+        return false;
+    return startOpener (openFolderCommand (folder));
+}
+
+juce::StringArray openLinkCommand (const juce::String& link) { return { "xdg-open", link }; }
+
+bool openLinkInBrowser (const juce::String& link)
+{
+    if (link.isEmpty())
+        return false;
+    return startOpener (openLinkCommand (link));
 }
 } // namespace fenkreveal

@@ -22,4 +22,10 @@ juce::StringArray openFolderCommand (const juce::File& folder);
 // Starts the opener for the folder of `file` (not waiting for it). False when
 // the process could not be started. Message thread.
 bool revealInFileBrowser (const juce::File& file, const juce::File& fallback = {});
+
+// A web link handed to the desktop's opener the same way: "xdg-open" and the
+// link as one argument. The caller has checked the link
+// (sanitizeDownloadLink); this only keeps any shell away from it.
+juce::StringArray openLinkCommand (const juce::String& link);
+bool openLinkInBrowser (const juce::String& link);
 } // namespace fenkreveal

@@ -142,17 +142,20 @@ TEST (EditorHoverHelp, HelpModeShowsTheNearestTextBesideThePointer)
     EXPECT_EQ (c.shownHelpText, "RENDER SCALE OF THE DISPLAYS");
     EXPECT_GE (c.helpOverlay.getTipArea().getY(), 56);
 
-    // The left edge: the box goes right of the pointer, at least at x 4.
-    c.setControlHelp (c, "");   // the content itself gives no text
-    c.helpMouseListener.mouseMove (mouseEvent (c, { 20.0f, 300.0f }));
+    // The content itself outside every painted area gives no text.
+    c.helpMouseListener.mouseMove (mouseEvent (c, { 8.0f, 300.0f }));
     EXPECT_TRUE (c.helpOverlay.getTipArea().isEmpty());
 
     // A control whose ancestors up to the content have none hides the box.
     moveOver (target, { 5.0f, 5.0f });
     ASSERT_FALSE (c.helpOverlay.getTipArea().isEmpty());
-    moveOver (c.showAllButton, { 3.0f, 3.0f });
+    juce::Component bare;
+    c.addAndMakeVisible (bare);
+    bare.setBounds (300, 300, 20, 20);
+    moveOver (bare, { 3.0f, 3.0f });
     EXPECT_TRUE (c.helpOverlay.getTipArea().isEmpty());
     EXPECT_TRUE (c.shownHelpText.isEmpty());
+    c.removeChildComponent (&bare);
 
     // Leaving the editor hides it through the exit path.
     moveOver (target, { 5.0f, 5.0f });

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 
 namespace fenkeditortest
@@ -89,6 +90,30 @@ inline std::vector<float> parameterValues (FenkAudioProcessor& p)
         values.push_back (param->getValue());
     return values;
 }
+// Sets an environment variable (null: removes it) for one scope.
+struct ScopedEnv
+{
+    ScopedEnv (const char* n, const char* value) : name (n)
+    {
+        if (const char* old = std::getenv (n))
+            saved = old, had = true;
+        if (value != nullptr)
+            ::setenv (n, value, 1);
+        else
+            ::unsetenv (n);
+    }
+    ~ScopedEnv()
+    {
+        if (had)
+            ::setenv (name, saved.toRawUTF8(), 1);
+        else
+            ::unsetenv (name);
+    }
+    const char* name;
+    juce::String saved;
+    bool had = false;
+};
+
 // Puts the editor on the desktop as a window the window manager leaves alone.
 // A managed top-level editor would be maximised by the window manager, snap
 // back to its own height (the editor keeps it to its content), be maximised

@@ -1,0 +1,73 @@
+// FenkEditorContent: the hover-help texts of the areas the content paints
+// itself (MOD tabs, FILTER tiles, bypass dots, the rack and POST names, the
+// PLAY slot bank, the lock toggles, the section headers and the displays).
+// The areas come from the layout's rectangles; one the content does not lay
+// out yet stays empty and never hits. Message thread only.
+
+#include "ui/editor/FenkEditorContent.h"
+
+#include "processor/FenkAudioProcessor.h"
+#include "state/FenkLockSections.h"
+#include "state/FenkSectionFlags.h"
+#include "ui/editor/FenkHelpAreas.h"
+#include "ui/modulation/FenkModTargetMenu.h"
+
+namespace sections = fenkeditorsections;
+
+fenkhelpareas::PaintedAreas FenkEditorContent::paintedHelpAreas()
+{
+    fenkhelpareas::PaintedAreas a;
+    a.modBypassDot = bypassDots[sections::modulation];
+    a.ampBypassDot = bypassDots[sections::ampEnv];
+    a.filterBypassDot = bypassDots[sections::filter];
+    a.unisonBypassDot = unisonBypassDot;
+    a.effectsBypassDot = bypassDots[sections::effects];
+    a.postBypassDot = bypassDots[sections::post];
+    a.fmBypassDot = bypassDots[sections::fm];
+    a.playOnDot = bypassDots[sections::play];
+    const bool fxOpen = ! sectionCollapsed[sections::effects];
+    for (size_t i = 0; i < 7; ++i)
+    {
+        a.rackNames[i] = fxOpen ? fxTabRects[i] : juce::Rectangle<int>();
+        a.rackDots[i] = fxOpen ? fxLedRects[i] : juce::Rectangle<int>();
+    }
+    const bool postOpen = ! sectionCollapsed[sections::post];
+    for (size_t i = 0; i < 3; ++i)
+    {
+        a.postNames[i] = postOpen ? postTabAreas[i] : juce::Rectangle<int>();
+        a.postDots[i] = postOpen ? postTabDots[i] : juce::Rectangle<int>();
+    }
+    if (postOpen)
+        a.postLimit = postTabAreas[3].getUnion (postTabDots[3]);
+    for (size_t s = 0; s < 12; ++s)
+        a.playSlots[s] = playSlotTiles[s];
+    a.showAllRings = showAllButton.getToggleState();
+    a.routeMarker = [this] (int section, int slot) -> juce::Rectangle<int> {
+        if (section < 0 || section >= sections::count || ! sectionCollapsed[(size_t) section]
+            || (modMarkSlotMasks[(size_t) section] & (1u << slot)) == 0)
+            return {};
+        return modMarkRect (section, slot).getSmallestIntegerContainer();
+    };
+    for (size_t s = 0; s < (size_t) sections::count; ++s)
+        a.sectionHeaders[s] = sectionHeaderRects[s];
+    a.wavetableOpen = ! sectionCollapsed[sections::wavetable];
+    a.controlsOpen = ! sectionCollapsed[sections::controls];
+    a.enginesOpen = ! sectionCollapsed[sections::engines];
+    a.wavetableDisplay = wavetableDisplayArea;
+    a.enginePictures = engineAreas;
+    return a;
+}
+
+juce::String FenkEditorContent::contentAreaHelpAt (juce::Point<int> p)
+{
+    fenkhelpareas::Names names;
+    names.playSlotText = [this] (int slot) {
+        auto* mode = processor.parameters.getRawParameterValue ("play_triggeroctave");
+        const int m = mode != nullptr ? (int) mode->load() : -1;
+        return fenkhelpareas::playSlotText (playSlotLabel (slot, m), processor.playSlotBank.slot (slot).name);
+    };
+    names.lockName = [] (int section) { return fenklock::sectionName (section); };
+    names.slotDisplayName = [this] (int slot) { return modSlotDisplayName (&processor, slot); };
+    names.sectionTitle = [] (int section) { return sectionTitle (section); };
+    return fenkhelpareas::helpAt (paintedHelpAreas(), names, p);
+}
