@@ -283,6 +283,11 @@ void FenkEditorContent::installHelpTexts()
             set (fx.snapCombo, forParameter ("fxRez_snap"));
             set (fx.timbreCombo, forParameter ("fxRez_timbre"));
         }
+        // WIDEN and LIMIT: the module's own parameters ("fxSat_" + "limit").
+        const auto prefix = fx.rackParamId.upToFirstOccurrenceOf ("_", true, false);
+        for (size_t t = 0; t < fx.toggles.size(); ++t)
+            if (fx.togglePresent[t])
+                set (fx.toggles[t], forParameter (prefix + fx.toggles[t].getButtonText().toLowerCase()));
         if (fx.hasPoly)
             set (fx.polyButton, fx.name + " MONO / POLY - POLY runs it inside each voice, MONO once on the sum.");
         if (fx.hasOversample)
