@@ -4,6 +4,7 @@
 #include "PresetBrowserTestSupport.h"
 #include "state/FenkLockSections.h"
 #include "ui/browser/FenkMutationOverlay.h"
+#include "unit/ui/FenkRealWindowSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -356,4 +357,35 @@ TEST (PresetBrowserMutate, MutateOpensTheOverlayAndEveryWayOutEndsItsAudition)
     bare.setSize (900, 600);
     click (bare.mutateButton);
     EXPECT_FALSE (bare.mutateOverlay.isVisible());
+}
+
+TEST (MutationOverlay, AnAmountDragRendersOnceWhenItEnds)
+{
+    FENK_REQUIRE_WINDOW_MANAGER();
+    OverlayFixture f;
+    f.overlay.addToDesktop (juce::ComponentPeer::windowIsTemporary);
+    f.overlay.setVisible (true);
+    ASSERT_TRUE (fenkuitest::pumpUntil ([&] { return f.overlay.isShowing() && f.overlay.getPeer() != nullptr; }));
+    auto* peer = f.overlay.getPeer();
+    const auto track = f.overlay.amountSlider.getBounds();
+    auto send = [&] (int x, juce::ModifierKeys mods)
+    {
+        const auto at = juce::Point<float> ((float) x, (float) track.getCentreY());
+        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, mods,
+                                juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                                juce::Time::currentTimeMillis());
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+    };
+    const int before = f.overlay.regenerations;
+    const auto firstSet = f.overlay.variations;
+    send (track.getX() + 100, {});
+    send (track.getX() + 100, leftButton);
+    for (int x = track.getX() + 120; x < track.getX() + 400; x += 20)
+        send (x, leftButton);
+    EXPECT_EQ (f.overlay.regenerations, before);   // nothing rendered while the button is held
+    EXPECT_GT (f.overlay.amountSlider.getValue(), 30.0);
+    send (track.getX() + 400, {});
+    EXPECT_EQ (f.overlay.regenerations, before + 1);
+    EXPECT_NE (f.overlay.variations, firstSet);
+    f.overlay.removeFromDesktop();
 }
