@@ -14,6 +14,15 @@ juce::String stateText (FenkAudioProcessor& p)
     p.flushParamsToState();
     return p.captureFullState().toXmlString();
 }
+
+// The real editor on the desktop, as a host shows it.
+bool showEditor (EditorFixture& f)
+{
+    f.makeEditor();
+    addEditorToDesktop (*f.editor);
+    f.editor->setVisible (true);
+    return fenkuitest::pumpUntil ([&] { return f.editor->isShowing(); });
+}
 } // namespace
 
 TEST (EditorMenuReplies, DismissedOrUnlistedChoicesChangeNothing)
@@ -50,10 +59,7 @@ TEST (EditorMenuReplies, MenusAnsweredAfterTheEditorClosedDoNothing)
 {
     FENK_REQUIRE_WINDOW_MANAGER();
     EditorFixture f;
-    f.makeEditor();
-    addEditorToDesktop (*f.editor);
-    f.editor->setVisible (true);
-    ASSERT_TRUE (fenkuitest::pumpUntil ([&] { return f.editor->isShowing(); }));
+    ASSERT_TRUE (showEditor (f));
     auto& c = f.content();
     auto& p = *f.processor;
     c.presetEntries.clear();
@@ -72,10 +78,7 @@ TEST (EditorMenuReplies, AnAlertConfirmedAfterTheEditorClosedDeletesNothing)
 {
     FENK_REQUIRE_WINDOW_MANAGER();
     EditorFixture f;
-    f.makeEditor();
-    addEditorToDesktop (*f.editor);
-    f.editor->setVisible (true);
-    ASSERT_TRUE (fenkuitest::pumpUntil ([&] { return f.editor->isShowing(); }));
+    ASSERT_TRUE (showEditor (f));
     auto& c = f.content();
     const auto file = c.presetsDir().getChildFile ("User/Keep Me.xml");
     file.getParentDirectory().createDirectory();
