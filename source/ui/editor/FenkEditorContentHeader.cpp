@@ -69,12 +69,12 @@ void FenkEditorContent::setUpPresetRow()
         refreshPresetName();
     };
     presetBox.onRightClick = [this] { showPresetFileMenu(); };
-    // Until the preset browser plugs in, a left click opens the list.
+    // Without the preset browser's hook a left click opens the preset menu.
     presetBox.onLeftClick = [this] {
         if (headerActions.openPresetBrowser)
             headerActions.openPresetBrowser();
         else
-            presetBox.showPopup();
+            showPresetMenu();
     };
 
     for (juce::Button* b : { (juce::Button*) &prevPresetButton, (juce::Button*) &nextPresetButton,

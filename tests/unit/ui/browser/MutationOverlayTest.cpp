@@ -4,6 +4,7 @@
 #include "PresetBrowserTestSupport.h"
 #include "state/FenkLockSections.h"
 #include "ui/browser/FenkMutationOverlay.h"
+#include "ui/browser/FenkPresetBrowser.h"
 #include "unit/ui/FenkRealWindowSupport.h"
 
 #include <gtest/gtest.h>
@@ -351,6 +352,21 @@ TEST (PresetBrowserMutate, MutateOpensTheOverlayAndEveryWayOutEndsItsAudition)
     f.content.setView (fenkbrowser::sectionsView);
     EXPECT_FALSE (overlay.isVisible());
     EXPECT_EQ (stops, 2);
+
+    // Closing the browser window ends the audition too.
+    {
+        FenkPresetBrowser window;
+        window.processor = f.processor.get();
+        window.content.attach (f.processor.get());
+        window.content.setSize (1200, 800);
+        int windowStops = 0;
+        window.content.onStopMutationAudition = [&] { ++windowStops; };
+        click (window.content.mutateButton);
+        click (window.content.mutateOverlay.cells[2].play);
+        window.close();
+        EXPECT_EQ (windowStops, 1);
+        EXPECT_FALSE (window.content.mutateOverlay.isVisible());
+    }
 
     // Without a processor MUTATE does nothing.
     FenkPresetBrowserContent bare;
