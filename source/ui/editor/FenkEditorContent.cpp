@@ -378,7 +378,18 @@ void FenkEditorContent::setSkin (int newSkin)
     if (skinIndex == 1 && carapaceField == nullptr)
         carapaceField = fenkcarapace::Field::acquireShared();
     else if (skinIndex == 0)
+    {
+        // Leaving CARAPACE frees the field's images and our share of it.
+        fieldImageBright = {};
+        fieldImageBrightWork = {};
+        fieldFrameSeen = -1;
+        setSkinListening (false);
+        skinSpots.clear();
         carapaceField.reset();
+    }
+    fieldTickFrame = 0;
+    if (topBarComponent != nullptr)
+        topBarComponent->repaint();
     repaint();
 }
 
@@ -423,7 +434,7 @@ void FenkEditorContent::timerCallback()
     fxTypeWatcher.poll();
     refreshShapeItemsEnabled();
     arrangeFilterPanels();
-    advanceBackdrop();
+    skinTick (pauseAnimOnDrag && knobDragging);   // CARAPACE: transients, spots, new frames
     refreshModMarks();
     refreshModDrawer();
     refreshEffectsTick (pauseAnimOnDrag && knobDragging);   // EFFECTS: type marks, relayout, REZN8R display

@@ -12,6 +12,7 @@
 #include "ui/editor/FenkMidiArmOverlay.h"
 #include "ui/editor/FenkPresetComboBox.h"
 #include "ui/editor/FenkEditorSections.h"
+#include "ui/editor/FenkSkinSpots.h"
 #include "ui/editor/FenkEditorTimers.h"
 #include "ui/editor/FenkEditorWidgets.h"
 #include "ui/editor/FenkModSlotUI.h"
@@ -69,6 +70,7 @@ class FenkAudioProcessor;
 struct FenkSampleImportReport;   // SAMPLE, REFINE, IMPORT and EXPORT
 struct FenkTableSet;             // SAMPLE, REFINE, IMPORT and EXPORT
 class FenkDrawEditor;
+struct FenkTableSet;
 struct FenkResponseEditorWindowDeleter   // knob menus: the RESPONSE editor window
 {
     void operator() (FenkDesktopContentWindow<FenkDrawEditor>*) const;
@@ -766,9 +768,6 @@ public:
     // Where the field lies in the painted component's coordinates.
     juce::Rectangle<float> backdropFieldBounds (const juce::Component& painted, const juce::Component& host,
                                                 int offsetY) const;
-    // Each tick: keeps the field rendering and shows a new frame now and then.
-    void advanceBackdrop();
-    juce::uint32 lastBackdropRepaintMs = 0;
     // Stores the process-wide skin (clamped to 0..1), takes or releases this
     // content's share of the CARAPACE field and repaints. Message thread.
     void setSkin (int skinIndex);
@@ -791,6 +790,138 @@ public:
     std::array<std::uint16_t, fenkeditorsections::count> modMarkSlotMasks {};
     std::array<std::uint16_t, fenkeditorsections::count> modMarkLiveMasks {};
     bool modMarksShown = false;
+
+    // ---- Section headers: bypass dots, lock buttons, MOD tabs, FILTER tiles
+    //      (source/ui/editor/FenkEditorContentHeaderTiles.cpp) and the header
+    //      painter (FenkEditorContentSectionHeader.cpp). Content coordinates;
+    //      an empty rectangle is not shown and never hit.
+    // One 8 x 8 tab per active MOD slot (empty for inactive slots) and "+".
+    std::array<juce::Rectangle<int>, 12> modTabBounds {};
+    juce::Rectangle<int> modAddTabBounds;
+    // FILTER 1 and FILTER 2 tiles, "+", the SERIAL / PARALLEL label and the
+    // drop area of the "f2_on" modulation target (FILTER 2 only).
+    std::array<juce::Rectangle<int>, 2> filterTileBounds {};
+    juce::Rectangle<int> filterAddTileBounds, filterRouteLabelBounds, f2OnTargetBounds;
+    // The previewed filter (-1 none), the tile under the pointer (-1 none) and
+    // the copied filter (-1 none); reset to filter 1 / none without FILTER 2.
+    int previewFilter = -1;
+    int hoveredFilterTile = -1;
+    int filterClipboard = -1;
+    // The filter flags as last painted (refreshFilterSection).
+    bool filter2ActiveShown = false, filter1BypassShown = false, filter2BypassShown = false,
+         filterRouteParallelShown = false;
+    void layoutModSlotTabs();
+    void layoutFilterHeader();
+    void paintModSlotTabs (juce::Graphics&);
+    void paintFilterHeader (juce::Graphics&);
+    // The backdrop under a tab, tile or dot: the CARAPACE well, else the
+    // DOTWELL art, else nothing.
+    void paintTileBackground (juce::Graphics&, juce::Rectangle<int> tile);
+    // An 8 x 8 dot in accent A on its backdrop, dimmed (brightness x 0.45)
+    // when bypassed.
+    void paintBypassDot (juce::Graphics&, juce::Rectangle<int> dot, bool bypassed);
+    // One header strip: backdrop, zebra, disclosure triangle, collapsed MOD
+    // marks, title, the section's extras and its lock button.
+    void paintSectionHeader (juce::Graphics&, int section, const juce::String& title);
+    // Brings the FILTER header, the shown panel and the filter targets up to
+    // date with the processor's filter flags.
+    void refreshFilterSection();
+    // Replaces the FILTER 2 on/off drop area (target 512) on the main overlay.
+    void registerFilterModTargets();
+    bool isFilterRouteParallel() const;
+    // The FenkLockSection of an editor section (-1 for WAVETABLE or outside).
+    static int editorSectionLockSection (int section) noexcept;
+    // The painted chrome's hit rule: r grown by 3 px, left/top edges in,
+    // right/bottom out; an empty r is never hit.
+    static bool hitsTileArea (juce::Point<int> p, juce::Rectangle<int> r) noexcept;
+    // The width of a header caption in the base font (title, "UNISON").
+    static int headerTextWidth (const juce::String& text);
+    // ENGINES, FM, AMP ENV, MODULATION and POST: every other section of the
+    // screen order, the ones the zebra setting tints.
+    static bool isZebraSection (int section) noexcept;
+    // A lock icon's opacity: panelAlpha when locked, a tenth of it when open.
+    float lockIconOpacity (bool locked) const;
+    // A header strip's CARAPACE backdrop: the bright field image, or the
+    // panel colour while the field has no frame.
+    void paintHeaderBackdrop (juce::Graphics&, juce::Rectangle<int> area);
+    // The brightened copy of the field's large frame the headers show (each
+    // channel x 3 / 2 below 170, else 255; opaque), its software work buffer
+    // and the field frame it was made from (-1 none). Rebuilt only on a new
+    // frame; released with the field.
+    juce::Image fieldImageBright, fieldImageBrightWork;
+    int fieldFrameSeen = -1;
+    void refreshFieldImages();
+
+    // ---- Content painting (FenkEditorContentPaint.cpp) --------------------
+    // (0, header bottom, width, body height) of an open section, else empty.
+    juce::Rectangle<int> sectionBodyRect (int section) const;
+    void drawStretchedArt (juce::Graphics&, int index, int y, int height);
+    void drawArtTopSlice (juce::Graphics&, int index, int y, int height, int designHeight);
+    void drawBevel (juce::Graphics&, int index, int bottomY);
+    void drawEngineHalf (juce::Graphics&, bool lit, int x, int width, int y);
+    void paintDefaultSections (juce::Graphics&);
+    void paintCarapaceSections (juce::Graphics&, juce::Rectangle<int> clip);
+    void paintZebraTint (juce::Graphics&);
+    void paintScrollBar (juce::Graphics&, float alpha);
+    bool shownSlotIsXyPad() const;
+
+    // ---- ENGINES captions and the waterfall (FenkEditorContentWaveDisplay.cpp)
+    void paintEngineCaptions (juce::Graphics&, int bodyTop);
+    void paintEngineFrames (juce::Graphics&, int bodyTop);
+    void paintEngineFrame (juce::Graphics&, juce::Rectangle<int> area, const juce::Component* limit, juce::Colour colour,
+                           const juce::String& caption, bool inactive, int bodyTop);
+    void paintWaterfall (juce::Graphics&);
+    void clearWaterfallLabels();
+    // The strip view of a table with axes (MASTER / STRIP labels choose it).
+    bool stripView = false;
+    juce::Rectangle<int> masterLabelBounds, stripLabelBounds;
+    // Recent morph positions (0..1) and their age (0..1), oldest first.
+    struct TrailPoint
+    {
+        float position = 0.0f, age = 0.0f;
+    };
+    std::vector<TrailPoint> positionTrail;
+    // The 64-frame background, drawn at the render scale; rebuilt when its
+    // key changes. A pooled set comes back at the same address, so the key
+    // holds the generator's build count too.
+    struct WaterfallKey
+    {
+        const FenkTableSet* set = nullptr;
+        std::int32_t builds = -1;
+        const float* live = nullptr;
+        juce::Rectangle<int> area;
+        int frameStep = 0, kind = -1, axis1Engine = -1;
+        float scale = 0.0f;
+        bool strip = false;
+        bool operator== (const WaterfallKey& o) const noexcept
+        {
+            return set == o.set && builds == o.builds && live == o.live && area == o.area && frameStep == o.frameStep
+                   && kind == o.kind && axis1Engine == o.axis1Engine && std::abs (scale - o.scale) <= 0.001f && strip == o.strip;
+        }
+    };
+    WaterfallKey waterfallKey;
+    juce::Image waterfallCache;
+    int waterfallRebuilds = 0, waterfallFramesDrawn = 0;
+    void drawWaterfallBackground (juce::Graphics&, const FenkTableSet& set, const float* live, bool stripMode);
+
+    // ---- CARAPACE tick, spots and top bar (FenkEditorContentSkin.cpp) -----
+    FenkSkinSpots skinSpots;
+    juce::Random spotRandom;
+    bool skinListening = false;
+    std::uint32_t lastPulseCount = 0;
+    int fieldTickFrame = 0;
+    juce::Component* topBarComponent = nullptr;   // the bar the header controls live in
+    // Every refresh tick: transient detection follows whether the look shows
+    // (and no drag pauses it), new transients spawn spots, new field frames
+    // repaint everything but the wavetable display's inside.
+    void skinTick (bool pauseAnimation);
+    void setSkinListening (bool on);
+    void paintSkinSpots (juce::Graphics&, float dx, float dy, juce::Rectangle<int> clip, float alpha);
+    void paintTopBarArt (juce::Graphics&, int width);
+    // "v" + version in the display face at 58.25 px wide (6..10 px high),
+    // with the standalone "BPM" caption.
+    void paintVersionLabel (juce::Graphics&, float opacity);
+    // ---- end section headers ---------------------------------------------
 
     // Registers a knob with a mod overlay, unless the ID is no modulation
     // target or the knob is hidden (its own visible flag). Rectangles are in
@@ -1687,5 +1818,12 @@ juce::String fenkAirKnobHelpText (bool engineB);
 // Live contents of the process (incremented by the constructor's first step,
 // decremented by the destructor).
 int fenkLiveEditorContents() noexcept;
+// The version label's height for a text `widthAt10` px wide at 10 px:
+// 582.5 / width clamped to 6..10 (10 for no width).
+float fenkVersionLabelHeight (float widthAt10) noexcept;
+// The children's areas inside `area` that the zebra tint leaves out: text
+// boxes, displays and the captions of knobs (content coordinates).
+std::vector<juce::Rectangle<int>> fenkCollectZebraCutouts (juce::Component& content, juce::Rectangle<int> area);
+
 // The process-wide zebra flag: -1 until the first content seeds it.
 extern std::atomic<int> fenkZebraShading;

@@ -1,6 +1,7 @@
 #include "ui/editor/FenkEditorContent.h"
 
 #include "ui/carapace/FenkWindowSkin.h"
+#include "ui/foundation/FenkPalette.h"
 
 // The CARAPACE field behind the content and its descendants: one continuous
 // image over the whole content, moving with the scroll offset like the
@@ -44,23 +45,49 @@ void FenkEditorContent::paintBackdrop (juce::Graphics& g, juce::Component& paint
     g.drawImage (field->largeImage, backdropFieldBounds (painted, host, offsetY), juce::RectanglePlacement::stretchToFit);
 }
 
-void FenkEditorContent::advanceBackdrop()
+//==============================================================================
+// Header strips: a brighter cut of the same field.
+
+void FenkEditorContent::refreshFieldImages()
 {
-    // The field renders only while someone asks for frames; the content is
-    // its keeper. New frames are shown at most five times a second and never
-    // during a drag, so the backdrop costs the panels little.
-    if (! isSkinActive() || ! isShowing())
+    auto* field = carapaceField != nullptr ? carapaceField->get() : nullptr;
+    if (field == nullptr || ! field->hasFrame || ! field->largeImage.isValid())
         return;
-    auto* field = carapaceField->get();
-    if (field == nullptr)
+    if (field->frameCount == fieldFrameSeen && fieldImageBright.isValid())
         return;
-    field->touch();
-    const auto now = juce::Time::getMillisecondCounter();
-    if (now - lastBackdropRepaintMs < 200u || juce::ModifierKeys::currentModifiers.isAnyMouseButtonDown())
-        return;
-    if (field->pullFrame())
+    const auto& large = field->largeImage;
+    if (! fieldImageBrightWork.isValid() || fieldImageBrightWork.getBounds() != large.getBounds())
+        fieldImageBrightWork = juce::Image (juce::Image::ARGB, large.getWidth(), large.getHeight(), false,
+                                            juce::SoftwareImageType());
     {
-        lastBackdropRepaintMs = now;
-        repaint();
+        const juce::Image::BitmapData src (large, juce::Image::BitmapData::readOnly);
+        juce::Image::BitmapData dst (fieldImageBrightWork, juce::Image::BitmapData::writeOnly);
+        auto lift = [] (juce::uint8 c) { return (juce::uint8) (c < 170 ? c * 3 / 2 : 255); };
+        for (int y = 0; y < large.getHeight(); ++y)
+            for (int x = 0; x < large.getWidth(); ++x)
+            {
+                const auto c = src.getPixelColour (x, y);
+                dst.setPixelColour (x, y, juce::Colour (lift (c.getRed()), lift (c.getGreen()), lift (c.getBlue()), (juce::uint8) 255));
+            }
     }
+    fieldImageBright = juce::NativeImageType().convert (fieldImageBrightWork);
+    fieldFrameSeen = field->frameCount;
+}
+
+void FenkEditorContent::paintHeaderBackdrop (juce::Graphics& g, juce::Rectangle<int> area)
+{
+    auto* field = carapaceField != nullptr ? carapaceField->get() : nullptr;
+    if (field != nullptr && field->hasFrame)
+        refreshFieldImages();
+    if (field == nullptr || ! field->hasFrame || ! fieldImageBright.isValid())
+    {
+        g.setColour (fenkpalette::field);
+        g.fillRect (area);
+        return;
+    }
+    juce::Graphics::ScopedSaveState save (g);
+    g.reduceClipRegion (area);
+    g.setOpacity (1.0f);
+    g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
+    g.drawImage (fieldImageBright, backdropFieldBounds (*this, *this, scrollY), juce::RectanglePlacement::stretchToFit);
 }

@@ -78,7 +78,12 @@ std::array<FenkEditorContent::CaptionedKnob*, 16> FenkEditorContent::FilterPanel
 
 int FenkEditorContent::shownFilter() const
 {
-    return selectedFilter == 1 && processor.isFilter2Active() ? 1 : 0;
+    // A previewed filter shows in place of the selected one.
+    if (! processor.isFilter2Active())
+        return 0;
+    if (previewFilter == 0 || previewFilter == 1)
+        return previewFilter;
+    return selectedFilter == 1 ? 1 : 0;
 }
 
 int FenkEditorContent::filterTypeIndex (int filter) const

@@ -218,6 +218,7 @@ void FenkEditorContent::addHelpAndUndoListeners()
 
 void FenkEditorContent::moveHeaderControlsToTopBar (juce::Component& topBar)
 {
+    topBarComponent = &topBar;   // the skin tick repaints it with new field frames
     for (auto* c : headerControls)
     {
         c->setVisible (true);

@@ -12,10 +12,8 @@ namespace
 {
 namespace sections = fenkeditorsections;
 
-// The font the section titles are drawn and measured in.
-juce::Font sectionTitleFont() { return FenkLookAndFeel::getBaseFont().withHeight (12.0f).boldened(); }
-
-int titleWidth (const juce::String& text) { return (int) sectionTitleFont().getStringWidthFloat (text); }
+// Header squares line up after the title "MODULATION" in the base font.
+int titleWidth (const juce::String& text) { return FenkEditorContent::headerTextWidth (text); }
 
 float rawValue (FenkAudioProcessor& p, const char* id)
 {
@@ -104,6 +102,8 @@ void FenkEditorContent::resized()
         y += sections::headerHeight + (open ? body + sections::bodyGap : 0);
     }
 
+    layoutFilterHeader();
+    layoutModSlotTabs();
     registerModTargets();
     placeOverlays();
     positionAirColorPopup();   // AIR COLOR: under its knob, behind the overlay
@@ -205,7 +205,8 @@ int FenkEditorContent::layoutSection (int index, juce::Rectangle<int> header, bo
 
 void FenkEditorContent::layoutBypassDots()
 {
-    const int dotX = 16 + titleWidth ("MODULATION") + 42;
+    const auto& mod = sectionHeaderRects[sections::modulation];
+    const int dotX = (mod.isEmpty() ? 16 : mod.getX()) + titleWidth ("MODULATION") + 42;
     for (int index : { (int) sections::modulation, (int) sections::filter, (int) sections::ampEnv, (int) sections::fm })
     {
         const auto& h = sectionHeaderRects[(size_t) index];
@@ -213,7 +214,7 @@ void FenkEditorContent::layoutBypassDots()
                                                  : juce::Rectangle<int> (dotX, h.getY() + h.getHeight() / 2 - 4, 8, 8);
     }
     const auto& amp = sectionHeaderRects[sections::ampEnv];
-    unisonBypassDot = amp.isEmpty() ? juce::Rectangle<int>()
+    unisonBypassDot = (amp.isEmpty() || unisonTitleX <= 0) ? juce::Rectangle<int>()
                                     : juce::Rectangle<int> (unisonTitleX + titleWidth ("UNISON") + 36,
                                                             amp.getY() + amp.getHeight() / 2 - 4, 8, 8);
 }
@@ -243,6 +244,7 @@ void FenkEditorContent::registerModTargets()
     refreshPlayPanelModTargets();
     registerPlayBoxModTargets();
     registerPostModTargets();   // POST: the selected EQ band's FREQ, GAIN, Q
+    registerFilterModTargets();   // FILTER 2's on/off area in the FILTER header
     registerAirColorPopupTarget();   // AIR COLOR: the open popup's slider
 }
 

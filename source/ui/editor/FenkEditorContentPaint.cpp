@@ -1,35 +1,25 @@
-// FenkEditorContent: painting of the section frames, headers, MOD marks and
-// the scroll bar, and the top bar's background.
+// FenkEditorContent: everything of the content that is not a child. Section
+// bodies in the two looks (DEFAULT: bitmap art per section; CARAPACE: the
+// animated field with vector grooves), the zebra tint, the wavetable display
+// and its glass, the headers, and over the children the warnings, the REZN8R
+// page dot, the drop markers and the scroll bar. Message thread only.
 
 #include "ui/editor/FenkEditorContent.h"
 
+#include "processor/FenkAudioProcessor.h"
 #include "ui/foundation/FenkPalette.h"
+#include "ui/foundation/FenkSkinPaint.h"
+#include "ui/modulation/FenkStepGridUI.h"
+
+#include <cmath>
 
 namespace
 {
 namespace sections = fenkeditorsections;
 
-const juce::Colour headerFill (0xFF262626);
-const juce::Colour headerLine (0xFF343434);
-const juce::Colour bodyFill (0xFF191919);
-const juce::Colour bodyLine (0xFF2A2A2A);
-
-// The backdrop image of a section (null where the section has none).
-int panelImageOf (int section)
-{
-    switch (section)
-    {
-        case sections::wavetable:  return FenkEditorContent::imgDisplay;
-        case sections::engines:    return FenkEditorContent::imgEngines;
-        case sections::controls:   return FenkEditorContent::imgControls;
-        case sections::ampEnv:     return FenkEditorContent::imgAmp;
-        case sections::filter:     return FenkEditorContent::imgFilter;
-        case sections::modulation: return FenkEditorContent::imgModulation;
-        case sections::effects:    return FenkEditorContent::imgFxDetail;
-        case sections::play:       return FenkEditorContent::imgPlay;
-        default:                   return -1;
-    }
-}
+// Stand-in body of a section whose art is not loaded.
+const juce::Colour placeholderFill (0xFF191919);
+const juce::Colour placeholderLine (0xFF2A2A2A);
 
 // How visible the scroll bar is: full for 0.8 s after a scroll, then a fade
 // over 0.8 s.
@@ -44,77 +34,318 @@ float scrollBarAlpha (juce::uint32 lastActivity)
         return 0.0f;
     return 1.0f - (float) (age - 800u) / 800.0f;
 }
+
+// A groove: a shade strip with a highlight line along its bottom (horizontal)
+// or right (vertical) edge.
+void paintGroove (juce::Graphics& g, juce::Rectangle<int> r, bool horizontal)
+{
+    g.setColour (fenkpalette::shade.withAlpha ((juce::uint8) 0x7E));
+    g.fillRect (r);
+    g.setColour (fenkpalette::highlight.withAlpha ((juce::uint8) 0x18));
+    if (horizontal)
+        g.fillRect (r.getX(), r.getBottom(), r.getWidth(), 1);
+    else
+        g.fillRect (r.getRight(), r.getY(), 1, r.getHeight());
+}
+
+bool excludesWhole (juce::Component& c)
+{
+    return dynamic_cast<juce::ComboBox*> (&c) != nullptr || dynamic_cast<juce::TextEditor*> (&c) != nullptr
+           || dynamic_cast<FenkEnvDisplay*> (&c) != nullptr || dynamic_cast<FenkModDisplayUI*> (&c) != nullptr
+           || dynamic_cast<FenkStepGridUI*> (&c) != nullptr || dynamic_cast<FenkInputBMeterUI*> (&c) != nullptr
+           || dynamic_cast<FenkXyPad*> (&c) != nullptr || dynamic_cast<FenkPostCompMeters*> (&c) != nullptr
+           || dynamic_cast<FenkPostEqDisplay*> (&c) != nullptr || dynamic_cast<FenkPostImageDisplay*> (&c) != nullptr
+           || dynamic_cast<FenkPostLimitDisplay*> (&c) != nullptr;
+}
+
+// The parts of the children inside `area` that the zebra tint leaves alone:
+// text boxes, displays and knob captions (content coordinates).
+void collectZebraCutouts (juce::Component& content, juce::Component& parent, juce::Rectangle<int> area,
+                          std::vector<juce::Rectangle<int>>& out)
+{
+    for (auto* child : parent.getChildren())
+    {
+        if (! child->isVisible())
+            continue;
+        const auto bounds = content.getLocalArea (&parent, child->getBounds());
+        if (! bounds.intersects (area))
+            continue;
+        if (excludesWhole (*child))
+        {
+            out.push_back (bounds);
+            continue;
+        }
+        if (auto* slider = dynamic_cast<juce::Slider*> (child))
+        {
+            const auto style = slider->getSliderStyle();
+            if (style == juce::Slider::LinearBar || style == juce::Slider::LinearBarVertical
+                || style == juce::Slider::IncDecButtons)
+                continue;
+            for (auto* part : slider->getChildren())
+                if (part->isVisible() && dynamic_cast<juce::Label*> (part) != nullptr)
+                    out.push_back (content.getLocalArea (slider, part->getBounds()));
+            continue;
+        }
+        collectZebraCutouts (content, *child, area, out);
+    }
+}
 } // namespace
+
+std::vector<juce::Rectangle<int>> fenkCollectZebraCutouts (juce::Component& content, juce::Rectangle<int> area)
+{
+    std::vector<juce::Rectangle<int>> out;
+    collectZebraCutouts (content, content, area, out);
+    return out;
+}
+
+//==============================================================================
+// Drawing steps
+
+juce::Rectangle<int> FenkEditorContent::sectionBodyRect (int section) const
+{
+    if (section < 0 || section >= sections::count || sectionCollapsed[(size_t) section])
+        return {};
+    const auto& header = sectionHeaderRects[(size_t) section];
+    int height = sectionExpandedHeight (section);
+    if (section == sections::effects)
+        height += sections::fxRackStripHeight;
+    else if (section == sections::post)
+        height += sections::postHeaderStripHeight;
+    return { 0, header.getBottom(), getWidth(), height };
+}
+
+void FenkEditorContent::drawStretchedArt (juce::Graphics& g, int index, int y, int height)
+{
+    const auto& art = panelImages[(size_t) index];
+    const juce::Rectangle<int> target { 0, y, getWidth(), height };
+    if (! art.isValid() || height < 1 || ! g.clipRegionIntersects (target))
+        return;
+    g.drawImage (art, target.toFloat(), juce::RectanglePlacement::stretchToFit);
+}
+
+void FenkEditorContent::drawArtTopSlice (juce::Graphics& g, int index, int y, int height, int designHeight)
+{
+    const auto& art = panelImages[(size_t) index];
+    if (! art.isValid() || height < 1 || designHeight < 1)
+        return;
+    const int rows = juce::jlimit (1, art.getHeight(), juce::roundToInt ((double) art.getHeight() / designHeight * height));
+    g.drawImage (art, 0, y, getWidth(), height, 0, 0, art.getWidth(), rows);
+}
+
+void FenkEditorContent::drawBevel (juce::Graphics& g, int index, int bottomY)
+{
+    const auto& art = panelImages[(size_t) index];
+    if (! art.isValid())
+        return;
+    const int h = juce::roundToInt (art.getHeight() * 0.25);
+    if (h >= 1)
+        g.drawImage (art, juce::Rectangle<int> (0, bottomY - h, getWidth(), h).toFloat(), juce::RectanglePlacement::stretchToFit);
+}
+
+void FenkEditorContent::drawEngineHalf (juce::Graphics& g, bool lit, int x, int width, int y)
+{
+    const auto& unlit = panelImages[imgEnginesUnlit];
+    const auto& art = (lit || ! unlit.isValid()) ? panelImages[imgEngines] : unlit;
+    if (! art.isValid() || getWidth() <= 0)
+        return;
+    const double W = getWidth();
+    const int sx = juce::roundToInt (x / W * art.getWidth());
+    const int sw = juce::roundToInt (width / W * art.getWidth());
+    g.drawImage (art, x, y, width, 395, sx, 0, sw, art.getHeight());
+}
+
+bool FenkEditorContent::shownSlotIsXyPad() const
+{
+    return processor.getModSlotSource (displayedModSlot()) == talven::sourceXyPad;
+}
+
+void FenkEditorContent::paintDefaultSections (juce::Graphics& g)
+{
+    g.setOpacity (1.0f);
+    g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
+    const int W = getWidth();
+
+    // Where a section's art is not loaded, a plain panel stands in for it.
+    auto placeholder = [&] (juce::Rectangle<int> body, int art) {
+        if (body.isEmpty() || (art >= 0 && panelImages[(size_t) art].isValid()))
+            return;
+        const auto frame = body.withX (16).withWidth (W - 32);
+        g.setColour (placeholderFill);
+        g.fillRect (frame);
+        g.setColour (placeholderLine);
+        g.drawRect (frame);
+    };
+
+    if (auto body = sectionBodyRect (sections::wavetable); ! body.isEmpty())
+    {
+        placeholder (body, imgDisplay);
+        drawStretchedArt (g, imgDisplay, body.getY(), 178);
+    }
+    if (auto body = sectionBodyRect (sections::engines); ! body.isEmpty())
+    {
+        placeholder (body, imgEngines);
+        const int y = body.getY();
+        if (panelImages[imgEngines].isValid())
+        {
+            const int mode = processor.currentEngineMode();
+            drawEngineHalf (g, mode != 2, 0, W / 2, y);
+            drawEngineHalf (g, mode != 0, W / 2, W - W / 2, y);
+        }
+        paintEngineCaptions (g, y);
+    }
+    if (auto body = sectionBodyRect (sections::controls); ! body.isEmpty())
+    {
+        placeholder (body, imgControls);
+        const int height = hbRowShown ? 204 : 102;
+        drawArtTopSlice (g, imgControls, body.getY(), height, 204);
+        drawBevel (g, imgCtrlBevel, body.getY() + height);
+    }
+    if (auto body = sectionBodyRect (sections::fm); ! body.isEmpty())
+    {
+        placeholder (body, imgControls);
+        drawArtTopSlice (g, imgControls, body.getY(), 102, 204);
+        drawBevel (g, imgCtrlBevel, body.getY() + 102);
+    }
+    if (auto body = sectionBodyRect (sections::play); ! body.isEmpty())
+    {
+        placeholder (body, imgPlay);
+        drawStretchedArt (g, imgPlay, body.getY(), 219);
+        if (! panelImages[imgPlay].isValid())
+            drawBevel (g, imgCtrlBevel, body.getY() + 219);
+    }
+    if (auto body = sectionBodyRect (sections::ampEnv); ! body.isEmpty())
+    {
+        placeholder (body, imgAmp);
+        drawStretchedArt (g, imgAmp, body.getY(), 113);
+    }
+    if (auto body = sectionBodyRect (sections::filter); ! body.isEmpty())
+    {
+        placeholder (body, imgFilter);
+        const int y = body.getY();
+        const int H = 300 - (resonatorRowShown ? 0 : 99) - (bodyRowShown ? 0 : 99);
+        const auto& art = panelImages[imgFilter];
+        if (H <= 201)
+            drawArtTopSlice (g, imgFilter, y, H, 201);
+        else if (art.isValid())
+        {
+            // The top row, then the rest of the art once per extra row.
+            const int top = juce::jmin (art.getHeight(), juce::roundToInt (art.getHeight() / 201.0 * 102));
+            g.drawImage (art, 0, y, W, 102, 0, 0, art.getWidth(), top);
+            for (int i = 0; i < (H - 102) / 99; ++i)
+                g.drawImage (art, 0, y + 102 + 99 * i, W, 99, 0, top, art.getWidth(), juce::jmax (1, art.getHeight() - top));
+        }
+        if (H == 102)
+            drawBevel (g, imgCtrlBevel, y + 102);
+    }
+    if (auto body = sectionBodyRect (sections::modulation); ! body.isEmpty())
+    {
+        const bool xy = shownSlotIsXyPad();
+        const int art = xy && panelImages[imgModulationXy].isValid() ? (int) imgModulationXy : (int) imgModulation;
+        placeholder (body, art);
+        const int D = modDrawerHeight();
+        drawArtTopSlice (g, art, body.getY(), D, 346);
+        const bool tall = D > 191 && ! xy;
+        const int bevel = (tall || xy || ! panelImages[imgCtrlBevel].isValid()) ? (int) imgModBevel : (int) imgCtrlBevel;
+        if (! xy && panelImages[(size_t) bevel].isValid())
+            drawBevel (g, bevel, body.getY() + D);
+    }
+    placeholder (sectionBodyRect (sections::effects), imgFxBar);
+    placeholder (sectionBodyRect (sections::post), imgFxBar);
+    for (auto [area, art] : { std::pair { fxRackArea, (int) imgFxBar }, std::pair { fxModulesArea, (int) imgFxDetail },
+                              std::pair { postHeaderArea, (int) imgFxBar }, std::pair { postBodyArea, (int) imgFxDetail } })
+        if (! area.isEmpty())
+            drawStretchedArt (g, art, area.getY(), area.getHeight());
+    if (panelImages[imgBevel].isValid())
+        g.drawImage (panelImages[imgBevel], juce::Rectangle<int> (0, getHeight() - scrollY - 16, W, 16).toFloat(),
+                     juce::RectanglePlacement::stretchToFit);
+}
+
+void FenkEditorContent::paintCarapaceSections (juce::Graphics& g, juce::Rectangle<int> clip)
+{
+    // The field over the whole content, moving with the scroll.
+    paintBackdrop (g, *this, clip);
+    paintSkinSpots (g, 0.0f, (float) -scrollY, getLocalBounds(), 1.0f);
+
+    if (! sectionCollapsed[sections::wavetable] && ! wavetableDisplayArea.isEmpty())
+        fenkDrawPlateRim (g, wavetableDisplayArea.toFloat());
+    if (auto body = sectionBodyRect (sections::engines); ! body.isEmpty())
+    {
+        paintEngineFrames (g, body.getY());
+        paintEngineCaptions (g, body.getY());
+    }
+    if (auto body = sectionBodyRect (sections::ampEnv); ! body.isEmpty())
+    {
+        g.setColour (fenkpalette::shade.withAlpha ((juce::uint8) 0x7E));
+        g.fillRect (503, body.getY() + 8, 1, 97);
+        g.setColour (fenkpalette::highlight.withAlpha ((juce::uint8) 0x18));
+        g.fillRect (504, body.getY() + 8, 1, 97);
+    }
+    if (auto body = sectionBodyRect (sections::modulation); ! body.isEmpty() && ! shownSlotIsXyPad() && modDrawerHeight() > 191)
+    {
+        const int y = body.getY(), D = modDrawerHeight();
+        paintGroove (g, { 24, y + 185, 844, 1 }, true);
+        paintGroove (g, { 450, y + 208, 1, juce::jmax (0, D - 216) }, false);
+    }
+}
+
+void FenkEditorContent::paintZebraTint (juce::Graphics& g)
+{
+    std::vector<juce::Rectangle<int>> bodies;
+    juce::Rectangle<int> all;
+    for (int section = 0; section < sections::count; ++section)
+        if (isZebraSection (section))
+            if (auto body = sectionBodyRect (section); ! body.isEmpty())
+            {
+                bodies.push_back (body);
+                all = all.isEmpty() ? body : all.getUnion (body);
+            }
+    if (bodies.empty())
+        return;
+    std::vector<juce::Rectangle<int>> cutouts;
+    if (! playStatusArea.isEmpty())
+        cutouts.push_back (playStatusArea);
+    const auto children = fenkCollectZebraCutouts (*this, all);
+    cutouts.insert (cutouts.end(), children.begin(), children.end());
+
+    juce::Graphics::ScopedSaveState save (g);
+    for (const auto& r : cutouts)
+        g.excludeClipRegion (r);
+    g.setColour (fenkpalette::highlight.withAlpha ((juce::uint8) 0x14));
+    for (const auto& body : bodies)
+        g.fillRect (body);
+}
+
+//==============================================================================
+// paint and paintOverChildren
 
 void FenkEditorContent::paint (juce::Graphics& g)
 {
-    g.fillAll (fenkpalette::background);
-
+    g.fillAll (fenkpalette::deepPanel);
     const auto clip = g.getClipBounds();
-    // Under CARAPACE the field replaces the section art and shows through
-    // the thinned panel fills.
-    paintBackdrop (g, *this, clip);
-    const bool skinActive = isSkinActive();
-    const auto titleFont = FenkLookAndFeel::getBaseFont().withHeight (12.0f).boldened();
-    for (int index = 0; index < sections::count; ++index)
+
+    if (isSkinActive())
+        paintCarapaceSections (g, clip);
+    else
+        paintDefaultSections (g);
+
+    if (zebra)
+        paintZebraTint (g);
+
+    if (! sectionCollapsed[sections::wavetable] && ! wavetableDisplayArea.isEmpty())
     {
-        const auto header = sectionHeaderRects[(size_t) index];
-        if (header.isEmpty())
-            continue;
-        const bool open = ! sectionCollapsed[(size_t) index];
-        int bodyHeight = open ? sectionExpandedHeight (index) : 0;
-        if (open && index == sections::effects)
-            bodyHeight += sections::fxRackStripHeight;
-        else if (open && index == sections::post)
-            bodyHeight += sections::postHeaderStripHeight;
-        const auto whole = header.withHeight (header.getHeight() + bodyHeight);
-        if (! whole.intersects (clip))
-            continue;
-
-        if (open)
-        {
-            const juce::Rectangle<int> body { header.getX(), header.getBottom(), header.getWidth(), bodyHeight };
-            const int image = skinActive ? -1 : panelImageOf (index);
-            if (image >= 0 && panelImages[(size_t) image].isValid())
-                g.drawImage (panelImages[(size_t) image], body.toFloat(), juce::RectanglePlacement::stretchToFit);
-            else
-            {
-                g.setColour (withPanelAlpha (bodyFill));
-                g.fillRect (body);
-                g.setColour (bodyLine);
-                g.drawRect (body);
-            }
-        }
-
-        g.setColour (withPanelAlpha (headerFill));
-        g.fillRect (header);
-        g.setColour (headerLine);
-        g.drawRect (header);
-
-        // The open/closed arrow, then the title.
-        const float ax = (float) header.getX() + 8.0f, ay = (float) header.getCentreY();
-        juce::Path arrow;
-        if (open)
-            arrow.addTriangle (ax, ay - 2.5f, ax + 7.0f, ay - 2.5f, ax + 3.5f, ay + 2.5f);
-        else
-            arrow.addTriangle (ax + 1.0f, ay - 3.5f, ax + 1.0f, ay + 3.5f, ax + 6.0f, ay);
-        g.setColour (fenkpalette::dimText);
-        g.fillPath (arrow);
-
-        g.setColour (open ? fenkpalette::text : fenkpalette::dimText);
-        g.setFont (titleFont);
-        g.drawText (sectionTitle (index), header.withTrimmedLeft (22), juce::Justification::centredLeft, false);
-        if (index == sections::ampEnv)
-            g.drawText ("UNISON", unisonTitleX, header.getY(), 120, header.getHeight(), juce::Justification::centredLeft,
-                        false);
-
-        paintModMarks (g, index);
-        if (index == sections::play)
-        {
-            paintPlayOnDot (g);   // PLAY section
-            paintPlaySlotStrip (g);
-        }
+        // Under CARAPACE the backdrop repaints often; the waterfall only
+        // when the repainted region reaches inside the display.
+        if (! isSkinActive() || g.clipRegionIntersects (wavetableDisplayArea.reduced (6)))
+            paintWaterfall (g);
+        if (panelImages[imgGlass].isValid())
+            g.drawImage (panelImages[imgGlass], wavetableDisplayArea.toFloat(), juce::RectanglePlacement::stretchToFit);
     }
+    else
+        clearWaterfallLabels();
+
+    for (int index = 0; index < sections::count; ++index)
+        paintSectionHeader (g, index, sectionTitle (index));
+
     paintFxRack (g);   // EFFECTS rack tiles
     paintPostHeader (g);   // POST stage tabs
     paintPlayStatus (g);
@@ -124,37 +355,35 @@ void FenkEditorContent::paint (juce::Graphics& g)
 void FenkEditorContent::paintOverChildren (juce::Graphics& g)
 {
     paintZebraShading (g);   // zebra shading (FenkEditorContentZebra.cpp)
+    paintPatternRouteRings (g);
+    paintAirColorMarks (g);   // AIR COLOR marks beside the AIR captions
+
     // EFFECTS: the dot on the REZN8R page button while another page is modulated.
     if (const auto& page = fxModules[6].pageButton;
         ! sectionCollapsed[(size_t) sections::effects] && shownFx == 6 && page.isVisible() && rezOtherPagesFlag != 0)
     {
-        g.setColour (fenkpalette::fxColours[6]);
-        g.fillEllipse ((float) page.getRight() - 7.0f, (float) page.getY() - 2.0f, 5.0f, 5.0f);
+        const auto b = page.getBounds();
+        g.setColour (fenkpalette::shade.withAlpha ((juce::uint8) 0xD9));
+        g.fillEllipse ((float) (b.getRight() - 9), (float) (b.getY() - 4), 10.0f, 10.0f);
+        g.setColour (fenkTowardsWhite (fenkpalette::fxColours[6], 0.7407407f));
+        g.fillEllipse ((float) (b.getRight() - 8), (float) (b.getY() - 3), 8.0f, 8.0f);
     }
-    paintPatternRouteRings (g);
-    paintAirColorMarks (g);   // AIR COLOR marks beside the AIR captions
-    const auto thumb = scrollBarThumbArea();
-    const float alpha = scrollBarAlpha (lastScrollActivityMs);
-    if (thumb.isEmpty() || alpha <= 0.0f)
+
+    paintScrollBar (g, scrollBarAlpha (lastScrollActivityMs));
+}
+
+void FenkEditorContent::paintScrollBar (juce::Graphics& g, float alpha)
+{
+    if (alpha <= 0.004f || maxScrollY < 1)
         return;
-    g.setColour (fenkpalette::highlight.withAlpha (0.35f * alpha));
+    const auto thumb = scrollBarThumbArea();
+    if (thumb.isEmpty())
+        return;
+    g.setColour (fenkpalette::highlight.withAlpha ((juce::uint8) juce::jlimit (0, 255, juce::roundToInt (alpha * 255.0f))));
     g.fillRoundedRectangle (thumb, 3.0f);
 }
 
 void FenkEditorContent::paintTopBar (juce::Graphics& g, int width)
 {
-    const juce::Rectangle<int> bar { 0, 0, width, sections::topBarHeight };
-    if (panelImages[imgTopBar].isValid())
-        g.drawImage (panelImages[imgTopBar], bar.toFloat(), juce::RectanglePlacement::stretchToFit);
-    else
-    {
-        g.setColour (fenkpalette::field);
-        g.fillRect (bar);
-        g.setColour (headerLine);
-        g.fillRect (0, sections::topBarHeight - 1, width, 1);
-    }
-    g.setColour (fenkpalette::accentA);
-    g.setFont (FenkLookAndFeel::getBaseFont().withHeight (20.0f).boldened());
-    g.drawText ("FENK", 16, 0, 120, sections::topBarHeight, juce::Justification::centredLeft, false);
-    paintBpmCaption (g, 1.0f);
+    paintTopBarArt (g, width);
 }

@@ -37,14 +37,7 @@ bool slotUsed (FenkAudioProcessor& p, int slot) { return p.playSlotBank.slot (ju
 
 void FenkEditorContent::paintPlayOnDot (juce::Graphics& g)
 {
-    const auto dot = bypassDots[sections::play];
-    if (dot.isEmpty())
-        return;
-    auto colour = fenkpalette::accentA;
-    if (rawValue (processor, "play_on", 0.0f) <= 0.5f)
-        colour = colour.withBrightness (juce::jmin (1.0f, colour.getBrightness() * 0.45f));
-    g.setColour (fenkScaleAlpha (colour, panelAlpha()));
-    g.fillEllipse (dot.toFloat());
+    paintBypassDot (g, bypassDots[sections::play], rawValue (processor, "play_on", 0.0f) <= 0.5f);
 }
 
 //==============================================================================

@@ -1,0 +1,137 @@
+// FenkEditorContent: one section header strip. Backdrop (the field under
+// CARAPACE, the header art or a plain panel under DEFAULT), the zebra tint,
+// the disclosure triangle, the MOD marks of a collapsed section, the title,
+// the section's own squares and its lock button. Message thread only.
+
+#include "ui/editor/FenkEditorContent.h"
+
+#include "processor/FenkAudioProcessor.h"
+#include "state/FenkLockSections.h"
+#include "ui/foundation/FenkPalette.h"
+#include "ui/foundation/FenkSkinPaint.h"
+
+namespace
+{
+namespace sections = fenkeditorsections;
+} // namespace
+
+bool FenkEditorContent::isZebraSection (int section) noexcept
+{
+    // Every other section of the screen order (the key order 1..9, 0).
+    const auto& order = sections::screenOrder();
+    for (size_t i = 1; i < order.size(); i += 2)
+        if (order[i] == section)
+            return true;
+    return false;
+}
+
+void FenkEditorContent::paintSectionHeader (juce::Graphics& g, int section, const juce::String& title)
+{
+    if (section < 0 || section >= sections::count)
+        return;
+    const auto header = sectionHeaderRects[(size_t) section];
+    if (header.isEmpty())
+        return;
+    const int y = header.getY(), h = header.getHeight(), W = getWidth();
+    const juce::Rectangle<int> strip { 0, y, W, h };
+    if (! g.clipRegionIntersects (strip))
+        return;
+
+    // 1. Backdrop.
+    if (isSkinActive())
+    {
+        paintHeaderBackdrop (g, strip);
+        fenkPaintWell (g, strip.toFloat());
+    }
+    else if (panelImages[imgHeader].isValid())
+    {
+        g.setOpacity (1.0f);
+        g.drawImage (panelImages[imgHeader], strip.toFloat(), juce::RectanglePlacement::stretchToFit);
+    }
+    else
+    {
+        g.setColour (fenkpalette::field);
+        g.fillRect (strip);
+    }
+
+    // 2. Zebra.
+    if (zebra && isZebraSection (section))
+    {
+        g.setColour (fenkpalette::highlight.withAlpha ((juce::uint8) 0x14));
+        g.fillRect (strip);
+    }
+
+    // 3. Disclosure triangle.
+    const bool collapsed = sectionCollapsed[(size_t) section];
+    const auto ink = fenkScaleAlpha (fenkpalette::dimText, panelAlpha());
+    const float cx = (float) (header.getX() + 12), cy = (float) (y + h / 2);
+    juce::Path triangle;
+    if (collapsed)
+        triangle.addTriangle (cx - 3.0f, cy - 4.0f, cx - 3.0f, cy + 4.0f, cx + 4.0f, cy);
+    else
+        triangle.addTriangle (cx - 4.0f, cy - 3.0f, cx + 4.0f, cy - 3.0f, cx, cy + 4.0f);
+    g.setColour (ink);
+    g.fillPath (triangle);
+
+    // 4. MOD marks of a collapsed section.
+    if (collapsed)
+        paintModMarks (g, section);
+
+    // 5. Title.
+    g.setColour (ink);
+    g.setFont (FenkLookAndFeel::getBaseFont());
+    g.drawText (title, header.getX() + 26, y, header.getWidth() - 30, h, juce::Justification::centredLeft, false);
+
+    // 6. The section's own squares.
+    auto& flags = processor.sectionFlags;
+    switch (section)
+    {
+        case sections::modulation:
+            paintModSlotTabs (g);
+            paintBypassDot (g, bypassDots[sections::modulation], flags.modMasterBypassed.load());
+            break;
+        case sections::filter:
+            paintBypassDot (g, bypassDots[sections::filter], flags.filterBypassed.load());
+            paintFilterHeader (g);
+            break;
+        case sections::ampEnv:
+            if (unisonTitleX > 0)
+            {
+                g.setColour (ink);
+                g.setFont (FenkLookAndFeel::getBaseFont());
+                g.drawText ("UNISON", unisonTitleX + 20, y, 120, h, juce::Justification::centredLeft, false);
+            }
+            paintBypassDot (g, bypassDots[sections::ampEnv], flags.ampEnvBypassed.load());
+            paintBypassDot (g, unisonBypassDot, flags.unisonBypassed.load());
+            break;
+        case sections::effects:
+            paintBypassDot (g, bypassDots[sections::effects], processor.fxRackState.masterBypassed());
+            break;
+        case sections::post:
+            paintBypassDot (g, bypassDots[sections::post], processor.post.isMasterBypassRequested());
+            break;
+        case sections::play:
+            paintPlayOnDot (g);
+            paintPlaySlotStrip (g);
+            break;
+        case sections::fm:
+            paintBypassDot (g, bypassDots[sections::fm], flags.fmBypassed.load());
+            break;
+        default:
+            break;
+    }
+
+    // 7. Lock button (none on WAVETABLE).
+    const int lockSection = editorSectionLockSection (section);
+    const auto lock = headerHotspots[(size_t) section];
+    if (lockSection < 0 || lock.getWidth() <= 0 || lock.getHeight() <= 0)
+        return;
+    const bool locked = (processor.presetLockMask.load() & (1 << lockSection)) != 0;
+    if (auto* icon = locked ? badgeOnDrawable.get() : badgeOffDrawable.get())
+        icon->drawWithin (g, lock.toFloat(), juce::RectanglePlacement::centred, lockIconOpacity (locked));
+}
+
+float FenkEditorContent::lockIconOpacity (bool locked) const
+{
+    return locked ? panelAlpha() : 0.1f * panelAlpha();
+}

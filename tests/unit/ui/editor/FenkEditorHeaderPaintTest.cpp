@@ -1,0 +1,376 @@
+// Section headers of the main editor content: where the painted squares sit
+// (bypass dots, lock buttons, MOD tabs, FILTER tiles), the hit rule, and what
+// the header painter draws in each look.
+
+#include "unit/ui/editor/FenkEditorTestSupport.h"
+
+#include "state/FenkLockSections.h"
+#include "state/FenkModTargetTable.h"
+#include "ui/foundation/FenkPalette.h"
+
+namespace
+{
+namespace sections = fenkeditorsections;
+using fenkeditortest::EditorFixture;
+
+// Widths come from the font the content measures with, never fixed numbers.
+int textWidth (const juce::String& s) { return (int) FenkLookAndFeel::getBaseFont().getStringWidthFloat (s); }
+
+int centreY (const juce::Rectangle<int>& r) { return r.getY() + r.getHeight() / 2; }
+
+juce::Colour dim (juce::Colour c) { return c.withBrightness (juce::jmin (1.0f, c.getBrightness() * 0.45f)); }
+
+// The content painted into an image of its own size (1:1).
+juce::Image snapshot (FenkEditorContent& c, juce::Rectangle<int> area)
+{
+    return c.createComponentSnapshot (area, false, 1.0f);
+}
+
+bool near (juce::Colour a, juce::Colour b, int tolerance = 3)
+{
+    return std::abs (a.getRed() - b.getRed()) <= tolerance && std::abs (a.getGreen() - b.getGreen()) <= tolerance
+           && std::abs (a.getBlue() - b.getBlue()) <= tolerance;
+}
+
+struct HeaderFixture : EditorFixture
+{
+    FenkEditorContent& open()
+    {
+        makeEditor();
+        return content();
+    }
+};
+} // namespace
+
+TEST (EditorHeaderTiles, ModTabsFollowTheActiveSlotsAfterTheTitleWidth)
+{
+    HeaderFixture f;
+    auto& c = f.open();
+    auto& p = *f.processor;
+    for (int s = 0; s < 12; ++s)
+        p.setModSlotActive (s, s == 0 || s == 3 || s == 4, nullptr);
+    c.resized();
+
+    const auto header = c.sectionHeaderRects[sections::modulation];
+    const int x0 = header.getX() + textWidth ("MODULATION") + 74;
+    const int y = centreY (header) - 4;
+    EXPECT_EQ (c.modTabBounds[0], juce::Rectangle<int> (x0, y, 8, 8));
+    EXPECT_EQ (c.modTabBounds[3], juce::Rectangle<int> (x0 + 24, y, 8, 8));
+    EXPECT_EQ (c.modTabBounds[4], juce::Rectangle<int> (x0 + 48, y, 8, 8));
+    for (int s : { 1, 2, 5, 6, 7, 8, 9, 10, 11 })
+        EXPECT_TRUE (c.modTabBounds[(size_t) s].isEmpty()) << s;
+    EXPECT_EQ (c.modAddTabBounds, juce::Rectangle<int> (x0 + 72, y, 8, 8));
+
+    for (int s = 0; s < 12; ++s)
+        p.setModSlotActive (s, true, nullptr);
+    c.resized();
+    EXPECT_TRUE (c.modAddTabBounds.isEmpty());
+    EXPECT_EQ (c.modTabBounds[11].getX(), x0 + 11 * 24);
+}
+
+TEST (EditorHeaderTiles, BypassDotsAndLockButtonsLineUpInEveryHeader)
+{
+    HeaderFixture f;
+    auto& c = f.open();
+    const auto mod = c.sectionHeaderRects[sections::modulation];
+    const int dotX = mod.getX() + textWidth ("MODULATION") + 42;
+    for (int s : { (int) sections::modulation, (int) sections::ampEnv, (int) sections::filter, (int) sections::fm,
+                   (int) sections::effects, (int) sections::post, (int) sections::play })
+    {
+        const auto h = c.sectionHeaderRects[(size_t) s];
+        EXPECT_EQ (c.bypassDots[(size_t) s], juce::Rectangle<int> (dotX, centreY (h) - 4, 8, 8)) << s;
+    }
+    const auto amp = c.sectionHeaderRects[sections::ampEnv];
+    EXPECT_GT (c.unisonTitleX, 0);
+    EXPECT_EQ (c.unisonBypassDot,
+               juce::Rectangle<int> (c.unisonTitleX + textWidth ("UNISON") + 36, centreY (amp) - 4, 8, 8));
+
+    for (int s = 0; s < sections::count; ++s)
+    {
+        const auto h = c.sectionHeaderRects[(size_t) s];
+        const auto lock = c.headerHotspots[(size_t) s];
+        if (s == sections::wavetable)
+        {
+            EXPECT_TRUE (lock.isEmpty());
+            EXPECT_TRUE (c.bypassDots[(size_t) s].isEmpty());
+            continue;
+        }
+        EXPECT_EQ (lock, juce::Rectangle<int> (h.getX() + h.getWidth() - 24, centreY (h) - 6, 12, 12)) << s;
+    }
+}
+
+TEST (EditorHeaderTiles, EditorSectionsMapToTheirLockSections)
+{
+    const std::pair<int, int> table[] = {
+        { sections::modulation, (int) FenkLockSection::mod }, { sections::filter, (int) FenkLockSection::filter },
+        { sections::ampEnv, (int) FenkLockSection::amp },     { sections::wavetable, -1 },
+        { sections::controls, (int) FenkLockSection::controls }, { sections::engines, (int) FenkLockSection::engines },
+        { sections::effects, (int) FenkLockSection::fx },     { sections::post, (int) FenkLockSection::post },
+        { sections::play, (int) FenkLockSection::play },      { sections::fm, (int) FenkLockSection::fm },
+        { -1, -1 },                                           { 10, -1 },
+    };
+    for (const auto& [section, lock] : table)
+        EXPECT_EQ (FenkEditorContent::editorSectionLockSection (section), lock) << section;
+}
+
+TEST (EditorHeaderTiles, HitAreasGrowByThreePixelsLeftTopInRightBottomOut)
+{
+    const juce::Rectangle<int> r (10, 20, 8, 8);
+    struct Case
+    {
+        int x, y;
+        bool hit;
+    };
+    const Case cases[] = { { 7, 17, true },  { 6, 17, false }, { 7, 16, false }, { 20, 30, true },
+                           { 21, 30, false }, { 20, 31, false }, { 14, 24, true } };
+    for (const auto& k : cases)
+        EXPECT_EQ (FenkEditorContent::hitsTileArea ({ k.x, k.y }, r), k.hit) << k.x << "," << k.y;
+    EXPECT_FALSE (FenkEditorContent::hitsTileArea ({ 10, 20 }, {}));
+    EXPECT_FALSE (FenkEditorContent::hitsTileArea ({ 10, 20 }, { 10, 20, 0, 8 }));
+}
+
+TEST (EditorFilterHeader, FilterTwoTakesThePlusPlaceAndTheRouteLabelMovesOn)
+{
+    HeaderFixture f;
+    auto& c = f.open();
+    auto& p = *f.processor;
+    p.setFilter2Active (false, nullptr);
+    c.refreshFilterSection();
+
+    const auto header = c.sectionHeaderRects[sections::filter];
+    const int x1 = c.sectionHeaderRects[sections::modulation].getX() + textWidth ("MODULATION") + 74;
+    const int cy = centreY (header);
+    EXPECT_EQ (c.filterTileBounds[0], juce::Rectangle<int> (x1, cy - 4, 8, 8));
+    EXPECT_EQ (c.filterAddTileBounds, juce::Rectangle<int> (x1 + 24, cy - 4, 8, 8));
+    EXPECT_TRUE (c.filterTileBounds[1].isEmpty());
+    EXPECT_TRUE (c.filterRouteLabelBounds.isEmpty());
+    EXPECT_TRUE (c.f2OnTargetBounds.isEmpty());
+
+    p.setFilter2Active (true, nullptr);
+    c.refreshFilterSection();
+    EXPECT_EQ (c.filterTileBounds[1], juce::Rectangle<int> (x1 + 24, cy - 4, 8, 8));
+    EXPECT_TRUE (c.filterAddTileBounds.isEmpty());
+    const juce::String route = c.isFilterRouteParallel() ? "PARALLEL" : "SERIAL";
+    EXPECT_EQ (c.filterRouteLabelBounds, juce::Rectangle<int> (x1 + 48, cy - 8, textWidth (route) + 4, 16));
+    EXPECT_EQ (c.f2OnTargetBounds, juce::Rectangle<int> (c.filterRouteLabelBounds.getRight() + 12, cy - 4, 56, 8));
+
+    // The route label follows "filt2route".
+    fenkeditortest::setNormalised (p, "filt2route", 1.0f);
+    c.refreshFilterSection();
+    EXPECT_EQ (c.filterRouteLabelBounds.getWidth(), textWidth ("PARALLEL") + 4);
+}
+
+TEST (EditorFilterHeader, FilterTwoOnAreaIsATargetOnlyWithFilterTwoEvenWhenCollapsed)
+{
+    HeaderFixture f;
+    auto& c = f.open();
+    auto& p = *f.processor;
+    auto registered = [&c] (int target) {
+        for (const auto& t : c.modOverlay.getTargets())
+            if (t.target == target)
+                return true;
+        return false;
+    };
+    auto cutoffRegistered = [&] { return registered (modTargetIndexOf ("cutoff")); };
+
+    p.setFilter2Active (false, nullptr);
+    c.setSectionCollapsed (sections::filter, false);
+    c.refreshFilterSection();
+    EXPECT_FALSE (registered (512));
+    EXPECT_TRUE (cutoffRegistered());
+
+    p.setFilter2Active (true, nullptr);
+    c.refreshFilterSection();
+    EXPECT_TRUE (registered (512));
+
+    c.setSectionCollapsed (sections::filter, true);
+    c.refreshFilterSection();
+    EXPECT_TRUE (registered (512));
+    EXPECT_FALSE (cutoffRegistered());
+}
+
+TEST (EditorFilterHeader, RemovingFilterTwoResetsSelectionPreviewAndClipboard)
+{
+    HeaderFixture f;
+    auto& c = f.open();
+    auto& p = *f.processor;
+    p.setFilter2Active (true, nullptr);
+    c.selectedFilter = 1;
+    c.previewFilter = 1;
+    c.hoveredFilterTile = 1;
+    c.filterClipboard = 1;
+    c.refreshFilterSection();
+    EXPECT_EQ (c.shownFilter(), 1);
+
+    p.setFilter2Active (false, nullptr);
+    c.refreshFilterSection();
+    EXPECT_EQ (c.selectedFilter, 0);
+    EXPECT_EQ (c.previewFilter, -1);
+    EXPECT_EQ (c.hoveredFilterTile, -1);
+    EXPECT_EQ (c.filterClipboard, -1);
+    EXPECT_EQ (c.shownFilter(), 0);
+
+    // A copied FILTER 1 survives.
+    c.filterClipboard = 0;
+    c.refreshFilterSection();
+    EXPECT_EQ (c.filterClipboard, 0);
+}
+
+//==============================================================================
+// Painting
+
+TEST (EditorHeaderPaint, TabsDotsAndLocksInTheDefaultLook)
+{
+    HeaderFixture f;
+    auto& c = f.open();
+    auto& p = *f.processor;
+    c.setSkin (0);
+    for (int s = 0; s < 12; ++s)
+        p.setModSlotActive (s, s < 2, nullptr);
+    p.setModSlotBypassed (1, true, nullptr);
+    c.focusedModSlot = 0;
+    c.resized();
+
+    const auto image = snapshot (c, c.getLocalBounds());
+    auto centre = [&] (juce::Rectangle<int> r) { return image.getPixelAt (r.getCentreX(), r.getCentreY()); };
+    EXPECT_TRUE (near (centre (c.modTabBounds[0]), c.modSlotColours[0]));
+    EXPECT_TRUE (near (centre (c.modTabBounds[1]), dim (c.modSlotColours[1])));
+    // The focused tab's outline in the highlight colour.
+    const auto corner = image.getPixelAt (c.modTabBounds[0].getX(), c.modTabBounds[0].getY());
+    EXPECT_GT (corner.getBrightness(), 0.6f);
+    EXPECT_TRUE (near (centre (c.bypassDots[sections::modulation]), fenkpalette::accentA, 12));
+}
+
+TEST (EditorHeaderPaint, CollapsedAmpEnvKeepsUnisonDotsAndLockAndPlayAtHalfIsDimmed)
+{
+    HeaderFixture f;
+    auto& c = f.open();
+    auto& p = *f.processor;
+    c.setSkin (0);
+    c.setSectionCollapsed (sections::ampEnv, true);
+    c.setSectionCollapsed (sections::play, true);
+    // The rule is "dimmed at 0.5 or less" on the raw value (a toggle only
+    // ever holds 0 or 1 through the host; the boundary is set directly).
+    p.parameters.getRawParameterValue ("play_on")->store (0.5f);
+    p.setUnisonBypassed (true, nullptr);
+    c.resized();
+
+    ASSERT_FALSE (c.unisonBypassDot.isEmpty());
+    ASSERT_FALSE (c.headerHotspots[sections::ampEnv].isEmpty());
+    const auto image = snapshot (c, c.getLocalBounds());
+    auto centre = [&] (juce::Rectangle<int> r) { return image.getPixelAt (r.getCentreX(), r.getCentreY()); };
+    EXPECT_TRUE (near (centre (c.bypassDots[sections::ampEnv]), fenkpalette::accentA, 12));
+    EXPECT_TRUE (near (centre (c.unisonBypassDot), dim (fenkpalette::accentA), 12));
+    EXPECT_TRUE (near (centre (c.bypassDots[sections::play]), dim (fenkpalette::accentA), 12));
+
+    // "UNISON" is written right of its caption x: some bright text pixels.
+    const auto amp = c.sectionHeaderRects[sections::ampEnv];
+    int bright = 0;
+    for (int x = c.unisonTitleX + 20; x < c.unisonTitleX + 20 + textWidth ("UNISON"); ++x)
+        for (int y = amp.getY(); y < amp.getBottom(); ++y)
+            bright += image.getPixelAt (x, y).getBrightness() > 0.45f ? 1 : 0;
+    EXPECT_GT (bright, 10);
+}
+
+TEST (EditorHeaderPaint, OpenLocksDrawAtATenthOfThePanelAlpha)
+{
+    HeaderFixture f;
+    auto& c = f.open();
+    c.highContrast = false;
+    c.setSkin (0);
+    EXPECT_FLOAT_EQ (c.lockIconOpacity (false), 0.1f);
+    EXPECT_FLOAT_EQ (c.lockIconOpacity (true), 1.0f);
+    c.setSkin (1);
+    EXPECT_FLOAT_EQ (c.panelAlpha(), 0.8f);
+    EXPECT_FLOAT_EQ (c.lockIconOpacity (false), 0.08f);
+    c.highContrast = true;
+    EXPECT_FLOAT_EQ (c.lockIconOpacity (false), 0.1f);
+    c.setSkin (0);
+}
+
+TEST (EditorHeaderPaint, ZebraTintsEveryOtherSectionHeaderAndBody)
+{
+    HeaderFixture f;
+    auto& c = f.open();
+    c.setSkin (0);
+    c.setSectionCollapsed (sections::engines, false);
+    c.setSectionCollapsed (sections::fm, true);
+
+    const std::vector<int> tinted { sections::engines, sections::fm, sections::ampEnv, sections::modulation, sections::post };
+    for (int s = 0; s < sections::count; ++s)
+        EXPECT_EQ (FenkEditorContent::isZebraSection (s), std::find (tinted.begin(), tinted.end(), s) != tinted.end()) << s;
+    EXPECT_TRUE (c.sectionBodyRect (sections::fm).isEmpty());
+
+    c.zebra = false;
+    const auto plain = snapshot (c, c.getLocalBounds());
+    c.zebra = true;
+    const auto striped = snapshot (c, c.getLocalBounds());
+    c.zebra = false;
+
+    auto brighter = [&] (int x, int y) {
+        return striped.getPixelAt (x, y).getBrightness() > plain.getPixelAt (x, y).getBrightness() + 0.02f;
+    };
+    // Headers: the strip left of the header rectangle.
+    const auto engines = c.sectionHeaderRects[sections::engines];
+    const auto wavetable = c.sectionHeaderRects[sections::wavetable];
+    EXPECT_TRUE (brighter (4, engines.getY() + 2));
+    EXPECT_FALSE (brighter (4, wavetable.getY() + 2));
+    // Bodies: the margin left of the panels.
+    const auto body = c.sectionBodyRect (sections::engines);
+    EXPECT_TRUE (brighter (4, body.getY() + 40));
+    EXPECT_FALSE (brighter (4, c.sectionBodyRect (sections::wavetable).getY() + 40));
+}
+
+TEST (EditorContentPaint, ScrollBarNeedsAlphaAndScrollAndKeepsItsThumbInTheTrack)
+{
+    HeaderFixture f;
+    auto& c = f.open();
+    auto paintBar = [&c] (float alpha) {
+        juce::Image image (juce::Image::ARGB, c.getWidth(), c.getHeight(), true);
+        juce::Graphics g (image);
+        c.paintScrollBar (g, alpha);
+        int lit = 0;
+        for (int y = 0; y < image.getHeight(); ++y)
+            lit += image.getPixelAt (c.getWidth() - 4, y).getAlpha() > 0 ? 1 : 0;
+        return lit;
+    };
+    c.maxScrollY = 0;
+    EXPECT_EQ (paintBar (1.0f), 0);
+    c.maxScrollY = juce::jmax (1, c.getHeight() / 2);
+    EXPECT_EQ (paintBar (0.004f), 0);
+    EXPECT_GE (paintBar (1.0f), 14);
+
+    // A very long content still gets a 14 px thumb; a thumb never outgrows its track.
+    c.maxScrollY = c.getHeight() - 52 - 20;
+    const auto thumb = c.scrollBarThumbArea();
+    EXPECT_FLOAT_EQ (thumb.getHeight(), 14.0f);
+    c.maxScrollY = c.getHeight() - 52 - 10;
+    EXPECT_LE (c.scrollBarThumbArea().getHeight(), 10.0f);
+    c.maxScrollY = 0;
+}
+
+TEST (EditorContentPaint, MissingArtOnlyDropsItsLayer)
+{
+    HeaderFixture f;
+    auto& c = f.open();
+    juce::Image image (juce::Image::ARGB, c.getWidth(), 200, true);
+    {
+        juce::Graphics g (image);
+        g.fillAll (juce::Colours::red);
+        c.panelImages[FenkEditorContent::imgDisplay] = {};
+        c.drawStretchedArt (g, FenkEditorContent::imgDisplay, 0, 178);
+        c.drawArtTopSlice (g, FenkEditorContent::imgDisplay, 0, 100, 178);
+        c.drawBevel (g, FenkEditorContent::imgDisplay, 100);
+    }
+    EXPECT_EQ (image.getPixelAt (100, 50), juce::Colours::red);
+
+    juce::Image art (juce::Image::ARGB, 90, 20, true);
+    art.clear (art.getBounds(), juce::Colours::blue);
+    c.panelImages[FenkEditorContent::imgDisplay] = art;
+    {
+        juce::Graphics g (image);
+        c.drawStretchedArt (g, FenkEditorContent::imgDisplay, 0, 178);
+    }
+    EXPECT_EQ (image.getPixelAt (100, 50), juce::Colours::blue);
+    c.panelImages[FenkEditorContent::imgDisplay] = {};
+}
