@@ -232,9 +232,12 @@ const std::map<juce::String, Painter>& pngPainters()
         p["Fenk_07_FXBAR.png"] = section (7, Colour());
         p["Fenk_08_FXDETAIL.png"] = section (1, Colour());
         p["Fenk_09_GLASS.png"] = [] (Graphics& g, int w, int h) {
-            verticalGradient (g, { 0.0f, 0.0f, (float) w, (float) h }, Colour (0xFF1A1D21), Colour (0xFF0C0D10));
-            g.setColour (juce::Colours::white.withAlpha (0.06f));
-            g.fillRect (0.0f, 0.0f, (float) w, (float) h * 0.4f);
+            // Laid over the waterfall, so see-through: a soft sheen fading
+            // out down the upper part, and the sunken rim.
+            const auto sheen = juce::Colours::white;
+            g.setGradientFill (juce::ColourGradient (sheen.withAlpha (0.07f), 0.0f, 0.0f, sheen.withAlpha (0.0f), 0.0f,
+                                                     (float) h * 0.45f, false));
+            g.fillRect (0.0f, 0.0f, (float) w, (float) h * 0.45f);
             bevel (g, { 0.0f, 0.0f, (float) w, (float) h }, 4.0f, true);
         };
         p["Fenk_10_BEVEL.png"] = paintBevelStrip;
@@ -267,10 +270,11 @@ const std::map<juce::String, Painter>& pngPainters()
 }
 
 // The full-width section backgrounds cover their whole area and carry no
-// alpha channel (smaller files); controls and knob art keep theirs.
-bool isOpaque (int width)
+// alpha channel (smaller files); controls and knob art keep theirs, and so
+// does the display glass, which lies over the waterfall.
+bool isOpaque (const juce::String& name, int width)
 {
-    return width >= 3000;
+    return width >= 3000 && name != "Fenk_09_GLASS.png";
 }
 
 const std::map<juce::String, const juce::String*>& svgTexts()
@@ -304,7 +308,7 @@ bool drawPng (const juce::String& name, int w, int h, const juce::File& out)
         return fail ("no drawing for " + name);
     if (w <= 0 || h <= 0 || w > 8192 || h > 32768)
         return fail ("bad size for " + name);
-    juce::Image image (isOpaque (w) ? juce::Image::RGB : juce::Image::ARGB, w, h, true,
+    juce::Image image (isOpaque (name, w) ? juce::Image::RGB : juce::Image::ARGB, w, h, true,
                        juce::SoftwareImageType());
     {
         Graphics g (image);

@@ -345,6 +345,7 @@ void FenkEditorContent::applyProcessSkin()
     const int stored = juce::jlimit (0, 1, processor.userSettings.getInt ("skin", 0));
     fenkcarapace::selectedSkin.compare_exchange_strong (unseeded, stored);
     setSkin (fenkcarapace::selectedSkin.load());
+    attachHoverMarks();   // RAND and POLY hover marks
 }
 
 //==============================================================================

@@ -1809,6 +1809,31 @@ private:
     std::array<std::int8_t, 1024> targetSections {};
     bool targetSectionsBuilt = false;
 
+public:
+    // ---- Hover marks: "!" beside the two RAND buttons (MODULATION, EFFECTS)
+    //      and the HIGH CPU badge beside the POLY switches of SATURATE, GRIND,
+    //      CHORUS and DELAY while they are off (FenkEditorContentPaint.cpp).
+    //      Last members: the hooks leave their components before any goes.
+    struct HoverMark
+    {
+        bool active = false;
+        juce::Point<int> mouse;   // content coordinates
+    };
+    std::array<HoverMark, 2> randHover {};
+    std::array<HoverMark, 4> polyHover {};
+    struct HoverHook
+    {
+        HoverHook (juce::Component& watched, FenkEditorContent& content, HoverMark& mark);
+        ~HoverHook();
+        juce::Component& component;
+        RandHoverListener listener;
+        JUCE_DECLARE_NON_COPYABLE (HoverHook)
+    };
+    std::vector<std::unique_ptr<HoverHook>> hoverHooks;
+    void attachHoverMarks();
+    void paintHoverMarks (juce::Graphics&);
+    // ---- end hover marks
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FenkEditorContent)
 };
 

@@ -38,11 +38,18 @@ void FenkEditorContent::paintBackdrop (juce::Graphics& g, juce::Component& paint
         field->pullFrame();
     if (! field->hasFrame || ! field->largeImage.isValid())
         return;
+    // The content itself gets the large frame; its many descendants the
+    // small one, which keeps their backdrop draws cheap.
+    const bool whole = &painted == &host;
+    const auto& image = whole || ! field->smallImage.isValid() ? field->largeImage : field->smallImage;
+    const auto placed = backdropFieldBounds (painted, host, offsetY);
     juce::Graphics::ScopedSaveState save (g);
     g.reduceClipRegion (area);
     g.setOpacity (1.0f);
-    g.setImageResamplingQuality (juce::Graphics::mediumResamplingQuality);
-    g.drawImage (field->largeImage, backdropFieldBounds (painted, host, offsetY), juce::RectanglePlacement::stretchToFit);
+    g.setImageResamplingQuality (whole ? juce::Graphics::highResamplingQuality : juce::Graphics::mediumResamplingQuality);
+    g.drawImage (image, placed, juce::RectanglePlacement::stretchToFit);
+    if (! whole)
+        paintSkinSpots (g, placed.getX(), placed.getY(), area, 0.5f);
 }
 
 //==============================================================================

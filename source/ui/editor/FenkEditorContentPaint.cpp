@@ -369,7 +369,51 @@ void FenkEditorContent::paintOverChildren (juce::Graphics& g)
         g.fillEllipse ((float) (b.getRight() - 8), (float) (b.getY() - 3), 8.0f, 8.0f);
     }
 
+    paintHoverMarks (g);
     paintScrollBar (g, scrollBarAlpha (lastScrollActivityMs));
+}
+
+//==============================================================================
+// Hover marks
+
+FenkEditorContent::HoverHook::HoverHook (juce::Component& watched, FenkEditorContent& content, HoverMark& mark)
+    : component (watched), listener (content, mark.active, mark.mouse)
+{
+    component.addMouseListener (&listener, false);
+}
+
+FenkEditorContent::HoverHook::~HoverHook() { component.removeMouseListener (&listener); }
+
+void FenkEditorContent::attachHoverMarks()
+{
+    hoverHooks.clear();
+    hoverHooks.push_back (std::make_unique<HoverHook> (randomizeModButton, *this, randHover[0]));
+    hoverHooks.push_back (std::make_unique<HoverHook> (randomizeFxButton, *this, randHover[1]));
+    for (size_t k = 0; k < polyHover.size(); ++k)
+        hoverHooks.push_back (std::make_unique<HoverHook> (fxModules[k].polyButton, *this, polyHover[k]));
+}
+
+void FenkEditorContent::paintHoverMarks (juce::Graphics& g)
+{
+    const auto bang = FenkLookAndFeel::getBaseFont().withHeight (24.0f).boldened();
+    g.setColour (fenkpalette::highlight);
+    for (const auto& h : randHover)
+        if (h.active)
+        {
+            g.setFont (bang);
+            g.drawText ("!", h.mouse.x - 21, h.mouse.y - 10, 30, 24, juce::Justification::centred, false);
+        }
+    for (size_t k = 0; k < polyHover.size(); ++k)
+    {
+        const auto& h = polyHover[k];
+        if (! h.active || fxModules[k].polyButton.getToggleState())
+            continue;
+        const int w = (int) bang.getStringWidthFloat ("!");
+        g.setFont (bang);
+        g.drawText ("!", h.mouse.x - 21, h.mouse.y - 10, w + 2, 24, juce::Justification::centredLeft, false);
+        g.setFont (FenkLookAndFeel::getBaseFont().withHeight (11.0f).boldened());
+        g.drawText ("HIGH CPU", h.mouse.x - 21 + w + 4, h.mouse.y - 4, 80, 13, juce::Justification::centredLeft, false);
+    }
 }
 
 void FenkEditorContent::paintScrollBar (juce::Graphics& g, float alpha)

@@ -210,9 +210,13 @@ TEST (EditorShell, BorderRingAndDropHighlightPaintOverTheChildren)
     auto image = editor.createComponentSnapshot (editor.getLocalBounds(), true, 1.0f);
     EXPECT_NE (image.getPixelAt (0, 300), image.getPixelAt (6, 300));   // the ring at the edge
 
+    // Without a border colour the edge shows the content's own painting.
     setUiBorderColor (p, -1);
     const auto plain = editor.createComponentSnapshot (editor.getLocalBounds(), true, 1.0f);
-    EXPECT_EQ (plain.getPixelAt (0, 300).getARGB(), 0xFF1E1E1Eu);
+    auto& content = f.content();
+    const auto inContent = content.getLocalPoint (&editor, juce::Point<int> (0, 300));
+    const auto own = content.createComponentSnapshot (content.getLocalBounds(), true, 1.0f);
+    EXPECT_EQ (plain.getPixelAt (0, 300).getARGB(), own.getPixelAt (inContent.x, inContent.y).getARGB());
 }
 
 //==============================================================================

@@ -1,0 +1,53 @@
+// WAVETABLE display benchmark: one waterfall repaint of the content's display
+// at FULL, 1/2 and 1/4 render scale, with the 64-frame background taken from
+// its cache (the usual repaint) and rebuilt (a new table or a new scale).
+//   fenk_bench_waterfall [repeats]
+// Runs with its own temporary HOME; needs an X display (xvfb-run).
+#include "FenkBenchHome.h"
+#include "FenkBenchTiming.h"
+#include "processor/FenkAudioProcessor.h"
+#include "ui/editor/FenkAudioProcessorEditor.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+int main (int argc, char** argv)
+{
+    const int repeats = argc > 1 ? std::max (1, std::atoi (argv[1])) : 30;
+    const FenkBenchHome home;
+    juce::ScopedJuceInitialiser_GUI juce;
+    auto processor = std::make_unique<FenkAudioProcessor>();
+    for (int k = 0; k < 4 && ! processor->tableGenerator.waitForRequest (processor->tableGenerator.requestCount()); ++k)
+    {
+    }
+    std::unique_ptr<FenkAudioProcessorEditor> editor (static_cast<FenkAudioProcessorEditor*> (processor->createEditor()));
+    auto& content = editor->getContent();
+    content.setSectionCollapsed (fenkeditorsections::wavetable, false);
+    const auto D = content.wavetableDisplayArea;
+
+    std::printf ("processor        %s\n", juce::SystemStats::getCpuModel().toRawUTF8());
+    std::printf ("code path        juce::Graphics software renderer, message thread, no window\n");
+    std::printf ("display          %d x %d design px, table set %s\n", D.getWidth(), D.getHeight(),
+                 processor->tableGenerator.publishedTables() != nullptr ? "published" : "missing");
+
+    juce::Image target (juce::Image::ARGB, content.getWidth(), D.getBottom() + 8, true);
+    for (float scale : { 1.0f, 0.5f, 0.25f })
+    {
+        content.displayRenderScale = scale;
+        const double rebuildMs = bestMs (repeats, [&] {
+            content.waterfallCache = {};   // forces the background to be drawn again
+            juce::Graphics g (target);
+            content.paintWaterfall (g);
+        });
+        const double hitMs = bestMs (repeats, [&] {
+            juce::Graphics g (target);
+            content.paintWaterfall (g);
+        });
+        std::printf ("scale %-5s       cache hit %.3f ms, rebuild %.3f ms (%d frames, cache %d x %d)\n",
+                     scale == 1.0f ? "FULL" : (scale == 0.5f ? "1/2" : "1/4"), hitMs, rebuildMs, content.waterfallFramesDrawn,
+                     content.waterfallCache.getWidth(), content.waterfallCache.getHeight());
+    }
+    editor.reset();
+    processor.reset();
+    return 0;
+}

@@ -1,0 +1,289 @@
+// The CARAPACE side of the content (skin switch, accent spots, transient
+// detection, version label) and the WAVETABLE waterfall's rules and cache.
+
+#include "unit/ui/editor/FenkEditorTestSupport.h"
+
+#include "engine/FenkTableBank.h"
+#include "ui/editor/FenkSkinSpots.h"
+#include "ui/editor/FenkWaterfall.h"
+#include "ui/foundation/FenkPalette.h"
+
+#include <cmath>
+#include <limits>
+
+namespace
+{
+namespace sections = fenkeditorsections;
+using fenkeditortest::EditorFixture;
+} // namespace
+
+//==============================================================================
+// Skin
+
+TEST (EditorSkin, SetSkinClampsAndDefaultGivesDescendantsNoBackdrop)
+{
+    EditorFixture f;
+    f.makeEditor();
+    auto& c = f.content();
+    c.highContrast = false;
+
+    c.setSkin (5);
+    EXPECT_EQ (c.skinIndex, 1);
+    EXPECT_TRUE (c.isSkinActive());
+    EXPECT_FLOAT_EQ (c.panelAlpha(), 0.8f);
+    EXPECT_FLOAT_EQ (c.overlayAlpha(), 0.9f);
+    c.highContrast = true;
+    EXPECT_FLOAT_EQ (c.panelAlpha(), 1.0f);
+    EXPECT_FLOAT_EQ (c.overlayAlpha(), 1.0f);
+    c.highContrast = false;
+
+    c.setSkin (-1);
+    EXPECT_EQ (c.skinIndex, 0);
+    EXPECT_FALSE (c.isSkinActive());
+    EXPECT_FLOAT_EQ (c.panelAlpha(), 1.0f);
+    EXPECT_FLOAT_EQ (c.overlayAlpha(), 1.0f);
+    EXPECT_FALSE (c.fieldImageBright.isValid());
+    EXPECT_EQ (c.fieldFrameSeen, -1);
+
+    // A descendant asking for a backdrop under DEFAULT gets nothing.
+    juce::Image image (juce::Image::ARGB, 40, 40, true);
+    {
+        juce::Graphics g (image);
+        g.fillAll (juce::Colours::red);
+        c.paintBackdrop (g, c.presetBox, { 0, 0, 40, 40 });
+    }
+    EXPECT_EQ (image.getPixelAt (20, 20), juce::Colours::red);
+}
+
+TEST (EditorSkin, HiddenEditorKeepsTransientDetectionOff)
+{
+    EditorFixture f;
+    auto& p = f.makeProcessor();
+    f.makeEditor();
+    auto& c = f.content();
+    c.setSkin (1);
+    ASSERT_FALSE (c.isShowing());   // the fixture's editor is not on screen
+
+    c.setSkinListening (true);
+    EXPECT_TRUE (p.onsetMeter.enabled.load());
+    p.onsetMeter.changeCounter.fetch_add (1);
+    c.skinTick (false);
+    EXPECT_FALSE (p.onsetMeter.enabled.load());
+    EXPECT_FALSE (c.skinListening);
+    EXPECT_EQ (c.skinSpots.count, 0);
+
+    // Leaving the look turns it off too, and drops the spots.
+    c.setSkinListening (true);
+    c.setSkin (0);
+    EXPECT_FALSE (p.onsetMeter.enabled.load());
+}
+
+TEST (EditorSkin, AtMostTwoSpotsLiveForThreeAndAHalfSeconds)
+{
+    FenkSkinSpots spots;
+    juce::Random random (7);
+    const juce::Rectangle<float> area (0.0f, 52.0f, 900.0f, 700.0f);
+    EXPECT_TRUE (spots.trySpawn (random, area, 900.0f, 0.5f, 1000.0));
+    EXPECT_TRUE (spots.trySpawn (random, area, 900.0f, 0.5f, 1100.0));
+    EXPECT_FALSE (spots.trySpawn (random, area, 900.0f, 0.5f, 4400.0));   // both still alive
+    EXPECT_EQ (spots.count, 2);
+    EXPECT_TRUE (spots.trySpawn (random, area, 900.0f, 0.5f, 4500.0));    // the first expired
+    EXPECT_EQ (spots.count, 2);
+    EXPECT_EQ (spots.recentCount, 3);
+    EXPECT_FALSE (spots.trySpawn (random, {}, 900.0f, 0.5f, 20000.0));    // no area
+    for (int i = 0; i < spots.count; ++i)
+    {
+        EXPECT_TRUE (area.contains (spots.spots[i].x, spots.spots[i].y));
+        EXPECT_GE (spots.spots[i].radius, 0.18f * 900.0f);
+        EXPECT_LE (spots.spots[i].radius, 0.25f * 900.0f);
+    }
+    // The envelope: rises over 0.35 s, holds to 0.75 s, gone at 3.5 s.
+    EXPECT_FLOAT_EQ (FenkSkinSpots::envelope (0.0), 0.0f);
+    EXPECT_NEAR (FenkSkinSpots::envelope (0.175), 0.5f, 1e-5);
+    EXPECT_FLOAT_EQ (FenkSkinSpots::envelope (0.5), 1.0f);
+    EXPECT_NEAR (FenkSkinSpots::envelope (0.75 + 1.375), 0.5f, 1e-5);
+    EXPECT_FLOAT_EQ (FenkSkinSpots::envelope (3.5), 0.0f);
+}
+
+TEST (EditorSkin, SpotsPaintOnlyInsideTheirClip)
+{
+    FenkSkinSpots spots;
+    juce::Random random (3);
+    ASSERT_TRUE (spots.trySpawn (random, { 100.0f, 100.0f, 1.0f, 1.0f }, 200.0f, 1.0f, 0.0));
+    juce::Image image (juce::Image::ARGB, 300, 300, true);
+    {
+        juce::Graphics g (image);
+        spots.paint (g, 0.0f, 0.0f, { 0, 0, 150, 300 }, 1.0f, {}, 500.0);   // fully lit at 0.5 s
+    }
+    EXPECT_GT (image.getPixelAt (100, 100).getAlpha(), 0);
+    EXPECT_EQ (image.getPixelAt (160, 100).getAlpha(), 0);
+}
+
+TEST (EditorSkin, VersionLabelHeightFollowsItsWidth)
+{
+    EXPECT_FLOAT_EQ (fenkVersionLabelHeight (120.0f), 6.0f);
+    EXPECT_FLOAT_EQ (fenkVersionLabelHeight (40.0f), 10.0f);
+    EXPECT_FLOAT_EQ (fenkVersionLabelHeight (70.0f), 582.5f / 70.0f);
+    EXPECT_FLOAT_EQ (fenkVersionLabelHeight (0.0f), 10.0f);
+    EXPECT_FLOAT_EQ (fenkVersionLabelHeight (std::numeric_limits<float>::quiet_NaN()), 10.0f);
+}
+
+//==============================================================================
+// Waterfall rules
+
+TEST (EditorWaterfall, AxisNamesClampToTheTwelveNames)
+{
+    const std::pair<int, const char*> names[] = { { 14, "WEIGHT" }, { -1, "BRIGHT" }, { 10, "CYCLE" },
+                                                  { 11, "WEIGHT" }, { 0, "BRIGHT" },  { 8, "PULSE W" } };
+    for (const auto& [index, name] : names)
+        EXPECT_EQ (fenkwaterfall::axisName (index), juce::String (name)) << index;
+}
+
+TEST (EditorWaterfall, BankIndexReadsBankZeroForBadAxesAndClampsToTheLast)
+{
+    FenkTableSet set (9);
+    set.kind = 2;
+    set.axis1First = 0.0f;
+    set.axis1Step = 0.125f;
+    const std::pair<float, int> cases[] = { { 0.25f, 2 }, { 0.3f, 2 }, { 2.0f, 8 }, { -0.5f, 0 },
+                                            { std::numeric_limits<float>::quiet_NaN(), 0 },
+                                            { std::numeric_limits<float>::infinity(), 0 } };
+    for (const auto& [centre, bank] : cases)
+    {
+        set.axis1Center = centre;
+        EXPECT_EQ (fenkwaterfall::shownBankIndex (set), bank) << centre;
+    }
+    set.axis1Center = 0.5f;
+    set.axis1Step = 0.0f;
+    EXPECT_EQ (fenkwaterfall::shownBankIndex (set), 0);
+
+    // Kind 3 reads the second axis; kinds 0 and 1 always bank 0.
+    set.kind = 3;
+    set.axis2First = 0.0f;
+    set.axis2Step = 0.25f;
+    set.axis2Center = 0.5f;
+    EXPECT_EQ (fenkwaterfall::shownBankIndex (set), 2);
+    set.kind = 1;
+    EXPECT_EQ (fenkwaterfall::shownBankIndex (set), 0);
+
+    // A live table wins for sets with axes.
+    std::vector<float> live ((size_t) 64 * 4096, 0.0f);
+    set.kind = 2;
+    EXPECT_EQ (fenkwaterfall::displayedCycle (set, live.data(), 3), live.data() + 3 * 4096);
+    set.kind = 0;
+    EXPECT_EQ (fenkwaterfall::displayedCycle (set, live.data(), 3), set.banks[0].mainFrame (3));
+}
+
+TEST (EditorWaterfall, StripTextsStepsAndBankDepths)
+{
+    FenkTableSet set (1);
+    set.kind = 2;
+    set.axis1Param = 0;
+    set.axis1Engine = 1;
+    EXPECT_EQ (fenkwaterfall::stripText (set), juce::String ("STRIP: BRIGHT B +POS"));
+    set.kind = 3;
+    set.axis1Engine = 0;
+    set.axis2Param = 10;
+    set.axis2Engine = 1;
+    EXPECT_EQ (fenkwaterfall::stripText (set), juce::String ("STRIP: BRIGHT A x CYCLE B"));
+
+    EXPECT_EQ (fenkwaterfall::frameStep (1.0f), 2);
+    EXPECT_EQ (fenkwaterfall::frameStep (0.5f), 4);
+    EXPECT_EQ (fenkwaterfall::frameStep (0.25f), 8);
+    EXPECT_EQ (fenkwaterfall::bankStep (1.0f), 1);
+    EXPECT_EQ (fenkwaterfall::bankStep (0.25f), 4);
+    // Two banks sit at depths 0 and 1, one at depth 0.
+    EXPECT_FLOAT_EQ (fenkwaterfall::bankDepth (0, 2), 0.0f);
+    EXPECT_FLOAT_EQ (fenkwaterfall::bankDepth (1, 2), 1.0f);
+    EXPECT_FLOAT_EQ (fenkwaterfall::bankDepth (0, 1), 0.0f);
+}
+
+//==============================================================================
+// Waterfall painting
+
+namespace
+{
+struct WaterfallFixture : EditorFixture
+{
+    FenkEditorContent& open()
+    {
+        auto& p = makeProcessor();
+        for (int k = 0; k < 4 && ! p.tableGenerator.waitForRequest (p.tableGenerator.requestCount()); ++k)
+        {
+        }
+        makeEditor();
+        auto& c = content();
+        c.setSectionCollapsed (sections::wavetable, false);
+        return c;
+    }
+
+    // The display painted alone into an image of the content's size.
+    static juce::Image paintDisplay (FenkEditorContent& c)
+    {
+        juce::Image image (juce::Image::ARGB, c.getWidth(), c.getHeight(), true);
+        juce::Graphics g (image);
+        c.paintWaterfall (g);
+        return image;
+    }
+
+    // Pixels differing between two images inside r.
+    static int differing (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> r)
+    {
+        int n = 0;
+        for (int y = r.getY(); y < r.getBottom(); ++y)
+            for (int x = r.getX(); x < r.getRight(); ++x)
+                n += a.getPixelAt (x, y) != b.getPixelAt (x, y) ? 1 : 0;
+        return n;
+    }
+};
+} // namespace
+
+TEST (EditorWaterfall, RenderScaleSetsTheCacheSizeAndTheFrameStep)
+{
+    WaterfallFixture f;
+    auto& c = f.open();
+    ASSERT_NE (f.processor->tableGenerator.publishedTables(), nullptr);
+    const auto D = c.wavetableDisplayArea;
+    ASSERT_FALSE (D.isEmpty());
+
+    c.displayRenderScale = 1.0f;
+    WaterfallFixture::paintDisplay (c);
+    EXPECT_EQ (c.waterfallCache.getWidth(), D.getWidth());
+    EXPECT_EQ (c.waterfallFramesDrawn, 32);
+    const int rebuilds = c.waterfallRebuilds;
+    WaterfallFixture::paintDisplay (c);
+    EXPECT_EQ (c.waterfallRebuilds, rebuilds);   // a cache hit
+
+    c.displayRenderScale = 0.25f;
+    WaterfallFixture::paintDisplay (c);
+    EXPECT_EQ (c.waterfallRebuilds, rebuilds + 1);
+    EXPECT_EQ (c.waterfallCache.getWidth(), (int) std::ceil (D.getWidth() * 0.25));
+    EXPECT_EQ (c.waterfallCache.getHeight(), (int) std::ceil (D.getHeight() * 0.25));
+    EXPECT_EQ (c.waterfallFramesDrawn, 8);
+}
+
+TEST (EditorWaterfall, HidePlayheadTrailsRemovesTrailsButNotTheCurrentTrace)
+{
+    WaterfallFixture f;
+    auto& c = f.open();
+    ASSERT_NE (f.processor->tableGenerator.publishedTables(), nullptr);
+    const auto D = c.wavetableDisplayArea;
+
+    c.positionTrail.clear();
+    const auto bare = WaterfallFixture::paintDisplay (c);
+    c.positionTrail = { { 0.9f, 0.0f }, { 0.7f, 0.1f } };
+    c.hidePlayheadTrails = false;
+    const auto withTrails = WaterfallFixture::paintDisplay (c);
+    c.hidePlayheadTrails = true;
+    const auto hidden = WaterfallFixture::paintDisplay (c);
+
+    EXPECT_GT (WaterfallFixture::differing (bare, withTrails, D), 50);
+    EXPECT_EQ (WaterfallFixture::differing (bare, hidden, D), 0);
+
+    // The current trace (opaque highlight) is there either way.
+    int white = 0;
+    for (int y = D.getY(); y < D.getBottom(); ++y)
+        for (int x = D.getX(); x < D.getRight(); ++x)
+            white += hidden.getPixelAt (x, y).getBrightness() > 0.95f ? 1 : 0;
+    EXPECT_GT (white, 100);
+}
