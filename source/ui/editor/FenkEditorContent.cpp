@@ -436,6 +436,7 @@ void FenkEditorContent::timerCallback()
     refreshShapeItemsEnabled();
     arrangeFilterPanels();
     skinTick (pauseAnimOnDrag && knobDragging);   // CARAPACE: transients, spots, new frames
+    tickWaveDisplay (pauseAnimOnDrag && knobDragging);   // WAVETABLE: trail and repaint
     refreshModMarks();
     refreshModDrawer();
     refreshEffectsTick (pauseAnimOnDrag && knobDragging);   // EFFECTS: type marks, relayout, REZN8R display

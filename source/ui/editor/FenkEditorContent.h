@@ -881,6 +881,18 @@ public:
         float position = 0.0f, age = 0.0f;
     };
     std::vector<TrailPoint> positionTrail;
+    // The refresh tick's share of the display: ages the trail by a tick,
+    // pushes moved main and voice positions (at most 48 kept) and repaints
+    // the display when its table, live cycle or position moved or a trail
+    // shows, unless animation is paused.
+    void tickWaveDisplay (bool paused);
+    float trailLastMain = -1.0f;
+    std::array<float, 16> trailLastVoices { -1.0f, -1.0f, -1.0f, -1.0f, -1.0f, -1.0f, -1.0f, -1.0f,
+                                            -1.0f, -1.0f, -1.0f, -1.0f, -1.0f, -1.0f, -1.0f, -1.0f };   // -1 unset
+    const void* shownDisplaySet = nullptr;
+    const float* shownLiveTable = nullptr;
+    float shownMorphPosition = -1.0f;
+    bool waveDisplayDirty = false;
     // The 64-frame background, drawn at the render scale; rebuilt when its
     // key changes. A pooled set comes back at the same address, so the key
     // holds the generator's build count too.

@@ -11,6 +11,7 @@
 #include "ui/editor/FenkWaterfall.h"
 #include "ui/foundation/FenkPalette.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -143,6 +144,52 @@ void FenkEditorContent::paintEngineFrame (juce::Graphics& g, juce::Rectangle<int
 
 //==============================================================================
 // WAVETABLE
+
+void FenkEditorContent::tickWaveDisplay (bool paused)
+{
+    const FenkTableSet* set = processor.tableGenerator.publishedTables();
+    const float* live = processor.liveTable();
+    const float x = processor.wavetableShownPosition();
+    const float y = processor.curvedParamValue ("position");
+
+    for (auto& t : positionTrail)
+        t.age += 1.0f / 30.0f;
+    positionTrail.erase (std::remove_if (positionTrail.begin(), positionTrail.end(),
+                                         [] (const TrailPoint& t) { return t.age >= 0.5f; }),
+                         positionTrail.end());
+
+    const float main = clamp01 (set != nullptr && (set->kind == 1 || set->kind == 3) ? y : x);
+    if (trailLastMain < 0.0f || std::abs (main - trailLastMain) > 0.003f)
+    {
+        trailLastMain = main;
+        positionTrail.push_back ({ main, 0.0f });
+    }
+    float voices[16];
+    const int n = juce::jlimit (0, 16, processor.wavetableVoicePositions (voices));
+    for (int i = 0; i < n; ++i)
+    {
+        const float v = clamp01 (voices[i]);
+        if (trailLastVoices[(size_t) i] < 0.0f || std::abs (v - trailLastVoices[(size_t) i]) > 0.003f)
+        {
+            trailLastVoices[(size_t) i] = v;
+            positionTrail.push_back ({ v, 0.0f });
+        }
+    }
+    if (positionTrail.size() > 48)
+        positionTrail.erase (positionTrail.begin(), positionTrail.end() - 48);
+
+    if (set != shownDisplaySet || live != shownLiveTable || std::abs (x - shownMorphPosition) > 5.0e-4f
+        || ! positionTrail.empty())
+        waveDisplayDirty = true;
+    shownDisplaySet = set;
+    shownLiveTable = live;
+    shownMorphPosition = x;
+    if (! waveDisplayDirty || paused)
+        return;
+    waveDisplayDirty = false;
+    if (! sectionCollapsed[sections::wavetable] && ! wavetableDisplayArea.isEmpty())
+        repaint (wavetableDisplayArea.getIntersection (getLocalBounds()));
+}
 
 void FenkEditorContent::clearWaterfallLabels()
 {

@@ -287,3 +287,23 @@ TEST (EditorWaterfall, HidePlayheadTrailsRemovesTrailsButNotTheCurrentTrace)
             white += hidden.getPixelAt (x, y).getBrightness() > 0.95f ? 1 : 0;
     EXPECT_GT (white, 100);
 }
+
+TEST (EditorWaterfall, TrailEntriesAgeOutAfterFifteenTicksAndAHeldPositionAddsNone)
+{
+    WaterfallFixture f;
+    auto& c = f.open();
+    c.positionTrail.clear();
+    c.trailLastMain = -1.0f;
+    c.tickWaveDisplay (true);
+    ASSERT_EQ (c.positionTrail.size(), 1u);   // the first position is pushed
+    for (int i = 0; i < 14; ++i)
+        c.tickWaveDisplay (true);
+    EXPECT_EQ (c.positionTrail.size(), 1u);   // a held position adds nothing
+    c.tickWaveDisplay (true);
+    EXPECT_TRUE (c.positionTrail.empty());    // gone 15 ticks after its push
+
+    // The list never holds more than 48 entries.
+    c.positionTrail.assign (60, { 0.5f, 0.0f });
+    c.tickWaveDisplay (true);
+    EXPECT_LE (c.positionTrail.size(), 48u);
+}
