@@ -325,5 +325,9 @@ void FenkEditorContent::drawWaterfallBackground (juce::Graphics& g, const FenkTa
         }
         waterfallKey = key;
     }
+    // A reduced cache is stretched without smoothing: the render scale is
+    // there to make the display cheap.
+    juce::Graphics::ScopedSaveState save (g);
+    g.setImageResamplingQuality (s < 0.999f ? juce::Graphics::lowResamplingQuality : juce::Graphics::mediumResamplingQuality);
     g.drawImage (waterfallCache, D.toFloat(), juce::RectanglePlacement::stretchToFit);
 }
