@@ -922,6 +922,7 @@ public:
     bool skinListening = false;
     std::uint32_t lastPulseCount = 0;
     int fieldTickFrame = 0;
+    juce::uint32 lastBackdropRepaintMs = 0;   // new frames repaint at most every 200 ms
     juce::Component* topBarComponent = nullptr;   // the bar the header controls live in
     // Every refresh tick: transient detection follows whether the look shows
     // (and no drag pauses it), new transients spawn spots, new field frames

@@ -67,6 +67,13 @@ void FenkEditorContent::skinTick (bool pauseAnimation)
     field->pullFrame();
     if (field->frameCount == fieldTickFrame)
         return;
+    // A full repaint of the content costs tens of milliseconds, so a new
+    // frame is shown at most five times a second and not while a mouse
+    // button is held; the frame waits for the next tick.
+    const auto now = juce::Time::getMillisecondCounter();
+    if (now - lastBackdropRepaintMs < 200u || juce::ModifierKeys::currentModifiers.isAnyMouseButtonDown())
+        return;
+    lastBackdropRepaintMs = now;
     fieldTickFrame = field->frameCount;
 
     // The new frame shows everywhere but inside the wavetable display, whose
