@@ -861,7 +861,6 @@ public:
     void drawEngineHalf (juce::Graphics&, bool lit, int x, int width, int y);
     void paintDefaultSections (juce::Graphics&);
     void paintCarapaceSections (juce::Graphics&, juce::Rectangle<int> clip);
-    void paintZebraTint (juce::Graphics&);
     void paintScrollBar (juce::Graphics&, float alpha);
     bool shownSlotIsXyPad() const;
 
@@ -1859,9 +1858,5 @@ int fenkLiveEditorContents() noexcept;
 // The version label's height for a text `widthAt10` px wide at 10 px:
 // 582.5 / width clamped to 6..10 (10 for no width).
 float fenkVersionLabelHeight (float widthAt10) noexcept;
-// The children's areas inside `area` that the zebra tint leaves out: text
-// boxes, displays and the captions of knobs (content coordinates).
-std::vector<juce::Rectangle<int>> fenkCollectZebraCutouts (juce::Component& content, juce::Rectangle<int> area);
-
 // The process-wide zebra flag: -1 until the first content seeds it.
 extern std::atomic<int> fenkZebraShading;

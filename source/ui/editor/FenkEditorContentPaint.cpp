@@ -1,7 +1,7 @@
 // FenkEditorContent: everything of the content that is not a child. Section
 // bodies in the two looks (DEFAULT: bitmap art per section; CARAPACE: the
-// animated field with vector grooves), the zebra tint, the wavetable display
-// and its glass, the headers, and over the children the warnings, the REZN8R
+// animated field with vector grooves), the wavetable display and its glass,
+// the headers, and over the children the zebra shading, the warnings, the REZN8R
 // page dot, the drop markers and the scroll bar. Message thread only.
 
 #include "ui/editor/FenkEditorContent.h"
@@ -9,7 +9,6 @@
 #include "processor/FenkAudioProcessor.h"
 #include "ui/foundation/FenkPalette.h"
 #include "ui/foundation/FenkSkinPaint.h"
-#include "ui/modulation/FenkStepGridUI.h"
 
 #include <cmath>
 
@@ -48,55 +47,7 @@ void paintGroove (juce::Graphics& g, juce::Rectangle<int> r, bool horizontal)
         g.fillRect (r.getRight(), r.getY(), 1, r.getHeight());
 }
 
-bool excludesWhole (juce::Component& c)
-{
-    return dynamic_cast<juce::ComboBox*> (&c) != nullptr || dynamic_cast<juce::TextEditor*> (&c) != nullptr
-           || dynamic_cast<FenkEnvDisplay*> (&c) != nullptr || dynamic_cast<FenkModDisplayUI*> (&c) != nullptr
-           || dynamic_cast<FenkStepGridUI*> (&c) != nullptr || dynamic_cast<FenkInputBMeterUI*> (&c) != nullptr
-           || dynamic_cast<FenkXyPad*> (&c) != nullptr || dynamic_cast<FenkPostCompMeters*> (&c) != nullptr
-           || dynamic_cast<FenkPostEqDisplay*> (&c) != nullptr || dynamic_cast<FenkPostImageDisplay*> (&c) != nullptr
-           || dynamic_cast<FenkPostLimitDisplay*> (&c) != nullptr;
-}
-
-// The parts of the children inside `area` that the zebra tint leaves alone:
-// text boxes, displays and knob captions (content coordinates).
-void collectZebraCutouts (juce::Component& content, juce::Component& parent, juce::Rectangle<int> area,
-                          std::vector<juce::Rectangle<int>>& out)
-{
-    for (auto* child : parent.getChildren())
-    {
-        if (! child->isVisible())
-            continue;
-        const auto bounds = content.getLocalArea (&parent, child->getBounds());
-        if (! bounds.intersects (area))
-            continue;
-        if (excludesWhole (*child))
-        {
-            out.push_back (bounds);
-            continue;
-        }
-        if (auto* slider = dynamic_cast<juce::Slider*> (child))
-        {
-            const auto style = slider->getSliderStyle();
-            if (style == juce::Slider::LinearBar || style == juce::Slider::LinearBarVertical
-                || style == juce::Slider::IncDecButtons)
-                continue;
-            for (auto* part : slider->getChildren())
-                if (part->isVisible() && dynamic_cast<juce::Label*> (part) != nullptr)
-                    out.push_back (content.getLocalArea (slider, part->getBounds()));
-            continue;
-        }
-        collectZebraCutouts (content, *child, area, out);
-    }
-}
 } // namespace
-
-std::vector<juce::Rectangle<int>> fenkCollectZebraCutouts (juce::Component& content, juce::Rectangle<int> area)
-{
-    std::vector<juce::Rectangle<int>> out;
-    collectZebraCutouts (content, content, area, out);
-    return out;
-}
 
 //==============================================================================
 // Drawing steps
@@ -288,33 +239,6 @@ void FenkEditorContent::paintCarapaceSections (juce::Graphics& g, juce::Rectangl
     }
 }
 
-void FenkEditorContent::paintZebraTint (juce::Graphics& g)
-{
-    std::vector<juce::Rectangle<int>> bodies;
-    juce::Rectangle<int> all;
-    for (int section = 0; section < sections::count; ++section)
-        if (isZebraSection (section))
-            if (auto body = sectionBodyRect (section); ! body.isEmpty())
-            {
-                bodies.push_back (body);
-                all = all.isEmpty() ? body : all.getUnion (body);
-            }
-    if (bodies.empty())
-        return;
-    std::vector<juce::Rectangle<int>> cutouts;
-    if (! playStatusArea.isEmpty())
-        cutouts.push_back (playStatusArea);
-    const auto children = fenkCollectZebraCutouts (*this, all);
-    cutouts.insert (cutouts.end(), children.begin(), children.end());
-
-    juce::Graphics::ScopedSaveState save (g);
-    for (const auto& r : cutouts)
-        g.excludeClipRegion (r);
-    g.setColour (fenkpalette::highlight.withAlpha ((juce::uint8) 0x14));
-    for (const auto& body : bodies)
-        g.fillRect (body);
-}
-
 //==============================================================================
 // paint and paintOverChildren
 
@@ -327,9 +251,6 @@ void FenkEditorContent::paint (juce::Graphics& g)
         paintCarapaceSections (g, clip);
     else
         paintDefaultSections (g);
-
-    if (zebra)
-        paintZebraTint (g);
 
     if (! sectionCollapsed[sections::wavetable] && ! wavetableDisplayArea.isEmpty())
     {

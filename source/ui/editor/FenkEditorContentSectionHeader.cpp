@@ -1,6 +1,6 @@
 // FenkEditorContent: one section header strip. Backdrop (the field under
-// CARAPACE, the header art or a plain panel under DEFAULT), the zebra tint,
-// the disclosure triangle, the MOD marks of a collapsed section, the title,
+// CARAPACE, the header art or a plain panel under DEFAULT), the disclosure
+// triangle, the MOD marks of a collapsed section, the title,
 // the section's own squares and its lock button. Message thread only.
 
 #include "ui/editor/FenkEditorContent.h"
@@ -54,12 +54,8 @@ void FenkEditorContent::paintSectionHeader (juce::Graphics& g, int section, cons
         g.fillRect (strip);
     }
 
-    // 2. Zebra.
-    if (zebra && isZebraSection (section))
-    {
-        g.setColour (fenkpalette::highlight.withAlpha ((juce::uint8) 0x14));
-        g.fillRect (strip);
-    }
+    // 2. The zebra tint of header and body is laid over the children
+    //    (paintZebraShading), so it reaches the headers' own controls too.
 
     // 3. Disclosure triangle.
     const bool collapsed = sectionCollapsed[(size_t) section];

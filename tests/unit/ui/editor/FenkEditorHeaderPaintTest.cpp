@@ -310,15 +310,15 @@ TEST (EditorHeaderPaint, ZebraTintsEveryOtherSectionHeaderAndBody)
     auto brighter = [&] (int x, int y) {
         return striped.getPixelAt (x, y).getBrightness() > plain.getPixelAt (x, y).getBrightness() + 0.02f;
     };
-    // Headers: the strip left of the header rectangle.
+    // Headers and bodies, just inside the header rectangle's left edge.
     const auto engines = c.sectionHeaderRects[sections::engines];
     const auto wavetable = c.sectionHeaderRects[sections::wavetable];
-    EXPECT_TRUE (brighter (4, engines.getY() + 2));
-    EXPECT_FALSE (brighter (4, wavetable.getY() + 2));
-    // Bodies: the margin left of the panels.
+    const int x = engines.getX() + 2;
+    EXPECT_TRUE (brighter (x, engines.getY() + 2));
+    EXPECT_FALSE (brighter (x, wavetable.getY() + 2));
     const auto body = c.sectionBodyRect (sections::engines);
-    EXPECT_TRUE (brighter (4, body.getY() + 40));
-    EXPECT_FALSE (brighter (4, c.sectionBodyRect (sections::wavetable).getY() + 40));
+    EXPECT_TRUE (brighter (x, body.getY() + 40));
+    EXPECT_FALSE (brighter (x, c.sectionBodyRect (sections::wavetable).getY() + 40));
 }
 
 TEST (EditorContentPaint, ScrollBarNeedsAlphaAndScrollAndKeepsItsThumbInTheTrack)
