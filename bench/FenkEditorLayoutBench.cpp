@@ -1,6 +1,6 @@
 // Editor layout benchmark: the mean time of one layout pass of a full editor
-// content (every section open, as a scroll step runs it), and of one pass of
-// the window shell around it.
+// content (every section open, as a scroll step runs it), of one pass of the
+// window shell around it, and of one still refresh tick.
 //   fenk_bench_editor [passes] [snapshot folder]
 // With a folder it also saves the editor drawn at 100 % and 150 % as PNG
 // (editor-100.png, editor-150.png). Runs with its own temporary HOME, so the
@@ -73,6 +73,16 @@ int main (int argc, char** argv)
         std::printf ("layout pass of the full content alone:                    %8.2f us mean over %d passes\n",
                      aloneUs, passes);
         content.onLayoutChanged = [&] { editor->applyScale(); };
+
+        // A still tick: the 30 Hz refresh with nothing changed since the
+        // last one (every step only compares its mirror; the live displays
+        // repaint, which without a window only marks them dirty).
+        for (int i = 0; i < 10; ++i)
+            content.runRefreshTick();
+        const int ticks = juce::jmax (1, passes / 4);
+        const double tickUs = meanMicros (ticks, [&] (int) { content.runRefreshTick(); });
+        std::printf ("still refresh tick, all sections open:                   %8.2f us mean over %d ticks\n",
+                     tickUs, ticks);
 
         if (folder.isNotEmpty())
         {

@@ -74,7 +74,7 @@ std::atomic<bool>* sectionFlagFor (FenkAudioProcessor& p, const juce::Identifier
     auto& f = p.sectionFlags;
     static const juce::Identifier filterBypass ("filterBypass"), fmBypass ("fmBypass"),
         filter2Active ("filter2Active"), filter1Bypass ("filter1Bypass"), filter2Bypass ("filter2Bypass"),
-        ampEnvBypass ("ampEnvBypass"), modMasterBypass ("modMasterBypass");
+        ampEnvBypass ("ampEnvBypass"), modMasterBypass ("modMasterBypass"), unisonBypass ("unisonBypass");
     if (property == filterBypass) return &f.filterBypassed;
     if (property == fmBypass) return &f.fmBypassed;
     if (property == filter2Active) return &p.filter2ActiveFlag;
@@ -82,6 +82,7 @@ std::atomic<bool>* sectionFlagFor (FenkAudioProcessor& p, const juce::Identifier
     if (property == filter2Bypass) return &f.filter2Bypassed;
     if (property == ampEnvBypass) return &f.ampEnvBypassed;
     if (property == modMasterBypass) return &f.modMasterBypassed;
+    if (property == unisonBypass) return &f.unisonBypassed;
     return nullptr;
 }
 } // namespace
@@ -146,5 +147,6 @@ void FenkAudioProcessor::valueTreeRedirected (juce::ValueTree& tree)
     loadSectionBypassFlags();
     sectionFlags.ampEnvBypassed = (bool) tree.getProperty ("ampEnvBypass", false);
     sectionFlags.modMasterBypassed = (bool) tree.getProperty ("modMasterBypass", false);
+    sectionFlags.unisonBypassed = (bool) tree.getProperty ("unisonBypass", false);
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 #include <utility>
 
 namespace fenksync
@@ -68,6 +69,20 @@ int syncMultCentreIndex (int set) noexcept
 int syncMultExponent (int set, int index) noexcept
 {
     return std::clamp (index, 0, syncMultStepCount (set) - 1) - syncMultCentreIndex (set);
+}
+
+void scaleSyncDivision (int& n, int& d, int exponent) noexcept
+{
+    exponent = std::clamp (exponent, -3, 3);
+    n = std::max (1, n);
+    d = std::max (1, d);
+    if (exponent < 0)
+        n <<= -exponent;
+    else
+        d <<= exponent;
+    const int g = std::gcd (n, d);
+    n /= g;
+    d /= g;
 }
 
 const char* syncMultName (int exponent) noexcept

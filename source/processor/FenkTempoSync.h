@@ -48,6 +48,10 @@ int syncMultCentreIndex (int set) noexcept;
 int syncMultExponent (int set, int index) noexcept;
 // "x1/8" .. "x8"; "x1" for 0 and anything out of range.
 const char* syncMultName (int exponent) noexcept;
+// The division n/d a multiplier of 2^exponent (clamped to -3..3) plays:
+// faster multiplies d, slower n; both raised to at least 1, then reduced
+// to lowest terms (1/4 with x2 is 1/8, with x1/2 it is 1/2).
+void scaleSyncDivision (int& n, int& d, int exponent) noexcept;
 // The step a modulation value 0..1 chooses, with a hysteresis of 0.6 step
 // so that a value resting near a boundary does not flip back and forth.
 // Updates and returns hysteresisStep.

@@ -430,6 +430,7 @@ void FenkEditorContent::hideOwnedWindows()
 
 void FenkEditorContent::timerCallback()
 {
+    tickChrome (juce::Time::getMillisecondCounter());   // painted chrome: hovers, flags, slots, bypasses
     if (refreshBodyVisibility())
         relayoutAfterHeightChange();
     fxTypeWatcher.poll();

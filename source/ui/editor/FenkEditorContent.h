@@ -699,6 +699,105 @@ public:
     bool resonatorRowShown = false;
 
     //==========================================================================
+    // Painted chrome: presses, double clicks, drags and keys on the headers'
+    // dots, tabs, tiles and labels; the bypass toggles; the FILTER tiles and
+    // their dot menu; the hover previews and the refresh steps that follow
+    // the state (FenkEditorContentMouse.cpp, FenkEditorContentBypass.cpp,
+    // FenkEditorContentKeys.cpp, FenkEditorContentDotMenus.cpp,
+    // FenkEditorContentChromeTick.cpp). Message thread.
+    //
+    // Hit areas, laid out with the headers (content coordinates). An area
+    // narrower or lower than 1 px never hits; dots, tabs and tiles also hit
+    // within 3 px around them.
+    std::array<juce::Rectangle<int>, 12> modTabBounds;       // by MOD slot; empty: inactive
+    juce::Rectangle<int> modAddTabBounds;                    // "+"; empty with 12 active slots
+    std::array<juce::Rectangle<int>, 2> filterTileBounds;    // FILTER 1, FILTER 2 (empty while off)
+    juce::Rectangle<int> filterAddTileBounds;                // "+" (add FILTER 2), while it is off
+    juce::Rectangle<int> filterRouteLabelBounds;             // SERIAL / PARALLEL, while FILTER 2 is on
+    std::array<juce::Rectangle<int>, 12> lockButtonBounds;   // by FenkLockSection bit
+    juce::Rectangle<int> wavetableMasterLabelBounds, wavetableStripLabelBounds;
+    bool wavetableShowStrip = false;                         // the display shows the strip
+    static bool chromeHit (juce::Rectangle<int> area, juce::Point<int> p, int margin) noexcept;
+    // The section's whole rectangle: header and, when open, gap and body.
+    juce::Rectangle<int> chromeSectionArea (int section) const;
+
+    // Bypass toggles, each one named undo step. Which: 0 AMP ENV, 1 FILTER,
+    // 2 FM, 3 UNISON, 4 EFFECTS, 5 POST, 6 MODULATION, 7 PLAY (the order the
+    // dots are hit-tested in).
+    enum BypassDot { dotAmpEnv, dotFilter, dotFm, dotUnison, dotEffects, dotPost, dotModulation, dotPlay, numBypassDots };
+    juce::Rectangle<int> bypassDotArea (int which) const;
+    bool hitsBypassDot (juce::Point<int>) const;
+    bool toggleSectionBypassAt (juce::Point<int>);
+    void toggleSectionBypass (int which);
+    bool isSectionBypassed (int which) const;
+    void toggleFilterBypass (int filter);
+    void toggleModSlotBypass (int slot);
+    void toggleLockButton (int lockBit);
+
+    // Mouse steps of the painted chrome: true when the press was taken.
+    bool modTabMouseDown (const juce::MouseEvent&);
+    bool filterTileMouseDown (const juce::MouseEvent&);
+    bool wavetableLabelMouseDown (const juce::MouseEvent&);
+    bool headerMouseDown (const juce::MouseEvent&);
+    bool chromeDoubleClick (const juce::MouseEvent&);
+
+    // FILTER tiles (FenkEditorContentDotMenus.cpp). previewedFilter is the
+    // filter shown while its tile is hovered (-1 none); filterClipboard the
+    // one COPY FILTER took (-1 none); filter2AddedAt when FILTER 2 was last
+    // added (a double click on its tile within 600 ms does nothing).
+    int previewedFilter = -1;
+    int filterClipboard = -1;
+    juce::uint32 filter2AddedAt = 0;
+    void selectFilter (int filter);
+    void previewFilter (int filter);
+    void addFilter2();
+    void removeFilter2();
+    void toggleFilterRoute();
+    // The filter whose controls the section shows: the preview, else the
+    // selected one, while FILTER 2 is on; else FILTER 1.
+    int visibleFilter() const;
+    // After a tile operation: visibility, height, targets and a repaint.
+    void refreshFilterTiles();
+    juce::PopupMenu buildFilterDotMenu (int filter) const;
+    void showFilterDotMenu (int filter);
+    void handleFilterDotChoice (int filter, int id);
+
+    // Hover trackers of the MOD tabs and FILTER tiles (-1 none) and since
+    // when (ms); a tab or tile hovered 400 ms is previewed by the tick.
+    int hoveredModTab = -1, hoveredFilterTile = -1;
+    juce::uint32 modTabHoverSince = 0, filterTileHoverSince = 0;
+    // The MOD slot shown in the drawer instead of the focused one: -1 ends
+    // the preview (as does the focused slot's tab).
+    void previewModSlot (int tab);
+
+    // The WAVETABLE render scale: the direction of the next click (+1, -1).
+    int renderScaleStep = 1;
+
+    // What the refresh tick last saw of the state it follows.
+    struct ChromeMirror
+    {
+        bool valid = false;
+        std::array<bool, 12> slotActive {}, slotBypass {};
+        std::array<bool, numBypassDots> sectionBypass {};
+        bool filter2Active = false, filter1Bypass = false, filter2Bypass = false;
+        int filterRoute = 0;
+        std::array<juce::String, 2> filterLabelSignature;
+        std::array<juce::String, 2> filterTypeHelpBase;
+        std::array<bool, 2> filterTypeHelpTaken {};
+    } chromeMirror;
+    // The tick's share of the chrome at time nowMs: hover previews, the
+    // collapsed flags of the state tree, the MOD slots, FILTER 2, the bypass
+    // flags and the filter type captions. Every relayout, retext and repaint
+    // waits for a change.
+    void tickChrome (juce::uint32 nowMs);
+    // One whole refresh tick now, as the timer runs it (benchmarks, tests).
+    void runRefreshTick() { timerCallback(); }
+    void refreshFilterTypeLabels();
+    // The type box's help with the dormant-route note of d routes.
+    static juce::String filterTypeHelpWithNote (const juce::String& base, int dormantRoutes);
+    // ---- end of the painted chrome ----
+
+    //==========================================================================
     // Links to the shell.
     std::function<void()> onLayoutChanged;            // end of every layout pass
     std::function<void (bool)> onDialogShowingChanged; // a dialog window opened/closed
@@ -994,7 +1093,7 @@ public:
     // its nearest ancestor's) in a box beside the pointer (content coords).
     void updateHoverHelp (juce::Component* over, juce::Point<int> at);
     // Tile hover of the FILTER and MOD headers: joins with their tiles.
-    void updateTileHover (juce::Point<int>) {}
+    void updateTileHover (juce::Point<int>);
     void hideHelpTip();
     // Hover help (FenkEditorContentHelp*.cpp): the text under the pointer
     // with its notes and live parts; the box beside the pointer; the texts of
@@ -1427,7 +1526,8 @@ public:
     std::array<CaptionedCombo, numPlayCombos> playCombos;
     juce::TextButton playSyncButton { "S" };
     SyncDivSlider playSyncNum, playSyncDen;
-    juce::Label playSyncSlash, playSyncCaption;
+    juce::Label playSyncSlash;
+    FenkSyncCaption playSyncCaption;         // "SYNC" with the live SYNC MULT texts
     juce::TextButton playLatchButton { "LATCH" };
     AssignButton playThruButton { "THRU" };
     juce::TextButton playEditButton { "EDIT" };
@@ -1477,6 +1577,11 @@ public:
     // SYNC MULT rows of the rate menu (ids 101 + row) and their effect.
     std::vector<fenkassign::ExtraItem> playSyncMultMenuRows() const;
     void applyPlaySyncMult (int row);
+    // The live SYNC MULT of PLAY: name ("x2"), division ("1/8") and whether
+    // the switch still waits; false (outputs untouched) when there is none.
+    bool playSyncMultLive (juce::String& name, juce::String& division, bool& pending) const;
+    // The SYNC caption's live texts while SHOW LIVE RESULT is on (each tick).
+    void refreshPlaySyncCaption();
     void onPlayBindingChanged();
     void refreshVelocityEnabled();
     void setPlayOrderInactive (bool inactive);

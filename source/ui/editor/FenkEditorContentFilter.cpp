@@ -269,7 +269,7 @@ void FenkEditorContent::arrangeFilterPanels()
 void FenkEditorContent::refreshFilterControlsVisibility()
 {
     const bool open = ! sectionCollapsed[sections::filter];
-    const int shown = shownFilter();
+    const int shown = visibleFilter();   // a hovered tile previews its filter
     for (int k = 0; k < 2; ++k)
     {
         auto& f = filterPanels[(size_t) k];

@@ -407,14 +407,6 @@ void FenkEditorContent::undoOrRedo (bool redo)
     refreshPresetName();
 }
 
-void FenkEditorContent::cycleDisplayRenderScale()
-{
-    displayRenderScale = displayRenderScale == 0.25f ? 0.5f : (displayRenderScale == 0.5f ? 1.0f : 0.25f);
-    processor.parameters.state.setProperty ("displayRenderScale", (double) displayRenderScale, nullptr);
-    renderScaleButton.setButtonText (renderScaleText (displayRenderScale));
-    repaint();
-}
-
 void FenkEditorContent::refreshHeader()
 {
     const bool dot = processor.presetDirty.load() && loadedPresetPath.isNotEmpty();

@@ -1,6 +1,6 @@
-// FenkEditorContent: the section model, the layout pass, scrolling (wheel,
-// scroll bar) and the header clicks and key shortcuts that open and close
-// sections.
+// FenkEditorContent: the section model, the layout pass and scrolling (wheel,
+// scroll bar). The clicks and keys that open and close sections are in
+// FenkEditorContentMouse.cpp and FenkEditorContentKeys.cpp.
 
 #include "ui/editor/FenkEditorContent.h"
 
@@ -379,98 +379,4 @@ int FenkEditorContent::sectionHeaderAt (juce::Point<int> p) const
         if (sectionHeaderRects[(size_t) i].contains (p))
             return i;
     return -1;
-}
-
-void FenkEditorContent::mouseDown (const juce::MouseEvent& e)
-{
-    draggingScrollBar = false;
-    if (e.eventComponent != this)
-        return;
-    if (isOnScrollBar (e.position))
-    {
-        draggingScrollBar = true;
-        dragScrollThumb (e.position.y);
-        return;
-    }
-    if (fxRackMouseDown (e))   // EFFECTS rack tabs
-        return;
-    if (playSlotTileClicked (e))   // PLAY slot strip (also its right-click menu)
-        return;
-    if (postHeaderMouseDown (e))   // POST tabs
-        return;
-    if (e.mods.isLeftButtonDown())
-    {
-        const int section = sectionHeaderAt (e.getPosition());
-        if (section >= 0)
-            toggleSection (section);
-    }
-}
-
-void FenkEditorContent::mouseDrag (const juce::MouseEvent& e)
-{
-    if (draggingScrollBar && e.eventComponent == this)
-        dragScrollThumb (e.position.y);
-    else if (e.eventComponent == this && ! postHeaderMouseDrag (e))   // POST tab reorder
-        fxRackMouseDrag (e);   // EFFECTS rack reorder
-}
-
-void FenkEditorContent::mouseUp (const juce::MouseEvent& e)
-{
-    draggingScrollBar = false;
-    fxRackMouseUp (e);   // EFFECTS rack reorder
-    postHeaderMouseUp (e);   // POST tab reorder
-}
-
-void FenkEditorContent::mouseDoubleClick (const juce::MouseEvent& e)
-{
-    if (e.eventComponent != this)
-        return;
-    if (fxRackDoubleClick (e))   // EFFECTS: a double click on a tab toggles its bypass
-        return;
-    if (postHeaderDoubleClick (e))   // POST: likewise for the stage tabs
-        return;
-    if (e.mods.isLeftButtonDown())
-        playSlotTileDoubleClicked (e);   // PLAY slot strip
-}
-
-bool FenkEditorContent::keyPressed (const juce::KeyPress& key)
-{
-    // Escape closes the AIR COLOR popup.
-    if (key.getKeyCode() == juce::KeyPress::escapeKey && airColorPopup.isOpen()
-        && ! key.getModifiers().isAnyModifierKeyDown())
-    {
-        airColorPopup.close();
-        return true;
-    }
-    // Escape ends a MIDI-learn arm (knob menus).
-    if (key.getKeyCode() == juce::KeyPress::escapeKey && midiArmedId.isNotEmpty()
-        && ! key.getModifiers().isAnyModifierKeyDown())
-    {
-        cancelMidiLearnArm();
-        return true;
-    }
-    // Escape hides a shown help box (help mode stays on).
-    if (key.getKeyCode() == juce::KeyPress::escapeKey && ! helpOverlay.getTipArea().isEmpty())
-    {
-        hideHelpTip();
-        return true;
-    }
-    if (! keyShortcuts || key.getModifiers().isAnyModifierKeyDown())
-        return false;
-    auto c = (juce::juce_wchar) key.getKeyCode();
-    if (c < '0' || c > '9')
-        c = key.getTextCharacter();
-    if (c >= '0' && c <= '9')
-    {
-        const int position = c == '0' ? 9 : (int) (c - '1');
-        toggleSection (sections::screenOrder()[(size_t) position]);
-        return true;
-    }
-    if (juce::CharacterFunctions::toLowerCase (c) == 'p'   // PLAY: the PATTERN window
-        || juce::CharacterFunctions::toLowerCase ((juce::juce_wchar) key.getKeyCode()) == 'p')
-    {
-        togglePatternWindow();
-        return true;
-    }
-    return false;
 }

@@ -388,6 +388,7 @@ void FenkEditorContent::tickPlaySection()
 
     if (sectionCollapsed[sections::play])
         return;
+    refreshPlaySyncCaption();
 
     // The strip: active and edited slot, used flags, label mode.
     juce::int64 strip = (juce::int64) (processor.activePlaySlot + 1) | ((juce::int64) (processor.editPlaySlot + 1) << 4)

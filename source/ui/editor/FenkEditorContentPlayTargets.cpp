@@ -115,6 +115,11 @@ void FenkEditorContent::registerPlayBoxModTargets()
 bool FenkEditorContent::isPlayPanelPassThrough (juce::Point<float> pf) const
 {
     const auto p = pf.roundToInt();
+    // The FILTER tiles' right clicks are their bypass and dot menu, not the
+    // f2_on target's.
+    for (const auto& tile : filterTileBounds)
+        if (chromeHit (tile, p, 3))
+            return true;
     if (bypassDots[sections::play].expanded (3).contains (p))
         return true;
     // An effect LED opens its bypass menu; its ON indicator bar above the tab

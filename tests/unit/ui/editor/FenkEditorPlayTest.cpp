@@ -721,3 +721,75 @@ TEST (EditorPlayPatternWindow, EditAndPOpenAndCloseItAndItsKnobsAreTargetsOnlyOn
     ASSERT_TRUE (fenkuitest::pumpUntil ([&] { return ! c.playEditButton.getToggleState(); }));
     t.f.editor->removeFromDesktop();
 }
+
+//==============================================================================
+// Live SYNC MULT and the FILTER tiles' right clicks
+
+TEST (EditorPlaySyncLive, CaptionShowsTheMultiplierTheDivisionAndAWaitingSwitch)
+{
+    EditorFixture f;
+    auto& p = f.makeProcessor();
+    f.makeEditor();
+    auto& c = f.content();
+    setReal (p, "play_syncon", 1.0f);
+    setReal (p, "play_syncnum", 1.0f);
+    setReal (p, "play_syncden", 4.0f);
+    auto& monitor = p.playEngine.monitor;
+    auto live = [&] (juce::String& name, juce::String& division, bool& pending) {
+        return c.playSyncMultLive (name, division, pending);
+    };
+    juce::String name, division;
+    bool pending = false;
+    EXPECT_FALSE (live (name, division, pending)) << "not modulated, running at x1";
+
+    const int target = modTargetIndexOf ("play_syncmult");
+    p.setModSlotActive (5, false, nullptr);
+    p.setModDepth (5, target, 0.5f);
+    EXPECT_FALSE (live (name, division, pending)) << "an inactive slot moves nothing";
+
+    p.setModDepth (0, target, 0.5f);
+    monitor.syncMultApplied = 0;
+    monitor.syncMultRequested = 1;
+    ASSERT_TRUE (live (name, division, pending));
+    EXPECT_EQ (name, "x2");
+    EXPECT_EQ (division, "1/8");
+    EXPECT_TRUE (pending);
+    monitor.syncMultApplied = 1;
+    ASSERT_TRUE (live (name, division, pending));
+    EXPECT_FALSE (pending);
+
+    c.syncMultShowLive = true;
+    c.refreshPlaySyncCaption();
+    EXPECT_EQ (c.playSyncCaption.leftPart.getText(), "x2");
+    EXPECT_EQ (c.playSyncCaption.rightPart.getText(), "1/8");
+    EXPECT_EQ (c.playSyncCaption.getText(), "SYNC");
+
+    // The route gone while x2 still plays: back to x1, waiting.
+    p.setModDepth (0, target, 0.0f);
+    ASSERT_TRUE (live (name, division, pending));
+    EXPECT_EQ (name, "x1");
+    EXPECT_EQ (division, "1/4");
+    EXPECT_TRUE (pending);
+
+    c.syncMultShowLive = false;
+    c.refreshPlaySyncCaption();
+    EXPECT_TRUE (c.playSyncCaption.leftPart.getText().isEmpty());
+    setReal (p, "play_syncon", 0.0f);
+    EXPECT_FALSE (live (name, division, pending));
+}
+
+TEST (EditorPlayTargets, RightClicksOnTheFilterTilesAreTheContents)
+{
+    EditorFixture f;
+    f.makeEditor();
+    auto& c = f.content();
+    ASSERT_TRUE ((bool) c.modOverlay.claimRightClick);
+    const auto& header = c.sectionHeaderRects[sections::filter];
+    if (c.filterTileBounds[1].isEmpty())
+        c.filterTileBounds[1] = { header.getX() + 224, header.getY() + 7, 8, 8 };
+    const auto tile = c.filterTileBounds[1];
+    EXPECT_TRUE (c.modOverlay.claimRightClick (tile.getCentre().toFloat()));
+    EXPECT_TRUE (c.modOverlay.claimRightClick (tile.expanded (3).getTopLeft().toFloat()));
+    c.filterTileBounds[1] = {};
+    EXPECT_FALSE (c.modOverlay.claimRightClick (tile.getCentre().toFloat())) << "no tile there any more";
+}
