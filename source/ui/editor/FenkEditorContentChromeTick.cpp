@@ -72,11 +72,10 @@ void FenkEditorContent::tickChrome (juce::uint32 now)
         previewFilter (tile);
     }
 
-    // Undo and redo follow the undo manager.
-    if (undoButton.isEnabled() != p.undoManager.canUndo())
-        undoButton.setEnabled (p.undoManager.canUndo());
-    if (redoButton.isEnabled() != p.undoManager.canRedo())
-        redoButton.setEnabled (p.undoManager.canRedo());
+    // UNDO and REDO stay enabled: a knob's change reaches the history only
+    // when the parameter tree's timer copies it (up to 500 ms later), and
+    // undoOrRedo flushes it first, so a button that followed canUndo would
+    // refuse a change that is about to be undoable.
 
     // Collapsed flags of the state tree (undo, a load): one relayout.
     bool collapsedChanged = false;

@@ -503,7 +503,8 @@ TEST (EditorPresetRow, RenderScaleButtonCyclesAndStores)
 {
     HeaderFixture f (false);
     auto& c = f.content();
-    const std::pair<float, const char*> steps[] = { { 0.25f, "1/4" }, { 0.5f, "1/2" }, { 1.0f, "FULL" }, { 0.25f, "1/4" } };
+    // The first click at FULL turns the direction: FULL, 1/2, 1/4, 1/2.
+    const std::pair<float, const char*> steps[] = { { 1.0f, "FULL" }, { 0.5f, "1/2" }, { 0.25f, "1/4" }, { 0.5f, "1/2" } };
     for (const auto& [scale, text] : steps)
     {
         c.renderScaleButton.triggerClick();
