@@ -709,14 +709,9 @@ public:
     // Hit areas, laid out with the headers (content coordinates). An area
     // narrower or lower than 1 px never hits; dots, tabs and tiles also hit
     // within 3 px around them.
-    std::array<juce::Rectangle<int>, 12> modTabBounds;       // by MOD slot; empty: inactive
-    juce::Rectangle<int> modAddTabBounds;                    // "+"; empty with 12 active slots
-    std::array<juce::Rectangle<int>, 2> filterTileBounds;    // FILTER 1, FILTER 2 (empty while off)
-    juce::Rectangle<int> filterAddTileBounds;                // "+" (add FILTER 2), while it is off
-    juce::Rectangle<int> filterRouteLabelBounds;             // SERIAL / PARALLEL, while FILTER 2 is on
-    std::array<juce::Rectangle<int>, 12> lockButtonBounds;   // by FenkLockSection bit
-    juce::Rectangle<int> wavetableMasterLabelBounds, wavetableStripLabelBounds;
-    bool wavetableShowStrip = false;                         // the display shows the strip
+    // The tabs, tiles, labels and lock buttons are the section headers'
+    // (modTabBounds, filterTileBounds, ..., headerHotspots by section); the
+    // WAVETABLE labels are the waterfall's (masterLabelBounds, stripLabelBounds).
     static bool chromeHit (juce::Rectangle<int> area, juce::Point<int> p, int margin) noexcept;
     // The section's whole rectangle: header and, when open, gap and body.
     juce::Rectangle<int> chromeSectionArea (int section) const;
@@ -732,7 +727,7 @@ public:
     bool isSectionBypassed (int which) const;
     void toggleFilterBypass (int filter);
     void toggleModSlotBypass (int slot);
-    void toggleLockButton (int lockBit);
+    void toggleLockButton (int section);
 
     // Mouse steps of the painted chrome: true when the press was taken.
     bool modTabMouseDown (const juce::MouseEvent&);
@@ -756,15 +751,13 @@ public:
     // The filter whose controls the section shows: the preview, else the
     // selected one, while FILTER 2 is on; else FILTER 1.
     int visibleFilter() const;
-    // After a tile operation: visibility, height, targets and a repaint.
-    void refreshFilterTiles();
     juce::PopupMenu buildFilterDotMenu (int filter) const;
     void showFilterDotMenu (int filter);
     void handleFilterDotChoice (int filter, int id);
 
     // Hover trackers of the MOD tabs and FILTER tiles (-1 none) and since
     // when (ms); a tab or tile hovered 400 ms is previewed by the tick.
-    int hoveredModTab = -1, hoveredFilterTile = -1;
+    int hoveredModTab = -1;
     juce::uint32 modTabHoverSince = 0, filterTileHoverSince = 0;
     // The MOD slot shown in the drawer instead of the focused one: -1 ends
     // the preview (as does the focused slot's tab).
@@ -903,9 +896,7 @@ public:
     juce::Rectangle<int> filterAddTileBounds, filterRouteLabelBounds, f2OnTargetBounds;
     // The previewed filter (-1 none), the tile under the pointer (-1 none) and
     // the copied filter (-1 none); reset to filter 1 / none without FILTER 2.
-    int previewFilter = -1;
     int hoveredFilterTile = -1;
-    int filterClipboard = -1;
     // The filter flags as last painted (refreshFilterSection).
     bool filter2ActiveShown = false, filter1BypassShown = false, filter2BypassShown = false,
          filterRouteParallelShown = false;

@@ -180,9 +180,10 @@ void FenkEditorContent::toggleModSlotBypass (int slot)
 //==============================================================================
 // Lock buttons
 
-void FenkEditorContent::toggleLockButton (int lockBit)
+void FenkEditorContent::toggleLockButton (int section)
 {
-    if (lockBit < 0 || lockBit >= (int) lockButtonBounds.size())
+    const int lockBit = editorSectionLockSection (section);
+    if (lockBit < 0 || section < 0 || section >= sections::count)
         return;
     // The lock mask is a preference of the session, not of the sound: no undo.
     const int mask = (int) processor.presetLockMask.load() ^ (1 << lockBit);
@@ -190,5 +191,5 @@ void FenkEditorContent::toggleLockButton (int lockBit)
     processor.parameters.state.setProperty ("presetLockMask", mask, nullptr);
     if (presetBrowser != nullptr)
         presetBrowser->setLockToggles (mask);
-    repaint (lockButtonBounds[(size_t) lockBit].expanded (4).getIntersection (getLocalBounds()));
+    repaint (headerHotspots[(size_t) section].expanded (4).getIntersection (getLocalBounds()));
 }

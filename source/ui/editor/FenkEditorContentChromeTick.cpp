@@ -126,7 +126,7 @@ void FenkEditorContent::tickChrome (juce::uint32 now)
     const auto* routeValue = p.parameters.getRawParameterValue ("filt2route");
     const int route = routeValue != nullptr && routeValue->load() > 0.5f ? 1 : 0;
     if (m.valid && (f2 != m.filter2Active || f1Bypass != m.filter1Bypass || f2Bypass != m.filter2Bypass || route != m.filterRoute))
-        refreshFilterTiles();
+        refreshFilterSection();
     m.filter2Active = f2;
     m.filter1Bypass = f1Bypass;
     m.filter2Bypass = f2Bypass;

@@ -21,36 +21,7 @@ constexpr int copyItem = 1, pasteItem = 2, assignItem = 3;
 //==============================================================================
 // Which filter shows
 
-int FenkEditorContent::visibleFilter() const
-{
-    if (! processor.isFilter2Active())
-        return 0;
-    if (previewedFilter >= 0)
-        return previewedFilter;
-    return juce::jlimit (0, 1, selectedFilter);
-}
-
-void FenkEditorContent::refreshFilterTiles()
-{
-    // FILTER 2 gone (removed, undone, loaded away): nothing may still point
-    // at it.
-    if (! processor.isFilter2Active())
-    {
-        selectedFilter = 0;
-        previewedFilter = -1;
-        if (filterClipboard == 1)
-            filterClipboard = -1;
-    }
-    if (refreshResoFlag())
-        relayoutAfterHeightChange();   // lays out, registers targets, repaints
-    else
-    {
-        refreshFilterControlsVisibility();
-        registerModTargets();
-        repaint (chromeSectionArea (sections::filter));
-    }
-    modOverlay.repaint();
-}
+int FenkEditorContent::visibleFilter() const { return shownFilter(); }
 
 void FenkEditorContent::selectFilter (int filter)
 {
@@ -59,7 +30,7 @@ void FenkEditorContent::selectFilter (int filter)
     selectedFilter = filter;
     previewedFilter = -1;
     hoveredFilterTile = -1;
-    refreshFilterTiles();
+    refreshFilterSection();
 }
 
 void FenkEditorContent::previewFilter (int filter)
@@ -94,7 +65,7 @@ void FenkEditorContent::addFilter2()
     previewedFilter = -1;
     hoveredFilterTile = -1;
     filter2AddedAt = juce::Time::getMillisecondCounter();
-    refreshFilterTiles();
+    refreshFilterSection();
 }
 
 void FenkEditorContent::removeFilter2()
@@ -110,7 +81,7 @@ void FenkEditorContent::removeFilter2()
     previewedFilter = -1;
     hoveredFilterTile = -1;
     drawerModOverlay.repaint();
-    refreshFilterTiles();
+    refreshFilterSection();
 }
 
 void FenkEditorContent::toggleFilterRoute()
@@ -122,7 +93,7 @@ void FenkEditorContent::toggleFilterRoute()
         setSwitchParam ("filt2route", route->load() > 0.5f ? 0 : 1, "Toggle FILTER route");
         processor.undoManager.beginNewTransaction();
     }
-    refreshFilterTiles();
+    refreshFilterSection();
 }
 
 //==============================================================================

@@ -81,8 +81,8 @@ int FenkEditorContent::shownFilter() const
     // A previewed filter shows in place of the selected one.
     if (! processor.isFilter2Active())
         return 0;
-    if (previewFilter == 0 || previewFilter == 1)
-        return previewFilter;
+    if (previewedFilter == 0 || previewedFilter == 1)
+        return previewedFilter;
     return selectedFilter == 1 ? 1 : 0;
 }
 

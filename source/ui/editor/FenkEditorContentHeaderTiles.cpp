@@ -132,7 +132,7 @@ void FenkEditorContent::refreshFilterSection()
     if (! filter2)
     {
         selectedFilter = 0;
-        previewFilter = -1;
+        previewedFilter = -1;
         hoveredFilterTile = -1;
         if (filterClipboard == 1)
             filterClipboard = -1;

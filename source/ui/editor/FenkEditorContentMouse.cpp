@@ -79,12 +79,12 @@ void FenkEditorContent::mouseDoubleClick (const juce::MouseEvent& e)
 bool FenkEditorContent::wavetableLabelMouseDown (const juce::MouseEvent& e)
 {
     const auto p = e.getPosition();
-    const bool master = chromeHit (wavetableMasterLabelBounds, p, 0);
-    if (! master && ! chromeHit (wavetableStripLabelBounds, p, 0))
+    const bool master = chromeHit (masterLabelBounds, p, 0);
+    if (! master && ! chromeHit (stripLabelBounds, p, 0))
         return false;
-    wavetableShowStrip = ! master;
+    stripView = ! master;
     if (! wavetableDisplayArea.isEmpty())
-        repaint (wavetableDisplayArea.getUnion (wavetableMasterLabelBounds).getUnion (wavetableStripLabelBounds));
+        repaint (wavetableDisplayArea.getUnion (masterLabelBounds).getUnion (stripLabelBounds));
     return true;
 }
 
@@ -165,10 +165,10 @@ bool FenkEditorContent::headerMouseDown (const juce::MouseEvent& e)
     }
     if (! hitsBypassDot (p))
     {
-        for (int bit = 0; bit < (int) lockButtonBounds.size(); ++bit)
-            if (chromeHit (lockButtonBounds[(size_t) bit], p, 3))
+        for (int section = 0; section < sections::count; ++section)
+            if (chromeHit (headerHotspots[(size_t) section], p, 3))
             {
-                toggleLockButton (bit);
+                toggleLockButton (section);
                 return true;
             }
         if (! e.mods.isLeftButtonDown())

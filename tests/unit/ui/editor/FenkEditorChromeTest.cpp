@@ -153,12 +153,8 @@ TEST (EditorChromeBypass, LockButtonsFlipTheirBitWithoutAnUndoStep)
     f.makeEditor();
     auto& c = f.content();
     const int bit = (int) FenkLockSection::filter;
-    auto& lock = c.lockButtonBounds[(size_t) bit];
-    if (lock.isEmpty())
-    {
-        const auto& h = c.sectionHeaderRects[sections::filter];
-        lock = { h.getRight() - 24, h.getCentreY() - 6, 12, 12 };
-    }
+    const auto lock = c.headerHotspots[sections::filter];
+    ASSERT_FALSE (lock.isEmpty());
     const int steps = p.undoManager.getNumActionsInCurrentTransaction();
     const bool couldUndo = p.undoManager.canUndo();
     press (c, lock);

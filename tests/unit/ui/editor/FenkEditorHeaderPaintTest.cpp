@@ -196,7 +196,7 @@ TEST (EditorFilterHeader, RemovingFilterTwoResetsSelectionPreviewAndClipboard)
     auto& p = *f.processor;
     p.setFilter2Active (true, nullptr);
     c.selectedFilter = 1;
-    c.previewFilter = 1;
+    c.previewedFilter = 1;
     c.hoveredFilterTile = 1;
     c.filterClipboard = 1;
     c.refreshFilterSection();
@@ -205,7 +205,7 @@ TEST (EditorFilterHeader, RemovingFilterTwoResetsSelectionPreviewAndClipboard)
     p.setFilter2Active (false, nullptr);
     c.refreshFilterSection();
     EXPECT_EQ (c.selectedFilter, 0);
-    EXPECT_EQ (c.previewFilter, -1);
+    EXPECT_EQ (c.previewedFilter, -1);
     EXPECT_EQ (c.hoveredFilterTile, -1);
     EXPECT_EQ (c.filterClipboard, -1);
     EXPECT_EQ (c.shownFilter(), 0);
