@@ -749,7 +749,21 @@ public:
     };
     std::array<EnvPlayhead, 2> envPlayheads;
     std::array<EnvPlayhead, 12> modEnvPlayheads;   // the same voice's ENV slot envelopes
+    // Per MOD slot, what the slot display draws beyond the output (same
+    // writer and reader as the playheads, relaxed stores at block end):
+    // the gate 0..1 a condition FUNCTION (ABOVE .. OUTSIDE) scales the value
+    // by, the RANDOM shapes' previous and next values, and the phase 0..1 the
+    // MSEG marker sits at (the newest voice's for a per-voice slot).
+    struct ModDisplayFeed
+    {
+        std::atomic<float> inputBGate { 0.0f };
+        std::atomic<float> randomPrev { 0.0f };
+        std::atomic<float> randomNext { 0.0f };
+        std::atomic<float> msegPhase { 0.0f };
+    };
+    std::array<ModDisplayFeed, 12> modDisplayFeeds;
     void publishEnvPlayheads() noexcept;
+    void publishModDisplayFeeds (const FenkVoice* newest) noexcept;
     bool isCustomTuningActive() const noexcept { return isTuningActive(); }
     bool isFmBypassed() const noexcept { return sectionFlags.fmBypassed.load(); }
     // A wavetable or sample import stored its two engine cycles.

@@ -23,4 +23,26 @@ void FenkAudioProcessor::publishEnvPlayheads() noexcept
     publish (envPlayheads[1], newest != nullptr ? &newest->filterEnv : nullptr);
     for (size_t s = 0; s < modEnvPlayheads.size(); ++s)
         publish (modEnvPlayheads[s], newest != nullptr ? &newest->modEnvs[s] : nullptr);
+    publishModDisplayFeeds (newest);
+}
+
+void FenkAudioProcessor::publishModDisplayFeeds (const FenkVoice* newest) noexcept
+{
+    // Audio thread, right after the playheads. A per-voice slot shows the
+    // newest voice's condition and MSEG phase, a global one the engine's own
+    // (its per-sample state set when the slot runs sample by sample).
+    const auto finite01 = [] (double x) noexcept { return std::isfinite (x) ? (float) juce::jlimit (0.0, 1.0, x) : 0.0f; };
+    const auto finite = [] (float x) noexcept { return std::isfinite (x) ? juce::jlimit (-1.0f, 1.0f, x) : 0.0f; };
+    for (int s = 0; s < (int) modDisplayFeeds.size(); ++s)
+    {
+        auto& out = modDisplayFeeds[(size_t) s];
+        const auto& rt = modEngine.runtime[(size_t) s];
+        const bool inVoice = newest != nullptr && modBlock.perVoiceMark[(size_t) s];
+        const auto& gate = inVoice ? newest->comparators[(size_t) s]
+                                   : modEngine.comparatorStates[modBlock.isSampleClocked (s) ? 1 : 0][(size_t) s];
+        out.inputBGate.store (finite01 (gate.output), std::memory_order_relaxed);
+        out.randomPrev.store (finite (rt.lfoRandom.prev), std::memory_order_relaxed);
+        out.randomNext.store (finite (rt.lfoRandom.next), std::memory_order_relaxed);
+        out.msegPhase.store (finite01 (inVoice ? newest->msegPhases[(size_t) s] : rt.phase), std::memory_order_relaxed);
+    }
 }

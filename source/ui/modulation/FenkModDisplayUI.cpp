@@ -191,6 +191,20 @@ juce::String FenkModDisplayUI::contextValueText (int context, float x, int cc)
     return juce::String (juce::roundToInt (u * 127.0f));
 }
 
+std::function<float (float)> FenkModDisplayUI::inputBStage (int s) const
+{
+    const int func = processor != nullptr ? (int) processor->modEngine.slots[(size_t) s].func : 0;
+    if (processor == nullptr || ! processor->modEngine.funcActive (s))
+        return [] (float v) { return v; };
+    if (isComparatorFunc (func))
+    {
+        const float gate = juce::jlimit (0.0f, 1.0f, processor->modDisplayFeeds[(size_t) s].inputBGate.load (std::memory_order_relaxed));
+        return [gate] (float v) { return juce::jlimit (-1.0f, 1.0f, v * gate); };
+    }
+    const float inputB = juce::jlimit (-1.0f, 1.0f, processor->modBlock.stageSettings (s).inputB);
+    return [func, inputB] (float v) { return combineArithmetic (func, v, inputB); };
+}
+
 int FenkModDisplayUI::segmentAt (float x) const
 {
     const auto geo = envelopeGeometry();
@@ -305,26 +319,27 @@ void FenkModDisplayUI::paintShape (juce::Graphics& g, juce::Rectangle<float> inn
         const float shown = st.bipolar ? 2.0f * v - 1.0f : v;
         return centre - H * juce::jlimit (-1.0f, 1.0f, k * shown) * 0.46f;
     };
-    // The random shapes are drawn between held values of 0 (no published
-    // previous / next value yet), so they show the shape's rhythm flat.
+    // The random shapes run between the values the audio thread drew last.
+    const auto& feed = processor->modDisplayFeeds[(size_t) s];
+    const float prev = feed.randomPrev.load (std::memory_order_relaxed);
+    const float next = feed.randomNext.load (std::memory_order_relaxed);
     const float phase = (float) juce::jlimit (0.0, 1.0, processor->modEngine.runtime[(size_t) s].phase);
     float markerY = 0.0f;
     if (shape <= 7)
     {
-        // With INPUT B combined arithmetically, the shape after the function
-        // follows on top. The comparators' gate is not published, so they
-        // show the plain shape only.
-        const bool combined = (st.inputBType == 1 || st.inputBType == 2) && st.func >= 5
-                           && st.func < fenkslotfunc::numFunctions;
-        const float inputB = juce::jlimit (-1.0f, 1.0f, processor->modBlock.stageSettings (s).inputB);
+        // With INPUT B and a FUNCTION, the shape after the function follows
+        // on top: a condition scales it by its live gate, arithmetic combines
+        // it with the live INPUT B.
+        const bool combined = processor->modEngine.funcActive (s);
+        const auto afterFunction = inputBStage (s);
         juce::Path path, combinedPath;
         for (int i = 0; i <= curvePoints; ++i)
         {
             const float p = (float) i / (float) curvePoints;
             const float x = inner.getX() + (float) i * inner.getWidth() / (float) curvePoints;
-            const float v = lfoShapeValue (shape, p, 0.0f, 0.0f);
+            const float v = lfoShapeValue (shape, p, prev, next);
             const float y = mapY (v);
-            const float yc = mapY (combineArithmetic (st.func, v, inputB));
+            const float yc = mapY (afterFunction (v));
             if (i == 0)
             {
                 path.startNewSubPath (x, y);
@@ -344,8 +359,8 @@ void FenkModDisplayUI::paintShape (juce::Graphics& g, juce::Rectangle<float> inn
             g.setColour (colour.withMultipliedAlpha (gain));
             g.strokePath (combinedPath, stroke);
         }
-        const float now = lfoShapeValue (shape, phase, 0.0f, 0.0f);
-        markerY = mapY (combined ? combineArithmetic (st.func, now, inputB) : now);
+        const float now = lfoShapeValue (shape, phase, prev, next);
+        markerY = mapY (combined ? afterFunction (now) : now);
     }
     else
     {
@@ -379,8 +394,28 @@ void FenkModDisplayUI::paintEnvelope (juce::Graphics& g, float gain)
         path.lineTo (geo.sustainEnd, geo.sustainY);
         addSegment (2, geo.sustainEnd, geo.right, geo.sustain, 0.0f);
     }
-    g.setColour (colour.withMultipliedAlpha (gain));
-    g.strokePath (path, juce::PathStrokeType (1.6f, juce::PathStrokeType::curved));
+    const juce::PathStrokeType stroke (1.6f, juce::PathStrokeType::curved);
+    const bool combined = processor->modEngine.funcActive (s);
+    g.setColour ((combined ? colour.withAlpha ((juce::uint8) 0x59) : colour).withMultipliedAlpha (gain));
+    g.strokePath (path, stroke);
+    if (combined)
+    {
+        // The contour after the FUNCTION, through its corners.
+        const auto afterFunction = inputBStage (s);
+        const auto f = [&] (float v) { return geo.bottom - juce::jlimit (0.0f, 1.0f, afterFunction (v)) * geo.height; };
+        juce::Path after;
+        after.startNewSubPath (geo.x0, f (0.0f));
+        after.lineTo (geo.attackEnd, f (1.0f));
+        after.lineTo (geo.holdEnd, f (1.0f));
+        after.lineTo (geo.decayEnd, f (geo.sustain));
+        if (geo.mode == 0)
+        {
+            after.lineTo (geo.sustainEnd, f (geo.sustain));
+            after.lineTo (geo.right, f (0.0f));
+        }
+        g.setColour (colour.withMultipliedAlpha (gain));
+        g.strokePath (after, stroke);
+    }
 
     if (geo.mode == 2)
     {
@@ -449,7 +484,8 @@ void FenkModDisplayUI::paintMseg (juce::Graphics& g, juce::Rectangle<float> inne
     }
     g.setColour (colour.withMultipliedAlpha (gain));
     g.strokePath (path, juce::PathStrokeType (1.6f));
-    const float phase = (float) juce::jlimit (0.0, 1.0, processor->modEngine.runtime[(size_t) s].phase);
+    // A per-voice slot's marker follows the newest voice's phase.
+    const float phase = juce::jlimit (0.0f, 1.0f, processor->modDisplayFeeds[(size_t) s].msegPhase.load (std::memory_order_relaxed));
     g.setColour (fenkpalette::highlight.withAlpha ((juce::uint8) 0xE6).withMultipliedAlpha (gain));
     g.fillEllipse (xOf (phase) - 3.5f, yOf (valueAt (phase)) - 3.5f, 7.0f, 7.0f);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 
 #include "ui/modulation/FenkModDisplayParts.h"
@@ -61,6 +62,10 @@ public:
     // A menu result: type r - 1 through the processor's setter with its undo
     // manager; 0 (dismissed) changes nothing.
     void applyTypeChoice (int segment, int result);
+    // The slot's FUNCTION as the display draws it: a condition (ABOVE ..
+    // OUTSIDE) scales a value by the published gate, arithmetic combines it
+    // with the live INPUT B; the identity without INPUT B or FUNCTION.
+    std::function<float (float)> inputBStage (int slot) const;
     // 0 attack, 1 hold and decay, 2 sustain and release; -1 outside.
     int segmentAt (float x) const;
 

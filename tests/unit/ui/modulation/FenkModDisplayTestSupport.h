@@ -61,6 +61,22 @@ inline int countOpaque (const juce::Image& image)
     return n;
 }
 
+// Prepares the processor at 48 kHz and plays `blocks` blocks of `size`
+// samples, `first` at the start of the first one.
+inline void playBlocks (FenkAudioProcessor& processor, int blocks, int size, const juce::MidiMessage& first)
+{
+    processor.prepareToPlay (48000.0, size);
+    juce::AudioBuffer<float> buffer (2, size);
+    for (int i = 0; i < blocks; ++i)
+    {
+        juce::MidiBuffer midi;
+        if (i == 0)
+            midi.addEvent (first, 0);
+        buffer.clear();
+        processor.processBlock (buffer, midi);
+    }
+}
+
 // With FENK_SHOT_DIR set, the image is saved there as name.png to look at.
 inline void saveShot (const juce::Image& image, const juce::String& name)
 {
@@ -107,16 +123,7 @@ struct SlotDisplayFixture : ::testing::Test
         processor.setInputBType (slot, 2);
         processor.setInputBContext (slot, 3);   // MOD WHEEL, unipolar
         processor.setSlotFunc (slot, func);
-        processor.prepareToPlay (48000.0, 512);
-        juce::AudioBuffer<float> buffer (2, 512);
-        for (int i = 0; i < 40; ++i)
-        {
-            juce::MidiBuffer midi;
-            if (i == 0)
-                midi.addEvent (juce::MidiMessage::controllerEvent (1, 1, wheel), 0);
-            buffer.clear();
-            processor.processBlock (buffer, midi);
-        }
+        playBlocks (processor, 40, 512, juce::MidiMessage::controllerEvent (1, 1, wheel));
     }
 };
 } // namespace fenkmodtest

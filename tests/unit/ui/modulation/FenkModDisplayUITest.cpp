@@ -273,3 +273,138 @@ TEST_F (ModDisplayTest, EnvelopeMarkerFollowsThePublishedStage)
                           juce::Rectangle<int> ((int) geo.decayEnd - 3, (int) geo.sustainY - 3, 7, 7)),
                0);
 }
+
+TEST_F (ModDisplayTest, ConditionFunctionScalesTheShapeByTheGateTheAudioPublishes)
+{
+    processor.setModSlotSource (slot, talven::sourceLfo);
+    display.setSourceType (talven::sourceLfo);
+    fenktest::setPlain (processor, "lfo4_depth", 1.0f);
+    fenktest::setPlain (processor, "lfo4_shape", 3.0f);   // SQUARE: +1 (y 22.6), then -1
+    auto& gate = processor.modDisplayFeeds[(size_t) slot].inputBGate;
+    const juce::Rectangle<int> top { 20, 21, 40, 4 }, middle { 20, 50, 40, 4 };
+    const auto dimmed = slotColour.withMultipliedBrightness (0x59 / 255.0f);
+
+    // ABOVE with the wheel full up: the condition holds, the gate opens and
+    // the gated square lies on the plain one in full colour.
+    renderWithModWheel (127, 1);
+    EXPECT_NEAR (gate.load(), 1.0f, 0.01f);
+    auto open = snapshot (display);
+    saveShot (open, "mod_display_square_gate_open");
+    EXPECT_GT (countNear (open, slotColour, 40, top), 20);
+
+    // The wheel down: the gate closes, the result runs along the middle and
+    // the square above it is only the dimmed first path.
+    renderWithModWheel (0, 1);
+    EXPECT_NEAR (gate.load(), 0.0f, 0.01f);
+    auto closed = snapshot (display);
+    saveShot (closed, "mod_display_square_gate_closed");
+    EXPECT_EQ (countNear (closed, slotColour, 40, top), 0);
+    EXPECT_GT (countNear (closed, dimmed, 30, top), 20);
+    // (the 1.6 px stroke on y 52.0 covers two rows partly: a wider tolerance)
+    EXPECT_GT (countNear (closed, slotColour, 90, middle), 20);
+
+    // A half-open gate (a slewed condition) halves the drawn result: y = 52 - 64 x 0.5 x 0.46.
+    gate = 0.5f;
+    EXPECT_GT (countNear (snapshot (display), slotColour, 40, { 20, 36, 40, 3 }), 20);
+    // Without a FUNCTION the plain square is drawn in full colour whatever the gate.
+    processor.setSlotFunc (slot, 0);
+    auto plain = snapshot (display);
+    EXPECT_GT (countNear (plain, slotColour, 40, top), 20);
+    EXPECT_EQ (countNear (plain, slotColour, 40, { 20, 36, 40, 3 }), 0);
+}
+
+TEST_F (ModDisplayTest, EnvelopeUnderAConditionDrawsTheGatedContour)
+{
+    setEnv (0.25f, 0.0f, 0.25f, 1.0f, 0.25f);   // plateau at the top (y 20)
+    processor.setInputBType (slot, 2);
+    processor.setInputBContext (slot, 3);
+    processor.setSlotFunc (slot, 2);   // BELOW
+    const auto geo = display.envelopeGeometry();
+    const int x0 = juce::roundToInt (geo.decayEnd) + 3, w = juce::roundToInt (geo.sustainEnd - geo.decayEnd) - 6;
+    processor.modDisplayFeeds[(size_t) slot].inputBGate = 0.5f;
+    const auto shot = snapshot (display);
+    saveShot (shot, "mod_display_env_gated");
+    // The plateau dimmed at the top; the gated one at half height (y 52), in full colour.
+    EXPECT_EQ (countNear (shot, slotColour, 40, { x0, 19, w, 3 }), 0);
+    EXPECT_GT (countNear (shot, slotColour.withMultipliedBrightness (0x59 / 255.0f), 30, { x0, 19, w, 3 }), 5);
+    EXPECT_GT (countNear (shot, slotColour, 90, { x0, 51, w, 3 }), 5);
+}
+
+TEST_F (ModDisplayTest, RandomShapesRunBetweenThePublishedValues)
+{
+    processor.setModSlotSource (slot, talven::sourceLfo);
+    display.setSourceType (talven::sourceLfo);
+    fenktest::setPlain (processor, "lfo4_depth", 1.0f);
+    fenktest::setPlain (processor, "lfo4_shape", 4.0f);   // STEPPY RND holds the previous value
+    processor.setModSlotActive (slot, true, nullptr);
+    processor.prepareToPlay (48000.0, 512);
+    auto& drawn = processor.modEngine.runtime[(size_t) slot].lfoRandom;
+    drawn.prev = 0.3f;
+    drawn.next = -0.7f;
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+    processor.processBlock (buffer, midi);
+    const auto& feed = processor.modDisplayFeeds[(size_t) slot];
+    EXPECT_FLOAT_EQ (feed.randomPrev.load(), drawn.prev);
+    EXPECT_FLOAT_EQ (feed.randomNext.load(), drawn.next);
+    EXPECT_NE (feed.randomPrev.load(), feed.randomNext.load());
+
+    // Drawn from what was published: a held value of +1 sits at the top
+    // (y 22.6), -1 at the bottom (y 81.4).
+    auto& prev = processor.modDisplayFeeds[(size_t) slot].randomPrev;
+    for (const auto& [value, y] : { std::pair { 1.0f, 21 }, std::pair { -1.0f, 80 } })
+    {
+        prev = value;
+        const auto shot = snapshot (display);
+        EXPECT_GT (countNear (shot, slotColour, 40, { 20, y, 120, 3 }), 80) << value;
+        EXPECT_EQ (countNear (shot, slotColour, 40, { 20, 44, 120, 16 }), 0) << value;
+    }
+}
+
+TEST_F (ModDisplayTest, MsegMarkerSitsAtThePublishedPhase)
+{
+    processor.setModSlotSource (slot, talven::sourceMseg);
+    display.setSourceType (talven::sourceMseg);
+    auto& phase = processor.modDisplayFeeds[(size_t) slot].msegPhase;
+    for (const float p : { 0.0f, 0.5f, 1.0f })
+    {
+        phase = p;
+        const auto shot = snapshot (display);
+        const int x = juce::roundToInt (8.0f + p * 148.0f);
+        int column = -1, best = 0;
+        for (int cx = 2; cx < 162; ++cx)
+        {
+            const int n = countNear (shot, juce::Colours::white, 40, { cx, 16, 1, 72 });
+            if (n > best)
+                best = n, column = cx;
+        }
+        EXPECT_NEAR (column, x, 2) << p;
+    }
+}
+
+TEST (ModDisplayFeed, MsegMarkerPhaseIsTheNewestVoicesWhenPerVoice)
+{
+    constexpr int slot = 2;
+    for (const bool perVoice : { true, false })
+    {
+        FenkAudioProcessor processor;
+        processor.setModSlotSource (slot, talven::sourceMseg);
+        processor.setModSlotActive (slot, true, nullptr);
+        processor.setModMsegPerVoice (slot, perVoice);
+        playBlocks (processor, 6, 256, juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100));
+        const float published = processor.modDisplayFeeds[(size_t) slot].msegPhase.load();
+        ASSERT_EQ (processor.modBlock.perVoiceMark[(size_t) slot], perVoice);
+        if (perVoice)
+        {
+            const FenkVoice* newest = nullptr;
+            for (int i = 0; i < processor.voicePool.count(); ++i)
+                if (processor.voicePool[i].isSounding() && (newest == nullptr || processor.voicePool[i].age < newest->age))
+                    newest = &processor.voicePool[i];
+            ASSERT_NE (newest, nullptr);
+            EXPECT_NEAR (published, (float) newest->msegPhases[(size_t) slot], 1.0e-6f);
+            EXPECT_GT (published, 0.0f) << "the voice's MSEG runs";
+        }
+        else
+            EXPECT_NEAR (published, (float) processor.modEngine.runtime[(size_t) slot].phase, 1.0e-6f);
+    }
+}
