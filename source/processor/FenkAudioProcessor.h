@@ -188,6 +188,13 @@ public:
     std::atomic<bool> presetDirty { false };
     // True while a state tree is being applied; silences presetDirty.
     std::atomic<bool> loadingState { false };
+    // Set by the editor around changes that must not count as edits of the
+    // loaded preset (mutation auditions and their end, the browser's return
+    // to where it opened); unlike loadingState it leaves the state listeners
+    // and the FX/POST followers acting as usual.
+    std::atomic<bool> suppressPresetDirty { false };
+    // The parameter and state listeners' test: neither flag is set.
+    bool marksPresetDirty() const noexcept { return ! loadingState.load() && ! suppressPresetDirty.load(); }
     // The full state captured at the end of construction; a patch reset
     // returns to it.
     juce::ValueTree initState;
@@ -1175,6 +1182,10 @@ public:
     int countActiveModSlots() const;
     bool isModSlotSynced (int slot) const;
     bool isModTargetInEffect (int target) const;
+    // The target can act on the sound as the patch stands: not a FILTER 2
+    // target while FILTER 2 is off, nor a MOD slot parameter its source kind
+    // or options do not use (the random routes' pool).
+    bool isModTargetLive (int target) const;
     // False for the FILTER 2 targets while FILTER 2 is off.
     bool isModTargetAvailable (int target) const;
 

@@ -58,7 +58,7 @@ void FenkAudioProcessor::parameterChanged (const juce::String& parameterID, floa
 
 void FenkAudioProcessor::PresetDirtyParamListener::parameterChanged (const juce::String&, float)
 {
-    if (owner != nullptr && ! owner->loadingState.load())
+    if (owner != nullptr && owner->marksPresetDirty())
         owner->presetDirty = true;
 }
 
@@ -94,7 +94,7 @@ void FenkAudioProcessor::valueTreePropertyChanged (juce::ValueTree& tree, const 
             flag->store ((bool) tree.getProperty (property, false));
 
     notePendingUndoNameUsed();
-    if (loadingState.load())
+    if (! marksPresetDirty())
         return;
 
     if (tree == parameters.state)
@@ -118,7 +118,7 @@ void FenkAudioProcessor::valueTreeChildAdded (juce::ValueTree&, juce::ValueTree&
     notePendingUndoNameUsed();
     if (undoManager.isPerformingUndoRedo() && isPlayStateChild (child))
         playStateReloadPending = true;
-    if (! loadingState.load())
+    if (marksPresetDirty())
         presetDirty = true;
 }
 
@@ -127,13 +127,13 @@ void FenkAudioProcessor::valueTreeChildRemoved (juce::ValueTree&, juce::ValueTre
     notePendingUndoNameUsed();
     if (undoManager.isPerformingUndoRedo() && isPlayStateChild (child))
         playStateReloadPending = true;
-    if (! loadingState.load())
+    if (marksPresetDirty())
         presetDirty = true;
 }
 
 void FenkAudioProcessor::valueTreeChildOrderChanged (juce::ValueTree&, int, int)
 {
-    if (! loadingState.load())
+    if (marksPresetDirty())
         presetDirty = true;
 }
 

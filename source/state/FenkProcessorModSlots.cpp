@@ -384,6 +384,24 @@ bool FenkAudioProcessor::isModTargetAvailable (int target) const
     return (bool) parameters.state.getProperty ("filter2Active", false);
 }
 
+bool FenkAudioProcessor::isModTargetLive (int t) const
+{
+    if (! isModTargetAvailable (t))
+        return false;
+    if (t >= 70 && t <= 357)
+    {
+        const int slot = (t - 70) / 24, key = (t - 70) % 24;
+        const auto& s = modEngine.slots[(size_t) slot];
+        if (key >= 9 && key <= 13)  return s.func != 0 && s.inputBType != 0;
+        if (key >= 14 && key <= 17) return s.sourceType == talven::sourceFollow;
+        if (key >= 18 && key <= 19) return s.sourceType == talven::sourceStep;
+        if (key >= 20)              return s.sourceType == talven::sourcePachinko;
+    }
+    if (t >= 404 && t <= 427)
+        return modEngine.slots[(size_t) ((t - 404) / 2)].sourceType == talven::sourceXyPad;
+    return true;
+}
+
 bool FenkAudioProcessor::isModTargetInEffect (int t) const
 {
     if (! isModTargetAvailable (t))
@@ -397,15 +415,7 @@ bool FenkAudioProcessor::isModTargetInEffect (int t) const
     enum { sat = 0, grind = 1, chorus = 2, delay = 3, reverb = 4, smear = 5, rez = 6 };
 
     if (t >= 70 && t <= 357)
-    {
-        const int slot = (t - 70) / 24, key = (t - 70) % 24;
-        const auto& s = modEngine.slots[(size_t) slot];
-        if (key >= 9 && key <= 13)  return s.func != 0 && s.inputBType != 0;
-        if (key >= 14 && key <= 17) return s.sourceType == talven::sourceFollow;
-        if (key >= 18 && key <= 19) return s.sourceType == talven::sourceStep;
-        if (key >= 20)              return s.sourceType == talven::sourcePachinko;
-        return true;
-    }
+        return isModTargetLive (t);
     if (t >= 358 && t <= 363) return fxLive (sat);
     if ((t >= 364 && t <= 374) || t == 403) return fxLive (grind);
     if (t >= 375 && t <= 380) return fxLive (smear);

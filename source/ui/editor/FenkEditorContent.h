@@ -1338,6 +1338,100 @@ public:
     void endSectionAudition();
 
     //==========================================================================
+    // Whole-patch operations: preset stepping and the star
+    // (FenkEditorContentPresetStep.cpp), mutations (FenkEditorContentMutation.cpp),
+    // section presets (FenkEditorContentSectionPresets.cpp), deletion and
+    // renames (FenkEditorContentPresetDelete.cpp), re-analysis
+    // (FenkEditorContentReanalyze.cpp), RESET (FenkEditorContentReset.cpp) and
+    // the randomizers (FenkEditorContentRandomize*.cpp). Message thread.
+    // Construction: the header, browser and randomize hooks of this block.
+    void wireWholePatchOperations();
+    // "<" (-1) and ">" (+1): the next preset of the browser's PRESETS list
+    // (when the browser exists and the list is not empty), else of the
+    // library, wrapping; the first entry when the loaded preset is not in
+    // the list. A committed load; AUTO-PREVIEW then plays its clip.
+    void stepPreset (int delta);
+    // The list stepPreset walks (rescanned when it is the library's).
+    std::vector<PresetEntry> presetStepList();
+    // The star: the loaded preset's favourite flag toggled and saved; the
+    // browser's marks follow. Nothing without a loaded preset.
+    void toggleFavorite();
+
+    // Mutations from the mutate overlay: values are plain parameter values by
+    // ID; parameters of locked sections are skipped. An audition is one open
+    // undo transaction "(mutate audition)" that its end takes back, with the
+    // redo steps from before it; auditions never stack. applyMutation is one
+    // step "Mutate" and always marks the preset modified; saveMutationAs
+    // then opens the save dialog on "<name> v2" ("Mutation v2" unnamed).
+    bool mutationAuditionActive = false;
+    void auditionMutation (const std::map<juce::String, float>& values);
+    void endMutationAudition();
+    void applyMutation (const std::map<juce::String, float>& values);
+    void saveMutationAs();
+    // The name save-as proposes for a mutation of the loaded preset.
+    juce::String mutationSaveName() const;
+    // After a change of many MOD settings at once: every slot's controls, the
+    // overlays, the drawer's height and a showing MOD MATRIX.
+    void refreshModSlotsFromProcessor();
+    // Plays the loaded preset's clip (looped with "presetLoopPreview").
+    void playLoadedPresetPreview();
+    // Undoes the open transaction `name` (the last one) and puts back the
+    // redo steps stashed when it began; false when it is not the last.
+    bool takeBackAuditionTransaction (const juce::String& name);
+    // A transaction of this name now, whatever name another window left
+    // pending, and not closed under the caller by a named step's deferred close.
+    void beginOwnUndoTransaction (const juce::String& name);
+
+    // Section presets. Folders below the presets root, created on demand.
+    juce::File sectionsRoot() const;
+    juce::File sectionFolder (int family) const;
+    // APPLY: one load-type step "Apply <FAMILY> section: <name>"; a file
+    // that does not parse or is of another family changes nothing.
+    void applySectionPresetEntry (const fenksections::SectionPresetEntry& entry);
+    void refreshAfterSectionChange (int family);
+    // DELETE in SECTIONS: "DELETE SECTION PRESET" (Return answers NO); the
+    // file goes to the trash ("DELETE FAILED" when that is refused).
+    void deleteSectionPresetEntry (const fenksections::SectionPresetEntry& entry);
+    void deleteSectionPresetConfirmed (const fenksections::SectionPresetEntry& entry);
+    // EDIT INFO in SECTIONS: the entry applied, then the save dialog on it.
+    void editSectionPresetEntry (const fenksections::SectionPresetEntry& entry);
+    // SAVE SECTION FROM CURRENT: the menu of the seven families; then the
+    // dialog in section mode for the chosen one (id 1..7).
+    void saveSectionFromCurrent();
+    void openSectionSaveDialog (int menuId);
+    // The dialog's save in section mode: "<name>.xml" in the family folder
+    // (refused names give "SAVE FAILED"); "OVERWRITE SECTION PRESET?" before
+    // replacing a file other than the edited one. False when nothing was
+    // written now (refused, asked, failed).
+    bool commitSectionSave (int family, FenkPresetMeta meta, const juce::String& editedFile);
+    bool writeSectionPreset (int family, const juce::File& target, const FenkPresetMeta& meta);
+    bool sectionSaveMode = false;
+    int sectionSaveFamily = 0;
+    juce::String sectionEditFile;
+
+    // DEL: the loaded preset to the trash after "DELETE PRESET".
+    void deletePreset();
+    // The prompt's label: 'Name', or 'Pack / Name' for a pack other than
+    // "Unsorted".
+    static juce::String deletePromptLabel (const juce::String& pack, const juce::String& name);
+    // A YES/NO prompt over the editor: NO takes Return, Escape and the focus.
+    void showDeletePrompt (const juce::String& title, const juce::String& message, std::function<void()> onYes);
+    // The browser renamed or moved a preset file: the loaded preset and the
+    // browser's return point follow it.
+    void followPresetRename (const juce::File& from, const juce::File& to);
+    // RE-ANALYZE: the preset's sound rebuilt from its source file, or from
+    // the copy embedded in it when the file is gone, as one undo step.
+    void reanalyzePreset (const PresetEntry& entry);
+
+    // RESET: the initial patch with the locked sections kept, one step "Reset".
+    void resetPatch();
+
+    // The RAND buttons of EFFECTS and MODULATION: one undo step each.
+    void randomizeEffects();
+    void randomizeModulation();
+    // ==== end of the whole-patch operations ====
+
+    //==========================================================================
     // Knob menus, MIDI learn, range switches and response curves
     // (FenkEditorContentKnobMenu.cpp, FenkEditorContentMidiLearn.cpp,
     // FenkEditorContentRangeSwitches.cpp, FenkEditorContentResponseCurves.cpp).

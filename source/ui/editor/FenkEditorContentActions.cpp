@@ -37,6 +37,8 @@ bool FenkEditorContent::revealPresetInFileBrowser()
 
 void FenkEditorContent::refreshFavoriteStar()
 {
+    // Only a loaded preset file has a favourite flag.
+    favoriteButton.setEnabled (loadedPresetPath.isNotEmpty());
     const bool starred = isLoadedPresetFavorite();
     if (favoriteButton.starred != starred)
     {

@@ -3,26 +3,14 @@
 // sections, deletion) and the state the editor pushes into it.
 #include "ui/editor/FenkEditorContent.h"
 
-#include "library/FenkPreviewPattern.h"
-#include "library/FenkTrash.h"
 #include "processor/FenkAudioProcessor.h"
 #include "ui/browser/FenkPresetBrowser.h"
-#include "ui/dialogs/FenkDialogs.h"
 
 namespace
 {
 int undoStepCount (juce::UndoManager& undo)
 {
     return undo.getUndoDescriptions().size();
-}
-
-// "'Pack / Name'", or "'Name'" for loose presets.
-juce::String quotedPresetName (const PresetEntry& entry)
-{
-    const auto& pack = entry.packName;
-    if (pack.isNotEmpty() && pack != "Unsorted")
-        return "'" + pack + " / " + entry.meta.name + "'";
-    return "'" + entry.meta.name + "'";
 }
 } // namespace
 
@@ -34,7 +22,8 @@ juce::String fenkAppendRefusalText (int missingSlots)
 void FenkEditorContent::wirePresetBrowserOpener()
 {
     headerActions.openPresetBrowser = [this] { openPresetBrowser(); };
-    wirePresetOperations();   // load and save hooks (FenkEditorContentPresetRefresh.cpp)
+    wirePresetOperations();       // load and save hooks (FenkEditorContentPresetRefresh.cpp)
+    wireWholePatchOperations();   // stepping, star, DEL, RESET, RAND (FenkEditorContentPresetStep.cpp)
 }
 
 void FenkEditorContent::openPresetBrowser()
@@ -62,16 +51,23 @@ void FenkEditorContent::openPresetBrowser()
 
 void FenkEditorContent::wirePresetBrowser()
 {
+    // The window is the content's and goes before it: the callbacks may hold `this`.
     presetBrowser->onClosed = [this]
     {
         endSectionAudition();
+        endMutationAudition();
         restoreBrowseBaseline();
         resized();
     };
     auto& b = presetBrowser->content;
     b.onLoadPreset = [this] (const PresetEntry& entry, bool audition) { browserLoadPreset (entry, audition); };
     b.getLoadedPresetMeta = [this] { return loadedPresetMeta; };
+    b.onEditPresetInfo = [this] (const PresetEntry&) { showPresetSaveDialog (true); };
+    b.onReanalyzePreset = [this] (const PresetEntry& entry) { reanalyzePreset (entry); };
     b.onDeletePreset = [this] (const PresetEntry& entry) { confirmDeletePresetEntry (entry); };
+    b.onFavoritesChanged = [this] { refreshFavoriteStar(); };
+    b.onPresetFileMoved = [this] (const juce::File& from, const juce::File& to) { followPresetRename (from, to); };
+    b.onInitPatch = [this] { resetPatch(); };
     b.onRevertPreset = [this] { revertToSaved(); };
     b.onSelectSlot = [this] (bool toA) { switchToSlot (toA); };
     b.onCopyToOtherSlot = [this] { copyToOtherSlot(); };
@@ -80,21 +76,25 @@ void FenkEditorContent::wirePresetBrowser()
         processor.presetLockMask.store (mask);
         processor.parameters.state.setProperty ("presetLockMask", mask, nullptr);
     };
-    b.onApplySection = [this] (const fenksections::SectionPresetEntry& entry)
-    {
-        endSectionAudition();
-        const auto result = processor.applySectionPresetFile (entry.file, entry.family, entry.meta.name);
-        if (result.ok)
-            processor.presetDirty.store (true);
-        repaint();
-    };
+    b.onApplySection = [this] (const fenksections::SectionPresetEntry& entry) { applySectionPresetEntry (entry); };
     b.onAppendSection = [this] (const fenksections::SectionPresetEntry& entry) { appendSectionPresetEntry (entry); };
+    b.onEditSectionInfo = [this] (const fenksections::SectionPresetEntry& entry) { editSectionPresetEntry (entry); };
+    b.onDeleteSection = [this] (const fenksections::SectionPresetEntry& entry) { deleteSectionPresetEntry (entry); };
+    b.onSaveSectionFromCurrent = [this] { saveSectionFromCurrent(); };
     b.onAuditionSection = [this] (const fenksections::SectionPresetEntry& entry) { toggleSectionAudition (entry); };
     b.onEndSectionAudition = [this] { endSectionAudition(); };
     b.onViewChanged = [this]
     {
         if (presetBrowser != nullptr)
             presetBrowser->setSectionAudition (sectionAudition.active, sectionAudition.path);
+    };
+    b.onApplyMutation = [this] (const std::map<juce::String, float>& values) { applyMutation (values); };
+    b.onAuditionMutation = [this] (const std::map<juce::String, float>& values) { auditionMutation (values); };
+    b.onStopMutationAudition = [this] { endMutationAudition(); };
+    b.onApplyMutationAndSaveAs = [this] (const std::map<juce::String, float>& values)
+    {
+        applyMutation (values);
+        saveMutationAs();
     };
 }
 
@@ -129,6 +129,7 @@ void FenkEditorContent::restoreBrowseBaseline()
         return;
     browserAudition = {};
     processor.stopPreviewSequence();
+    processor.suppressPresetDirty = true;
 
     auto& undo = processor.undoManager;
     while (undoStepCount (undo) > browseBaseline.undoSteps)
@@ -138,9 +139,13 @@ void FenkEditorContent::restoreBrowseBaseline()
     processor.takePendingLoadIdentity();
 
     processor.restoreFullState (browseBaseline.snapshot);
+    refreshModSlotViews();
     loadedPresetPath = browseBaseline.path;
     loadedPresetMeta = browseBaseline.meta;
+    processor.syncParamTreeNoUndo();
+    processor.suppressPresetDirty = false;
     processor.presetDirty.store (browseBaseline.modified);
+    refreshFavoriteStar();
     refreshPresetName();
     refreshBrowserPresetPath();
     repaint();
@@ -211,124 +216,4 @@ void FenkEditorContent::copyToOtherSlot()
     const size_t other = abCompare.currentIsA ? 1 : 0;
     abCompare.slots[other] = processor.captureFullState();
     abCompare.filled[other] = true;
-}
-
-void FenkEditorContent::appendSectionPresetEntry (const fenksections::SectionPresetEntry& entry)
-{
-    if (entry.family != fenksections::modulation)
-        return;
-    const auto before = processor.captureFullState();
-    const auto beforeIdentity = processor.currentLoadIdentity();
-    const int missing = processor.appendModulationPresetFile (entry.file);
-    if (missing > 0)
-    {
-        FenkDialogs::fenkShowMessage (dialogParent(), juce::MessageBoxIconType::NoIcon, "NOT ENOUGH OPEN SLOTS",
-                                      fenkAppendRefusalText (missing));
-        return;
-    }
-    if (missing < 0)
-        return;
-    processor.presetDirty.store (true);
-    processor.commitLoadUndo ("Append MODULATION section: " + entry.meta.name, before, processor.captureFullState(),
-                              beforeIdentity, processor.currentLoadIdentity());
-    repaint();
-}
-
-void FenkEditorContent::confirmDeletePresetEntry (const PresetEntry& entry)
-{
-    auto* alert = new FenkDialogs::Alert ("DELETE PRESET",
-                                          "Are you sure you want to delete " + quotedPresetName (entry)
-                                              + "?\n\nIt is moved to the system trash, not permanently deleted.");
-    alert->addButton ("YES", 1);
-    // NO answers Escape and Return, and has the focus: a stray Return deletes nothing.
-    alert->addButton ("NO", 0, juce::KeyPress (juce::KeyPress::escapeKey), juce::KeyPress (juce::KeyPress::returnKey));
-    juce::Component::SafePointer<FenkEditorContent> safe (this);
-    const auto file = entry.file;
-    FenkDialogs::showAlertModal (alert, dialogParent(), juce::ModalCallbackFunction::create ([safe, file] (int result)
-    {
-        if (result != 1 || safe == nullptr)
-            return;
-        safe->deletePresetFile (file);
-    }));
-    for (auto* child : alert->getChildren())
-        if (auto* button = dynamic_cast<juce::Button*> (child); button != nullptr && button->getButtonText() == "NO")
-            button->grabKeyboardFocus();
-}
-
-void FenkEditorContent::deletePresetFile (const juce::File& file)
-{
-    if (file.exists() && ! FenkTrash::moveToTrash (file))
-    {
-        FenkDialogs::fenkShowMessage (dialogParent(), juce::MessageBoxIconType::NoIcon, "DELETE FAILED",
-                                      "Could not move the preset to the system trash.");
-        return;
-    }
-    rescanPresets();
-    if (file.getFullPathName().equalsIgnoreCase (loadedPresetPath))
-    {
-        loadedPresetPath.clear();
-        loadedPresetMeta = {};
-        refreshPresetName();
-        refreshBrowserPresetPath();
-    }
-    if (presetBrowser != nullptr)
-        presetBrowser->content.reloadPresetLibrary();
-    repaint();
-}
-
-void FenkEditorContent::toggleSectionAudition (const fenksections::SectionPresetEntry& entry)
-{
-    if (sectionAudition.active && sectionAudition.path.equalsIgnoreCase (entry.file.getFullPathName()))
-        endSectionAudition();
-    else
-        auditionSection (entry);
-}
-
-void FenkEditorContent::auditionSection (const fenksections::SectionPresetEntry& entry)
-{
-    endSectionAudition();
-    auto xml = juce::XmlDocument::parse (entry.file);
-    if (xml == nullptr)
-        return;
-
-    sectionAudition.snapshot = processor.captureFullState();
-    sectionAudition.undoSteps = undoStepCount (processor.undoManager);
-    sectionAudition.family = entry.family;
-    sectionAudition.path = entry.file.getFullPathName();
-    processor.setPendingUndoName ("(section audition)");
-    const bool applied = entry.family == fenksections::modulation ? processor.applyModulationSectionPreset (*xml)
-                                                                  : processor.applySectionPreset (*xml, entry.family);
-    processor.takePendingUndoName();
-    if (! applied)
-    {
-        sectionAudition = {};
-        return;
-    }
-    sectionAudition.active = true;
-
-    // The loaded preset's clip plays through the auditioned section.
-    auto pattern = FenkPreviewPattern::forPreset (loadedPresetMeta);
-    pattern.loop = processor.userSettings.getBool (fenkbrowser::loopPreviewSettingKey, false);
-    processor.setPreviewSequence (fenkPreviewSequencerNotes (pattern), pattern.loop, 0.0);
-
-    if (presetBrowser != nullptr)
-        presetBrowser->setSectionAudition (true, sectionAudition.path);
-    repaint();
-}
-
-void FenkEditorContent::endSectionAudition()
-{
-    if (! sectionAudition.active)
-        return;
-    processor.stopPreviewSequence();
-    // Whatever the audition left in the undo history goes with it.
-    auto& undo = processor.undoManager;
-    while (undoStepCount (undo) > sectionAudition.undoSteps)
-        if (! undo.undo())
-            break;
-    processor.restoreFullState (sectionAudition.snapshot);
-    sectionAudition = {};
-    if (presetBrowser != nullptr)
-        presetBrowser->setSectionAudition (false, {});
-    repaint();
 }

@@ -42,6 +42,15 @@ void FenkEditorContent::applyLoadIdentity (const FenkLoadIdentity& identity)
 
 void FenkEditorContent::refreshAfterStateChange()
 {
+    // An undo sets each parameter from its stored real value, which a skewed
+    // range may not give back bit for bit: the tree takes the parameters'
+    // own values now, or the next flush would record that difference as a
+    // step of its own and the next undo would take back only it.
+    {
+        const bool wasLoading = processor.loadingState.exchange (true);
+        processor.syncParamTreeNoUndo();
+        processor.loadingState = wasLoading;
+    }
     if (auto pending = processor.takePendingLoadIdentity())
     {
         applyLoadIdentity (*pending);

@@ -17,7 +17,11 @@ void FenkEditorContent::ensurePresetSaveDialogBuilt()
     saveDialog->onClosed = [this] { resized(); };
     saveDialog->onSave = [this] (FenkPresetMeta meta, juce::String pack, bool embed)
     {
-        commitPresetSave (std::move (meta), pack, embed);
+        // The dialog was opened for a section preset or for a whole preset.
+        if (sectionSaveMode)
+            commitSectionSave (sectionSaveFamily, std::move (meta), sectionEditFile);
+        else
+            commitPresetSave (std::move (meta), pack, embed);
     };
 }
 
@@ -39,6 +43,7 @@ juce::StringArray FenkEditorContent::presetSavePackList (bool fromLoaded) const
 void FenkEditorContent::showPresetSaveDialog (bool prefill)
 {
     ensurePresetSaveDialogBuilt();
+    sectionSaveMode = false;
     rescanPresets();
     const bool fromLoaded = prefill && loadedPresetPath.isNotEmpty();
     FenkPresetMeta meta;

@@ -1,52 +1,20 @@
+// The randomizers behind RAND in the ENGINES and EFFECTS headers (MOD:
+// FenkEditorContentRandomizeMod.cpp). Each press is one undo step; the
+// parameter tree reaches the undo manager only on the framework's timer, so
+// the values are flushed into the tree before the step closes.
 #include "ui/editor/FenkEditorContent.h"
 
 #include "processor/FenkAudioProcessor.h"
+#include "ui/editor/FenkEditorRandomDraws.h"
 
-// The patch randomizer behind RAND in the ENGINES header.
-
-namespace
-{
-// [0, 1), never quite 1 so a choice drawn from it stays inside its list.
-float nextFloat (juce::Random& r) { return juce::jmin (r.nextFloat(), 0.9999999f); }
-
-void setNormalised (juce::AudioProcessorValueTreeState& state, const juce::String& id, float v)
-{
-    if (auto* p = state.getParameter (id))
-    {
-        p->beginChangeGesture();
-        p->setValueNotifyingHost (juce::jlimit (0.0f, 1.0f, v));
-        p->endChangeGesture();
-    }
-}
-
-void setReal (juce::AudioProcessorValueTreeState& state, const juce::String& id, float real)
-{
-    if (auto* p = state.getParameter (id))
-    {
-        const auto& range = p->getNormalisableRange();
-        setNormalised (state, id, range.convertTo0to1 (range.snapToLegalValue (real)));
-    }
-}
-
-// Choice k of a choice parameter as its normalised value.
-void setChoice (juce::AudioProcessorValueTreeState& state, const juce::String& id, int k)
-{
-    if (auto* p = state.getParameter (id))
-    {
-        const int n = p->getNumSteps();
-        setNormalised (state, id, (float) k / (float) (n < 3 ? 1 : n - 1));
-    }
-}
-} // namespace
+using namespace fenkrandomize;
 
 void FenkEditorContent::randomizePatch()
 {
     auto& state = processor.parameters;
-    // The first gesture opens the named step; the rest join it (the step
-    // closes after this call returns).
-    processor.setPendingUndoName ("Randomize");
-    juce::Random random (1);
-    random.setSeedRandomly();
+    auto* undo = &processor.undoManager;
+    processor.beginUndoStep (undo, "Randomize");
+    auto random = makeGenerator();
 
     setReal (state, "seed", (float) random.nextInt (10000));
 
@@ -77,7 +45,60 @@ void FenkEditorContent::randomizePatch()
         setChoice (state, "shape2" + suffix, random.nextInt (6));
         setNormalised (state, "shapeinf" + suffix, nextFloat (random));
     }
-    // Into the named step now: the framework's own copy comes from a timer,
-    // after the step has closed.
     processor.flushParamsToState();
+    processor.endUndoStep (undo);
+}
+
+namespace
+{
+// Settings the effects randomizer leaves alone: the rack's dry/wet, the
+// per-voice, oversampling and key-tracking switches, and the REZN8R's
+// side-chain and freeze set-up (which decide what it listens to, not its
+// sound).
+bool randomizedFxParameter (const juce::String& id)
+{
+    static const juce::StringArray rezKept { "fxRez_freeze", "fxRez_size",    "fxRez_gate",     "fxRez_mode",
+                                             "fxRez_scsens", "fxRez_snap",    "fxRez_scvoices", "fxRez_scrange",
+                                             "fxRez_sclook", "fxRez_sccut" };
+    if (! id.startsWith ("fx") || id == "fxmix")
+        return false;
+    if (id.contains ("_poly") || id.contains ("_os") || id.contains ("_key"))
+        return false;
+    return ! rezKept.contains (id);
+}
+} // namespace
+
+void FenkEditorContent::randomizeEffects()
+{
+    // Sounding notes are cut first: a new rack under held notes can jump.
+    processor.resetRequest = true;
+
+    auto& state = processor.parameters;
+    auto* undo = &processor.undoManager;
+    processor.beginUndoStep (undo, "Randomize Effects");
+    auto random = makeGenerator();
+
+    for (int type = 0; type < 7; ++type)
+        processor.setFxBypass (type, random.nextBool(), undo);
+
+    for (auto* base : processor.getParameters())
+        if (auto* p = dynamic_cast<juce::RangedAudioParameter*> (base))
+            if (randomizedFxParameter (p->getParameterID()))
+                setNormalised (state, p->getParameterID(), nextFloat (random));
+    setReal (state, "fxRez_mode", (float) random.nextInt (4));
+
+    std::array<int, 7> order { 0, 1, 2, 3, 4, 5, 6 };
+    for (int i = 6; i >= 1; --i)
+        std::swap (order[(size_t) i], order[(size_t) random.nextInt (i + 1)]);
+    processor.setFxOrder (order, undo);
+
+    processor.flushParamsToState();
+    processor.endUndoStep (undo);
+
+    if (! sectionCollapsed[(size_t) fenkeditorsections::effects])
+    {
+        layoutFxRack();
+        layoutFxModules();
+        repaint();
+    }
 }

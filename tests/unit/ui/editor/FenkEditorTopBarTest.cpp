@@ -294,6 +294,8 @@ TEST (EditorPresetRow, ButtonsRunTheirOwnActions)
     a.refineImport = [&] (bool) { calls.add ("refine"); };
     f.processor->wavetable.importedCyclesValid = true;   // REFINE works only then
     c.refreshHeader();
+    c.loadedPresetPath = c.presetsDir().getChildFile ("User/Any.xml").getFullPathName();
+    c.refreshFavoriteStar();   // the star works only with a loaded preset
 
     const std::pair<juce::Button*, const char*> buttons[] = {
         { &c.prevPresetButton, "step -1" }, { &c.nextPresetButton, "step 1" }, { &c.favoriteButton, "favorite" },

@@ -1,0 +1,142 @@
+// FenkEditorContent: mutations of the loaded preset, as the preset browser's
+// mutate overlay asks for them. Values arrive as plain parameter values by ID;
+// the processor skips the parameters of locked sections.
+//
+// An audition is one undo transaction "(mutate audition)" left open while it
+// plays, so that its end can take exactly it back (JUCE's
+// undoCurrentTransactionOnly) and put back the redo steps the first change
+// stashed: an audition leaves nothing in undo or redo. The parameter tree
+// reaches the undo manager only on the framework's timer, so every change
+// here is flushed into the tree inside its own transaction. Message thread.
+#include "ui/editor/FenkEditorContent.h"
+
+#include "library/FenkPreviewPattern.h"
+#include "processor/FenkAudioProcessor.h"
+#include "ui/browser/FenkPresetBrowserView.h"
+
+namespace
+{
+constexpr const char* auditionStepName = "(mutate audition)";
+
+// Sets suppressPresetDirty for a scope: the changes made in it are no edit
+// of the loaded preset.
+struct ScopedDirtySuppression
+{
+    explicit ScopedDirtySuppression (FenkAudioProcessor& p) : processor (p) { processor.suppressPresetDirty = true; }
+    ~ScopedDirtySuppression() { processor.suppressPresetDirty = false; }
+    FenkAudioProcessor& processor;
+};
+} // namespace
+
+void FenkEditorContent::auditionMutation (const std::map<juce::String, float>& values)
+{
+    if (mutationAuditionActive)
+        endMutationAudition();
+    {
+        ScopedDirtySuppression quiet (processor);
+        beginOwnUndoTransaction (auditionStepName);
+        processor.setParamsUnlocked (values);
+        processor.flushParamsToState();
+        refreshModSlotViews();
+        refreshModSlotsFromProcessor();
+    }
+    mutationAuditionActive = true;
+    playLoadedPresetPreview();
+    repaint();
+}
+
+void FenkEditorContent::endMutationAudition()
+{
+    if (! mutationAuditionActive)
+        return;
+    processor.stopPreviewSequence();
+    {
+        ScopedDirtySuppression quiet (processor);
+        takeBackAuditionTransaction (auditionStepName);
+        processor.syncParamTreeNoUndo();   // as the undo left them, bit for bit
+        refreshModSlotViews();
+        refreshModSlotsFromProcessor();
+    }
+    mutationAuditionActive = false;
+    repaint();
+}
+
+void FenkEditorContent::applyMutation (const std::map<juce::String, float>& values)
+{
+    {
+        ScopedDirtySuppression quiet (processor);
+        beginOwnUndoTransaction ("Mutate");
+        processor.setParamsUnlocked (values);
+        refreshModSlotViews();
+        refreshModSlotsFromProcessor();
+        processor.flushParamsToState();
+        processor.undoManager.beginNewTransaction();
+    }
+    // Even when every value was already there: the user chose a mutation.
+    processor.presetDirty = true;
+    repaint();
+}
+
+juce::String FenkEditorContent::mutationSaveName() const
+{
+    return loadedPresetMeta.name.isNotEmpty() ? loadedPresetMeta.name + " v2" : juce::String ("Mutation v2");
+}
+
+void FenkEditorContent::saveMutationAs()
+{
+    ensurePresetSaveDialogBuilt();
+    sectionSaveMode = false;
+    rescanPresets();
+
+    auto meta = loadedPresetMeta;
+    meta.name = mutationSaveName();
+    const auto loadedFile = juce::File::isAbsolutePath (loadedPresetPath) ? juce::File (loadedPresetPath) : juce::File();
+    meta.pack = FenkPresetLibrary::defaultSavePack (loadedFile, loadedPresetMeta.pack, presetsDir());
+    // A new preset whose parent is the loaded one.
+    presetSaveOrigin = { loadedPresetPath.isNotEmpty(), loadedPresetPath };
+
+    auto* owner = getParentComponent() != nullptr ? getParentComponent() : static_cast<juce::Component*> (this);
+    saveDialog->showForPreset (true, meta, loadedPresetPath, presetSavePackList (loadedPresetPath.isNotEmpty()),
+                               collectTagStats(), owner->getScreenBounds(), owner);
+}
+
+void FenkEditorContent::beginOwnUndoTransaction (const juce::String& name)
+{
+    processor.takePendingUndoName();
+    processor.undoGestureWatcher.cancelClose();
+    processor.undoManager.beginNewTransaction (name);
+}
+
+bool FenkEditorContent::takeBackAuditionTransaction (const juce::String& name)
+{
+    auto& undo = processor.undoManager;
+    if (undo.getUndoDescription() != name)
+    {
+        // The audition changed nothing: no transaction holds its name, but
+        // the name must not go to the next change.
+        undo.beginNewTransaction();
+        return false;
+    }
+    if (undo.undoCurrentTransactionOnly())
+        return true;
+    // Closed meanwhile (a step began after it): it is still the last one.
+    return undo.undo();
+}
+
+void FenkEditorContent::refreshModSlotsFromProcessor()
+{
+    for (int s = 0; s < 12; ++s)
+        refreshModSlotControls (s);
+    for (auto* overlay : { &modOverlay, &drawerModOverlay, &popupModOverlay })
+        overlay->repaint();
+    relayoutAfterHeightChange();
+    if (isModMatrixShowing())
+        modMatrixWindow->content.refreshGraph();
+}
+
+void FenkEditorContent::playLoadedPresetPreview()
+{
+    auto pattern = FenkPreviewPattern::forPreset (loadedPresetMeta);
+    pattern.loop = processor.userSettings.getBool (fenkbrowser::loopPreviewSettingKey, false);
+    processor.setPreviewSequence (fenkPreviewSequencerNotes (pattern), pattern.loop, 0.0);
+}

@@ -1,0 +1,135 @@
+// FenkEditorContent: deleting presets (DEL for the loaded one, DELETE for a
+// browser row) by moving the file to the system trash after a YES/NO prompt
+// on which Return answers NO, and following a preset the browser renamed or
+// moved. Paths compare exactly: on Linux "Pad.xml" and "pad.xml" are two
+// presets. Message thread.
+#include "ui/editor/FenkEditorContent.h"
+
+#include "library/FenkTrash.h"
+#include "processor/FenkAudioProcessor.h"
+#include "ui/dialogs/FenkDialogs.h"
+
+namespace
+{
+juce::File fileOfPath (const juce::String& path)
+{
+    return juce::File::isAbsolutePath (path) ? juce::File (path) : juce::File();
+}
+} // namespace
+
+juce::String FenkEditorContent::deletePromptLabel (const juce::String& pack, const juce::String& name)
+{
+    if (pack.isNotEmpty() && ! pack.equalsIgnoreCase ("Unsorted"))
+        return "'" + pack + " / " + name + "'";
+    return "'" + name + "'";
+}
+
+void FenkEditorContent::showDeletePrompt (const juce::String& title, const juce::String& message,
+                                          std::function<void()> onYes)
+{
+    auto* alert = new FenkDialogs::Alert (title, message);
+    alert->addButton ("YES", 1);
+    // NO answers Escape and Return and has the focus: a stray Return deletes nothing.
+    alert->addButton ("NO", 0, juce::KeyPress (juce::KeyPress::escapeKey), juce::KeyPress (juce::KeyPress::returnKey));
+    FenkDialogs::showAlertModal (alert, dialogParent(),
+                                 juce::ModalCallbackFunction::create ([yes = std::move (onYes)] (int result) {
+                                     if (result == 1 && yes)
+                                         yes();
+                                 }));
+    for (auto* child : alert->getChildren())
+        if (auto* button = dynamic_cast<juce::Button*> (child); button != nullptr && button->getButtonText() == "NO")
+            button->grabKeyboardFocus();
+}
+
+void FenkEditorContent::deletePreset()
+{
+    if (loadedPresetPath.isEmpty())
+    {
+        loadedPresetMeta = {};
+        rescanPresets();
+        refreshPresetName();
+        return;
+    }
+    juce::Component::SafePointer<FenkEditorContent> safe (this);
+    showDeletePrompt ("DELETE PRESET",
+                      "Are you sure you want to delete " + deletePromptLabel (loadedPresetMeta.pack, loadedPresetMeta.name)
+                          + "?\n\nIt is moved to the system trash, not permanently deleted.",
+                      [safe] {
+                          // The loaded preset when the answer comes, not when it was asked.
+                          if (safe != nullptr && safe->loadedPresetPath.isNotEmpty())
+                              safe->deletePresetFile (fileOfPath (safe->loadedPresetPath));
+                      });
+}
+
+void FenkEditorContent::confirmDeletePresetEntry (const PresetEntry& entry)
+{
+    const auto& name = entry.meta.name.isNotEmpty() ? entry.meta.name : entry.file.getFileNameWithoutExtension();
+    juce::Component::SafePointer<FenkEditorContent> safe (this);
+    const auto file = entry.file;
+    showDeletePrompt ("DELETE PRESET",
+                      "Are you sure you want to delete " + deletePromptLabel (entry.packName, name)
+                          + "?\n\nIt is moved to the system trash, not permanently deleted.",
+                      [safe, file] {
+                          if (safe != nullptr)
+                              safe->deletePresetFile (file);
+                      });
+}
+
+void FenkEditorContent::deletePresetFile (const juce::File& file)
+{
+    // A file that is already gone counts as deleted.
+    if (file != juce::File() && file.exists() && ! FenkTrash::moveToTrash (file))
+    {
+        FenkDialogs::fenkShowMessage (dialogParent(), juce::MessageBoxIconType::NoIcon, "DELETE FAILED",
+                                      "Could not move the preset to the system trash.");
+        return;
+    }
+    if (file != juce::File() && file == fileOfPath (loadedPresetPath))
+    {
+        loadedPresetPath.clear();
+        loadedPresetMeta = {};
+        refreshPresetName();
+        refreshFavoriteStar();
+        refreshBrowserPresetPath();
+    }
+    rescanPresets();
+    if (presetBrowser != nullptr)
+        presetBrowser->content.reloadPresetLibrary();
+    repaint();
+}
+
+void FenkEditorContent::followPresetRename (const juce::File& from, const juce::File& to)
+{
+    const auto newPath = to.getFullPathName();
+    const auto takeNames = [&to] (FenkPresetMeta& meta) {
+        if (! to.existsAsFile())
+            return;
+        const auto read = FenkPresetMeta::fromFile (to);
+        meta.name = read.name;
+        meta.storedName = read.storedName;
+    };
+
+    // The point the browser returns to after auditions follows the file.
+    if (from != juce::File() && from == fileOfPath (browseBaseline.path) && newPath.isNotEmpty())
+    {
+        browseBaseline.path = newPath;
+        takeNames (browseBaseline.meta);
+        if (browserAudition.active && from == fileOfPath (browserAudition.identity.presetPath))
+        {
+            browserAudition.identity.presetPath = newPath;
+            takeNames (browserAudition.identity.meta);
+        }
+    }
+
+    if (from == juce::File() || from != fileOfPath (loadedPresetPath))
+        return;
+    loadedPresetPath = newPath;
+    if (newPath.isEmpty())
+        loadedPresetMeta = {};
+    else
+        takeNames (loadedPresetMeta);
+    rescanPresets();
+    refreshPresetName();
+    refreshFavoriteStar();
+    refreshBrowserPresetPath();
+}

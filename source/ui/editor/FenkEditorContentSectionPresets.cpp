@@ -1,0 +1,346 @@
+// FenkEditorContent: section presets from the browser's SECTIONS view. APPLY
+// and APPEND are load-type undo steps; an audition is heard inside an undo
+// transaction of its own that its end takes back (with the redo steps from
+// before it), and the family's state trees come back from the full state
+// taken when it began. Saving writes one family of the current sound into
+// its folder below "Sections". Message thread.
+#include "ui/editor/FenkEditorContent.h"
+
+#include "library/FenkChildFile.h"
+#include "library/FenkSectionFamilies.h"
+#include "library/FenkTrash.h"
+#include "processor/FenkAudioProcessor.h"
+#include "ui/browser/FenkPresetBrowserView.h"
+#include "ui/dialogs/FenkDialogs.h"
+#include "ui/foundation/FenkAsyncMenu.h"
+
+namespace
+{
+constexpr const char* sectionAuditionStepName = "(section audition)";
+
+juce::String shownNameOf (const fenksections::SectionPresetEntry& entry)
+{
+    return entry.meta.name.isNotEmpty() ? entry.meta.name : entry.file.getFileNameWithoutExtension();
+}
+
+juce::String familyName (int family)
+{
+    return fenksections::familyText (juce::jlimit (0, fenksections::numFamilies - 1, family));
+}
+
+// The family's parameters of a full-state copy, as the PARAMS child the
+// section appliers read.
+juce::ValueTree familyParamsOf (const juce::ValueTree& fullState, int family)
+{
+    juce::ValueTree tree ("FenkSectionPreset");
+    juce::ValueTree params ("PARAMS");
+    for (const auto& child : fullState)
+    {
+        if (! child.hasType ("PARAM"))
+            continue;
+        const auto id = child.getProperty ("id").toString();
+        const bool inFamily = family == fenksections::modulation ? id.startsWith ("lfo")
+                                                                  : fenksections::familyOfParam (id) == family;
+        if (inFamily)
+            params.appendChild (child.createCopy(), nullptr);
+    }
+    tree.appendChild (params, nullptr);
+    return tree;
+}
+
+// The version text a saved section names as its writer (the build's own).
+constexpr const char* engineVersionText = JucePlugin_VersionString;
+} // namespace
+
+juce::File FenkEditorContent::sectionsRoot() const
+{
+    const auto folder = presetsDir().getChildFile (fenksections::sectionsFolderName);
+    if (! folder.isDirectory())
+        folder.createDirectory();
+    return folder;
+}
+
+juce::File FenkEditorContent::sectionFolder (int family) const
+{
+    (void) sectionsRoot();
+    const auto folder = fenksections::familySaveFolder (presetsDir(), juce::jlimit (0, fenksections::numFamilies - 1, family));
+    if (folder != juce::File() && ! folder.isDirectory())
+        folder.createDirectory();
+    return folder;
+}
+
+//==============================================================================
+void FenkEditorContent::applySectionPresetEntry (const fenksections::SectionPresetEntry& entry)
+{
+    endSectionAudition();
+    const auto xml = juce::parseXML (entry.file);
+    if (xml == nullptr)
+        return;
+
+    auto before = captureLoadUndoBefore();
+    processor.beginStateSwap();
+    const bool wasLoading = processor.loadingState.exchange (true);
+    if (! processor.applySectionPreset (*xml, entry.family))
+    {
+        processor.loadingState = wasLoading;
+        processor.endStateSwap();
+        repaint();
+        return;
+    }
+
+    // A PLAY preset brings the MOD slots its sequencer drives: the sound's
+    // own PLAY slots make way, the preset's take the free slots.
+    juce::ValueTree playSlots;
+    std::vector<int> notPlaced;
+    if (entry.family == fenksections::play)
+        if (const auto* holder = xml->getChildByName ("PlayModSlots"))
+        {
+            processor.clearPlayModSlots();
+            const auto* first = holder->getFirstChildElement();
+            playSlots = first != nullptr ? juce::ValueTree::fromXml (*first) : juce::ValueTree ("FenkSectionPreset");
+            notPlaced = processor.appendModSlotsFromTree (playSlots);
+            refreshModSlotsFromProcessor();
+        }
+
+    refreshAfterSectionChange (entry.family);
+    processor.syncParamTreeNoUndo();
+    processor.loadingState = wasLoading;
+    processor.endStateSwap();
+    processor.presetDirty = true;
+    commitLoadUndoStep (before, "Apply " + familyName (entry.family) + " section: " + shownNameOf (entry), -1);
+    showPlayLockWarning (playSlots, notPlaced);
+    repaint();
+}
+
+void FenkEditorContent::refreshAfterSectionChange (int family)
+{
+    if (family == fenksections::modulation)
+    {
+        refreshModSlotsFromProcessor();
+        return;
+    }
+    refreshModSlotViews();
+    if (family == fenksections::envelopes)
+    {
+        ampEnvDisplay.repaint();
+        repaintFilterEnvDisplays();
+    }
+}
+
+void FenkEditorContent::appendSectionPresetEntry (const fenksections::SectionPresetEntry& entry)
+{
+    if (entry.family != fenksections::modulation)
+        return;
+    auto before = captureLoadUndoBefore();
+    const int missing = processor.appendModulationPresetFile (entry.file);
+    if (missing > 0)
+    {
+        FenkDialogs::fenkShowMessage (dialogParent(), juce::MessageBoxIconType::NoIcon, "NOT ENOUGH OPEN SLOTS",
+                                      fenkAppendRefusalText (missing));
+        return;
+    }
+    if (missing < 0)
+        return;
+    refreshModSlotsFromProcessor();
+    processor.syncParamTreeNoUndo();
+    processor.presetDirty = true;
+    commitLoadUndoStep (before, "Append MODULATION section: " + shownNameOf (entry), -1);
+    repaint();
+}
+
+//==============================================================================
+void FenkEditorContent::toggleSectionAudition (const fenksections::SectionPresetEntry& entry)
+{
+    if (sectionAudition.active && juce::File (sectionAudition.path) == entry.file)
+        endSectionAudition();
+    else
+        auditionSection (entry);
+}
+
+void FenkEditorContent::auditionSection (const fenksections::SectionPresetEntry& entry)
+{
+    endSectionAudition();
+    const auto xml = juce::parseXML (entry.file);
+    if (xml == nullptr)
+        return;
+
+    processor.flushParamsToState();
+    sectionAudition.snapshot = processor.captureFullState();
+    sectionAudition.family = entry.family;
+    sectionAudition.path = entry.file.getFullPathName();
+
+    const bool wasLoading = processor.loadingState.exchange (true);
+    beginOwnUndoTransaction (sectionAuditionStepName);
+    sectionAudition.active = processor.applySectionPreset (*xml, entry.family);
+    if (sectionAudition.active)
+    {
+        // The parameter changes into the audition's own transaction now.
+        processor.flushParamsToState();
+        refreshAfterSectionChange (entry.family);
+    }
+    else
+        takeBackAuditionTransaction (sectionAuditionStepName);
+    processor.loadingState = wasLoading;
+
+    if (sectionAudition.active)
+        playLoadedPresetPreview();
+    if (presetBrowser != nullptr)
+        presetBrowser->setSectionAudition (sectionAudition.active, sectionAudition.active ? sectionAudition.path
+                                                                                          : juce::String());
+    repaint();
+}
+
+void FenkEditorContent::endSectionAudition()
+{
+    if (! sectionAudition.active)
+        return;
+    processor.stopPreviewSequence();
+    const bool wasLoading = processor.loadingState.exchange (true);
+    takeBackAuditionTransaction (sectionAuditionStepName);
+
+    // The family's trees from the state taken when the audition began; its
+    // parameters too, should a step begun meanwhile have kept the undo from
+    // reaching them.
+    const auto& before = sectionAudition.snapshot;
+    const auto params = familyParamsOf (before, sectionAudition.family);
+    if (sectionAudition.family == fenksections::modulation)
+    {
+        processor.applyModulationParams (params);
+        processor.applyModulationStateTrees (before);
+    }
+    else
+    {
+        processor.applySectionParams (params, sectionAudition.family);
+        processor.applySectionStateTrees (before, sectionAudition.family);
+    }
+    processor.syncParamTreeNoUndo();
+    refreshAfterSectionChange (sectionAudition.family);
+    processor.loadingState = wasLoading;
+    sectionAudition.active = false;
+
+    if (presetBrowser != nullptr)
+    {
+        presetBrowser->setSectionAudition (false, {});
+        if (presetBrowser->content.view == fenkbrowser::sectionsView)
+            presetBrowser->content.refreshSectionInfo();
+    }
+    repaint();
+}
+
+//==============================================================================
+void FenkEditorContent::deleteSectionPresetEntry (const fenksections::SectionPresetEntry& entry)
+{
+    if (sectionAudition.active && juce::File (sectionAudition.path) == entry.file)
+        endSectionAudition();
+    juce::Component::SafePointer<FenkEditorContent> safe (this);
+    showDeletePrompt ("DELETE SECTION PRESET",
+                      "Are you sure you want to delete '" + shownNameOf (entry) + "' (" + familyName (entry.family)
+                          + ")?\n\nIt is moved to the system trash, not permanently deleted.",
+                      [safe, entry] {
+                          if (safe != nullptr)
+                              safe->deleteSectionPresetConfirmed (entry);
+                      });
+}
+
+void FenkEditorContent::deleteSectionPresetConfirmed (const fenksections::SectionPresetEntry& entry)
+{
+    const auto& file = entry.file;
+    if (file != juce::File() && file.existsAsFile() && ! FenkTrash::moveToTrash (file))
+    {
+        FenkDialogs::fenkShowMessage (dialogParent(), juce::MessageBoxIconType::NoIcon, "DELETE FAILED",
+                                      "Could not move the section preset to the system trash.");
+        return;
+    }
+    if (presetBrowser != nullptr)
+        presetBrowser->content.reloadSectionLibrary();
+}
+
+//==============================================================================
+void FenkEditorContent::saveSectionFromCurrent()
+{
+    juce::PopupMenu menu;
+    for (int family = 0; family < fenksections::numFamilies; ++family)
+        menu.addItem (family + 1, familyName (family));
+    juce::Component::SafePointer<FenkEditorContent> safe (this);
+    fenkShowMenuAsync (menu, juce::PopupMenu::Options().withMousePosition(), [safe] (int id) {
+        if (safe != nullptr)
+            safe->openSectionSaveDialog (id);
+    });
+}
+
+void FenkEditorContent::openSectionSaveDialog (int menuId)
+{
+    if (menuId < 1 || menuId > fenksections::numFamilies)
+        return;
+    ensurePresetSaveDialogBuilt();
+    sectionSaveMode = true;
+    sectionSaveFamily = menuId - 1;
+    sectionEditFile.clear();
+    auto* owner = getParentComponent() != nullptr ? getParentComponent() : static_cast<juce::Component*> (this);
+    saveDialog->showForSection (false, {}, {}, familyName (sectionSaveFamily), collectTagStats(),
+                                owner->getScreenBounds(), owner);
+}
+
+void FenkEditorContent::editSectionPresetEntry (const fenksections::SectionPresetEntry& entry)
+{
+    applySectionPresetEntry (entry);
+    ensurePresetSaveDialogBuilt();
+    sectionSaveMode = true;
+    sectionSaveFamily = juce::jlimit (0, fenksections::numFamilies - 1, entry.family);
+    sectionEditFile = entry.file.getFullPathName();
+    auto* owner = getParentComponent() != nullptr ? getParentComponent() : static_cast<juce::Component*> (this);
+    saveDialog->showForSection (true, entry.meta, sectionEditFile, familyName (sectionSaveFamily), collectTagStats(),
+                                owner->getScreenBounds(), owner);
+}
+
+bool FenkEditorContent::commitSectionSave (int family, FenkPresetMeta meta, const juce::String& editedFile)
+{
+    family = juce::jlimit (0, fenksections::numFamilies - 1, family);
+    // The name comes from the dialog (which skips its checks for an
+    // unchanged name): it must make a plain file of the family's folder.
+    const auto folder = sectionFolder (family);
+    const auto target = fenkfiles::childNamed (folder, meta.name + ".xml");
+    if (fenkfiles::childNamed (folder, meta.name) == juce::File() || target == juce::File())
+    {
+        FenkDialogs::fenkShowMessage (dialogParent(), juce::MessageBoxIconType::WarningIcon, "SAVE FAILED",
+                                      "The name " + meta.name.quoted() + " can't be used as a file name.");
+        return false;
+    }
+
+    // Exact path equality: on Linux "Pad.xml" and "pad.xml" are two files.
+    const juce::File edited (juce::File::isAbsolutePath (editedFile) ? juce::File (editedFile) : juce::File());
+    const bool sameAsEdited = edited != juce::File() && target == edited;
+    meta.engine = engineVersionText;
+    meta.modified = FenkPresetMeta::utcTimestampNow();
+    meta.created = sameAsEdited && edited.existsAsFile() ? FenkPresetMeta::fromFile (edited).created : juce::String();
+    if (meta.created.isEmpty())
+        meta.created = meta.modified;
+
+    if (! target.exists() || sameAsEdited)
+        return writeSectionPreset (family, target, meta);
+
+    auto* alert = new FenkDialogs::Alert ("OVERWRITE SECTION PRESET?", "Overwrite existing " + familyName (family)
+                                                                            + " section " + meta.name.quoted() + "?");
+    alert->addButton ("OVERWRITE", 1, juce::KeyPress (juce::KeyPress::returnKey));
+    alert->addButton ("CANCEL", 0, juce::KeyPress (juce::KeyPress::escapeKey));
+    juce::Component::SafePointer<FenkEditorContent> safe (this);
+    FenkDialogs::showAlertModal (alert, dialogParent(),
+                                 juce::ModalCallbackFunction::create ([safe, family, target, meta] (int result) {
+                                     if (result == 1 && safe != nullptr)
+                                         safe->writeSectionPreset (family, target, meta);
+                                 }));
+    return false;
+}
+
+bool FenkEditorContent::writeSectionPreset (int family, const juce::File& target, const FenkPresetMeta& meta)
+{
+    if (! processor.saveSectionPreset (family, target, meta))
+    {
+        FenkDialogs::showWriteError (dialogParent(), "SAVE FAILED", target, "write");
+        return false;
+    }
+    if (presetBrowser != nullptr)
+        presetBrowser->content.reloadSectionLibrary();
+    closePresetSaveDialog();
+    return true;
+}
