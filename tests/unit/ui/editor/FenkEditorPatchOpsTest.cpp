@@ -332,3 +332,31 @@ TEST (EditorReanalyze, WithoutSourceNothingHappensAndWithoutFileOrCopyItSaysSo)
                missing.getFullPathName().quoted() + " is missing and no embedded copy was found in this preset.");
     dismissAlerts();
 }
+
+TEST (EditorReanalyze, ASampleSourceThatIsThereIsAnalysedAsOneStepNamedForIt)
+{
+    FENK_REQUIRE_WINDOW_MANAGER();
+    EditorFixture f;
+    auto& p = f.makeProcessor();
+    auto& c = f.makeEditor().getContent();
+    const auto source = c.presetsDir().getParentDirectory().getChildFile ("src/Saw.wav");
+    source.getParentDirectory().createDirectory();
+    std::vector<float> saw (22050);
+    for (size_t i = 0; i < saw.size(); ++i)
+        saw[i] = 0.4f * (2.0f * std::fmod ((float) i * 220.0f / 44100.0f, 1.0f) - 1.0f);
+    ASSERT_TRUE (fenkanalysistest::writeWav (source, { saw }, 44100.0, 24));
+    p.setSourceFileRef (source.getFullPathName(), "0000000000000000", "sample");
+    c.presetSaveOrigin = {};
+    FenkPresetMeta meta;
+    meta.name = "Sampled";
+    ASSERT_TRUE (c.commitPresetSave (meta, "User", false));
+    const auto entry = FenkPresetLibrary::scan (c.presetsDir()).entries.front();
+    p.undoManager.clearUndoHistory();
+
+    c.reanalyzePreset (entry);
+    EXPECT_EQ (p.undoManager.getUndoDescription(), "Re-analyze Saw");
+    EXPECT_EQ (p.sourceFilePath(), source.getFullPathName());
+    EXPECT_EQ (c.loadedPresetMeta.sourceHash, FenkPresetLibrary::hashSourceFile (source));
+    EXPECT_EQ (p.sourceFileHash, c.loadedPresetMeta.sourceHash);
+    dismissAlerts();
+}

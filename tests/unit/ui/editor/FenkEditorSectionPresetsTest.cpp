@@ -5,6 +5,7 @@
 #include "library/FenkPresetMeta.h"
 #include "library/FenkSectionFamilies.h"
 #include "library/FenkTrash.h"
+#include "modulation/FenkModEngine.h"
 #include "ui/browser/FenkPresetBrowser.h"
 #include "ui/dialogs/FenkDialogs.h"
 #include "unit/ui/FenkRealWindowSupport.h"
@@ -285,4 +286,96 @@ TEST (EditorSectionPresets, DeleteAsksWithTheFamilyReturnAnswersNoAndYesTrashesI
     EXPECT_TRUE (FenkTrash::homeTrashFolder().getChildFile ("files/Glue.xml").existsAsFile());
     c.deleteSectionPresetConfirmed (entry);   // already gone: nothing to report
     EXPECT_EQ (newestAlert(), nullptr);
+}
+
+TEST (EditorSectionPresets, SaveSectionFromCurrentAsksForTheFamilyInARealMenu)
+{
+    FENK_REQUIRE_WINDOW_MANAGER();
+    EditorFixture f;
+    f.makeProcessor();
+    auto& c = f.makeEditor().getContent();
+    c.openPresetBrowser();
+    auto& browser = c.presetBrowser->content;
+    browser.setView (fenkbrowser::sectionsView);
+
+    // Dismissed: nothing opens.
+    click (browser.saveSectionButton);
+    ASSERT_TRUE (fenkuitest::pumpUntil ([] { return fenkuitest::openMenuWindow() != nullptr; }, 3000));
+    juce::PopupMenu::dismissAllActiveMenus();
+    fenkuitest::pumpFor (100);
+    EXPECT_TRUE (c.saveDialog == nullptr || ! c.saveDialog->isShowingDialog());
+
+    // The third family is EFFECTS.
+    click (browser.saveSectionButton);
+    ASSERT_TRUE (fenkuitest::pumpUntil ([] { return fenkuitest::openMenuWindow() != nullptr; }, 3000));
+    auto* menu = fenkuitest::openMenuWindow();
+    for (int i = 0; i < 3; ++i)
+        menu->keyPressed (juce::KeyPress (juce::KeyPress::downKey));
+    menu->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+    ASSERT_TRUE (fenkuitest::pumpUntil ([&] { return c.saveDialog != nullptr && c.saveDialog->isShowingDialog(); }, 3000));
+    EXPECT_TRUE (c.sectionSaveMode);
+    EXPECT_EQ (c.sectionSaveFamily, fenksections::effects);
+    EXPECT_TRUE (c.sectionEditFile.isEmpty());
+    c.closePresetSaveDialog();
+    c.presetBrowser->close();
+}
+
+TEST (EditorSectionPresets, EditInfoAppliesTheEntryAndSavesOverItKeepingCreated)
+{
+    FENK_REQUIRE_WINDOW_MANAGER();
+    EditorFixture f;
+    auto& p = f.makeProcessor();
+    auto& c = f.makeEditor().getContent();
+    auto entry = writeSection (p, c, fenksections::engines, "Grit", "drive", 0.7f);
+    ASSERT_TRUE (FenkPresetMeta::rewriteInFile (entry.file, [] (FenkPresetMeta& m) { m.created = "2021-05-06T07:08:09Z"; }));
+    entry.meta = FenkPresetMeta::fromFile (entry.file);
+
+    c.openPresetBrowser();
+    auto& browser = c.presetBrowser->content;
+    browser.onEditSectionInfo (entry);
+    EXPECT_NEAR (param (p, "drive").getValue(), 0.7f, 1e-5f);
+    EXPECT_EQ (p.undoManager.getUndoDescription(), "Apply ENGINES section: Grit");
+    ASSERT_TRUE (c.saveDialog != nullptr && c.saveDialog->isShowingDialog());
+    EXPECT_EQ (c.sectionEditFile, entry.file.getFullPathName());
+    EXPECT_EQ (c.saveDialog->content.nameEditor.getText(), "Grit");
+
+    param (p, "drive").setValueNotifyingHost (0.2f);
+    c.saveDialog->content.saveButton.triggerClick();
+    fenkuitest::pumpFor (50);
+    EXPECT_TRUE (FenkDialogs::openAlerts().empty());   // its own file: no question
+    EXPECT_FALSE (c.saveDialog->isShowingDialog());
+    EXPECT_EQ (FenkPresetMeta::fromFile (entry.file).created, "2021-05-06T07:08:09Z");
+    c.presetBrowser->close();
+}
+
+TEST (EditorSectionPresets, APlayPresetsSlotsReplaceThePlayDrivenOnesAndThoseWithoutRoomAreNamed)
+{
+    FENK_REQUIRE_WINDOW_MANAGER();
+    EditorFixture f;
+    auto& p = f.makeProcessor();
+    auto& c = f.makeEditor().getContent();
+    activateSlots (p, 4);
+    p.setModSlotSource (3, talven::sourcePlay);
+    const auto entry = writeSection (p, c, fenksections::play, "Arp", "play_gate", 0.3f);
+
+    // Eleven LFOs and a PLAY slot at the top: the preset's PLAY slot takes its place.
+    activateSlots (p, 12);
+    for (int s = 0; s < 11; ++s)
+        p.setModSlotSource (s, talven::sourceLfo);
+    p.setModSlotSource (11, talven::sourcePlay);
+    c.applySectionPresetEntry (entry);
+    EXPECT_EQ (newestAlert(), nullptr);
+    EXPECT_EQ (p.modEngine.slots[11].sourceType, talven::sourcePlay);
+    EXPECT_EQ (activeSlotCount (p), 12);
+    EXPECT_EQ (p.undoManager.getUndoDescription(), "Apply PLAY section: Arp");
+
+    // Twelve LFOs: no room, and the alert names the slot.
+    p.setModSlotSource (11, talven::sourceLfo);
+    c.applySectionPresetEntry (entry);
+    ASSERT_NE (newestAlert(), nullptr);
+    EXPECT_EQ (newestAlert()->getName(), "PLAY MOD SLOTS");
+    EXPECT_TRUE (newestAlert()->getMessageText().contains ("MOD 4 (PLAY"));
+    for (int s = 0; s < 12; ++s)
+        EXPECT_EQ (p.modEngine.slots[(size_t) s].sourceType, talven::sourceLfo) << s;
+    dismissAlerts();
 }
