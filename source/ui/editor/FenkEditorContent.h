@@ -1330,8 +1330,7 @@ public:
         bool active = false;
         int family = 0;
         juce::String path;
-        juce::ValueTree snapshot;
-        int undoSteps = 0;
+        juce::ValueTree snapshot;   // the full state from before it
     } sectionAudition;
     void toggleSectionAudition (const fenksections::SectionPresetEntry& entry);
     void auditionSection (const fenksections::SectionPresetEntry& entry);

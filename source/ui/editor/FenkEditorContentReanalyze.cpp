@@ -72,11 +72,11 @@ void FenkEditorContent::reanalyzePreset (const PresetEntry& entry)
     const auto& meta = entry.meta;
     if (meta.source.isEmpty())
         return;
-    const auto loadedFile = juce::File::isAbsolutePath (loadedPresetPath) ? juce::File (loadedPresetPath) : juce::File();
-    if (entry.file != loadedFile)
+    const auto isLoaded = [this, &entry] {
+        return juce::File::isAbsolutePath (loadedPresetPath) && entry.file == juce::File (loadedPresetPath);
+    };
+    if (! isLoaded())
         loadPresetEntry (entry, false, false);
-    const bool isLoaded = entry.file == (juce::File::isAbsolutePath (loadedPresetPath) ? juce::File (loadedPresetPath)
-                                                                                          : juce::File());
 
     // 3. The source file, else the copy the preset carries.
     juce::File source = juce::File::isAbsolutePath (meta.source) ? juce::File (meta.source) : juce::File();
@@ -123,7 +123,7 @@ void FenkEditorContent::reanalyzePreset (const PresetEntry& entry)
     processor.setSourceFileRef (usedCopy ? meta.source : source.getFullPathName(), hash, meta.sourceKind);
     if (usedCopy)
         processor.setSourceFileData (copy.data.getData(), copy.data.getSize(), copy.name);
-    if (isLoaded)
+    if (isLoaded())
         loadedPresetMeta.sourceHash = hash;
     const bool refinable = processor.hasImportedCycles();
     refineButton.setVisible (refinable);
