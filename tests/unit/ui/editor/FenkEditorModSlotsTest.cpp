@@ -499,6 +499,7 @@ TEST (EditorPresetActions, FavouriteStarTogglesTheLoadedPresetsRelativePath)
     EXPECT_EQ (changes, 0);
 
     c.loadedPresetPath = c.presetsDir().getChildFile ("Pack A").getChildFile ("Bass.xml").getFullPathName();
+    c.refreshFavoriteStar();   // the star is enabled only with a loaded preset
     EXPECT_EQ (c.loadedPresetFavoriteKey(), "Pack A/Bass.xml");
     EXPECT_TRUE (c.toggleLoadedPresetFavorite());
     EXPECT_EQ (FenkPresetLibrary::loadFavorites (settings), juce::StringArray { "Pack A/Bass.xml" });
