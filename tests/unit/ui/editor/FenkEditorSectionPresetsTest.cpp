@@ -298,14 +298,7 @@ TEST (EditorSectionPresets, SaveSectionFromCurrentAsksForTheFamilyInARealMenu)
     auto& browser = c.presetBrowser->content;
     browser.setView (fenkbrowser::sectionsView);
 
-    // Dismissed: nothing opens.
-    click (browser.saveSectionButton);
-    ASSERT_TRUE (fenkuitest::pumpUntil ([] { return fenkuitest::openMenuWindow() != nullptr; }, 3000));
-    juce::PopupMenu::dismissAllActiveMenus();
-    fenkuitest::pumpFor (100);
-    EXPECT_TRUE (c.saveDialog == nullptr || ! c.saveDialog->isShowingDialog());
-
-    // The third family is EFFECTS.
+    // The third family is EFFECTS (a dismissed menu: TheDialogInSectionModeSavesTheChosenFamily).
     click (browser.saveSectionButton);
     ASSERT_TRUE (fenkuitest::pumpUntil ([] { return fenkuitest::openMenuWindow() != nullptr; }, 3000));
     auto* menu = fenkuitest::openMenuWindow();
