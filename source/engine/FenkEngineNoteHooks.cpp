@@ -54,7 +54,7 @@ void FenkEngineNoteHooks::latchNoteContexts (FenkVoice& v, const NoteTime& t) no
             v.contextLatch[(size_t) s] = value;
         }
         if (slot.sourceType == talven::sourcePlay && perVoice)
-            v.contextLatch[(size_t) s] = v.playValues[(size_t) std::clamp (slot.playOutput, 0, 4)];
+            v.contextLatch[(size_t) s] = v.playValues[(size_t) std::clamp (slot.playOutput.load(), 0, 4)];
 
         if (slot.inputBType == 2)
         {

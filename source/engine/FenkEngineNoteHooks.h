@@ -31,7 +31,7 @@ class FenkEngineNoteHooks : public FenkNoteHooks
 public:
     static constexpr int numSlots = FenkVoice::numModSlots;
     using SlotArray = std::array<talven::SlotSettings, (size_t) numSlots>;
-    using ActiveArray = std::array<bool, (size_t) numSlots>;
+    using ActiveArray = std::array<FenkRelaxed<bool>, (size_t) numSlots>;
     using RuntimeArray = std::array<talven::SlotRuntime, (size_t) numSlots>;
 
     // renderSettings gives the block's FM settings for the mip choice at

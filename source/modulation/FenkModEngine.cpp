@@ -93,6 +93,12 @@ void put (juce::ValueTree& tree, const juce::Identifier& key, const juce::var& v
     tree.setProperty (key, value, um);
 }
 
+template <typename T>
+void put (juce::ValueTree& tree, const juce::Identifier& key, const FenkRelaxed<T>& value, juce::UndoManager* um)
+{
+    put (tree, key, juce::var (value.load()), um);
+}
+
 int readInt (const juce::ValueTree& tree, int slot, const char* suffix, int fallback)
 {
     return fenktext::readIntProperty (tree, slotPropertyKey (slot, suffix), fallback);
@@ -157,7 +163,7 @@ void writeSlotSettings (const SlotSettings* slots, int count, int32_t playSet, i
     }
 }
 
-void readSlotSettings (SlotSettings* slots, int count, int32_t& playSet, int32_t& playSwitch,
+void readSlotSettings (SlotSettings* slots, int count, FenkRelaxed<int32_t>& playSet, FenkRelaxed<int32_t>& playSwitch,
                        const juce::ValueTree& tree)
 {
     if (slots == nullptr)

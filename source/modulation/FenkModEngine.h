@@ -5,6 +5,7 @@
 #include <juce_data_structures/juce_data_structures.h>
 
 #include "modulation/FenkModStepSequence.h"
+#include "modulation/FenkRelaxed.h"
 #include "modulation/FenkSlotRuntime.h"
 
 #include <array>
@@ -17,8 +18,8 @@
 // tree (N = slot + 1).
 //
 // Thread contract: the message thread writes (setters, state reads); the audio
-// thread reads per block without locks. Every single setting is one aligned
-// 32-bit integer or byte, so a reader sees either the old or the new value.
+// thread reads per block without locks. Every single setting is a relaxed
+// atomic (FenkRelaxed), so a reader sees either the old or the new value.
 namespace talven
 {
 // What a MOD slot produces.
@@ -49,8 +50,8 @@ bool modSourceHasRate (int sourceType) noexcept;
 // PACHINKO loop length and voicing, saved as "length:voicing" ("8:0").
 struct PachinkoSettings
 {
-    int32_t length = 8;    // 1..16
-    bool perVoice = false; // VOICING PER-VOICE
+    FenkRelaxed<int32_t> length = 8;                // 1..16
+    FenkRelaxed<bool> perVoice = false;             // VOICING PER-VOICE
 };
 juce::String writePachinkoText (const PachinkoSettings& settings);
 PachinkoSettings readPachinkoText (const juce::String& text);
@@ -60,33 +61,33 @@ PachinkoSettings readPachinkoText (const juce::String& text);
 // template so that the property code exists once.
 struct SlotSettings
 {
-    int32_t sourceType = sourceLfo;
-    int32_t perVoice = 0;             // 1 PER VOICE, 0 GLOBAL (derived from the source)
-    int32_t proc[2] {};               // PROC 1, PROC 2: 0 NONE .. 10 OFFSET
-    int32_t envMode = 0;              // 0 SUSTAIN, 1 ONE-SHOT, 2 LOOP
-    int32_t contextSource = 0;        // 0..23
-    int32_t ccNumber = 1;             // 0..127
-    ModStepSequence stepSequence;     // "Steps"
+    FenkRelaxed<int32_t> sourceType = sourceLfo;
+    FenkRelaxed<int32_t> perVoice = 0;              // 1 PER VOICE, 0 GLOBAL (derived from the source)
+    FenkRelaxed<int32_t> proc[2] {};                // PROC 1, PROC 2: 0 NONE .. 10 OFFSET
+    FenkRelaxed<int32_t> envMode = 0;               // 0 SUSTAIN, 1 ONE-SHOT, 2 LOOP
+    FenkRelaxed<int32_t> contextSource = 0;         // 0..23
+    FenkRelaxed<int32_t> ccNumber = 1;              // 0..127
+    ModStepSequence stepSequence;                   // "Steps"
     PachinkoSettings pachinko;
-    bool msegPerVoice = false;
-    int32_t msegTrigger = 0;          // 0 VOICES, 1 KEYS, 2 FIRST KEY, 3 NEVER
-    int32_t msegAnchor = 0;           // 0 AUTO, 1 NOTE-ON, 2 SONG POSITION, 3 FREE
-    int32_t syncMultSet = 0;          // 0 x1/4..x4, 1 x1/2..x2, 2 x1/8..x8
-    int32_t syncMultSwitch = 0;       // 0 source default, 1 STEP, 2 BEAT, 3 BAR, 4 CYCLE
-    int32_t playOutput = 0;           // 0 TIMBRE A .. 4 HARMONIC
-    bool playStepDomain = false;      // off NOTE (per voice), on STEP (global)
-    int32_t inputBType = 0;           // 0 NONE, 1 SLOT, 2 CONTEXT
-    int32_t inputBSlot = 0;
-    int32_t inputBContext = 0;
-    int32_t func = 0;                 // 0 NONE .. 10 CROSSFADE
-    int32_t condOutMode = 0;          // 0 GATE, 1 TRIGGER, 2 TOGGLE, 3 SCALE
-    int32_t followerDetector = 0;     // 0 PEAK .. 6 PITCH
-    int32_t followerBand = 0;         // 0 FULL .. 4 TUNED
-    int32_t followerTap = 0;          // 0 SELF, 1 SIDECHAIN, 2 VOICE
-    int32_t followerChannel = 0;      // 0 MID, 1 SIDE
-    int32_t polarity = 1;             // 0 UNI, 1 BI (saved)
-    bool bipolar = true;              // the polarity actually applied
-    bool flip = false;
+    FenkRelaxed<bool> msegPerVoice = false;
+    FenkRelaxed<int32_t> msegTrigger = 0;           // 0 VOICES, 1 KEYS, 2 FIRST KEY, 3 NEVER
+    FenkRelaxed<int32_t> msegAnchor = 0;            // 0 AUTO, 1 NOTE-ON, 2 SONG POSITION, 3 FREE
+    FenkRelaxed<int32_t> syncMultSet = 0;           // 0 x1/4..x4, 1 x1/2..x2, 2 x1/8..x8
+    FenkRelaxed<int32_t> syncMultSwitch = 0;        // 0 source default, 1 STEP, 2 BEAT, 3 BAR, 4 CYCLE
+    FenkRelaxed<int32_t> playOutput = 0;            // 0 TIMBRE A .. 4 HARMONIC
+    FenkRelaxed<bool> playStepDomain = false;       // off NOTE (per voice), on STEP (global)
+    FenkRelaxed<int32_t> inputBType = 0;            // 0 NONE, 1 SLOT, 2 CONTEXT
+    FenkRelaxed<int32_t> inputBSlot = 0;
+    FenkRelaxed<int32_t> inputBContext = 0;
+    FenkRelaxed<int32_t> func = 0;                  // 0 NONE .. 10 CROSSFADE
+    FenkRelaxed<int32_t> condOutMode = 0;           // 0 GATE, 1 TRIGGER, 2 TOGGLE, 3 SCALE
+    FenkRelaxed<int32_t> followerDetector = 0;      // 0 PEAK .. 6 PITCH
+    FenkRelaxed<int32_t> followerBand = 0;          // 0 FULL .. 4 TUNED
+    FenkRelaxed<int32_t> followerTap = 0;           // 0 SELF, 1 SIDECHAIN, 2 VOICE
+    FenkRelaxed<int32_t> followerChannel = 0;       // 0 MID, 1 SIDE
+    FenkRelaxed<int32_t> polarity = 1;              // 0 UNI, 1 BI (saved)
+    FenkRelaxed<bool> bipolar = true;               // the polarity actually applied
+    FenkRelaxed<bool> flip = false;
 
     // The per-voice rule and the natural polarity of the current source.
     int32_t naturalPerVoice() const noexcept;
@@ -102,7 +103,8 @@ juce::Identifier slotPropertyKey (int slot, const char* suffix);
 // Reading never fails: absent or unreadable properties take their defaults.
 void writeSlotSettings (const SlotSettings* slots, int count, int32_t playSyncMultSet, int32_t playSyncMultSwitch,
                         juce::ValueTree& tree, juce::UndoManager* undoManager);
-void readSlotSettings (SlotSettings* slots, int count, int32_t& playSyncMultSet, int32_t& playSyncMultSwitch,
+void readSlotSettings (SlotSettings* slots, int count, FenkRelaxed<int32_t>& playSyncMultSet,
+                       FenkRelaxed<int32_t>& playSyncMultSwitch,
                        const juce::ValueTree& tree);
 
 //==============================================================================
@@ -132,10 +134,10 @@ public:
 
     // Settings (message thread writes, audio thread reads).
     std::array<SlotSettings, (size_t) NumSlots> slots {};
-    std::array<bool, (size_t) NumSlots> active {};     // "lfo" N "Active", read by the slot operations
-    std::array<bool, (size_t) NumSlots> bypassed {};   // "lfo" N "Bypass"
-    int32_t playSyncMultSet = 0;                       // 0..2
-    int32_t playSyncMultSwitch = 0;                    // 0..4
+    std::array<FenkRelaxed<bool>, (size_t) NumSlots> active {}; // "lfo" N "Active", read by the slot operations
+    std::array<FenkRelaxed<bool>, (size_t) NumSlots> bypassed {}; // "lfo" N "Bypass"
+    FenkRelaxed<int32_t> playSyncMultSet = 0;       // 0..2
+    FenkRelaxed<int32_t> playSyncMultSwitch = 0;    // 0..4
 
     // Routing matrix: depth -1..1 (0 = no route) and bypass per slot and
     // target. The message thread writes single entries while the audio

@@ -66,8 +66,14 @@ void FenkModShapes::rebuildMsegTable (int slot)
     if (slot < 0 || slot >= numSlots)
         return;
 
-    const int a = juce::jlimit (0, 1, (int) msegActiveTable[(size_t) slot].load (std::memory_order_acquire));
-    const int w = 1 - a;
+    // Sequentially consistent with acquireAudioMsegTables: the audio thread
+    // only reads a buffer after it has named it in msegAudioTable and then
+    // seen it still active, and the buffer written here is neither.
+    const int a = msegActiveTable[(size_t) slot].load();
+    const int r = msegAudioTable[(size_t) slot].load();
+    int w = 0;
+    while (w == a || w == r)
+        ++w;
     auto& table = msegTables[slot][w];
 
     // A slot without a curve of its own plays the rising ramp over the whole cycle.
@@ -78,11 +84,34 @@ void FenkModShapes::rebuildMsegTable (int slot)
     for (auto& v : table.points)
         v = juce::jlimit (0.0f, 1.0f, v);
 
-    msegActiveTable[(size_t) slot].store (w, std::memory_order_release);
+    msegActiveTable[(size_t) slot].store (w);
 }
 
 const FenkMsegTable& FenkModShapes::activeMsegTable (int slot) const noexcept
 {
     const int s = juce::jlimit (0, numSlots - 1, slot);
-    return msegTables[s][juce::jlimit (0, 1, (int) msegActiveTable[(size_t) s].load (std::memory_order_acquire))];
+    return msegTables[s][juce::jlimit (0, msegBuffers - 1, (int) msegActiveTable[(size_t) s].load())];
+}
+
+void FenkModShapes::acquireAudioMsegTables() noexcept
+{
+    for (int s = 0; s < numSlots; ++s)
+    {
+        auto& active = msegActiveTable[(size_t) s];
+        int taken = active.load();
+        for (;;)
+        {
+            msegAudioTable[(size_t) s].store (taken);
+            const int now = active.load();
+            if (now == taken)
+                break;
+            taken = now;
+        }
+    }
+}
+
+const FenkMsegTable& FenkModShapes::audioMsegTable (int slot) const noexcept
+{
+    const int s = juce::jlimit (0, numSlots - 1, slot);
+    return msegTables[s][juce::jlimit (0, msegBuffers - 1, (int) msegAudioTable[(size_t) s].load (std::memory_order_relaxed))];
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "modulation/FenkGuardedText.h"
+#include "modulation/FenkRelaxed.h"
 #include <juce_data_structures/juce_data_structures.h>
 
 #include <array>
@@ -13,9 +14,12 @@
 // of the three curved segments (attack, decay, release) of the AMP, FILTER,
 // FILTER 2 and the 12 MOD envelopes. Held by value in the processor.
 //
-// Thread contract: the message thread writes; the audio thread reads. An MSEG
-// rebuild writes only the buffer msegActiveTable does not name, then flips
-// the index with one 32-bit store, so a reader never sees a half-written table.
+// Thread contract: the message thread writes; the audio thread reads. Each
+// MSEG has three rendered buffers: the newest complete one (msegActiveTable),
+// the one the audio thread took at the start of its current block
+// (msegAudioTable) and a free one. A rebuild writes only a buffer neither
+// index names, then publishes it with one store, so the audio thread never
+// reads a half-written table, however many edits land within one block.
 struct FenkMsegTable
 {
     static constexpr int size = 2048;
@@ -27,8 +31,11 @@ struct FenkMsegTable
 // Curve types and bends (-1..1) of the attack, decay and release segments.
 struct FenkEnvShape
 {
-    std::array<int32_t, 3> curveTypes { 1, 1, 1 };
-    std::array<float, 3> bends { 0.0f, 0.0f, 0.0f };
+    using CurveTypes = std::array<FenkRelaxed<int32_t>, 3>;
+    using Bends = std::array<FenkRelaxed<float>, 3>;
+
+    CurveTypes curveTypes { 1, 1, 1 };
+    Bends bends { 0.0f, 0.0f, 0.0f };
 
     bool operator== (const FenkEnvShape& o) const noexcept { return curveTypes == o.curveTypes && bends == o.bends; }
 };
@@ -59,15 +66,26 @@ struct FenkModShapes
     static juce::Identifier envelopeName (int index);
 
     // MSEGs.
-    FenkMsegTable msegTables[numSlots][2];
+    static constexpr int msegBuffers = 3;
+    FenkMsegTable msegTables[numSlots][msegBuffers];
     std::array<std::atomic<int32_t>, numSlots> msegActiveTable {};
+    std::array<std::atomic<int32_t>, numSlots> msegAudioTable {};
     // The curve text of each slot (empty: none); the host's save thread reads it.
     std::array<FenkGuardedText, numSlots> msegText;
 
-    // Renders the slot's text into its inactive buffer and flips the active
-    // index; an empty or malformed text plays the ramp 0..1 with loop 0..1.
+    // Message thread: renders the slot's text into its free buffer and makes
+    // it the active one; an empty or malformed text plays the ramp 0..1 with
+    // loop 0..1.
     void rebuildMsegTable (int slot);
+    // The newest table (message thread: displays, state).
     const FenkMsegTable& activeMsegTable (int slot) const noexcept;
+
+    // Audio thread, once at the start of each block: takes the newest table
+    // of every slot for the block. Lock-free; retries only while a rebuild
+    // publishes at the same instant.
+    void acquireAudioMsegTables() noexcept;
+    // The table the audio thread took for this block.
+    const FenkMsegTable& audioMsegTable (int slot) const noexcept;
 
     JUCE_DECLARE_NON_COPYABLE (FenkModShapes)
 };

@@ -10,7 +10,7 @@ namespace
 {
 int clampedSteps (const ModStepSequence& s) noexcept
 {
-    return std::clamp (s.steps, (int32_t) 1, (int32_t) ModStepSequence::maxSteps);
+    return std::clamp (s.steps.load(), (int32_t) 1, (int32_t) ModStepSequence::maxSteps);
 }
 // Shortest general form with up to six significant digits ("%g"), without
 // depending on the C locale's decimal point.
@@ -36,7 +36,7 @@ float readStepNumber (const juce::String& item, float fallback)
     return 0.0f;
 }
 
-void readList (const juce::String& field, std::array<float, ModStepSequence::maxSteps>& out, float lo, float hi)
+void readList (const juce::String& field, ModStepSequence::Values& out, float lo, float hi)
 {
     juce::StringArray items;
     items.addTokens (field, ",", "");
@@ -48,7 +48,7 @@ void readList (const juce::String& field, std::array<float, ModStepSequence::max
     }
 }
 
-juce::String writeList (const std::array<float, ModStepSequence::maxSteps>& values, int count)
+juce::String writeList (const ModStepSequence::Values& values, int count)
 {
     juce::String text;
     for (int i = 0; i < count; ++i)
@@ -72,7 +72,7 @@ juce::String ModStepSequence::write (const ModStepSequence& s)
             significant = i + 1;
             break;
         }
-    const int count = std::max (std::clamp (s.steps, (int32_t) 1, (int32_t) maxSteps), (int32_t) significant);
+    const int count = std::max (std::clamp (s.steps.load(), (int32_t) 1, (int32_t) maxSteps), (int32_t) significant);
 
     juce::String text;
     text << juce::String (s.steps) << ";" << juce::String (s.direction) << ";" << juce::String (s.rotation) << ";"

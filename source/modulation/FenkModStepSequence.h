@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include "modulation/FenkRelaxed.h"
+
 #include <array>
 #include <cstdint>
 
@@ -10,7 +12,7 @@
 // beyond `steps` stay in the record, so shortening a sequence loses nothing.
 //
 // Thread contract: the message thread writes single fields; the audio thread
-// reads them per block without locks (each field is one aligned value).
+// reads them per block without locks (each field a relaxed atomic).
 struct ModStepSequence
 {
     static constexpr int maxSteps = 64;
@@ -22,13 +24,15 @@ struct ModStepSequence
         probabilities.fill (1.0f);
     }
 
-    int32_t steps = 8;                          // 1..64
-    std::array<float, maxSteps> values {};      // -1..1
-    std::array<float, maxSteps> probabilities {}; // 0..1
-    int32_t direction = forward;                // 3: values come from `generator`
-    int32_t rotation = 0;                       // any; shifts which step plays first
-    int32_t generator = 0;                      // 0 STEPPY .. 5 ROSSLER
-    bool lock = false;                          // RANDOM: replay the generated pattern
+    using Values = std::array<FenkRelaxed<float>, maxSteps>;
+
+    FenkRelaxed<int32_t> steps = 8;                 // 1..64
+    Values values {};                               // -1..1
+    Values probabilities {};                        // 0..1
+    FenkRelaxed<int32_t> direction = forward;       // 3: values come from `generator`
+    FenkRelaxed<int32_t> rotation = 0;              // any; shifts which step plays first
+    FenkRelaxed<int32_t> generator = 0;             // 0 STEPPY .. 5 ROSSLER
+    FenkRelaxed<bool> lock = false;                 // RANDOM: replay the generated pattern
 
     // Positions in one cycle: the step count (1..64), or 2n - 2 when
     // ping-pong (which does not repeat the end steps); at least 1.

@@ -148,6 +148,8 @@ void FenkAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
     if (resetRequest.exchange (false))
         resetVoicesAndEffects();
     applyModResetRequests();
+    // The block plays the MSEG tables published before it starts.
+    modShapes.acquireAudioMsegTables();
 
     if (updateMtsState (mpeInput))
         tuning.retuneActiveVoices (voicePool.voices(), voicePool.count(), sampleRate);

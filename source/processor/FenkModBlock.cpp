@@ -34,7 +34,7 @@ int effectiveAnchor (const SlotSettings& st, bool syncOn) noexcept
 {
     if (! isHostSyncableSource (st.sourceType) || st.perVoice != 0)
         return 0;
-    const int anchor = st.msegAnchor >= 0 && st.msegAnchor <= 3 ? st.msegAnchor : 0;
+    const int anchor = juce::isPositiveAndBelow (st.msegAnchor.load(), 4) ? st.msegAnchor.load() : 0;
     return anchor == 2 && ! syncOn ? 0 : anchor;
 }
 
@@ -340,7 +340,7 @@ float FenkModBlock::newestVoiceValue (const Engine& e, int s, const Inputs& in) 
     {
         case sourceEnv: return v->modEnvs[(size_t) s].level;
         case sourceMseg:
-            return in.shapes != nullptr ? sampleTable2048 (in.shapes->activeMsegTable (s), v->msegPhases[(size_t) s]) : 0.0f;
+            return in.shapes != nullptr ? sampleTable2048 (in.shapes->audioMsegTable (s), v->msegPhases[(size_t) s]) : 0.0f;
         case sourcePachinko: return v->pachinko[(size_t) s].slewed;
         case sourceContext:
             return isVoiceContext (st.contextSource) ? voiceContextValue (*v, st.contextSource, in)
@@ -511,7 +511,7 @@ void FenkModBlock::evaluate (Engine& e, const Inputs& in) noexcept
             if (t == nullptr || ! t->playingWithPosition || ! rt.syncOn || st.perVoice != 0
                 || ! isHostSyncableSource (st.sourceType) || syncMult[(size_t) s].unlocked)
                 return;
-            const int anchor = st.msegAnchor >= 0 && st.msegAnchor <= 3 ? st.msegAnchor : 0;
+            const int anchor = juce::isPositiveAndBelow (st.msegAnchor.load(), 4) ? st.msegAnchor.load() : 0;
             const bool mseg = st.sourceType == sourceMseg;
             const bool locked = mseg ? fenksonglock::msegLocksToSong (anchor, st.envMode == 2, retrigger)
                                      : fenksonglock::lfoLocksToSong (anchor, retrigger);
@@ -524,8 +524,8 @@ void FenkModBlock::evaluate (Engine& e, const Inputs& in) noexcept
             rt.songLocked = true;
             if (mseg)
             {
-                const double ls = in.shapes != nullptr ? in.shapes->activeMsegTable (s).loopStart : 0.0;
-                const double le = in.shapes != nullptr ? in.shapes->activeMsegTable (s).loopEnd : 1.0;
+                const double ls = in.shapes != nullptr ? in.shapes->audioMsegTable (s).loopStart : 0.0;
+                const double le = in.shapes != nullptr ? in.shapes->audioMsegTable (s).loopEnd : 1.0;
                 rt.songLock = { fenksync::SongLockRecord::mseg, st.envMode == 1, anchor == 2, (float) ls, (float) le };
                 rt.phase = anchor == 2 ? fenksonglock::oneShotSongPhase (position, length, st.envMode == 1, ls, le)
                                        : fenksonglock::loopedSongPhase (position, length, ls, le);
@@ -619,12 +619,12 @@ void FenkModBlock::evaluate (Engine& e, const Inputs& in) noexcept
             }
             else if (st.sourceType == sourceMseg)
             {
-                raw = in.shapes != nullptr ? sampleTable2048 (in.shapes->activeMsegTable (s), rt.phase) : 0.0f;
+                raw = in.shapes != nullptr ? sampleTable2048 (in.shapes->audioMsegTable (s), rt.phase) : 0.0f;
             }
             else if (st.sourceType == sourcePlay)
             {
                 // The PLAY engine's output that the slot follows.
-                const float v = in.playOutputs[(size_t) std::clamp (st.playOutput, 0, 4)];
+                const float v = in.playOutputs[(size_t) std::clamp (st.playOutput.load(), 0, 4)];
                 const float time = std::max (0.0f, curved (in, p.playSmooth, 0.0f)) * 0.001f;
                 rt.playSmoothed = time <= 0.0f ? v : rt.playSmoothed + (v - rt.playSmoothed) * (1.0f - std::exp (-blockSeconds / time));
                 raw = rt.playSmoothed;
@@ -830,7 +830,7 @@ void FenkModBlock::stepClock (Engine& e, int s, int n, double stepRate,
         double loopStart = 0.0, loopEnd = 1.0;
         if (shapes != nullptr)
         {
-            const auto& table = shapes->activeMsegTable (s);
+            const auto& table = shapes->audioMsegTable (s);
             loopStart = table.loopStart;
             loopEnd = table.loopEnd;
         }
@@ -907,7 +907,7 @@ float FenkModBlock::sampleOutput (Engine& e, int s) noexcept
     else if (st.sourceType == sourcePachinko)
         x = e.pachinkoValue (s);
     else if (st.sourceType == sourceMseg)
-        x = blockShapes != nullptr ? sampleTable2048 (blockShapes->activeMsegTable (s), rt.phase) : 0.0f;
+        x = blockShapes != nullptr ? sampleTable2048 (blockShapes->audioMsegTable (s), rt.phase) : 0.0f;
     else if (rt.lfoShape == shapeLorenz || rt.lfoShape == shapeRossler)
         x = e.chaosValue (s, rt.lfoShape, rt.rateHz, false); // the attractor moves in stepSample
     else
@@ -965,7 +965,7 @@ void FenkModBlock::advance (Engine& e, const Inputs& in) noexcept
             }
             else if (st.sourceType == sourceMseg && st.perVoice != 0 && in.shapes != nullptr)
             {
-                const auto& table = in.shapes->activeMsegTable (s);
+                const auto& table = in.shapes->audioMsegTable (s);
                 const double before = v.msegPhases[(size_t) s];
                 bool jumped = false;
                 const double phase = advanceMsegPhase (std::isfinite (before) ? before : 0.0,
@@ -1014,7 +1014,7 @@ void FenkModBlock::switchSyncMultiplier (Engine& e, int s, const Inputs& in, boo
             : st.sourceType == sourcePachinko ? e.pachinkoCellCount (s) : 1;
     b.end = 1.0;
     if (st.sourceType == sourceMseg)
-        b.end = st.envMode == 2 && in.shapes != nullptr ? (double) in.shapes->activeMsegTable (s).loopEnd : -1.0;
+        b.end = st.envMode == 2 && in.shapes != nullptr ? (double) in.shapes->audioMsegTable (s).loopEnd : -1.0;
     b.lockedThisBlock = rt.songLocked;
     b.record = rt.songLock;
     if (in.transport != nullptr)

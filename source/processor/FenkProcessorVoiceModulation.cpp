@@ -108,7 +108,7 @@ void FenkAudioProcessor::updateVoiceModulation() noexcept
         {
             const auto stage = modBlock.stageSettings (s);
             slot.staged = true;
-            slot.func = func ? st.func : 0;
+            slot.func = func ? st.func.load() : 0;
             slot.outMode = st.condOutMode;
             slot.everyN = stage.everyN;
             slot.thresh = stage.thresh;

@@ -170,6 +170,6 @@ void FenkAudioProcessor::copyFilterSettings (int from, int to)
     auto& b = to == 0 ? modShapes.filterEnv : modShapes.filter2Env;
     b.curveTypes = a.curveTypes;
     for (size_t i = 0; i < b.bends.size(); ++i)
-        b.bends[i] = std::isfinite (a.bends[i]) ? juce::jlimit (-1.0f, 1.0f, a.bends[i]) : 0.0f;
+        b.bends[i] = std::isfinite (a.bends[i]) ? juce::jlimit (-1.0f, 1.0f, a.bends[i].load()) : 0.0f;
     writeModEnvShapesTree (parameters.state, &undoManager);
 }

@@ -188,7 +188,7 @@ void FenkAudioProcessor::copyModSlotsFromTree (const juce::ValueTree& tree, cons
         if (s >= 0 && s < 12 && map[(size_t) s] >= 0)
         {
             auto& shape = modShapes.modEnv[(size_t) map[(size_t) s]];
-            readEnvShapeChild (shapes.getChildWithName ("mod" + juce::String (s)), shape.curveTypes, shape.bends, 0.0f);
+            readEnvShapeChild (shapes.getChildWithName ("mod" + juce::String (s)), shape, 0.0f);
         }
     writeModEnvShapesTree (live, nullptr);
 

@@ -86,7 +86,7 @@ juce::ValueTree FenkAudioProcessor::captureModSlotPreset (int slot)
     tree.appendChild (props, nullptr);
 
     const auto& shape = modShapes.modEnv[(size_t) slot];
-    tree.appendChild (makeEnvShapeChild (shapeType, shape.curveTypes, shape.bends), nullptr);
+    tree.appendChild (makeEnvShapeChild (shapeType, shape), nullptr);
     return tree;
 }
 
@@ -124,7 +124,7 @@ bool FenkAudioProcessor::applyModSlotPreset (int slot, const juce::ValueTree& tr
     rebuildMsegTable (slot);
 
     auto& shape = modShapes.modEnv[(size_t) slot];
-    readEnvShapeChild (tree.getChildWithName (shapeType), shape.curveTypes, shape.bends, 0.0f);
+    readEnvShapeChild (tree.getChildWithName (shapeType), shape, 0.0f);
 
     const auto padPosition = [&] (const char* key)
     {

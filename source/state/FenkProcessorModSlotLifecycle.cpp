@@ -248,11 +248,11 @@ void FenkAudioProcessor::copyModSlot (int from, int to)
     writeModRoutingsTree (parameters.state, &undoManager);
     writeModRemapsTree (parameters.state, &undoManager);
     writeModMsegsTree (parameters.state, &undoManager);
-    parameters.state.setProperty (lfoActiveKey (to), modEngine.active[(size_t) to], &undoManager);
+    parameters.state.setProperty (lfoActiveKey (to), modEngine.active[(size_t) to].load(), &undoManager);
     // The bypass was copied too: without its property the next load would
     // bring the destination back unbypassed.
     const auto bypassKey = lfoBypassKey (to);
     if (modEngine.bypassed[(size_t) to] || parameters.state.hasProperty (bypassKey))
-        parameters.state.setProperty (bypassKey, modEngine.bypassed[(size_t) to], &undoManager);
+        parameters.state.setProperty (bypassKey, modEngine.bypassed[(size_t) to].load(), &undoManager);
     flushParamsToState();
 }

@@ -411,7 +411,7 @@ void FenkAudioProcessor::writeModEnvShapesTree (juce::ValueTree& state, juce::Un
         const auto& shape = modShapes.envelope (i);
         juce::ValueTree e (FenkModShapes::envelopeName (i));
         for (int k = 0; k < 3; ++k)
-            e.setProperty (indexedKey ("t", k), shape.curveTypes[(size_t) k], undo);
+            e.setProperty (indexedKey ("t", k), (int) shape.curveTypes[(size_t) k], undo);
         for (int k = 0; k < 3; ++k)
             e.setProperty (indexedKey ("b", k), (double) shape.bends[(size_t) k], undo);
         child.appendChild (e, undo);

@@ -229,7 +229,7 @@ void FenkAudioProcessor::applyModulationStateTrees (const juce::ValueTree& tree)
     for (int s = 0; s < modEngine.numSlots; ++s)
     {
         auto& shape = modShapes.modEnv[(size_t) s];
-        readEnvShapeChild (shapes.getChildWithName ("mod" + juce::String (s)), shape.curveTypes, shape.bends, 0.0f);
+        readEnvShapeChild (shapes.getChildWithName ("mod" + juce::String (s)), shape, 0.0f);
     }
     writeModEnvShapesTree (live, nullptr);
 

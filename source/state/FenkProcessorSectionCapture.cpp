@@ -168,7 +168,7 @@ bool FenkAudioProcessor::saveModulationSectionPreset (const juce::File& file, co
         if (modEngine.active[(size_t) s])
         {
             const auto& shape = modShapes.modEnv[(size_t) s];
-            shapes.appendChild (makeEnvShapeChild ("mod" + juce::String (s), shape.curveTypes, shape.bends), nullptr);
+            shapes.appendChild (makeEnvShapeChild ("mod" + juce::String (s), shape), nullptr);
         }
     if (shapes.getNumChildren() > 0)
         root.appendChild (shapes, nullptr);
@@ -221,7 +221,7 @@ juce::ValueTree FenkAudioProcessor::capturePlayModSlots()
         if (isPlaySlot (s))
         {
             const auto& shape = modShapes.modEnv[(size_t) s];
-            shapes.appendChild (makeEnvShapeChild ("mod" + juce::String (s), shape.curveTypes, shape.bends), nullptr);
+            shapes.appendChild (makeEnvShapeChild ("mod" + juce::String (s), shape), nullptr);
         }
     if (shapes.getNumChildren() > 0)
         root.appendChild (shapes, nullptr);

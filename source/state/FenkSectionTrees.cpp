@@ -1,5 +1,6 @@
 #include "state/FenkSectionTrees.h"
 
+#include "modulation/FenkModShapes.h"
 #include "library/FenkSectionFamilies.h"
 #include "modulation/FenkSegmentShape.h"
 #include "modulation/FenkTextNumbers.h"
@@ -58,21 +59,23 @@ juce::Identifier segmentKey (const char* prefix, int k)
 }
 } // namespace
 
-juce::ValueTree makeEnvShapeChild (const juce::Identifier& name, const std::array<int32_t, 3>& types,
-                                   const std::array<float, 3>& bends)
+juce::ValueTree makeEnvShapeChild (const juce::Identifier& name, const FenkEnvShape& shape)
 {
+    const auto& types = shape.curveTypes;
+    const auto& bends = shape.bends;
     juce::ValueTree child (name);
     for (int k = 0; k < 3; ++k)
     {
-        child.setProperty (segmentKey ("t", k), (int) types[(size_t) k], nullptr);
-        child.setProperty (segmentKey ("b", k), (double) bends[(size_t) k], nullptr);
+        child.setProperty (segmentKey ("t", k), (int) types[(size_t) k].load(), nullptr);
+        child.setProperty (segmentKey ("b", k), (double) bends[(size_t) k].load(), nullptr);
     }
     return child;
 }
 
-void readEnvShapeChild (const juce::ValueTree& child, std::array<int32_t, 3>& types,
-                        std::array<float, 3>& bends, float defaultBend)
+void readEnvShapeChild (const juce::ValueTree& child, FenkEnvShape& shape, float defaultBend)
 {
+    auto& types = shape.curveTypes;
+    auto& bends = shape.bends;
     for (int k = 0; k < 3; ++k)
     {
         types[(size_t) k] = juce::jlimit (0, fenksegment::numTypes - 1,

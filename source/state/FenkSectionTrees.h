@@ -28,16 +28,16 @@ bool isRemappedSlotKey (const juce::String& key, const SlotMap& map);
 juce::String remapSlotKey (const juce::String& key, const SlotMap& map);
 } // namespace fenksections
 
+struct FenkEnvShape;
+
 // A tree of the given name with "t0", "b0", "t1", "b1", "t2", "b2": the curve
 // type and bend (as a double) of envelope segments 0..2.
-juce::ValueTree makeEnvShapeChild (const juce::Identifier& name, const std::array<int32_t, 3>& types,
-                                   const std::array<float, 3>& bends);
+juce::ValueTree makeEnvShapeChild (const juce::Identifier& name, const FenkEnvShape& shape);
 
 // Reads such a child (it may be invalid): a missing or unreadable type gives
 // 1 and is kept in the segment types' range; a missing bend gives
 // defaultBend; bends are clamped to -1..1.
-void readEnvShapeChild (const juce::ValueTree& child, std::array<int32_t, 3>& types,
-                        std::array<float, 3>& bends, float defaultBend);
+void readEnvShapeChild (const juce::ValueTree& child, FenkEnvShape& shape, float defaultBend);
 
 // The MOD slot clipboard: one "FenkModSlot" tree per process, shared by every
 // instance, invalid until the first copy. Message thread only.

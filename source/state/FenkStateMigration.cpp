@@ -74,7 +74,7 @@ public:
         {
             // Filled from the tree once, at the first envelope-time route.
             slots = std::make_unique<std::array<talven::SlotSettings, 12>>();
-            int32_t setA = 0, switchA = 0;
+            FenkRelaxed<int32_t> setA, switchA;
             talven::readSlotSettings (slots->data(), 12, setA, switchA, tree);
         }
         return (*slots)[(size_t) slot].polarity != 0;

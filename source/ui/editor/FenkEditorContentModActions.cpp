@@ -314,7 +314,7 @@ void FenkEditorContent::refreshModSlotControls (int s)
     m.lengthSlider.setValue (pachinko.length, juce::dontSendNotification);
     const bool second = source == talven::sourceMseg   ? p.getMsegPerVoice (s)
                         : source == talven::sourcePlay ? p.getPlayStepDomain (s)
-                                                       : pachinko.perVoice;
+                                                       : pachinko.perVoice.load();
     m.voicingBox.syncSelectedIndex (second ? 1 : 0);
     m.outputBox.syncSelectedIndex (p.getPlayOutput (s));
     m.detectBox.syncSelectedIndex (p.getFollowerDetector (s));

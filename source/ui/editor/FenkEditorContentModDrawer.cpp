@@ -212,7 +212,7 @@ void FenkEditorContent::layoutLfoDrawer()
         }
         const bool second = t == talven::sourceMseg ? p.getMsegPerVoice (s)
                             : play                  ? p.getPlayStepDomain (s)
-                                                    : p.getPachinko (s).perVoice;
+                                                    : p.getPachinko (s).perVoice.load();
         m.voicingBox.setSelectedId (second ? 2 : 1, juce::dontSendNotification);
         m.voicingLabel.setText (play || t == talven::sourceMseg ? "DOMAIN" : "VOICING", juce::dontSendNotification);
         setControlHelp (m.voicingBox, play ? fenkeditormodslot::playDomainHelp

@@ -249,7 +249,8 @@ juce::String FenkModMatrix::modSourceLabel (int slot) const
         case talven::sourceFollow:
         {
             static constexpr const char* detectors[] = { "PEAK", "RMS", "TRANSIENT", "CENTROID", "TONALITY", "ZCR", "PITCH" };
-            const int d = st.followerDetector >= 1 && st.followerDetector <= 6 ? st.followerDetector : 0;
+            const int detector = st.followerDetector;
+            const int d = detector >= 1 && detector <= 6 ? detector : 0;
             return juce::String ("FOLLOW - ") + detectors[d];
         }
         case talven::sourcePachinko: return juce::String ("PACHINKO - ") + (st.pachinko.perVoice ? "VOICE" : "GLOBAL");
@@ -319,7 +320,8 @@ void FenkModMatrix::buildChips (int slot, MmSourceNode& node) const
     {
         const bool stepLike = st.sourceType == talven::sourceStep || st.sourceType == talven::sourcePachinko;
         const int defaultSwitch = stepLike ? 1 : 2;
-        const int value = st.syncMultSwitch >= 2 && st.syncMultSwitch <= 4 ? st.syncMultSwitch : defaultSwitch;
+        const int stored = st.syncMultSwitch;
+        const int value = stored >= 2 && stored <= 4 ? stored : defaultSwitch;
         if (value != defaultSwitch)
             add (MmChipKind::SyncMultSwitch, juce::String ("SWITCH ") + syncSwitchUnitName (value),
                  juce::String ("SYNC MULT SWITCH AT: ") + syncSwitchUnitName (value) + ". Where a SYNC MULT change lands."

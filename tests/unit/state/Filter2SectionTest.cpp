@@ -103,8 +103,8 @@ TEST (Filter2Section, AddFilter2StartsFromDefaultsOnce)
     EXPECT_FALSE (property (*p, "filter2Bypass"));
     EXPECT_FLOAT_EQ (plain (*p, "f2_cutoff"), 1.0f);
     EXPECT_FLOAT_EQ (plain (*p, "filt2route"), 0.0f);
-    EXPECT_EQ (p->modShapes.filter2Env.curveTypes, (std::array<int32_t, 3> { 1, 1, 1 }));
-    EXPECT_EQ (p->modShapes.filter2Env.bends, (std::array<float, 3> { 0.0f, 0.0f, 0.0f }));
+    EXPECT_EQ (p->modShapes.filter2Env.curveTypes, (FenkEnvShape::CurveTypes { 1, 1, 1 }));
+    EXPECT_EQ (p->modShapes.filter2Env.bends, (FenkEnvShape::Bends { 0.0f, 0.0f, 0.0f }));
 
     // A second add changes nothing.
     setPlain (*p, "f2_cutoff", 0.4f);
@@ -200,7 +200,7 @@ TEST (Filter2Section, CopyFilterSettingsBetweenTheFilters)
     EXPECT_NEAR (plain (*p, "f2_cutoff"), 0.3f, 1.0e-4f);
     EXPECT_NEAR (plain (*p, "f2_fattack"), 1.25f, 1.0e-3f);
     EXPECT_FLOAT_EQ (plain (*p, "f2_filtreso_modes"), 9.0f);
-    EXPECT_EQ (p->modShapes.filter2Env.curveTypes, (std::array<int32_t, 3> { 2, 3, 4 }));
+    EXPECT_EQ (p->modShapes.filter2Env.curveTypes, (FenkEnvShape::CurveTypes { 2, 3, 4 }));
     EXPECT_FLOAT_EQ (p->modShapes.filter2Env.bends[0], 1.0f);
     // All 24 keys get a gesture, the equal ones too; "filt2route" is no
     // filter key.

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+#include <vector>
+
 #include "modulation/FenkMsegModel.h"
 #include "processor/FenkAudioProcessor.h"
 #include "state/FenkModTargetTable.h"
@@ -99,16 +104,27 @@ TEST (ModShapeState, LoadingTheSameCurvesTakesNoSlot)
     EXPECT_EQ (p->curveBank.getCurvesInUse(), 0);
 }
 
-TEST (ModShapeState, MsegTablesAreDoubleBuffered)
+TEST (ModShapeState, EditsNeverRewriteTheTableTheAudioThreadPlays)
 {
     auto p = std::make_unique<FenkAudioProcessor>();
     auto& shapes = p->modShapes;
 
-    const int start = shapes.msegActiveTable[4].load();
-    p->rebuildMsegTable (4);
-    EXPECT_NE (shapes.msegActiveTable[4].load(), start);
-    p->rebuildMsegTable (4);
-    EXPECT_EQ (shapes.msegActiveTable[4].load(), start);
+    // The block took the ramp; two edits then land before the block ends.
+    shapes.acquireAudioMsegTables();
+    const auto* playing = &shapes.audioMsegTable (4);
+    const std::vector<float> playedPoints (playing->points, playing->points + FenkMsegTable::size);
+    p->setModMsegText (4, defaultMsegText(), nullptr);
+    p->setModMsegText (4, builtinMsegText (0), nullptr);
+    p->setModMsegText (4, defaultMsegText(), nullptr);
+    EXPECT_EQ (&shapes.audioMsegTable (4), playing);
+    EXPECT_TRUE (std::equal (playedPoints.begin(), playedPoints.end(), playing->points));
+    EXPECT_NE (&shapes.activeMsegTable (4), playing);
+
+    // The next block plays the newest table.
+    shapes.acquireAudioMsegTables();
+    EXPECT_EQ (&shapes.audioMsegTable (4), &shapes.activeMsegTable (4));
+    EXPECT_FLOAT_EQ (shapes.audioMsegTable (4).loopStart, 0.1f);
+    p->setModMsegText (4, "", nullptr);
 
     // No text: the ramp 0..1 over the whole cycle.
     const auto& ramp = shapes.activeMsegTable (4);
@@ -133,6 +149,49 @@ TEST (ModShapeState, MsegTablesAreDoubleBuffered)
     p->setModMsegText (4, "garbage", &p->undoManager);
     EXPECT_NEAR (shapes.activeMsegTable (4).points[2047], 1.0f, 1e-6f);
     p->setModMsegText (12, rampText, nullptr); // ignored
+}
+
+// An audio thread that takes the tables per block while the editor keeps
+// rewriting the curve must only ever play whole tables.
+TEST (ModShapeState, ConcurrentEditsNeverTearThePlayingTable)
+{
+    auto p = std::make_unique<FenkAudioProcessor>();
+    auto& shapes = p->modShapes;
+    const auto rendered = [&] (const juce::String& text)
+    {
+        p->setModMsegText (2, text, nullptr);
+        const auto& t = shapes.activeMsegTable (2);
+        return std::vector<float> (t.points, t.points + FenkMsegTable::size);
+    };
+    const juce::String texts[] = { juce::String(), defaultMsegText(), builtinMsegText (0) };
+    const std::vector<std::vector<float>> tables { rendered (texts[0]), rendered (texts[1]), rendered (texts[2]) };
+    ASSERT_NE (tables[0], tables[1]);
+    ASSERT_NE (tables[1], tables[2]);
+
+    std::atomic<bool> stop { false };
+    std::atomic<int> blocks { 0 }, torn { 0 };
+    std::thread audio ([&]
+    {
+        std::vector<float> seen ((size_t) FenkMsegTable::size);
+        while (! stop.load())
+        {
+            shapes.acquireAudioMsegTables();
+            const auto& t = shapes.audioMsegTable (2);
+            // Read the table at the start and at the end of a block of a few
+            // hundred microseconds, as the block's voices do.
+            std::copy (t.points, t.points + FenkMsegTable::size, seen.begin());
+            std::this_thread::sleep_for (std::chrono::microseconds (300));
+            const bool same = std::equal (seen.begin(), seen.end(), t.points);
+            if (! same || std::find (tables.begin(), tables.end(), seen) == tables.end())
+                torn.fetch_add (1);
+            blocks.fetch_add (1);
+        }
+    });
+    for (int i = 0; i < 400 || blocks.load() < 200; ++i)
+        p->setModMsegText (2, texts[i % 3], nullptr);
+    stop = true;
+    audio.join();
+    EXPECT_EQ (torn.load(), 0);
 }
 
 TEST (ModShapeState, MsegTreeRoundTripAndBadEntries)

@@ -88,7 +88,7 @@ TEST (ModSlotAppend, PresetSlotsMoveOntoTheFreeSlots)
     EXPECT_EQ (p.modShapes.msegText[3], curveText);
     EXPECT_EQ (p.modShapes.modEnv[2].curveTypes[0], 2);
     EXPECT_EQ (p.modShapes.modEnv[2].bends[0], 0.25f);
-    EXPECT_EQ (p.modShapes.modEnv[3].curveTypes, (std::array<int32_t, 3> { 1, 1, 1 }));
+    EXPECT_EQ (p.modShapes.modEnv[3].curveTypes, (FenkEnvShape::CurveTypes { 1, 1, 1 }));
     EXPECT_NEAR (p.getXyPadX (3), 0.7f, 1.0e-6f);
     EXPECT_EQ (p.modShapes.xyPadTargets[3][0], modTargetIndexOf ("lfo1_rate"));   // edge targets stay
 }

@@ -275,7 +275,7 @@ TEST (SectionPresets, ModulationPresetsOldAndNew)
     EXPECT_NEAR (p.getModDepth (2, modTargetIndexOf ("cutoff")), 0.4f, 1.0e-6f);
     EXPECT_EQ (p.modShapes.modEnv[2].curveTypes[0], 2);
     EXPECT_EQ (p.modShapes.modEnv[2].bends[0], 1.0f);
-    EXPECT_EQ (p.modShapes.modEnv[5].curveTypes, (std::array<int32_t, 3> { 1, 1, 1 }));
+    EXPECT_EQ (p.modShapes.modEnv[5].curveTypes, (FenkEnvShape::CurveTypes { 1, 1, 1 }));
 
     auto wrong = xmlOfText (R"(<FenkSectionPreset family="PLAY"/>)");
     EXPECT_FALSE (p.applyModulationSectionPreset (*wrong));
