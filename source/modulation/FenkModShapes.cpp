@@ -2,15 +2,17 @@
 
 #include "modulation/FenkMsegModel.h"
 
-FenkModShapes::FenkModShapes()
+FenkModShapes::FenkModShapes() : msegTables (std::make_unique<FenkMsegTable[]> ((size_t) (numSlots * msegBuffers)))
 {
     resetPads();
     resetEnvShapes();
 
     // Until a curve is loaded every slot plays the ramp, in both buffers.
-    for (auto& slot : msegTables)
-        for (auto& table : slot)
-            renderMsegTable (builtinMsegText (2), table.points, table.loopStart, table.loopEnd);
+    for (int i = 0; i < numSlots * msegBuffers; ++i)
+    {
+        auto& table = msegTables[(size_t) i];
+        renderMsegTable (builtinMsegText (2), table.points, table.loopStart, table.loopEnd);
+    }
 }
 
 void FenkModShapes::resetPads() noexcept
@@ -74,7 +76,7 @@ void FenkModShapes::rebuildMsegTable (int slot)
     int w = 0;
     while (w == a || w == r)
         ++w;
-    auto& table = msegTables[slot][w];
+    auto& table = msegBuffer (slot, w);
 
     // A slot without a curve of its own plays the rising ramp over the whole cycle.
     FenkMsegModel model;
@@ -90,7 +92,7 @@ void FenkModShapes::rebuildMsegTable (int slot)
 const FenkMsegTable& FenkModShapes::activeMsegTable (int slot) const noexcept
 {
     const int s = juce::jlimit (0, numSlots - 1, slot);
-    return msegTables[s][juce::jlimit (0, msegBuffers - 1, (int) msegActiveTable[(size_t) s].load())];
+    return msegBuffer (s, juce::jlimit (0, msegBuffers - 1, (int) msegActiveTable[(size_t) s].load()));
 }
 
 void FenkModShapes::acquireAudioMsegTables() noexcept
@@ -113,5 +115,5 @@ void FenkModShapes::acquireAudioMsegTables() noexcept
 const FenkMsegTable& FenkModShapes::audioMsegTable (int slot) const noexcept
 {
     const int s = juce::jlimit (0, numSlots - 1, slot);
-    return msegTables[s][juce::jlimit (0, msegBuffers - 1, (int) msegAudioTable[(size_t) s].load (std::memory_order_relaxed))];
+    return msegBuffer (s, juce::jlimit (0, msegBuffers - 1, (int) msegAudioTable[(size_t) s].load (std::memory_order_relaxed)));
 }

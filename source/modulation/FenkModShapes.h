@@ -7,6 +7,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <memory>
 
 // The modulation data that lives outside the parameters besides routings:
 // each MOD slot's MSEG (curve text and its double-buffered rendered table),
@@ -67,7 +68,13 @@ struct FenkModShapes
 
     // MSEGs.
     static constexpr int msegBuffers = 3;
-    FenkMsegTable msegTables[numSlots][msegBuffers];
+    // On the heap (about 300 KB): hosts and tests keep processors on the stack.
+    std::unique_ptr<FenkMsegTable[]> msegTables;
+    FenkMsegTable& msegBuffer (int slot, int index) noexcept { return msegTables[(size_t) (slot * msegBuffers + index)]; }
+    const FenkMsegTable& msegBuffer (int slot, int index) const noexcept
+    {
+        return msegTables[(size_t) (slot * msegBuffers + index)];
+    }
     std::array<std::atomic<int32_t>, numSlots> msegActiveTable {};
     std::array<std::atomic<int32_t>, numSlots> msegAudioTable {};
     // The curve text of each slot (empty: none); the host's save thread reads it.
