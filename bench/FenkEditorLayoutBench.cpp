@@ -1,6 +1,8 @@
 // Editor layout benchmark: the mean time of one layout pass of a full editor
 // content (every section open, as a scroll step runs it), of one pass of the
-// window shell around it, and of one still refresh tick.
+// window shell around it and of one still refresh tick; then the 30 Hz
+// refresh of the MOD MATRIX window's surface (knob walk, signature, route
+// hash) for a still matrix and for one whose routes change on every tick.
 //   fenk_bench_editor [passes] [snapshot folder]
 // With a folder it also saves the editor drawn at 100 % and 150 % as PNG
 // (editor-100.png, editor-150.png). Runs with its own temporary HOME, so the
@@ -9,7 +11,9 @@
 #include "FenkBenchHome.h"
 #include "FenkBenchTiming.h"
 #include "processor/FenkAudioProcessor.h"
+#include "state/FenkModTargetTable.h"
 #include "ui/editor/FenkAudioProcessorEditor.h"
+#include "ui/modulation/FenkModMatrix.h"
 
 #include <juce_events/juce_events.h>
 #include <chrono>
@@ -83,6 +87,36 @@ int main (int argc, char** argv)
         const double tickUs = meanMicros (ticks, [&] (int) { content.runRefreshTick(); });
         std::printf ("still refresh tick, all sections open:                   %8.2f us mean over %d ticks\n",
                      tickUs, ticks);
+
+        {
+            // The matrix content inspecting MOD 1 with a route into its RATE,
+            // off the desktop (the surface refresh does not need a window).
+            processor->setModSlotActive (0, true, nullptr);
+            processor->setModSlotActive (3, true, nullptr);
+            const int rate = modTargetIndexOf ("lfo1_rate");
+            processor->setModDepth (3, rate, 0.5f);
+            struct MatrixHost : FenkWindowKnobHost
+            {
+            } host;
+            FenkModMatrix matrix;
+            matrix.setContext (processor.get(), content.modSlotColours.data());
+            matrix.setBounds (0, 0, 1100, 700);
+            matrix.setVisible (true);
+            matrix.showInInspector ({ 1, 0, -1, -1 });
+            content.attachWindowSurface (matrix, host, nullptr);
+            content.refreshWindowSurfaces();
+            const auto& surface = *content.windowSurfaces.back();
+            const int knobs = (int) surface.ownOverlay.getTargets().size();
+            const double stillUs = meanMicros (passes, [&] (int) { content.refreshWindowSurfaces(); });
+            const double movingUs = meanMicros (passes, [&] (int i) {
+                processor->setRouteBypassed (3, rate, (i & 1) != 0, nullptr);
+                content.refreshWindowSurfaces();
+            });
+            std::printf ("MOD MATRIX surface refresh, %d knob targets, still:            %8.2f us mean over %d passes\n",
+                         knobs, stillUs, passes);
+            std::printf ("MOD MATRIX surface refresh, a route bypass toggled each pass: %8.2f us mean over %d passes\n",
+                         movingUs, passes);
+        }
 
         if (folder.isNotEmpty())
         {

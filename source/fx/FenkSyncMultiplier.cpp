@@ -32,9 +32,9 @@ void SyncMultiplier::reset() noexcept
     for (auto& e : effects)
     {
         e.stepIndex = -1;
-        e.requested = 0;
+        e.requested.store (0, std::memory_order_relaxed);
         e.applied = 0;
-        e.shown = 0;
+        e.shown.store (0, std::memory_order_relaxed);
     }
 }
 
@@ -71,6 +71,7 @@ void SyncMultiplier::advance (FxParams& params, const std::array<bool, numEffect
     {
         auto& e = effects[(size_t) j];
         const auto fields = syncedBlock (params, j);
+        int32_t requested = 0;
 
         if (routed[(size_t) j])
         {
@@ -79,15 +80,16 @@ void SyncMultiplier::advance (FxParams& params, const std::array<bool, numEffect
             // Hysteresis of 0.6 step keeps a value resting near a step
             // boundary from flipping the multiplier back and forth.
             fenksync::chooseSyncMultStep (e.stepIndex, mv + 0.5f, e.steps);
-            e.requested = exponentOfStep (e.stepIndex, count);
+            requested = exponentOfStep (e.stepIndex, count);
         }
         else
         {
             e.stepIndex = -1;
-            e.requested = 0;
+            requested = 0;
         }
+        e.requested.store (requested, std::memory_order_relaxed);
 
-        if (e.requested != e.applied)
+        if (requested != e.applied)
         {
             bool applyNow = true;
             if (*fields.syncOn)
@@ -107,10 +109,10 @@ void SyncMultiplier::advance (FxParams& params, const std::array<bool, numEffect
                     applyNow = std::ceil ((x - 1.0e-6) / period) * period < x + beats - 1.0e-6;
             }
             if (applyNow)
-                e.applied = e.requested;
+                e.applied = requested;
         }
 
-        e.shown = e.applied;
+        e.shown.store (e.applied, std::memory_order_relaxed);
         *fields.exponent = e.applied;
     }
 }

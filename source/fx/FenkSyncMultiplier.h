@@ -3,6 +3,7 @@
 #include "fx/FenkFxParams.h"
 
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 
@@ -21,8 +22,9 @@ inline double syncedBeats (int32_t num, int32_t den, int32_t multExponent) noexc
 // The SYNC MULT of CHORUS, DELAY and SMEAR (index 0, 1, 2; FxType 2, 3, 5):
 // the modulated step picks a power-of-two multiplier of the synced rate, and a
 // new multiplier waits for the next beat, bar or cycle boundary of the song
-// position. Audio thread only; the editor reads requested and shown without
-// synchronisation (a torn read only shows a stale step).
+// position. Audio thread only, except requested and shown: the audio thread
+// stores them and the editor loads them (relaxed; a stale value only shows an
+// older step for one refresh).
 struct SyncMultiplier
 {
     static constexpr int numEffects = 3;
@@ -33,9 +35,9 @@ struct SyncMultiplier
         int32_t steps = 0;     // 0: x1/4..x4 (5 steps), 1: x1/2..x2 (3), 2: x1/8..x8 (7)
         int32_t switchAt = 0;  // 2 BEAT, 3 BAR, 4 CYCLE; anything else acts as BEAT
         int32_t stepIndex = -1;
-        int32_t requested = 0;
+        std::atomic<int32_t> requested { 0 };
         int32_t applied = 0;
-        int32_t shown = 0;
+        std::atomic<int32_t> shown { 0 };
     };
 
     // What the audio callback knows about the block.

@@ -352,6 +352,8 @@ void PlayEngine::process (juce::MidiBuffer& midi, int numSamples, double sampleR
     {
         pendingSwitch = false;
     }
+    shownSyncMultExp.store (appliedExp, std::memory_order_relaxed);
+    requestedSyncMultExp.store (inForce.syncOn ? inForce.syncMultExp : 0, std::memory_order_relaxed);
     double stepLength = baseStepLength * std::pow (2.0, -(double) appliedExp);
 
     // 12.
@@ -569,6 +571,8 @@ void PlayEngine::reset() noexcept
     lastBar = -1;
     freePhase = freeQuarter = 0.0;
     appliedExp = 0;
+    shownSyncMultExp.store (0, std::memory_order_relaxed);
+    requestedSyncMultExp.store (0, std::memory_order_relaxed);
     freeRun = false;
     pendingSwitch = false;
     laneOut = LaneOutputs();

@@ -92,6 +92,10 @@ public:
     std::atomic<int32_t> appliedCounter { 0 };
     // Raised by the editor when the live pattern got a new seed.
     std::atomic<bool> reloadRequest { false };
+    // The SYNC MULT exponent in force and the one modulation asks for (it
+    // takes over at the next switch point), stored once per block for the
+    // editor's live texts.
+    std::atomic<int32_t> shownSyncMultExp { 0 }, requestedSyncMultExp { 0 };
 
     struct Monitor
     {

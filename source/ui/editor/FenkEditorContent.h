@@ -279,7 +279,6 @@ public:
     std::array<juce::TextButton, 4> xySourcePolarityButtons;
     FenkKnob xyKnobX, xyKnobY;
     std::function<void()> onOpenXyPopout, onOpenMacroPopout;
-    std::function<void (int slot, int edge)> onShowXyEdgeRemapMenu;
     // MOD slot state of the content: the focused slot, the slot shown in its
     // place for a while (-1 none), the ASSIGN slot (-1 = ASSIGN mode off),
     // the pending X/Y edge pick (-1 none) and the X/Y edit slot (-1 = the
@@ -331,6 +330,33 @@ public:
     juce::PopupMenu buildSlotAssignMenu (int slot, FenkModTargetItemMap& items) const;
     void showAssignMenu (int slot);
     void handleAssignMenuChoice (int slot, int id, const FenkModTargetItemMap& items);
+    // One step "Connect MOD": depth 1.0 (also over an existing depth).
+    void connectModToTarget (int slot, int target);
+    // After a routing edit from a menu: the processor re-read, overlays and
+    // the X/Y cluster.
+    void refreshAfterModRouteEdit();
+    // The MOD dot menu (Shift + right click on a MOD tab): COPY MOD n keeps
+    // the slot in modClipboardSlot (-1 none; no undo step, not saved);
+    // PASTE (FROM MOD n) copies it over another slot as one step "Paste MOD "
+    // + n, disabled on the copied slot itself.
+    static constexpr int modDotCopyId = 1, modDotPasteId = 2;
+    int modClipboardSlot = -1;
+    juce::PopupMenu buildModDotMenu (int slot) const;
+    void showModDotMenu (int slot);
+    void handleModDotChoice (int slot, int id);
+    // The routing menu of X/Y PAD source `edge` of the shown X/Y slot
+    // (FenkEditorContentXyRoutes.cpp): REMAP..., RESET / COPY / PASTE
+    // REMAP, BYPASS or ENABLE, REMOVE ROUTING. A free source has none.
+    struct XyRouteMenuState
+    {
+        int slot = -1, edge = -1, target = -1;
+        bool hasRemap = false, hasData = false, valueFull = false, remapAllowed = false, pasteAllowed = false,
+             bypassed = false;
+    };
+    XyRouteMenuState xyEdgeRouteState (int slot, int edge) const;
+    juce::PopupMenu buildXyEdgeRouteMenu (const XyRouteMenuState&) const;
+    void showXyEdgeRouteMenu (int edge);
+    void handleXyEdgeRouteChoice (const XyRouteMenuState&, int id);
     // The X/Y block's actions: a pad drag, the X and Y strips, an edge's +/-.
     void xyPadMoved (float x, float y);
     void xyStripMoved (bool vertical);
@@ -374,6 +400,18 @@ public:
     void onOverlayTargetChanged (int target, bool added);
     // The drawer overlay's value of the MOD slot targets 514..525.
     bool drawerTargetValue (int target, float& base, float& value) const;
+    // The main overlay's extra ASSIGN TO row per target
+    // (FenkEditorContentAssignExtras.cpp): "SMOOTH FEEDBACK" on fm_feedback
+    // (one step "Toggle SMOOTH FEEDBACK"), "AIR COLOR..." on air / air_b
+    // (true only when the popup opened), none elsewhere.
+    juce::String knobExtraItemText (int target) const;
+    bool knobExtraItemTicked (int target) const;
+    bool knobExtraItemChosen (int target, juce::Time);
+    // Live values of targets without a parameter: PLAY and FX sync
+    // multipliers about 0.5, switches from 0, the selected POST EQ band's
+    // FREQ / GAIN / Q from its knob; false for the rest.
+    bool liveValueForSpecialTarget (int target, float& base, float& value);
+    void wireMainOverlayExtras();
     // The favourite star of the loaded preset: its path relative to the
     // presets folder with "/" separators toggled in the settings; nothing
     // (false) without a loaded preset file. onFavoritesChanged refreshes
@@ -430,9 +468,19 @@ public:
     // else 3; the first stores 0, the source's default), then SHOW LIVE RESULT.
     std::vector<fenkassign::ExtraItem> modSyncMultMenuRows (int slot) const;
     void applyModSyncMult (int slot, int row);
-    // The live SYNC MULT of a synced slot: name ("x2"), division ("1/8") and
-    // whether the switch is still waiting; false when there is none to show.
+    // The live SYNC MULT of a synced slot, of PLAY and of CHORUS (2), DELAY
+    // (3) or SMEAR (5) (FenkEditorContentSyncMultLive.cpp): name ("x2"),
+    // division ("1/8") and whether the switch is still waiting; false (the
+    // outputs untouched) when there is none to show.
     bool modSyncMultLive (int slot, juce::String& name, juce::String& division, bool& pending) const;
+    bool playSyncMultLive (juce::String& name, juce::String& division, bool& pending) const;
+    bool fxSyncMultLive (int fxType, juce::String& name, juce::String& division, bool& pending) const;
+    // "x1 > x2 (1/4 -> 1/4)" while a switch waits, "x2 (1/4 -> 1/8)" once it
+    // is in force; empty with nothing to show.
+    juce::String modSyncMultLiveText (int slot) const;
+    // The hover-help note of a sync control: MOD slot `modSlot` when it is
+    // 0 or more, else effect `fxType`; empty with nothing to show.
+    juce::String syncMultHelpSuffix (int fxType, int modSlot) const;
     // Sync controls of every slot: enabled with their S, "/" dimmed without
     // it, the SYNC caption's live texts while SHOW LIVE RESULT is on.
     void refreshModSyncDisplays();
@@ -1541,8 +1589,9 @@ public:
     // Slot names, the X/Y relayout and the ASSIGN TO extra rows of an overlay.
     void wireModOverlayCommon (FenkModOverlay&);
     void hookMidiOverlay (FenkModOverlay&);
-    // ASSIGN TO extra rows of a target: the sync-multiplier rows of CHORUS,
-    // DELAY and SMEAR, else the knob menu's rows of the main editor's knob.
+    // ASSIGN TO extra rows of a target: the sync-multiplier rows of the MOD
+    // slots, PLAY, CHORUS, DELAY and SMEAR, else the knob menu's rows of the
+    // main editor's knob.
     std::vector<fenkassign::ExtraItem> overlayExtraItems (int target);
     void overlayExtraItemChosen (int target, int item);
     // Window knob tooltips: the ASSIGN, CC and curve notes; the main

@@ -48,20 +48,9 @@ void FenkEditorContent::setUpAirColorPopup()
         air.onRightClick = [this, e, &air] (const juce::MouseEvent&) { openAirColorPopup (e == 1, &air); };
         setControlHelp (air, fenkAirKnobHelpText (e == 1));
     }
-    // The AIR knobs' ASSIGN TO menus offer the popup too.
-    modOverlay.targetExtraLabel = [] (int target) {
-        const bool air = target >= 0 && (target == modTargetIndexOf ("air") || target == modTargetIndexOf ("air_b"));
-        return air ? juce::String ("AIR COLOR...") : juce::String();
-    };
-    modOverlay.runTargetExtra = [this] (int target, juce::Time) {
-        for (int e = 0; e < 2; ++e)
-            if (target >= 0 && target == modTargetIndexOf (e == 1 ? "air_b" : "air"))
-            {
-                openAirColorPopup (e == 1, &engines[(size_t) e].air.knob);
-                return true;
-            }
-        return false;
-    };
+    // The AIR knobs' ASSIGN TO menus offer the popup too (with FM
+    // FEEDBACK's SMOOTH FEEDBACK, one extra row per target).
+    wireMainOverlayExtras();
 }
 
 void FenkEditorContent::openAirColorPopup (bool engineB, juce::Component* anchor)

@@ -537,6 +537,7 @@ void FenkEditorContent::applyFxSyncMult (int fxType, int row)
     {
         syncMultShowLive = ! syncMultShowLive;
         processor.userSettings.setValue ("syncMultShowLive", syncMultShowLive);
+        refreshModSyncDisplays();
     }
     modOverlay.repaint();
 }

@@ -253,18 +253,16 @@ void FenkEditorContent::onOverlayTargetChanged (int target, bool added)
     {
         // The pending edge takes the target; its previous target's routing
         // goes, inside the connection's own undo step.
+        // The edge moves: the new target at full depth, the old routing
+        // removed unless another edge of the slot still names it.
         const int slot = xySlot();
         const int edge = xySelectedSource;
         const int previous = p.getXyPadTarget (slot, edge);
-        if (previous >= 0 && previous != target)
-        {
-            p.setModDepth (slot, previous, 0.0f);
-            p.clearRouteRemap (slot, previous, undo);
-        }
         p.setXyPadTarget (slot, edge, target);
-        if (p.getModDepth (slot, target) <= 1.0e-6f)
-            p.setModDepth (slot, target, 1.0f);
+        p.setModDepth (slot, target, 1.0f);
         p.saveModRoutingsToState (undo);
+        if (previous >= 0 && previous != target)
+            removeModRouting (slot, previous);
         p.saveModXyPadsToState (undo);
         xySelectedSource = -1;
         if (assignModSlot >= 0)

@@ -38,6 +38,7 @@ void FenkEditorContent::wireModMatrixCallbacks (FenkModMatrix& m)
             layoutLfoDrawer();
         refreshModSlotControls (displayedModSlot());
         refreshModSyncDisplays();
+        pollTimeX10Switches();   // a slot's PROC x10 switch may have come with it
     };
     m.onAddMod = [this] (talven::SourceType type) { return addModSlot ((int) type); };
     m.onPasteMod = [this] {
@@ -78,6 +79,9 @@ void FenkEditorContent::openModMatrix()
         wireModMatrixCallbacks (w.content);
     }
 
+    // The inspector's knobs answer like the editor's (knob menu, MIDI learn,
+    // curve marks) and are modulation targets on the surface's own overlay.
+    attachWindowSurface (modMatrixWindow->content, *modMatrixWindow, nullptr);
     placeFloatingWindow (*modMatrixWindow);
     modMatrixWindow->content.showAndRestore();
     if (onModMatrixShownChanged)

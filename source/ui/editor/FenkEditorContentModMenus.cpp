@@ -1,9 +1,12 @@
-// The MOD slot's own menus: ANCHOR (right click on the sync button) and the
-// ASSIGN menu (right click on ASSIGN). Results come back asynchronously and
-// do nothing once the content is gone.
+// The MOD slot's own menus: ANCHOR (right click on the sync button), the
+// ASSIGN menu (right click on ASSIGN) and the MOD dot menu (copy a slot,
+// paste it over another). Results come back asynchronously and do nothing
+// once the content is gone.
 #include "ui/editor/FenkEditorContent.h"
 
 #include "processor/FenkAudioProcessor.h"
+#include "state/FenkModTargetTable.h"
+#include "ui/foundation/FenkAsyncMenu.h"
 #include "ui/modulation/FenkModTargetMenu.h"
 
 namespace
@@ -68,7 +71,7 @@ bool FenkEditorContent::slotHasRoutes (int slot) const
 
 juce::PopupMenu FenkEditorContent::buildSlotAssignMenu (int slot, FenkModTargetItemMap& items) const
 {
-    auto tree = buildModTargetMenu (&processor, slot, modSlotDisplayName (&processor, slot), items, -1);
+    auto tree = buildModTargetMenu (&processor, slot, "+ " + modSlotDisplayName (&processor, slot) + " TO", items, -1);
     bool any = false;
     for (juce::PopupMenu::MenuItemIterator it (tree, true); it.next() && ! any;)
         any = ! it.getItem().isSeparator && it.getItem().subMenu == nullptr && ! it.getItem().isSectionHeader;
@@ -86,36 +89,103 @@ void FenkEditorContent::showAssignMenu (int slot)
     FenkModTargetItemMap items;
     auto menu = buildSlotAssignMenu (slot, items);
     juce::Component::SafePointer<FenkEditorContent> self (this);
-    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&modSlots[(size_t) slot].assignButton),
-                        [self, slot, items] (int id) {
-                            if (self != nullptr)
-                                self->handleAssignMenuChoice (slot, id, items);
-                        });
+    fenkShowMenuAsync (menu,
+                       juce::PopupMenu::Options()
+                           .withTargetComponent (&modSlots[(size_t) slot].assignButton)
+                           .withMousePosition(),
+                       [self, slot, items] (int id) {
+                           if (self != nullptr)
+                               self->handleAssignMenuChoice (slot, id, items);
+                       });
 }
 
 void FenkEditorContent::handleAssignMenuChoice (int slot, int id, const FenkModTargetItemMap& items)
 {
     if (id == 0 || slot < 0 || slot > 11)
         return;
-    auto& um = processor.undoManager;
     if (id == unassignAllId)
     {
         if (! slotHasRoutes (slot))
             return;   // shown disabled
+        // Depths, bypasses and remaps of every route of the slot, one step.
+        auto& um = processor.undoManager;
         um.beginNewTransaction ("Unassign All Modulation");
         processor.resetModSlotSettings (slot);
         processor.writeModRoutingsTree (processor.parameters.state, &um);
         processor.writeModRemapsTree (processor.parameters.state, &um);
         um.beginNewTransaction();
+        refreshAfterModRouteEdit();
         return;
     }
     const auto found = items.find (id);
-    if (found == items.end() || found->second < 0)
+    if (found == items.end())
+        return;   // not an item of this menu
+    connectModToTarget (slot, found->second);
+}
+
+void FenkEditorContent::connectModToTarget (int slot, int target)
+{
+    if (slot < 0 || slot > 11 || target < 0 || target >= fenkmodtargets::targetCount)
         return;
+    auto& um = processor.undoManager;
     um.beginNewTransaction ("Connect MOD");
-    processor.setModDepth (slot, found->second, 1.0f);
+    processor.setModDepth (slot, target, 1.0f);   // full and positive, also over an existing depth
     processor.writeModRoutingsTree (processor.parameters.state, &um);
     um.beginNewTransaction();
-    for (auto* overlay : { &modOverlay, &drawerModOverlay, &popupModOverlay })
-        overlay->repaint();
+    refreshAfterModRouteEdit();
+}
+
+void FenkEditorContent::refreshAfterModRouteEdit()
+{
+    refreshAfterStateChange();
+    repaintModOverlaysAndXyCluster();
+}
+
+//==============================================================================
+juce::PopupMenu FenkEditorContent::buildModDotMenu (int slot) const
+{
+    juce::PopupMenu menu;
+    if (slot < 0 || slot > 11)
+        return menu;
+    const int copied = modClipboardSlot;
+    menu.addItem (modDotCopyId, "COPY MOD " + juce::String (slot + 1));
+    menu.addItem (modDotPasteId, copied < 0 ? juce::String ("PASTE") : "PASTE (FROM MOD " + juce::String (copied + 1) + ")",
+                  copied >= 0 && copied != slot);
+    return menu;
+}
+
+void FenkEditorContent::showModDotMenu (int slot)
+{
+    if (slot < 0 || slot > 11)
+        return;
+    auto menu = buildModDotMenu (slot);
+    juce::Component::SafePointer<FenkEditorContent> self (this);
+    fenkShowMenuAsync (menu, juce::PopupMenu::Options().withTargetComponent (this).withMousePosition(),
+                       [self, slot] (int id) {
+                           if (self != nullptr)
+                               self->handleModDotChoice (slot, id);
+                       });
+}
+
+void FenkEditorContent::handleModDotChoice (int slot, int id)
+{
+    if (slot < 0 || slot > 11)
+        return;
+    if (id == modDotCopyId)
+    {
+        modClipboardSlot = slot;   // the editor's own copy: no undo step
+        return;
+    }
+    const int from = modClipboardSlot;
+    if (id != modDotPasteId || from < 0 || from > 11 || from == slot)
+        return;
+    // The slot's parameters are gestures: flushed into the tree on both
+    // sides so that they join this step with the slot's trees.
+    auto& p = processor;
+    p.flushParamsToState();
+    p.undoManager.beginNewTransaction ("Paste MOD " + juce::String (slot + 1));
+    p.copyModSlot (from, slot);
+    p.flushParamsToState();
+    p.undoManager.beginNewTransaction();
+    refreshAfterModSlotOperation();
 }

@@ -428,10 +428,7 @@ void FenkEditorContent::setUpXyCluster()
         edge.setColour (juce::TextButton::textColourOffId, fenkpalette::text);
         edge.getProperties().set ("winSkin", "modcombo");
         edge.onLeftDown = [this, j] (const juce::MouseEvent&) { startXyEdgePick (j); };
-        edge.onRightDown = [this, j] (const juce::MouseEvent&) {
-            if (onShowXyEdgeRemapMenu)
-                onShowXyEdgeRemapMenu (xySlot(), j);
-        };
+        edge.onRightDown = [this, j] (const juce::MouseEvent&) { showXyEdgeRouteMenu (j); };
         lfoDrawer.addChildComponent (edge);
 
         auto& sign = xySourcePolarityButtons[(size_t) j];

@@ -3,12 +3,9 @@
 #include "ui/editor/FenkEditorContent.h"
 
 #include "processor/FenkAudioProcessor.h"
-#include "processor/FenkTempoSync.h"
 #include "state/FenkModTargetQueries.h"
 #include "ui/foundation/FenkAsyncMenu.h"
 #include "ui/foundation/FenkPalette.h"
-
-#include <numeric>
 
 namespace
 {
@@ -20,26 +17,6 @@ bool validSlot (int slot) { return slot >= 0 && slot < 12; }
 // STEP and PACHINKO switch by default at their own step; the other clocked
 // sources at the beat.
 bool switchesAtStep (int source) { return source == talven::sourceStep || source == talven::sourcePachinko; }
-
-int roundedParam (const FenkAudioProcessor& p, const juce::String& id)
-{
-    if (auto* v = p.parameters.getRawParameterValue (id))
-        if (std::isfinite (v->load()))
-            return juce::jmax (1, (int) std::lround (v->load()));
-    return 1;
-}
-
-// n/d scaled by 2^exponent (faster: the note gets shorter), in lowest terms.
-juce::String scaledDivision (int n, int d, int exponent)
-{
-    exponent = juce::jlimit (-3, 3, exponent);
-    if (exponent < 0)
-        n <<= -exponent;
-    else
-        d <<= exponent;
-    const int g = std::gcd (n, d);
-    return juce::String (n / juce::jmax (1, g)) + "/" + juce::String (d / juce::jmax (1, g));
-}
 } // namespace
 
 //==============================================================================
@@ -202,28 +179,6 @@ void FenkEditorContent::handleModSyncDivChoice (int slot, bool numerator, int it
 }
 
 //==============================================================================
-bool FenkEditorContent::modSyncMultLive (int slot, juce::String& name, juce::String& division, bool& pending) const
-{
-    if (! validSlot (slot) || ! processor.isModSlotSynced (slot))
-        return false;
-    const int target = modSyncTarget (slot);
-    bool modulated = false;
-    for (int s = 0; s < 12 && ! modulated; ++s)
-        modulated = std::abs (processor.getModDepth (s, target)) > 1.0e-6f;
-    const auto& sync = processor.modSyncMult[(size_t) slot];
-    const int applied = sync.displayExponent.load (std::memory_order_relaxed);
-    const int requested = sync.displayTarget.load (std::memory_order_relaxed);
-    if (! modulated && applied == 0)
-        return false;
-    const int shown = modulated ? requested : 0;
-    pending = applied != shown;
-    name = fenksync::syncMultName (shown);
-    const auto id = "lfo" + juce::String (slot + 1);
-    division = scaledDivision (roundedParam (processor, id + "_syncnum"), roundedParam (processor, id + "_syncden"),
-                               shown);
-    return true;
-}
-
 void FenkEditorContent::refreshModSyncDisplays()
 {
     for (int s = 0; s < 12; ++s)
@@ -243,4 +198,10 @@ void FenkEditorContent::refreshModSyncDisplays()
         else
             m.syncCaption.setParts ({}, {}, false);
     }
+    juce::String name, division;
+    bool pending = false;
+    if (syncMultShowLive && playSyncMultLive (name, division, pending))
+        playSyncCaption.setParts (name, division, pending);
+    else
+        playSyncCaption.setParts ({}, {}, false);
 }

@@ -102,6 +102,9 @@ void FenkEditorContent::openMacroPopout()
 {
     openPopoutWindow (macroPopout, "macroPopout", 460, 280, 140, 100, "MACROS", mainLookAndFeel, [this] (auto& window) {
         linkPopout (window.content);
+        // Knob menus, tooltips, curve marks, MIDI-learn marks and modulation
+        // targets on an overlay of the surface's own (one surface per content).
+        attachWindowSurface (window.content, window, nullptr);
         placePopout (window);
     });
 }

@@ -320,6 +320,8 @@ void FenkEditorContent::hookMidiOverlay (FenkModOverlay& overlay)
 
 namespace
 {
+constexpr int playSyncMultTarget = 526;   // "play_syncmult"
+
 // The sync multipliers of CHORUS, DELAY and SMEAR.
 int fxTypeOfSyncMultTarget (int target)
 {
@@ -339,8 +341,10 @@ std::vector<fenkassign::ExtraItem> FenkEditorContent::overlayExtraItems (int tar
         return {};
     if (const int fx = fxTypeOfSyncMultTarget (target); fx >= 0)
         return fxSyncMultMenuRows (fx);
-    if (target >= fenkmodtargets::firstSyncMultTarget && target <= 526)
-        return {};   // the MOD slot and PLAY multipliers have rows of their own
+    if (target >= fenkmodtargets::firstSyncMultTarget && target < playSyncMultTarget)
+        return modSyncMultMenuRows (target - fenkmodtargets::firstSyncMultTarget);
+    if (target == playSyncMultTarget)
+        return playSyncMultMenuRows();
     const auto id = modTargetIdAt (target);
     if (! processor.isMidiLearnable (id) || findMidiKnob (id) == nullptr)
         return {};
@@ -356,9 +360,12 @@ void FenkEditorContent::overlayExtraItemChosen (int target, int item)
         applyFxSyncMult (fx, item);
         return;
     }
-    if (target >= fenkmodtargets::firstSyncMultTarget && target <= 526)
-        return;
-    handleKnobMenuResult (modTargetIdAt (target), item, nullptr);
+    if (target >= fenkmodtargets::firstSyncMultTarget && target < playSyncMultTarget)
+        applyModSyncMult (target - fenkmodtargets::firstSyncMultTarget, item);
+    else if (target == playSyncMultTarget)
+        applyPlaySyncMult (item);
+    else
+        handleKnobMenuResult (modTargetIdAt (target), item, nullptr);
 }
 
 //==============================================================================

@@ -44,7 +44,7 @@ TEST (SyncMultiplier, StepsGiveExponentsWithSyncOff)
         EXPECT_EQ (p.chorus.syncMultExp, c.exponent) << c.steps << " " << c.mod;
         EXPECT_EQ (p.delay.syncMultExp, c.exponent) << c.steps << " " << c.mod;
         EXPECT_EQ (p.smear.syncMultExp, c.exponent) << c.steps << " " << c.mod;
-        EXPECT_EQ (s.effects[0].shown, c.exponent);
+        EXPECT_EQ (s.effects[0].shown.load(), c.exponent);
     }
 }
 
@@ -64,7 +64,7 @@ TEST (SyncMultiplier, HysteresisOfSixTenthsOfAStep)
     // Unrouted: back to x1 and no held step.
     s.advance (p, noneRouted, same (0.5f), blockAt (0.3));
     EXPECT_EQ (s.effects[1].stepIndex, -1);
-    EXPECT_EQ (s.effects[1].requested, 0);
+    EXPECT_EQ (s.effects[1].requested.load(), 0);
     EXPECT_EQ (p.delay.syncMultExp, 0);
 }
 
@@ -82,7 +82,7 @@ TEST (SyncMultiplier, BeatSwitchingWaitsForTheNextBeat)
     for (int k = 0; k < 40 && appliedInBlock < 0; ++k, x += perBlock)
     {
         s.advance (p, allRouted, same (0.5f), blockAt (x));
-        EXPECT_EQ (s.effects[0].requested, 2);
+        EXPECT_EQ (s.effects[0].requested.load(), 2);
         if (p.chorus.syncMultExp == 2)
             appliedInBlock = k;
     }
@@ -139,7 +139,7 @@ TEST (SyncMultiplier, UnknownPositionOrEmptyBlockAppliesAtOnce)
     s.advance (p, allRouted, same (0.5f), blockAt (0.5));
     s.reset();
     EXPECT_EQ (s.effects[2].applied, 0);
-    EXPECT_EQ (s.effects[2].shown, 0);
+    EXPECT_EQ (s.effects[2].shown.load(), 0);
     EXPECT_EQ (s.effects[2].stepIndex, -1);
 }
 

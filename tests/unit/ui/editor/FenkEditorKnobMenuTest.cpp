@@ -5,6 +5,7 @@
 #include "unit/ui/editor/FenkEditorTestSupport.h"
 
 #include "unit/ui/FenkRealWindowSupport.h"
+#include "unit/ui/editor/FenkEditorMenuSpy.h"
 #include "modulation/FenkResponseCurve.h"
 #include "state/FenkModTargetTable.h"
 #include "ui/editor/FenkKnobValueTexts.h"
@@ -20,29 +21,7 @@ namespace
 {
 const juce::String tent = "N 0.0000,0.0000 0.5000,1.0000 1.0000,0.0000 | 0.0000 0.0000 | 1 1";
 
-struct Row
-{
-    juce::String text;
-    bool ticked = false;
-    bool highlighted = false;
-};
-
-// The newest registered look-and-feel, so every menu paints through it:
-// records the rows a menu window draws.
-struct MenuSpy : FenkLookAndFeel
-{
-    void drawPopupMenuItem (juce::Graphics& g, const juce::Rectangle<int>& area, bool isSeparator, bool isActive,
-                            bool isHighlighted, bool isTicked, bool hasSubMenu, const juce::String& text,
-                            const juce::String& shortcutKeyText, const juce::Drawable* icon,
-                            const juce::Colour* textColour) override
-    {
-        if (! isSeparator)
-            rows.push_back ({ text, isTicked, isHighlighted });
-        FenkLookAndFeel::drawPopupMenuItem (g, area, isSeparator, isActive, isHighlighted, isTicked, hasSubMenu, text,
-                                            shortcutKeyText, icon, textColour);
-    }
-    std::vector<Row> rows;
-};
+using Row = MenuRow;
 
 // A shown editor with a menu spy; knobs are right-clicked as the mouse does.
 struct KnobMenuTest
@@ -50,7 +29,7 @@ struct KnobMenuTest
     KnobMenuTest()
     {
         f.makeEditor();
-        fenkRegisterLookAndFeel (&spy);   // newest: the menus paint through it
+        spy.install();   // newest: the menus paint through it
         addEditorToDesktop (*f.editor);
         f.editor->setVisible (true);
         fenkuitest::pumpUntil ([this] { return f.editor->isShowing(); });
@@ -78,12 +57,7 @@ struct KnobMenuTest
         return menu;
     }
 
-    std::vector<Row> rowsOf (juce::Component& menu)
-    {
-        spy.rows.clear();
-        (void) menu.createComponentSnapshot (menu.getLocalBounds());
-        return spy.rows;
-    }
+    std::vector<Row> rowsOf (juce::Component& menu) { return spy.rowsOf (menu); }
 
     juce::StringArray textsOf (juce::Component& menu)
     {
@@ -94,20 +68,7 @@ struct KnobMenuTest
     }
 
     // Down-arrow to the row, Return: as the keyboard chooses in a menu.
-    bool choose (juce::Component& menu, const juce::String& text)
-    {
-        for (int i = 0; i < 12; ++i)
-        {
-            menu.keyPressed (juce::KeyPress (juce::KeyPress::downKey));
-            for (auto& r : rowsOf (menu))
-                if (r.highlighted && r.text == text)
-                {
-                    menu.keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
-                    return fenkuitest::pumpUntil ([] { return openMenuWindow() == nullptr; }, 3000);
-                }
-        }
-        return false;
-    }
+    bool choose (juce::Component& menu, const juce::String& text) { return spy.choose (menu, text); }
 
     // A controller while armed, as the audio and learn ticks see it.
     void sendController (int cc)
