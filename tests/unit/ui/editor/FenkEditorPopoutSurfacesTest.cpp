@@ -67,8 +67,10 @@ struct PopoutSurfaces
         c().openMacroPopout();
         auto& window = *c().macroPopout;
         fenkuitest::pumpUntil ([&] { return window.content.paneCount() == 12; }, 3000);
-        window.setSize (460, 280);
-        fenkuitest::pumpFor (100);
+        fenkuitest::pumpFor (50);
+        // The content itself made small (the window manager may size the
+        // window as it likes); the checks below run without the message loop.
+        window.content.setSize (460, 250);
         c().refreshWindowSurfaces();
         return window.content;
     }
