@@ -3,13 +3,11 @@
 // and rating dots that follow the selection.
 #include "ui/browser/FenkPresetBrowserContent.h"
 
-#include "library/FenkPresetDescriptor.h"
 #include "library/FenkUserSettings.h"
 #include "processor/FenkAudioProcessor.h"
+#include "ui/browser/FenkPresetSimilar.h"
 #include "ui/foundation/FenkPalette.h"
 
-#include <algorithm>
-#include <limits>
 
 namespace
 {
@@ -197,22 +195,24 @@ std::vector<InfoTextArea::SimilarPreset> FenkPresetBrowserContent::findSimilarPr
     if (g == nullptr || g->descriptor.empty())
         return out;
 
-    std::vector<std::pair<float, const PresetEntry*>> candidates;
+    // The glyphs stay alive in `held` while their descriptors are compared.
+    std::vector<std::shared_ptr<const FenkGlyphData>> held;
+    std::vector<const PresetEntry*> entries;
+    std::vector<const std::vector<float>*> descriptors;
     const auto path = entry.file.getFullPathName();
     for (const auto& p : library.entries)
     {
         if (samePath (p.file.getFullPathName(), path))
             continue;
-        const auto q = glyphCache->getOrRequest (p);
-        if (q != nullptr && ! q->descriptor.empty())
-            candidates.emplace_back (fenkfp::descriptorDistance (g->descriptor, q->descriptor), &p);
+        auto q = glyphCache->getOrRequest (p);   // queues a render of every preset not rendered yet
+        if (q == nullptr || q->descriptor.empty())
+            continue;
+        entries.push_back (&p);
+        descriptors.push_back (&q->descriptor);
+        held.push_back (std::move (q));
     }
-    const size_t n = std::min<size_t> (6, candidates.size());
-    std::partial_sort (candidates.begin(), candidates.begin() + (std::ptrdiff_t) n, candidates.end(),
-                       [] (const auto& a, const auto& b) { return a.first < b.first; });
-    for (size_t i = 0; i < n; ++i)
-        out.push_back ({ candidates[i].second->file.getFullPathName(), candidates[i].second->meta.name,
-                         candidates[i].second->packName });
+    for (const auto i : fenkbrowser::nearestDescriptors (g->descriptor, descriptors, 6))
+        out.push_back ({ entries[i]->file.getFullPathName(), entries[i]->meta.name, entries[i]->packName });
     return out;
 }
 

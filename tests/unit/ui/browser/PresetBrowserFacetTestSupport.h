@@ -57,6 +57,8 @@ struct FacetFixture
         content.setSize (1400, 800);
         clearSettings();
         content.showLibrary (root, {});
+        // The headers' sort notices arrive through the message loop (and re-sort).
+        fenkuitest::pumpFor (20);
     }
     ~FacetFixture()
     {
