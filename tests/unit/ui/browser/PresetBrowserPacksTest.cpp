@@ -3,6 +3,7 @@
 // menu, export to a chosen file and deletion to the (private) trash.
 #include "unit/ui/browser/PresetBrowserFacetTestSupport.h"
 
+#include "library/FenkPresetPacks.h"
 #include "library/FenkTrash.h"
 #include "unit/library/PackTestUtils.h"
 
@@ -81,7 +82,10 @@ TEST (PresetBrowserPacks, BadArchivesAndTheUnsortedNameAreRefusedAndChangeNothin
     const auto escaping = archive (f, "evil.fenkpack", { { "pack.json", "{\"name\": \"Evil\"}" },
                                                         { "Presets/../../outside.xml", presetXml ("X") } });
     const auto unsorted = archive (f, "u.fenkpack", { { "pack.json", "{\"name\": \"unsorted\"}" } });
-    for (const auto& file : { notZip, escaping, unsorted })
+    auto big = fenktest::makeZip ({ { "pack.json", "{\"name\": \"Huge\"}" }, { "Presets/H.xml", presetXml ("H") } });
+    ASSERT_TRUE (fenktest::setDeclaredSize (big, "Presets/H.xml", (juce::uint32) FenkPresetPacks::maxUncompressedBytes + 1));
+    const auto huge = fenktest::writeZip (f.folders.temp.folder.getChildFile ("Downloads/huge.fenkpack"), big);
+    for (const auto& file : { notZip, escaping, unsorted, huge })
     {
         f.content.installPackFile (file);
         ASSERT_NE (newestAlert(), nullptr) << file.getFileName();
@@ -89,6 +93,7 @@ TEST (PresetBrowserPacks, BadArchivesAndTheUnsortedNameAreRefusedAndChangeNothin
         answer (1);
     }
     EXPECT_FALSE (f.root.getChildFile ("Evil").exists());
+    EXPECT_FALSE (f.root.getChildFile ("Huge").exists());
     EXPECT_FALSE (f.root.getParentDirectory().getChildFile ("outside.xml").exists());
     f.content.reloadPresetLibrary();
     EXPECT_EQ (f.content.library.entries.size(), before);

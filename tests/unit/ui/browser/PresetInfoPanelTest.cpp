@@ -184,9 +184,14 @@ TEST (PresetInfoPanel, BatchSummaryCountsPacksAndTypesCaseSensitively)
 {
     FacetFixture f { { "User/A.xml", "A", "bass" }, { "User/B.xml", "B", "Bass" }, { "User/C.xml", "C" },
                      { "Loose.xml", "Loose", "Bass" } };
+    // A file gone since the scan adds 0 bytes.
+    const auto total = f.root.getChildFile ("User/A.xml").getSize() + f.root.getChildFile ("User/B.xml").getSize()
+                       + f.root.getChildFile ("Loose.xml").getSize();
+    f.root.getChildFile ("User/C.xml").deleteFile();
     f.content.presetTable.selectRangeOfRows (0, 3);
     ASSERT_EQ (f.content.presetTable.getNumSelectedRows(), 4);
     const auto& i = info (f);
+    EXPECT_EQ (i.footer, juce::File::descriptionOfSizeInBytes (total) + " on disk");
     EXPECT_EQ (i.selectedCount, 4);
     EXPECT_TRUE (f.content.batchMode);
     EXPECT_EQ (i.packLines, juce::StringArray ({ "Unsorted (1)", "User (3)" }));
