@@ -287,7 +287,13 @@ void FenkPresetBrowserContent::moveOrCopySelectionToPack (const juce::String& pa
             ++readOnly;
             continue;
         }
-        const auto destination = target.getChildFile (e.file.getFileName());
+        // Joined as text: getChildFile would read a file name beginning with "~" as a home folder.
+        const auto destination = fenkfiles::childNamed (target, e.file.getFileName());
+        if (destination == juce::File())
+        {
+            ++failed;
+            continue;
+        }
         if (samePath (destination, e.file))
         {
             reselect.push_back (e.file.getFullPathName());

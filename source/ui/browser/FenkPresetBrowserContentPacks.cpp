@@ -37,7 +37,7 @@ juce::File FenkPresetBrowserContent::proposedPackFile (const juce::String& name)
     if (documents.isDirectory())
         if (auto child = fenkfiles::childNamed (documents, fileName); child != juce::File())
             return child;
-    return juce::File::getCurrentWorkingDirectory().getChildFile (fileName);
+    return fenkfiles::childNamed (juce::File::getCurrentWorkingDirectory(), fileName);
 }
 
 juce::String FenkPresetBrowserContent::exportReport (int count, const juce::File& file, const juce::StringArray& missing)

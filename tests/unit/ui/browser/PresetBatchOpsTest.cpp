@@ -166,6 +166,15 @@ TEST (PresetBatchOps, NewPackNamesTheLibraryWouldHideAreRefusedAndOthersSanitise
     EXPECT_TRUE (fenkfiles::childNamed (f.root, "~").getChildFile ("B.xml").existsAsFile());
     f.content.acceptNewPackName ("Drums: Live", true);
     EXPECT_TRUE (f.root.getChildFile ("Drums_ Live/B.xml").existsAsFile());
+
+    // A preset file whose name begins with "~" is copied beside the others, not into a home folder.
+    fenktest::writeText (fenkfiles::childNamed (f.root.getChildFile ("User"), "~Tilde.xml"), "<FENK><FenkMeta name=\"~Tilde\"/></FENK>");
+    f.content.reloadPresetLibrary();
+    f.content.selectPresetsByPath ({ fenkfiles::childNamed (f.root.getChildFile ("User"), "~Tilde.xml").getFullPathName() });
+    ASSERT_EQ (f.content.getSelectedPresets().size(), 1u);
+    f.content.moveOrCopySelectionToPack ("Synths", false);
+    EXPECT_EQ (newestAlert(), nullptr);
+    EXPECT_TRUE (fenkfiles::childNamed (f.root.getChildFile ("Synths"), "~Tilde.xml").existsAsFile());
 }
 
 TEST (PresetBatchOps, RenameCarriesTheMarksAndRefusalsReopenThePrompt)
