@@ -117,10 +117,7 @@ void FenkPresetBrowserContent::toggleFavorite (const juce::File& file)
         return;
     FenkPresetLibrary::toggleFavorite (*s, libraryKeyOf (file));
     // The rows are not re-filtered: a cleared star stays listed until the next run.
-    if (view == fenkbrowser::sectionsView)
-        rebuildSectionFacetGroups();
-    else
-        rebuildPresetFacetGroups();
+    rebuildCurrentFacetGroups();
     currentTable().repaint();
     refreshCurrentInfo();
     if (onFavoritesChanged != nullptr)

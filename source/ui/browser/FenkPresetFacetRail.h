@@ -77,6 +77,7 @@ public:
     std::function<void (const juce::ModifierKeys&)> onClickWithModifiers;
 
     void mouseDown (const juce::MouseEvent&) override;
+    using juce::Button::clicked;
     void clicked (const juce::ModifierKeys&) override;
     void paintButton (juce::Graphics&, bool highlighted, bool down) override;
 

@@ -54,8 +54,12 @@ TEST (PresetBatchOps, ListMenuIdsNeverOverlapAndRenameNeedsOneWritablePreset)
     EXPECT_TRUE (findItem (items, "RENAME...")->enabled);
     std::set<int> ids;
     for (const auto& i : items)
+    {
         if (! i.hasSubMenu)
+        {
             EXPECT_TRUE (ids.insert (i.id).second) << i.text << " " << i.id;
+        }
+    }
     EXPECT_TRUE (ids.count (190) && ids.count (290) && ids.count (300) && ids.count (310));
     EXPECT_TRUE (ids.count (FenkPresetBrowserContent::listMenuMoveBase) && ids.count (FenkPresetBrowserContent::listMenuCopyBase));
 
@@ -65,8 +69,12 @@ TEST (PresetBatchOps, ListMenuIdsNeverOverlapAndRenameNeedsOneWritablePreset)
         many.add ("P" + juce::String (i));
     ids.clear();
     for (const auto& i : itemsOf (f.content.buildListContextMenu (f.content.getSelectedPresets(), many)))
+    {
         if (! i.hasSubMenu)
+        {
             EXPECT_TRUE (ids.insert (i.id).second) << i.text << " " << i.id;
+        }
+    }
 
     selectPaths (f, { "User/A.xml", "User/B.xml" });
     items = itemsOf (f.content.buildListContextMenu (f.content.getSelectedPresets(), packs));
