@@ -549,8 +549,6 @@ void PlayEngine::process (juce::MidiBuffer& midi, int numSamples, double sampleR
         midiOut->swapWith (midiOutScratch);
 
     // 22., 23.
-    monitor.syncMultApplied.store (appliedExp, std::memory_order_relaxed);
-    monitor.syncMultRequested.store (inForce.syncOn ? inForce.syncMultExp : appliedExp, std::memory_order_relaxed);
     publishSnapshot();
     if (slotActive && (int32_t) (appliedCounter.load() - slotGeneration) >= 0)
         slotActive = false;
@@ -588,8 +586,6 @@ void PlayEngine::reset() noexcept
     monitor.lastNote.store (-1, std::memory_order_relaxed);
     monitor.heldCount.store (0, std::memory_order_relaxed);
     monitor.poolCount.store (0, std::memory_order_relaxed);
-    monitor.syncMultApplied.store (0, std::memory_order_relaxed);
-    monitor.syncMultRequested.store (0, std::memory_order_relaxed);
     for (auto& p : monitor.lanePositions)
         p.store (0, std::memory_order_relaxed);
 }

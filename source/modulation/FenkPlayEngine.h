@@ -103,9 +103,6 @@ public:
         std::array<std::atomic<int32_t>, maxHeld> heldNotes {};
         std::array<std::atomic<int32_t>, PlayStepLanes::numLanes> lanePositions {};
         std::array<std::atomic<int32_t>, maxStepNotes> poolNotes {};
-        // SYNC MULT: the exponent the step clock runs at and the one it was
-        // asked for (they differ while a switch waits for its grid line).
-        std::atomic<int32_t> syncMultApplied { 0 }, syncMultRequested { 0 };
     };
     Monitor monitor;
     PlayMonitorSnapshot readMonitor() const noexcept;

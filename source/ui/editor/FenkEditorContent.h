@@ -1710,9 +1710,6 @@ public:
     // SYNC MULT rows of the rate menu (ids 101 + row) and their effect.
     std::vector<fenkassign::ExtraItem> playSyncMultMenuRows() const;
     void applyPlaySyncMult (int row);
-    // The live SYNC MULT of PLAY: name ("x2"), division ("1/8") and whether
-    // the switch still waits; false (outputs untouched) when there is none.
-    bool playSyncMultLive (juce::String& name, juce::String& division, bool& pending) const;
     // The SYNC caption's live texts while SHOW LIVE RESULT is on (each tick).
     void refreshPlaySyncCaption();
     void onPlayBindingChanged();

@@ -96,8 +96,8 @@ bool FenkEditorContent::modTabMouseDown (const juce::MouseEvent& e)
         if (! chromeHit (modTabBounds[(size_t) slot], p, 3))
             continue;
         if (isRight (e) && e.mods.isShiftDown())
-            return true;   // the MOD slot's copy menu joins with the MOD menus
-        if (isRight (e))
+            showModDotMenu (slot);   // COPY MOD n / PASTE (FROM MOD m)
+        else if (isRight (e))
             toggleModSlotBypass (slot);
         else if (e.mods.isCommandDown())
             removeModSlot (slot);   // refused for the last active slot

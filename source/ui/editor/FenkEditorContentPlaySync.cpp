@@ -65,34 +65,6 @@ void FenkEditorContent::applyPlaySyncMult (int row)
 //==============================================================================
 // The live result
 
-bool FenkEditorContent::playSyncMultLive (juce::String& name, juce::String& division, bool& pending) const
-{
-    auto& p = processor;
-    auto* on = p.parameters.getRawParameterValue ("play_syncon");
-    if (on == nullptr || on->load() < 0.5f)
-        return false;
-    // Only active slots move PLAY's multiplier.
-    static const int target = modTargetIndexOf ("play_syncmult");
-    bool modulated = false;
-    for (int s = 0; s < 12 && ! modulated && target >= 0; ++s)
-        modulated = p.isModSlotActive (s) && std::abs (p.getModDepth (s, target)) > 1.0e-6f;
-    const int applied = p.playEngine.monitor.syncMultApplied.load (std::memory_order_relaxed);
-    const int requested = p.playEngine.monitor.syncMultRequested.load (std::memory_order_relaxed);
-    if (! modulated && applied == 0)
-        return false;
-    const int shown = modulated ? requested : 0;
-    pending = applied != shown;
-    name = fenksync::syncMultName (shown);
-    auto rounded = [&p] (const char* id) {
-        auto* v = p.parameters.getRawParameterValue (id);
-        return v != nullptr && std::isfinite (v->load()) ? (int) std::lround (v->load()) : 1;
-    };
-    int n = rounded ("play_syncnum"), d = rounded ("play_syncden");
-    fenksync::scaleSyncDivision (n, d, shown);
-    division = juce::String (n) + "/" + juce::String (d);
-    return true;
-}
-
 void FenkEditorContent::refreshPlaySyncCaption()
 {
     juce::String name, division;

@@ -192,6 +192,11 @@ TEST (EditorChromeModTabs, RightTogglesBypassCtrlRemovesPlainFocuses)
     for (int s = 0; s < 3; ++s)
         placeIfEmpty (c.modTabBounds[(size_t) s], header, 200 + 24 * s);
 
+    // Shift + right click opens the slot's COPY / PASTE menu and toggles nothing.
+    press (c, c.modTabBounds[2], Mods (Mods::rightButtonModifier | Mods::shiftModifier));
+    EXPECT_FALSE (p.modEngine.bypassed[2]);
+    EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus());
+
     press (c, c.modTabBounds[2], right);
     EXPECT_TRUE (p.modEngine.bypassed[2]);
     EXPECT_EQ (undoName (p), "Toggle MOD 3 bypass");

@@ -734,7 +734,7 @@ TEST (EditorPlaySyncLive, CaptionShowsTheMultiplierTheDivisionAndAWaitingSwitch)
     setReal (p, "play_syncon", 1.0f);
     setReal (p, "play_syncnum", 1.0f);
     setReal (p, "play_syncden", 4.0f);
-    auto& monitor = p.playEngine.monitor;
+    auto& engine = p.playEngine;
     auto live = [&] (juce::String& name, juce::String& division, bool& pending) {
         return c.playSyncMultLive (name, division, pending);
     };
@@ -748,13 +748,13 @@ TEST (EditorPlaySyncLive, CaptionShowsTheMultiplierTheDivisionAndAWaitingSwitch)
     EXPECT_FALSE (live (name, division, pending)) << "an inactive slot moves nothing";
 
     p.setModDepth (0, target, 0.5f);
-    monitor.syncMultApplied = 0;
-    monitor.syncMultRequested = 1;
+    engine.shownSyncMultExp = 0;
+    engine.requestedSyncMultExp = 1;
     ASSERT_TRUE (live (name, division, pending));
     EXPECT_EQ (name, "x2");
     EXPECT_EQ (division, "1/8");
     EXPECT_TRUE (pending);
-    monitor.syncMultApplied = 1;
+    engine.shownSyncMultExp = 1;
     ASSERT_TRUE (live (name, division, pending));
     EXPECT_FALSE (pending);
 
