@@ -5,6 +5,7 @@
 // +-12 cents with a falling pitch at the start, a 5 Hz tremolo and a noisy
 // attack; the outer voices panned apart).
 //   fenk_bench_analysis3 [repeats]
+#include "FenkBenchSignals.h"
 #include "FenkBenchTiming.h"
 #include "analysis/FenkAirDecay.h"
 #include "analysis/FenkBodyFormants.h"
@@ -76,14 +77,7 @@ juce::File writeTestFile()
     }
 
     auto file = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("fenk-bench3", ".wav");
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::OutputStream> stream (file.createOutputStream().release());
-    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), rate, 2, 24, {}, 0));
-    if (writer == nullptr)
-        return {};
-    stream.release();
-    writer->writeFromAudioSampleBuffer (buffer, 0, n);
-    return file;
+    return fenkbench::writeWav24 (file, buffer, rate) ? file : juce::File();
 }
 
 } // namespace

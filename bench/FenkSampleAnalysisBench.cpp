@@ -2,6 +2,7 @@
 // 10 s, 48 kHz stereo file (a 110 Hz saw through a low-pass whose cutoff
 // swings three times, with an attack, decay, sustain and release).
 //   fenk_bench_analysis [repeats]
+#include "FenkBenchSignals.h"
 #include "FenkBenchTiming.h"
 #include "analysis/FenkEnvelopeModel.h"
 #include "analysis/FenkFilterFit.h"
@@ -25,38 +26,11 @@ using namespace FenkSampleImport;
 namespace
 {
 constexpr double rate = 48000.0;
-constexpr double pi = 3.14159265358979323846;
 
 juce::File writeTestFile()
 {
-    const int n = (int) (10.0 * rate);
-    juce::AudioBuffer<float> buffer (2, n);
-    double phase = 0.0, lp = 0.0;
-    for (int i = 0; i < n; ++i)
-    {
-        const double t = i / rate;
-        const double env = t < 0.02 ? t / 0.02
-                         : t < 0.52 ? 1.0 - 0.5 * (t - 0.02) / 0.5
-                         : t < 8.0  ? 0.5
-                                    : 0.5 * std::exp (-(t - 8.0) / 0.25);
-        phase += 110.0 / rate;
-        phase -= std::floor (phase);
-        const double saw = 2.0 * phase - 1.0;
-        const double cutoff = 300.0 * std::pow (20.0, 0.5 - 0.5 * std::cos (2.0 * pi * 0.3 * t));
-        lp += (1.0 - std::exp (-2.0 * pi * cutoff / rate)) * (saw - lp);
-        buffer.setSample (0, i, (float) (0.5 * env * lp));
-        buffer.setSample (1, i, (float) (0.45 * env * lp));
-    }
-
     auto file = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("fenk-bench", ".wav");
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::OutputStream> stream (file.createOutputStream().release());
-    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), rate, 2, 24, {}, 0));
-    if (writer == nullptr)
-        return {};
-    stream.release();
-    writer->writeFromAudioSampleBuffer (buffer, 0, n);
-    return file;
+    return fenkbench::writeWav24 (file, fenkbench::sweptSawTone (rate), rate) ? file : juce::File();
 }
 
 void store (const EnvelopeStages& st, float& attack, float& decay, float& sustain, float& release)

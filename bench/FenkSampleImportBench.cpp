@@ -4,6 +4,7 @@
 // channels slightly apart) on a fresh processor; EXPORT builds and writes
 // the 64 x 2048-float wavetable WAV (524374 bytes) to the temporary folder.
 //   fenk_bench_sampleimport [repeats]
+#include "FenkBenchSignals.h"
 #include "FenkBenchFftPath.h"
 #include "FenkBenchHome.h"
 #include "FenkBenchTiming.h"
@@ -23,34 +24,8 @@ constexpr double pi = 3.14159265358979323846;
 
 juce::File writeTestFile (const juce::File& folder)
 {
-    const int n = (int) (10.0 * rate);
-    juce::AudioBuffer<float> buffer (2, n);
-    double phase = 0.0, lp = 0.0;
-    for (int i = 0; i < n; ++i)
-    {
-        const double t = i / rate;
-        const double env = t < 0.02 ? t / 0.02
-                         : t < 0.52 ? 1.0 - 0.5 * (t - 0.02) / 0.5
-                         : t < 8.0  ? 0.5
-                                    : 0.5 * std::exp (-(t - 8.0) / 0.25);
-        phase += 110.0 / rate;
-        phase -= std::floor (phase);
-        const double cutoff = 300.0 * std::pow (20.0, 0.5 - 0.5 * std::cos (2.0 * pi * 0.3 * t));
-        lp += (1.0 - std::exp (-2.0 * pi * cutoff / rate)) * ((2.0 * phase - 1.0) - lp);
-        buffer.setSample (0, i, (float) (0.5 * env * lp));
-        buffer.setSample (1, i, (float) (0.45 * env * lp));
-    }
     const auto file = folder.getChildFile ("bench-10s-stereo.wav");
-    juce::WavAudioFormat wav;
-    auto stream = file.createOutputStream();
-    if (stream == nullptr)
-        return {};
-    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), rate, 2, 24, {}, 0));
-    if (writer == nullptr)
-        return {};
-    stream.release();
-    writer->writeFromAudioSampleBuffer (buffer, 0, n);
-    return file;
+    return fenkbench::writeWav24 (file, fenkbench::sweptSawTone (rate), rate) ? file : juce::File();
 }
 } // namespace
 

@@ -228,6 +228,38 @@ void fenkShowMessage (juce::Component* owner, juce::MessageBoxIconType iconType,
                     }));
 }
 
+namespace
+{
+juce::ModalComponentManager::Callback* runOnResultOne (std::function<void()> fn)
+{
+    return juce::ModalCallbackFunction::create ([fn = std::move (fn)] (int result) {
+        if (result == 1 && fn)
+            fn();
+    });
+}
+} // namespace
+
+void askYesNo (juce::Component* owner, const juce::String& title, const juce::String& message,
+               std::function<void()> onYes)
+{
+    auto* alert = new Alert (title, message);
+    alert->addButton ("YES", 1);
+    alert->addButton ("NO", 0, juce::KeyPress (juce::KeyPress::returnKey), juce::KeyPress (juce::KeyPress::escapeKey));
+    showAlertModal (alert, owner, runOnResultOne (std::move (onYes)));
+    for (auto* child : alert->getChildren())
+        if (auto* button = dynamic_cast<juce::Button*> (child); button != nullptr && button->getButtonText() == "NO")
+            button->grabKeyboardFocus();
+}
+
+void askOverwrite (juce::Component* owner, const juce::String& title, const juce::String& message,
+                   std::function<void()> onOverwrite)
+{
+    auto* alert = new Alert (title, message);
+    alert->addButton ("OVERWRITE", 1, juce::KeyPress (juce::KeyPress::returnKey));
+    alert->addButton ("CANCEL", 0, juce::KeyPress (juce::KeyPress::escapeKey));
+    showAlertModal (alert, owner, runOnResultOne (std::move (onOverwrite)));
+}
+
 juce::String writeErrorText (const juce::File& file, const juce::String& operation)
 {
     return "Could not " + operation + " " + file.getFullPathName() + "\n\nCheck that the folder exists and is writable.";

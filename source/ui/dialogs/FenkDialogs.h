@@ -85,6 +85,17 @@ void showAlertModal (juce::AlertWindow* alert, juce::Component* owner, juce::Mod
 void fenkShowMessage (juce::Component* owner, juce::MessageBoxIconType iconType, const juce::String& title,
                       const juce::String& message, std::function<void()> onDismissed = {});
 
+// A question whose harmless answer is the default: "YES" (result 1) and
+// "NO" (result 0), NO answering Return and Escape and holding the focus, so a
+// stray Return changes nothing. `onYes` runs only for YES.
+void askYesNo (juce::Component* owner, const juce::String& title, const juce::String& message,
+               std::function<void()> onYes);
+
+// "OVERWRITE" (result 1, Return) and "CANCEL" (result 0, Escape); `onOverwrite`
+// runs only for OVERWRITE.
+void askOverwrite (juce::Component* owner, const juce::String& title, const juce::String& message,
+                   std::function<void()> onOverwrite);
+
 // "Could not <operation> <full path>\n\nCheck that the folder exists and is writable."
 juce::String writeErrorText (const juce::File& file, const juce::String& operation);
 void showWriteError (juce::Component* owner, const juce::String& title, const juce::File& file,

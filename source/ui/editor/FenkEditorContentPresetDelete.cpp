@@ -27,18 +27,8 @@ juce::String FenkEditorContent::deletePromptLabel (const juce::String& pack, con
 void FenkEditorContent::showDeletePrompt (const juce::String& title, const juce::String& message,
                                           std::function<void()> onYes)
 {
-    auto* alert = new FenkDialogs::Alert (title, message);
-    alert->addButton ("YES", 1);
-    // NO answers Escape and Return and has the focus: a stray Return deletes nothing.
-    alert->addButton ("NO", 0, juce::KeyPress (juce::KeyPress::escapeKey), juce::KeyPress (juce::KeyPress::returnKey));
-    FenkDialogs::showAlertModal (alert, dialogParent(),
-                                 juce::ModalCallbackFunction::create ([yes = std::move (onYes)] (int result) {
-                                     if (result == 1 && yes)
-                                         yes();
-                                 }));
-    for (auto* child : alert->getChildren())
-        if (auto* button = dynamic_cast<juce::Button*> (child); button != nullptr && button->getButtonText() == "NO")
-            button->grabKeyboardFocus();
+    // NO is the default: a stray Return deletes nothing.
+    FenkDialogs::askYesNo (dialogParent(), title, message, std::move (onYes));
 }
 
 void FenkEditorContent::deletePreset()

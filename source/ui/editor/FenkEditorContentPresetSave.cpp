@@ -77,16 +77,12 @@ bool FenkEditorContent::commitPresetSave (FenkPresetMeta meta, const juce::Strin
     if (! target.existsAsFile() || path.equalsIgnoreCase (origin.loadedPath) || overwritingLoaded)
         return finishPresetSave (request);
 
-    auto* alert = new FenkDialogs::Alert ("OVERWRITE PRESET?", "Overwrite existing preset " + meta.name.quoted() + "?");
-    alert->addButton ("OVERWRITE", 1, juce::KeyPress (juce::KeyPress::returnKey));
-    alert->addButton ("CANCEL", 0, juce::KeyPress (juce::KeyPress::escapeKey));
     juce::Component::SafePointer<FenkEditorContent> safe (this);
-    FenkDialogs::showAlertModal (alert, dialogParent(),
-                                 juce::ModalCallbackFunction::create ([safe, request] (int result)
-                                 {
-                                     if (result == 1 && safe != nullptr)
-                                         safe->finishPresetSave (request);
-                                 }));
+    FenkDialogs::askOverwrite (dialogParent(), "OVERWRITE PRESET?", "Overwrite existing preset " + meta.name.quoted() + "?",
+                               [safe, request] {
+                                   if (safe != nullptr)
+                                       safe->finishPresetSave (request);
+                               });
     return false;
 }
 

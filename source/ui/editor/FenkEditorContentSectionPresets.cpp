@@ -319,16 +319,13 @@ bool FenkEditorContent::commitSectionSave (int family, FenkPresetMeta meta, cons
     if (! target.exists() || sameAsEdited)
         return writeSectionPreset (family, target, meta);
 
-    auto* alert = new FenkDialogs::Alert ("OVERWRITE SECTION PRESET?", "Overwrite existing " + familyName (family)
-                                                                            + " section " + meta.name.quoted() + "?");
-    alert->addButton ("OVERWRITE", 1, juce::KeyPress (juce::KeyPress::returnKey));
-    alert->addButton ("CANCEL", 0, juce::KeyPress (juce::KeyPress::escapeKey));
     juce::Component::SafePointer<FenkEditorContent> safe (this);
-    FenkDialogs::showAlertModal (alert, dialogParent(),
-                                 juce::ModalCallbackFunction::create ([safe, family, target, meta] (int result) {
-                                     if (result == 1 && safe != nullptr)
-                                         safe->writeSectionPreset (family, target, meta);
-                                 }));
+    FenkDialogs::askOverwrite (dialogParent(), "OVERWRITE SECTION PRESET?",
+                               "Overwrite existing " + familyName (family) + " section " + meta.name.quoted() + "?",
+                               [safe, family, target, meta] {
+                                   if (safe != nullptr)
+                                       safe->writeSectionPreset (family, target, meta);
+                               });
     return false;
 }
 

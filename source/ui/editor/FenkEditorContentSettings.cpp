@@ -253,23 +253,18 @@ void FenkEditorContent::forgetMidiMapping (const FenkMidiMapping& mapping)
 
 void FenkEditorContent::confirmClearAllMidiLearn (const std::vector<FenkMidiMapping>& mappings)
 {
-    auto* alert = new FenkDialogs::Alert ("CLEAR ALL MIDI LEARN",
-                                          "Forget all " + juce::String ((int) mappings.size())
-                                              + " MIDI mappings? This applies to every Fenk instance and preset.");
-    alert->addButton ("YES", 1);
-    // NO answers Return and Escape and has the focus: a stray Return forgets nothing.
-    alert->addButton ("NO", 0, juce::KeyPress (juce::KeyPress::returnKey), juce::KeyPress (juce::KeyPress::escapeKey));
+    // NO is the default: a stray Return forgets nothing.
     juce::Component::SafePointer<FenkEditorContent> self (this);
-    FenkDialogs::showAlertModal (alert, dialogParent(), juce::ModalCallbackFunction::create ([self] (int result) {
-        if (result != 1 || self == nullptr)
-            return;
-        self->cancelMidiLearnArm();
-        self->processor.clearAllMidiLearn();   // saves and tells the other instances when one was set
-        self->repaint();
-    }));
-    for (auto* child : alert->getChildren())
-        if (auto* button = dynamic_cast<juce::Button*> (child); button != nullptr && button->getButtonText() == "NO")
-            button->grabKeyboardFocus();
+    FenkDialogs::askYesNo (dialogParent(), "CLEAR ALL MIDI LEARN",
+                           "Forget all " + juce::String ((int) mappings.size())
+                               + " MIDI mappings? This applies to every Fenk instance and preset.",
+                           [self] {
+                               if (self == nullptr)
+                                   return;
+                               self->cancelMidiLearnArm();
+                               self->processor.clearAllMidiLearn();   // saves and tells the other instances when one was set
+                               self->repaint();
+                           });
 }
 
 //==============================================================================

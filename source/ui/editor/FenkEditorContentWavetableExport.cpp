@@ -113,12 +113,6 @@ void FenkEditorContent::exportWavetableToChosenFile (const juce::File& chosen,
         write();
         return;
     }
-    auto* alert = new FenkDialogs::Alert ("OVERWRITE FILE?",
-                                          "Overwrite existing file " + target.getFileName().quoted() + "?");
-    alert->addButton ("OVERWRITE", 1, juce::KeyPress (juce::KeyPress::returnKey));
-    alert->addButton ("CANCEL", 0, juce::KeyPress (juce::KeyPress::escapeKey));
-    FenkDialogs::showAlertModal (alert, dialogParent(), juce::ModalCallbackFunction::create ([write] (int result) {
-                                     if (result == 1)
-                                         write();
-                                 }));
+    FenkDialogs::askOverwrite (dialogParent(), "OVERWRITE FILE?",
+                               "Overwrite existing file " + target.getFileName().quoted() + "?", write);
 }
