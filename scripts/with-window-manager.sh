@@ -23,10 +23,10 @@ trap '[ -n "$wm" ] && { kill "$wm" 2>/dev/null; wait "$wm" 2>/dev/null; }; rm -f
 # property. On a loaded machine that can take a while; one that died is
 # started once more.
 wm_up() {
-    for _ in $(seq 1 300); do
+    for _ in $(seq 1 1500); do
         if xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; then return 0; fi
         kill -0 "$wm" 2>/dev/null || return 1
-        sleep 0.1
+        sleep 0.02
     done
     return 1
 }

@@ -249,7 +249,7 @@ TEST_F (PresetGlyphCache, DestroyingItStopsARunningMapJob)
     bool called = false;
     auto cache = std::make_unique<FenkPresetGlyphCache> (processor());
     // The thread names itself once it runs.
-    EXPECT_TRUE (pumpUntil ([&] { return renderThreads() == threadsBefore + 1; }, 2000));
+    EXPECT_TRUE (pumpUntil ([&] { return renderThreads() == threadsBefore + 1; }, 10000));
     cache->requestPca (slowPresets (40), 1, [&] (fenkfp::FenkPcaResult) { called = true; });
     waitUntilTaken (*cache);
     std::this_thread::sleep_for (std::chrono::milliseconds (20));

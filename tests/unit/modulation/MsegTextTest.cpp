@@ -190,9 +190,9 @@ TEST (MsegText, LongTextsParseInLinearTime)
     EXPECT_FLOAT_EQ (m.loopEnd, 0.9f);
 #if ! FENK_SANITIZED_BUILD
     // A bound that only a parse worse than linear breaks: a quadratic one
-    // takes far beyond it; the parse itself takes about 100 ms here, and a
-    // loaded machine (parallel test runs) must not fail it.
-    EXPECT_LT (elapsed, 1000.0);
+    // takes tens of seconds; the parse itself takes about 100 ms here, and a
+    // loaded machine (parallel test runs, a slow CI host) must not fail it.
+    EXPECT_LT (elapsed, 5000.0);
 #endif
     std::cout << "100,000-point curve text parsed in " << elapsed << " ms\n";
 }

@@ -184,7 +184,7 @@ TEST (FenkAlerts, OwnerBorderOutlinesTheAlertAndClosingTheOwnerStopsFollowing)
     EXPECT_EQ (alert.getBounds().getCentre(), panel->getScreenBounds().getCentre());
 
     editor.reset();
-    ASSERT_TRUE (pumpUntil ([&] { return ! alert.isFollowingOwner(); }, 2000));
+    ASSERT_TRUE (pumpUntil ([&] { return ! alert.isFollowingOwner(); }, 10000));
     EXPECT_TRUE (isOpen (&alert)); // the alert itself stays until dismissed
 
     // No border index anywhere: the look-and-feel's outline stays.

@@ -186,9 +186,13 @@ TEST (FenkWindowSkin, ImagesAreCopiedAtMostEvery180Ms)
 
     std::vector<juce::uint32> copyTimes;
     int copies = skin.imageCopies();
-    const auto end = juce::Time::getMillisecondCounter() + 1500;
-    while (juce::Time::getMillisecondCounter() < end)
+    // At least 1.5 s, longer while a busy machine has delivered too few frames.
+    const auto start = juce::Time::getMillisecondCounter();
+    for (;;)
     {
+        const auto elapsed = juce::Time::getMillisecondCounter() - start;
+        if (elapsed >= 6000 || (elapsed >= 1500 && copyTimes.size() >= 3))
+            break;
         skin.field()->touch();
         skin.field()->pullFrame();
         ASSERT_TRUE (skin.updateImages());

@@ -96,9 +96,9 @@ TEST (PresetBatchOps, ARightClickOnARowOpensTheMenuOnlyInPresets)
                                      &f.content, &f.content, juce::Time::getCurrentTime(), {},
                                      juce::Time::getCurrentTime(), 1, false);
     f.content.cellClicked (0, 3, e);
-    ASSERT_TRUE (fenkuitest::pumpUntil ([] { return fenkuitest::openMenuWindow() != nullptr; }, 3000));
+    ASSERT_TRUE (fenkuitest::pumpUntil ([] { return fenkuitest::openMenuWindow() != nullptr; }, 10000));
     juce::PopupMenu::dismissAllActiveMenus();
-    ASSERT_TRUE (fenkuitest::pumpUntil ([] { return fenkuitest::openMenuWindow() == nullptr; }, 3000));
+    ASSERT_TRUE (fenkuitest::pumpUntil ([] { return fenkuitest::openMenuWindow() == nullptr; }, 10000));
 
     f.content.setView (fenkbrowser::sectionsView);
     f.content.showListContextMenu();

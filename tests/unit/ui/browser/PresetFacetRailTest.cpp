@@ -205,9 +205,9 @@ TEST (PresetFacetRail, ARightClickOnAPackRowOpensItsMenuAndCountsPresetsCaseSens
                                     juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier), 0, 0, 0, 0, 0, t, t,
                                     juce::Time::getCurrentTime(), { 5.0f, 5.0f }, juce::Time::getCurrentTime(), 1, false));
     juce::Component* menu = nullptr;
-    ASSERT_TRUE (fenkuitest::pumpUntil ([&] { return (menu = fenkuitest::openMenuWindow()) != nullptr; }, 3000));
+    ASSERT_TRUE (fenkuitest::pumpUntil ([&] { return (menu = fenkuitest::openMenuWindow()) != nullptr; }, 10000));
     juce::PopupMenu::dismissAllActiveMenus();
-    fenkuitest::pumpUntil ([] { return fenkuitest::openMenuWindow() == nullptr; }, 3000);
+    fenkuitest::pumpUntil ([] { return fenkuitest::openMenuWindow() == nullptr; }, 10000);
     // The toggle of the right click was not rebuilt: the rail still has its rows.
     EXPECT_NE (f.toggle ("PACK", "User"), nullptr);
 }

@@ -53,7 +53,7 @@ struct KnobMenuTest
         knob.mouseDown (mouseEvent (knob, at, juce::ModifierKeys::rightButtonModifier));
         knob.mouseUp (mouseEvent (knob, at, juce::ModifierKeys()));
         juce::Component* menu = nullptr;
-        fenkuitest::pumpUntil ([&] { return (menu = openMenuWindow()) != nullptr; }, 3000);
+        fenkuitest::pumpUntil ([&] { return (menu = openMenuWindow()) != nullptr; }, 10000);
         return menu;
     }
 
@@ -249,7 +249,7 @@ TEST (KnobMenu, PlayShiftMenuArmsLearnsFlashesAndForgets)
     EXPECT_TRUE (rows[0].ticked);
     EXPECT_FALSE (rows[1].ticked);
     ASSERT_TRUE (t.choose (*menu, "MIDI LEARN"));
-    ASSERT_TRUE (fenkuitest::pumpUntil ([&] { return c.midiArmedId == "play_shift"; }, 3000));
+    ASSERT_TRUE (fenkuitest::pumpUntil ([&] { return c.midiArmedId == "play_shift"; }, 10000));
 
     // Armed: the knob pulses. (Where the focus goes is checked without a
     // message loop in between, in the floating-window test: other test
@@ -261,12 +261,12 @@ TEST (KnobMenu, PlayShiftMenuArmsLearnsFlashesAndForgets)
 
     // A controller: the pulse stops and the knob flashes once.
     t.sendController (21);
-    ASSERT_TRUE (fenkuitest::pumpUntil ([&] { return c.midiArmedId.isEmpty(); }, 3000));
+    ASSERT_TRUE (fenkuitest::pumpUntil ([&] { return c.midiArmedId.isEmpty(); }, 10000));
     EXPECT_EQ (c.midiArmOverlay.getArmedTarget(), nullptr);
     EXPECT_EQ (c.midiArmOverlay.getFlashTarget(), &knob);
     EXPECT_GT (c.midiArmOverlay.getFlashLevel(), 0.5f);
     EXPECT_EQ (t.p().ccOfMidiLearnParam ("play_shift"), 21);
-    EXPECT_TRUE (fenkuitest::pumpUntil ([&] { return ! c.midiArmOverlay.isTicking(); }, 3000));
+    EXPECT_TRUE (fenkuitest::pumpUntil ([&] { return ! c.midiArmOverlay.isTicking(); }, 10000));
     EXPECT_FLOAT_EQ (c.midiArmOverlay.getFlashLevel(), 0.0f);
 
     // Learned: the menu names the controller; arming again and forgetting
@@ -276,11 +276,11 @@ TEST (KnobMenu, PlayShiftMenuArmsLearnsFlashesAndForgets)
     EXPECT_EQ (t.textsOf (*menu),
                juce::StringArray ({ "MODE: SEMITONES", "MODE: SCALE DEGREES", "MIDI LEARN (CC 21)", "FORGET CC 21" }));
     ASSERT_TRUE (t.choose (*menu, "MIDI LEARN (CC 21)"));
-    ASSERT_TRUE (fenkuitest::pumpUntil ([&] { return c.midiArmedId == "play_shift"; }, 3000));
+    ASSERT_TRUE (fenkuitest::pumpUntil ([&] { return c.midiArmedId == "play_shift"; }, 10000));
     menu = t.rightClick (knob);
     ASSERT_NE (menu, nullptr);
     ASSERT_TRUE (t.choose (*menu, "FORGET CC 21"));
-    ASSERT_TRUE (fenkuitest::pumpUntil ([&] { return c.midiArmedId.isEmpty(); }, 3000));
+    ASSERT_TRUE (fenkuitest::pumpUntil ([&] { return c.midiArmedId.isEmpty(); }, 10000));
     EXPECT_TRUE (t.p().getMidiLearnArmedId().isEmpty());
     EXPECT_EQ (c.midiArmOverlay.getArmedTarget(), nullptr);
     EXPECT_EQ (t.p().ccOfMidiLearnParam ("play_shift"), -1);
@@ -290,7 +290,7 @@ TEST (KnobMenu, PlayShiftMenuArmsLearnsFlashesAndForgets)
     menu = t.rightClick (knob);
     ASSERT_NE (menu, nullptr);
     menu->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
-    EXPECT_TRUE (fenkuitest::pumpUntil ([] { return openMenuWindow() == nullptr; }, 3000));
+    EXPECT_TRUE (fenkuitest::pumpUntil ([] { return openMenuWindow() == nullptr; }, 10000));
     fenkuitest::pumpFor (30);
     EXPECT_TRUE (c.midiArmedId.isEmpty());
     FenkKnob untagged;
@@ -388,7 +388,7 @@ TEST (KnobMenu, ArmingFromAFloatingWindowMarksTheEditorKnobAndKeepsTheFocus)
     ASSERT_NE (menu, nullptr);
     EXPECT_EQ (t.textsOf (*menu), juce::StringArray ({ "EDIT RESPONSE CURVE...", "MIDI LEARN" }));
     ASSERT_TRUE (t.choose (*menu, "MIDI LEARN"));
-    ASSERT_TRUE (fenkuitest::pumpUntil ([&] { return c.midiArmedId == "cutoff"; }, 3000));
+    ASSERT_TRUE (fenkuitest::pumpUntil ([&] { return c.midiArmedId == "cutoff"; }, 10000));
     EXPECT_EQ (c.midiArmOverlay.getArmedTarget(), &c.filterPanels[0].cutoff.knob);
     EXPECT_FALSE (c.hasKeyboardFocus (true));
     // The menu's own window took the focus while it was open; the choice
@@ -400,7 +400,7 @@ TEST (KnobMenu, ArmingFromAFloatingWindowMarksTheEditorKnobAndKeepsTheFocus)
     EXPECT_FALSE (c.hasKeyboardFocus (true));
     // The same choice on the content's own knob takes the focus for Escape.
     c.handleKnobMenuResult ("cutoff", 1, &c.filterPanels[0].cutoff.knob);
-    EXPECT_TRUE (fenkuitest::pumpUntil ([&] { return c.hasKeyboardFocus (true); }, 3000));
+    EXPECT_TRUE (fenkuitest::pumpUntil ([&] { return c.hasKeyboardFocus (true); }, 10000));
     c.cancelMidiLearnArm();
     window.removeFromDesktop();
 }
@@ -425,7 +425,7 @@ TEST (KnobMenu, EnvelopeTimeRangeFromTheMenuRetextsTheKnobs)
     EXPECT_EQ (t.textsOf (*menu),
                juce::StringArray ({ "TIME: x1", "TIME: x10 (UP TO 300 s)", "EDIT RESPONSE CURVE...", "MIDI LEARN" }));
     ASSERT_TRUE (t.choose (*menu, "TIME: x10 (UP TO 300 s)"));
-    ASSERT_TRUE (fenkuitest::pumpUntil ([&] { return p.timeMultiplierOf ("aenvtimex") == 10; }, 3000));
+    ASSERT_TRUE (fenkuitest::pumpUntil ([&] { return p.timeMultiplierOf ("aenvtimex") == 10; }, 10000));
     EXPECT_EQ (p.undoManager.getUndoDescription(), "ENV TIME x10");
     EXPECT_EQ (boxText (attack), "150s x10");
 

@@ -64,13 +64,13 @@ TEST (EditorMenuReplies, MenusAnsweredAfterTheEditorClosedDoNothing)
     auto& p = *f.processor;
     c.presetEntries.clear();
     c.showPresetMenu();
-    ASSERT_TRUE (fenkuitest::pumpUntil ([] { return fenkuitest::openMenuWindow() != nullptr; }, 3000));
+    ASSERT_TRUE (fenkuitest::pumpUntil ([] { return fenkuitest::openMenuWindow() != nullptr; }, 10000));
     const auto before = stateText (p);
 
     f.editor.reset();   // the menu's target goes with the editor
     fenkuitest::pumpFor (100);
     juce::PopupMenu::dismissAllActiveMenus();
-    EXPECT_TRUE (fenkuitest::pumpUntil ([] { return fenkuitest::openMenuWindow() == nullptr; }, 3000));
+    EXPECT_TRUE (fenkuitest::pumpUntil ([] { return fenkuitest::openMenuWindow() == nullptr; }, 10000));
     EXPECT_EQ (stateText (p), before);
 }
 

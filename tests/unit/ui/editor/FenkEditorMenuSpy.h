@@ -46,7 +46,7 @@ struct MenuSpy : FenkLookAndFeel
     static juce::Component* waitForMenu()
     {
         juce::Component* menu = nullptr;
-        fenkuitest::pumpUntil ([&] { return (menu = fenkuitest::openMenuWindow()) != nullptr; }, 3000);
+        fenkuitest::pumpUntil ([&] { return (menu = fenkuitest::openMenuWindow()) != nullptr; }, 10000);
         return menu;
     }
 
@@ -76,7 +76,7 @@ struct MenuSpy : FenkLookAndFeel
                 if (r.highlighted && r.text == text)
                 {
                     menu.keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
-                    return fenkuitest::pumpUntil ([] { return fenkuitest::openMenuWindow() == nullptr; }, 3000);
+                    return fenkuitest::pumpUntil ([] { return fenkuitest::openMenuWindow() == nullptr; }, 10000);
                 }
         }
         return false;

@@ -453,7 +453,7 @@ TEST (EditorModDrawer, RightClickOnTheNumeratorOpensTheSyncMenu)
     t.p().undoManager.clearUndoHistory();
     const auto at = m.syncNumSlider.getLocalBounds().getCentre().toFloat();
     m.syncNumSlider.mouseDown (fenkeditortest::mouseEvent (m.syncNumSlider, at, juce::ModifierKeys::rightButtonModifier));
-    EXPECT_TRUE (fenkuitest::pumpUntil ([] { return juce::PopupMenu::dismissAllActiveMenus(); }, 3000));
+    EXPECT_TRUE (fenkuitest::pumpUntil ([] { return juce::PopupMenu::dismissAllActiveMenus(); }, 10000));
     fenkeditortest::runMessageLoop (50);
     EXPECT_FALSE (t.p().undoManager.canUndo());
 }

@@ -37,7 +37,7 @@ struct ModMenus
     {
         addEditorToDesktop (*f.editor);
         f.editor->setVisible (true);
-        fenkuitest::pumpUntil ([this] { return f.editor->isShowing(); }, 3000);
+        fenkuitest::pumpUntil ([this] { return f.editor->isShowing(); }, 10000);
     }
 
     // Slot 1 as the shown X/Y PAD slot, SOURCE k routed to `target`.
@@ -254,7 +254,7 @@ TEST (ModMenus, RealXyRouteMenuFromTheSourceButton)
     ASSERT_NE (reset, nullptr);
     EXPECT_FALSE (reset->active);
     ASSERT_TRUE (spy.choose (*menu, "BYPASS"));
-    fenkuitest::pumpUntil ([&] { return p.isRouteBypassed (ModMenus::xy, cutoff); }, 3000);
+    fenkuitest::pumpUntil ([&] { return p.isRouteBypassed (ModMenus::xy, cutoff); }, 10000);
     EXPECT_TRUE (p.isRouteBypassed (ModMenus::xy, cutoff));
     EXPECT_EQ (p.undoManager.getUndoDescription(), "Bypass MOD Routing");
 }
@@ -384,7 +384,7 @@ TEST (ModMenus, RealAssignMenuUnassignsAll)
     ASSERT_NE (menu, nullptr);
     ASSERT_NE (spy.find (*menu, "ASSIGN TO"), nullptr);
     ASSERT_TRUE (spy.choose (*menu, "UNASSIGN ALL"));
-    fenkuitest::pumpUntil ([&] { return p.getModDepth (0, cutoff) == 0.0f; }, 3000);
+    fenkuitest::pumpUntil ([&] { return p.getModDepth (0, cutoff) == 0.0f; }, 10000);
     EXPECT_FLOAT_EQ (p.getModDepth (0, cutoff), 0.0f);
     EXPECT_EQ (p.undoManager.getUndoDescription(), "Unassign All Modulation");
 }

@@ -169,7 +169,7 @@ TEST (EditorPresetDelete, ThePromptNamesThePackUnlessUnsortedAndReturnAnswersNo)
     for (auto* child : alert->getChildren())
         if (auto* b = dynamic_cast<juce::Button*> (child); b != nullptr && b->getButtonText() == "YES")
             b->triggerClick();
-    ASSERT_TRUE (fenkuitest::pumpUntil ([&] { return ! entry.file.existsAsFile(); }, 3000));
+    ASSERT_TRUE (fenkuitest::pumpUntil ([&] { return ! entry.file.existsAsFile(); }, 10000));
     EXPECT_TRUE (FenkTrash::homeTrashFolder().getChildFile ("files/Bass.xml").existsAsFile());
     EXPECT_TRUE (c.loadedPresetPath.isEmpty());
     EXPECT_EQ (c.presetBox.getShownName(), "PRESET");

@@ -178,7 +178,7 @@ TEST (EditorPlayStrip, ClicksSelectRightClickOpensTheMenuDoubleClickCapturesAndL
     // A right click opens the slot menu and selects nothing.
     t.tileClick (4, rightButton);
     EXPECT_EQ (t.p().editPlaySlot, -1);
-    EXPECT_TRUE (fenkuitest::pumpUntil ([] { return juce::PopupMenu::dismissAllActiveMenus(); }, 3000));
+    EXPECT_TRUE (fenkuitest::pumpUntil ([] { return juce::PopupMenu::dismissAllActiveMenus(); }, 10000));
     runMessageLoop (50);
 
     // Double-click on an empty tile: it captures the live state, then

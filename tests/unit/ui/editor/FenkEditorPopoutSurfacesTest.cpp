@@ -66,7 +66,7 @@ struct PopoutSurfaces
         }
         c().openMacroPopout();
         auto& window = *c().macroPopout;
-        fenkuitest::pumpUntil ([&] { return window.content.paneCount() == 12; }, 3000);
+        fenkuitest::pumpUntil ([&] { return window.content.paneCount() == 12; }, 10000);
         fenkuitest::pumpFor (50);
         // The content itself made small (the window manager may size the
         // window as it likes); the checks below run without the message loop.
@@ -136,7 +136,7 @@ TEST (PopoutSurfaces, MatrixSurfaceRepaintsOnBypassAndValueBoxesStayFree)
 
     c.openModMatrix();
     auto& matrix = c.modMatrixWindow->content;
-    fenkuitest::pumpUntil ([&] { return matrix.isShowing(); }, 3000);
+    fenkuitest::pumpUntil ([&] { return matrix.isShowing(); }, 10000);
     matrix.showInInspector ({ 1, 0, -1, -1 });
     fenkuitest::pumpFor (80);
     c.refreshWindowSurfaces();

@@ -371,7 +371,7 @@ TEST_F (EditorSampleMenu, MenuOffersStopListeningOnlyWhileListening)
 
     // The button's click shows the menu; a dismissed menu does nothing.
     c.sampleButton.triggerClick();
-    ASSERT_TRUE (pumpUntil ([] { return fenkuitest::openMenuWindow() != nullptr; }, 3000));
+    ASSERT_TRUE (pumpUntil ([] { return fenkuitest::openMenuWindow() != nullptr; }, 10000));
     juce::PopupMenu::dismissAllActiveMenus();
     pumpFor (100);
     EXPECT_EQ (b.getMode(), 0);

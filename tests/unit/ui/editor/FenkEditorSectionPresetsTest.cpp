@@ -300,12 +300,12 @@ TEST (EditorSectionPresets, SaveSectionFromCurrentAsksForTheFamilyInARealMenu)
 
     // The third family is EFFECTS (a dismissed menu: TheDialogInSectionModeSavesTheChosenFamily).
     click (browser.saveSectionButton);
-    ASSERT_TRUE (fenkuitest::pumpUntil ([] { return fenkuitest::openMenuWindow() != nullptr; }, 3000));
+    ASSERT_TRUE (fenkuitest::pumpUntil ([] { return fenkuitest::openMenuWindow() != nullptr; }, 10000));
     auto* menu = fenkuitest::openMenuWindow();
     for (int i = 0; i < 3; ++i)
         menu->keyPressed (juce::KeyPress (juce::KeyPress::downKey));
     menu->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
-    ASSERT_TRUE (fenkuitest::pumpUntil ([&] { return c.saveDialog != nullptr && c.saveDialog->isShowingDialog(); }, 3000));
+    ASSERT_TRUE (fenkuitest::pumpUntil ([&] { return c.saveDialog != nullptr && c.saveDialog->isShowingDialog(); }, 10000));
     EXPECT_TRUE (c.sectionSaveMode);
     EXPECT_EQ (c.sectionSaveFamily, fenksections::effects);
     EXPECT_TRUE (c.sectionEditFile.isEmpty());

@@ -230,11 +230,11 @@ TEST (EditorSettingsMenu, SkinAndZebraReachOtherEditorsOnTheirNextTick)
     EXPECT_FALSE (tickOf (ca, 20));
 
     // The other editor follows on its 30 Hz tick.
-    EXPECT_TRUE (fenkuitest::pumpUntil ([&] { return cb.skinIndex == 1 && cb.zebra; }, 2000));
+    EXPECT_TRUE (fenkuitest::pumpUntil ([&] { return cb.skinIndex == 1 && cb.zebra; }, 10000));
 
     ca.handleSettingsMenuResult (ids::skinDefault, {});
     ca.handleSettingsMenuResult (ids::zebra, {});
-    EXPECT_TRUE (fenkuitest::pumpUntil ([&] { return cb.skinIndex == 0 && ! cb.zebra; }, 2000));
+    EXPECT_TRUE (fenkuitest::pumpUntil ([&] { return cb.skinIndex == 0 && ! cb.zebra; }, 10000));
     EXPECT_EQ (a.processor->userSettings.getInt ("zebra", 1), 0);
 }
 

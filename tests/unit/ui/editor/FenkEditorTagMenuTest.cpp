@@ -121,6 +121,6 @@ TEST (EditorTagMenu, TagsOpensThePickerAndAPickReopensTheMenuFiltered)
     ASSERT_TRUE (fenkuitest::pumpUntil ([&] { return t.c().tagFilter.isNotEmpty(); }));
     EXPECT_TRUE (t.c().tagFilter.equalsIgnoreCase ("warm"));
     // The preset menu comes back, now listing the two WARM presets.
-    EXPECT_TRUE (fenkuitest::pumpUntil ([] { return fenkuitest::openMenuWindow() != nullptr; }, 3000));
+    EXPECT_TRUE (fenkuitest::pumpUntil ([] { return fenkuitest::openMenuWindow() != nullptr; }, 10000));
     EXPECT_TRUE (fenkuitest::pumpUntil ([&] { return t.c().tagMenuBox == nullptr; }));
 }

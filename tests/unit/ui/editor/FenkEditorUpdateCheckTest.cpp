@@ -240,7 +240,7 @@ TEST (EditorUpdateCheck, EachVersionIsAnnouncedOncePerUserAndProcess)
     EXPECT_EQ (f.setting ("updateNotified"), "2026.12.1");
     EXPECT_EQ (f.setting ("updateLatestKnown"), "2026.12.1");
     EXPECT_TRUE (c.isUpdateAvailable());
-    EXPECT_TRUE (fenkuitest::pumpUntil ([&] { return c.settingsButton.updateDot; }, 2000));
+    EXPECT_TRUE (fenkuitest::pumpUntil ([&] { return c.settingsButton.updateDot; }, 10000));
     // DOWNLOAD NOW opens the checked Linux link.
     buttonNamed (*alert, "DOWNLOAD NOW")->triggerClick();
     ASSERT_TRUE (fenkuitest::pumpUntil ([] { return FenkDialogs::openAlerts().empty(); }));

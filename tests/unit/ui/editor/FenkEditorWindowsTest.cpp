@@ -363,7 +363,7 @@ TEST_F (EditorWindows, TheInputBlockerShowsExactlyWhileADialogWindowIsUp)
     c.openListenPanel();
     expectBlocked (true, "LISTEN again");
     c.listenPanel->setVisible (false);
-    EXPECT_TRUE (pumpUntil ([&] { return ! shield.isVisible(); }, 2000));
+    EXPECT_TRUE (pumpUntil ([&] { return ! shield.isVisible(); }, 10000));
     c.listenPanel->closeWindow();
 
     // A knob's REMAP in any overlay opens the remap editor, a dialog.

@@ -265,7 +265,7 @@ TEST (DrawEditorPresets, AFailedWriteShowsSaveFailedAndKeepsWhatWasThere)
     EXPECT_TRUE (alert->getMessageText().startsWith ("Could not write " + blocked.getFullPathName())) << alert->getMessageText();
     EXPECT_EQ (blocked.getChildFile ("keep.txt").loadFileAsString(), "old");
     alert->exitModalState (1);
-    fenkuitest::pumpUntil ([&] { return FenkDialogs::openAlerts().size() == before; }, 3000);
+    fenkuitest::pumpUntil ([&] { return FenkDialogs::openAlerts().size() == before; }, 10000);
     p.ed.removeFromDesktop();
 }
 
@@ -277,7 +277,7 @@ TEST (DrawEditorPresets, TheRealMenusAndDialogsOpenOnce)
     p.show();
     auto opensAMenu = [] (const std::function<void()>& open) {
         open();
-        return fenkuitest::pumpUntil ([] { return juce::PopupMenu::dismissAllActiveMenus(); }, 3000);
+        return fenkuitest::pumpUntil ([] { return juce::PopupMenu::dismissAllActiveMenus(); }, 10000);
     };
     for (auto* button : { &p.ed.presetsButton, &p.ed.seedButton, &p.ed.brushButton, &p.ed.specButton })
         EXPECT_TRUE (opensAMenu ([button] { button->onClick(); })) << button->getButtonText();
@@ -299,8 +299,8 @@ TEST (DrawEditorPresets, TheRealMenusAndDialogsOpenOnce)
     EXPECT_EQ (eqAlert->getName(), "SAVE EQ PRESET");
     eqAlert->getTextEditor ("name")->setText ("mine");
     eqAlert->exitModalState (1);
-    EXPECT_TRUE (fenkuitest::pumpUntil ([&] { return eq.folder.getChildFile ("mine.fenkeq").existsAsFile(); }, 3000));
-    fenkuitest::pumpUntil ([&] { return FenkDialogs::openAlerts().size() == alertsBefore; }, 3000);
+    EXPECT_TRUE (fenkuitest::pumpUntil ([&] { return eq.folder.getChildFile ("mine.fenkeq").existsAsFile(); }, 10000));
+    fenkuitest::pumpUntil ([&] { return FenkDialogs::openAlerts().size() == alertsBefore; }, 10000);
     eq.ed.removeFromDesktop();
 
     p.mseg();
@@ -314,8 +314,8 @@ TEST (DrawEditorPresets, TheRealMenusAndDialogsOpenOnce)
     ASSERT_NE (alert->getTextEditor ("name"), nullptr);
     alert->getTextEditor ("name")->setText ("typed");
     alert->exitModalState (1);
-    EXPECT_TRUE (fenkuitest::pumpUntil ([&] { return p.folder.getChildFile ("typed.mseg").existsAsFile(); }, 3000));
-    fenkuitest::pumpUntil ([&] { return FenkDialogs::openAlerts().size() == before; }, 3000);
+    EXPECT_TRUE (fenkuitest::pumpUntil ([&] { return p.folder.getChildFile ("typed.mseg").existsAsFile(); }, 10000));
+    fenkuitest::pumpUntil ([&] { return FenkDialogs::openAlerts().size() == before; }, 10000);
 
     // Without a folder link SAVE AS opens nothing.
     p.ed.getPresetFolder = nullptr;

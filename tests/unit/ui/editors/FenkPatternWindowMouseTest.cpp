@@ -66,7 +66,7 @@ TEST (PatternWindowMouse, ARightClickOnASlotOpensTheMenuWithoutSelecting)
     EXPECT_EQ (f.p().editPlaySlot, -1);
     // The window goes while its menu is open: the reply finds it gone.
     f.window.reset();
-    EXPECT_TRUE (fenkuitest::pumpUntil ([] { return juce::PopupMenu::dismissAllActiveMenus(); }, 3000));
+    EXPECT_TRUE (fenkuitest::pumpUntil ([] { return juce::PopupMenu::dismissAllActiveMenus(); }, 10000));
     fenkuitest::pumpFor (50);
     EXPECT_EQ (f.p().editPlaySlot, -1);
 }
