@@ -11,19 +11,23 @@ here="$(cd "$(dirname "$0")" && pwd)"
 command -v Xvfb >/dev/null 2>&1 || {
     echo "with-private-display: Xvfb is missing (scripts/setup.sh installs it)" >&2; exit 2; }
 
-number=$(mktemp "${TMPDIR:-/tmp}/fenk-display.XXXXXX")
+log=$(mktemp "${TMPDIR:-/tmp}/fenk-xvfb.XXXXXX")
 server=""
-trap '[ -n "$server" ] && { kill "$server" 2>/dev/null; wait "$server" 2>/dev/null; }; rm -f "$number"' EXIT
+trap '[ -n "$server" ] && { kill "$server" 2>/dev/null; wait "$server" 2>/dev/null; }; rm -f "$log"' EXIT
 
-# Xvfb picks a free display itself and writes its number once it accepts
-# connections; a server that failed to start is started once more.
+# A display number picked at random from 200..999; Xvfb refuses one whose
+# lock file another server holds (and the lock outlives that server's
+# socket), so a refused or silent server is replaced by one on another number.
 up=0
-for attempt in 1 2; do
-    : > "$number"
-    Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$number" >/dev/null 2>&1 &
+for attempt in $(seq 1 20); do
+    display=$((200 + RANDOM % 800))
+    Xvfb ":$display" -screen 0 1920x1080x24 -nolisten tcp >"$log" 2>&1 &
     server=$!
     for _ in $(seq 1 400); do
-        if grep -q '^[0-9]\+$' "$number" 2>/dev/null; then up=1; break; fi
+        # Ours only once its lock file names it: another server may already
+        # answer on a number that this one is about to refuse.
+        if [ "$(tr -d ' \n' < "/tmp/.X$display-lock" 2>/dev/null)" = "$server" ] \
+           && DISPLAY=":$display" XAUTHORITY= xprop -root >/dev/null 2>&1; then up=1; break; fi
         kill -0 "$server" 2>/dev/null || break
         sleep 0.05
     done
@@ -31,10 +35,11 @@ for attempt in 1 2; do
     kill "$server" 2>/dev/null; wait "$server" 2>/dev/null; server=""
 done
 if [ $up -ne 1 ]; then
-    echo "with-private-display: Xvfb did not start" >&2
+    echo "with-private-display: Xvfb did not start; its output:" >&2
+    cat "$log" >&2
     exit 2
 fi
 
-export DISPLAY=":$(head -n 1 "$number")"
+export DISPLAY=":$display"
 unset XAUTHORITY
 "$here/with-window-manager.sh" "$@"

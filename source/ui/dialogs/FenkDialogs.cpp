@@ -176,6 +176,36 @@ void Alert::FollowTimer::timerCallback()
         fenkdesktop::attachToOwner (alert, owner);
 }
 
+namespace
+{
+// Starts the focus on the alert's chosen child when its window gains the
+// focus later than the alert asked for it (a window manager focuses a new
+// window in its own time; JUCE then asks the traverser for the default).
+struct PreferredFocusTraverser : juce::KeyboardFocusTraverser
+{
+    explicit PreferredFocusTraverser (juce::Component* preferred) : preferred (preferred) {}
+    juce::Component* getDefaultComponent (juce::Component* parent) override
+    {
+        if (preferred != nullptr && preferred->isShowing() && preferred->getWantsKeyboardFocus())
+            return preferred.getComponent();
+        return juce::KeyboardFocusTraverser::getDefaultComponent (parent);
+    }
+    juce::Component::SafePointer<juce::Component> preferred;
+};
+} // namespace
+
+void Alert::focusOnShow (juce::Component* child)
+{
+    preferredFocus = child;
+    if (child != nullptr)
+        child->grabKeyboardFocus();
+}
+
+std::unique_ptr<juce::ComponentTraverser> Alert::createKeyboardFocusTraverser()
+{
+    return std::make_unique<PreferredFocusTraverser> (preferredFocus.getComponent());
+}
+
 void prepareAlert (juce::AlertWindow& alert, juce::Component* owner)
 {
     const int borderIdx = fenkFindBorderIdx (owner);
@@ -248,7 +278,7 @@ void askYesNo (juce::Component* owner, const juce::String& title, const juce::St
     showAlertModal (alert, owner, runOnResultOne (std::move (onYes)));
     for (auto* child : alert->getChildren())
         if (auto* button = dynamic_cast<juce::Button*> (child); button != nullptr && button->getButtonText() == "NO")
-            button->grabKeyboardFocus();
+            alert->focusOnShow (button);
 }
 
 void askOverwrite (juce::Component* owner, const juce::String& title, const juce::String& message,

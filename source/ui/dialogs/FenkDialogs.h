@@ -41,6 +41,11 @@ public:
 
     const juce::String& getMessageText() const noexcept { return messageText; }
 
+    // The child that takes the keyboard focus: now if the alert's window
+    // already has the X focus, else as soon as the window manager gives it.
+    void focusOnShow (juce::Component* child);
+    std::unique_ptr<juce::ComponentTraverser> createKeyboardFocusTraverser() override;
+
     // Whether the alert's look-and-feel came from the registry (it is moved
     // to another when its editor goes, and cleared when the alert goes).
     bool lookAndFeelFromRegistry = false;
@@ -62,6 +67,7 @@ private:
 
     FollowTimer followTimer { *this };
     juce::Component::SafePointer<juce::Component> followed;
+    juce::Component::SafePointer<juce::Component> preferredFocus;
     bool skinActive = false;
     juce::String messageText;
     std::vector<juce::Component*> windowInternals;

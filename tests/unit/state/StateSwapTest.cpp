@@ -349,8 +349,13 @@ TEST (StateSwapConcurrency, HostSavesAndRestoresWhileTheEditorEdits)
     juce::Random random (78);
     const auto start = juce::Time::getMillisecondCounterHiRes();
     int edits = 0;
-    while (juce::Time::getMillisecondCounterHiRes() - start < 2500.0)
+    // 2.5 s, longer on a busy machine until each side has had its turns.
+    auto enoughTurns = [&] { return saves.load() > 10 && restores.load() > 10 && edits > 10; };
+    for (;;)
     {
+        const double elapsed = juce::Time::getMillisecondCounterHiRes() - start;
+        if (elapsed >= 20000.0 || (elapsed >= 2500.0 && enoughTurns()))
+            break;
         p.undoManager.beginNewTransaction ("Edit");
         p.setModDepth (random.nextInt (12), 1 + random.nextInt (40), random.nextFloat() - 0.5f);
         p.saveModRoutingsToState (&p.undoManager);

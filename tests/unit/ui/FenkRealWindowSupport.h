@@ -46,6 +46,22 @@ inline juce::Component* openMenuWindow()
     return nullptr;
 }
 
+// Gives `window` (a component on the desktop, shown) the X focus until this
+// process is the foreground one. JUCE closes a popup menu within 50 ms when
+// no window of its process has the focus, and a menu never takes it itself;
+// a window the window manager leaves alone (windowIsTemporary) gets it only
+// when asked. Returns whether the process is in the foreground.
+inline bool makeProcessForeground (juce::Component& window)
+{
+    return pumpUntil ([&window] {
+        if (juce::Process::isForegroundProcess())
+            return true;
+        if (auto* peer = window.getPeer(); peer != nullptr && window.isShowing())
+            peer->grabFocus();
+        return juce::Process::isForegroundProcess();
+    });
+}
+
 inline void pumpFor (int ms)
 {
     pumpUntil ([] { return false; }, ms);

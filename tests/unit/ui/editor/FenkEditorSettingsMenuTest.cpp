@@ -367,7 +367,8 @@ TEST (EditorSettingsMenu, ClearAllAsksFirstAndReturnAnswersNo)
         return b != nullptr && b->getButtonText() == "NO";
     }));
     ASSERT_NE (no, nullptr);
-    EXPECT_TRUE (no->hasKeyboardFocus (false));
+    // The window manager focuses the alert's window in its own time.
+    EXPECT_TRUE (fenkuitest::pumpUntil ([no] { return no->hasKeyboardFocus (false); }));
     // Return answers NO: nothing is forgotten.
     static_cast<juce::Component&> (*alert).keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
     ASSERT_TRUE (fenkuitest::pumpUntil ([] { return FenkDialogs::openAlerts().empty(); }));
