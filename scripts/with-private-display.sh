@@ -18,15 +18,17 @@ trap '[ -n "$server" ] && { kill "$server" 2>/dev/null; wait "$server" 2>/dev/nu
 # A display number picked at random from 200..999; Xvfb refuses one whose
 # lock file another server holds (and the lock outlives that server's
 # socket), so a refused or silent server is replaced by one on another number.
+# -noreset: an X server resets when its last client leaves, refusing
+# connections meanwhile; the check below is such a client.
 up=0
 for attempt in $(seq 1 20); do
     display=$((200 + RANDOM % 800))
-    Xvfb ":$display" -screen 0 1920x1080x24 -nolisten tcp >"$log" 2>&1 &
+    Xvfb ":$display" -screen 0 1920x1080x24 -nolisten tcp -noreset >"$log" 2>&1 &
     server=$!
     for _ in $(seq 1 400); do
         # Ours only once its lock file names it: another server may already
         # answer on a number that this one is about to refuse.
-        if [ "$(tr -d ' \n' < "/tmp/.X$display-lock" 2>/dev/null)" = "$server" ] \
+        if [ "$( { tr -d ' \n' < "/tmp/.X$display-lock"; } 2>/dev/null)" = "$server" ] \
            && DISPLAY=":$display" XAUTHORITY= xprop -root >/dev/null 2>&1; then up=1; break; fi
         kill -0 "$server" 2>/dev/null || break
         sleep 0.05
