@@ -218,6 +218,90 @@ TEST (EditorPresetDelete, AMissingFileCountsAsDeletedAndARefusedTrashChangesNoth
     trash.deleteFile();
 }
 
+// The open browser's lists: a file that is already gone is dropped from them
+// without a word; a refused trash reports and reloads nothing (a file that
+// arrived after the listing stays unlisted until the next reload).
+TEST (EditorPresetDelete, TheOpenBrowsersListsDropAGoneFileAndStayOnARefusedTrash)
+{
+    FENK_REQUIRE_WINDOW_MANAGER();
+    EditorFixture f;
+    auto& p = f.makeProcessor();
+    auto& c = f.makeEditor().getContent();
+    const auto folder = c.sectionFolder (fenksections::post);
+    ASSERT_TRUE (folder.createDirectory());
+    const auto sectionFile = [&] (const juce::String& name) {
+        fenksections::SectionPresetEntry e;
+        e.family = fenksections::post;
+        e.file = folder.getChildFile (name + ".xml");
+        e.meta.name = name;
+        EXPECT_TRUE (p.saveSectionPreset (fenksections::post, e.file, e.meta));
+        return e;
+    };
+    const auto glue = sectionFile ("Glue");
+    const auto air = sectionFile ("Air");
+    const auto gonePreset = writePreset (p, c, "Gone", 0.3f);
+    const auto keptPreset = writePreset (p, c, "Kept", 0.4f);
+
+    c.openPresetBrowser();
+    ASSERT_NE (c.presetBrowser, nullptr);
+    auto& browser = c.presetBrowser->content;
+    browser.setView (fenkbrowser::sectionsView);
+    ASSERT_EQ (browser.sectionRows.size(), 2u);
+
+    // Already gone: the list drops it, nothing is reported.
+    ASSERT_TRUE (glue.file.deleteFile());
+    c.deleteSectionPresetConfirmed (glue);
+    EXPECT_EQ (newestAlert(), nullptr);
+    ASSERT_EQ (browser.sectionRows.size(), 1u);
+    EXPECT_EQ (browser.sectionRows[0].file, air.file);
+
+    // The trash cannot be made ($XDG_DATA_HOME/Trash is a plain file, in
+    // this test's own folders).
+    const auto trash = FenkTrash::homeTrashFolder();
+    ASSERT_TRUE (trash.isAChildOf (f.folders.temp.folder));
+    trash.deleteRecursively();
+    trash.getParentDirectory().createDirectory();
+    ASSERT_TRUE (trash.replaceWithText ("in the way"));
+    const auto late = sectionFile ("Late");
+    c.deleteSectionPresetConfirmed (air);
+    ASSERT_NE (newestAlert(), nullptr);
+    EXPECT_EQ (newestAlert()->getName(), "DELETE FAILED");
+    EXPECT_EQ (newestAlert()->getMessageText(), "Could not move the section preset to the system trash.");
+    EXPECT_TRUE (air.file.existsAsFile());
+    ASSERT_EQ (browser.sectionRows.size(), 1u) << "not reloaded";
+    dismissAlerts();
+
+    // The same for whole presets in the PRESETS list.
+    browser.setView (fenkbrowser::presetsView);
+    const auto listed = browser.presetRows.size();
+    ASSERT_GE (listed, 2u);
+    ASSERT_TRUE (keptPreset.file.copyFileTo (keptPreset.file.getSiblingFile ("Late.xml")));
+    c.deletePresetFile (keptPreset.file);
+    ASSERT_NE (newestAlert(), nullptr);
+    EXPECT_EQ (newestAlert()->getName(), "DELETE FAILED");
+    EXPECT_EQ (newestAlert()->getMessageText(), "Could not move the preset to the system trash.");
+    EXPECT_TRUE (keptPreset.file.existsAsFile());
+    EXPECT_EQ (browser.presetRows.size(), listed) << "not reloaded";
+    dismissAlerts();
+
+    ASSERT_TRUE (gonePreset.file.deleteFile());
+    c.deletePresetFile (gonePreset.file);
+    EXPECT_EQ (newestAlert(), nullptr);
+    EXPECT_EQ (browser.presetRows.size(), listed) << "Gone dropped, Late listed";
+    for (const auto& row : browser.presetRows)
+        EXPECT_NE (row.file, gonePreset.file);
+
+    // With a trash again, the section preset goes and the reload shows Late.
+    ASSERT_TRUE (trash.deleteFile());
+    browser.setView (fenkbrowser::sectionsView);
+    c.deleteSectionPresetConfirmed (air);
+    EXPECT_EQ (newestAlert(), nullptr);
+    EXPECT_FALSE (air.file.existsAsFile());
+    ASSERT_EQ (browser.sectionRows.size(), 1u);
+    EXPECT_EQ (browser.sectionRows[0].file, late.file);
+    c.presetBrowser->close();
+}
+
 TEST (EditorPresetDelete, ARenamedLoadedPresetStaysLoadedUnderItsNewName)
 {
     EditorFixture f;
