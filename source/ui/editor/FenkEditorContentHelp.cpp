@@ -112,13 +112,14 @@ juce::String FenkEditorContent::hoverHelpText (juce::Component* over, juce::Poin
             }
         }
         if (source == &m.syncNumSlider || source == &m.syncDenSlider)
-        {
-            juce::String name, division;
-            bool pending = false;
-            if (modSyncMultLive (s, name, division, pending))
-                text << " SYNC MULT NOW: " << name << (pending ? " (WAITING FOR ITS GRID LINE)" : "") << ", DIVISION "
-                     << division << ".";
-        }
+            text << syncMultHelpSuffix (-1, s);
+    }
+    // CHORUS, DELAY and SMEAR: their sync fields.
+    for (const int fxType : { 2, 3, 5 })
+    {
+        auto& fx = fxModules[(size_t) fxType];
+        if (source == &fx.syncNumerator || source == &fx.syncDenominator)
+            text << syncMultHelpSuffix (fxType, -1);
     }
     if (source == &settingsButton && isUpdateAvailable())
         text << " UPDATE AVAILABLE: v" << latestKnownVersion() << ".";

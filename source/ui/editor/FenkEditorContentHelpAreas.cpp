@@ -2,7 +2,8 @@
 // itself (MOD tabs, FILTER tiles, bypass dots, the rack and POST names, the
 // PLAY slot bank, the lock toggles, the section headers and the displays).
 // The areas come from the layout's rectangles; one the content does not lay
-// out yet stays empty and never hits. Message thread only.
+// out (the CONTROLS descriptor readout) stays empty and never hits. Message
+// thread only.
 
 #include "ui/editor/FenkEditorContent.h"
 
@@ -17,6 +18,20 @@ namespace sections = fenkeditorsections;
 fenkhelpareas::PaintedAreas FenkEditorContent::paintedHelpAreas()
 {
     fenkhelpareas::PaintedAreas a;
+    // The header tiles as laid out (empty while not shown).
+    a.modTabs = modTabBounds;
+    a.addModTab = modAddTabBounds;
+    a.filter2OnLine = f2OnTargetBounds;
+    a.filterTiles = filterTileBounds;
+    a.addFilter2 = filterAddTileBounds;
+    a.filterRoute = filterRouteLabelBounds;
+    // The lock buttons by lock section (WAVETABLE has none).
+    for (int section = 0; section < sections::count; ++section)
+    {
+        const int lock = editorSectionLockSection (section);
+        if (lock >= 0 && lock < (int) a.lockToggles.size())
+            a.lockToggles[(size_t) lock] = headerHotspots[(size_t) section];
+    }
     a.modBypassDot = bypassDots[sections::modulation];
     a.ampBypassDot = bypassDots[sections::ampEnv];
     a.filterBypassDot = bypassDots[sections::filter];
@@ -54,6 +69,9 @@ fenkhelpareas::PaintedAreas FenkEditorContent::paintedHelpAreas()
     a.controlsOpen = ! sectionCollapsed[sections::controls];
     a.enginesOpen = ! sectionCollapsed[sections::engines];
     a.wavetableDisplay = wavetableDisplayArea;
+    // MASTER / STRIP: laid out only while a table with axes shows them.
+    a.masterView = masterLabelBounds;
+    a.stripView = stripLabelBounds;
     a.enginePictures = engineAreas;
     return a;
 }

@@ -168,7 +168,7 @@ juce::String FenkEditorContent::syncMultHelpSuffix (int fxType, int modSlot) con
     if (modSlot >= 0)
     {
         const auto text = modSyncMultLiveText (modSlot);
-        return text.isEmpty() ? juce::String() : " SYNC MULT NOW: " + text;
+        return text.isEmpty() ? juce::String() : " SYNC MULT NOW: " + text + ".";
     }
     juce::String name, division;
     bool pending = false;

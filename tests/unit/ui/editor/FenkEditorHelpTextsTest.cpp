@@ -3,6 +3,9 @@
 
 #include "unit/ui/editor/FenkEditorTestSupport.h"
 
+#include "state/FenkLockSections.h"
+#include "state/FenkModTargetTable.h"
+#include "support/FenkProcessorTestUtils.h"
 #include "ui/editor/FenkHelpAreas.h"
 #include "ui/editor/FenkHelpTextTable.h"
 #include "ui/foundation/FenkLookAndFeel.h"
@@ -51,6 +54,21 @@ juce::TextLayout layoutFor (const juce::String& text)
     layout.createLayout (s, 280.0f, 10000000.0f);
     return layout;
 }
+
+// A real editor in help mode; hover() moves the pointer onto a control
+// through the content's help listener and returns the text shown.
+struct HoverFixture
+{
+    HoverFixture() { c.setHelpEnabled (true); }
+    juce::String hover (juce::Component& comp)
+    {
+        c.helpMouseListener.mouseMove (mouseEvent (comp, { 3.0f, 3.0f }));
+        return c.shownHelpText;
+    }
+    EditorFixture f;
+    FenkEditorContent& c = f.makeEditor().getContent();
+    FenkAudioProcessor& p = *f.processor;
+};
 } // namespace
 
 //==============================================================================
@@ -143,6 +161,68 @@ TEST (EditorHelpAreas, TheContentsAreasGiveTheirTexts)
     EXPECT_TRUE (c.contentAreaHelpAt (tile.getCentre()).startsWith ("SLOT 3. Slots are labeled 1-12")) << c.contentAreaHelpAt (tile.getCentre());
     f.processor->renamePlaySlot (2, "BASS", nullptr);
     EXPECT_TRUE (c.contentAreaHelpAt (tile.getCentre()).startsWith ("SLOT 3 (BASS). "));
+}
+
+// The header tiles, the lock buttons and the wavetable's view labels, as the
+// content lays them out.
+TEST (EditorHelpAreas, HeaderTilesLockButtonsAndViewLabelsGiveTheirTexts)
+{
+    using namespace fenkhelptext;
+    namespace sections = fenkeditorsections;
+    EditorFixture f;
+    f.makeEditor();
+    auto& c = f.content();
+    auto& p = *f.processor;
+    const auto at = [&c] (juce::Rectangle<int> r) {
+        EXPECT_FALSE (r.isEmpty());
+        return c.contentAreaHelpAt (r.getCentre());
+    };
+
+    // MOD 1 is active from the start: its tab, then "+"; a tab hits 2 px
+    // outside itself.
+    EXPECT_EQ (at (c.modTabBounds[0]), modTabText());
+    EXPECT_EQ (c.contentAreaHelpAt (c.modTabBounds[0].getTopLeft() - juce::Point<int> (2, 2)), modTabText());
+    EXPECT_EQ (at (c.modAddTabBounds), addModTabText());
+    p.setModSlotActive (1, true, nullptr);
+    c.layoutModSlotTabs();
+    EXPECT_EQ (at (c.modTabBounds[1]), modTabText());
+    EXPECT_EQ (at (c.modAddTabBounds), addModTabText());
+
+    // FILTER 1 and "+" without FILTER 2; with it, its tile, SERIAL / PARALLEL
+    // and the FILTER 2 ON line, and no "+".
+    EXPECT_EQ (at (c.filterTileBounds[0]), filterTileText (1));
+    EXPECT_EQ (at (c.filterAddTileBounds), addFilter2Text());
+    p.setFilter2Active (true, nullptr);
+    c.refreshFilterSection();
+    ASSERT_TRUE (c.filterAddTileBounds.isEmpty());
+    EXPECT_EQ (at (c.filterTileBounds[0]), filterTileText (1));
+    EXPECT_EQ (at (c.filterTileBounds[1]), filterTileText (2));
+    EXPECT_EQ (at (c.filterRouteLabelBounds), filterRouteText());
+    EXPECT_EQ (at (c.f2OnTargetBounds), filter2OnLineText());
+
+    // Every lock button names its own lock section; WAVETABLE has none.
+    int locks = 0;
+    for (int section = 0; section < sections::count; ++section)
+    {
+        const int lock = FenkEditorContent::editorSectionLockSection (section);
+        if (lock < 0)
+        {
+            EXPECT_TRUE (c.headerHotspots[(size_t) section].isEmpty()) << section;
+            continue;
+        }
+        EXPECT_EQ (at (c.headerHotspots[(size_t) section]), lockToggleText (fenklock::sectionName (lock))) << section;
+        ++locks;
+    }
+    EXPECT_GT (locks, 0);
+
+    // MASTER and STRIP only while the WAVETABLE section is open.
+    c.masterLabelBounds = c.wavetableDisplayArea.withSize (52, 15).translated (100, 3);
+    c.stripLabelBounds = c.masterLabelBounds.translated (66, 0).withWidth (240);
+    c.setSectionCollapsed (sections::wavetable, false);
+    EXPECT_EQ (at (c.masterLabelBounds), "MASTER view - the full Engine A -> Engine B morph.");
+    EXPECT_TRUE (at (c.stripLabelBounds).startsWith ("STRIP/SLAB/GRID view"));
+    c.setSectionCollapsed (sections::wavetable, true);
+    EXPECT_FALSE (c.contentAreaHelpAt (c.masterLabelBounds.getCentre()).startsWith ("MASTER view"));
 }
 
 //==============================================================================
@@ -286,15 +366,10 @@ TEST (EditorHoverHelp, NotesFollowTheTextInOrder)
 
 TEST (EditorHoverHelp, LivePartsOfTheGearAndTheSyncButton)
 {
-    EditorFixture f;
-    f.makeEditor();
-    auto& c = f.content();
-    auto& p = *f.processor;
-    c.setHelpEnabled (true);
-    auto hover = [&] (juce::Component& comp) {
-        c.helpMouseListener.mouseMove (mouseEvent (comp, { 3.0f, 3.0f }));
-        return c.shownHelpText;
-    };
+    HoverFixture h;
+    auto& c = h.c;
+    auto& p = h.p;
+    const auto hover = [&h] (juce::Component& comp) { return h.hover (comp); };
     const auto gear = helpOf (c, c.settingsButton);
     EXPECT_EQ (hover (c.settingsButton), gear);
 
@@ -311,6 +386,60 @@ TEST (EditorHoverHelp, LivePartsOfTheGearAndTheSyncButton)
     EXPECT_TRUE (sync.startsWith (helpOf (c, c.modSlots[0].syncButton) + " ANCHOR: AUTO. Right-click to change: AUTO"))
         << sync;
     EXPECT_TRUE (sync.endsWith ("FREE (never restarted or locked)."));
+}
+
+// The sync fields of the effects and of a MOD slot carry the multiplier in
+// force (or waiting) and the division it makes.
+TEST (EditorHoverHelp, SyncFieldsTellTheLiveSyncMultiplier)
+{
+    HoverFixture h;
+    auto& c = h.c;
+    auto& p = h.p;
+    const auto hover = [&h] (juce::Component& comp) { return h.hover (comp); };
+
+    // DELAY (3) and SMEAR (5): nothing without SYNC; the multiplier once a
+    // MOD routes to their SYNC MULT.
+    p.setModSlotActive (5, true, nullptr);
+    for (const int fxType : { 3, 5 })
+    {
+        const int j = fxType == 3 ? 1 : 2;
+        const juce::String prefix = fxType == 3 ? "fxDelay" : "fxSmear";
+        auto& fx = c.fxModules[(size_t) fxType];
+        const auto base = helpOf (c, fx.syncNumerator);
+        ASSERT_TRUE (base.isNotEmpty()) << fxType;
+        EXPECT_EQ (hover (fx.syncNumerator), base) << fxType;
+
+        fenktest::setPlain (p, (prefix + "_syncon").toRawUTF8(), 1.0f);
+        fenktest::setPlain (p, (prefix + "_syncnum").toRawUTF8(), 3.0f);
+        fenktest::setPlain (p, (prefix + "_syncden").toRawUTF8(), 8.0f);
+        p.setModDepth (5, fenkfx::SyncMultiplier::firstModTarget + j, 0.25f);
+        auto& live = p.syncMultiplier.effects[(size_t) j];
+        live.requested = 1;
+        live.shown = 0;
+        EXPECT_EQ (hover (fx.syncNumerator), base + " SYNC MULT NOW: x2 (WAITING FOR ITS GRID LINE), DIVISION 3/16.")
+            << fxType;
+        live.shown = 1;
+        EXPECT_EQ (hover (fx.syncDenominator), helpOf (c, fx.syncDenominator) + " SYNC MULT NOW: x2, DIVISION 3/16.")
+            << fxType;
+    }
+
+    // MOD 3 synced at 1/4, switching to x2.
+    const int slot = 2;
+    p.setModSlotActive (slot, true, nullptr);
+    p.setModSlotSource (slot, talven::sourceLfo);
+    fenktest::setPlain (p, "lfo3_syncon", 1.0f);
+    fenktest::setPlain (p, "lfo3_syncnum", 1.0f);
+    fenktest::setPlain (p, "lfo3_syncden", 4.0f);
+    auto& m = c.modSlots[(size_t) slot];
+    const auto base = helpOf (c, m.syncNumSlider);
+    ASSERT_TRUE (base.isNotEmpty());
+    EXPECT_EQ (hover (m.syncNumSlider), base);
+    p.setModDepth (5, fenkmodtargets::firstSyncMultTarget + slot, 0.5f);
+    auto& sync = p.modSyncMult[(size_t) slot];
+    sync.displayTarget = 1;
+    EXPECT_EQ (hover (m.syncNumSlider), base + " SYNC MULT NOW: x1 > x2 (1/4 -> 1/4).");
+    sync.displayExponent = 1;
+    EXPECT_EQ (hover (m.syncDenSlider), helpOf (c, m.syncDenSlider) + " SYNC MULT NOW: x2 (1/4 -> 1/8).");
 }
 
 TEST (EditorHoverHelp, TheBoxIsTheLayoutPlusEighteenAndMovesWithoutRelayout)

@@ -216,7 +216,7 @@ TEST (SyncMultMenus, LiveTextsOfModSlotsPlayAndEffects)
     EXPECT_TRUE (pending);
     sync.displayExponent = 1;
     EXPECT_EQ (c.modSyncMultLiveText (slot), "x2 (1/4 -> 1/8)");
-    EXPECT_TRUE (c.syncMultHelpSuffix (-1, slot).endsWith ("SYNC MULT NOW: x2 (1/4 -> 1/8)"));
+    EXPECT_EQ (c.syncMultHelpSuffix (-1, slot), " SYNC MULT NOW: x2 (1/4 -> 1/8).");
     ASSERT_TRUE (c.modSyncMultLive (slot, name, division, pending));
     EXPECT_FALSE (pending);
 
