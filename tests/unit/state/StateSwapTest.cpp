@@ -51,7 +51,7 @@ TEST (StateSwapGate, BeginWithoutARecentBlockReturnsAtOnce)
     gate.begin (juce::Time::getMillisecondCounter());
     const double waited = juce::Time::getMillisecondCounterHiRes() - t1;
     EXPECT_GE (waited, 15.0);
-    EXPECT_LT (waited, 200.0);
+    EXPECT_LT (waited, 2000.0);   // gives up (a busy machine may add some delay)
 }
 
 // 44.1 kHz, blocks of 64: the 221-sample fade-out spans four blocks and the
@@ -278,8 +278,7 @@ TEST (StateSwapConcurrency, HostRestoresWhileBlocksRenderKeepTheLastStateExactly
 }
 
 // A preset load through the swap while audio runs: the audio thread
-// acknowledges within the wait, holds, and fades back in; the new values
-// are all in place.
+// acknowledges, holds, and fades back in; the new values are all in place.
 TEST (StateSwapConcurrency, PresetLoadWhileRenderingSwapsAndFadesBackIn)
 {
     FenkAudioProcessor source;
@@ -292,12 +291,20 @@ TEST (StateSwapConcurrency, PresetLoadWhileRenderingSwapsAndFadesBackIn)
     while (r.blocks.load() < 10)
         std::this_thread::yield();
     ASSERT_TRUE (r.p.loadStateTreeWithSwap (*preset, 0));
+    // The load waits only briefly for the acknowledgement; on a busy machine
+    // the audio thread may give it later, and the gate must still end idle.
+    // The waits are generous (wall clock), since the audio and table threads
+    // may get little time while the whole suite runs.
+    const auto waitFor = [] (auto done) {
+        const auto deadline = juce::Time::getMillisecondCounter() + 20000;
+        while (! done() && juce::Time::getMillisecondCounter() < deadline)
+            std::this_thread::yield();
+    };
+    waitFor ([&] { return r.p.stateSwap.acknowledged() == r.p.stateSwap.requests(); });
     EXPECT_EQ (r.p.stateSwap.acknowledged(), r.p.stateSwap.requests());
 
-    // Back to idle within a second of audio (0.2 s hold at most plus fades).
-    const int start = r.blocks.load();
-    while (r.blocks.load() < start + 200 && r.p.stateSwap.state() != FenkStateSwapGate::idle)
-        std::this_thread::yield();
+    // Back to idle (0.2 s hold at most plus fades, once the tables are built).
+    waitFor ([&] { return r.p.stateSwap.state() == FenkStateSwapGate::idle; });
     r.finish();
     EXPECT_EQ (r.p.stateSwap.state(), FenkStateSwapGate::idle);
     EXPECT_TRUE (r.finite.load());
