@@ -759,14 +759,18 @@ public:
     // Per MOD slot, what the slot display draws beyond the output (same
     // writer and reader as the playheads, relaxed stores at block end):
     // the gate 0..1 a condition FUNCTION (ABOVE .. OUTSIDE) scales the value
-    // by, the RANDOM shapes' previous and next values, and the phase 0..1 the
-    // MSEG marker sits at (the newest voice's for a per-voice slot).
+    // by, the RANDOM shapes' previous and next values, the phase 0..1 the
+    // MSEG marker sits at (the newest voice's for a per-voice slot), the
+    // slot clock's own phase 0..1, where the SHAPE marker sits, and the
+    // block's INPUT B value -1..1.
     struct ModDisplayFeed
     {
+        std::atomic<float> inputB { 0.0f };
         std::atomic<float> inputBGate { 0.0f };
         std::atomic<float> randomPrev { 0.0f };
         std::atomic<float> randomNext { 0.0f };
         std::atomic<float> msegPhase { 0.0f };
+        std::atomic<float> phase { 0.0f };
     };
     std::array<ModDisplayFeed, 12> modDisplayFeeds;
     void publishEnvPlayheads() noexcept;

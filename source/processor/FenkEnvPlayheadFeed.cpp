@@ -40,9 +40,11 @@ void FenkAudioProcessor::publishModDisplayFeeds (const FenkVoice* newest) noexce
         const bool inVoice = newest != nullptr && modBlock.perVoiceMark[(size_t) s];
         const auto& gate = inVoice ? newest->comparators[(size_t) s]
                                    : modEngine.comparatorStates[modBlock.isSampleClocked (s) ? 1 : 0][(size_t) s];
+        out.inputB.store (finite (modBlock.stageSettings (s).inputB), std::memory_order_relaxed);
         out.inputBGate.store (finite01 (gate.output), std::memory_order_relaxed);
         out.randomPrev.store (finite (rt.lfoRandom.prev), std::memory_order_relaxed);
         out.randomNext.store (finite (rt.lfoRandom.next), std::memory_order_relaxed);
         out.msegPhase.store (finite01 (inVoice ? newest->msegPhases[(size_t) s] : rt.phase), std::memory_order_relaxed);
+        out.phase.store (finite01 (rt.phase), std::memory_order_relaxed);
     }
 }

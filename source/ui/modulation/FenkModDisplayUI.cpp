@@ -3,6 +3,7 @@
 #include "modulation/FenkSegmentShape.h"
 #include "modulation/FenkSlotFunctions.h"
 #include "processor/FenkAudioProcessor.h"
+#include "state/FenkModTargetTable.h"
 #include "state/FenkValueText.h"
 #include "ui/foundation/FenkAsyncMenu.h"
 #include "ui/foundation/FenkLookAndFeel.h"
@@ -57,6 +58,24 @@ juce::String FenkModDisplayUI::viewTitle() const
 float FenkModDisplayUI::slotParam (const char* key) const
 {
     return fenkmoddisplay::rawParameter (processor, "lfo" + juce::String (clampedSlot() + 1) + "_" + key);
+}
+
+float FenkModDisplayUI::displayDepth() const
+{
+    if (processor == nullptr)
+        return 0.0f;
+    const int s = clampedSlot();
+    float depth = processor->curvedValueOf (
+        processor->parameters.getRawParameterValue ("lfo" + juce::String (s + 1) + "_depth"));
+    // An inactive slot's keys are not evaluated: its last offset is stale.
+    if (processor->isModSlotActive (s))
+    {
+        const int depthKey = fenkmodtargets::firstSlotTarget + fenkmodtargets::slotKeysPerSlot * s + 1;
+        const float offset = processor->liveOffset[(size_t) depthKey].load (std::memory_order_relaxed);
+        if (std::isfinite (offset))
+            depth += offset;
+    }
+    return std::isfinite (depth) ? juce::jlimit (0.0f, 1.0f, depth) : 0.0f;
 }
 
 juce::String FenkModDisplayUI::pressureText (juce::uint32 nowMs) const
@@ -201,7 +220,7 @@ std::function<float (float)> FenkModDisplayUI::inputBStage (int s) const
         const float gate = juce::jlimit (0.0f, 1.0f, processor->modDisplayFeeds[(size_t) s].inputBGate.load (std::memory_order_relaxed));
         return [gate] (float v) { return juce::jlimit (-1.0f, 1.0f, v * gate); };
     }
-    const float inputB = juce::jlimit (-1.0f, 1.0f, processor->modBlock.stageSettings (s).inputB);
+    const float inputB = juce::jlimit (-1.0f, 1.0f, processor->modDisplayFeeds[(size_t) s].inputB.load (std::memory_order_relaxed));
     return [func, inputB] (float v) { return combineArithmetic (func, v, inputB); };
 }
 
@@ -309,7 +328,7 @@ void FenkModDisplayUI::paintShape (juce::Graphics& g, juce::Rectangle<float> inn
     const int shape = juce::jlimit (0, 9, juce::roundToInt (slotParam ("shape")));
     const auto& st = processor->modEngine.slots[(size_t) s];
     const bool naturalBipolar = processor->modEngine.isSourceBipolar (s);
-    const float k = juce::jlimit (0.0f, 1.0f, slotParam ("depth"));
+    const float k = displayDepth();
     const float H = inner.getHeight(), centre = inner.getCentreY();
     auto mapY = [&] (float v) {
         if (naturalBipolar)
@@ -323,7 +342,7 @@ void FenkModDisplayUI::paintShape (juce::Graphics& g, juce::Rectangle<float> inn
     const auto& feed = processor->modDisplayFeeds[(size_t) s];
     const float prev = feed.randomPrev.load (std::memory_order_relaxed);
     const float next = feed.randomNext.load (std::memory_order_relaxed);
-    const float phase = (float) juce::jlimit (0.0, 1.0, processor->modEngine.runtime[(size_t) s].phase);
+    const float phase = juce::jlimit (0.0f, 1.0f, feed.phase.load (std::memory_order_relaxed));
     float markerY = 0.0f;
     if (shape <= 7)
     {
@@ -450,7 +469,7 @@ void FenkModDisplayUI::paintMseg (juce::Graphics& g, juce::Rectangle<float> inne
     const int s = clampedSlot();
     const auto& table = processor->modShapes.activeMsegTable (s);
     const auto& st = processor->modEngine.slots[(size_t) s];
-    const float k = juce::jlimit (0.0f, 1.0f, slotParam ("depth"));
+    const float k = displayDepth();
     const float H = inner.getHeight(), centre = inner.getCentreY(), bottom = inner.getBottom();
     const float loopStart = juce::jlimit (0.0f, 1.0f, table.loopStart), loopEnd = juce::jlimit (0.0f, 1.0f, table.loopEnd);
     auto xOf = [&] (float p) { return inner.getX() + p * inner.getWidth(); };

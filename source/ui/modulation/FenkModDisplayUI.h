@@ -66,6 +66,12 @@ public:
     // OUTSIDE) scales a value by the published gate, arithmetic combines it
     // with the live INPUT B; the identity without INPUT B or FUNCTION.
     std::function<float (float)> inputBStage (int slot) const;
+    // The depth the SHAPE and MSEG views scale by, 0..1: the slot's DEPTH as
+    // the engine reads it (through its response curve), plus the modulation
+    // other slots put on it in the last block (published by the block
+    // modulation, relaxed), clamped as the engine clamps it. 0 without a
+    // processor.
+    float displayDepth() const;
     // 0 attack, 1 hold and decay, 2 sustain and release; -1 outside.
     int segmentAt (float x) const;
 

@@ -1,7 +1,10 @@
 #include "FenkModDisplayTestSupport.h"
 #include "support/FenkProcessorTestUtils.h"
 #include "modulation/FenkSegmentShape.h"
+#include "state/FenkModTargetTable.h"
 #include "ui/modulation/FenkModDisplayUI.h"
+
+#include <limits>
 
 namespace
 {
@@ -407,4 +410,139 @@ TEST (ModDisplayFeed, MsegMarkerPhaseIsTheNewestVoicesWhenPerVoice)
         else
             EXPECT_NEAR (published, (float) processor.modEngine.runtime[(size_t) slot].phase, 1.0e-6f);
     }
+}
+
+//==============================================================================
+// Display depth and the SHAPE marker's phase
+
+namespace
+{
+constexpr int depthKeyOf (int slot) { return fenkmodtargets::firstSlotTarget + fenkmodtargets::slotKeysPerSlot * slot + 1; }
+} // namespace
+
+TEST_F (ModDisplayTest, DisplayDepthIsTheDepthKnobPlusItsPublishedModulation)
+{
+    processor.setModSlotActive (slot, true, nullptr);
+    fenktest::setPlain (processor, "lfo4_depth", 0.5f);
+    auto& offset = processor.liveOffset[(size_t) depthKeyOf (slot)];
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case { float offset, expected; };
+    for (const auto c : { Case { 0.0f, 0.5f }, Case { 0.3f, 0.8f }, Case { 0.8f, 1.0f }, Case { -0.7f, 0.0f },
+                          Case { nan, 0.5f } })
+    {
+        offset = c.offset;
+        EXPECT_NEAR (display.displayDepth(), c.expected, 1e-5f) << c.offset;
+    }
+    // An inactive slot's keys are not evaluated: its stale offset is ignored.
+    offset = 0.3f;
+    processor.setModSlotActive (slot, false, nullptr);
+    EXPECT_NEAR (display.displayDepth(), 0.5f, 1e-5f);
+    // The knob's response curve counts, as in the engine (a tent: 0.5 -> 1).
+    processor.setModSlotActive (slot, true, nullptr);
+    offset = 0.0f;
+    ASSERT_TRUE (processor.setParamCurve ("lfo4_depth",
+                                          "N 0.0000,0.0000 0.5000,1.0000 1.0000,0.0000 | 0.0000 0.0000 | 1 1", 0));
+    EXPECT_NEAR (display.displayDepth(), 1.0f, 0.01f);
+
+    FenkModDisplayUI bare;
+    EXPECT_EQ (bare.displayDepth(), 0.0f);
+}
+
+TEST_F (ModDisplayTest, DisplayDepthFollowsTheDepthTheEngineApplied)
+{
+    // MOD 1 reads the mod wheel and drives MOD 4's DEPTH key.
+    processor.setModSlotSource (0, talven::sourceContext);
+    processor.setContextSource (0, 3);
+    processor.setModSlotActive (slot, true, nullptr);
+    processor.setModDepth (0, depthKeyOf (slot), 0.3f);
+    fenktest::setPlain (processor, "lfo1_depth", 1.0f);
+    fenktest::setPlain (processor, "lfo4_depth", 0.5f);
+    for (const int wheel : { 127, 0 })
+    {
+        playBlocks (processor, 4, 256, juce::MidiMessage::controllerEvent (1, 1, wheel));
+        const float applied = processor.modEngine.runtime[(size_t) slot].modulatedDepth;
+        EXPECT_NEAR (display.displayDepth(), applied, 1e-5f) << wheel;
+        if (wheel == 127)
+            EXPECT_GT (applied, 0.55f) << "the wheel moved the depth";
+        else
+            EXPECT_NEAR (applied, 0.5f, 1e-4f);
+    }
+}
+
+TEST_F (ModDisplayTest, ShapeAndMsegViewsScaleByTheDisplayDepth)
+{
+    processor.setModSlotActive (slot, true, nullptr);
+    fenktest::setPlain (processor, "lfo4_depth", 0.5f);
+    auto& offset = processor.liveOffset[(size_t) depthKeyOf (slot)];
+    // SAW at depth 0.5 stays within 0.23 of the height around the centre
+    // (y 37..67); the published +0.5 makes it full depth, up to y 22.6.
+    settings().sourceType = talven::sourceLfo;
+    display.setSourceType (talven::sourceLfo);
+    fenktest::setPlain (processor, "lfo4_shape", 2.0f);
+    const juce::Rectangle<int> top { 8, 20, 148, 10 };
+    EXPECT_EQ (countNear (snapshot (display), slotColour, 40, top), 0);
+    offset = 0.5f;
+    EXPECT_GT (countNear (snapshot (display), slotColour, 40, top), 10);
+    // The MSEG curve likewise (the default table spans 0..1).
+    offset = -0.5f;
+    processor.setModSlotSource (slot, talven::sourceMseg);
+    display.setSourceType (talven::sourceMseg);
+    const auto flat = snapshot (display);
+    offset = 0.5f;
+    const auto full = snapshot (display);
+    EXPECT_EQ (countNear (flat, slotColour, 40, top), 0);
+    EXPECT_GT (countNear (full, slotColour, 40, top), 0);
+}
+
+TEST_F (ModDisplayTest, ShapeMarkerSitsAtThePublishedPhase)
+{
+    settings().sourceType = talven::sourceLfo;
+    display.setSourceType (talven::sourceLfo);
+    fenktest::setPlain (processor, "lfo4_depth", 1.0f);
+    fenktest::setPlain (processor, "lfo4_shape", 0.0f);
+    auto& phase = processor.modDisplayFeeds[(size_t) slot].phase;
+    processor.modEngine.runtime[(size_t) slot].phase = 0.9;   // not what the display reads
+    for (const float p : { 0.0f, 0.25f, 0.5f })
+    {
+        phase = p;
+        const auto shot = snapshot (display);
+        int column = -1, best = 0;
+        for (int cx = 2; cx < 162; ++cx)
+        {
+            const int n = countNear (shot, juce::Colours::white, 40, { cx, 16, 1, 72 });
+            if (n > best)
+                best = n, column = cx;
+        }
+        EXPECT_NEAR (column, juce::roundToInt (8.0f + p * 148.0f), 2) << p;
+    }
+}
+
+TEST (ModDisplayFeed, PhaseAndInputBAreTheBlocksOwn)
+{
+    constexpr int slot = 1;
+    FenkAudioProcessor processor;
+    processor.setModSlotActive (slot, true, nullptr);
+    processor.setModSlotSource (slot, talven::sourceLfo);
+    processor.setInputBType (slot, 2);
+    processor.setInputBContext (slot, 3);   // MOD WHEEL
+    processor.setSlotFunc (slot, 7);
+    // A held note runs the LFO; the mod wheel feeds INPUT B.
+    processor.prepareToPlay (48000.0, 256);
+    juce::AudioBuffer<float> buffer (2, 256);
+    for (int i = 0; i < 6; ++i)
+    {
+        juce::MidiBuffer midi;
+        if (i == 0)
+        {
+            midi.addEvent (juce::MidiMessage::controllerEvent (1, 1, 100), 0);
+            midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
+        }
+        buffer.clear();
+        processor.processBlock (buffer, midi);
+    }
+    const auto& feed = processor.modDisplayFeeds[(size_t) slot];
+    EXPECT_NEAR (feed.phase.load(), (float) processor.modEngine.runtime[(size_t) slot].phase, 1e-6f);
+    EXPECT_GT (feed.phase.load(), 0.0f) << "the LFO runs";
+    EXPECT_NEAR (feed.inputB.load(), processor.modBlock.stageSettings (slot).inputB, 1e-6f);
+    EXPECT_NEAR (feed.inputB.load(), 100.0f / 127.0f, 0.02f);
 }
