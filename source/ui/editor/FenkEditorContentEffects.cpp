@@ -175,6 +175,7 @@ void FenkEditorContent::setUpFxModules()
     auto addExtraCombo = [&] (FxModuleUI& m, const char* id, const char* caption, juce::StringArray items, int group) {
         m.hasExtraCombo = true;
         m.extraGroup = group;
+        m.extraCombo.getProperties().set ("helpParam", juce::String (id));   // its hover-help text
         styleCaption (m.extraLabel, caption);
         addAndMakeVisible (m.extraLabel);
         m.extraCombo.addItemList (items, 1);

@@ -162,6 +162,8 @@ void FenkEditorContent::installHelpTexts()
     set (xyPad, "X/Y PAD - drag the dot: its four edges drive the four SOURCE outputs A (top), B (right), C (bottom) and D (left).");
     set (xyPopoutButton, "POP OUT - opens the X/Y PADS window with every X/Y pad slot.");
     set (macroPopoutButton, "POP OUT - opens the MACROS window with every MACRO slot.");
+    set (xyKnobX, "X - the pad's dot across (left 0, right 1); drag it, double-click for the middle.");
+    set (xyKnobY, "Y - the pad's dot up and down (bottom 0, top 1); drag it, double-click for the middle.");
     const char* letters[] = { "A", "B", "C", "D" };
     for (int j = 0; j < 4; ++j)
     {
@@ -288,6 +290,12 @@ void FenkEditorContent::installHelpTexts()
         for (size_t t = 0; t < fx.toggles.size(); ++t)
             if (fx.togglePresent[t])
                 set (fx.toggles[t], forParameter (prefix + fx.toggles[t].getButtonText().toLowerCase()));
+        if (fx.hasExtraCombo)
+        {
+            const auto id = fx.extraCombo.getProperties()["helpParam"].toString();
+            set (fx.extraCombo, forParameter (id));
+            set (fx.extraLabel, forParameter (id));
+        }
         if (fx.hasPoly)
             set (fx.polyButton, fx.name + " MONO / POLY - POLY runs it inside each voice, MONO once on the sum.");
         if (fx.hasOversample)
@@ -295,6 +303,7 @@ void FenkEditorContent::installHelpTexts()
     }
     captioned (fxMixKnob);
     set (randomizeFxButton, "RAND - randomizes the effects rack (types, settings and order) as one undo step.");
+    set (airColorPopup.slider, forParameter ("aircolor"));
     set (rezDisplay, "SPECTRUM - the REZN8R's resonators and the tracked pitches; click to open the POP-OUT.");
 
     // POST.
@@ -308,6 +317,17 @@ void FenkEditorContent::installHelpTexts()
     set (postEqTypeBox, "TYPE - the selected band's filter type: bell, shelf, cut or notch.");
     for (auto* k : { &postEqFreqKnob, &postEqGainKnob, &postEqQKnob, &postEqOutKnob })
         captioned (*k);
+    // FREQ, GAIN and Q edit the band selected in the display.
+    const std::pair<CaptionedKnob*, const char*> eqBandTexts[] = {
+        { &postEqFreqKnob, "FREQ - the selected EQ band's frequency." },
+        { &postEqGainKnob, "GAIN - the selected EQ band's boost or cut." },
+        { &postEqQKnob, "Q - the selected EQ band's width: higher is narrower." },
+    };
+    for (const auto& [k, text] : eqBandTexts)
+    {
+        set (k->knob, text);
+        set (k->caption, text);
+    }
     set (postEqEditButton, "EQ EDIT - opens the EQ editor window with the full curve.");
     set (postEqGridButton, "EQ grid - switches the display's grid between decades and octaves.");
     for (auto& k : postImageKnobs)

@@ -12,6 +12,8 @@
 #include "ui/foundation/FenkPalette.h"
 #include "unit/ui/FenkRealWindowSupport.h"
 
+#include <typeinfo>
+
 using namespace fenkeditortest;
 
 namespace
@@ -244,6 +246,44 @@ TEST (EditorHelpTexts, EveryBoundKnobHasItsText)
     // One paragraph each.
     for (const auto& [comp, text] : c.helpTexts)
         EXPECT_FALSE (text.containsChar ('\n')) << text;
+}
+
+// Every control a user can press, turn or pick from has a text of its own or
+// of a component it sits in (below the content).
+TEST (EditorHelpTexts, EveryControlHasAText)
+{
+    EditorFixture f;
+    f.makeEditor();
+    auto& c = f.content();
+    const auto covered = [&c] (juce::Component& comp) {
+        for (auto* k = &comp; k != nullptr && k != &c; k = k->getParentComponent())
+            if (helpOf (c, *k).isNotEmpty())
+                return true;
+        return false;
+    };
+    // A missing one by its chain of types, with a button's text and a combo
+    // box's first item to tell it apart.
+    const auto describe = [&c] (juce::Component& comp) {
+        juce::String path;
+        for (auto* k = &comp; k != nullptr && k != &c; k = k->getParentComponent())
+        {
+            juce::String part = typeid (*k).name();
+            if (auto* b = dynamic_cast<juce::Button*> (k))
+                part << " '" << b->getButtonText() << "'";
+            if (auto* box = dynamic_cast<juce::ComboBox*> (k))
+                part << " '" << box->getItemText (0) << "'";
+            path = part + (path.isEmpty() ? "" : " > " + path);
+        }
+        return path;
+    };
+    juce::StringArray missing;
+    forEachDescendant (c, [&] (juce::Component& comp) {
+        const bool control = dynamic_cast<juce::Button*> (&comp) != nullptr || dynamic_cast<juce::Slider*> (&comp) != nullptr
+                             || dynamic_cast<juce::ComboBox*> (&comp) != nullptr;
+        if (control && ! covered (comp))
+            missing.add (describe (comp));
+    });
+    EXPECT_TRUE (missing.isEmpty()) << missing.joinIntoString ("\n");
 }
 
 TEST (EditorHelpTexts, QuotedTextsSharedTextsAndFilter2Prefix)
