@@ -4,6 +4,7 @@
 #include "modulation/FenkSlotFunctions.h"
 #include "processor/FenkRouteCurves.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace fenkvoicemod
@@ -17,14 +18,20 @@ inline float polarised (const Slot& s, float raw) noexcept
     return std::isfinite (x) ? x : s.blockValue;
 }
 
+// A slot's per-sample array at block sample n (held to the block's entries).
+inline float blockSample (const float* samples, const Routes& routes, int n) noexcept
+{
+    return samples[std::clamp (n, 0, std::max (routes.blockSamples, 1) - 1)];
+}
+
 // The slot's FUNCTION and PROC stages in the voice, dt seconds after the
-// last evaluation, then the polarity stage.
-float staged (FenkVoice& v, const Slot& s, float x, float dt) noexcept
+// last evaluation, at block sample n, then the polarity stage.
+float staged (FenkVoice& v, const Routes& routes, const Slot& s, float x, float dt, int n) noexcept
 {
     const auto slot = (size_t) s.slot;
     if (s.func != 0)
     {
-        float b = s.inputB;
+        float b = s.inputBSamples != nullptr ? blockSample (s.inputBSamples, routes, n) : s.inputB;
         if (s.inputBSlot >= 0 && s.inputBSlot < maxSlots)
             b = v.modOutputs[(size_t) s.inputBSlot];
         else if (s.inputBVoice)
@@ -41,9 +48,9 @@ float staged (FenkVoice& v, const Slot& s, float x, float dt) noexcept
     return polarised (s, std::isfinite (x) ? x : 0.0f);
 }
 
-// The slot's value in this voice (after its stages), for a slot that is not
-// an envelope or for an envelope at its current level.
-inline float voiceValue (FenkVoice& v, const Slot& s, float envLevel, float dt) noexcept
+// The slot's value in this voice (after its stages) at block sample n, for
+// a slot that is not an envelope or for an envelope at its current level.
+inline float voiceValue (FenkVoice& v, const Routes& routes, const Slot& s, float envLevel, float dt, int n) noexcept
 {
     float raw = envLevel;
     if (s.source == stored || s.source == follower)
@@ -51,8 +58,8 @@ inline float voiceValue (FenkVoice& v, const Slot& s, float envLevel, float dt) 
     else if (s.source == pachinko)
         raw = v.pachinko[(size_t) s.slot].slewed;
     else if (s.source == global)
-        raw = s.blockValue;
-    return s.staged ? staged (v, s, raw, dt) : polarised (s, raw);
+        raw = s.sourceSamples != nullptr ? blockSample (s.sourceSamples, routes, n) : s.blockValue;
+    return s.staged ? staged (v, routes, s, raw, dt, n) : polarised (s, raw);
 }
 
 // Adds the slot's contribution at its voice value to sums (weight x the
@@ -123,7 +130,7 @@ float applyRouteCurve (const RouteCurve& c, const FenkVoice& v, float x, bool bi
 }
 
 void runVoice (FenkVoice& v, const Routes& routes, double sampleRate, int64_t firstIndex, bool controlRate,
-               int length, float (*out)[64]) noexcept
+               int length, float (*out)[64], int blockStart) noexcept
 {
     float levels[maxSlots][64];
     const int n = std::min (length, 64);
@@ -160,7 +167,8 @@ void runVoice (FenkVoice& v, const Routes& routes, double sampleRate, int64_t fi
                 const auto& s = routes.slots[k];
                 if (s.followsSamples())
                     continue;
-                const float value = voiceValue (v, s, s.source == envelope ? levels[k][i] : 0.0f, tickSeconds);
+                const float value = voiceValue (v, routes, s, s.source == envelope ? levels[k][i] : 0.0f, tickSeconds,
+                                                blockStart + i);
                 v.modOutputs[(size_t) s.slot] = value;
                 if (s.routed)
                     addContribution (sums, v, s, slotLists[k], value, (double) index * secondsPerSample);
@@ -198,7 +206,7 @@ void runVoice (FenkVoice& v, const Routes& routes, double sampleRate, int64_t fi
 }
 
 void runSampleFollowers (FenkVoice& v, const Routes& routes, const float* signal, int length, double sampleRate,
-                         int64_t firstIndex, float (*out)[64]) noexcept
+                         int64_t firstIndex, float (*out)[64], int blockStart) noexcept
 {
     if (! routes.sampleFollowers)
         return;
@@ -219,7 +227,8 @@ void runSampleFollowers (FenkVoice& v, const Routes& routes, const float* signal
             const float x = signal != nullptr && i > 0 ? signal[i - 1] : v.followInput;
             const float filtered = talven::applyFollowerBand (x, st.band, s.band, s.bandHz, sampleRate);
             st.output = talven::followerSample (st, detector, filtered, s.coefficients, s.gain);
-            const float value = s.staged ? staged (v, s, st.output, sampleSeconds) : polarised (s, st.output);
+            const float value = s.staged ? staged (v, routes, s, st.output, sampleSeconds, blockStart + i)
+                                         : polarised (s, st.output);
             v.modOutputs[(size_t) s.slot] = value;
             if (! s.routed)
                 continue;

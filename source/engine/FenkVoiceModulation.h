@@ -102,7 +102,8 @@ enum Source : int32_t
     stored,        // the voice's stored slot output (per-voice MSEG, contexts)
     pachinko,      // the voice's PACHINKO loop output
     follower,      // the voice's follower of its own signal (FOLLOW, tap VOICE)
-    global,        // the slot's block value, bound per voice through its INPUT B
+    global,        // a global slot bound per voice through its INPUT B: its source
+                   // value (per block sample where the block keeps one, else the block's)
 };
 
 // A FOLLOW detector that runs sample by sample (PEAK, RMS, TRANSIENT, and
@@ -120,6 +121,8 @@ struct Slot
     float polarityOffset = 0.0f;     // polarity stage as value = offset + scale x raw
     float polarityScale = 1.0f;
     float blockValue = 0.0f;         // the value the block's offsets carry
+    // global: the slot's source value at each block sample (null: blockValue).
+    const float* sourceSamples = nullptr;
     float weight[numTargets] {};     // route weight to each target (0: no route)
     bool routed = false;             // some weight is not 0
     // Routes with curves: the voice adds weight x (its value through the
@@ -140,13 +143,16 @@ struct Slot
 
     // The FUNCTION and PROC stages the voice runs on its own value, with its
     // own condition and PROC states (staged false: the value passes as it
-    // is). INPUT B: the block's value, or the voice's output of the per-voice
-    // slot inputBSlot (>= 0), or the voice's own INPUT B context (inputBVoice,
-    // which the audio callback refreshes per block).
+    // is). INPUT B: the block's value (or, from a global slot whose clock runs
+    // per sample, that slot's source value at each block sample:
+    // inputBSamples), or the voice's output of the per-voice slot inputBSlot
+    // (>= 0), or the voice's own INPUT B context (inputBVoice, which the
+    // audio callback refreshes per block).
     bool staged = false;
     int32_t func = 0, outMode = 0, everyN = 1;
     float thresh = 0.0f, width = 0.0f, slew = 0.0f, probability = 1.0f;
     float inputB = 0.0f;
+    const float* inputBSamples = nullptr;
     int32_t inputBSlot = -1;
     bool inputBVoice = false;
     int32_t proc1 = 0, proc2 = 0;
@@ -161,6 +167,9 @@ struct Routes
     // Some slot routes to the target / to any target.
     bool target[numTargets] {};
     bool any = false;
+    // The entries of the slots' per-sample arrays (sourceSamples,
+    // inputBSamples): the block's length.
+    int blockSamples = 0;
     // Some slot follows the voices' signal (the voices keep it); one of
     // them with a sample detector; a sample follower reaches a target the
     // voice needs before its oscillator (position, pitch, unison detune),
@@ -174,6 +183,7 @@ struct Routes
         for (auto& t : target)
             t = false;
         any = false;
+        blockSamples = 0;
         followers = sampleFollowers = followerFeedback = false;
     }
     bool anyRouted (int first, int last) const noexcept
@@ -210,9 +220,10 @@ struct Ramp
 // sums directly. Targets without routes are left unwritten.
 // Each evaluated slot's value in the voice is kept in the voice's
 // modOutputs (INPUT B of the other slots reads it). Sample followers take no
-// part here (see runSampleFollowers).
+// part here (see runSampleFollowers). blockStart: the block sample of the
+// stretch's first sample (where the slots' per-sample arrays are read).
 void runVoice (FenkVoice& v, const Routes& routes, double sampleRate, int64_t firstIndex, bool controlRate,
-               int length, float (*out)[64]) noexcept;
+               int length, float (*out)[64], int blockStart = 0) noexcept;
 
 // The voice's sample followers through `length` samples: the value at sample
 // i comes from the signal of the sample before (signal[i - 1], the voice's
@@ -222,7 +233,7 @@ void runVoice (FenkVoice& v, const Routes& routes, double sampleRate, int64_t fi
 // sample, also at control rate: these slots run fast). The stored signal
 // moves only in feedFollowers.
 void runSampleFollowers (FenkVoice& v, const Routes& routes, const float* signal, int length, double sampleRate,
-                         int64_t firstIndex, float (*out)[64]) noexcept;
+                         int64_t firstIndex, float (*out)[64], int blockStart = 0) noexcept;
 
 // After the voice's oscillator: its mono signal of the stretch feeds the
 // spectral followers' histories (band-filtered), and the last sample is

@@ -277,6 +277,7 @@ struct FenkVoiceRender::Stretch
     float axisValues[2][2][maxLength];
     float spread[maxLength];            // posspread
     int callOffset = 0;                 // the stretch's first sample, counted from the call's start
+    int blockOffset = 0;                // ... and from the block's start
     float panA[maxLength], panB[maxLength]; // while per-sample panning runs
 
     float sumL[maxLength], sumR[maxLength];
@@ -703,7 +704,7 @@ void FenkVoiceRender::advanceVoice (FenkVoice& v, const Stretch& g, const FenkRe
         modRan = true;
         if (s.voiceMod == nullptr || s.voiceMod->numSlots <= 0)
             return;
-        vm::runVoice (v, *s.voiceMod, rate, v.age + g.callOffset, s.controlRate, n, mod.values);
+        vm::runVoice (v, *s.voiceMod, rate, v.age + g.callOffset, s.controlRate, n, mod.values, g.blockOffset);
         for (int t = 0; t < vm::numTargets; ++t)
             mod.routed[t] = s.voiceMod->target[t];
     };
@@ -739,7 +740,7 @@ void FenkVoiceRender::advanceVoice (FenkVoice& v, const Stretch& g, const FenkRe
     const bool follows = routes != nullptr && routes->followers;
     const bool followsAhead = follows && routes->followerFeedback;
     if (followsAhead)
-        vm::runSampleFollowers (v, *routes, nullptr, length, rate, v.age + g.callOffset, mod.values);
+        vm::runSampleFollowers (v, *routes, nullptr, length, rate, v.age + g.callOffset, mod.values, g.blockOffset);
     // The detune amount at sample i (asked only while the detune moves).
     const bool detuneVaries = s.perVoice.unisonDetune && mod.routed[vm::unisonDetune];
     auto detuneAmount = [&s, &mod, detuneVaries] (int i) noexcept
@@ -1018,7 +1019,8 @@ void FenkVoiceRender::advanceVoice (FenkVoice& v, const Stretch& g, const FenkRe
     if (follows)
     {
         if (! followsAhead)
-            vm::runSampleFollowers (v, *routes, followSignal, length, rate, v.age + g.callOffset, mod.values);
+            vm::runSampleFollowers (v, *routes, followSignal, length, rate, v.age + g.callOffset, mod.values,
+                                    g.blockOffset);
         vm::feedFollowers (v, *routes, followSignal, length, rate);
     }
     // Unison width and blend: the voice's sums at its last sample, for the
@@ -1645,6 +1647,7 @@ void FenkVoiceRender::render (FenkVoicePool& pool, FenkTableGenerator& generator
     for (int done = 0; done < count; done += g.length)
     {
         g.callOffset = done;
+        g.blockOffset = start + done;
         prepareStretch (g, generator, s, start + done, std::min (stretchLength, count - done), bodyFresh);
         const bool dry = filtersPassThrough (g, s);
         if (g.hasCurrent)

@@ -875,8 +875,16 @@ void FenkModBlock::stepClock (Engine& e, int s, int n, double stepRate,
 void FenkModBlock::setSampleClocked (const Engine& e, const std::array<bool, numSlots>& clocked) noexcept
 {
     for (int s = 0; s < numSlots; ++s)
-        sampleClocked[(size_t) s] = clocked[(size_t) s] && e.active[(size_t) s] && ! perVoiceMark[(size_t) s]
+        sampleClocked[(size_t) s] = clocked[(size_t) s] && e.active[(size_t) s] && e.slots[(size_t) s].perVoice == 0
                                  && e.runtime[(size_t) s].runFlag && isClockedSource (e.slots[(size_t) s].sourceType);
+}
+
+int FenkModBlock::inputBSlotOf (const Engine& e, int s) noexcept
+{
+    if (! Engine::isValidSlot (s) || ! e.funcActive (s) || e.slots[(size_t) s].inputBType != 1)
+        return -1;
+    const int j = std::clamp ((int) e.slots[(size_t) s].inputBSlot, 0, numSlots - 1);
+    return e.active[(size_t) j] && ! e.bypassed[(size_t) j] ? j : -1;
 }
 
 float FenkModBlock::runStages (Engine& e, int s, float x, int set, float dt) noexcept
@@ -896,7 +904,7 @@ float FenkModBlock::runStages (Engine& e, int s, float x, int set, float dt) noe
     return e.applyPolarity (s, finiteOr (x, 0.0f));
 }
 
-float FenkModBlock::sampleOutput (Engine& e, int s) noexcept
+float FenkModBlock::sampleSource (Engine& e, int s) noexcept
 {
     auto& rt = e.runtime[(size_t) s];
     const auto& st = e.slots[(size_t) s];
@@ -912,10 +920,20 @@ float FenkModBlock::sampleOutput (Engine& e, int s) noexcept
         x = e.chaosValue (s, rt.lfoShape, rt.rateHz, false); // the attractor moves in stepSample
     else
         x = e.lfoShapeValue (s, rt.lfoShape, rt.phase, dt, true, rt.rateHz);
-    x = finiteOr (x, 0.0f);
+    return finiteOr (x, 0.0f);
+}
 
-    // The stages over one sample, on the second set of FUNCTION and PROC states.
-    return finiteOr (runStages (e, s, x, 1, dt), 0.0f);
+float FenkModBlock::sampleOutput (Engine& e, int s, float x, float b) noexcept
+{
+    if (perVoiceInherited[(size_t) s])
+        return x;
+    // The stages over one sample, on the second set of FUNCTION and PROC
+    // states, with this sample's INPUT B.
+    const float blockB = inputB[(size_t) s];
+    inputB[(size_t) s] = std::isfinite (b) ? b : 0.0f;
+    const float y = runStages (e, s, x, 1, (float) (1.0 / blockRate));
+    inputB[(size_t) s] = blockB;
+    return finiteOr (y, 0.0f);
 }
 
 void FenkModBlock::stepSample (Engine& e, int s) noexcept
@@ -938,7 +956,9 @@ void FenkModBlock::advance (Engine& e, const Inputs& in) noexcept
     for (int s = 0; s < numSlots; ++s)
     {
         const auto& st = e.slots[(size_t) s];
-        if (! e.active[(size_t) s] || perVoiceMark[(size_t) s] || ! e.runtime[(size_t) s].runFlag
+        // A global slot bound per voice through INPUT B keeps its global
+        // clock (the voices read its source value).
+        if (! e.active[(size_t) s] || st.perVoice != 0 || ! e.runtime[(size_t) s].runFlag
             || sampleClocked[(size_t) s] || ! isClockedSource (st.sourceType))
             continue;
         stepClock (e, s, n, stepRate, syncMultOf (in), in.shapes);

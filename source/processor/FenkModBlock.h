@@ -78,16 +78,27 @@ public:
     void advance (Engine& engine, const Inputs& in) noexcept;
 
     // The slot's clock runs sample by sample this block (set after evaluate,
-    // before advance; advance then leaves it alone). Only an active global
-    // clocked slot with its run flag takes the mark.
+    // before advance; advance then leaves it alone). Only an active clocked
+    // slot with its run flag that is not per voice by its own setting takes
+    // the mark (a global slot bound per voice through INPUT B may).
     void setSampleClocked (const Engine& engine, const std::array<bool, numSlots>& clocked) noexcept;
     bool isSampleClocked (int slot) const noexcept { return Engine::isValidSlot (slot) && sampleClocked[(size_t) slot]; }
     // A clocked slot's source: LFO, STEP, PACHINKO, MSEG and unknown kinds.
     static bool isClockedSource (int sourceType) noexcept;
-    // The output of a sample-clocked slot at its present phase: the source
-    // value, then FUNCTION, PROC 1, PROC 2 (over one sample, with the block's
-    // stage settings and INPUT B) and polarity.
-    float sampleOutput (Engine& engine, int slot) noexcept;
+    // The slot whose source value is slot's INPUT B (a FUNCTION with INPUT B
+    // set to an active, unbypassed slot), or -1.
+    static int inputBSlotOf (const Engine& engine, int slot) noexcept;
+    // The source value of a sample-clocked slot at its present phase (before
+    // FUNCTION, PROC and polarity).
+    float sampleSource (Engine& engine, int slot) noexcept;
+    // What the slot hands on at this sample from its source value x: FUNCTION
+    // with INPUT B b, PROC 1, PROC 2 (over one sample, with the block's stage
+    // settings) and polarity; a slot bound per voice through INPUT B hands on
+    // x itself (the voices run its stages).
+    float sampleOutput (Engine& engine, int slot, float x, float b) noexcept;
+    // The block's INPUT B value of the slot (its source slot's block value,
+    // or a context).
+    float blockInputB (int slot) const noexcept { return Engine::isValidSlot (slot) ? inputB[(size_t) slot] : 0.0f; }
     // Moves a sample-clocked slot on by one sample, as advance moves the
     // others by the block.
     void stepSample (Engine& engine, int slot) noexcept;

@@ -58,6 +58,7 @@ void FenkAudioProcessor::updateVoiceModulation() noexcept
     namespace vm = fenkvoicemod;
     auto& r = voiceModRoutes;
     r.clear();
+    r.blockSamples = std::max (blockLength, 0);
     for (int s = 0; s < FenkModBlock::numSlots && r.numSlots < vm::maxSlots; ++s)
     {
         if (! modEngine.active[(size_t) s])
@@ -102,7 +103,10 @@ void FenkAudioProcessor::updateVoiceModulation() noexcept
         if (! marked || ! (ownValue || inherited))
             continue;
         if (inherited)
+        {
             slot.source = vm::global;
+            slot.sourceSamples = sampleModulation.slotSource (modBlock, s);
+        }
         const bool func = modEngine.funcActive (s);
         if (func || pairAny (st.proc[0], st.proc[1]))
         {
@@ -125,6 +129,8 @@ void FenkAudioProcessor::updateVoiceModulation() noexcept
                 const int b = juce::jlimit (0, FenkModBlock::numSlots - 1, (int) st.inputBSlot);
                 if (modEngine.active[(size_t) b] && ! modEngine.bypassed[(size_t) b] && modBlock.perVoiceMark[(size_t) b])
                     slot.inputBSlot = b;
+                else if (FenkModBlock::inputBSlotOf (modEngine, s) == b)
+                    slot.inputBSamples = sampleModulation.slotSource (modBlock, b); // a global slot, per sample
             }
             else if (func && st.inputBType == 2)
                 slot.inputBVoice = talven::isContextPerVoice (st.inputBContext);

@@ -16,16 +16,30 @@ void FenkSampleModulation::prepare (int maxBlock)
 {
     capacity = std::max (1, maxBlock);
     sums.assign ((size_t) ((numRows + numAxisRows) * capacity), 0.0f);
+    sources.assign ((size_t) (numSlots * capacity), 0.0f);
     rows = axisRows = 0;
     length = done = 0;
 }
 
 bool FenkSampleModulation::canSumPerSample (const FenkModTargetRanges& ranges, int target) noexcept
 {
-    if (ranges.hasActiveCurve (target))
-        return false;
-    // The output gain takes its offset across a skewed range in normalised units.
-    return target != fenkblocktarget::gain || ! ranges.at (target).normalisedOffsets;
+    // The output gain takes its offset across a skewed range in normalised
+    // units (unless its curve carries the modulation).
+    return target != fenkblocktarget::gain || ! ranges.at (target).normalisedOffsets || ranges.hasActiveCurve (target);
+}
+
+void FenkSampleModulation::bindCurve (Row& p, const FenkModTargetRanges& ranges) const noexcept
+{
+    p.curved = ranges.hasActiveCurve (p.target);
+    if (! p.curved)
+        return;
+    p.raw = ranges.rawValue (p.target);
+    p.base = finiteOr (ranges.applyModToParam (p.target, p.raw, 0.0f), 0.0f);
+}
+
+float FenkSampleModulation::curvedSum (const Row& p, float sum) const noexcept
+{
+    return curveRanges->applyModToParam (p.target, p.raw, sum) - p.base;
 }
 
 std::array<bool, FenkSampleModulation::numSlots> FenkSampleModulation::clockedSlots (
@@ -56,6 +70,29 @@ std::array<bool, FenkSampleModulation::numSlots> FenkSampleModulation::clockedSl
                                && ((gain && e.routeDepth (s, t) != 0.0f) || lastBlock.axisWeights[k][s] != 0.0f);
         }
     }
+
+    // The slots other slots read sample by sample: a global slot bound per
+    // voice through INPUT B, and (through chains of INPUT B) the source of
+    // the INPUT B of a slot that runs per sample or per voice.
+    auto clockable = [&] (int s) noexcept
+    {
+        return e.active[(size_t) s] && e.slots[(size_t) s].perVoice == 0 && e.runtime[(size_t) s].runFlag
+            && FenkModBlock::isClockedSource (e.slots[(size_t) s].sourceType);
+    };
+    for (int s = 0; s < numSlots; ++s)
+        clocked[(size_t) s] = clocked[(size_t) s] || (slots.perVoiceInherited[(size_t) s] && clockable (s));
+    for (bool more = true; more;)
+    {
+        more = false;
+        for (int s = 0; s < numSlots; ++s)
+        {
+            if (! clocked[(size_t) s] && ! slots.perVoiceMark[(size_t) s])
+                continue;
+            const int j = FenkModBlock::inputBSlotOf (e, s);
+            if (j >= 0 && ! clocked[(size_t) j] && ! slots.perVoiceMark[(size_t) j] && clockable (j))
+                clocked[(size_t) j] = more = true;
+        }
+    }
     return clocked;
 }
 
@@ -67,6 +104,7 @@ void FenkSampleModulation::beginBlock (const FenkBlockModulator& m, const FenkMo
     pitchReach = 0.0f;
     done = 0;
     length = std::max (0, numSamples);
+    curveRanges = &ranges;
     if (length > capacity)
     {
         length = 0;
@@ -88,10 +126,22 @@ void FenkSampleModulation::beginBlock (const FenkBlockModulator& m, const FenkMo
             continue;
         p.restFrom = finiteOr (m.previousRowRest[r], 0.0f);
         p.restTo = finiteOr (m.rowRest[r], 0.0f);
+        bindCurve (p, ranges);
         rows |= 1u << r;
         onRows[numOn++] = r;
         if (p.target == fenkblocktarget::pitch)
+        {
             pitchReach = std::max (reachFrom, reachTo) + std::max (std::abs (p.restFrom), std::abs (p.restTo));
+            if (p.curved)
+            {
+                // What the curve makes of sums across that reach.
+                float curvedReach = 0.0f;
+                constexpr int probes = 64;
+                for (int k = 0; k <= probes; ++k)
+                    curvedReach = std::max (curvedReach, std::abs (curvedSum (p, pitchReach * (2.0f * (float) k / probes - 1.0f))));
+                pitchReach = finiteOr (curvedReach, 0.0f);
+            }
+        }
     }
 
     // The axis rows; a target new this block starts from its own weights.
@@ -109,6 +159,9 @@ void FenkSampleModulation::beginBlock (const FenkBlockModulator& m, const FenkMo
             continue;
         p.restTo = finiteOr (m.axisRest[k], 0.0f);
         p.restFrom = same ? finiteOr (m.previousAxisRest[k], 0.0f) : p.restTo;
+        // The axes take their offsets across the normalised range as the
+        // block path does (no curve).
+        p.curved = false;
         axisRows |= 1u << k;
         onRows[numOn++] = numRows + k;
     }
@@ -144,12 +197,19 @@ const float* FenkSampleModulation::axisRow (int k) const noexcept
     return sums.data() + (size_t) (numRows + k) * (size_t) capacity;
 }
 
+const float* FenkSampleModulation::slotSource (const FenkModBlock& slots, int s) const noexcept
+{
+    if (s < 0 || s >= numSlots || length <= 0 || ! slots.isSampleClocked (s))
+        return nullptr;
+    return sources.data() + (size_t) s * (size_t) capacity;
+}
+
 void FenkSampleModulation::runTo (Engine& e, FenkModBlock& slots, const FenkRouteRemaps& remaps, int end) noexcept
 {
     end = std::min (end, length);
     if (end <= done)
         return;
-    int stepped[numSlots];
+    int stepped[numSlots], inputOf[numSlots];
     int numStepped = 0;
     for (int s = 0; s < numSlots; ++s)
     {
@@ -162,14 +222,32 @@ void FenkSampleModulation::runTo (Engine& e, FenkModBlock& slots, const FenkRout
         done = end;
         return;
     }
+    // Each stepped slot's INPUT B: a stepped slot's source value at the
+    // same sample, else the block's value.
+    for (int k = 0; k < numStepped; ++k)
+    {
+        const int j = FenkModBlock::inputBSlotOf (e, stepped[k]);
+        inputOf[k] = j >= 0 && slots.isSampleClocked (j) ? j : -1;
+    }
 
-    std::array<float, numSlots> value = blockValue;
+    std::array<float, numSlots> value = blockValue, source {};
     const float toFraction = 1.0f / (float) std::max (1, length);
     for (int n = done; n < end; ++n)
     {
-        // The slots' outputs at this sample, then the sums, then the clocks.
+        // The slots' source values and outputs at this sample, then the
+        // sums, then the clocks.
         for (int k = 0; k < numStepped; ++k)
-            value[(size_t) stepped[k]] = slots.sampleOutput (e, stepped[k]);
+        {
+            const int s = stepped[k];
+            source[(size_t) s] = slots.sampleSource (e, s);
+            sources[(size_t) s * (size_t) capacity + (size_t) n] = source[(size_t) s];
+        }
+        for (int k = 0; k < numStepped; ++k)
+        {
+            const int s = stepped[k];
+            const float b = inputOf[k] >= 0 ? source[(size_t) inputOf[k]] : slots.blockInputB (s);
+            value[(size_t) s] = slots.sampleOutput (e, s, source[(size_t) s], b);
+        }
         const float f = (float) (n + 1) * toFraction;
         for (int k = 0; k < numOn; ++k)
         {
@@ -182,6 +260,8 @@ void FenkSampleModulation::runTo (Engine& e, FenkModBlock& slots, const FenkRout
                 const float w = p.from[j] + (p.to[j] - p.from[j]) * f;
                 sum += w * fenkroute::applyRouteRemap (remaps, s, p.target, value[(size_t) s], bipolar[(size_t) s]);
             }
+            if (p.curved)
+                sum = curvedSum (p, sum);
             sums[(size_t) r * (size_t) capacity + (size_t) n] = finiteOr (sum, 0.0f);
         }
         for (int k = 0; k < numStepped; ++k)

@@ -19,8 +19,18 @@
 //
 // The clocked slots (LFO, STEP, PACHINKO, MSEG) behind those rows step sample
 // by sample here instead of by the block; the other slots give their block
-// value. A target with a response curve that carries its modulation, and
-// "gain" on a skewed range, stay with the block offset.
+// value. So do the clocked slots other slots read: the INPUT B source of a
+// slot that runs per sample or per voice (its FUNCTION sees INPUT B move
+// sample by sample), and a global slot bound per voice through its INPUT B
+// (the voices run its stages on its source value). Their source values of
+// the block are kept for the voices.
+//
+// A target whose response curve carries its modulation gets, per sample, the
+// difference its curve makes between the parameter moved by the sum (before
+// the curve, in the knob's normalised space) and the parameter alone: the
+// block value (the curved parameter) plus the row is the curved, modulated
+// value (the wavetable axes take theirs linearly, as their block path does).
+// "gain" on a skewed range stays with the block offset.
 //
 // Thread contract: prepare on the message thread before audio runs; the rest
 // on the audio thread (fixed buffers, no allocation, no lock).
@@ -43,7 +53,8 @@ public:
     // After the slot evaluation and before the slot clocks advance: the
     // slots that step per sample this block, those with a route to a row that
     // can be summed per sample, or a weight there in the last block
-    // (`lastBlock` still holds the last block's rows).
+    // (`lastBlock` still holds the last block's rows), and the slots other
+    // slots read per sample (see above).
     static std::array<bool, numSlots> clockedSlots (const Engine& engine, const FenkModBlock& slots,
                                                     const FenkBlockModulator& lastBlock,
                                                     const FenkModTargetRanges& ranges, bool filter2Active) noexcept;
@@ -67,9 +78,14 @@ public:
     const float* axisRow (int k) const noexcept;
     // The semitones the pitch sum may reach this block.
     float pitchSwing() const noexcept { return pitchReach; }
+    // The slot's source value (before its stages) at every block sample, when
+    // its clock runs per sample this block; null otherwise. Entries up to the
+    // last runTo end are filled.
+    const float* slotSource (const FenkModBlock& slots, int slot) const noexcept;
 
 private:
     std::vector<float> sums;   // (numRows + numAxisRows) x capacity
+    std::vector<float> sources; // numSlots x capacity: the stepped slots' source values
     int capacity = 0, length = 0, done = 0;
     std::uint32_t rows = 0, axisRows = 0;
     float pitchReach = 0.0f;
@@ -83,7 +99,15 @@ private:
         int slot[numSlots] {};
         float from[numSlots] {}, to[numSlots] {};
         float restFrom = 0.0f, restTo = 0.0f;
+        // A response curve carries the target's modulation: the row holds
+        // curve(raw moved by the sum) - base, base = curve(raw).
+        bool curved = false;
+        float raw = 0.0f, base = 0.0f;
     };
+    // The row's curve (when it has one) set up for this block.
+    void bindCurve (Row& p, const FenkModTargetRanges& ranges) const noexcept;
+    float curvedSum (const Row& p, float sum) const noexcept;
+    const FenkModTargetRanges* curveRanges = nullptr;
     // Adds the slots with a weight at either end of the block (from, to:
     // one weight per slot) to the row and their |weights| to the reaches.
     static void takeSlots (Row& p, const float* from, const float* to, float& reachFrom, float& reachTo) noexcept;

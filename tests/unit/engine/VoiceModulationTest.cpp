@@ -4,6 +4,7 @@
 #include "RenderTestFixture.h"
 
 #include <cmath>
+#include <vector>
 
 namespace
 {
@@ -488,4 +489,61 @@ TEST (VoiceModulation, VoicesAddTheirOwnAir)
     for (size_t i = 0; i < reference.size(); ++i)
         difference += std::abs (noisy[i] - reference[i]);
     EXPECT_GT (difference / (double) reference.size(), 0.05);
+}
+
+// Global slots the voices read per sample: a slot bound per voice takes its
+// source value at the block sample, and a FUNCTION's INPUT B from a global
+// slot its value there; at control rate each tick reads its own sample;
+// indices past the block's entries read the last one.
+TEST (VoiceModulation, GlobalSlotsAreReadAtTheirBlockSample)
+{
+    constexpr int blockSamples = 256;
+    std::vector<float> source (blockSamples), inputB (blockSamples);
+    for (int n = 0; n < blockSamples; ++n)
+    {
+        source[(size_t) n] = (float) n / 1000.0f;
+        inputB[(size_t) n] = (float) std::sin (0.05 * n);
+    }
+    vm::Routes r;
+    r.numSlots = 2;
+    r.blockSamples = blockSamples;
+    auto& bound = r.slots[0];
+    bound.slot = 3;
+    bound.source = vm::global;
+    bound.sourceSamples = source.data();
+    bound.blockValue = 0.1f;
+    bound.weight[vm::pitch] = 10.0f;
+    bound.routed = true;
+    auto& multiplied = r.slots[1];
+    multiplied.slot = 4;
+    multiplied.source = vm::stored;
+    multiplied.staged = true;
+    multiplied.func = 7; // MULTIPLY
+    multiplied.inputB = 2.0f; // the block's value: not read
+    multiplied.inputBSamples = inputB.data();
+    multiplied.weight[vm::position] = 1.0f;
+    multiplied.routed = true;
+    r.target[vm::pitch] = r.target[vm::position] = true;
+    r.any = true;
+
+    FenkVoice v;
+    v.slotOutputs[4] = 0.5f;
+    float sums[vm::numTargets][64];
+    vm::runVoice (v, r, rate, 1000, false, 32, sums, 100);
+    for (int i = 0; i < 32; ++i)
+    {
+        EXPECT_NEAR (sums[vm::pitch][i], 10.0f * (source[(size_t) (100 + i)] - 0.1f), 1.0e-5f) << i;
+        EXPECT_NEAR (sums[vm::position][i], 0.5f * inputB[(size_t) (100 + i)], 1.0e-6f) << i;
+    }
+
+    // Control rate: ticks at voice samples 1008 and 1024 (block samples 108
+    // and 124); 16 samples after the second tick the ramp has arrived.
+    v.modSnapshotStale = false;
+    vm::runVoice (v, r, rate, 1000, true, 8, sums, 100);
+    vm::runVoice (v, r, rate, 1008, true, 32, sums, 108);
+    EXPECT_NEAR (sums[vm::pitch][31], 10.0f * (source[124] - 0.1f), 1.0e-5f);
+    EXPECT_NEAR (sums[vm::position][31], 0.5f * inputB[124], 1.0e-5f);
+
+    vm::runVoice (v, r, rate, 2000, false, 16, sums, blockSamples - 4);
+    EXPECT_NEAR (sums[vm::pitch][15], 10.0f * (source[blockSamples - 1] - 0.1f), 1.0e-5f);
 }

@@ -80,6 +80,17 @@ struct Rig
         }
     }
 
+    // The tables, then a held note (the slots run from the block after it),
+    // then 9600 samples in blocks of `length`: their left channel.
+    std::vector<float> renderHeldNote (int length, int note = 57)
+    {
+        play (512, 512);
+        play (512, 512, note);
+        std::vector<float> out;
+        play (9600, length, -1, &out);
+        return out;
+    }
+
     std::unique_ptr<FenkAudioProcessor> p = std::make_unique<FenkAudioProcessor>();
     juce::AudioBuffer<float> buffer;
     bool finite = true;
@@ -263,12 +274,7 @@ TEST (SampleModulation, OutputDoesNotDependOnTheBlockSize)
         for (int k = 0; k < 8; ++k)
             p.modEngine.slots[1].stepSequence.values[(size_t) k] = (k % 2 == 0 ? 0.8f : -0.5f);
         p.setModDepth (1, modTargetIndexOf ("position"), 0.4f);
-        // The tables, then the note: the slots run from the block after it
-        // (their run flags follow the held keys at the block start).
-        rig.play (512, 512);
-        rig.play (512, 512, 57);
-        std::vector<float> out;
-        rig.play (9600, length, -1, &out);
+        const auto out = rig.renderHeldNote (length);
         EXPECT_TRUE (rig.finite);
         EXPECT_TRUE (p.modBlock.isSampleClocked (0) && p.modBlock.isSampleClocked (1));
         return out;
@@ -363,4 +369,231 @@ TEST (SampleModulation, RetriggerActsAtTheNotesSample)
     };
     const auto big = render (512), small = render (1);
     expectSameRender (small, big);
+}
+
+namespace
+{
+constexpr double twoPi = 2.0 * juce::MathConstants<double>::pi;
+
+// A sine LFO's value n samples after the phase it had before the block.
+double sineAt (double phase, double step, int n)
+{
+    return std::sin (twoPi * (phase + n * step));
+}
+
+// Slot s's FUNCTION: MULTIPLY by INPUT B from slot b.
+void multiplyByInputSlot (FenkAudioProcessor& p, int s, int b)
+{
+    auto& st = p.modEngine.slots[(size_t) s];
+    st.func = 7;
+    st.inputBType = 1;
+    st.inputBSlot = b;
+}
+} // namespace
+
+// A global LFO whose FUNCTION multiplies it by another global LFO (its INPUT
+// B): the per-sample sum is the product of both sines at every sample, not
+// the first sine times the second's block value; and the sound does not
+// depend on the host's block size.
+TEST (SampleModulation, GlobalFunctionReadsItsInputBSampleBySample)
+{
+    {
+        Rig rig;
+        auto& p = *rig.p;
+        const int target = modTargetIndexOf ("cutoff");
+        const int r = rowOf (target);
+        rig.source (0, talven::sourceLfo);
+        rig.set (0, "rate", 0.6f);
+        rig.source (1, talven::sourceLfo); // not routed: INPUT B alone
+        rig.set (1, "rate", 0.75f);
+        multiplyByInputSlot (p, 0, 1);
+        p.setModDepth (0, target, 0.5f);
+        rig.play (4 * 512, 512, 60);
+        const auto &a = p.modEngine.runtime[0], &b = p.modEngine.runtime[1];
+        const double phaseA = a.phase, phaseB = b.phase;
+        rig.play (512, 512);
+        EXPECT_TRUE (p.modBlock.isSampleClocked (1));
+        const float w = p.blockModulator.globalWeights[r][0];
+        ASSERT_NE (w, 0.0f);
+        const float* sums = p.sampleModulation.row (r);
+        ASSERT_NE (sums, nullptr);
+        double worst = 0.0;
+        for (int n = 0; n < 512; ++n)
+        {
+            const double expected = w * sineAt (phaseA, a.phaseStep, n) * sineAt (phaseB, b.phaseStep, n);
+            worst = std::max (worst, std::abs (sums[n] - expected));
+        }
+        EXPECT_LT (worst, 1.0e-4 * std::abs (w) + 1.0e-6);
+        EXPECT_TRUE (rig.finite);
+    }
+
+    auto render = [] (int length)
+    {
+        Rig rig (512);
+        auto& p = *rig.p;
+        rig.source (0, talven::sourceLfo);
+        rig.set (0, "rate", 0.6f);
+        rig.source (1, talven::sourceLfo);
+        rig.set (1, "rate", 0.75f);
+        multiplyByInputSlot (p, 0, 1);
+        p.setModDepth (0, modTargetIndexOf ("pitch"), 0.1f);
+        const auto out = rig.renderHeldNote (length);
+        EXPECT_TRUE (rig.finite);
+        return out;
+    };
+    const auto big = render (512);
+    for (int length : { 1, 37 })
+    {
+        SCOPED_TRACE (length);
+        expectSameRender (render (length), big);
+    }
+}
+
+// The voices read global slots per sample: a per-voice VELOCITY slot whose
+// FUNCTION multiplies it by a global LFO (INPUT B), and a global LFO bound
+// per voice through its INPUT B (VELOCITY), each give a voice the sum of its
+// own value at every sample of the block, computed from the sines. The bound
+// LFO's clock runs on (it stood still while bound).
+TEST (SampleModulation, VoicesReadGlobalSlotsSampleBySample)
+{
+    Rig rig;
+    auto& p = *rig.p;
+    namespace vm = fenkvoicemod;
+    // Slot 0: VELOCITY per voice x slot 1 (a global LFO) on pitch.
+    rig.source (0, talven::sourceContext);
+    auto& velocity = p.modEngine.slots[0];
+    velocity.contextSource = 0;
+    velocity.perVoice = 1;
+    velocity.polarity = 0;
+    velocity.bipolar = false;
+    multiplyByInputSlot (p, 0, 1);
+    p.setModDepth (0, modTargetIndexOf ("pitch"), 0.5f);
+    rig.source (1, talven::sourceLfo);
+    rig.set (1, "rate", 0.75f);
+    // Slot 2: a global LFO x the voice's VELOCITY on cutoff.
+    rig.source (2, talven::sourceLfo);
+    rig.set (2, "rate", 0.6f);
+    auto& bound = p.modEngine.slots[2];
+    bound.func = 7;
+    bound.inputBType = 2;
+    bound.inputBContext = 0;
+    p.setModDepth (2, modTargetIndexOf ("cutoff"), 0.5f);
+
+    rig.play (4 * 512, 512, 60);
+    const auto &lfo = p.modEngine.runtime[1], &boundLfo = p.modEngine.runtime[2];
+    const double phase1 = lfo.phase, phase2 = boundLfo.phase;
+    rig.play (512, 512);
+    ASSERT_TRUE (p.modBlock.perVoiceInherited[2]);
+    ASSERT_TRUE (p.modBlock.isSampleClocked (1) && p.modBlock.isSampleClocked (2));
+    const double end2 = phase2 + 512 * (double) boundLfo.phaseStep;
+    EXPECT_NEAR (boundLfo.phase, end2 - std::floor (end2), 1.0e-9);
+
+    const auto& routes = p.voiceModRoutes;
+    const vm::Slot *vel = nullptr, *lfo2 = nullptr;
+    for (int k = 0; k < routes.numSlots; ++k)
+    {
+        if (routes.slots[k].slot == 0)
+            vel = &routes.slots[k];
+        else if (routes.slots[k].slot == 2)
+            lfo2 = &routes.slots[k];
+    }
+    ASSERT_TRUE (vel != nullptr && lfo2 != nullptr);
+    const FenkVoice* playing = nullptr;
+    for (int i = 0; i < p.voicePool.count() && playing == nullptr; ++i)
+        if (p.voicePool[i].isActive())
+            playing = &p.voicePool[i];
+    ASSERT_NE (playing, nullptr);
+
+    // The voice's sums through the block's last 64 samples, from a copy.
+    FenkVoice v = *playing;
+    float sums[vm::numTargets][64];
+    vm::runVoice (v, routes, rate, 1 << 20, false, 64, sums, 512 - 64);
+    const float noteVelocity = v.slotOutputs[0], boundB = v.inputBValues[2];
+    ASSERT_GT (noteVelocity, 0.5f);
+    ASSERT_GT (boundB, 0.5f);
+    double worstPitch = 0.0, worstCutoff = 0.0, moved = 0.0;
+    for (int i = 0; i < 64; ++i)
+    {
+        const int n = 512 - 64 + i;
+        const double pitch = vel->weight[vm::pitch] * (noteVelocity * sineAt (phase1, lfo.phaseStep, n) - vel->blockValue);
+        const double cutoff = lfo2->weight[vm::cutoff] * (sineAt (phase2, boundLfo.phaseStep, n) * boundB - lfo2->blockValue);
+        worstPitch = std::max (worstPitch, std::abs (sums[vm::pitch][i] - pitch));
+        worstCutoff = std::max (worstCutoff, std::abs (sums[vm::cutoff][i] - cutoff));
+        moved = std::max (moved, (double) std::abs (sums[vm::pitch][i] - sums[vm::pitch][0]));
+    }
+    EXPECT_LT (worstPitch, 1.0e-4 * std::abs (vel->weight[vm::pitch]) + 1.0e-6);
+    EXPECT_LT (worstCutoff, 1.0e-4 * std::abs (lfo2->weight[vm::cutoff]) + 1.0e-6);
+    EXPECT_GT (moved, 0.01 * std::abs (vel->weight[vm::pitch]));
+    EXPECT_TRUE (rig.finite);
+}
+
+// A target whose response curve carries its modulation is summed per sample
+// through the curve: cutoff 0.4 under the curve y = x^2 with a sine on it
+// gets (0.4 + w sin)^2 - 0.16 at every sample (the block value is the curved
+// 0.16); a flat curve leaves the sound as if unmodulated; and the sound does
+// not depend on the host's block size.
+TEST (SampleModulation, CurvedTargetsSumThroughTheirCurve)
+{
+    std::vector<float> square (512), flat (512, 0.3f), bent (512);
+    for (int i = 0; i < 512; ++i)
+    {
+        const float x = (float) i / 511.0f;
+        square[(size_t) i] = x * x;
+        bent[(size_t) i] = x + 0.05f * (float) std::sin (twoPi * x);
+    }
+    {
+        Rig rig;
+        auto& p = *rig.p;
+        const int target = modTargetIndexOf ("cutoff");
+        const int r = rowOf (target);
+        fenktest::setPlain (p, "cutoff", 0.4f);
+        ASSERT_TRUE (p.curveBank.setCurve ("cutoff", square.data(), "square", true, true));
+        rig.source (0, talven::sourceLfo);
+        rig.set (0, "rate", 0.6f);
+        p.setModDepth (0, target, 0.25f);
+        rig.play (4 * 512, 512, 60);
+        const auto& rt = p.modEngine.runtime[0];
+        const double phase0 = rt.phase;
+        rig.play (512, 512);
+        EXPECT_TRUE (p.blockModulation.isSampleTarget (target));
+        const float w = p.blockModulator.globalWeights[r][0];
+        ASSERT_NE (w, 0.0f);
+        const float* sums = p.sampleModulation.row (r);
+        ASSERT_NE (sums, nullptr);
+        double worst = 0.0;
+        for (int n = 0; n < 512; ++n)
+        {
+            const double x = std::clamp (0.4 + w * sineAt (phase0, rt.phaseStep, n), 0.0, 1.0);
+            worst = std::max (worst, std::abs (sums[n] - (x * x - 0.16)));
+        }
+        EXPECT_LT (worst, 2.0e-3); // the table's linear interpolation
+        EXPECT_NEAR (p.renderSettings.cutoff.getTargetValue(), 0.16f, 2.0e-3f);
+    }
+
+    auto render = [] (int length, const float* curve, const char* id, bool routed)
+    {
+        Rig rig (512);
+        auto& p = *rig.p;
+        fenktest::setPlain (p, "cutoff", 0.5f);
+        fenktest::setPlain (p, "resonance", 0.4f);
+        EXPECT_TRUE (p.curveBank.setCurve (id, curve, "curve", true, true));
+        rig.source (0, talven::sourceLfo);
+        rig.set (0, "rate", 0.75f);
+        if (routed)
+            p.setModDepth (0, modTargetIndexOf (id), 0.1f);
+        const auto out = rig.renderHeldNote (length);
+        EXPECT_TRUE (rig.finite);
+        return out;
+    };
+    expectSameRender (render (512, flat.data(), "cutoff", true), render (512, flat.data(), "cutoff", false));
+    for (const char* id : { "cutoff", "pitch" })
+    {
+        SCOPED_TRACE (id);
+        const auto big = render (512, bent.data(), id, true);
+        for (int length : { 1, 37 })
+        {
+            SCOPED_TRACE (length);
+            expectSameRender (render (length, bent.data(), id, true), big);
+        }
+    }
 }
