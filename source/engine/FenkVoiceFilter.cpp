@@ -68,7 +68,7 @@ float cutoffToHz (float x, double sampleRate) noexcept
 
 bool computeFilterPrewarp (int type, float cutoffHz, double sampleRate, float& g) noexcept
 {
-    if (type == comb || type == formant || type == reso)
+    if (! takesPrewarp (type))
         return false;
     g = (float) std::tan (pi * cutoffHz / (isOversampled (type) ? 2.0 * sampleRate : sampleRate));
     return true;
@@ -204,6 +204,11 @@ void processLadderLanes (ChannelState* const* states, const float* x, const floa
 float oversampledPrewarp (ChannelState& s, float fc, double sampleRate) noexcept
 {
     return cachedPrewarp (s, fc, 2.0 * sampleRate);
+}
+
+float singleRatePrewarp (ChannelState& s, float fc, double sampleRate) noexcept
+{
+    return cachedPrewarp (s, fc, sampleRate);
 }
 
 namespace

@@ -167,6 +167,8 @@ inline bool isOversampled (int type) noexcept { return type == ladder || type ==
 // tan (pi fc / (2 fs)), the oversampled types' prewarp, kept in s while fc
 // and the rate hold.
 float oversampledPrewarp (ChannelState& s, float cutoffHz, double sampleRate) noexcept;
+// tan (pi fc / fs), the single-rate types' prewarp, kept the same way.
+float singleRatePrewarp (ChannelState& s, float cutoffHz, double sampleRate) noexcept;
 
 // Normalised cutoff 0..1 to Hz: 20 x 1000^x, at most 0.49 fs.
 float cutoffToHz (float x, double sampleRate) noexcept;
@@ -177,6 +179,8 @@ inline float dampingForResonance (float r) noexcept { return 1.0f / (24.0f * r *
 // tan(pi fc / fs), or tan(pi fc / (2 fs)) for the oversampled types; false
 // for CMB, FORMANT and RESO, whose kernels need no prewarp.
 bool computeFilterPrewarp (int type, float cutoffHz, double sampleRate, float& g) noexcept;
+// Whether computeFilterPrewarp gives a prewarp for the type.
+inline bool takesPrewarp (int type) noexcept { return ! (type == comb || type == formant || type == reso); }
 
 // One sample of the trapezoidal state-variable filter; output 0 low, 1 band,
 // 2 high, 3 notch.

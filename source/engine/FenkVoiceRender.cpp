@@ -119,6 +119,23 @@ inline float smoothToward (float value, float target, float coefficient, float f
     value += (target - value) * coefficient;
     return std::abs (value) < floor ? 0.0f : value;
 }
+
+// A filter's cutoff in Hz for a voice, kept in its channel state while the
+// normalised cutoff, the keytrack exponent and the rate hold.
+float cachedCutoffHz (fenkfilter::ChannelState& state, float cutoff, float amount, float keyExponent, float envLevel,
+                      double rate) noexcept
+{
+    const float xc = std::clamp (amount * envLevel + cutoff, 0.0f, 1.0f);
+    if (xc != state.cachedCutoff || keyExponent != state.cachedKeyExponent || rate != state.cachedCutoffRate)
+    {
+        const float keyFactor = (float) std::exp2 (keyExponent);
+        state.cachedCutoffHz = (float) std::min (0.49 * rate, (double) fenkfilter::cutoffToHz (xc, rate) * keyFactor);
+        state.cachedCutoff = xc;
+        state.cachedKeyExponent = keyExponent;
+        state.cachedCutoffRate = rate;
+    }
+    return state.cachedCutoffHz;
+}
 } // namespace
 
 void FenkRenderSettings::reset (double sampleRate) noexcept
@@ -325,7 +342,10 @@ struct FenkVoiceRender::VoiceRun
     float resoSums[12][maxLength];
 };
 
-FenkVoiceRender::FenkVoiceRender() : groupRuns (std::make_unique<VoiceRun[]> ((size_t) fenkfilter::maxLanes)) {}
+FenkVoiceRender::FenkVoiceRender()
+    : groupRuns (std::make_unique<VoiceRun[]> ((size_t) fenkfilter::maxLanes)), svfBlock (std::make_unique<fenkfilter::SvfBlock>())
+{
+}
 
 FenkVoiceRender::~FenkVoiceRender() = default;
 
@@ -353,8 +373,7 @@ float FenkVoiceRender::filterVoiceSample (FenkVoice& v, int ch, float x, const F
                                                     fenkfilter::dampingForResonance (res), rate,
                                                     ramp->rampPrewarp[filter] ? &ramp->rampG[filter][i] : nullptr, &reso);
         const float xc = std::clamp (amount * env + cutoff, 0.0f, 1.0f);
-        const float keyFactor = (float) std::exp2 ((v.pitch - anchor) / 12.0f * keytrack);
-        const float fc = (float) std::min (0.49 * rate, (double) fenkfilter::cutoffToHz (xc, rate) * keyFactor);
+        const float fc = cachedCutoffHz (state, cutoff, amount, (v.pitch - anchor) / 12.0f * keytrack, env, rate);
         return fenkfilter::processFilterSample (state, x, cfg.type, cfg.slope24, cfg.stages, cfg.variant,
                                                 fc, xc, res, fenkfilter::dampingForResonance (res), rate, nullptr, &reso);
     };
@@ -1155,51 +1174,46 @@ bool filter1Alone (const FenkRenderSettings& s, const Stretch& g, int i) noexcep
     return ! (s.filter2Running && g.w2[i] > 0.0f) && g.w1[i] > 0.0f;
 }
 
-// Filter 1's cutoff in Hz for a voice, kept in its channel state while the
-// normalised cutoff, the keytrack exponent and the rate hold.
-float ladderCutoffHz (fenkfilter::ChannelState& state, float cutoff, float amount, float keyExponent, float envLevel,
-                      double rate) noexcept
+} // namespace
+
+namespace
 {
-    const float xc = std::clamp (amount * envLevel + cutoff, 0.0f, 1.0f);
-    if (xc != state.cachedCutoff || keyExponent != state.cachedKeyExponent || rate != state.cachedCutoffRate)
-    {
-        const float keyFactor = (float) std::exp2 (keyExponent);
-        state.cachedCutoffHz = (float) std::min (0.49 * rate, (double) fenkfilter::cutoffToHz (xc, rate) * keyFactor);
-        state.cachedCutoff = xc;
-        state.cachedKeyExponent = keyExponent;
-        state.cachedCutoffRate = rate;
-    }
-    return state.cachedCutoffHz;
+// Every lane's oscillator output on one channel through a block run into
+// rows (past a lane's end the block clears its samples), transposed four
+// lanes at a time.
+template <class Run>
+void loadRunRows (const Run* runs, int count, int start, int length, int channel, float (*rows)[fenkfilter::blockLanes]) noexcept
+{
+    const float* inputs[fenkfilter::maxLanes];
+    for (int k = 0; k < count; ++k)
+        inputs[k] = (channel == 0 ? runs[k].outL : runs[k].outR) + start;
+    fenkfilter::loadColumns (rows, inputs, count, length);
 }
 } // namespace
 
-int FenkVoiceRender::runLadderBlock (FenkVoice* const* voices, const VoiceRun* runs, int count, const Stretch& g,
-                                     const FenkRenderSettings& s, int start, int channel) noexcept
+int FenkVoiceRender::filter1RunEnd (const Stretch& g, const FenkRenderSettings& s, int start) const noexcept
 {
-    static_assert (Stretch::maxLength <= fenkfilter::blockLength, "a stretch fits the LADDER block");
     int end = start + 1;
     while (end < g.length && filter1Alone (s, g, end) && g.stereo[end] == g.stereo[start])
         ++end;
-    auto& b = ladderBlock;
-    const int length = end - start;
-    fenkfilter::ChannelState* states[fenkfilter::maxLanes];
-    int ends[fenkfilter::maxLanes];
+    return end;
+}
+
+void FenkVoiceRender::gatherFilter1Cutoffs (FenkVoice* const* voices, const VoiceRun* runs, int count, const Stretch& g,
+                                            const FenkRenderSettings& s, int start, int length, int channel,
+                                            fenkfilter::ChannelState** states, int* ends,
+                                            float (*fc)[fenkfilter::blockLanes], float (*prewarp)[fenkfilter::blockLanes]) noexcept
+{
     bool keyHolds = true; // the keytrack amount, and so each voice's exponent, holds through the run
-    for (int i = start + 1; i < end && keyHolds; ++i)
+    for (int i = start + 1; i < start + length && keyHolds; ++i)
         keyHolds = g.key1[i] == g.key1[start];
     // Without envelope amount and with cutoff and keytrack held, a voice's
     // cutoff holds too (0 x a finite level adds nothing): one look-up.
     bool cutoffHolds = keyHolds && g.amount1[start] == 0.0f;
-    for (int i = start + 1; i < end && cutoffHolds; ++i)
+    for (int i = start + 1; i < start + length && cutoffHolds; ++i)
         cutoffHolds = g.amount1[i] == 0.0f && g.cutoff1[i] == g.cutoff1[start];
-    // Every lane's input for the whole run (past a lane's end the block
-    // clears its samples), transposed four lanes at a time.
-    const float* inputs[fenkfilter::maxLanes];
-    for (int k = 0; k < count; ++k)
-        inputs[k] = (channel == 0 ? runs[k].outL : runs[k].outR) + start;
-    fenkfilter::loadColumns (b.x, inputs, count, length);
     // Lanes whose cutoff holds through the run take it from heldFc, written
-    // into the block a row at a time after the loop.
+    // into the rows after the loop.
     alignas (64) float heldFc[fenkfilter::maxLanes];
     alignas (64) int32_t held[fenkfilter::maxLanes];
     int heldLanes = 0;
@@ -1230,12 +1244,18 @@ int FenkVoiceRender::runLadderBlock (FenkVoice* const* voices, const VoiceRun* r
         if (runs[k].ramped)
         {
             for (int n = 0; n < ends[k]; ++n)
-                b.fc[n][k] = runs[k].rampHz[0][start + n];
+                fc[n][k] = runs[k].rampHz[0][start + n];
+            if (prewarp != nullptr)
+                for (int n = 0; n < ends[k]; ++n)
+                    prewarp[n][k] = runs[k].rampG[0][start + n];
             continue;
         }
-        if (cutoffHolds && ends[k] > 0 && levelsFinite())
+        // The shared cutoff holds; a voice with its own cutoff or amount
+        // (per-voice modulation) works its own out sample by sample.
+        const bool ownCutoff = runs[k].cutoff1 != g.cutoff1 || runs[k].amount1 != g.amount1;
+        if (cutoffHolds && ! ownCutoff && ends[k] > 0 && levelsFinite())
         {
-            heldFc[k] = ladderCutoffHz (state, g.cutoff1[start], 0.0f, heldExponent, runs[k].envLevel[start], rate);
+            heldFc[k] = cachedCutoffHz (state, g.cutoff1[start], 0.0f, heldExponent, runs[k].envLevel[start], rate);
             held[k] = 1;
             ++heldLanes;
             continue;
@@ -1243,27 +1263,63 @@ int FenkVoiceRender::runLadderBlock (FenkVoice* const* voices, const VoiceRun* r
         for (int n = 0; n < ends[k]; ++n)
         {
             const int i = start + n;
-            b.fc[n][k] = ladderCutoffHz (state, runs[k].cutoff1[i], runs[k].amount1[i], keyHolds ? heldExponent : keyBase * g.key1[i],
-                                         runs[k].envLevel[i], rate);
+            fc[n][k] = cachedCutoffHz (state, runs[k].cutoff1[i], runs[k].amount1[i], keyHolds ? heldExponent : keyBase * g.key1[i],
+                                       runs[k].envLevel[i], rate);
         }
     }
     if (heldLanes == count)
     {
         for (int n = 0; n < length; ++n)
-            std::memcpy (b.fc[n], heldFc, sizeof (float) * (size_t) count);
+            std::memcpy (fc[n], heldFc, sizeof (float) * (size_t) count);
     }
     else if (heldLanes > 0)
     {
         for (int n = 0; n < length; ++n)
             for (int k = 0; k < count; ++k)
-                b.fc[n][k] = held[k] != 0 ? heldFc[k] : b.fc[n][k];
+                fc[n][k] = held[k] != 0 ? heldFc[k] : fc[n][k];
     }
+}
+
+int FenkVoiceRender::runLadderBlock (FenkVoice* const* voices, const VoiceRun* runs, int count, const Stretch& g,
+                                     const FenkRenderSettings& s, int start, int channel) noexcept
+{
+    static_assert (Stretch::maxLength <= fenkfilter::blockLength, "a stretch fits the LADDER block");
+    const int end = filter1RunEnd (g, s, start);
+    auto& b = ladderBlock;
+    const int length = end - start;
+    fenkfilter::ChannelState* states[fenkfilter::maxLanes];
+    int ends[fenkfilter::maxLanes];
+    loadRunRows (runs, count, start, length, channel, b.x);
+    gatherFilter1Cutoffs (voices, runs, count, g, s, start, length, channel, states, ends, b.fc, nullptr);
     for (int n = 0; n < length; ++n)
     {
         b.resonance[n] = g.res1[start + n];
         b.weight[n] = g.w1[start + n];
     }
     fenkfilter::processLadderBlock (b, states, ends, count, length, applied1.config.slope24, rate);
+    return end;
+}
+
+int FenkVoiceRender::runSvfBlock (FenkVoice* const* voices, const VoiceRun* runs, int count, const Stretch& g,
+                                  const FenkRenderSettings& s, int start, int channel) noexcept
+{
+    const int end = filter1RunEnd (g, s, start);
+    auto& b = *svfBlock;
+    const int length = end - start;
+    fenkfilter::ChannelState* states[fenkfilter::maxLanes];
+    int ends[fenkfilter::maxLanes];
+    loadRunRows (runs, count, start, length, channel, b.x);
+    // The ramp's prewarp where the voices ramp (they all do or none).
+    const bool prewarped = count > 0 && runs[0].ramped;
+    gatherFilter1Cutoffs (voices, runs, count, g, s, start, length, channel, states, ends, b.fc, prewarped ? b.g : nullptr);
+    // Each voice's resonance (its own with per-voice modulation).
+    const float* resonances[fenkfilter::maxLanes];
+    for (int k = 0; k < count; ++k)
+        resonances[k] = runs[k].res1 + start;
+    fenkfilter::loadColumns (b.r, resonances, count, length);
+    for (int n = 0; n < length; ++n)
+        b.weight[n] = g.w1[start + n];
+    fenkfilter::processSvfBlock (b, states, ends, count, length, applied1.config.type, applied1.config.slope24, prewarped, rate);
     return end;
 }
 
@@ -1315,22 +1371,31 @@ void FenkVoiceRender::refreshReso (FenkVoice& v, const VoiceRun& run, const Stre
 void FenkVoiceRender::rampFilterValues (FenkVoice& v, VoiceRun& run, const Stretch& g, const FenkRenderSettings& s) noexcept
 {
     constexpr int tickLength = 16;
+    // The tick phase of the stretch's first sample; ticks fall where the
+    // voice's sample index is a multiple of tickLength.
+    const int firstPhase = (int) (((int64_t) v.age + g.callOffset) % tickLength);
     auto rampFilter = [&] (int filter, int type, const float* cutoff, const float* amount, const float* key,
-                           const float* env, float anchor) noexcept
+                           const float* env, float anchor, fenkfilter::ChannelState& cache) noexcept
     {
         auto& r = v.filterRamps[(size_t) filter];
-        float g0 = 0.0f;
-        run.rampPrewarp[filter] = fenkfilter::computeFilterPrewarp (type, 1000.0f, rate, g0);
-        for (int i = 0; i < run.length; ++i)
+        const bool prewarps = fenkfilter::takesPrewarp (type);
+        run.rampPrewarp[filter] = prewarps;
+        const float keyBase = (v.pitch - anchor) / 12.0f;
+        float* const rampCutoff = run.rampCutoff[filter];
+        float* const rampHz = run.rampHz[filter];
+        float* const rampG = run.rampG[filter];
+        int phase = firstPhase;
+        for (int i = 0; i < run.length; ++i, phase = phase + 1 == tickLength ? 0 : phase + 1)
         {
-            const int64_t index = (int64_t) v.age + g.callOffset + i;
-            if (! r.valid || index % tickLength == 0)
+            if (! r.valid || phase == 0)
             {
+                // The tick's values, through the channel's caches (the same
+                // values while the cutoff holds).
                 const float xc = std::clamp (amount[i] * env[i] + cutoff[i], 0.0f, 1.0f);
-                const float keyFactor = (float) std::exp2 ((v.pitch - anchor) / 12.0f * key[i]);
-                const float fc = (float) std::min (0.49 * rate, (double) fenkfilter::cutoffToHz (xc, rate) * keyFactor);
-                float pw = 0.0f;
-                fenkfilter::computeFilterPrewarp (type, fc, rate, pw);
+                const float fc = cachedCutoffHz (cache, cutoff[i], amount[i], keyBase * key[i], env[i], rate);
+                const float pw = ! prewarps ? 0.0f
+                               : fenkfilter::isOversampled (type) ? fenkfilter::oversampledPrewarp (cache, fc, rate)
+                                                                  : fenkfilter::singleRatePrewarp (cache, fc, rate);
                 if (r.valid)
                 {
                     constexpr float perSample = 1.0f / (float) tickLength;
@@ -1345,23 +1410,24 @@ void FenkVoiceRender::rampFilterValues (FenkVoice& v, VoiceRun& run, const Stret
                     r.prewarp = pw;
                     r.cutoffStep = r.hzStep = r.prewarpStep = 0.0f;
                     r.valid = true;
-                    run.rampCutoff[filter][i] = r.cutoff;
-                    run.rampHz[filter][i] = r.hz;
-                    run.rampG[filter][i] = r.prewarp;
+                    rampCutoff[i] = r.cutoff;
+                    rampHz[i] = r.hz;
+                    rampG[i] = r.prewarp;
                     continue;
                 }
             }
             r.cutoff += r.cutoffStep;
             r.hz += r.hzStep;
             r.prewarp += r.prewarpStep;
-            run.rampCutoff[filter][i] = r.cutoff;
-            run.rampHz[filter][i] = r.hz;
-            run.rampG[filter][i] = r.prewarp;
+            rampCutoff[i] = r.cutoff;
+            rampHz[i] = r.hz;
+            rampG[i] = r.prewarp;
         }
     };
-    rampFilter (0, applied1.config.type, run.cutoff1, run.amount1, g.key1, run.envLevel, s.keytrackAnchor);
+    rampFilter (0, applied1.config.type, run.cutoff1, run.amount1, g.key1, run.envLevel, s.keytrackAnchor, v.filter1Channels[0]);
     if (s.filter2Running)
-        rampFilter (1, applied2.config.type, run.cutoff2, run.amount2, g.key2, run.env2Level, s.f2KeytrackAnchor);
+        rampFilter (1, applied2.config.type, run.cutoff2, run.amount2, g.key2, run.env2Level, s.f2KeytrackAnchor,
+                    v.filter2Channels[0]);
     else
         v.filterRamps[1].valid = false; // filter 2 starts from its own value when it runs again
 }
@@ -1386,6 +1452,18 @@ void FenkVoiceRender::filterAndSum (FenkVoice* const* voices, VoiceRun* runs, in
     // (The block kernel shares one resonance between its lanes.)
     const bool ladderBlockRun = ladderLanes && fenkfilter::ladderBlockAvailable()
                              && ! (s.voiceMod != nullptr && s.voiceMod->target[fenkvoicemod::resonance]);
+    // The state-variable types run a stretch at a time the same way, with
+    // each voice's own resonance (their block gives the per-voice bits).
+    const bool svfBlockRun = s.sectionRunning && fenkfilter::isSvfType (applied1.config.type)
+                          && fenkfilter::svfBlockAvailable();
+    const bool blockRun = ladderBlockRun || svfBlockRun;
+    // The block's output rows.
+    const float (*blockY)[fenkfilter::blockLanes] = svfBlockRun ? svfBlock->y : ladderBlock.y;
+    auto runBlock = [&] (int from, int channel) noexcept
+    {
+        return svfBlockRun ? runSvfBlock (voices, runs, count, g, s, from, channel)
+                           : runLadderBlock (voices, runs, count, g, s, from, channel);
+    };
     int blockStart = 0, blockEnd = 0;
     bool blockStereo = false;
     // A run with nothing after filter 1 (no BODY, fade or section blend)
@@ -1403,7 +1481,7 @@ void FenkVoiceRender::filterAndSum (FenkVoice* const* voices, VoiceRun* runs, in
     {
         for (int k = 0; k < count; ++k) // samples past a voice's end are not read
             wetRows[k] = (right ? runs[k].wetR : runs[k].wetL) + from;
-        fenkfilter::storeColumns (ladderBlock.y, wetRows, count, to - from);
+        fenkfilter::storeColumns (blockY, wetRows, count, to - from);
     };
     // filterVoiceSample's BODY and fades after filter 1 and its weight.
     auto finish = [&g, &s, this] (float x, float y, fenkfilter::BodyState& bodyState, int i) noexcept
@@ -1421,9 +1499,9 @@ void FenkVoiceRender::filterAndSum (FenkVoice* const* voices, VoiceRun* runs, in
             for (int k = 0; k < count; ++k)
                 if (i < runs[k].length)
                     refreshReso (*voices[k], runs[k], g, i, s);
-        if (ladderBlockRun && filter1Alone (s, g, i))
+        if (blockRun && filter1Alone (s, g, i))
         {
-            // Filter 1 alone: the voices' LADDERs side by side through the
+            // Filter 1 alone: the voices' filters side by side through the
             // run (weighted already), then BODY and fades per voice.
             if (i >= blockEnd)
             {
@@ -1431,14 +1509,14 @@ void FenkVoiceRender::filterAndSum (FenkVoice* const* voices, VoiceRun* runs, in
                 blockStereo = g.stereo[i];
                 if (blockStereo)
                 {
-                    blockEnd = runLadderBlock (voices, runs, count, g, s, i, 1);
+                    blockEnd = runBlock (i, 1);
                     blockStraight = straightRun (i, blockEnd);
                     if (blockStraight)
                         toWetRows (true, i, blockEnd);
                     else
-                        std::copy (&ladderBlock.y[0][0], &ladderBlock.y[0][0] + (blockEnd - blockStart) * fenkfilter::maxLanes, &ladderRight[0][0]);
+                        std::copy (&blockY[0][0], &blockY[0][0] + (blockEnd - blockStart) * fenkfilter::maxLanes, &ladderRight[0][0]);
                 }
-                blockEnd = runLadderBlock (voices, runs, count, g, s, i, 0);
+                blockEnd = runBlock (i, 0);
                 if (! blockStereo)
                     blockStraight = straightRun (i, blockEnd);
                 if (blockStraight)
@@ -1450,7 +1528,7 @@ void FenkVoiceRender::filterAndSum (FenkVoice* const* voices, VoiceRun* runs, in
             }
             if (blockStraight)
                 continue;
-            const float* yL = ladderBlock.y[i - blockStart];
+            const float* yL = blockY[i - blockStart];
             const float* yR = blockStereo ? ladderRight[i - blockStart] : yL;
             if (! g.bodyOn[i] && g.typeFade[i] >= 1.0f && g.section[i] >= 1.0f)
             {
@@ -1490,7 +1568,7 @@ void FenkVoiceRender::filterAndSum (FenkVoice* const* voices, VoiceRun* runs, in
                 FenkVoice& v = *voices[k];
                 auto& state = v.filter1Channels[0];
                 fc[lanes] = runs[k].ramped ? runs[k].rampHz[0][i]
-                                           : ladderCutoffHz (state, runs[k].cutoff1[i], runs[k].amount1[i],
+                                           : cachedCutoffHz (state, runs[k].cutoff1[i], runs[k].amount1[i],
                                                              (v.pitch - s.keytrackAnchor) / 12.0f * g.key1[i],
                                                              runs[k].envLevel[i], rate);
                 res[lanes] = runs[k].res1[i];
@@ -1586,9 +1664,37 @@ void FenkVoiceRender::addDry (const VoiceRun& run, Stretch& g, const FenkRenderS
     }
 }
 
+namespace
+{
+// Every ramp the stretches advance reads its target without a step.
+bool rampsSettled (const FenkRenderSettings& s) noexcept
+{
+    const FenkRenderSettings::Ramp* ramps[] = {
+        &s.position, &s.posSpread, &s.morphBlur, &s.pitch, &s.cutoff, &s.resonance, &s.filtEnv, &s.keytrack,
+        &s.f2Cutoff, &s.f2Resonance, &s.f2FiltEnv, &s.f2Keytrack, &s.filter1Weight, &s.filter2Weight,
+        &s.sectionWeight, &s.bodyMix, &s.pan, &s.panB, &s.fmAmount, &s.fmFine, &s.fmFixed, &s.fmFeedback,
+        &s.fmPhase, &s.air, &s.airColor, &s.airB, &s.airColorB, &s.mesh, &s.meshB
+    };
+    for (const auto* r : ramps)
+        if (r->isSmoothing())
+            return false;
+    return true;
+}
+} // namespace
+
 void FenkVoiceRender::render (FenkVoicePool& pool, FenkTableGenerator& generator, FenkRenderSettings& s,
                               float* left, float* right, int start, int count) noexcept
 {
+    // What must hold for a call without voices to skip to its last sample.
+    auto idleSettled = [this] (const FenkRenderSettings& st) noexcept
+    {
+        const bool noSwitch = crossfade >= 1.0f && (pending == nullptr || pending == current);
+        const bool noFade = ! fadingOut && typeFade >= 1.0f;
+        const bool gainStill = ! st.perSample.gain && gainMod == 0.0f;
+        const bool panStill = ! panOn || (! st.perSample.pan && ! st.perSample.panB && panModA == 0.0f && panModB == 0.0f);
+        return noSwitch && noFade && gainStill && panStill && rampsSettled (st);
+    };
+
     // The voices' effect buffers hold one call: a longer one (a host block
     // beyond the prepared size) renders in pieces of that length.
     if (s.voiceFx.any && pool.count() > 0)
@@ -1641,10 +1747,44 @@ void FenkVoiceRender::render (FenkVoicePool& pool, FenkTableGenerator& generator
     VoiceRun* const runs = groupRuns.get();
     bool bodyFresh = false;
 
+    // No voice sounds and nothing moves: every sample but the call's last
+    // would only count down to the next BODY update and record a gain
+    // modulation of 0 (every ramp reads its target without a step, no set
+    // switch, crossfade, type fade or smoothed modulation is under way). Those
+    // samples leave that state as they would, the last one runs as usual (the
+    // display and any change it brings), and the output gets the same zeros.
+    int skipped = 0;
+    if (numRendered == 0 && count > 1 && idleSettled (s))
+    {
+        skipped = count - 1;
+        for (int m = skipped; m > 0;)
+        {
+            const int step = std::max (1, bodyCountdown);
+            if (m < step)
+            {
+                bodyCountdown -= m;
+                break;
+            }
+            m -= step;
+            bodyCountdown = 32;
+            bodyFresh = true;
+        }
+        if (bodyFresh) // the same inputs through the call: the last update's coefficients
+            body.compute (s.bodyFrequencies, s.bodyQ, rate);
+        const int bufferEnd = std::min (start + skipped, (int) gainModBuffer.size());
+        for (int i = std::max (0, start); i < bufferEnd; ++i)
+            gainModBuffer[(size_t) i] = gainMod;
+        for (int i = start; i < start + skipped; ++i)
+            left[i] += 0.0f;
+        if (right != nullptr)
+            for (int i = start; i < start + skipped; ++i)
+                right[i] += 0.0f;
+    }
+
     // A voice's signal that moves its own oscillator through a follower
     // closes a loop of one sample: stretches of one sample.
     const int stretchLength = s.voiceMod != nullptr && s.voiceMod->followerFeedback ? 1 : Stretch::maxLength;
-    for (int done = 0; done < count; done += g.length)
+    for (int done = skipped; done < count; done += g.length)
     {
         g.callOffset = done;
         g.blockOffset = start + done;

@@ -4,6 +4,7 @@
 #include "engine/FenkVoiceEffects.h"
 #include "engine/FenkVoicePool.h"
 #include "engine/FenkLadderBlock.h"
+#include "engine/FenkSvfBlock.h"
 #include "engine/FenkVoiceFilter.h"
 #include "engine/FenkVoiceLayers.h"
 #include "engine/FenkVoiceModulation.h"
@@ -286,6 +287,20 @@ private:
     // the same stereo flag; returns that end.
     int runLadderBlock (FenkVoice* const* voices, const VoiceRun* runs, int count, const Stretch& g,
                         const FenkRenderSettings& s, int start, int channel) noexcept;
+    // The same for filter 1's state-variable types (LP, BP, HP, NOTCH) through svfBlock.
+    int runSvfBlock (FenkVoice* const* voices, const VoiceRun* runs, int count, const Stretch& g,
+                     const FenkRenderSettings& s, int start, int channel) noexcept;
+    // Where such a run from sample start ends.
+    int filter1RunEnd (const Stretch& g, const FenkRenderSettings& s, int start) const noexcept;
+    // Filter 1's cutoff in Hz of each of the group's voices through length
+    // samples from start on one channel, into fc's rows (and, for voices
+    // that ramp, the ramp's prewarp into prewarp's rows where not null);
+    // the channel states and each voice's samples in the run into states
+    // and ends.
+    void gatherFilter1Cutoffs (FenkVoice* const* voices, const VoiceRun* runs, int count, const Stretch& g,
+                               const FenkRenderSettings& s, int start, int length, int channel,
+                               fenkfilter::ChannelState** states, int* ends, float (*fc)[fenkfilter::blockLanes],
+                               float (*prewarp)[fenkfilter::blockLanes]) noexcept;
 
     float filterVoiceSample (FenkVoice& v, int channel, float x, const FenkRenderSettings& s, const Stretch& g, int i,
                              float envLevel, float env2Level, float cutoff1, float amount1,
@@ -317,7 +332,8 @@ private:
     // much for the audio thread's stack); allocated with the render.
     std::unique_ptr<VoiceRun[]> groupRuns;
     fenkfilter::LadderBlock ladderBlock; // working state of runLadderBlock
-    float ladderRight[fenkfilter::blockLength][fenkfilter::maxLanes]; // its right channel's samples
+    float ladderRight[fenkfilter::blockLength][fenkfilter::maxLanes]; // its (or svfBlock's) right channel's samples
+    std::unique_ptr<fenkfilter::SvfBlock> svfBlock; // working state of runSvfBlock
     int bodyCountdown = 0;
 
     // Per-sample panning for this block (decided in beginBlock), the 3 ms

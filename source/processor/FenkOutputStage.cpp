@@ -1,5 +1,8 @@
 #include "processor/FenkOutputStage.h"
 #include "processor/FenkSampleFunctions.h"
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 #include <cmath>
 
@@ -22,6 +25,19 @@ float dbToGain (float db) noexcept
 float cleanState (float x) noexcept
 {
     return (std::isfinite (x) && std::abs (x) >= 1.0e-30f) ? x : 0.0f;
+}
+
+// Every sample's bits are 0 (+0.0f): a loop the compiler vectorises.
+bool allPositiveZero (const float* x, int n) noexcept
+{
+    uint32_t any = 0;
+    for (int i = 0; i < n; ++i)
+    {
+        uint32_t bits;
+        std::memcpy (&bits, x + i, sizeof (bits));
+        any |= bits;
+    }
+    return any == 0;
 }
 } // namespace
 
@@ -220,8 +236,15 @@ void FenkOutputStage::processGainAndDcBlock (juce::AudioBuffer<float>& buffer, i
     const float posTarget = post ? 1.0f : 0.0f;
 
     // The pre-limiter gain per sample goes into the fade ramp (free here: the
-    // rack stage has finished with it).
-    for (int i = 0; i < n; ++i)
+    // rack stage has finished with it). A settled gain without modulation or
+    // post path is the same value throughout.
+    int from = 0;
+    if (! gain.isSmoothing() && gainModDb == nullptr && ! postPathActive)
+    {
+        std::fill (fadeRamp.begin(), fadeRamp.begin() + std::max (0, n), gain.getTargetValue());
+        from = n;
+    }
+    for (int i = from; i < n; ++i)
     {
         float g = gain.getNextValue();
         if (gainModDb != nullptr)
@@ -242,6 +265,10 @@ void FenkOutputStage::processGainAndDcBlock (juce::AudioBuffer<float>& buffer, i
     {
         float* x = buffer.getWritePointer (ch);
         float x1 = dcX1[(size_t) ch], y1 = dcY1[(size_t) ch];
+        // Silence (+0 throughout) into a blocker at rest stays +0 and leaves
+        // it at rest: nothing to do.
+        if (x1 == 0.0f && y1 == 0.0f && allPositiveZero (x, n))
+            continue;
         for (int i = 0; i < n; ++i)
         {
             const float in = fadeRamp[(size_t) i] * x[i];

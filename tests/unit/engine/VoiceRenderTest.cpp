@@ -539,12 +539,38 @@ TEST (VoiceRender, LadderKernelsGiveTheSameSound)
 {
     if (! fenkfilter::ladderBlockAvailable())
         GTEST_SKIP() << "no AVX2 + FMA: the SSE2 path is the only one";
-    for (const float amount : { 0.4f, 0.0f }) // moving cutoffs; held ones, then a cutoff ramp
+    // A per-voice ENV on the cutoff: each voice's own cutoff moves while the
+    // shared one holds.
+    fenkvoicemod::Routes ownCutoff;
     {
+        auto& a = ownCutoff.slots[0];
+        a.slot = 3;
+        a.env.attack = 0.004f;
+        a.env.decay = 0.03f;
+        a.env.sustain = 0.2f;
+        a.weight[fenkvoicemod::cutoff] = -0.35f;
+        a.routed = true;
+        ownCutoff.numSlots = 1;
+        ownCutoff.target[fenkvoicemod::cutoff] = true;
+        ownCutoff.any = true;
+    }
+    struct Case
+    {
+        float amount;
+        bool perVoiceCutoff;
+    };
+    // Moving cutoffs; held ones, then a cutoff ramp; held shared ones that
+    // the voices move themselves.
+    for (const Case c : { Case { 0.4f, false }, Case { 0.0f, false }, Case { 0.0f, true } })
+    {
+        const float amount = c.amount;
         SCOPED_TRACE (amount);
-        auto setUp = [amount] (RenderFixture& f)
+        SCOPED_TRACE (c.perVoiceCutoff);
+        auto setUp = [amount, c, &ownCutoff] (RenderFixture& f)
         {
             f.pool.prepare (rate, 512, 96);
+            if (c.perVoiceCutoff)
+                f.settings.voiceMod = &ownCutoff;
             f.settings.filter1.config.type = fenkfilter::ladder;
             f.settings.filter1.config.slope24 = 1;
             f.settings.cutoff.setCurrentAndTargetValue (0.45f);
@@ -560,6 +586,7 @@ TEST (VoiceRender, LadderKernelsGiveTheSameSound)
                 auto& v = f.startVoice (55.0 * (1 + n % 9) + 3.0 * n);
                 v.pitch = 33.0f + (float) n;
                 v.gain = v.gainTarget = 0.1f;
+                v.modEnvs[3].gateOn();
             }
             f.pool[7].killing = true;
             f.pool[7].killLength = f.pool[7].killRemaining = 1000;
@@ -675,5 +702,94 @@ TEST (VoiceRender, ResoRefreshesEveryEightOrThirtyTwoSamples)
         std::vector<float> l (640, 0.0f);
         f.run (l, nullptr, 64);
         EXPECT_EQ (v.resoBanks[0].coefficientGeneration() - generation, controlRate ? 20u : 80u);
+    }
+}
+
+// Calls without voices skip to their last sample once nothing moves: they
+// must leave the state that sample-by-sample calls leave (BODY's update
+// phase, the set switch and crossfade, a type fade, the ramps), so that the
+// notes after them sound the same to the bit.
+TEST (VoiceRender, IdleCallsLeaveTheStateOfSampleBySampleCalls)
+{
+    struct Case
+    {
+        const char* name;
+        bool cutoffMoves, newTables, typeChange;
+    };
+    const Case cases[] = {
+        { "settled, BODY on", false, false, false },
+        { "a cutoff ramp, then settled", true, false, false },
+        { "new tables while idle", false, true, false },
+        { "a type change while idle", false, false, true },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        FenkTableParams p;
+        auto setUp = [&c, &p] (RenderFixture& f)
+        {
+            f.settings.filter1.config.type = fenkfilter::lp;
+            f.settings.filter1.config.slope24 = 1;
+            f.settings.cutoff.setCurrentAndTargetValue (0.5f);
+            f.settings.resonance.setCurrentAndTargetValue (0.4f);
+            f.settings.filter1Weight.setCurrentAndTargetValue (1.0f);
+            f.settings.sectionWeight.setCurrentAndTargetValue (1.0f);
+            f.settings.bodyMix.setCurrentAndTargetValue (0.6f);
+            f.settings.bodyGains[0] = 0.5f;
+            f.settings.bodyGains[1] = -0.3f;
+            f.settings.reset (rate);
+            if (c.cutoffMoves)
+                f.settings.cutoff.setTargetValue (0.3f);
+            if (c.newTables)
+            {
+                p.engineA.bright = 0.8f;
+                f.generator.setTableParamsProvider ([&p] { return p; });
+                f.generator.requestRegeneration();
+                ASSERT_TRUE (f.generator.waitForRequest (f.generator.requestCount()));
+            }
+        };
+        RenderFixture whole, single;
+        setUp (whole);
+        setUp (single);
+        // Idle blocks of odd lengths, then the BODY moves and notes start.
+        const int blocks[] = { 37, 500, 123, 480, 1, 301, 256, 256, 256 };
+        constexpr int idleBlocks = 6;
+        int total = 0;
+        for (int n : blocks)
+            total += n;
+        std::vector<float> wl ((size_t) total, 0.0f), wr (wl.size(), 0.0f), sl (wl.size(), 0.0f), sr (wl.size(), 0.0f);
+        int at = 0;
+        for (int b = 0; b < (int) std::size (blocks); ++b)
+        {
+            const int n = blocks[b];
+            if (c.typeChange && b == 2)
+                whole.settings.filter1.config.type = single.settings.filter1.config.type = fenkfilter::bp;
+            if (b == idleBlocks)
+            {
+                for (auto* f : { &whole, &single })
+                {
+                    f->settings.bodyFrequencies[0] = 700.0f;
+                    f->settings.bodyFrequencies[2] = 3300.0f;
+                    for (int v = 0; v < 3; ++v)
+                        f->startVoice (110.0 * (v + 2)).pitch = 45.0f + 7.0f * (float) v;
+                }
+            }
+            whole.render.beginBlock (whole.pool, whole.generator, whole.settings);
+            whole.render.render (whole.pool, whole.generator, whole.settings, wl.data(), wr.data(), at, n);
+            single.render.beginBlock (single.pool, single.generator, single.settings);
+            for (int i = 0; i < n; ++i)
+                single.render.render (single.pool, single.generator, single.settings, sl.data(), sr.data(), at + i, 1);
+            EXPECT_EQ (whole.render.crossfadePosition(), single.render.crossfadePosition()) << "block " << b;
+            EXPECT_EQ (whole.render.shownPosition(), single.render.shownPosition()) << "block " << b;
+            at += n;
+        }
+        float peak = 0.0f;
+        for (size_t i = 0; i < wl.size(); ++i)
+        {
+            ASSERT_EQ (wl[i], sl[i]) << i;
+            ASSERT_EQ (wr[i], sr[i]) << i;
+            peak = std::max (peak, std::abs (wl[i]));
+        }
+        EXPECT_GT (peak, 0.01f);
     }
 }

@@ -1,0 +1,105 @@
+// The SVF block kernel's body, included by FenkSvfWide.cpp once per
+// instruction set inside that set's namespace and target pragma (so no
+// include guard), each copy with internal linkage. Plain loops across the
+// lanes that the compiler vectorises; each lane computes svfTick's,
+// openTop's and flushNonFinite's expressions in their order, and that file
+// is built without contraction (-ffp-contract=off), so a lane gives the
+// one-voice path's bits. Needs FenkSvfBlock.h, <algorithm>, <cfloat> and
+// <cmath> included before the pragma.
+namespace
+{
+// flushNonFinite: finite and above 1e-30 in magnitude, else 0.
+inline float flush (float v) noexcept
+{
+    const float m = std::fabs (v);
+    return (m <= FLT_MAX && m > 1.0e-30f) ? v : 0.0f;
+}
+
+// svfTick on state (s0, s1).
+template <int output>
+inline float tick (float& s0, float& s1, float x, float g, float k) noexcept
+{
+    const float a1 = 1.0f / (1.0f + g * (g + k));
+    const float a2 = g * a1;
+    const float a3 = g * a2;
+    const float d = x - s1;
+    const float band = a1 * s0 + a2 * d;
+    const float low = s1 + a2 * s0 + a3 * d;
+    s0 = flush (2.0f * band - s0);
+    s1 = flush (2.0f * low - s1);
+    if constexpr (output == 0)
+        return low;
+    else if constexpr (output == 1)
+        return band;
+    else if constexpr (output == 2)
+        return x - k * band - low;
+    else
+        return x - k * band;
+}
+
+// openTop, with the branch as a select.
+inline float openTop (float y, float dry, float fc, float r) noexcept
+{
+    const float u = std::min (1.0f, (fc - 16000.0f) * 0.00025f);
+    const float w = std::clamp ((r - 0.1f) * 5.0f, 0.0f, 1.0f);
+    const float blend = (1.0f - w * w * (3.0f - 2.0f * w)) * u * u * (3.0f - 2.0f * u);
+    const float open = y + (dry - y) * blend;
+    return fc <= 16000.0f ? y : open;
+}
+
+template <int output, bool slope24, bool lp>
+inline void run (SvfBlock& b, int lanes, int length) noexcept
+{
+    float* __restrict s0 = b.state[0];
+    float* __restrict s1 = b.state[1];
+    float* __restrict s2 = b.state[2];
+    float* __restrict s3 = b.state[3];
+    const int32_t* __restrict end = b.end;
+    for (int n = 0; n < length; ++n)
+    {
+        const float* __restrict x = b.x[n];
+        const float* __restrict fc = b.fc[n];
+        const float* __restrict r = b.r[n];
+        const float* __restrict g = b.g[n];
+        float* __restrict y = b.y[n];
+        const float weight = b.weight[n];
+        for (int k = 0; k < lanes; ++k)
+        {
+            const float in = x[k], rk = r[k], gk = g[k];
+            const float damping = 1.0f / (24.0f * rk * rk + 0.5f);
+            float a = s0[k], c = s1[k], out;
+            if constexpr (slope24)
+            {
+                float p = s2[k], q = s3[k];
+                out = tick<output> (p, q, tick<output> (a, c, in, gk, 1.4142135f), gk, damping);
+                const bool on = n < end[k];
+                s2[k] = on ? p : s2[k];
+                s3[k] = on ? q : s3[k];
+            }
+            else
+            {
+                out = tick<output> (a, c, in, gk, damping);
+            }
+            const bool on = n < end[k];
+            s0[k] = on ? a : s0[k];
+            s1[k] = on ? c : s1[k];
+            if constexpr (lp)
+                out = openTop (out, in, fc[k], rk);
+            y[k] = in + (out - in) * weight;
+        }
+    }
+}
+
+inline void runAny (SvfBlock& b, int lanes, int length, int output, bool slope24, bool lp) noexcept
+{
+    if (lp)
+        return slope24 ? run<0, true, true> (b, lanes, length) : run<0, false, true> (b, lanes, length);
+    switch (output)
+    {
+        case 1: return slope24 ? run<1, true, false> (b, lanes, length) : run<1, false, false> (b, lanes, length);
+        case 2: return slope24 ? run<2, true, false> (b, lanes, length) : run<2, false, false> (b, lanes, length);
+        case 3: return slope24 ? run<3, true, false> (b, lanes, length) : run<3, false, false> (b, lanes, length);
+        default: return slope24 ? run<0, true, false> (b, lanes, length) : run<0, false, false> (b, lanes, length);
+    }
+}
+} // namespace

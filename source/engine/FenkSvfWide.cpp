@@ -1,0 +1,57 @@
+// The SVF block kernel built for AVX2 (eight lanes a vector) and for AVX-512
+// F, DQ, BW and VL (sixteen): the same body (FenkSvfKernel.h) under each
+// set's target pragma, after every shared header. A build is called only
+// once the processor has been seen to support its set (FenkSvfBlock.cpp);
+// the file is built with -ffp-contract=off (CMakeLists.txt), so its lanes
+// give the one-voice path's bits.
+#include "engine/FenkSvfBlock.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+
+#if defined(__x86_64__) || defined(__i386__)
+
+#if defined(__clang__)
+#pragma clang attribute push (__attribute__ ((target ("avx2"))), apply_to = function)
+#elif defined(__GNUC__)
+#pragma GCC push_options
+#pragma GCC target("avx2")
+#endif
+namespace fenkfilter::avx2
+{
+#include "engine/FenkSvfKernel.h"
+
+void runSvfBlock (SvfBlock& b, int lanes, int length, int output, bool slope24, bool lp) noexcept
+{
+    runAny (b, lanes, length, output, slope24, lp);
+}
+} // namespace fenkfilter::avx2
+#if defined(__clang__)
+#pragma clang attribute pop
+#elif defined(__GNUC__)
+#pragma GCC pop_options
+#endif
+
+#if defined(__clang__)
+#pragma clang attribute push (__attribute__ ((target ("avx512f,avx512dq,avx512bw,avx512vl,avx2"))), apply_to = function)
+#elif defined(__GNUC__)
+#pragma GCC push_options
+#pragma GCC target("avx512f,avx512dq,avx512bw,avx512vl,avx2")
+#endif
+namespace fenkfilter::avx512
+{
+#include "engine/FenkSvfKernel.h"
+
+void runSvfBlock (SvfBlock& b, int lanes, int length, int output, bool slope24, bool lp) noexcept
+{
+    runAny (b, lanes, length, output, slope24, lp);
+}
+} // namespace fenkfilter::avx512
+#if defined(__clang__)
+#pragma clang attribute pop
+#elif defined(__GNUC__)
+#pragma GCC pop_options
+#endif
+
+#endif

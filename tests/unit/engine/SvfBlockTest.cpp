@@ -1,0 +1,153 @@
+#include <gtest/gtest.h>
+#include "engine/FenkCpuFeatures.h"
+#include "engine/FenkSvfBlock.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <vector>
+
+// The SVF block against the one-voice path (processFilterSample), bit for
+// bit, at each width the processor runs.
+namespace
+{
+constexpr double rate = 48000.0;
+using fenkfilter::blockLength;
+
+uint32_t bitsOf (float v) { uint32_t u; std::memcpy (&u, &v, 4); return u; }
+// The same bits, or both NaN (a NaN's sign and payload follow the operand
+// order the compiler picks).
+bool same (float a, float b) { return bitsOf (a) == bitsOf (b) || (std::isnan (a) && std::isnan (b)); }
+
+enum class Width { avx512, avx2 };
+
+struct WidthChoice
+{
+    explicit WidthChoice (Width w) { fenkcpu::allowAvx512 (w == Width::avx512); }
+    ~WidthChoice() { fenkcpu::allowAvx512 (true); fenkcpu::allowAvx2 (true); }
+};
+
+class SvfBlockWidth : public ::testing::TestWithParam<Width>
+{
+protected:
+    void SetUp() override
+    {
+        if (GetParam() == Width::avx512 && ! fenkcpu::hasAvx512())
+            GTEST_SKIP() << "no AVX-512";
+        if (! fenkcpu::hasAvx2())
+            GTEST_SKIP() << "no AVX2";
+    }
+};
+
+// A run of `lanes` voices through three calls of one type and slope: each
+// lane its own cutoff path (held, moving, past 16 kHz for LP's open top), its
+// own resonance, a voice that ends mid-run, inputs with a huge value and a
+// NaN to reach the state flush; against processFilterSample per lane.
+TEST_P (SvfBlockWidth, LanesMatchTheOneVoicePathBitForBit)
+{
+    WidthChoice choice (GetParam());
+    ASSERT_TRUE (fenkfilter::svfBlockAvailable());
+    const char* wanted = GetParam() == Width::avx512 ? "AVX-512" : "AVX2";
+    EXPECT_STREQ (fenkfilter::svfBlockKernelName(), wanted);
+    struct Case
+    {
+        int type, slope24;
+        bool prewarped;
+        int lanes, length;
+    };
+    const Case cases[] = {
+        { fenkfilter::lp, 0, false, 37, 64 }, { fenkfilter::lp, 1, false, 64, 61 }, { fenkfilter::lp, 1, true, 20, 64 },
+        { fenkfilter::bp, 0, false, 16, 33 }, { fenkfilter::bp, 1, true, 9, 64 },   { fenkfilter::hp, 0, true, 48, 17 },
+        { fenkfilter::hp, 1, false, 5, 64 },  { fenkfilter::notch, 0, false, 64, 1 }, { fenkfilter::notch, 1, true, 31, 50 },
+    };
+    auto block = std::make_unique<fenkfilter::SvfBlock>();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << "type " << c.type << " slope24 " << c.slope24 << " prewarped " << c.prewarped
+                                         << " lanes " << c.lanes << " length " << c.length);
+        std::vector<fenkfilter::ChannelState> wide ((size_t) c.lanes), one ((size_t) c.lanes);
+        std::vector<fenkfilter::ChannelState*> states;
+        for (auto& s : wide)
+            states.push_back (&s);
+        size_t compared = 0;
+        for (int call = 0; call < 3; ++call)
+        {
+            std::vector<int> ends ((size_t) c.lanes, c.length);
+            if (call == 1 && c.lanes > 3)
+                ends[3] = c.length / 2; // ends mid-run: its state is the one at its end
+            if (call == 2 && c.lanes > 2)
+                ends[2] = 0;            // not loaded: untouched
+            auto& b = *block;
+            auto input = [&] (int k, int n) noexcept
+            {
+                const int t = call * blockLength + n;
+                if (k == 1 && t == 40)
+                    return 3.0e38f;
+                if (k == 4 && t == 70)
+                    return std::numeric_limits<float>::quiet_NaN();
+                return std::sin (0.05f * (float) (t * (k + 1))) + 0.3f * (float) ((t * 7 + k) % 5 - 2);
+            };
+            auto cutoff = [&] (int k, int n) noexcept
+            {
+                const int t = call * blockLength + n;
+                if (k % 3 == 0)
+                    return 300.0f + 40.0f * (float) k; // held
+                if (k % 3 == 1)
+                    return 15000.0f + 40.0f * (float) t; // through 16 kHz
+                return 80.0f * (float) (1 + (t / 8) % 20) + (float) k;
+            };
+            for (int k = 0; k < c.lanes; ++k)
+                for (int n = 0; n < c.length; ++n)
+                {
+                    b.x[n][k] = input (k, n);
+                    b.fc[n][k] = cutoff (k, n);
+                    b.r[n][k] = (float) ((k * 5 + n) % 11) / 10.0f;
+                    b.g[n][k] = (float) std::tan (3.141592653589793 * b.fc[n][k] / rate) * 1.01f;
+                }
+            for (int n = 0; n < c.length; ++n)
+                b.weight[n] = n % 4 == 0 ? 0.5f : 1.0f;
+            fenkfilter::SvfBlock expected = b;
+            fenkfilter::processSvfBlock (b, states.data(), ends.data(), c.lanes, c.length, c.type, c.slope24,
+                                         c.prewarped, rate);
+            for (int k = 0; k < c.lanes; ++k)
+            {
+                for (int n = 0; n < ends[(size_t) k]; ++n)
+                {
+                    const float x = expected.x[n][k], r = expected.r[n][k];
+                    const float y = fenkfilter::processFilterSample (one[(size_t) k], x, c.type, c.slope24, 1, 1,
+                                                                     expected.fc[n][k], 0.5f, r,
+                                                                     fenkfilter::dampingForResonance (r), rate,
+                                                                     c.prewarped ? &expected.g[n][k] : nullptr);
+                    const float w = expected.weight[n];
+                    const float want = x + (y - x) * w;
+                    ASSERT_TRUE (same (b.y[n][k], want)) << b.y[n][k] << " " << want << " lane " << k << " sample " << n << " call " << call;
+                    ++compared;
+                }
+                for (int i = 0; i < 2; ++i)
+                {
+                    ASSERT_TRUE (same (wide[(size_t) k].svf1[i], one[(size_t) k].svf1[i])) << "lane " << k;
+                    ASSERT_TRUE (same (wide[(size_t) k].svf2[i], one[(size_t) k].svf2[i])) << "lane " << k;
+                }
+            }
+        }
+        EXPECT_GT (compared, 0u);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Widths, SvfBlockWidth, ::testing::Values (Width::avx512, Width::avx2),
+                          [] (const auto& info) { return info.param == Width::avx512 ? std::string ("Avx512")
+                                                                                     : std::string ("Avx2"); });
+
+// Without AVX2 (or with the portable paths forced) the block is not offered:
+// the render keeps the one-voice path.
+TEST (SvfBlock, PortablePathsTurnTheBlockOff)
+{
+    fenkcpu::allowAvx2 (false);
+    EXPECT_FALSE (fenkfilter::svfBlockAvailable());
+    EXPECT_STREQ (fenkfilter::svfBlockKernelName(), "none");
+    fenkcpu::allowAvx2 (true);
+    EXPECT_EQ (fenkfilter::svfBlockAvailable(), fenkcpu::hasAvx2());
+}
+} // namespace
