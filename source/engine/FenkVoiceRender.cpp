@@ -1384,10 +1384,14 @@ void FenkVoiceRender::rampFilterValues (FenkVoice& v, VoiceRun& run, const Stret
         float* const rampCutoff = run.rampCutoff[filter];
         float* const rampHz = run.rampHz[filter];
         float* const rampG = run.rampG[filter];
+        // The record in registers through the loop (the rows it writes
+        // could otherwise alias it), written back after.
+        float now[3] = { r.cutoff, r.hz, r.prewarp }, step[3] = { r.cutoffStep, r.hzStep, r.prewarpStep };
+        bool valid = r.valid;
         int phase = firstPhase;
-        for (int i = 0; i < run.length; ++i, phase = phase + 1 == tickLength ? 0 : phase + 1)
+        for (int i = 0; i < run.length;)
         {
-            if (! r.valid || phase == 0)
+            if (! valid || phase == 0)
             {
                 // The tick's values, through the channel's caches (the same
                 // values while the cutoff holds).
@@ -1396,33 +1400,49 @@ void FenkVoiceRender::rampFilterValues (FenkVoice& v, VoiceRun& run, const Stret
                 const float pw = ! prewarps ? 0.0f
                                : fenkfilter::isOversampled (type) ? fenkfilter::oversampledPrewarp (cache, fc, rate)
                                                                   : fenkfilter::singleRatePrewarp (cache, fc, rate);
-                if (r.valid)
+                if (valid)
                 {
                     constexpr float perSample = 1.0f / (float) tickLength;
-                    r.cutoffStep = (xc - r.cutoff) * perSample;
-                    r.hzStep = (fc - r.hz) * perSample;
-                    r.prewarpStep = (pw - r.prewarp) * perSample;
+                    step[0] = (xc - now[0]) * perSample;
+                    step[1] = (fc - now[1]) * perSample;
+                    step[2] = (pw - now[2]) * perSample;
                 }
                 else
                 {
-                    r.cutoff = xc;
-                    r.hz = fc;
-                    r.prewarp = pw;
-                    r.cutoffStep = r.hzStep = r.prewarpStep = 0.0f;
-                    r.valid = true;
-                    rampCutoff[i] = r.cutoff;
-                    rampHz[i] = r.hz;
-                    rampG[i] = r.prewarp;
+                    // A fresh record starts at the tick's values, stepping from the next sample.
+                    now[0] = xc;
+                    now[1] = fc;
+                    now[2] = pw;
+                    step[0] = step[1] = step[2] = 0.0f;
+                    valid = true;
+                    rampCutoff[i] = now[0];
+                    rampHz[i] = now[1];
+                    rampG[i] = now[2];
+                    ++i;
+                    phase = phase + 1 == tickLength ? 0 : phase + 1;
                     continue;
                 }
             }
-            r.cutoff += r.cutoffStep;
-            r.hz += r.hzStep;
-            r.prewarp += r.prewarpStep;
-            rampCutoff[i] = r.cutoff;
-            rampHz[i] = r.hz;
-            rampG[i] = r.prewarp;
+            // Steps up to the next tick.
+            const int until = std::min (run.length, i + (phase < 0 ? -phase : tickLength - phase));
+            for (; i < until; ++i)
+            {
+                now[0] += step[0];
+                now[1] += step[1];
+                now[2] += step[2];
+                rampCutoff[i] = now[0];
+                rampHz[i] = now[1];
+                rampG[i] = now[2];
+            }
+            phase = 0;
         }
+        r.cutoff = now[0];
+        r.hz = now[1];
+        r.prewarp = now[2];
+        r.cutoffStep = step[0];
+        r.hzStep = step[1];
+        r.prewarpStep = step[2];
+        r.valid = valid;
     };
     rampFilter (0, applied1.config.type, run.cutoff1, run.amount1, g.key1, run.envLevel, s.keytrackAnchor, v.filter1Channels[0]);
     if (s.filter2Running)
