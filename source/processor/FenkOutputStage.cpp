@@ -88,13 +88,21 @@ bool FenkOutputStage::clearIfNonFinite (juce::AudioBuffer<float>& buffer, int n)
     n = std::min (n, buffer.getNumSamples());
     for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
     {
+        // Every sample's exponent bits are looked at (no early exit, no
+        // library test per sample), so that the loop vectorises.
         const float* x = buffer.getReadPointer (ch);
+        uint32_t nonFinite = 0;
         for (int i = 0; i < n; ++i)
-            if (! std::isfinite (x[i]))
-            {
-                buffer.clear();
-                return true;
-            }
+        {
+            uint32_t bits;
+            std::memcpy (&bits, x + i, sizeof (bits));
+            nonFinite |= (bits & 0x7f800000u) == 0x7f800000u ? 1u : 0u;
+        }
+        if (nonFinite != 0)
+        {
+            buffer.clear();
+            return true;
+        }
     }
     return false;
 }

@@ -27,6 +27,61 @@ TEST (OutputStage, NonFiniteSampleClearsTheWholeBlock)
     EXPECT_TRUE (FenkOutputStage::clearIfNonFinite (b, 64));
     EXPECT_EQ (b.getMagnitude (0, 64), 0.0f);
     EXPECT_EQ (b.getMagnitude (1, 0, 64), 0.0f);
+
+    // Any non-finite value at either end of either channel; the largest
+    // finite value and one past the block's samples are not looked at.
+    struct Case
+    {
+        float value;
+        int channel, index;
+        bool clears;
+    };
+    const float inf = std::numeric_limits<float>::infinity();
+    const Case cases[] = {
+        { std::numeric_limits<float>::quiet_NaN(), 0, 0, true }, { -inf, 0, 63, true }, { inf, 1, 0, true },
+        { -std::numeric_limits<float>::quiet_NaN(), 1, 63, true }, { std::numeric_limits<float>::max(), 0, 10, false },
+        { -std::numeric_limits<float>::max(), 1, 20, false }, { inf, 0, 64, false },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << c.value << " at " << c.channel << ":" << c.index);
+        auto block = constant (80, 0.25f);
+        block.setSample (c.channel, c.index, c.value);
+        EXPECT_EQ (FenkOutputStage::clearIfNonFinite (block, 64), c.clears);
+        EXPECT_EQ (block.getSample (1 - c.channel, 5), c.clears ? 0.0f : 0.25f);
+    }
+}
+
+// The DC blocker's tail rings on into silence; once at rest, silence passes
+// through unchanged (a block of +0 stays +0).
+TEST (OutputStage, SilenceAfterSoundKeepsTheDcBlockersTail)
+{
+    FenkOutputStage stage;
+    stage.prepare (rate, 512, false, 0, 0.0f, 1.0f);
+    auto b = constant (512, 0.5f);
+    stage.processGainAndDcBlock (b, 512, 0.0f, false, true);
+    float tail = 0.0f;
+    for (int k = 0; k < 4; ++k)
+    {
+        b.clear();
+        stage.processGainAndDcBlock (b, 512, 0.0f, false, false);
+        tail = std::max (tail, b.getMagnitude (0, 0, 512));
+    }
+    EXPECT_GT (tail, 1.0e-4f);
+    for (int k = 0; k < 800; ++k) // about 350 blocks take the states below the flush (3 Hz pole)
+    {
+        b.clear();
+        stage.processGainAndDcBlock (b, 512, 0.0f, false, false);
+    }
+    b.clear();
+    stage.processGainAndDcBlock (b, 512, 0.0f, false, false);
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < 512; ++i)
+        {
+            const float x = b.getSample (ch, i);
+            ASSERT_EQ (x, 0.0f);
+            ASSERT_FALSE (std::signbit (x));
+        }
 }
 
 // Master bypass: the rack fades out over 15 ms and is reset once at the end;
