@@ -3,7 +3,8 @@
 // Options: notes=8 unison=4 (through "univoices") seconds=10 filter=LP..RESO
 // (filter 1's type, "filttype"), param.<ID>=<plain value> for any parameter.
 // Flags: idle (no notes), first (times the block with every note-on in it,
-// fresh and after the voices played), lfo, brightlfo.
+// fresh and after the voices played), lfo, brightlfo, avx2 (the AVX2 kernels
+// where the processor has AVX-512, to compare the two widths).
 // Holds the notes at 48 kHz in 512-sample blocks with the polyphony raised to
 // notes x unison, and prints the processor and code path, the voices that
 // actually sounded, the realtime factor, the time per sounding voice-sample
@@ -87,7 +88,7 @@ const char* codePath()
 int main (int argc, char** argv)
 {
     FenkBenchArgs args (argc, argv, { "notes", "unison", "seconds" }, { "notes", "unison", "seconds", "filter" },
-                        { "idle", "first", "lfo", "brightlfo" }, "param.");
+                        { "idle", "first", "lfo", "brightlfo", "avx2" }, "param.");
     const bool idle = args.has ("idle");
     const int notes = idle ? 0 : args.integer ("notes", 8, 1, 128);
     const int unison = args.integer ("unison", 4, 1, 16);
@@ -105,7 +106,9 @@ int main (int argc, char** argv)
     const bool lfo = args.has ("lfo");
     const bool brightLfo = args.has ("brightlfo");
     const bool firstBlock = args.has ("first");
-    constexpr const char* usage = "fenk_bench_render [notes] [unison] [seconds] [filter=LP|..|RESO] [param.ID=value] [idle] [first] [lfo|brightlfo]";
+    if (args.has ("avx2"))
+        fenkcpu::allowAvx512 (false);
+    constexpr const char* usage = "fenk_bench_render [notes] [unison] [seconds] [filter=LP|..|RESO] [param.ID=value] [idle] [first] [lfo|brightlfo] [avx2]";
     args.finish (usage);
 
     constexpr double rate = 48000.0;
