@@ -27,6 +27,30 @@ float cleanState (float x) noexcept
     return (std::isfinite (x) && std::abs (x) >= 1.0e-30f) ? x : 0.0f;
 }
 
+// n values of a ring of outputDelaySize floats from index `from` on (n at most
+// the ring's size), into out.
+void ringCopy (const float* ring, int from, float* out, int n) noexcept
+{
+    constexpr int size = FenkOutputStage::outputDelaySize;
+    const int first = std::min (n, size - from);
+    std::memcpy (out, ring + from, sizeof (float) * (size_t) first);
+    std::memcpy (out + first, ring, sizeof (float) * (size_t) (n - first));
+}
+
+// Writes n values into the ring from index `at` on, as one at a time would
+// leave it (of more than the ring holds, the last outputDelaySize).
+void ringWrite (float* ring, int at, const float* in, int n) noexcept
+{
+    constexpr int size = FenkOutputStage::outputDelaySize;
+    const int skip = std::max (0, n - size);
+    at = (at + skip) & (size - 1);
+    in += skip;
+    n -= skip;
+    const int first = std::min (n, size - at);
+    std::memcpy (ring + at, in, sizeof (float) * (size_t) first);
+    std::memcpy (ring, in + first, sizeof (float) * (size_t) (n - first));
+}
+
 // Every sample's bits are 0 (+0.0f): a loop the compiler vectorises.
 bool allPositiveZero (const float* x, int n) noexcept
 {
@@ -352,6 +376,33 @@ void FenkOutputStage::alignLatency (juce::AudioBuffer<float>& buffer, int n, int
     n = std::min (n, buffer.getNumSamples());
     const int nch = std::min (2, buffer.getNumChannels());
     constexpr int mask = outputDelaySize - 1;
+    if (! aligning)
+    {
+        // A steady delay: copies in runs of at most the delay (so that no
+        // sample of a run reads what the run writes), the same values as the
+        // sample-by-sample loop below.
+        const int d = delayCurrent;
+        for (int ch = 0; ch < nch; ++ch)
+        {
+            auto& line = outLines[(size_t) ch];
+            int w = outWrite[(size_t) ch];
+            float* x = buffer.getWritePointer (ch);
+            for (int i = 0; i < n;)
+            {
+                const int c = d > 0 ? std::min (d, n - i) : n - i;
+                float delayed[outputDelaySize];
+                if (d > 0)
+                    ringCopy (line.data(), (w - d) & mask, delayed, c);
+                ringWrite (line.data(), w, x + i, c);
+                if (d > 0)
+                    std::memcpy (x + i, delayed, sizeof (float) * (size_t) c);
+                w = (w + c) & mask;
+                i += c;
+            }
+            outWrite[(size_t) ch] = w;
+        }
+        return;
+    }
     const bool wasAligning = aligning;
     float position = alignPosition;
     for (int ch = 0; ch < nch; ++ch)

@@ -191,6 +191,45 @@ TEST (OutputStage, OutputDelayPadsToAFixedLatencyAndCrossfadesOnChange)
     EXPECT_EQ (FenkOutputStage::delayFor (-400), 255);
 }
 
+// The output delay in whole blocks gives what one sample at a time gives, for
+// any delay, block length and a latency change (with its crossfade) between.
+TEST (OutputStage, OutputDelayInBlocksMatchesOneSampleAtATime)
+{
+    struct Case
+    {
+        int latency, block;
+    };
+    const Case cases[] = { { 125, 64 }, { 124, 1 }, { 94, 7 }, { 94, 300 }, { 0, 512 }, { -130, 511 }, { -130, 33 } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << "latency " << c.latency << " block " << c.block);
+        FenkOutputStage whole, single;
+        whole.prepare (rate, 1024, false, 0, 0.0f, 1.0f);
+        single.prepare (rate, 1024, false, 0, 0.0f, 1.0f);
+        int t = 0;
+        for (int b = 0; b < 12; ++b)
+        {
+            const int latency = b < 8 ? c.latency : c.latency / 2 + 3; // a change: the crossfade, then steady again
+            juce::AudioBuffer<float> w (2, c.block), one (2, 1);
+            for (int i = 0; i < c.block; ++i)
+                for (int ch = 0; ch < 2; ++ch)
+                    w.setSample (ch, i, std::sin (0.01f * (float) (t + i) * (float) (ch + 1)) + 0.001f * (float) ((t + i) % 7));
+            auto expected = w;
+            whole.alignLatency (w, c.block, latency);
+            for (int i = 0; i < c.block; ++i)
+            {
+                for (int ch = 0; ch < 2; ++ch)
+                    one.setSample (ch, 0, expected.getSample (ch, i));
+                single.alignLatency (one, 1, latency);
+                for (int ch = 0; ch < 2; ++ch)
+                    ASSERT_EQ (w.getSample (ch, i), one.getSample (ch, 0)) << "block " << b << " sample " << i;
+            }
+            t += c.block;
+        }
+        EXPECT_EQ (whole.currentDelay(), single.currentDelay());
+    }
+}
+
 TEST (OutputStage, MonoFoldLeavesAMonoBufferAlone)
 {
     FenkOutputStage stage;
