@@ -23,4 +23,12 @@ inline juce::File childNamed (const juce::File& folder, const juce::String& name
         return {};
     return child;
 }
+
+// Whether two full paths name the same file as the file system compares
+// names: exactly on Linux, where "Pad.xml" and "pad.xml" are two presets
+// side by side. An empty or relative path names no file.
+inline bool samePath (const juce::String& a, const juce::String& b)
+{
+    return juce::File::isAbsolutePath (a) && juce::File::isAbsolutePath (b) && juce::File (a) == juce::File (b);
+}
 } // namespace fenkfiles

@@ -1,6 +1,7 @@
 // The browser content: construction, views, layout and painting.
 #include "ui/browser/FenkPresetBrowserContent.h"
 
+#include "library/FenkChildFile.h"
 #include "processor/FenkAudioProcessor.h"
 #include "state/FenkLockSections.h"
 #include "ui/browser/FenkPresetBrowserLayout.h"
@@ -357,7 +358,7 @@ void FenkPresetBrowserContent::showLibrary (const juce::File& root, const juce::
         const bool wasSuppressed = suppressSelectionChange;
         suppressSelectionChange = true;
         for (size_t i = 0; i < presetRows.size(); ++i)
-            if (presetRows[i].file.getFullPathName().equalsIgnoreCase (currentPresetPath))
+            if (fenkfiles::samePath (presetRows[i].file.getFullPathName(), currentPresetPath))
             {
                 selectedPresetRow = (int) i;
                 presetTable.selectRow ((int) i);
@@ -506,7 +507,7 @@ void FenkPresetBrowserContent::reloadSectionLibrary()
 
 void FenkPresetBrowserContent::setCurrentPresetPath (const juce::String& path)
 {
-    if (! path.equalsIgnoreCase (currentPresetPath))
+    if (path != currentPresetPath)
         closeMutateOverlay();
     currentPresetPath = path;
     refreshMapMarks();

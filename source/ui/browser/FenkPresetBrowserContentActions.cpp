@@ -2,6 +2,7 @@
 // ratings, keys, file drops, the install chooser and the column layouts.
 #include "ui/browser/FenkPresetBrowserContent.h"
 
+#include "library/FenkChildFile.h"
 #include "library/FenkPresetImport.h"
 #include "library/FenkUserSettings.h"
 #include "processor/FenkAudioProcessor.h"
@@ -86,7 +87,7 @@ void FenkPresetBrowserContent::wireActionButtons()
 void FenkPresetBrowserContent::loadIfNotCurrent (const PresetEntry& entry)
 {
     const auto path = entry.file.getFullPathName();
-    if (path.equalsIgnoreCase (currentPresetPath))
+    if (fenkfiles::samePath (path, currentPresetPath))
         return;
     if (onLoadPreset != nullptr)
         onLoadPreset (entry, false);
@@ -332,7 +333,7 @@ void FenkPresetBrowserContent::selectPresetsByPath (const std::vector<juce::Stri
     std::vector<int> rows;
     for (const auto& path : paths)
         for (size_t i = 0; i < presetRows.size(); ++i)
-            if (presetRows[i].file.getFullPathName().equalsIgnoreCase (path))
+            if (fenkfiles::samePath (presetRows[i].file.getFullPathName(), path))
             {
                 rows.push_back ((int) i);
                 break;

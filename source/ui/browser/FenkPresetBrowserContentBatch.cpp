@@ -40,7 +40,7 @@ juce::PopupMenu::Options atMouse (juce::Component* target)
 
 bool samePath (const juce::File& a, const juce::File& b)
 {
-    return a.getFullPathName().equalsIgnoreCase (b.getFullPathName());
+    return fenkfiles::samePath (a.getFullPathName(), b.getFullPathName());
 }
 
 
@@ -452,7 +452,7 @@ void FenkPresetBrowserContent::acceptPresetRename (const PresetEntry& entry, con
 void FenkPresetBrowserContent::renamePresetFile (const juce::File& presetFile, const juce::String& newName)
 {
     const auto oldKey = libraryKeyOf (presetFile);
-    const bool wasLoaded = presetFile.getFullPathName().equalsIgnoreCase (currentPresetPath);
+    const bool wasLoaded = fenkfiles::samePath (presetFile.getFullPathName(), currentPresetPath);
     const auto r = FenkPresetRename::renameOnDisk (presetFile, newName);
     if (! r.ok)
     {
@@ -583,7 +583,7 @@ void FenkPresetBrowserContent::deleteSelectedConfirmed (const Selection& selecti
     {
         if (! FenkTrash::moveToTrash (e.file))
             return false;
-        if (e.file.getFullPathName().equalsIgnoreCase (currentPresetPath))
+        if (fenkfiles::samePath (e.file.getFullPathName(), currentPresetPath))
             deletedCurrent = e.file;
         return true;
     });

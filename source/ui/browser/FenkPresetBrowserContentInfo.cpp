@@ -3,6 +3,7 @@
 // and rating dots that follow the selection.
 #include "ui/browser/FenkPresetBrowserContent.h"
 
+#include "library/FenkChildFile.h"
 #include "library/FenkUserSettings.h"
 #include "processor/FenkAudioProcessor.h"
 #include "ui/browser/FenkPresetSimilar.h"
@@ -257,7 +258,7 @@ void FenkPresetBrowserContent::handleSimilarDoubleClick (int index)
         return;
     const auto path = similar[(size_t) index].path;
     for (const auto& e : library.entries)
-        if (e.file.getFullPathName().equalsIgnoreCase (path))
+        if (fenkfiles::samePath (e.file.getFullPathName(), path))
         {
             const auto entry = e;   // the load may rescan the library
             if (onLoadPreset != nullptr)

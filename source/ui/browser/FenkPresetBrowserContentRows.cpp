@@ -2,6 +2,7 @@
 // count label, loading and playing the selected preset, and the table model.
 #include "ui/browser/FenkPresetBrowserContent.h"
 
+#include "library/FenkChildFile.h"
 #include "library/FenkPresetDescriptor.h"
 #include "library/FenkPreviewPattern.h"
 #include "processor/FenkAudioProcessor.h"
@@ -24,7 +25,7 @@ int rowWithPath (const std::vector<Entry>& rows, const juce::String& path)
     if (path.isEmpty())
         return -1;
     for (size_t i = 0; i < rows.size(); ++i)
-        if (rows[i].file.getFullPathName().equalsIgnoreCase (path))
+        if (fenkfiles::samePath (rows[i].file.getFullPathName(), path))
             return (int) i;
     return -1;
 }
@@ -183,7 +184,7 @@ void FenkPresetBrowserContent::playSelectedPreset()
 
     const auto entry = presetRows[(size_t) selectedPresetRow];
     const auto path = entry.file.getFullPathName();
-    if (! path.equalsIgnoreCase (currentPresetPath))
+    if (! fenkfiles::samePath (path, currentPresetPath))
     {
         if (onLoadPreset != nullptr)
             onLoadPreset (entry, true);

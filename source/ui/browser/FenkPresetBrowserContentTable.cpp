@@ -3,6 +3,7 @@
 // view's table is visible.
 #include "ui/browser/FenkPresetBrowserContent.h"
 
+#include "library/FenkChildFile.h"
 #include "library/FenkPreviewPattern.h"
 #include "processor/FenkAudioProcessor.h"
 #include "ui/browser/FenkPresetGlyphPainters.h"
@@ -54,7 +55,7 @@ void FenkPresetBrowserContent::paintRowBackground (juce::Graphics& g, int row, i
     juce::Colour colour = plain;
     if (selected)
         colour = fenkpalette::accentA.withAlpha ((juce::uint8) 0x33);
-    else if (! sections && presetRows[(size_t) row].file.getFullPathName().equalsIgnoreCase (currentPresetPath))
+    else if (! sections && fenkfiles::samePath (presetRows[(size_t) row].file.getFullPathName(), currentPresetPath))
         colour = fenkpalette::accentA.withAlpha ((juce::uint8) 0x1A);
     else if ((row & 1) != 0)
         colour = fenkpalette::highlight.withAlpha ((juce::uint8) 0x05);
@@ -104,7 +105,7 @@ void FenkPresetBrowserContent::paintCell (juce::Graphics& g, int row, int column
         }
         case 3:
         {
-            const bool current = ! sections && file.getFullPathName().equalsIgnoreCase (currentPresetPath);
+            const bool current = ! sections && fenkfiles::samePath (file.getFullPathName(), currentPresetPath);
             drawText (cellText (row, columnId), current ? fenkpalette::accentA : fenkpalette::text);
             return;
         }
@@ -158,7 +159,7 @@ juce::String FenkPresetBrowserContent::cellText (int row, int columnId) const
             juce::String name = meta.name;
             if (meta.preview.isNotEmpty())
                 name = juce::String (juce::CharPointer_UTF8 ("\xe2\x99\xaa ")) + name;
-            const bool current = presetRows[(size_t) row].file.getFullPathName().equalsIgnoreCase (currentPresetPath);
+            const bool current = fenkfiles::samePath (presetRows[(size_t) row].file.getFullPathName(), currentPresetPath);
             if (current && processor != nullptr && processor->presetDirty.load())
                 name << " *";
             return name;

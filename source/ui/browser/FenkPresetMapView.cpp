@@ -1,5 +1,6 @@
 #include "ui/browser/FenkPresetMapView.h"
 
+#include "library/FenkChildFile.h"
 #include "library/FenkDescriptorPhrases.h"
 #include "library/FenkPresetDescriptor.h"
 #include "library/FenkPresetMeta.h"
@@ -110,7 +111,7 @@ int FenkPresetMapView::legendTop (int height) noexcept
 
 void FenkPresetMapView::setMarkedPaths (const juce::String& current, const juce::String& selected)
 {
-    if (current.equalsIgnoreCase (currentPath) && selected.equalsIgnoreCase (selectedPath))
+    if (current == currentPath && selected == selectedPath)
         return;
     currentPath = current;
     selectedPath = selected;
@@ -399,8 +400,8 @@ void FenkPresetMapView::paint (juce::Graphics& g)
     {
         const auto& p = points[i];
         const auto path = p.file.getFullPathName();
-        const bool isCurrent = path.equalsIgnoreCase (currentPath) && currentPath.isNotEmpty();
-        const bool isSelected = path.equalsIgnoreCase (selectedPath) && selectedPath.isNotEmpty();
+        const bool isCurrent = fenkfiles::samePath (path, currentPath);
+        const bool isSelected = fenkfiles::samePath (path, selectedPath);
         const bool isHovered = (int) i == hoverIndex;
         const float r = isHovered ? 5.0f : (! isSelected ? 3.0f : 4.5f);
         const auto alpha = (juce::uint8) (isCurrent || isSelected || isHovered ? 255 : 166);

@@ -3,6 +3,7 @@
 // clicks and mode settings, and opening and closing the overlay.
 #include "ui/browser/FenkPresetBrowserContent.h"
 
+#include "library/FenkChildFile.h"
 #include "library/FenkUserSettings.h"
 #include "processor/FenkAudioProcessor.h"
 
@@ -12,7 +13,7 @@ void FenkPresetBrowserContent::wireMapAndMutation()
     mapView.onPointDoubleClick = [this] (const juce::File& file)
     {
         for (const auto& entry : library.entries)
-            if (entry.file.getFullPathName().equalsIgnoreCase (file.getFullPathName()))
+            if (fenkfiles::samePath (entry.file.getFullPathName(), file.getFullPathName()))
             {
                 const auto chosen = entry;   // the load may rescan the library
                 if (onLoadPreset != nullptr)
@@ -90,7 +91,7 @@ void FenkPresetBrowserContent::applyMapPca (const fenkfp::FenkPcaResult& result)
         p.weight = valueAt (result.weight, i, 0.5f);
         p.fxAmount = valueAt (result.fxAmount, i, 0.0f);
         for (const auto& entry : library.entries)
-            if (entry.file.getFullPathName().equalsIgnoreCase (result.paths[i]))
+            if (fenkfiles::samePath (entry.file.getFullPathName(), result.paths[i]))
             {
                 p.type = entry.meta.type;
                 p.name = entry.meta.name;

@@ -461,9 +461,3 @@ void FenkEditorContent::timerCallback()
         repaint (scrollBarThumbArea().getSmallestIntegerContainer().withY (0).withHeight (getHeight()).expanded (2, 0));
 }
 
-void FenkEditorContent::refreshFxTypes()
-{
-    if (refreshResoFlag())
-        relayoutAfterHeightChange();
-    modOverlay.repaint();
-}

@@ -431,7 +431,9 @@ public:
     // MATRIX: opens the MOD MATRIX window, or closes it (saving its layout)
     // when it is showing.
     void toggleModMatrix();
-    std::function<void (int slot, int target)> onRoutingPicked;
+    // A routing picked on an overlay (Shift + click on its ring) is shown in
+    // the MOD MATRIX when that window is showing; nothing otherwise.
+    void revealRoutingInModMatrix (int slot, int target);
     std::function<void()> onRandomizeModulation, onRandomizeEffects;
 
     // ---- MOD slot operations (FenkEditorContentModSlotOps.cpp) --------------

@@ -6,6 +6,8 @@
 #include "state/FenkModTargetTable.h"
 #include "ui/foundation/FenkPalette.h"
 
+#include <cmath>
+
 // The EFFECTS rack row (columns in processing order, LEDs, tabs, rack knobs
 // and the FX mix knob), its mouse handling (select, bypass, drag to reorder),
 // the layout of the shown module, the FX modulation targets, the type marks
@@ -366,6 +368,39 @@ void FenkEditorContent::refreshOversampleButton()
     static const char* const texts[3] = { "OFF", "2X", "4X" };
     m.oversampleButton.setButtonText (texts[v]);
     m.oversampleButton.setToggleState (v > 0, juce::dontSendNotification);
+}
+
+//==============================================================================
+// The type watcher's callback (message thread, posted by the watcher after
+// any watched type parameter changed, from whatever thread changed it). The
+// combos' own attachments follow later on their own async update; the
+// watcher does not wait for them, so the panels re-lay from the parameters.
+
+void FenkEditorContent::refreshFxTypes()
+{
+    for (auto& m : fxModules)
+    {
+        const int items = m.typeCombo.getNumItems();
+        if (! m.hasTypeCombo || items <= 0)
+            continue;
+        auto* raw = processor.parameters.getRawParameterValue (m.typeParamId);
+        if (raw == nullptr)
+            continue;
+        const float value = raw->load();
+        const int index = std::isfinite (value) ? juce::jlimit (0, items - 1, juce::roundToInt (value)) : 0;
+        if (index != m.typeCombo.getSelectedItemIndex())
+            m.typeCombo.setSelectedItemIndex (index, juce::dontSendNotification);
+    }
+    if (! sectionCollapsed[(size_t) sections::effects])
+    {
+        const auto& u = fxModules[(size_t) juce::jlimit (0, 6, shownFx)];
+        fxLastSeenType = u.hasTypeCombo ? u.typeCombo.getSelectedItemIndex() : -1;
+        layoutFxModules();
+        repaint (fxModulesArea);
+    }
+    refreshRezDisplay (false);
+    arrangeFilterPanels();
+    modOverlay.repaint();
 }
 
 //==============================================================================

@@ -98,3 +98,9 @@ bool FenkEditorContent::isModMatrixShowing() const
 {
     return modMatrixWindow != nullptr && modMatrixWindow->isVisible() && modMatrixWindow->isOnDesktop();
 }
+
+void FenkEditorContent::revealRoutingInModMatrix (int slot, int target)
+{
+    if (inSlotRange (slot) && isModMatrixShowing())
+        modMatrixWindow->content.revealRouting (slot, target);
+}

@@ -294,10 +294,7 @@ void FenkEditorContent::wireModOverlayHooks()
     {
         overlay->onRoutingChanged = [this] (int target, bool added) { onOverlayTargetChanged (target, added); };
         overlay->openRemapEditor = [this] (int slot, int target) { openRemapEditor (slot, target, -1); };
-        overlay->focusRouting = [this] (int slot, int target) {
-            if (onRoutingPicked)
-                onRoutingPicked (slot, target);
-        };
+        overlay->focusRouting = [this] (int slot, int target) { revealRoutingInModMatrix (slot, target); };
         overlay->isEdgeAssignPending = [this] { return xySelectedSource >= 0; };
     }
     drawerModOverlay.liveValuesFor = [this] (int target, float& base, float& live) {

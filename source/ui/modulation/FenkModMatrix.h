@@ -450,6 +450,11 @@ public:
     void paintMinimap (juce::Graphics& g);
     void panFromMinimap (juce::Point<float> position);
     void panToWire (int wireIndex);
+    // A routing picked on the editor's overlays: any gesture under way ends,
+    // the slot's first wire to the target is selected, shown in the
+    // inspector and panned into view. False (nothing selected) when the
+    // graph has no such wire.
+    bool revealRouting (int slot, int targetIndex);
     juce::Rectangle<float> minimapBox() const;
     // Component pixels <-> graph units.
     juce::Point<float> graphToView (juce::Point<float> g) const;

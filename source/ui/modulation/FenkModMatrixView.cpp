@@ -142,3 +142,29 @@ void FenkModMatrix::panToWire (int wireIndex)
     panY = graphArea.getHeight() / 2.0f + graphArea.getY() - toolbarHeight() - zoom * m.y;
     repaint();
 }
+
+bool FenkModMatrix::revealRouting (int slot, int targetIndex)
+{
+    syncGraphWithRoutings();
+    highlight.clear();
+    hoveredChipNode = hoveredChipKind = hoveredLinkWire = hoveredBadgeWire = hoveredInspectorRow = -1;
+    connectHandleHovered = remapPreviewHovered = false;
+    connectDragActive = connectMenuOpen = false;
+    connectSourceSlot = connectXyAxis = -1;
+    dialDragActive = arcDragActive = nodeDragActive = nodeDragMoved = panning = false;
+    arcDragWire = dragNodeIndex = pressedBadgeWire = -1;
+    tooltipText.clear();
+
+    int found = -1;
+    for (size_t i = 0; i < wires.size() && found < 0; ++i)
+        if (wires[i].srcSlot == slot && wires[i].targetIndex == targetIndex)
+            found = (int) i;
+    if (found < 0)
+    {
+        repaint();
+        return false;
+    }
+    showInInspector ({ 3, found, -1, -1 });
+    panToWire (found);
+    return true;
+}

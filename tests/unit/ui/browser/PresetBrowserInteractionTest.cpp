@@ -130,7 +130,10 @@ TEST (PresetBrowserTable, SelectingByPathSelectsThoseRowsWithoutAuditioning)
     Loads loads;
     loads.attach (f.content);
     f.content.autoPreview = true;
-    f.content.selectPresetsByPath ({ f.pathOf ("User/Gamma.xml"), f.pathOf ("user/ALPHA.xml"), f.pathOf ("Nope.xml"),
+    // "user/ALPHA.xml" names another file on Linux, so it selects nothing.
+    f.content.selectPresetsByPath ({ f.pathOf ("user/ALPHA.xml") });
+    EXPECT_EQ (f.content.presetTable.getNumSelectedRows(), 0);
+    f.content.selectPresetsByPath ({ f.pathOf ("User/Gamma.xml"), f.pathOf ("User/Alpha.xml"), f.pathOf ("Nope.xml"),
                                      f.pathOf ("User/Gamma.xml") });
     EXPECT_EQ (f.content.presetTable.getNumSelectedRows(), 2);
     EXPECT_EQ (f.content.selectedPresetRow, 3);

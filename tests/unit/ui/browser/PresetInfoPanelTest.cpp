@@ -62,7 +62,11 @@ TEST (PresetInfoPanel, RowsFollowTheMetadataAndTheGenreHeaderMovesWithTheChipRow
     EXPECT_EQ (l.macrosY, 218 + 81);
     EXPECT_EQ (l.parentY, 218 + 81 + 20);
     EXPECT_EQ (l.datesY, 218 + 81 + 20 + 16);
-    EXPECT_EQ (f.content.infoText.getHeight(), 218 + 81 + 20 + 16 + 16 + 6);
+    // The SIMILAR block follows once the glyph renderer has delivered the
+    // descriptors, at its own time: counted when it is there.
+    const int similar = (int) info (f).similar.size();
+    const int similarBlock = similar == 0 ? 0 : 15 + 15 * similar + 4;
+    EXPECT_EQ (f.content.infoText.getHeight(), 218 + 81 + 20 + 16 + 16 + 6 + similarBlock);
 
     // An empty list shows "0 / 0"; a narrow panel is laid out 100 wide.
     f.content.infoText.layoutForWidth (40);

@@ -258,3 +258,117 @@ TEST (EditorPresetBrowser, ALeftClickOnThePresetBoxOpensTheBrowser)
     EXPECT_TRUE (first->isVisible());
     first->close();
 }
+
+// Two presets whose names differ only in case are two files on Linux: the
+// browser's EDIT INFO first loads the row the user chose, not the loaded one
+// that merely matches it without case, and only the loaded row is marked as
+// the current, modified one.
+TEST (EditorPresetBrowser, EditInfoLoadsTheChosenRowFirstAndCaseMakesAnotherFile)
+{
+    FENK_REQUIRE_WINDOW_MANAGER();
+    EditorFixture f;
+    auto& p = f.makeProcessor();
+    auto& content = f.makeEditor().getContent();
+    auto* cutoff = p.parameters.getParameter ("cutoff");
+    const auto user = content.presetsDir().getChildFile ("User");
+    user.createDirectory();
+    const auto write = [&] (const juce::String& name, float value) {
+        cutoff->setValueNotifyingHost (value);
+        const auto file = user.getChildFile (name + ".xml");
+        EXPECT_TRUE (p.parameters.copyState().createXml()->writeTo (file));
+        return file;
+    };
+    const auto upper = write ("Pad", 0.2f), lower = write ("pad", 0.6f);
+    const float lowerCutoff = cutoff->getValue();
+    p.undoManager.clearUndoHistory();
+    const auto entries = FenkPresetLibrary::scan (content.presetsDir()).entries;
+    for (const auto& e : entries)
+        if (e.file == upper)
+            content.loadPresetEntry (e, false, false);
+    ASSERT_EQ (content.loadedPresetPath, upper.getFullPathName());
+    p.presetDirty = true;
+
+    content.openPresetBrowser();
+    auto& browser = content.presetBrowser->content;
+    int upperRow = -1, lowerRow = -1;
+    for (size_t i = 0; i < browser.presetRows.size(); ++i)
+        (browser.presetRows[i].file == upper ? upperRow : lowerRow) = (int) i;
+    ASSERT_GE (upperRow, 0);
+    ASSERT_GE (lowerRow, 0);
+    EXPECT_TRUE (browser.cellText (upperRow, 3).endsWith (" *"));
+    EXPECT_FALSE (browser.cellText (lowerRow, 3).endsWith (" *"));
+
+    browser.presetTable.selectRow (lowerRow);
+    browser.editInfoButton.triggerClick();
+    ASSERT_TRUE (fenkuitest::pumpUntil ([&] { return content.saveDialog != nullptr && content.saveDialog->isShowingDialog(); }));
+    EXPECT_EQ (content.loadedPresetPath, lower.getFullPathName());
+    EXPECT_NEAR (cutoff->getValue(), lowerCutoff, 1e-6f);
+    EXPECT_EQ (content.presetSaveOrigin.loadedPath, lower.getFullPathName());   // the dialog edits this file
+    EXPECT_EQ (p.undoManager.getUndoDescription(), "Load Preset: pad");
+    content.closePresetSaveDialog();
+    content.presetBrowser->close();
+}
+
+// Undo and redo of an A/B switch through the editor's own arrows move the
+// open browser's A and B buttons with the side they bring back.
+TEST (EditorPresetBrowser, TheABButtonsFollowAnUndoneSwitch)
+{
+    FENK_REQUIRE_WINDOW_MANAGER();
+    EditorFixture f;
+    auto& p = f.makeProcessor();
+    auto& content = f.makeEditor().getContent();
+    p.parameters.getParameter ("cutoff")->setValueNotifyingHost (0.3f);
+    p.undoManager.clearUndoHistory();
+    content.openPresetBrowser();
+    auto& browser = content.presetBrowser->content;
+    const auto showsA = [&] (bool a) {
+        return browser.slotAButton.getToggleState() == a && browser.slotBButton.getToggleState() == ! a;
+    };
+
+    browser.slotBButton.triggerClick();
+    ASSERT_TRUE (fenkuitest::pumpUntil ([&] { return showsA (false); }));
+    p.parameters.getParameter ("cutoff")->setValueNotifyingHost (0.6f);   // B's own sound
+    browser.slotAButton.triggerClick();
+    ASSERT_TRUE (fenkuitest::pumpUntil ([&] { return showsA (true); }));
+
+    content.undoButton.triggerClick();   // back to B
+    EXPECT_TRUE (fenkuitest::pumpUntil ([&] { return showsA (false); }));
+    EXPECT_FALSE (content.abCompare.currentIsA);
+    EXPECT_NEAR (cutoffOf (p), 0.6f, 1e-6f);
+    content.redoButton.triggerClick();   // A again
+    EXPECT_TRUE (fenkuitest::pumpUntil ([&] { return showsA (true); }));
+    EXPECT_NEAR (cutoffOf (p), 0.3f, 1e-6f);
+    content.presetBrowser->close();
+}
+
+// MOVE TO PACK of the loaded preset (the list menu's batch move): the editor
+// keeps it loaded at its new place; a copy changes nothing loaded.
+TEST (EditorPresetBrowser, MovingTheLoadedPresetToAnotherPackKeepsItLoaded)
+{
+    FENK_REQUIRE_WINDOW_MANAGER();
+    EditorFixture f;
+    auto& p = f.makeProcessor();
+    auto& content = f.makeEditor().getContent();
+    writeCutoffPresets (p, content.presetsDir(), 2);
+    const auto entry = FenkPresetLibrary::scan (content.presetsDir()).entries[0];
+    content.loadPresetEntry (entry, false, false);
+    ASSERT_EQ (content.loadedPresetPath, entry.file.getFullPathName());
+
+    content.openPresetBrowser();
+    auto& browser = content.presetBrowser->content;
+    browser.selectPresetsByPath ({ entry.file.getFullPathName() });
+    browser.moveOrCopySelectionToPack ("Pads", true);
+    const auto moved = content.presetsDir().getChildFile ("Pads").getChildFile (entry.file.getFileName());
+    ASSERT_TRUE (moved.existsAsFile());
+    EXPECT_FALSE (entry.file.existsAsFile());
+    EXPECT_EQ (content.loadedPresetPath, moved.getFullPathName());
+    EXPECT_EQ (content.presetBox.getShownName(), entry.meta.name);
+    EXPECT_EQ (browser.currentPresetPath, moved.getFullPathName());
+    EXPECT_TRUE (FenkDialogs::openAlerts().empty());   // a clean move reports nothing
+
+    // A copy leaves the loaded preset where it is.
+    browser.selectPresetsByPath ({ moved.getFullPathName() });
+    browser.moveOrCopySelectionToPack ("User", false);
+    EXPECT_EQ (content.loadedPresetPath, moved.getFullPathName());
+    content.presetBrowser->close();
+}

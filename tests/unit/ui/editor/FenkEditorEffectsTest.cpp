@@ -5,6 +5,8 @@
 #include "state/FenkModTargetTable.h"
 #include "ui/foundation/FenkPalette.h"
 
+#include <thread>
+
 using fenkeditortest::EditorFixture;
 
 namespace
@@ -147,6 +149,64 @@ TEST (EditorEffectsPanels, TypeChangeByAutomationRelaysOutOnTheNextTick)
     c.refreshEffectsTick (true);
     EXPECT_FALSE (m.extraCombo.isVisible());
     EXPECT_TRUE (m.knobs[(size_t) knobIndexOf (m, "fxGrind_bits")].knob.isVisible());
+}
+
+// A type changed away from the message thread (automation, the host) reaches
+// the panels through the watcher's callback, before the combos' attachments
+// run their own async update and without any combo notifying its listeners.
+TEST (EditorEffectsPanels, TheTypeWatcherMovesTheCombosQuietlyAndRelaysTheShownModule)
+{
+    EffectsFixture fx;
+    auto& c = fx.c();
+    auto& p = fx.p();
+    setReal (p, "fxGrind_type", 0.0f);
+    setReal (p, "fxDelay_type", 0.0f);
+    c.selectFxModule (1);
+    c.refreshEffectsTick (true);
+    fenkeditortest::runMessageLoop (50);
+    auto& grind = c.fxModules[1];
+    ASSERT_TRUE (grind.extraCombo.isVisible());
+
+    struct Counter : juce::ComboBox::Listener
+    {
+        int calls = 0;
+        void comboBoxChanged (juce::ComboBox*) override { ++calls; }
+    } counter;
+    for (auto& m : c.fxModules)
+        m.typeCombo.addListener (&counter);
+    const auto setFromAnotherThread = [&p] (const char* id, float real) {
+        std::thread ([&p, id, real] {
+            auto* param = p.parameters.getParameter (id);
+            param->setValueNotifyingHost (param->convertTo0to1 (real));
+        }).join();
+    };
+
+    // The shown module and one in the background change at once.
+    setFromAnotherThread ("fxGrind_type", 3.0f);
+    setFromAnotherThread ("fxDelay_type", 2.0f);
+    c.fxTypeWatcher.poll();
+    EXPECT_EQ (grind.typeCombo.getSelectedItemIndex(), 3);
+    EXPECT_EQ (c.fxModules[3].typeCombo.getSelectedItemIndex(), 2);
+    EXPECT_FALSE (grind.extraCombo.isVisible());
+    EXPECT_TRUE (grind.knobs[(size_t) knobIndexOf (grind, "fxGrind_bits")].knob.isVisible());
+    EXPECT_EQ (counter.calls, 0);
+
+    // Collapsed: the combos still follow, the hidden panel is not laid out.
+    c.sectionCollapsed[(size_t) sections::effects] = true;
+    c.layoutFxModules();
+    setFromAnotherThread ("fxGrind_type", 0.0f);
+    c.fxTypeWatcher.poll();
+    EXPECT_EQ (grind.typeCombo.getSelectedItemIndex(), 0);
+    EXPECT_FALSE (grind.extraCombo.isVisible());
+    EXPECT_FALSE (grind.typeCombo.isVisible());
+    EXPECT_EQ (counter.calls, 0);
+
+    // Nothing changed: the next poll does nothing.
+    c.fxTypeWatcher.poll();
+    fenkeditortest::runMessageLoop (50);   // the attachments catch up with what is already shown
+    EXPECT_EQ (grind.typeCombo.getSelectedItemIndex(), 0);
+    for (auto& m : c.fxModules)
+        m.typeCombo.removeListener (&counter);
 }
 
 TEST (EditorEffectsPanels, OversampleStepsThroughThreeStatesAndPolyTextFollowsTheParameter)

@@ -52,4 +52,70 @@ TEST_F (EditorModMatrix, OpensOnceAndClosesThroughTheMatrix)
     c.closeModMatrix();
     editor.removeFromDesktop();
 }
+// Shift + click on a routed knob's face picks that routing on the main
+// overlay: the showing MOD MATRIX selects its wire and pans it into view;
+// without a showing matrix nothing opens or changes.
+TEST_F (EditorModMatrix, AShiftClickOnARoutedKnobSelectsItsWireInTheShowingMatrix)
+{
+    FENK_REQUIRE_WINDOW_MANAGER();
+    makeProcessor();
+    processor->parameters.state.setProperty ("filterCollapsed", false, nullptr);
+    auto& editor = makeEditor();
+    editor.setVisible (true);
+    fenkeditortest::addEditorToDesktop (editor);
+    ASSERT_TRUE (pumpUntil ([&] { return editor.isShowing(); }));
+    auto& c = content();
+    const int cutoff = modTargetIndexOf ("cutoff"), resonance = modTargetIndexOf ("resonance");
+    processor->setModDepth (0, resonance, 0.5f);
+    processor->setModDepth (0, cutoff, -0.25f);
+    processor->saveModRoutingsToState (nullptr);
+    c.resized();
+
+    const FenkModOverlay::ModTarget* knob = nullptr;
+    ASSERT_TRUE (pumpUntil ([&] {
+        for (const auto& t : c.modOverlay.getTargets())
+            if (t.target == cutoff && ! t.isRect)
+                knob = &t;
+        return knob != nullptr;
+    }));
+    const auto face = knob->bounds.getCentre().toFloat();
+    const auto shiftClick = [&] {
+        const juce::ModifierKeys shift (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::shiftModifier);
+        c.modOverlay.mouseDown (fenkeditortest::mouseEvent (c.modOverlay, face, shift));
+        c.modOverlay.mouseUp (fenkeditortest::mouseEvent (c.modOverlay, face, juce::ModifierKeys::shiftModifier));
+    };
+
+    shiftClick();   // no matrix yet: none is made
+    EXPECT_EQ (c.modMatrixWindow, nullptr);
+    EXPECT_FLOAT_EQ (processor->getModDepth (0, cutoff), -0.25f);
+
+    c.openModMatrix();
+    ASSERT_TRUE (pumpUntil ([&] { return c.isModMatrixShowing(); }));
+    auto& m = c.modMatrixWindow->content;
+    const int wire = m.findWire (0, -1, cutoff);
+    ASSERT_GE (wire, 0);
+    m.showInInspector ({ 3, m.findWire (0, -1, resonance), -1, -1 });
+    m.panX = -40000.0f;   // everything far out of view
+    m.hoveredBadgeWire = 0;
+
+    shiftClick();
+    EXPECT_EQ (m.selection.kind, 3);
+    EXPECT_EQ (m.selection.index, wire);
+    EXPECT_EQ (m.hoveredBadgeWire, -1);
+    const auto ends = m.wireEndpoints (m.wires[(size_t) wire], wire);
+    ASSERT_TRUE (ends.has_value());
+    EXPECT_TRUE (m.graphArea.contains (m.graphToView ((ends->start + ends->end) / 2.0f)));
+    EXPECT_FLOAT_EQ (processor->getModDepth (0, cutoff), -0.25f);   // a pick, not a depth change
+
+    // A routing the graph does not hold selects nothing new.
+    EXPECT_FALSE (m.revealRouting (3, cutoff));
+    EXPECT_EQ (m.selection.index, wire);
+
+    // A hidden matrix is left alone.
+    c.closeModMatrix();
+    m.showInInspector ({});
+    shiftClick();
+    EXPECT_EQ (m.selection.kind, 0);
+    editor.removeFromDesktop();
+}
 } // namespace

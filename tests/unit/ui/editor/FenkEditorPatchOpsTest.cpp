@@ -346,6 +346,17 @@ juce::File writeWavetable (const juce::File& file)
     return file;
 }
 
+// Half a second of a mono 24-bit saw at `hz`, the source a preset names.
+juce::File writeSawSource (const juce::File& file, float hz)
+{
+    file.getParentDirectory().createDirectory();
+    std::vector<float> saw (22050);
+    for (size_t i = 0; i < saw.size(); ++i)
+        saw[i] = 0.4f * (2.0f * std::fmod ((float) i * hz / 44100.0f, 1.0f) - 1.0f);
+    EXPECT_TRUE (fenkanalysistest::writeWav (file, { saw }, 44100.0, 24));
+    return file;
+}
+
 juce::Array<juce::File> reanalysisCopies()
 {
     const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
@@ -423,12 +434,8 @@ TEST (EditorReanalyze, ASampleSourceThatIsThereIsAnalysedAsOneStepNamedForIt)
     EditorFixture f;
     auto& p = f.makeProcessor();
     auto& c = f.makeEditor().getContent();
-    const auto source = c.presetsDir().getParentDirectory().getChildFile ("src/Saw.wav");
-    source.getParentDirectory().createDirectory();
-    std::vector<float> saw (22050);
-    for (size_t i = 0; i < saw.size(); ++i)
-        saw[i] = 0.4f * (2.0f * std::fmod ((float) i * 220.0f / 44100.0f, 1.0f) - 1.0f);
-    ASSERT_TRUE (fenkanalysistest::writeWav (source, { saw }, 44100.0, 24));
+    const auto source = writeSawSource (c.presetsDir().getParentDirectory().getChildFile ("src/Saw.wav"), 220.0f);
+    ASSERT_TRUE (source.existsAsFile());
     p.setSourceFileRef (source.getFullPathName(), "0000000000000000", "sample");
     c.presetSaveOrigin = {};
     FenkPresetMeta meta;
@@ -443,4 +450,38 @@ TEST (EditorReanalyze, ASampleSourceThatIsThereIsAnalysedAsOneStepNamedForIt)
     EXPECT_EQ (c.loadedPresetMeta.sourceHash, FenkPresetLibrary::hashSourceFile (source));
     EXPECT_EQ (p.sourceFileHash, c.loadedPresetMeta.sourceHash);
     dismissAlerts();
+}
+
+// RE-ANALYZE in the real browser on a row that is not the loaded preset: the
+// row is loaded first (its own step), then analysed again from its source.
+TEST (EditorReanalyze, TheBrowsersButtonLoadsTheChosenRowFirst)
+{
+    FENK_REQUIRE_WINDOW_MANAGER();
+    EditorFixture f;
+    auto& p = f.makeProcessor();
+    auto& c = f.makeEditor().getContent();
+    const auto source = writeSawSource (c.presetsDir().getParentDirectory().getChildFile ("src/Saw.wav"), 110.0f);
+    ASSERT_TRUE (source.existsAsFile());
+    p.setSourceFileRef (source.getFullPathName(), FenkPresetLibrary::hashSourceFile (source), "sample");
+    c.presetSaveOrigin = {};
+    FenkPresetMeta meta;
+    meta.name = "Sampled";
+    ASSERT_TRUE (c.commitPresetSave (meta, "User", false));
+    p.setSourceFileRef ({}, {}, {});
+    const auto other = writePreset (p, c, "Other", 0.3f);
+    c.loadPresetEntry (other, false, false);
+    p.undoManager.clearUndoHistory();
+
+    c.openPresetBrowser();
+    auto& browser = c.presetBrowser->content;
+    const auto sampled = c.presetsDir().getChildFile ("User/Sampled.xml");
+    browser.selectPresetsByPath ({ sampled.getFullPathName() });
+    ASSERT_TRUE (browser.reanalyzeButton.isEnabled());   // the source is there and unchanged
+    browser.reanalyzeButton.triggerClick();
+    ASSERT_TRUE (fenkuitest::pumpUntil ([&] { return p.undoManager.getUndoDescriptions().size() >= 2; }));
+    EXPECT_EQ (c.loadedPresetPath, sampled.getFullPathName());
+    EXPECT_EQ (p.undoManager.getUndoDescriptions(), juce::StringArray ({ "Re-analyze Saw", "Load Preset: Sampled" }));
+    EXPECT_EQ (c.loadedPresetMeta.sourceHash, FenkPresetLibrary::hashSourceFile (source));
+    dismissAlerts();
+    c.presetBrowser->close();
 }

@@ -325,6 +325,44 @@ TEST (EditorPresetRow, ButtonsRunTheirOwnActions)
     EXPECT_TRUE (f.processor->resetRequest.load());
 }
 
+// PANIC only raises the request; the audio callback serves it at the start
+// of its next block: the request is taken and a held note dies away as if
+// released, where without PANIC it keeps sounding.
+TEST (EditorPresetRow, PanicIsServedAtTheNextBlockStart)
+{
+    const auto heldPeakAfter = [] (bool panic) {
+        HeaderFixture f (false);
+        auto& p = *f.processor;
+        p.prepareToPlay (48000.0, 480);
+        juce::AudioBuffer<float> buffer (2, 480);
+        juce::MidiBuffer midi;
+        midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
+        for (int block = 0; block < 10; ++block, midi.clear())
+            p.processBlock (buffer, midi);
+        EXPECT_GT (p.voicePool.countSounding(), 0);
+        if (panic)
+        {
+            f.content().panicButton.triggerClick();   // a posted click
+            for (int wait = 0; wait < 500 && ! p.resetRequest.load(); ++wait)
+                runMessageLoop (10);
+            EXPECT_TRUE (p.resetRequest.load());
+        }
+        p.processBlock (buffer, midi);
+        EXPECT_FALSE (p.resetRequest.load());
+        float peak = 0.0f;
+        for (int block = 0; block < 100; ++block)   // one second, the note still held
+        {
+            p.processBlock (buffer, midi);
+            if (block >= 90)
+                peak = juce::jmax (peak, buffer.getMagnitude (0, 0, buffer.getNumSamples()));
+        }
+        p.releaseResources();
+        return peak;
+    };
+    EXPECT_GT (heldPeakAfter (false), 1.0e-2f);
+    EXPECT_LT (heldPeakAfter (true), 1.0e-3f);
+}
+
 TEST (EditorPresetRow, UndoAndRedoStepWholeGesturesAndRefreshAfterwards)
 {
     HeaderFixture f (false);
@@ -445,6 +483,15 @@ TEST (EditorPresetRow, TheBoxListsTheLibraryAndShowsTheLoadedName)
     EXPECT_EQ (c.presetBox.getShownName(), loaded.file.getFileNameWithoutExtension());
     EXPECT_EQ (c.presetBox.getSelectedId(), 0);
     EXPECT_EQ (f.processor->undoManager.getUndoDescription(), "Load Preset: " + loaded.file.getFileNameWithoutExtension());
+
+    // IDs outside 1..entries load nothing and leave the history alone.
+    const int steps = f.processor->undoManager.getUndoDescriptions().size();
+    for (const int id : { 3, 99, -1 })
+    {
+        c.presetBox.setSelectedId (id, juce::sendNotificationSync);
+        EXPECT_EQ (c.loadedPresetPath, loaded.file.getFullPathName()) << id;
+    }
+    EXPECT_EQ (f.processor->undoManager.getUndoDescriptions().size(), steps);
 
     // The modified dot follows the processor's flag while a file is loaded.
     f.processor->presetDirty.store (true);

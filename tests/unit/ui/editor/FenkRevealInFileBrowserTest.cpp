@@ -1,4 +1,5 @@
 #include "ui/editor/FenkRevealInFileBrowser.h"
+#include "unit/ui/editor/FenkEditorTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -107,4 +108,31 @@ TEST (RevealInFileBrowser, AMissingOpenerIsAFailureNotACrash)
     (void) fenkreveal::revealInFileBrowser (empty.dir);
     ::setenv ("PATH", oldPath.toRawUTF8(), 1);
     EXPECT_FALSE (fenkreveal::revealInFileBrowser (juce::File(), juce::File()));
+}
+
+// The editor's preset menu, OPEN IN EXPLORER (item 1), on a preset inside a
+// pack folder whose name holds shell syntax: the folder is opened as one
+// argument and no command in its name runs.
+TEST (RevealInFileBrowser, ThePresetMenuOpensAPackFolderNamedLikeACommand)
+{
+    fenkeditortest::EditorFixture f;
+    auto& c = f.makeEditor().getContent();
+    TempDir work;
+    FakeOpener opener;
+    work.dir.setAsCurrentWorkingDirectory();
+
+    const auto pack = c.presetsDir().getChildFile ("Pack $(touch x)");
+    ASSERT_TRUE (pack.createDirectory());
+    const auto preset = pack.getChildFile ("Lead.xml");
+    ASSERT_TRUE (preset.create());
+    c.loadedPresetPath = preset.getFullPathName();
+
+    c.handlePresetFileMenuResult (1);
+    const auto args = opener.waitForArguments();
+    ASSERT_EQ (args.size(), 2) << args.joinIntoString ("|");
+    EXPECT_EQ (args[0], "1");
+    EXPECT_EQ (args[1], pack.getFullPathName());
+    juce::Thread::sleep (50);
+    for (const auto& folder : { work.dir, pack, c.presetsDir() })
+        EXPECT_FALSE (folder.getChildFile ("x").exists()) << folder.getFullPathName();
 }
