@@ -136,10 +136,15 @@ void FenkModMatrix::panToWire (int wireIndex)
         return;
     const auto m = (ends->start + ends->end) / 2.0f;
     const auto v = graphToView (m);
-    if (v.x >= graphArea.getX() && v.y >= graphArea.getY() && v.x < graphArea.getRight() && v.y < graphArea.getBottom())
+    // With a selection the inspector covers the graph's right edge: the wire
+    // is brought into the part it leaves open.
+    auto open = graphArea;
+    if (selection.kind != 0)
+        open.removeFromRight (juce::jmin (inspectorPanel().getWidth(), open.getWidth() / 2.0f));
+    if (v.x >= open.getX() && v.y >= open.getY() && v.x < open.getRight() && v.y < open.getBottom())
         return;
-    panX = graphArea.getWidth() / 2.0f + graphArea.getX() - zoom * m.x;
-    panY = graphArea.getHeight() / 2.0f + graphArea.getY() - toolbarHeight() - zoom * m.y;
+    panX = open.getWidth() / 2.0f + open.getX() - zoom * m.x;
+    panY = open.getHeight() / 2.0f + open.getY() - toolbarHeight() - zoom * m.y;
     repaint();
 }
 

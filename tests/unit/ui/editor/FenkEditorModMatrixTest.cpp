@@ -106,6 +106,14 @@ TEST_F (EditorModMatrix, AShiftClickOnARoutedKnobSelectsItsWireInTheShowingMatri
     ASSERT_TRUE (ends.has_value());
     EXPECT_TRUE (m.graphArea.contains (m.graphToView ((ends->start + ends->end) / 2.0f)));
     EXPECT_FLOAT_EQ (processor->getModDepth (0, cutoff), -0.25f);   // a pick, not a depth change
+    // FENK_SHOT_DIR=dir keeps a picture of the matrix with the picked wire.
+    if (const auto dir = juce::SystemStats::getEnvironmentVariable ("FENK_SHOT_DIR", {}); dir.isNotEmpty())
+    {
+        auto shot = m.createComponentSnapshot (m.getLocalBounds());
+        juce::FileOutputStream out (juce::File (dir).getChildFile ("matrix-routing-picked.png"));
+        if (out.openedOk())
+            juce::PNGImageFormat().writeImageToStream (shot, out);
+    }
 
     // A routing the graph does not hold selects nothing new.
     EXPECT_FALSE (m.revealRouting (3, cutoff));

@@ -207,6 +207,16 @@ TEST_F (ViewFit, RevealingAWireCentresItOnlyWhenItIsOutOfView)
     EXPECT_NEAR (v.y, matrix.graphArea.getCentreY(), 0.01f);
     matrix.panToWire (7);   // no such wire
     matrix.panToWire (-1);
+
+    // A selected wire shows the inspector over the graph's right edge: the
+    // wire comes to the middle of what the inspector leaves open.
+    matrix.selection = { 3, 0, -1, -1 };
+    matrix.panX = 5000.0f;
+    matrix.panToWire (0);
+    const auto open = matrix.graphArea.withTrimmedRight (matrix.inspectorPanel().getWidth());
+    const auto w = matrix.graphToView ((ends->start + ends->end) / 2.0f);
+    EXPECT_NEAR (w.x, open.getCentreX(), 0.01f);
+    EXPECT_LT (w.x, matrix.inspectorPanel().getX());
 }
 
 TEST_F (ViewFit, TheMinimapsCornerCentresTheContentsCorner)
