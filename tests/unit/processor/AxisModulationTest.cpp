@@ -56,9 +56,11 @@ struct AxisRig
     const FenkTableSet& settle()
     {
         block();
-        // A nine-bank set of frame axes takes about a second to build.
+        // A nine-bank set of frame axes takes about a second to build on an
+        // idle core; a loaded machine or a sanitizer build takes many times
+        // that, so the wait is generous (it only ends early when served).
         bool served = false;
-        for (int k = 0; k < 4 && ! served; ++k)
+        for (int k = 0; k < 15 && ! served; ++k)
             served = p->tableGenerator.waitForRequest (p->tableGenerator.requestCount());
         EXPECT_TRUE (served);
         for (int i = 0; i < 200 && (p->voiceRender.hasPendingSet() || p->voiceRender.crossfadePosition() < 1.0f
@@ -307,13 +309,17 @@ TEST (AxisModulation, PadPreviewFollowsTheAxisWhileAnEditorExists)
     p.setModDepth (0, bright, 0.5f);
     rig.block (true);
     ASSERT_EQ (rig.settle().kind, 1);
-    auto previewsOver = [&] (int blocks)
+    // Renders `blocks` blocks, then goes on until `wanted` previews have
+    // come or five seconds have passed (the generator thread may be slow to
+    // get a core on a loaded machine).
+    auto previewsOver = [&] (int blocks, int wanted = 0)
     {
         // Blocks about 5 ms apart: the generator refreshes the preview at
         // most every 33 ms while the offset moves.
         int changes = 0;
         const float* last = p.tableGenerator.publishedPadPreview();
-        for (int b = 0; b < blocks; ++b)
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds (5);
+        for (int b = 0; b < blocks || (changes < wanted && std::chrono::steady_clock::now() < until); ++b)
         {
             rig.block();
             std::this_thread::sleep_for (std::chrono::milliseconds (5));
@@ -327,7 +333,7 @@ TEST (AxisModulation, PadPreviewFollowsTheAxisWhileAnEditorExists)
     p.editorCreated = true;
     const int builds = p.tableGenerator.buildCount();
     const auto start = std::chrono::steady_clock::now();
-    const int changes = previewsOver (60);
+    const int changes = previewsOver (60, 2);
     const double ms = std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - start).count();
     EXPECT_GE (changes, 2);
     EXPECT_LE (changes, (int) (ms / 33.0) + 2);
