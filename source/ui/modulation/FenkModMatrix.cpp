@@ -280,6 +280,11 @@ void FenkModMatrix::setUpRenameEditor()
 FenkModMatrix::~FenkModMatrix()
 {
     stopTimer();
+    // The SYNC attachment is declared before the button it listens to, so
+    // the button would be destroyed first: the attachment then removes its
+    // listener from freed memory. Attachments go before their controls.
+    syncAttachment.reset();
+    inspectorControls.clear();
 }
 
 void FenkModMatrix::setupToggle (juce::TextButton& b, bool radio)

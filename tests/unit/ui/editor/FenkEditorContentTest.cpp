@@ -164,8 +164,7 @@ TEST (EditorSections, RowFlagsFollowTheBodyParameters)
     EXPECT_TRUE (c.hbRowShown);
     EXPECT_EQ (c.getHeight(), 975 + 102);
     fenktest::setPlain (p, "hb_amt", 0.0f);
-    runMessageLoop (120);   // the 30 Hz refresh relays out
-    EXPECT_FALSE (c.hbRowShown);
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return ! c.hbRowShown; }));   // the 30 Hz refresh relays out
     EXPECT_EQ (c.getHeight(), 975);
 }
 

@@ -5,6 +5,7 @@
 
 using fenkeditortest::EditorFixture;
 using fenkeditortest::runMessageLoop;
+using fenkeditortest::runMessageLoopUntil;
 
 namespace
 {
@@ -138,7 +139,7 @@ TEST (EditorFilterPanels, FirstTickArrangesBothPanelsAndTypesPickTheirControls)
     ASSERT_FALSE (c.sectionCollapsed[sections::filter]);
     EXPECT_EQ (c.filterPanels[0].shownFilterType, -1);
     EXPECT_EQ (c.filterPanels[1].shownFilterType, -1);
-    runMessageLoop (100);
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return c.filterPanels[0].shownFilterType >= 0 && c.filterPanels[1].shownFilterType >= 0; }));
     EXPECT_EQ (c.filterPanels[0].shownFilterType, 0);
     EXPECT_EQ (c.filterPanels[1].shownFilterType, 0);
 

@@ -100,14 +100,14 @@ TEST (EditorModDrawer, ChangesFromOutsideRelayTheDrawerOnTheTick)
     ASSERT_FALSE (m.funcBox.isVisible());
     t.p().setInputBType (0, 1);
     t.p().setSlotFunc (0, 2);
-    fenkeditortest::runMessageLoop (150);   // the editor's tick
+    EXPECT_TRUE (fenkeditortest::runMessageLoopUntil ([&] { return m.funcBox.isVisible(); }));   // the editor's tick
     EXPECT_TRUE (m.funcBox.isVisible());
     EXPECT_TRUE (m.outBox.isVisible());
     EXPECT_EQ (t.c().lfoDrawer.getHeight(), 346);
     EXPECT_EQ (t.c().getHeight(), t.c().computeContentHeight());
 
     t.p().setModSlotSource (0, talven::sourceEnv);
-    fenkeditortest::runMessageLoop (150);   // the editor's tick
+    EXPECT_TRUE (fenkeditortest::runMessageLoopUntil ([&] { return m.envKnobs[0].isVisible(); }));   // the editor's tick
     EXPECT_TRUE (m.envKnobs[0].isVisible());
     EXPECT_FALSE (m.rateKnob.isVisible());
 

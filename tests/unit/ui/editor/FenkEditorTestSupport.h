@@ -82,6 +82,22 @@ inline void runMessageLoop (int ms)
     juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
 }
 
+// Runs the message loop until `done` holds or `timeoutMs` passed; returns
+// done(). For waits on the editor's timers: a busy machine (or a sanitizer
+// build) can take many times a tick's period before the tick comes.
+template <typename Done>
+inline bool runMessageLoopUntil (Done done, int timeoutMs = 10000)
+{
+    const auto end = juce::Time::getMillisecondCounterHiRes() + timeoutMs;
+    while (! done())
+    {
+        if (juce::Time::getMillisecondCounterHiRes() > end)
+            return false;
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+    }
+    return true;
+}
+
 // Every parameter's normalised value, in host order.
 inline std::vector<float> parameterValues (FenkAudioProcessor& p)
 {
