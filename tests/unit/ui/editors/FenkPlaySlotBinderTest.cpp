@@ -7,12 +7,29 @@
 
 namespace
 {
-struct BinderFixture
+// The processor outlives the binder: the binder's attachments leave the
+// processor's parameters when the binder goes, as in the editor.
+struct BinderProcessor
 {
-    BinderFixture()
+    BinderProcessor()
     {
         fenkprocess::resetProcessPolyphonyForTesting();
         processor = std::make_unique<FenkAudioProcessor>();
+    }
+    ~BinderProcessor()
+    {
+        processor.reset();
+        fenkprocess::resetProcessPolyphonyForTesting();
+    }
+
+    fenktest::ScopedUserFolders folders;
+    std::unique_ptr<FenkAudioProcessor> processor;
+};
+
+struct BinderFixture : BinderProcessor
+{
+    BinderFixture()
+    {
         auto& p = *processor;
         for (int i = 0; i < 15; ++i)
             order.addItem ("ORDER " + juce::String (i), i + 1);
@@ -36,14 +53,6 @@ struct BinderFixture
         p.setPlaySlotSetting (3, "play_velretrig", 0.0f, nullptr);
         p.undoManager.clearUndoHistory();
     }
-    ~BinderFixture()
-    {
-        processor.reset();
-        fenkprocess::resetProcessPolyphonyForTesting();
-    }
-
-    fenktest::ScopedUserFolders folders;
-    std::unique_ptr<FenkAudioProcessor> processor;
     juce::Slider decay;
     juce::ComboBox order, shortOrder;
     juce::ToggleButton retrig;
