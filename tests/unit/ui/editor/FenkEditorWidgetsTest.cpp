@@ -251,7 +251,10 @@ TEST (EditorFxTypeWatcher, TheContentWatchesTheTypesAndTheTickRelaysThem)
     const int h = c.getHeight();
     fenktest::setPlain (p, "filttype", 9.0f);
     EXPECT_TRUE (c.fxTypeWatcher.isPending());
-    runMessageLoop (120);
+    // The watcher answers on the message thread: give a busy machine time.
+    const auto until = juce::Time::getMillisecondCounter() + 10000;
+    while ((c.fxTypeWatcher.isPending() || ! c.resonatorRowShown) && juce::Time::getMillisecondCounter() < until)
+        runMessageLoop (10);
     EXPECT_FALSE (c.fxTypeWatcher.isPending());
     EXPECT_TRUE (c.resonatorRowShown);
     EXPECT_EQ (c.getHeight(), h + 99);
@@ -263,7 +266,10 @@ TEST (EditorScrollFlushTimer, StopsItselfAndRunsTheCallback)
     int calls = 0;
     timer.callback = [&] { ++calls; };
     timer.startTimer (5);
-    runMessageLoop (60);
+    const auto until = juce::Time::getMillisecondCounter() + 10000;
+    while (calls == 0 && juce::Time::getMillisecondCounter() < until)
+        runMessageLoop (5);
+    runMessageLoop (60); // a timer that kept running would call again meanwhile
     EXPECT_EQ (calls, 1);
     EXPECT_FALSE (timer.isTimerRunning());
 }
