@@ -122,6 +122,9 @@ TEST (ListenWorker, StopsWithinItsDeadlineWhileBusy)
     w.reset();
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds> (std::chrono::steady_clock::now() - start).count();
     EXPECT_LT (ms, 1000);
+    // A stopped thread can stay listed for a moment after it returned.
+    for (int i = 0; i < 100 && fenktest::threadNames()["FenkListen"] != 0; ++i)
+        juce::Thread::sleep (5);
     EXPECT_EQ (fenktest::threadNames()["FenkListen"], 0);
 
     // An idle worker (never fed) stops at once.

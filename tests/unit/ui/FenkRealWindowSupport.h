@@ -17,6 +17,26 @@ namespace fenkuitest
         << "no window manager on the display: run the tests through scripts/test.sh, or "     \
            "under xvfb-run with scripts/with-window-manager.sh"
 
+// JUCE closes a popup menu within 50 ms when no window of its process has
+// the keyboard focus, and a menu never takes it itself. A user's click gives
+// its window the focus; a test's synthetic click does not, and a window the
+// window manager leaves alone (windowIsTemporary) never gets it unasked. So
+// while a test waits, a process without a focused window gives the newest
+// window it shows the focus.
+inline void keepProcessForeground()
+{
+    if (juce::Process::isForegroundProcess())
+        return;
+    auto& desktop = juce::Desktop::getInstance();
+    for (int i = desktop.getNumComponents(); --i >= 0;)
+        if (auto* c = desktop.getComponent (i); c->isShowing())
+            if (auto* peer = c->getPeer())
+            {
+                peer->grabFocus();
+                return;
+            }
+}
+
 // Runs the message loop until `done` holds or `timeoutMs` passed (generous:
 // the window manager of a busy machine can be slow); returns done().
 inline bool pumpUntil (const std::function<bool()>& done, int timeoutMs = 10000)
@@ -26,6 +46,7 @@ inline bool pumpUntil (const std::function<bool()>& done, int timeoutMs = 10000)
     {
         if (juce::Time::getMillisecondCounter() > end)
             return false;
+        keepProcessForeground();
         juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
     }
     return true;
@@ -44,22 +65,6 @@ inline juce::Component* openMenuWindow()
         if (auto* c = desktop.getComponent (i); c->isShowing() && c->isCurrentlyModal (false))
             return c;
     return nullptr;
-}
-
-// Gives `window` (a component on the desktop, shown) the X focus until this
-// process is the foreground one. JUCE closes a popup menu within 50 ms when
-// no window of its process has the focus, and a menu never takes it itself;
-// a window the window manager leaves alone (windowIsTemporary) gets it only
-// when asked. Returns whether the process is in the foreground.
-inline bool makeProcessForeground (juce::Component& window)
-{
-    return pumpUntil ([&window] {
-        if (juce::Process::isForegroundProcess())
-            return true;
-        if (auto* peer = window.getPeer(); peer != nullptr && window.isShowing())
-            peer->grabFocus();
-        return juce::Process::isForegroundProcess();
-    });
 }
 
 inline void pumpFor (int ms)

@@ -465,7 +465,6 @@ TEST (PatternLaneToolsWindows, TheRealMenuAlertAndRangeBoxOpenAndCloseLeavingSlo
     w.addToDesktop (juce::ComponentPeer::windowIsTemporary);
     w.setVisible (true);
     ASSERT_TRUE (fenkuitest::pumpUntil ([&] { return w.isShowing(); }));
-    ASSERT_TRUE (fenkuitest::makeProcessForeground (w));
     auto* modal = juce::ModalComponentManager::getInstance();
 
     // TARGET: the real target menu; dismissed, every slot stays as it was.
