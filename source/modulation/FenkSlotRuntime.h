@@ -56,7 +56,9 @@ struct SlotRuntime
     // STEP.
     int32_t stepIndex = -1, stepIndex2 = -1;
     float stepTarget = 0.0f, stepOutput = 0.0f;
-    std::array<float, ModStepSequence::maxSteps> stepGenerated {};
+    // RANDOM direction's generated step values: the audio thread writes them,
+    // the editor's step displays read them while it plays.
+    std::array<FenkRelaxed<float>, ModStepSequence::maxSteps> stepGenerated {};
     RandomShapeState shapeState;
     OnePoleCache stepCache;
 

@@ -113,7 +113,7 @@ void FenkSequenceEditor::paintCells (juce::Graphics& g, float a)
     {
         const float x = cw * (float) i + x0;
         const auto cell = (size_t) juce::jmin (i, 63);
-        const float h = random ? processor->modEngine.runtime[(size_t) slot].stepGenerated[cell] : model.values[cell].load();
+        const float h = random ? processor->modEngine.runtime[(size_t) slot].stepGenerated[cell].load() : model.values[cell].load();
         const float y = c - ((float) plotHeight() * 0.5f - 3.0f) * h;
         const float p = model.probabilities[cell];
         const bool playing = i < n;

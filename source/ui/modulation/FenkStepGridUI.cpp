@@ -222,7 +222,7 @@ void FenkStepGridUI::paint (juce::Graphics& g)
     {
         const int i = v.first + j;
         const float x = (float) j * pitch + 2.0f;
-        const float value = juce::jlimit (-1.0f, 1.0f, random ? generated[(size_t) i] : seq.values[(size_t) i].load());
+        const float value = juce::jlimit (-1.0f, 1.0f, random ? generated[(size_t) i].load() : seq.values[(size_t) i].load());
         const float len = std::abs (value) * o;
         // A step that never plays still shows, faintly.
         const float alpha = juce::jlimit (0.15f, 1.0f, seq.probabilities[(size_t) i].load()) * gain * 0.5f;

@@ -4,6 +4,9 @@
 #include "ui/foundation/FenkPalette.h"
 #include "ui/modulation/FenkStepGridUI.h"
 
+#include <atomic>
+#include <thread>
+
 namespace
 {
 using namespace fenkmodtest;
@@ -158,6 +161,33 @@ TEST_F (StepGridTest, RandomDirectionShowsGeneratedValuesAndIgnoresEdits)
     auto shot = snapshot (grid);
     EXPECT_GT (shot.getPixelAt (10, 8).getRed(), 0x40) << "the generated value 1 draws a full bar";
     EXPECT_LT (shot.getPixelAt (30, 8).getRed(), 0x30) << "the drawn values are not shown";
+}
+
+// The RANDOM view reads the values the audio thread generates while it plays:
+// painting while a thread steps the sequence must be race-free (the sanitizer
+// build of this test reports any plain read of them).
+TEST_F (StepGridTest, RandomDirectionPaintsWhileTheAudioThreadGenerates)
+{
+    processor.setStepDirection (slot, ModStepSequence::randomValues);
+    std::atomic<bool> stop { false };
+    std::atomic<int> steps { 0 };
+    std::thread audio ([&] {
+        for (int i = 0; ! stop.load(); ++i)
+        {
+            processor.modEngine.stepSequenceValue (slot, ((i % 8) + 0.5) / 8.0, 0.0f, 48000.0);
+            steps.fetch_add (1);
+        }
+    });
+    for (int i = 0; i < 20 || steps.load() < 1000; ++i)
+    {
+        const auto shot = snapshot (grid);
+        ASSERT_EQ (shot.getWidth(), grid.getWidth());
+        if (i > 100000)
+            break;
+    }
+    stop.store (true);
+    audio.join();
+    EXPECT_GE (steps.load(), 1000);
 }
 
 TEST_F (StepGridTest, ChangedIsFalseAfterAPollAndTrueAfterAnEdit)
