@@ -1,11 +1,19 @@
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
 
+#include "../support/FenkPrivateHome.h"
+
+// The host test's cases run in parallel processes: each gets folders of its
+// own, so no case sees the settings another one writes.
 int main (int argc, char** argv)
 {
     ::testing::InitGoogleTest (&argc, argv);
-    juce::ScopedJuceInitialiser_GUI juce;
-    const int result = RUN_ALL_TESTS();
-    juce::DeletedAtShutdown::deleteAll();
+    fenktest::PrivateHome home;
+    int result = 0;
+    {
+        juce::ScopedJuceInitialiser_GUI juce;
+        result = RUN_ALL_TESTS();
+        juce::DeletedAtShutdown::deleteAll();
+    }
     return result;
 }

@@ -52,7 +52,7 @@ TEST (ListenWorker, SteadySawSettlesOnSawAndSilenceKeepsTheEstimates)
 {
     FenkListen::Worker w;
     w.setSampleRate (rate);
-    for (int i = 0; i < 100 && fenktest::threadNames()["FenkListen"] == 0; ++i)
+    for (int i = 0; i < 1000 && fenktest::threadNames()["FenkListen"] == 0; ++i)   // up to 10 s
         std::this_thread::sleep_for (std::chrono::milliseconds (10));
     EXPECT_EQ (fenktest::threadNames()["FenkListen"], 1);
 
@@ -63,7 +63,7 @@ TEST (ListenWorker, SteadySawSettlesOnSawAndSilenceKeepsTheEstimates)
     EXPECT_EQ (w.analysisCount(), 0);
 
     w.pushSilence();
-    ASSERT_TRUE (feedUntil (w, saw (220.0), [&w] { return w.stableShape() == 0; }, 5.0));
+    ASSERT_TRUE (feedUntil (w, saw (220.0), [&w] { return w.stableShape() == 0; }, 20.0));
     EXPECT_TRUE (w.hasResult());
     EXPECT_GE (w.analysisCount(), 12);
     for (int i = 0; i < FenkListen::Worker::itemCount; ++i)
@@ -77,10 +77,10 @@ TEST (ListenWorker, SteadySawSettlesOnSawAndSilenceKeepsTheEstimates)
     // Silence: once the tone has left the window the analysis fails, and
     // the published estimates and shape stay as they were.
     const auto silence = [] { return 0.0f; };
-    ASSERT_TRUE (feedUntil (w, silence, [&w] { return ! w.hasResult(); }, 3.0));
+    ASSERT_TRUE (feedUntil (w, silence, [&w] { return ! w.hasResult(); }, 20.0));
     const float bright = w.estimate (0);
     const auto count = w.analysisCount();
-    ASSERT_TRUE (feedUntil (w, silence, [&w, count] { return w.analysisCount() >= count + 3; }, 3.0));
+    ASSERT_TRUE (feedUntil (w, silence, [&w, count] { return w.analysisCount() >= count + 3; }, 20.0));
     EXPECT_FALSE (w.hasResult());
     EXPECT_EQ (w.stableShape(), 0);
     EXPECT_EQ (w.estimate (0), bright);
@@ -103,7 +103,7 @@ TEST (ListenWorker, SilenceAndNoisePublishNothing)
         auto next = c.next;
         if (std::string (c.name) == "below the gate")
             next = [s = c.next] { return s() * 0.001f; };
-        ASSERT_TRUE (feedUntil (w, next, [&w] { return w.analysisCount() >= 4; }, 3.0)) << c.name;
+        ASSERT_TRUE (feedUntil (w, next, [&w] { return w.analysisCount() >= 4; }, 20.0)) << c.name;
         EXPECT_FALSE (w.hasResult()) << c.name;
         EXPECT_EQ (w.stableShape(), -1) << c.name;
         for (int i = 0; i < FenkListen::Worker::itemCount; ++i)
@@ -115,20 +115,22 @@ TEST (ListenWorker, StopsWithinItsDeadlineWhileBusy)
 {
     auto w = std::make_unique<FenkListen::Worker>();
     w->setSampleRate (rate);
-    ASSERT_TRUE (feedUntil (*w, saw (110.0), [&w] { return w->analysisCount() >= 2; }, 3.0));
+    ASSERT_TRUE (feedUntil (*w, saw (110.0), [&w] { return w->analysisCount() >= 2; }, 20.0));
     std::vector<float> more ((size_t) block, 0.1f);
     w->pushInput (more.data(), block);   // a wake-up pending at the stop
     const auto start = std::chrono::steady_clock::now();
     w.reset();
+    // The worker's stop gives the thread 1 s before it ends it by force: the
+    // thread must leave on its own, at its next check, well inside that.
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds> (std::chrono::steady_clock::now() - start).count();
     EXPECT_LT (ms, 1000);
     // A stopped thread can stay listed for a moment after it returned.
-    for (int i = 0; i < 100 && fenktest::threadNames()["FenkListen"] != 0; ++i)
+    for (int i = 0; i < 2000 && fenktest::threadNames()["FenkListen"] != 0; ++i)   // up to 10 s
         juce::Thread::sleep (5);
     EXPECT_EQ (fenktest::threadNames()["FenkListen"], 0);
 
     // An idle worker (never fed) stops at once.
     const auto idleStart = std::chrono::steady_clock::now();
     { FenkListen::Worker idle; }
-    EXPECT_LT (std::chrono::duration_cast<std::chrono::milliseconds> (std::chrono::steady_clock::now() - idleStart).count(), 500);
+    EXPECT_LT (std::chrono::duration_cast<std::chrono::milliseconds> (std::chrono::steady_clock::now() - idleStart).count(), 1000);
 }

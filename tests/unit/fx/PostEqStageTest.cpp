@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cmath>
 #include <random>
+#include <algorithm>
 #include <thread>
 #include <vector>
 
@@ -42,12 +43,22 @@ void processSilence (EqStage& eq, int blocks, int n)
 }
 
 // The convolution loads a response on its own thread and crossfades to it
-// over 50 ms: keep feeding silence until the new one is surely active.
-void waitForResponse (EqStage& eq, int n)
+// over 50 ms: feed impulses until the output is the new response's flat
+// `gain` (however long a busy machine takes to load it), each followed by
+// silence enough to flush its tail and finish a crossfade.
+void waitForResponse (EqStage& eq, int n, float gain)
 {
-    for (int i = 0; i < 40; ++i)
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds (20);
+    std::vector<float> l ((size_t) n), r ((size_t) n);
+    while (std::chrono::steady_clock::now() < end)
     {
-        processSilence (eq, 4, n);
+        std::fill (l.begin(), l.end(), 0.0f);
+        std::fill (r.begin(), r.end(), 0.0f);
+        l[0] = r[0] = 1.0f;
+        eq.process (l.data(), r.data(), n, 0.0f, nullptr, nullptr, nullptr);
+        processSilence (eq, 40, n);
+        if (std::abs (l[0] - gain) < 1.0e-3f && std::abs (l[10]) < 1.0e-3f)
+            return;
         std::this_thread::sleep_for (std::chrono::milliseconds (5));
     }
 }
@@ -190,7 +201,7 @@ TEST (PostEqStage, DrawnModeRunsTheConvolutionWithoutNormalising)
     EqStage eq;
     eq.prepare (48000.0, 256);
     eq.setModel (drawn);
-    waitForResponse (eq, 256);
+    waitForResponse (eq, 256, std::pow (10.0f, 6.0f / 20.0f));
 
     for (bool mono : { false, true })
     {

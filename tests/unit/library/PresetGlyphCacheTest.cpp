@@ -258,6 +258,7 @@ TEST_F (PresetGlyphCache, DestroyingItStopsARunningMapJob)
     EXPECT_LT (Clock::now() - start, std::chrono::milliseconds (2000));
     pumpUntil ([] { return false; }, 200);
     EXPECT_FALSE (called);
+    pumpUntil ([&] { return renderThreads() == threadsBefore; });   // a stopped thread leaves the list a moment later
     EXPECT_EQ (renderThreads(), threadsBefore);
 }
 
@@ -276,12 +277,12 @@ TEST_F (PresetGlyphCache, StartsAndStopsQuicklyAndSleepsWhenIdle)
         cache.reset();
         EXPECT_LT (Clock::now() - start, std::chrono::milliseconds (1000)) << round;
     }
-    pumpUntil ([] { return false; }, 100);
+    pumpUntil ([&] { return renderThreads() == threadsBefore; });
     EXPECT_EQ (renderThreads(), threadsBefore);
 
-    // With nothing queued the thread sleeps; a request wakes it.
+    // With nothing queued the thread sleeps (once it has started); a request wakes it.
     FenkPresetGlyphCache cache (processor());
-    std::this_thread::sleep_for (std::chrono::milliseconds (100));
+    pumpUntil ([] { return fenktest::threadState ("FenkGlyphRender") == 'S'; });
     EXPECT_EQ (fenktest::threadState ("FenkGlyphRender"), 'S');
     EXPECT_NE (glyphOf (cache, file), nullptr);
 }

@@ -63,7 +63,9 @@ TEST (UserSettings, ChangeIsSavedAfterTheDelay)
     FenkUserSettings settings (file, {});
     settings.setValue ("presetRecent", "a.xml");
     EXPECT_FALSE (file.exists());
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (1400);
+    // The save timer writes it; a busy machine can be late.
+    for (int i = 0; i < 200 && ! file.existsAsFile(); ++i)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
     EXPECT_TRUE (file.existsAsFile());
     EXPECT_TRUE (file.loadFileAsString().contains ("a.xml"));
 }

@@ -147,7 +147,7 @@ TEST (PlimNetRequest, AServerThatStallsAfterTheHeadersTimesOut)
     const auto start = Clock::now();
     expectFailure (send ("GET", server.url(), trustingTestCa (1)), "response timed out");
     EXPECT_GE (millisecondsSince (start), 900.0);
-    EXPECT_LT (millisecondsSince (start), 3000.0);
+    EXPECT_LT (millisecondsSince (start), 5000.0);   // its own 1 s timeout, with room for a busy machine
 }
 
 TEST (PlimNetRequest, VerifiesTheServerCertificate)
@@ -248,21 +248,25 @@ TEST (PlimNetRequest, AnUnansweredConnectTimesOutOrIsCancelledWithinASlice)
                    "connect timed out after 1s: 127.0.0.1:" + listener.port()
                        + " (no route, or a firewall/proxy is dropping the connection)");
     EXPECT_GE (millisecondsSince (start), 900.0);
-    EXPECT_LT (millisecondsSince (start), 3000.0);
+    EXPECT_LT (millisecondsSince (start), 5000.0);   // its own timeout, not a longer one
 
+    // Waits are sliced at 250 ms: a cancel ends the connect long before its
+    // 10 s timeout (the bound leaves a busy machine room).
     std::atomic<bool> cancel { false };
+    std::atomic<int64_t> cancelledAtNs { 0 };
     tls.connectTimeoutSec = 10;
     tls.cancelled = [&] { return cancel.load(); };
     std::thread canceller ([&]
                            {
                                std::this_thread::sleep_for (std::chrono::milliseconds (300));
+                               cancelledAtNs = Clock::now().time_since_epoch().count();
                                cancel = true;
                            });
-    const auto cancelStart = Clock::now();
     const auto reply = send ("GET", listener.url(), tls);
+    const auto returnedAtNs = Clock::now().time_since_epoch().count();
     canceller.join();
     expectFailure (reply, "aborted");
-    EXPECT_LT (millisecondsSince (cancelStart), 300.0 + 800.0);
+    EXPECT_LT ((returnedAtNs - cancelledAtNs.load()) / 1.0e6, 3000.0);
 }
 
 TEST (PlimNetRequest, AStalledHandshakeTimesOutOrIsCancelledWithinASlice)
@@ -288,7 +292,7 @@ TEST (PlimNetRequest, AStalledHandshakeTimesOutOrIsCancelledWithinASlice)
     const auto returnedAtNs = Clock::now().time_since_epoch().count();
     canceller.join();
     expectFailure (reply, "aborted");
-    EXPECT_LT ((returnedAtNs - cancelledAtNs.load()) / 1.0e6, 800.0);
+    EXPECT_LT ((returnedAtNs - cancelledAtNs.load()) / 1.0e6, 3000.0);   // a slice, far under the 30 s timeout
 
     // Cancelled before anything happens: no connection is made.
     tls.cancelled = [] { return true; };

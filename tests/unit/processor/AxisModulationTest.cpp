@@ -318,7 +318,7 @@ TEST (AxisModulation, PadPreviewFollowsTheAxisWhileAnEditorExists)
         // most every 33 ms while the offset moves.
         int changes = 0;
         const float* last = p.tableGenerator.publishedPadPreview();
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds (5);
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds (20);
         for (int b = 0; b < blocks || (changes < wanted && std::chrono::steady_clock::now() < until); ++b)
         {
             rig.block();

@@ -5,6 +5,7 @@
 #include "support/FenkProcessorTestUtils.h"
 #include "unit/processor/ListenRig.h"
 
+#include <chrono>
 #include <cmath>
 
 using fenktest::ListenRig;
@@ -36,7 +37,12 @@ std::unique_ptr<ListenRig> listeningToSaw()
     rig->saw = true;
     rig->p->listenInput.trackPitch = false;
     rig->p->listenInput.lockMask = 0;
-    for (int b = 0; b < 400 && ! (rig->p->listenWorker.hasResult() && rig->p->listenWorker.stableShape() >= 0); ++b)
+    // The worker analyses on its own thread: feed until it has published
+    // (up to 20 s; a busy machine can leave it behind the blocks).
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds (20);
+    for (int b = 0; (b < 400 || std::chrono::steady_clock::now() < until)
+                    && ! (rig->p->listenWorker.hasResult() && rig->p->listenWorker.stableShape() >= 0);
+         ++b)
     {
         rig->run (220.0f, 1);
         juce::Thread::sleep (2);

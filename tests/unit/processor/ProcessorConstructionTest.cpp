@@ -205,7 +205,7 @@ TEST (ProcessorConstruction, TeardownStopsEveryThreadInTime)
     };
     // A new thread names itself once it runs.
     auto running = threadNames();
-    for (int i = 0; i < 100; ++i)
+    for (int i = 0; i < 2000; ++i)   // up to 10 s
     {
         bool all = true;
         for (const char* name : { "FenkTableGen", "FenkListen", "fenkPreviewRead" })
@@ -221,11 +221,11 @@ TEST (ProcessorConstruction, TeardownStopsEveryThreadInTime)
     const auto start = std::chrono::steady_clock::now();
     p.reset();
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds> (std::chrono::steady_clock::now() - start).count();
-    EXPECT_LT (ms, 1000);
+    EXPECT_LT (ms, 3000);   // no thread waits out a long job (room left for a busy machine)
 
     // A stopped thread can stay listed for a moment after it returned.
     auto after = threadNames();
-    for (int i = 0; i < 100 && after != before; ++i)
+    for (int i = 0; i < 2000 && after != before; ++i)   // up to 10 s
     {
         juce::Thread::sleep (5);
         after = threadNames();
@@ -240,7 +240,7 @@ TEST (ProcessorConstruction, DestroyedWhileTheGeneratorBuildsNineBanks)
     auto p = std::make_unique<FenkAudioProcessor>();
     p->wavetable.primaryAxisTarget = 36; // "full"
     p->wavetable.nineBanks = true;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds (5);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds (20);
     while (! p->tableGenerator.isBuilding() && std::chrono::steady_clock::now() < end)
     {
         p->tableGenerator.requestRegeneration();

@@ -4,6 +4,7 @@
 #include "state/FenkStateSwap.h"
 #include "support/FenkTestUtils.h"
 
+#include <algorithm>
 #include <atomic>
 #include <iostream>
 #include <thread>
@@ -39,12 +40,21 @@ bool isSilent (const juce::AudioBuffer<float>& b)
 // Without a block in the last 250 ms there is nothing to wait for.
 TEST (StateSwapGate, BeginWithoutARecentBlockReturnsAtOnce)
 {
+    // Waiting would take at least the 20 ms acknowledgement wait each time;
+    // the fastest of a few tries is free of a busy machine's preemptions.
+    double fastest = 1.0e9;
+    for (int attempt = 0; attempt < 5; ++attempt)
+    {
+        FenkStateSwapGate fresh;
+        const auto t0 = juce::Time::getMillisecondCounterHiRes();
+        fresh.begin (0);
+        fresh.begin (juce::Time::getMillisecondCounter() - 1000);
+        fastest = std::min (fastest, juce::Time::getMillisecondCounterHiRes() - t0);
+        EXPECT_EQ (fresh.requests(), 2);
+    }
+    EXPECT_LT (fastest, 10.0);
+
     FenkStateSwapGate gate;
-    const auto t0 = juce::Time::getMillisecondCounterHiRes();
-    gate.begin (0);
-    gate.begin (juce::Time::getMillisecondCounter() - 1000);
-    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - t0, 10.0);
-    EXPECT_EQ (gate.requests(), 2);
 
     // A block that ran just now but never answers: the wait gives up at 20 ms.
     const auto t1 = juce::Time::getMillisecondCounterHiRes();

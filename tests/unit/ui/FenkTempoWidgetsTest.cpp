@@ -242,7 +242,7 @@ TEST (FenkPickCombo, AnOwnerSyncingEvery30MsWaitsFor250MsAfterTheWheel)
     combo.mouseWheelMove (tempoEvent (combo, 0), notch (-0.5f));
     const auto wheelMs = juce::Time::getMillisecondCounter();
     bool synced = false;
-    while (! synced && juce::Time::getMillisecondCounter() - wheelMs < 2000)
+    while (! synced && juce::Time::getMillisecondCounter() - wheelMs < 10000)
     {
         synced = combo.syncSelectedIndex (3);
         if (! synced)

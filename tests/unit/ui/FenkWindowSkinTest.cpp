@@ -191,7 +191,7 @@ TEST (FenkWindowSkin, ImagesAreCopiedAtMostEvery180Ms)
     for (;;)
     {
         const auto elapsed = juce::Time::getMillisecondCounter() - start;
-        if (elapsed >= 6000 || (elapsed >= 1500 && copyTimes.size() >= 3))
+        if (elapsed >= 20000 || (elapsed >= 1500 && copyTimes.size() >= 3))
             break;
         skin.field()->touch();
         skin.field()->pullFrame();

@@ -163,8 +163,7 @@ TEST (EditorFilterPanels, FirstTickArrangesBothPanelsAndTypesPickTheirControls)
     {
         SCOPED_TRACE (t.type);
         setReal (p, "filttype", (float) t.type);
-        runMessageLoop (100);
-        EXPECT_EQ (f1.shownFilterType, t.type);
+        EXPECT_TRUE (runMessageLoopUntil ([&] { return f1.shownFilterType == t.type; }));   // the content's tick
         EXPECT_EQ (f1.slopeBox.isVisible(), t.slope);
         EXPECT_EQ (f1.slopeLabel.isVisible(), t.slope);
         EXPECT_EQ (f1.stagesBox.isVisible(), t.stages);
@@ -208,7 +207,7 @@ TEST (EditorFilterPanels, ValueTextsOfCutoffResoTimesAndModes)
 
     // RESO: a decay time only while that filter is a RESO bank.
     setReal (p, "f2_filttype", 9.0f);
-    runMessageLoop (60);
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return f2.shownFilterType == 9; }));   // the content's tick
     EXPECT_EQ (f2.reso.knob.getTextFromValue (1.0), "INF");
     EXPECT_NEAR (f2.reso.knob.getValueFromText ("inf"), 1.0, 1.0e-9);
     EXPECT_NE (f1.reso.knob.getTextFromValue (1.0), "INF");

@@ -380,7 +380,7 @@ TEST (KnobMenu, ArmingFromAFloatingWindowMarksTheEditorKnobAndKeepsTheFocus)
         return fenkuitest::pumpUntil ([&] {
             window.field.grabKeyboardFocus();
             return window.field.hasKeyboardFocus (false);
-        }, 5000);
+        }, 10000);
     };
     ASSERT_TRUE (focusField());
 

@@ -133,11 +133,9 @@ TEST (EditorPlayPanel, VelocityIsEnabledOnlyWhileVelModeIsFixed)
     auto& velocity = t.c().playKnobs[FenkEditorContent::playKnobVelocity].knob;
     EXPECT_FALSE (velocity.isEnabled());   // AS PLAYED by default
     setReal (t.p(), "play_velmode", 1.0f);
-    runMessageLoop (60);
-    EXPECT_TRUE (velocity.isEnabled());
+    EXPECT_TRUE (fenkeditortest::runMessageLoopUntil ([&] { return velocity.isEnabled(); }));   // the content's tick
     setReal (t.p(), "play_velmode", 0.0f);
-    runMessageLoop (60);
-    EXPECT_FALSE (velocity.isEnabled());
+    EXPECT_TRUE (fenkeditortest::runMessageLoopUntil ([&] { return ! velocity.isEnabled(); }));
 }
 
 TEST (EditorPlayStrip, TilesLabelsCaptionAndActiveColour)

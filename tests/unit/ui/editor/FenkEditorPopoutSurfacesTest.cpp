@@ -138,14 +138,19 @@ TEST (PopoutSurfaces, MatrixSurfaceRepaintsOnBypassAndValueBoxesStayFree)
     auto& matrix = c.modMatrixWindow->content;
     fenkuitest::pumpUntil ([&] { return matrix.isShowing(); }, 10000);
     matrix.showInInspector ({ 1, 0, -1, -1 });
-    fenkuitest::pumpFor (80);
-    c.refreshWindowSurfaces();
+    fenkuitest::pumpUntil ([&] {
+        c.refreshWindowSurfaces();
+        return surfacesFor (c, matrix) == 1;
+    });
     ASSERT_EQ (surfacesFor (c, matrix), 1);
     c.closeModMatrix();
     c.openModMatrix();
     EXPECT_EQ (surfacesFor (c, matrix), 1) << "reopening adds no surface";
-    fenkuitest::pumpFor (50);
-    c.refreshWindowSurfaces();
+    // The reopened window shows its inspector's knobs again.
+    fenkuitest::pumpUntil ([&] {
+        c.refreshWindowSurfaces();
+        return surfacesFor (c, matrix) == 1 && isTarget (surfaceOf (c, matrix), "lfo1_rate");
+    });
 
     auto& s = surfaceOf (c, matrix);
     ASSERT_TRUE (isTarget (s, "lfo1_rate"));

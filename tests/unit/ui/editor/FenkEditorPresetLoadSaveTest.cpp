@@ -594,7 +594,9 @@ TEST (EditorPresetLoad, ADroppedPresetIsListedByAnOpenBrowserAndLoaded)
     c.openPresetBrowser();
     const auto rowsBefore = c.presetBrowser->content.presetRows.size();
     f.editor->filesDropped ({ outside.getFullPathName() }, 5, 5);
-    fenkuitest::pumpFor (60);
+    fenkuitest::pumpUntil ([&] {
+        return c.presetBrowser->content.presetRows.size() > rowsBefore && c.loadedPresetMeta.name == "Dropped Bass";
+    });
     EXPECT_EQ (c.presetBrowser->content.presetRows.size(), rowsBefore + 1);
     EXPECT_NEAR (cutoffOf (p), 0.35f, 1e-6f);
     EXPECT_EQ (c.loadedPresetMeta.name, "Dropped Bass");

@@ -398,7 +398,14 @@ TEST (EditorRealWindow, OpensFitsTheDisplayScrollsAndAlerts)
     window.setBounds (100, 100, 1000, 900);
     window.setVisible (true);
     ASSERT_TRUE (fenkuitest::pumpUntil ([&] { return editor.isShowing() && editor.getPeer() != nullptr; }));
-    fenkuitest::pumpFor (150);   // the one-shot timer's passes and the window manager's placement
+    // The one-shot timer's passes fit the editor to the display the window
+    // manager placed it on.
+    fenkuitest::pumpUntil ([&] {
+        const int fitCap = fenkDisplayCapPx (editor.getScreenBounds(), 1.0);
+        return editor.getHeight() == fenkeditorscale::fittedHeight (content.computeContentHeight(), editor.getWidth(), fitCap)
+               && content.maxScrollY
+                      == fenkeditorscale::viewportFor (content.computeContentHeight(), editor.getWidth(), editor.getHeight()).maxScrollY;
+    });
 
     const int cap = fenkDisplayCapPx (editor.getScreenBounds(), 1.0);
     EXPECT_LE (editor.getHeight(), cap);
@@ -416,7 +423,7 @@ TEST (EditorRealWindow, OpensFitsTheDisplayScrollsAndAlerts)
     content.lastWheelApplyMs = 0;
     peer->handleMouseWheel (juce::MouseInputSource::InputSourceType::mouse, centre, juce::Time::currentTimeMillis(),
                             wheel (-0.1f));
-    fenkuitest::pumpFor (40);
+    fenkuitest::pumpUntil ([&] { return content.scrollY != 0; });
     EXPECT_EQ (content.scrollY, 30);
 
     // A dropped file that is no preset: the real alert, owned by the editor.

@@ -198,8 +198,11 @@ TEST (WindowSurfaces, EscapeTooltipsAndAssignToRows)
     EXPECT_FALSE (s.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey), &w));
 
     // MIDI LEARN from the window's ASSIGN TO menu keeps the focus in the window.
-    field.grabKeyboardFocus();
-    ASSERT_TRUE (field.hasKeyboardFocus (false));
+    // The X focus moves asynchronously: ask until the field has it.
+    ASSERT_TRUE (fenkuitest::pumpUntil ([&] {
+        field.grabKeyboardFocus();
+        return field.hasKeyboardFocus (false);
+    }));
     const int target = modTargetIndexOf ("cutoff");
     const auto rows = s.ownOverlay.extraItemsFor (target);
     int learn = -1;

@@ -211,11 +211,10 @@ TEST_F (EditorWindows, StepEditTogglesTheSequenceEditorAndTheGridDoubleClickOpen
     for (int i = 0; i < fenkeditorsections::count; ++i)
         c.setSectionCollapsed (i, i != fenkeditorsections::modulation);
     c.focusModSlot (2);
-    pumpFor (50);
 
     // EDIT of the STEP row: open, then closed by a second click.
     auto& m = c.modSlots[2];
-    ASSERT_TRUE (m.stepsEditButton.isShowing());
+    ASSERT_TRUE (pumpUntil ([&] { return m.stepsEditButton.isShowing(); }));
     click (m.stepsEditButton);
     ASSERT_TRUE (pumpUntil ([&] { return c.isSequenceEditorShowing(); }));
     EXPECT_EQ (c.sequenceEditor->content.slot, 2);
@@ -224,9 +223,8 @@ TEST_F (EditorWindows, StepEditTogglesTheSequenceEditorAndTheGridDoubleClickOpen
 
     // A double-click on the step grid of slot 6 opens it on slot 6.
     c.focusModSlot (5);
-    pumpFor (50);
     auto& grid = c.modSlots[5].stepGrid;
-    ASSERT_TRUE (grid.isShowing());
+    ASSERT_TRUE (pumpUntil ([&] { return grid.isShowing(); }));
     doubleClick (grid);
     ASSERT_TRUE (pumpUntil ([&] { return c.isSequenceEditorShowing(); }));
     EXPECT_EQ (c.sequenceEditor->content.slot, 5);
@@ -243,7 +241,7 @@ TEST_F (EditorWindows, MatrixAndPatternButtonsFollowTheirWindowsWithoutNotificat
     auto& c = content();
     for (int i = 0; i < fenkeditorsections::count; ++i)
         c.setSectionCollapsed (i, i != fenkeditorsections::modulation && i != fenkeditorsections::play);
-    pumpFor (50);
+    ASSERT_TRUE (pumpUntil ([&] { return c.matrixButton.isShowing() && c.playEditButton.isShowing(); }));
 
     struct Clicks : juce::Button::Listener
     {

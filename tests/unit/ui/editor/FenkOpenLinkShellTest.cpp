@@ -31,7 +31,7 @@ TEST (UpdateLinkOpener, ShellCharactersInALinkRunNothing)
     // The link check lets it through: only the way it is started keeps it harmless.
     ASSERT_EQ (sanitizeDownloadLink (link.toStdString()), link.toStdString());
     EXPECT_TRUE (fenkreveal::openLinkInBrowser (link));
-    for (int i = 0; i < 500 && ! log.existsAsFile(); ++i)
+    for (int i = 0; i < 2000 && ! log.existsAsFile(); ++i)   // up to 20 s: starting a process on a busy machine
         juce::Thread::sleep (10);
     juce::StringArray lines;
     log.readLines (lines);

@@ -41,7 +41,7 @@ struct FakeOpener
 
     juce::StringArray waitForArguments() const
     {
-        for (int i = 0; i < 500 && ! log.existsAsFile(); ++i)
+        for (int i = 0; i < 2000 && ! log.existsAsFile(); ++i)   // up to 20 s: starting a process on a busy machine
             juce::Thread::sleep (10);
         juce::StringArray lines;
         log.readLines (lines);

@@ -158,8 +158,13 @@ TEST (DrawEditor, TheRunningTimerCoalescesEditsIntoOneSendPerTick)
     o.ed.nodes[2].selected = true;
     const auto start = juce::Time::getMillisecondCounterHiRes();
     int edits = 0;
-    while (juce::Time::getMillisecondCounterHiRes() - start < 330.0)
+    // A third of a second of edits, longer (up to 20 s) until a busy machine
+    // has made enough of them and ticked twice.
+    for (;;)
     {
+        const double ran = juce::Time::getMillisecondCounterHiRes() - start;
+        if (ran >= 20000.0 || (ran >= 330.0 && edits > 40 && o.liveTexts.size() >= 2u))
+            break;
         o.ed.nudgeSelectedNodes (0.0f, (edits % 2) == 0 ? 0.001f : -0.001f);
         ++edits;
         juce::MessageManager::getInstance()->runDispatchLoopUntil (1);

@@ -26,6 +26,9 @@ struct OverlayWindow
     PaintProbe nearProbe, edgeProbe, farProbe;
     // The knob square grown by 56 px ends at x 196.
     PaintProbe diffInProbe, diffOutProbe;
+    // Far from every other probe: painted once the peer has painted every
+    // area asked for before it (one pass paints the whole dirty region).
+    PaintProbe sentinel;
     std::unique_ptr<FenkModOverlay> overlay = std::make_unique<FenkModOverlay>();
     const int knob = modTargetIndexOf ("cutoff");
 
@@ -38,7 +41,8 @@ struct OverlayWindow
         farProbe.setBounds (340, 250, 20, 20);
         diffInProbe.setBounds (192, 118, 4, 4);
         diffOutProbe.setBounds (197, 118, 4, 4);
-        for (auto* c : { &nearProbe, &edgeProbe, &farProbe, &diffInProbe, &diffOutProbe })
+        sentinel.setBounds (10, 10, 4, 4);
+        for (auto* c : { &nearProbe, &edgeProbe, &farProbe, &diffInProbe, &diffOutProbe, &sentinel })
             host.addAndMakeVisible (c);
         overlay->setBounds (host.getLocalBounds());
         overlay->setProcessor (&processor);
@@ -57,6 +61,14 @@ struct OverlayWindow
     {
         for (auto* p : { &nearProbe, &edgeProbe, &farProbe, &diffInProbe, &diffOutProbe })
             p->paints = 0;
+    }
+    // Waits until the repaints asked for so far have been painted (the peer
+    // paints on its own timer, late on a busy machine).
+    bool paintAskedAreas()
+    {
+        sentinel.paints = 0;
+        sentinel.repaint();
+        return fenkuitest::pumpUntil ([&] { return sentinel.paints > 0; });
     }
     // Until the window manager has placed and sized the window: no paint for 300 ms.
     bool waitUntilQuiet()
@@ -120,7 +132,7 @@ TEST (ModOverlayWindow, LiveRefreshRepaintsOnlyAroundMovingTargetsAndOnceAfterTh
             w.processor.liveOffset[(size_t) w.knob].store (step.offset);
             w.resetCounts();
             w.overlay->refreshLiveTargets();
-            fenkuitest::pumpFor (80);
+            ASSERT_TRUE (w.paintAskedAreas());
             seen.push_back ({ w.nearProbe.paints > 0, w.edgeProbe.paints > 0, w.farProbe.paints > 0 });
             disturbed = disturbed || w.farProbe.paints > 0;
         }
@@ -152,7 +164,7 @@ TEST (ModOverlayWindow, ReRegistrationRepaintsWhatChangedWithItsMargin)
             w.overlay->clearTargets();
             w.overlay->addTarget (w.knob, { 100, 100, 40, 40 }, false, false, {}, { 100, 140, 40, 10 });
         }
-        fenkuitest::pumpFor (80);
+        ASSERT_TRUE (w.paintAskedAreas());
         const bool unchangedQuiet = w.diffInProbe.paints == 0;
         const bool disturbed1 = w.farProbe.paints > 0;
 
@@ -161,7 +173,7 @@ TEST (ModOverlayWindow, ReRegistrationRepaintsWhatChangedWithItsMargin)
             FenkModOverlay::TargetDiffScope diff (*w.overlay);
             w.overlay->unregisterTargets ([&] (int t) { return t == w.knob; });
         }
-        fenkuitest::pumpFor (80);
+        ASSERT_TRUE (w.paintAskedAreas());
         if (disturbed1 || w.farProbe.paints > 0)
         {
             w.overlay->addTarget (w.knob, { 100, 100, 40, 40 });
