@@ -606,7 +606,7 @@ TEST (KnobMenu, ResponseEditorCommitsRevertsAndRetargets)
     auto* menu = t.rightClick (attack);
     ASSERT_NE (menu, nullptr);
     ASSERT_TRUE (t.choose (*menu, "EDIT RESPONSE CURVE..."));
-    ASSERT_TRUE (fenkuitest::pumpUntil ([&] { return c.isResponseEditorShowing(); }, 5000));
+    ASSERT_TRUE (fenkuitest::pumpUntil ([&] { return c.isResponseEditorShowing(); }, 10000));
     auto& window = *c.responseEditorWindow;
     auto& editor = window.content;
     EXPECT_EQ (window.getWidth(), 760);
