@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <functional>
+#include <vector>
 
 // The best of several runs of fn, in milliseconds: the figure least disturbed
 // by whatever else the machine is doing.
@@ -17,4 +19,24 @@ inline double bestMs (int repeats, const std::function<void()>& fn)
         best = std::min (best, std::chrono::duration<double, std::milli> (end - start).count());
     }
     return best;
+}
+
+// CPU time of the calling thread in seconds: on a shared, loaded machine it
+// leaves out the time the scheduler gave to other processes.
+inline double threadCpuSeconds()
+{
+    timespec t {};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
+    return (double) t.tv_sec + 1.0e-9 * (double) t.tv_nsec;
+}
+
+// The q quantile (0..1) of per-block times: the low quantiles are the
+// blocks least disturbed by the rest of the machine.
+inline double quantileOf (std::vector<double> v, double q)
+{
+    if (v.empty())
+        return 0.0;
+    const size_t k = std::min (v.size() - 1, (size_t) (q * (double) (v.size() - 1)));
+    std::nth_element (v.begin(), v.begin() + (long) k, v.end());
+    return v[k];
 }

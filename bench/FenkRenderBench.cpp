@@ -16,6 +16,7 @@
 // time), printing the table builds per second of audio.
 #include "FenkBenchArgs.h"
 #include "FenkBenchHome.h"
+#include "FenkBenchTiming.h"
 #include "engine/FenkCpuFeatures.h"
 #include "engine/FenkLadderBlock.h"
 #include "engine/FenkSvfBlock.h"
@@ -224,6 +225,9 @@ int main (int argc, char** argv)
     float outputPeak = 0.0f;
     double soundingVoiceBlocks = 0.0;
     int mostSounding = 0;
+    std::vector<double> blockSeconds;
+    blockSeconds.reserve ((size_t) totalBlocks);
+    const double cpuStart = threadCpuSeconds();
     const auto start = clock::now();
     for (long b = 0; b < totalBlocks; ++b)
     {
@@ -231,13 +235,16 @@ int main (int argc, char** argv)
         if (b == 0 && ! notesStarted)
             noteOns (midi);
         buffer.clear();
+        const auto blockStart = clock::now();
         processor->processBlock (buffer, midi);
+        blockSeconds.push_back (std::chrono::duration<double> (clock::now() - blockStart).count());
         outputPeak = std::max (outputPeak, buffer.getMagnitude (0, block));
         const int sounding = processor->voicePool.countSounding();
         soundingVoiceBlocks += sounding;
         mostSounding = std::max (mostSounding, sounding);
     }
     const double elapsed = std::chrono::duration<double> (clock::now() - start).count();
+    const double cpuElapsed = threadCpuSeconds() - cpuStart;
     const auto* set = processor->voiceRender.currentSet();
 
     const double audioSeconds = (double) totalBlocks * block / rate;
@@ -271,7 +278,15 @@ int main (int argc, char** argv)
     std::printf ("render time      %.3f s\n", elapsed);
     std::printf ("realtime factor  %.1fx\n", elapsed > 0.0 ? audioSeconds / elapsed : 0.0);
     if (voiceSamples > 0.0)
+    {
         std::printf ("ns/voice-sample  %.2f\n", elapsed * 1.0e9 / voiceSamples);
+        // The same from the thread's CPU time and from the median and the
+        // fastest tenth of the blocks: the figures a loaded machine disturbs least.
+        const double perBlock = voiceSamples / (double) totalBlocks;
+        std::printf ("  cpu time       %.2f\n", cpuElapsed * 1.0e9 / voiceSamples);
+        std::printf ("  median block   %.2f\n", quantileOf (blockSeconds, 0.5) * 1.0e9 / perBlock);
+        std::printf ("  fastest tenth  %.2f\n", quantileOf (blockSeconds, 0.1) * 1.0e9 / perBlock);
+    }
     std::printf ("output peak      %.3f\n", outputPeak);
 
     const auto memory = fenkMemoryReport (processor->voicePool, processor->tableGenerator);

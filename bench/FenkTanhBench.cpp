@@ -1,7 +1,8 @@
-// The LADDER block kernel's tanh against the double tanh rounded to float:
-// the largest error in units in the last place over every non-negative
-// float (the curve is odd and the sign is copied), how many floats have
-// each error, and the cost per value next to the scalar tanhFloat.
+// The LADDER block kernel's tanh against the double tanh: the largest
+// relative error and the largest error in units in the last place (against
+// the double tanh rounded to float) over every non-negative float (the curve
+// is odd), how many floats have each error, and the cost per value next to
+// the scalar tanhFloat.
 //   fenk_bench_tanh [stride]   (1: every float; larger: every stride-th)
 #include "FenkBenchTiming.h"
 #include "engine/FenkLadderBlock.h"
@@ -25,7 +26,8 @@ int main (int argc, char** argv)
     std::vector<float> in (chunk), out (chunk);
     long long counts[8] {};
     int worst = 0;
-    float worstAt = 0.0f;
+    float worstAt = 0.0f, worstRelativeAt = 0.0f;
+    double worstRelative = 0.0;
     const uint32_t last = 0x7f800000u; // +inf
     for (uint64_t start = 0; start <= last; start += (uint64_t) chunk * stride)
     {
@@ -41,7 +43,13 @@ int main (int argc, char** argv)
         fenkfilter::tanhFloat8Block (in.data(), out.data(), padded);
         for (int i = 0; i < n; ++i)
         {
-            const float expected = (float) std::tanh ((double) in[(size_t) i]);
+            const double exact = std::tanh ((double) in[(size_t) i]);
+            const float expected = (float) exact;
+            if (exact > 0.0 && std::abs ((double) out[(size_t) i] - exact) / exact > worstRelative)
+            {
+                worstRelative = std::abs ((double) out[(size_t) i] - exact) / exact;
+                worstRelativeAt = in[(size_t) i];
+            }
             int32_t a, e;
             std::memcpy (&a, &out[(size_t) i], 4);
             std::memcpy (&e, &expected, 4);
@@ -56,6 +64,7 @@ int main (int argc, char** argv)
     }
     std::printf ("tanh (%s kernel), every %u-th float in [0, inf]: at most %d ulp (at %.9g)\n", fenkfilter::ladderBlockKernelName(),
                  stride, worst, (double) worstAt);
+    std::printf ("  relative error at most %.3g (at %.9g)\n", worstRelative, (double) worstRelativeAt);
     for (int d = 0; d < 8; ++d)
         if (counts[d] > 0)
             std::printf ("  %s%d ulp: %lld\n", d == 7 ? ">=" : "", d, counts[d]);

@@ -13,6 +13,7 @@
 // per-voice MOD ENV (looping) routed to "aattack" and "fm_amount", with FM on
 // (each voice rebuilds its own amp envelope settings and runs its own FM).
 #include "FenkBenchArgs.h"
+#include "FenkBenchTiming.h"
 #include "engine/FenkCpuFeatures.h"
 #include "engine/FenkVoiceRender.h"
 
@@ -136,9 +137,13 @@ int main (int argc, char** argv)
 
     std::vector<float> left (block), right (block);
     const long blocks = (long) (seconds * rate / block);
+    std::vector<double> blockSeconds;
+    blockSeconds.reserve ((size_t) blocks);
+    const double cpuStart = threadCpuSeconds();
     const auto start = std::chrono::steady_clock::now();
     for (long b = 0; b < blocks; ++b)
     {
+        const auto blockStart = std::chrono::steady_clock::now();
         if (kind != 0)
         {
             // The axis targets' modulation of this block (bright 32, warp 40).
@@ -153,8 +158,10 @@ int main (int argc, char** argv)
         std::fill (right.begin(), right.end(), 0.0f);
         render.beginBlock (pool, generator, settings);
         render.render (pool, generator, settings, left.data(), right.data(), 0, block);
+        blockSeconds.push_back (std::chrono::duration<double> (std::chrono::steady_clock::now() - blockStart).count());
     }
     const double elapsed = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
+    const double cpuElapsed = threadCpuSeconds() - cpuStart;
     const double audio = (double) blocks * block / rate;
     std::printf ("processor        %s\n", juce::SystemStats::getCpuModel().toRawUTF8());
     std::printf ("%d notes x %d unison: %d voices sounded, filter %s, %.1f s at 48 kHz, 512-sample blocks, LADDER %s, SVF %s, reads %s%s, set kind %d%s\n",
@@ -165,5 +172,11 @@ int main (int argc, char** argv)
                  routes ? ", per-voice routes to aattack and fm_amount" : "");
     std::printf ("realtime factor  %.1fx\n", audio / elapsed);
     std::printf ("ns/voice-sample  %.1f\n", elapsed * 1.0e9 / ((double) blocks * block * voices));
+    // From the thread's CPU time and from the median and the fastest tenth of
+    // the blocks: the figures a loaded machine disturbs least.
+    const double perBlock = (double) block * voices;
+    std::printf ("  cpu time       %.1f\n", cpuElapsed * 1.0e9 / ((double) blocks * block * voices));
+    std::printf ("  median block   %.1f\n", quantileOf (blockSeconds, 0.5) * 1.0e9 / perBlock);
+    std::printf ("  fastest tenth  %.1f\n", quantileOf (blockSeconds, 0.1) * 1.0e9 / perBlock);
     return 0;
 }

@@ -37,21 +37,12 @@ struct Ops
     static V min (V a, V b) noexcept { return _mm256_min_ps (a, b); }
     static V max (V a, V b) noexcept { return _mm256_max_ps (a, b); }
     static V andNot (V a, V b) noexcept { return _mm256_andnot_ps (a, b); }
-    static V bitAnd (V a, V b) noexcept { return _mm256_and_ps (a, b); }
-    static V bitOr (V a, V b) noexcept { return _mm256_or_ps (a, b); }
     using M = __m256; // all-ones lanes
     static M lessThan (V a, V b) noexcept { return _mm256_cmp_ps (a, b, _CMP_LT_OQ); }
     static M greaterThan (V a, V b) noexcept { return _mm256_cmp_ps (a, b, _CMP_GT_OQ); }
     static M both (M a, M b) noexcept { return _mm256_and_ps (a, b); }
     static V keep (M m, V v) noexcept { return _mm256_and_ps (m, v); }
     static V select (M m, V a, V b) noexcept { return _mm256_blendv_ps (b, a, m); }
-    static V pow2 (V rounded) noexcept
-    {
-        // The integer k sits in the low mantissa bits of roundMagic + k.
-        const __m256i e = _mm256_add_epi32 (_mm256_slli_epi32 (_mm256_castps_si256 (rounded), 23),
-                                            _mm256_set1_epi32 (0x3f800000));
-        return _mm256_castsi256_ps (e);
-    }
 };
 } // namespace
 } // namespace fenkfilter::avx2

@@ -38,21 +38,12 @@ struct Ops
     static V min (V a, V b) noexcept { return _mm512_min_ps (a, b); }
     static V max (V a, V b) noexcept { return _mm512_max_ps (a, b); }
     static V andNot (V a, V b) noexcept { return _mm512_andnot_ps (a, b); }
-    static V bitAnd (V a, V b) noexcept { return _mm512_and_ps (a, b); }
-    static V bitOr (V a, V b) noexcept { return _mm512_or_ps (a, b); }
     using M = __mmask16;
     static M lessThan (V a, V b) noexcept { return _mm512_cmp_ps_mask (a, b, _CMP_LT_OQ); }
     static M greaterThan (V a, V b) noexcept { return _mm512_cmp_ps_mask (a, b, _CMP_GT_OQ); }
     static M both (M a, M b) noexcept { return _kand_mask16 (a, b); }
     static V keep (M m, V v) noexcept { return _mm512_maskz_mov_ps (m, v); }
     static V select (M m, V a, V b) noexcept { return _mm512_mask_blend_ps (m, b, a); }
-    static V pow2 (V rounded) noexcept
-    {
-        // The integer k sits in the low mantissa bits of roundMagic + k.
-        const __m512i e = _mm512_add_epi32 (_mm512_slli_epi32 (_mm512_castps_si512 (rounded), 23),
-                                            _mm512_set1_epi32 (0x3f800000));
-        return _mm512_castsi512_ps (e);
-    }
 };
 } // namespace
 } // namespace fenkfilter::avx512

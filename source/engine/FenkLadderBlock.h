@@ -14,9 +14,9 @@
 // The kernel needs AVX2 and FMA (or AVX-512, which it prefers) and is chosen
 // at run time; without them ladderBlockAvailable() is false and callers keep
 // processLadderLanes (SSE2).
-// Its tanh is a float evaluation, at most 2 units in the last place from the
-// true curve (FenkLadderKernel.h), and its arithmetic is fused: the block's
-// samples match processFilterSample's to float rounding, not bit for bit.
+// Its tanh is a float rational, within a relative 3.1e-7 of the true curve
+// (FenkLadderKernel.h), and its arithmetic is fused: the block's samples
+// match processFilterSample's to float rounding, not bit for bit.
 // Audio thread, no allocation.
 namespace fenkfilter
 {

@@ -10,29 +10,26 @@
 //
 // O provides: V, width, load, store, set1, add, sub, mul, div, fma (a b + c),
 // fms (a b - c), fnma (c - a b), min and max (SSE semantics: the second
-// operand when either is NaN), andNot (~a & b), bitAnd, bitOr, and pow2 (2^k
-// from roundMagic + k); and with a lane mask type M (a vector of all-ones
-// lanes, or a bit mask): lessThan, greaterThan, both (m1 & m2), keep (m ? v
-// : +0) and select (m ? a : b).
+// operand when either is NaN) and andNot (~a & b); and with a lane mask type
+// M (a vector of all-ones lanes, or a bit mask): lessThan, greaterThan, both
+// (m1 & m2), keep (m ? v : +0) and select (m ? a : b).
 
 namespace fenkfilter::ladderkernel
 {
-// tanh in float. e^(2|x|) = 2^k e^(2h) with |h| <= ln2 / 4 (k ln2/2 taken
-// off in one fused multiply-add, with ln2 / 2 rounded to float: 0.03 units
-// in its last place, so k times that error stays far below the float
-// rounding of h), e^(2h) - 1 by its Taylor series to the 7th power
-// (truncation below 1.6e-8 relative; the leading 2h is exact), then
-// (e - 1) / (e - 1 + 2). Measured against the double tanh rounded to float
-// over every float (fenk_bench_tanh): at most 2 units in the last place.
-// NaN stays NaN, -0 stays -0, |x| >= 9.5 gives +-1.
+// tanh in float: x P(x^2) / Q(x^2), P of degree 4 and Q of degree 4, both 1
+// at 0 (the slope at 0 exact: a resonant ladder feeds any gain error back),
+// fitted for the least greatest relative error over |x| <= 8 (x is limited
+// to that first). The LADDER's tanh calls follow each other and the block
+// waits on their chain: this form has four multiply-adds and one divide
+// along it, and few operations in all. Measured against the double tanh
+// over every float (fenk_bench_tanh): relative error at most 3.1e-7 (5 units
+// in the last place), subnormals included. NaN stays NaN, -0 stays -0,
+// |x| >= 8 gives +-0.99999982.
 namespace tanhconst
 {
-constexpr float roundMagic = 12582912.0f;        // 1.5 x 2^23
-constexpr float twoLog2e = 2.885390081777927f;   // 2 / ln 2
-constexpr float halfLn2 = 0.34657359027997264f;  // ln2 / 2
-constexpr float c2 = 2.0f, c3 = 4.0f / 3.0f, c4 = 2.0f / 3.0f, c5 = 4.0f / 15.0f, c6 = 4.0f / 45.0f,
-                c7 = 8.0f / 315.0f; // 2^j / j!
-constexpr float limit = 9.5f;
+constexpr float limit = 8.0f;
+constexpr float p1 = 0.1344681487f, p2 = 0.003574336504f, p3 = 2.193950403e-05f, p4 = 1.529298203e-08f;
+constexpr float q1 = 0.4678014419f, q2 = 0.0261748921f, q3 = 0.0003415756449f, q4 = 8.54790892e-07f;
 } // namespace tanhconst
 
 template <class O>
@@ -40,26 +37,16 @@ inline typename O::V tanh (typename O::V x) noexcept
 {
     using namespace tanhconst;
     using V = typename O::V;
-    const V sign = O::set1 (-0.0f);
-    // min (limit, NaN) is the NaN, which runs through to the result.
-    const V a = O::min (O::set1 (limit), O::andNot (sign, x));
-    const V rounded = O::fma (a, O::set1 (twoLog2e), O::set1 (roundMagic));
-    const V k = O::sub (rounded, O::set1 (roundMagic));
-    const V h = O::fnma (k, O::set1 (halfLn2), a);
-    // e^(2h) - 1 = 2h + h^2 (c2 + c3 h + .. + c7 h^5): the leading 2h is exact,
-    // so the rounding of the rest counts for at most a fifth of it. Estrin's
-    // scheme for the short dependency chain.
-    const V h2 = O::mul (h, h);
-    const V q01 = O::fma (O::set1 (c3), h, O::set1 (c2));
-    const V q23 = O::fma (O::set1 (c5), h, O::set1 (c4));
-    const V q45 = O::fma (O::set1 (c7), h, O::set1 (c6));
-    const V h4 = O::mul (h2, h2);
-    const V q03 = O::fma (q23, h2, q01);
-    const V em1h = O::fma (h2, O::fma (q45, h4, q03), O::add (h, h));
-    const V scale = O::pow2 (rounded);
-    const V em1 = O::fma (scale, em1h, O::sub (scale, O::set1 (1.0f)));
-    const V t = O::div (em1, O::add (em1, O::set1 (2.0f)));
-    return O::bitOr (t, O::bitAnd (x, sign));
+    // max (-limit, NaN) and min (limit, NaN) are the NaN, which runs through.
+    const V a = O::min (O::set1 (limit), O::max (O::set1 (-limit), x));
+    const V x2 = O::mul (a, a);
+    const V x3 = O::mul (a, x2), x4 = O::mul (x2, x2);
+    // a P = a + a^3 (p1 + p2 x^2 + (p3 + p4 x^2) x^4): the leading a is
+    // exact, so a tiny or subnormal a keeps its precision.
+    const V p = O::fma (O::fma (O::set1 (p4), x2, O::set1 (p3)), x4, O::fma (O::set1 (p2), x2, O::set1 (p1)));
+    const V q = O::fma (O::fma (O::fma (O::set1 (q4), x2, O::set1 (q3)), x2, O::set1 (q2)), x4,
+                        O::fma (O::set1 (q1), x2, O::set1 (1.0f)));
+    return O::div (O::fma (x3, p, a), q);
 }
 
 // Non-finite to 0, then limited to +-4 (the ladder's state bound).

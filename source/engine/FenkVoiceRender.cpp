@@ -1425,6 +1425,20 @@ void FenkVoiceRender::rampFilterValues (FenkVoice& v, VoiceRun& run, const Stret
             }
             // Steps up to the next tick.
             const int until = std::min (run.length, i + (phase < 0 ? -phase : tickLength - phase));
+            // A step that leaves a value's bits as they are leaves them so
+            // at every later step too: a settled ramp (a held cutoff) fills.
+            auto settled = [&now, &step] (int j) noexcept
+            {
+                const float next = now[j] + step[j];
+                return std::memcmp (&next, &now[j], sizeof (float)) == 0;
+            };
+            if (settled (0) && settled (1) && settled (2))
+            {
+                std::fill (rampCutoff + i, rampCutoff + until, now[0]);
+                std::fill (rampHz + i, rampHz + until, now[1]);
+                std::fill (rampG + i, rampG + until, now[2]);
+                i = until;
+            }
             for (; i < until; ++i)
             {
                 now[0] += step[0];

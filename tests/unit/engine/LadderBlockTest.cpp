@@ -33,15 +33,12 @@ struct OneFloat
     static V min (V a, V b) noexcept { return a < b ? a : b; }
     static V max (V a, V b) noexcept { return a > b ? a : b; }
     static V andNot (V a, V b) noexcept { return fromBits (~bitsOf (a) & bitsOf (b)); }
-    static V bitAnd (V a, V b) noexcept { return fromBits (bitsOf (a) & bitsOf (b)); }
-    static V bitOr (V a, V b) noexcept { return fromBits (bitsOf (a) | bitsOf (b)); }
     using M = bool;
     static M lessThan (V a, V b) noexcept { return a < b; }
     static M greaterThan (V a, V b) noexcept { return a > b; }
     static M both (M a, M b) noexcept { return a && b; }
     static V keep (M m, V v) noexcept { return m ? v : 0.0f; }
     static V select (M m, V a, V b) noexcept { return m ? a : b; }
-    static V pow2 (V rounded) noexcept { return fromBits ((bitsOf (rounded) << 23) + 0x3f800000u); }
 };
 } // namespace
 
@@ -56,16 +53,6 @@ using fenkfilter::blockLength;
 void oneFloatKernel (fenkfilter::LadderBlock& b, const float* taps, int from, int to, int, bool slope24) noexcept
 {
     fenkfilter::ladderkernel::run<OneFloat, blockLanes> (b, taps, from, to, slope24);
-}
-
-int32_t ulpDistance (float a, float b)
-{
-    int32_t ia, ib;
-    std::memcpy (&ia, &a, 4);
-    std::memcpy (&ib, &b, 4);
-    if ((ia < 0) != (ib < 0))
-        return std::abs (ia & 0x7fffffff) + std::abs (ib & 0x7fffffff);
-    return std::abs (ia - ib);
 }
 
 // Restores the automatic kernel choice when a test ends.
@@ -267,6 +254,7 @@ TEST_P (LadderKernel, MatchesTheScalarLadderToFloatRounding)
                     << "lane " << k << " offset " << o;
                 const float a = mine.down.samples[(size_t) (mine.down.newest - o)];
                 const float e = theirs.down.samples[(size_t) (theirs.down.newest - o)];
+                worst = std::max (worst, std::abs (a - e) / std::max (1.0f, std::abs (e)));
                 ASSERT_NEAR (a, e, 2.0e-5f * std::max (1.0f, std::abs (e))) << "lane " << k << " offset " << o;
             }
         }
@@ -314,12 +302,12 @@ TEST_P (LadderKernel, TanhMatchesTheOneFloatTanhBitForBit)
 }
 
 // The block kernel's tanh (the one-float build: the vector kernels give its
-// bits) keeps the curve of tanh to a few units in the last place
-// (fenk_bench_tanh measures every float), with its edges.
-TEST (LadderBlock, TanhIsWithinTwoUlpOfTheTrueCurve)
+// bits) keeps the curve of tanh to a relative 3.1e-7 (fenk_bench_tanh measures
+// every float, subnormals too), never passes +-1 and keeps the sign.
+TEST (LadderBlock, TanhIsWithinItsBoundOfTheTrueCurve)
 {
     const std::vector<float> in = tanhInputs();
-    int worst = 0;
+    double worst = 0.0;
     for (const float x : in)
     {
         const float t = fenkfilter::ladderkernel::tanh<OneFloat> (x);
@@ -328,13 +316,17 @@ TEST (LadderBlock, TanhIsWithinTwoUlpOfTheTrueCurve)
             EXPECT_TRUE (std::isnan (t));
             continue;
         }
-        const int d = ulpDistance (t, (float) std::tanh ((double) x));
-        ASSERT_LE (d, 2) << x;
-        worst = std::max (worst, d);
+        const double exact = std::tanh ((double) x);
+        const double relative = exact == 0.0 ? (t == 0.0f ? 0.0 : 1.0) : std::abs ((double) t - exact) / std::abs (exact);
+        ASSERT_LE (relative, 3.1e-7) << x;
+        worst = std::max (worst, relative);
         ASSERT_LE (std::abs (t), 1.0f) << x;
         ASSERT_EQ (std::signbit (t), std::signbit (x)) << x;
     }
-    RecordProperty ("worstUlp", worst);
+    // Past the limit the rational's top: flat, not the curve turning back.
+    EXPECT_EQ (fenkfilter::ladderkernel::tanh<OneFloat> (9.0f), fenkfilter::ladderkernel::tanh<OneFloat> (1.0e30f));
+    EXPECT_EQ (fenkfilter::ladderkernel::tanh<OneFloat> (-INFINITY), -fenkfilter::ladderkernel::tanh<OneFloat> (INFINITY));
+    RecordProperty ("worstRelative", std::to_string (worst));
 }
 
 // Forcing the SSE2 path turns the block kernel off (as on a processor

@@ -18,6 +18,19 @@ struct LadderChoice
     explicit LadderChoice (fenkfilter::LadderSimd c) { fenkfilter::setLadderSimd (c); }
     ~LadderChoice() { fenkfilter::setLadderSimd (fenkfilter::LadderSimd::automatic); }
 };
+
+// Filter 1 alone at full weight with a held cutoff (no envelope amount), with
+// or without the filter-ramp flag.
+void holdFilter1 (RenderFixture& f, int type, bool ramped, float cutoff, float keytrack)
+{
+    f.settings.filter1.config.type = type;
+    f.settings.filterRamp = ramped;
+    f.settings.filter1Weight.setCurrentAndTargetValue (1.0f);
+    f.settings.sectionWeight.setCurrentAndTargetValue (1.0f);
+    f.settings.filtEnv.setCurrentAndTargetValue (0.0f);
+    f.settings.keytrack.setCurrentAndTargetValue (keytrack);
+    f.settings.cutoff.setCurrentAndTargetValue (cutoff);
+}
 } // namespace
 
 TEST (VoiceRender, AVoiceSoundsAndStaysFinite)
@@ -457,18 +470,12 @@ TEST (VoiceRender, FilterRampMovesTheCutoffInSixteenSampleSteps)
         LadderChoice choice (simd);
         auto setUp = [&c] (RenderFixture& f, bool ramped) -> FenkVoice&
         {
-            f.settings.filter1.config.type = c.type;
+            holdFilter1 (f, c.type, ramped, 0.2f, 0.0f);
             f.settings.filter2.config.type = fenkfilter::lp;
             f.settings.filter2Running = f.settings.filter2Runs = c.filter2;
             f.settings.filter2Weight.setCurrentAndTargetValue (c.filter2 ? 1.0f : 0.0f);
-            f.settings.filterRamp = ramped;
-            f.settings.filter1Weight.setCurrentAndTargetValue (1.0f);
-            f.settings.sectionWeight.setCurrentAndTargetValue (1.0f);
-            f.settings.keytrack.setCurrentAndTargetValue (0.0f);
             f.settings.f2Keytrack.setCurrentAndTargetValue (0.0f);
-            f.settings.filtEnv.setCurrentAndTargetValue (0.0f);
             f.settings.f2FiltEnv.setCurrentAndTargetValue (0.0f);
-            f.settings.cutoff.setCurrentAndTargetValue (0.2f);
             f.settings.f2Cutoff.setCurrentAndTargetValue (0.2f);
             return f.startVoice (220.0);
         };
@@ -528,6 +535,50 @@ TEST (VoiceRender, FilterRampMovesTheCutoffInSixteenSampleSteps)
         step (1);
         EXPECT_EQ (ramp.hz, low);
         EXPECT_TRUE (std::isfinite (out[0]));
+    }
+}
+
+// A ramp whose cutoff holds settles on the held value: from then on the
+// ramped voices sound as voices without the ramp, bit for bit, through
+// whole stretches (a settled ramp fills its rows) and single samples, on
+// the block kernels and the per-voice paths. A cutoff that moves ramps
+// again.
+TEST (VoiceRender, SettledFilterRampSoundsAsTheHeldCutoff)
+{
+    for (const auto simd : { fenkfilter::LadderSimd::automatic, fenkfilter::LadderSimd::sse2 })
+    for (const int type : { (int) fenkfilter::ladder, (int) fenkfilter::lp })
+    {
+        SCOPED_TRACE (::testing::Message() << "type " << type << (simd == fenkfilter::LadderSimd::sse2 ? " sse2" : ""));
+        LadderChoice choice (simd);
+        auto setUp = [type] (RenderFixture& f, bool ramped)
+        {
+            holdFilter1 (f, type, ramped, 0.45f, 0.5f);
+            f.settings.resonance.setCurrentAndTargetValue (0.6f);
+            for (int k = 0; k < 12; ++k)
+                f.startVoice (110.0 * (1.0 + 0.37 * k)).pitch = 45.0f + 3.0f * (float) k;
+        };
+        RenderFixture ramped, held;
+        setUp (ramped, true);
+        setUp (held, false);
+        std::vector<float> a (3000, 0.0f), b (3000, 0.0f);
+        ramped.run (a, nullptr, 512);
+        held.run (b, nullptr, 512);
+        ASSERT_EQ (a, b);
+        // Single samples and odd calls keep the same bits.
+        for (const int block : { 1, 7, 64 })
+        {
+            std::vector<float> c (200, 0.0f), d (200, 0.0f);
+            ramped.run (c, nullptr, block);
+            held.run (d, nullptr, block);
+            ASSERT_EQ (c, d) << "calls of " << block;
+        }
+        // A new cutoff ramps there over the next tick: the sounds part.
+        ramped.settings.cutoff.setCurrentAndTargetValue (0.7f);
+        held.settings.cutoff.setCurrentAndTargetValue (0.7f);
+        std::vector<float> e (64, 0.0f), g (64, 0.0f);
+        ramped.run (e, nullptr, 64);
+        held.run (g, nullptr, 64);
+        EXPECT_NE (e, g);
     }
 }
 
