@@ -76,7 +76,8 @@ void tanhBlock (const float* in, float* out, int n) noexcept
 namespace
 {
 // Rows r[e] := element j of each lane's vector v[j] -> r[j] lane e (8 x 8).
-void transpose8 (__m256 (&v)[8]) noexcept
+// Inlined, so that the rows stay in registers between the loads and stores.
+inline __attribute__ ((always_inline)) void transpose8 (__m256 (&v)[8]) noexcept
 {
     const __m256 t0 = _mm256_unpacklo_ps (v[0], v[1]), t1 = _mm256_unpackhi_ps (v[0], v[1]);
     const __m256 t2 = _mm256_unpacklo_ps (v[2], v[3]), t3 = _mm256_unpackhi_ps (v[2], v[3]);

@@ -38,8 +38,10 @@ inline typename O::V tanh (typename O::V x) noexcept
     using namespace tanhconst;
     using V = typename O::V;
     // max (-limit, NaN) and min (limit, NaN) are the NaN, which runs through.
+    // The square is limited on its own (the same value as a a: limit^2 is
+    // exact), beside the limiting of x rather than after it.
     const V a = O::min (O::set1 (limit), O::max (O::set1 (-limit), x));
-    const V x2 = O::mul (a, a);
+    const V x2 = O::min (O::set1 (limit * limit), O::mul (x, x));
     const V x3 = O::mul (a, x2), x4 = O::mul (x2, x2);
     // a P = a + a^3 (p1 + p2 x^2 + (p3 + p4 x^2) x^4): the leading a is
     // exact, so a tiny or subnormal a keeps its precision.
