@@ -49,9 +49,6 @@ bool FenkTableGenerator::sameTables (const FenkTableParams& a, const FenkTablePa
 FenkTableGenerator::FenkTableGenerator()
     : juce::Thread ("FenkTableGen")
 {
-    auto first = std::make_unique<FenkTableSet> (1);
-    builder.generate (lastParams, *first);
-    published.store (first.release());
     builder.setStopCheck ([this] { return threadShouldExit(); });
 }
 
@@ -70,8 +67,36 @@ FenkTableGenerator::~FenkTableGenerator()
 
 void FenkTableGenerator::start()
 {
-    if (! isThreadRunning() && ! threadShouldExit())
-        startThread();
+    if (isThreadRunning() || threadShouldExit())
+        return;
+    if (published.load() == nullptr)
+        publishFirstSet();
+    startThread();
+}
+
+void FenkTableGenerator::publishFirstSet()
+{
+    // Built on the caller's thread while no generator thread exists (nothing
+    // else uses the builder yet), from the owner's settings as they are now:
+    // the requests made so far are served by it, and the generator thread
+    // starts with nothing to build, so it takes no time from the first audio
+    // blocks. Not counted as a build.
+    FenkTableParams params;
+    {
+        const std::lock_guard<std::mutex> lock (providerLock);
+        if (paramsProvider)
+            params = paramsProvider();
+    }
+    const int32_t count = requestCounter.load();
+    dirty.store (0);
+    force.store (0);
+    const bool offline = offlineMode.load() != 0;
+    const int32_t buildsBefore = builds.load();
+    build (params, offline, referenceTime (offline));
+    builds.store (buildsBefore);
+    builtCounter.store (count);
+    completedCounter.store (count);
+    skipped.store (0);
 }
 
 void FenkTableGenerator::stop()
@@ -244,7 +269,8 @@ void FenkTableGenerator::build (const FenkTableParams& params, bool offline, dou
         buildPadPreview (x, y);
     }
 
-    retired.push_back (published.exchange (set.release()));
+    if (auto* previous = published.exchange (set.release()))
+        retired.push_back (previous);
     reclaim();
 
     if (offline)

@@ -36,18 +36,20 @@ public:
     static constexpr int numHazardSlots = 4;
     static constexpr int waitLimitMs = 2000;
 
-    // Builds and publishes a one-bank set from the default parameters, so
-    // that a set exists from the first audio block. The thread starts with
-    // start(), once the owner has set up everything its providers read.
+    // The first set is built by start(), once the owner has set up
+    // everything its providers read; until then no set is published.
     FenkTableGenerator();
     // Stops the thread (see stop()).
     ~FenkTableGenerator() override;
 
-    // Message thread. start() starts the thread "FenkTableGen" (once; not
-    // after stop()). stop() asks a running build to stop between frames and
-    // banks and waits for the thread to end, without a time limit and
-    // without killing it; the owner calls it before destroying anything the
-    // providers read.
+    // Message thread. start() builds and publishes the first set from the
+    // parameters provider (the default parameters without one) on the
+    // caller's thread, so that a set exists from the first audio block and
+    // the generator has nothing to build while the first blocks render, then
+    // starts the thread "FenkTableGen" (once; not after stop()). stop() asks
+    // a running build to stop between frames and banks and waits for the
+    // thread to end, without a time limit and without killing it; the owner
+    // calls it before destroying anything the providers read.
     void start();
     void stop();
 
@@ -119,6 +121,7 @@ public:
 
 private:
     void run() override;
+    void publishFirstSet();
     void wake() noexcept;
     void signalCompletion() noexcept;
     double referenceTime (bool offline) const noexcept;

@@ -120,7 +120,11 @@ void FenkAudioProcessor::prepareToPlay (double newSampleRate, int samplesPerBloc
     tableCrossfadeStep = (float) (1.0 / juce::jmax (1.0, engineRate * 0.025));
     snapRequest.store (0);
 
-    // Offline rendering waits for the tables it asked for.
+    // Offline rendering waits for the tables it asked for. In real time a
+    // request still open (settings or a state changed since the instance was
+    // made) is served now, at once and on the generator's thread while this
+    // one waits, so that its build does not share the processor with the
+    // first blocks.
     const bool offline = isOfflineRender();
     tableGenerator.setOfflineRendering (offline, (juce::int32) (sampleCounter.load() * 1000 / juce::jmax (1, (int) engineRate)));
     if (offline)
@@ -128,6 +132,11 @@ void FenkAudioProcessor::prepareToPlay (double newSampleRate, int samplesPerBloc
         const auto request = tableGenerator.requestCount();
         if (! tableGenerator.isRequestComplete (request) && ! tableGenerator.waitForRequest (request))
             tableWaitTimeouts.fetch_add (1);
+    }
+    else if (! tableGenerator.isRequestComplete (tableGenerator.requestCount()))
+    {
+        tableGenerator.requestRegeneration(); // forced: no back-off
+        tableGenerator.waitForRequest (tableGenerator.requestCount());
     }
 
     // The PLAY engine's MIDI buffers are sized here; its notes restart.

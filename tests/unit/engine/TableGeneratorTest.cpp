@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <thread>
 
 namespace
@@ -44,13 +45,54 @@ struct GeneratorFixture
 };
 } // namespace
 
-TEST (TableGenerator, PublishesASetBeforeTheFirstBlock)
+// start() builds the first set from the provider on the caller's thread: the
+// thread starts with every request served, so it builds nothing while the
+// owner's first blocks render.
+TEST (TableGenerator, StartPublishesTheProvidersSetBeforeTheThreadRuns)
 {
+    FenkTableGenerator bare;
+    EXPECT_EQ (bare.publishedTables(), nullptr);
+    bare.start();
+    ASSERT_NE (bare.publishedTables(), nullptr);
+    EXPECT_EQ (bare.publishedTables()->banks.size(), 1u);
+
+    FenkTableParams params;
+    params.engineA.bright = 0.9f;
+    params.engineB.jag = 0.4f;
     FenkTableGenerator generator;
+    std::atomic<int> providerCalls { 0 };
+    generator.setTableParamsProvider ([&]
+    {
+        ++providerCalls;
+        return params;
+    });
+    generator.requestRegeneration();
+    generator.markDirty();
+    generator.start();
+    const int n = generator.requestCount();
+    EXPECT_TRUE (generator.isRequestComplete (n));
+    EXPECT_TRUE (generator.isRequestBuilt (n));
+    EXPECT_FALSE (generator.isBuilding());
+    EXPECT_EQ (generator.buildCount(), 0);
+    EXPECT_EQ (providerCalls.load(), 1);
+
     const auto* set = generator.publishedTables();
     ASSERT_NE (set, nullptr);
-    EXPECT_EQ (set->banks.size(), 1u);
-    EXPECT_EQ (generator.buildCount(), 0);
+    FenkTableSet expected (1);
+    FenkTableBuilder builder;
+    ASSERT_TRUE (builder.generate (params, expected));
+    ASSERT_EQ (set->banks.size(), 1u);
+    EXPECT_EQ (std::memcmp (set->banks[0].data(), expected.banks[0].data(), fenktable::bankSize * sizeof (float)), 0);
+    FenkTableSet defaults (1);
+    ASSERT_TRUE (builder.generate (FenkTableParams(), defaults));
+    EXPECT_NE (std::memcmp (set->banks[0].data(), defaults.banks[0].data(), fenktable::bankSize * sizeof (float)), 0);
+
+    // Later requests go to the thread as before.
+    params.engineA.bright = 0.2f; // the provider is only read on the thread now
+    generator.requestRegeneration();
+    ASSERT_TRUE (generator.waitForRequest (generator.requestCount()));
+    EXPECT_EQ (generator.buildCount(), 1);
+    EXPECT_NE (generator.publishedTables(), set);
 }
 
 TEST (TableGenerator, BurstOfRequestsGivesOneBuild)
