@@ -3,7 +3,8 @@
 // Options: notes=8 unison=4 (through "univoices") seconds=10 filter=LP..RESO
 // (filter 1's type, "filttype"), param.<ID>=<plain value> for any parameter.
 // Flags: idle (no notes), first (times the block with every note-on in it,
-// fresh and after the voices played), lfo, brightlfo, avx2 (the AVX2 kernels
+// fresh and after the voices played, in wall time and in the calling
+// thread's CPU time, and whether the table generator was building), lfo, brightlfo, avx2 (the AVX2 kernels
 // where the processor has AVX-512, to compare the two widths).
 // Holds the notes at 48 kHz in 512-sample blocks with the polyphony raised to
 // notes x unison, and prints the processor and code path, the voices that
@@ -29,6 +30,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <thread>
 
 namespace
@@ -50,6 +52,15 @@ double residentMb()
         std::fclose (f);
     }
     return (double) resident * (double) sysconf (_SC_PAGESIZE) / (1024.0 * 1024.0);
+}
+
+// CPU time of the calling thread (ms): on a loaded machine the wall time of
+// a block also holds the time other threads had the core.
+double threadCpuMs()
+{
+    timespec t {};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
+    return (double) t.tv_sec * 1.0e3 + (double) t.tv_nsec * 1.0e-6;
 }
 
 juce::RangedAudioParameter* findParameter (juce::AudioProcessor& p, const juce::String& id)
@@ -124,7 +135,10 @@ int main (int argc, char** argv)
     const int voicesWanted = std::max (notes * unison, 1);
     fenkprocess::claimProcessPolyphony (polyphonyFor (voicesWanted));
 
+    using clock = std::chrono::steady_clock;
+    const auto constructStart = clock::now();
     auto processor = std::make_unique<FenkAudioProcessor>();
+    const double constructMs = std::chrono::duration<double, std::milli> (clock::now() - constructStart).count();
     const double residentConstructed = residentMb();
     if (! setParameter (*processor, "univoices", (float) unison))
         args.fail ("the processor has no parameter \"univoices\"");
@@ -161,7 +175,9 @@ int main (int argc, char** argv)
         processor->setModDepth (0, 473, 0.3f);  // pan
     }
     processor->setRateAndBufferSizeDetails (rate, block);
+    const auto prepareStart = clock::now();
     processor->prepareToPlay (rate, block);
+    const double prepareMs = std::chrono::duration<double, std::milli> (clock::now() - prepareStart).count();
     // The first table set: the generator builds it on its own thread.
     for (int k = 0; k < 8 && processor->tableGenerator.publishedTables() == nullptr; ++k)
         processor->tableGenerator.waitForRequest (processor->tableGenerator.requestCount());
@@ -174,9 +190,11 @@ int main (int argc, char** argv)
     };
 
     juce::AudioBuffer<float> buffer (2, block);
-    using clock = std::chrono::steady_clock;
     constexpr int firstRepeats = 5;
     double firstBlockMs[firstRepeats] = { -1.0, -1.0, -1.0, -1.0, -1.0 };
+    double firstBlockCpuMs[firstRepeats] = {};
+    bool generatorBuildingAtFirst = false;
+    int generatorBuildsAtFirst = 0;
     bool notesStarted = false;
     if (brightLfo)
     {
@@ -213,9 +231,19 @@ int main (int argc, char** argv)
             juce::MidiBuffer midi;
             noteOns (midi);
             buffer.clear();
+            if (repeat == 0)
+            {
+                generatorBuildingAtFirst = processor->tableGenerator.isBuilding();
+                generatorBuildsAtFirst = processor->tableGenerator.buildCount();
+            }
+            const double cpu0 = threadCpuMs();
             const auto t0 = clock::now();
             processor->processBlock (buffer, midi);
             firstBlockMs[repeat] = std::chrono::duration<double, std::milli> (clock::now() - t0).count();
+            firstBlockCpuMs[repeat] = threadCpuMs() - cpu0;
+            if (repeat == 0)
+                generatorBuildingAtFirst = generatorBuildingAtFirst || processor->tableGenerator.isBuilding()
+                                           || processor->tableGenerator.buildCount() != generatorBuildsAtFirst;
         }
         notesStarted = true;
     }
@@ -268,11 +296,15 @@ int main (int argc, char** argv)
     if (firstBlockMs[0] >= 0.0)
     {
         const double budget = block * 1000.0 / rate;
-        const double again = *std::min_element (firstBlockMs + 1, firstBlockMs + firstRepeats);
+        const auto againAt = std::min_element (firstBlockMs + 1, firstBlockMs + firstRepeats);
+        const double again = *againAt;
+        std::printf ("instance         made in %.1f ms (with its first table set), prepared in %.1f ms\n", constructMs, prepareMs);
         std::printf ("first block      %.2f ms with %d note-ons on the fresh instance (budget %.2f ms: %.0f %%)\n",
                      firstBlockMs[0], notes * unison, budget, firstBlockMs[0] / budget * 100.0);
-        std::printf ("                 %.2f ms after the voices played (best of %d: %.0f %%)\n", again,
-                     firstRepeats - 1, again / budget * 100.0);
+        std::printf ("                 %.2f ms of it on this thread's CPU; the table generator %s during it\n",
+                     firstBlockCpuMs[0], generatorBuildingAtFirst ? "was building" : "built nothing");
+        std::printf ("                 %.2f ms after the voices played (best of %d: %.0f %%; %.2f ms CPU)\n", again,
+                     firstRepeats - 1, again / budget * 100.0, firstBlockCpuMs[againAt - firstBlockMs]);
     }
 
     std::printf ("render time      %.3f s\n", elapsed);
