@@ -64,17 +64,31 @@ TEST (ProcessorVoiceLayers, FmAirAndMeshChangeWhatANoteSounds)
     ASSERT_TRUE (finite);
     const double dryAway = awayFromHarmonics (dry);
 
-    struct Case { const char* name; std::initializer_list<std::pair<const char*, float>> params; };
+    // FM, RING and AIR put energy between the harmonics. MESH shapes the AIR
+    // noise after the note's wave: still more between the harmonics than the
+    // dry note, clearly less than the same AIR without MESH.
+    struct Case { const char* name; std::initializer_list<std::pair<const char*, float>> params; bool meshOfAir; };
     const Case cases[] = {
-        { "PM ratio x1.5", { { "fm_amount", 0.5f }, { "fm_ratio", 3.0f } } },
-        { "RING fixed", { { "fm_amount", 1.0f }, { "fm_mode", 1.0f }, { "fm_fixed", 0.6f } } },
-        { "AIR", { { "air", 0.5f }, { "air_b", 0.5f } } },
-        { "MESH", { { "air", 0.5f }, { "air_b", 0.5f }, { "mesh", 1.0f }, { "mesh_b", 1.0f } } },
+        { "PM ratio x1.5", { { "fm_amount", 0.5f }, { "fm_ratio", 3.0f } }, false },
+        { "RING fixed", { { "fm_amount", 1.0f }, { "fm_mode", 1.0f }, { "fm_fixed", 0.6f } }, false },
+        { "AIR", { { "air", 0.5f }, { "air_b", 0.5f } }, false },
+        { "MESH", { { "air", 0.5f }, { "air_b", 0.5f }, { "mesh", 1.0f }, { "mesh_b", 1.0f } }, true },
     };
+    double airAway = 0.0;
     for (const auto& c : cases)
     {
         const auto wet = playNote (c.params, 24576, finite);
         EXPECT_TRUE (finite) << c.name;
-        EXPECT_GT (awayFromHarmonics (wet), 2.0 * dryAway + 0.01) << c.name;
+        const double away = awayFromHarmonics (wet);
+        if (c.meshOfAir)
+        {
+            EXPECT_GT (away, 1.3 * dryAway) << c.name;
+            EXPECT_LT (away, 0.85 * airAway) << c.name;
+        }
+        else
+        {
+            EXPECT_GT (away, 2.0 * dryAway + 0.01) << c.name;
+            airAway = away;
+        }
     }
 }
