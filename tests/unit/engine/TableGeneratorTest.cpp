@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include "engine/FenkTableGenerator.h"
+#include "support/FenkTableWait.h"
 
 #include <atomic>
 #include <chrono>
@@ -102,7 +103,7 @@ TEST (TableGenerator, BurstOfRequestsGivesOneBuild)
     for (int i = 0; i < 100; ++i)
         f.generator.markDirty();
     const int n = f.generator.requestCount();
-    EXPECT_TRUE (f.generator.waitForRequest (n));
+    EXPECT_TRUE (fenktest::waitForTables (f.generator, n));
     EXPECT_TRUE (f.generator.isRequestBuilt (n));
     EXPECT_EQ (f.generator.buildCount(), 1);
 }
@@ -113,7 +114,7 @@ TEST (TableGenerator, UnchangedRequestAdvancesCountersWithoutPublishing)
     const auto* before = f.generator.publishedTables();
     f.generator.requestRegeneration(); // the default parameters: equal to the first build
     const int n = f.generator.requestCount();
-    ASSERT_TRUE (f.generator.waitForRequest (n));
+    ASSERT_TRUE (fenktest::waitForTables (f.generator, n));
     EXPECT_TRUE (f.generator.isRequestBuilt (n));
     EXPECT_FALSE (f.generator.lastRequestSkipped());
     EXPECT_EQ (f.generator.buildCount(), 0);
@@ -125,7 +126,7 @@ TEST (TableGenerator, SmallChangesWaitInRealTimeAndAreSkippedOffline)
     GeneratorFixture f;
     f.setBright (0.8f);
     f.generator.requestRegeneration();
-    ASSERT_TRUE (f.generator.waitForRequest (f.generator.requestCount()));
+    ASSERT_TRUE (fenktest::waitForTables (f.generator, f.generator.requestCount()));
     ASSERT_EQ (f.generator.buildCount(), 1);
 
     // Under 1/256 and soon after the build: retried until 200 ms have passed.
@@ -142,21 +143,21 @@ TEST (TableGenerator, SmallChangesWaitInRealTimeAndAreSkippedOffline)
     f.generator.requestRegeneration();
     int n = f.generator.requestCount();
     f.generator.setOfflineTarget (n);
-    ASSERT_TRUE (f.generator.waitForRequest (n));
+    ASSERT_TRUE (fenktest::waitForTables (f.generator, n));
     ASSERT_EQ (f.generator.buildCount(), 3);
     f.setBright (0.3f + 0.5f / 256.0f);
     f.generator.setOfflineRendering (true, 1500); // 500 rendered ms after the last offline build
     f.generator.markDirty();
     n = f.generator.requestCount();
     f.generator.setOfflineTarget (n);
-    ASSERT_TRUE (f.generator.waitForRequest (n));
+    ASSERT_TRUE (fenktest::waitForTables (f.generator, n));
     EXPECT_EQ (f.generator.buildCount(), 4); // 500 rendered ms later: built
     f.setBright (0.3f + 1.0f / 256.0f);
     f.generator.setOfflineRendering (true, 1600); // 100 ms after that build: a gap under 180 ms
     f.generator.markDirty();
     n = f.generator.requestCount();
     f.generator.setOfflineTarget (n);
-    ASSERT_TRUE (f.generator.waitForRequest (n));
+    ASSERT_TRUE (fenktest::waitForTables (f.generator, n));
     EXPECT_TRUE (f.generator.lastRequestSkipped());
     EXPECT_FALSE (f.generator.isRequestBuilt (n));
     EXPECT_EQ (f.generator.buildCount(), 4);
@@ -193,7 +194,7 @@ TEST (TableGenerator, CountersSurviveWrapAround)
         generator.requestRegeneration();
     const int n = generator.requestCount();
     EXPECT_LT (n, 0); // wrapped
-    EXPECT_TRUE (generator.waitForRequest (n));
+    EXPECT_TRUE (fenktest::waitForTables (generator, n));
     EXPECT_TRUE (generator.isRequestComplete (INT32_MAX - 1));
 }
 
@@ -206,7 +207,7 @@ TEST (TableGenerator, HazardSlotsKeepPinnedSetsAlive)
     {
         f.setBright (0.1f + 0.2f * (float) slot);
         f.generator.requestRegeneration();
-        ASSERT_TRUE (f.generator.waitForRequest (f.generator.requestCount()));
+        ASSERT_TRUE (fenktest::waitForTables (f.generator, f.generator.requestCount()));
         pinned.push_back (f.generator.acquireTables (slot));
         firstSamples.push_back (pinned.back()->banks[0].mainFrame (0)[100]);
     }
@@ -214,7 +215,7 @@ TEST (TableGenerator, HazardSlotsKeepPinnedSetsAlive)
     {
         f.setBright (0.05f + 0.06f * (float) i);
         f.generator.requestRegeneration();
-        ASSERT_TRUE (f.generator.waitForRequest (f.generator.requestCount()));
+        ASSERT_TRUE (fenktest::waitForTables (f.generator, f.generator.requestCount()));
     }
     for (size_t i = 0; i < pinned.size(); ++i)
         EXPECT_EQ (pinned[i]->banks[0].mainFrame (0)[100], firstSamples[i]) << i;
@@ -236,7 +237,7 @@ TEST (TableGenerator, PadPreviewFollowsTheAxisOffsets)
         f.params.axis1Span = 0.3f;
     }
     f.generator.requestRegeneration();
-    ASSERT_TRUE (f.generator.waitForRequest (f.generator.requestCount()));
+    ASSERT_TRUE (fenktest::waitForTables (f.generator, f.generator.requestCount()));
     const float* first = f.generator.publishedPadPreview();
     ASSERT_NE (first, nullptr);
 

@@ -2,6 +2,7 @@
 #include "engine/FenkCpuFeatures.h"
 #include "engine/FenkVoiceRender.h"
 #include "RenderTestFixture.h"
+#include "support/FenkTableWait.h"
 
 #include <cmath>
 #include <cstring>
@@ -97,7 +98,7 @@ TEST (VoiceRender, NewTablesWaitForTheRunningCrossfade)
     p.engineA.bright = 0.9f;
     f.generator.setTableParamsProvider ([&p] { return p; });
     f.generator.requestRegeneration();
-    ASSERT_TRUE (f.generator.waitForRequest (f.generator.requestCount()));
+    ASSERT_TRUE (fenktest::waitForTables (f.generator, f.generator.requestCount()));
     std::vector<float> l (256, 0.0f);
     f.run (l, nullptr);
     EXPECT_LT (f.render.crossfadePosition(), 1.0f); // fading in the new set
@@ -105,7 +106,7 @@ TEST (VoiceRender, NewTablesWaitForTheRunningCrossfade)
     const auto* fading = f.render.currentSet();
     p.engineA.bright = 0.1f;
     f.generator.requestRegeneration();
-    ASSERT_TRUE (f.generator.waitForRequest (f.generator.requestCount()));
+    ASSERT_TRUE (fenktest::waitForTables (f.generator, f.generator.requestCount()));
     f.run (l, nullptr);
     EXPECT_EQ (f.render.currentSet(), fading); // still the set that was fading in
     std::vector<float> longer (2400, 0.0f);
@@ -379,7 +380,7 @@ TEST (VoiceRender, StretchesMatchSampleBySampleRendering)
                 p.engineA.bright = 0.9f;
                 f.generator.setTableParamsProvider ([&p] { return p; });
                 f.generator.requestRegeneration();
-                ASSERT_TRUE (f.generator.waitForRequest (f.generator.requestCount()));
+                ASSERT_TRUE (fenktest::waitForTables (f.generator, f.generator.requestCount()));
             }
         };
         RenderFixture whole, single, portable;
@@ -796,7 +797,7 @@ TEST (VoiceRender, IdleCallsLeaveTheStateOfSampleBySampleCalls)
                 p.engineA.bright = 0.8f;
                 f.generator.setTableParamsProvider ([&p] { return p; });
                 f.generator.requestRegeneration();
-                ASSERT_TRUE (f.generator.waitForRequest (f.generator.requestCount()));
+                ASSERT_TRUE (fenktest::waitForTables (f.generator, f.generator.requestCount()));
             }
         };
         RenderFixture whole, single;

@@ -6,6 +6,7 @@
 #include "processor/FenkAudioProcessor.h"
 #include "state/FenkModTargetTable.h"
 #include "support/FenkProcessorTestUtils.h"
+#include "support/FenkTableWait.h"
 #include "support/FenkTestUtils.h"
 
 #include <cmath>
@@ -80,11 +81,21 @@ struct Rig
         }
     }
 
+    // One block, then the wait for the tables it asked for. An offline block
+    // waits for its tables only 2 s: a slower build (a loaded machine, a
+    // sanitizer build) would publish them at a different sample in each of
+    // two renders being compared.
+    void tables()
+    {
+        play (512, 512);
+        EXPECT_TRUE (fenktest::waitForTables (p->tableGenerator, p->tableGenerator.requestCount()));
+    }
+
     // The tables, then a held note (the slots run from the block after it),
     // then 9600 samples in blocks of `length`: their left channel.
     std::vector<float> renderHeldNote (int length, int note = 57)
     {
-        play (512, 512);
+        tables();
         play (512, 512, note);
         std::vector<float> out;
         play (9600, length, -1, &out);
@@ -360,7 +371,7 @@ TEST (SampleModulation, RetriggerActsAtTheNotesSample)
         rig.set (0, "rate", 0.7f);
         rig.set (0, "retrig", 1.0f);
         p.setModDepth (0, modTargetIndexOf ("pitch"), 0.1f);
-        rig.play (512, 512);
+        rig.tables();
         rig.play (512, 512, 48); // held through: the slot runs from here on
         std::vector<float> out;
         rig.playNotes (9600, length, { { 1000, 55 }, { 3333, 60 }, { 7001, 64 } }, out);

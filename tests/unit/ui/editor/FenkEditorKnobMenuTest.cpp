@@ -259,14 +259,20 @@ TEST (KnobMenu, PlayShiftMenuArmsLearnsFlashesAndForgets)
     EXPECT_TRUE (c.midiArmOverlay.isTicking());
     EXPECT_EQ (c.midiArmOverlay.tickIntervalMs(), 33);
 
-    // A controller: the pulse stops and the knob flashes once.
+    // A controller: the pulse stops and the knob flashes once. The refresh
+    // the content's tick would make runs here, so the flash is read before
+    // the overlay's 16 ms fade ticks (a slow machine's late timer catches up
+    // several of them in one message-loop turn).
     t.sendController (21);
-    ASSERT_TRUE (fenkuitest::pumpUntil ([&] { return c.midiArmedId.isEmpty(); }, 10000));
+    c.refreshHeader();
+    EXPECT_TRUE (c.midiArmedId.isEmpty());
     EXPECT_EQ (c.midiArmOverlay.getArmedTarget(), nullptr);
     EXPECT_EQ (c.midiArmOverlay.getFlashTarget(), &knob);
     EXPECT_GT (c.midiArmOverlay.getFlashLevel(), 0.5f);
     EXPECT_EQ (t.p().ccOfMidiLearnParam ("play_shift"), 21);
-    EXPECT_TRUE (fenkuitest::pumpUntil ([&] { return ! c.midiArmOverlay.isTicking(); }, 10000));
+    // The fade's 17 ticks each repaint the editor: a sanitizer build paints
+    // slowly, so the limit is generous (the wait ends when the fade does).
+    EXPECT_TRUE (fenkuitest::pumpUntil ([&] { return ! c.midiArmOverlay.isTicking(); }, 60000));
     EXPECT_FLOAT_EQ (c.midiArmOverlay.getFlashLevel(), 0.0f);
 
     // Learned: the menu names the controller; arming again and forgetting

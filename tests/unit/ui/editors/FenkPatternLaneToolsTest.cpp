@@ -464,7 +464,9 @@ TEST (PatternLaneToolsWindows, TheRealMenuAlertAndRangeBoxOpenAndCloseLeavingSlo
     allSlotsOff (p);
     w.addToDesktop (juce::ComponentPeer::windowIsTemporary);
     w.setVisible (true);
-    ASSERT_TRUE (fenkuitest::pumpUntil ([&] { return w.isShowing(); }));
+    // A real menu closes at once while the process has no focused window:
+    // wait until the window's focus has arrived (the wait asks for it).
+    ASSERT_TRUE (fenkuitest::pumpUntil ([&] { return w.isShowing() && juce::Process::isForegroundProcess(); }));
     auto* modal = juce::ModalComponentManager::getInstance();
 
     // TARGET: the real target menu; dismissed, every slot stays as it was.
