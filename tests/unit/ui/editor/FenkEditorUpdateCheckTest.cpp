@@ -71,13 +71,17 @@ struct UpdateFixture : EditorFixture
         const juce::ScopedLock sl (bodyLock);
         body = b;
     }
-    // Polls until the check is reported (the client's worker answers).
+    // Lets the fetcher answer and polls until the check is reported (the
+    // client's worker answers); later checks are held again.
     void finish (FenkEditorContent& c)
     {
-        ASSERT_TRUE (fenkuitest::pumpUntil ([&] {
+        hold = false;
+        const bool reported = fenkuitest::pumpUntil ([&] {
             c.pollUpdateCheck();
             return ! c.updateCheckPending;
-        }));
+        });
+        hold = true;
+        ASSERT_TRUE (reported);
     }
     FenkDialogs::Alert* lastAlert() const
     {
@@ -87,7 +91,10 @@ struct UpdateFixture : EditorFixture
 
     juce::CriticalSection bodyLock;
     juce::String body { upToDateReply };
-    std::atomic<bool> fail { false }, hold { false };
+    // Every check waits in the fetcher until finish() lets it answer: a
+    // worker answering at once could end the check inside the poll that
+    // started it, before the test sees it pending.
+    std::atomic<bool> fail { false }, hold { true };
     std::atomic<int> fetches { 0 };
     juce::int64 now = now0;
     juce::StringArray opened;
@@ -326,14 +333,12 @@ TEST (EditorUpdateCheck, TheUpdatesSubmenuFollowsTheClient)
                                          { 0, "---", true, false },
                                          { 1103, "ALWAYS CHECK FOR UPDATES", true, true } }));
 
-    // While checking: CHECKING... and CHECK NOW disabled.
-    f.hold = true;
+    // While checking (the fetcher holds it): CHECKING... and CHECK NOW disabled.
     c.handleSettingsMenuResult (ids::updateCheckNow, {});
     EXPECT_EQ (rows()[0], R (1100, "CHECKING...", false, false));
     EXPECT_EQ (rows()[1], R (1102, "CHECK NOW", false, false));
     c.handleSettingsMenuResult (ids::updateCheckNow, {});   // no second worker meanwhile
     f.setBody (reply ("2027.01.2"));
-    f.hold = false;
     f.finish (c);
     EXPECT_EQ (f.fetches.load(), 1);
     // CHECK NOW after a finished check starts a new one.
