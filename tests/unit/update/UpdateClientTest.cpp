@@ -49,6 +49,12 @@ public:
         changed.notify_all();
     }
 
+    void hold()
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+        holding = true;
+    }
+
     std::vector<std::string> requests()
     {
         const std::lock_guard<std::mutex> lock (mutex);
@@ -218,9 +224,13 @@ TEST (UpdateHolder, OneWorkerPerCheckAndCheckNowChecksAgain)
     EXPECT_EQ (waitWhileChecking (holder), 3);
     EXPECT_EQ (service.requests().size(), 2u);
 
-    holder.checkNow ("2026.12.5"); // a new version text: a new client, checking at once
+    // A new version text: a new client, checking at once (held, so that
+    // it is seen checking whatever the machine's speed).
+    service.hold();
+    holder.checkNow ("2026.12.5");
     EXPECT_EQ (pollUpdateNotice (holder).status, 1);
     EXPECT_EQ (holder.getVersion(), "2026.12.5");
+    service.release();
     EXPECT_EQ (waitWhileChecking (holder), 3);
     ASSERT_EQ (service.requests().size(), 3u);
     EXPECT_EQ (service.requests()[2], "https://u.example/api/versions/fenk/2026.12.5");
