@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/FenkWaitLimits.h"
 #include "ui/desktop/FenkX11.h"
 
 #include <gtest/gtest.h>
@@ -38,10 +39,11 @@ inline void keepProcessForeground()
 }
 
 // Runs the message loop until `done` holds or `timeoutMs` passed (generous:
-// the window manager of a busy machine can be slow); returns done().
+// the window manager of a busy machine can be slow; longer in a sanitizer
+// build); returns done().
 inline bool pumpUntil (const std::function<bool()>& done, int timeoutMs = 10000)
 {
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) fenktest::waitLimitMs (timeoutMs);
     while (! done())
     {
         if (juce::Time::getMillisecondCounter() > end)
@@ -69,6 +71,11 @@ inline juce::Component* openMenuWindow()
 
 inline void pumpFor (int ms)
 {
-    pumpUntil ([] { return false; }, ms);
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) ms;
+    while (juce::Time::getMillisecondCounter() <= end)
+    {
+        keepProcessForeground();
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+    }
 }
 } // namespace fenkuitest

@@ -270,9 +270,7 @@ TEST (KnobMenu, PlayShiftMenuArmsLearnsFlashesAndForgets)
     EXPECT_EQ (c.midiArmOverlay.getFlashTarget(), &knob);
     EXPECT_GT (c.midiArmOverlay.getFlashLevel(), 0.5f);
     EXPECT_EQ (t.p().ccOfMidiLearnParam ("play_shift"), 21);
-    // The fade's 17 ticks each repaint the editor: a sanitizer build paints
-    // slowly, so the limit is generous (the wait ends when the fade does).
-    EXPECT_TRUE (fenkuitest::pumpUntil ([&] { return ! c.midiArmOverlay.isTicking(); }, 60000));
+    EXPECT_TRUE (fenkuitest::pumpUntil ([&] { return ! c.midiArmOverlay.isTicking(); }, 10000));
     EXPECT_FLOAT_EQ (c.midiArmOverlay.getFlashLevel(), 0.0f);
 
     // Learned: the menu names the controller; arming again and forgetting

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "processor/FenkAudioProcessor.h"
+#include "support/FenkWaitLimits.h"
 #include "processor/FenkProcessWide.h"
 #include "ui/editor/FenkAudioProcessorEditor.h"
 #include "unit/library/LibraryTestUtils.h"
@@ -88,7 +89,7 @@ inline void runMessageLoop (int ms)
 template <typename Done>
 inline bool runMessageLoopUntil (Done done, int timeoutMs = 10000)
 {
-    const auto end = juce::Time::getMillisecondCounterHiRes() + timeoutMs;
+    const auto end = juce::Time::getMillisecondCounterHiRes() + fenktest::waitLimitMs (timeoutMs);
     while (! done())
     {
         if (juce::Time::getMillisecondCounterHiRes() > end)
