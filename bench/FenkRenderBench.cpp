@@ -21,6 +21,7 @@
 #include "engine/FenkCpuFeatures.h"
 #include "engine/FenkLadderBlock.h"
 #include "engine/FenkSvfBlock.h"
+#include "engine/FenkFilterBlock.h"
 #include "engine/FenkMemoryReport.h"
 #include "processor/FenkAudioProcessor.h"
 #include "processor/FenkProcessWide.h"
@@ -278,8 +279,8 @@ int main (int argc, char** argv)
     const double audioSeconds = (double) totalBlocks * block / rate;
     const double voiceSamples = soundingVoiceBlocks * block;
     std::printf ("processor        %s, %u threads\n", juce::SystemStats::getCpuModel().toRawUTF8(), std::thread::hardware_concurrency());
-    std::printf ("code path        %s (LADDER block %s, SVF block %s)\n", codePath(), fenkfilter::ladderBlockKernelName(),
-                 fenkfilter::svfBlockKernelName());
+    std::printf ("code path        %s (LADDER block %s, SVF block %s, CMB/DIODE/FORMANT/PHASER block %s)\n", codePath(),
+                 fenkfilter::ladderBlockKernelName(), fenkfilter::svfBlockKernelName(), fenkfilter::filterBlockKernelName());
     auto* typeParam = findParameter (*processor, "filttype");
     std::printf ("filter 1         %s\n", typeParam != nullptr ? typeParam->getCurrentValueAsText().toRawUTF8() : "?");
     if (idle)

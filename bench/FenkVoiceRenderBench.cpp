@@ -164,9 +164,9 @@ int main (int argc, char** argv)
     const double cpuElapsed = threadCpuSeconds() - cpuStart;
     const double audio = (double) blocks * block / rate;
     std::printf ("processor        %s\n", juce::SystemStats::getCpuModel().toRawUTF8());
-    std::printf ("%d notes x %d unison: %d voices sounded, filter %s, %.1f s at 48 kHz, 512-sample blocks, LADDER %s, SVF %s, reads %s%s, set kind %d%s\n",
+    std::printf ("%d notes x %d unison: %d voices sounded, filter %s, %.1f s at 48 kHz, 512-sample blocks, LADDER %s, SVF %s, CMB/DIODE/FORMANT/PHASER %s, reads %s%s, set kind %d%s\n",
                  notes, unison, voices, fenkBenchFilterName (filterType), audio, fenkfilter::ladderBlockKernelName(),
-                 fenkfilter::svfBlockKernelName(),
+                 fenkfilter::svfBlockKernelName(), fenkfilter::filterBlockKernelName(),
                  fenkcpu::useAvx512() ? "AVX-512" : (fenkcpu::useAvx2() ? "AVX2" : "portable"), spread ? ", stereo spread" : "",
                  render.currentSet() != nullptr ? render.currentSet()->kind : -1,
                  routes ? ", per-voice routes to aattack and fm_amount" : "");

@@ -10,21 +10,6 @@ namespace
 {
 constexpr double pi = 3.14159265358979323846;
 
-// Above 16 kHz LP, LADDER and DIODE open towards the dry input, so that at
-// 20 kHz with little resonance the filter is transparent. dry is x for LP;
-// for the oversampled types it is the input delayed as their output is (31
-// samples, FenkHalfband2x::delayedInput), so that the blend adds no comb and
-// the fully open filter keeps the latency the host compensates.
-inline float openTop (float y, float dry, float fc, float r) noexcept
-{
-    if (fc <= 16000.0f)
-        return y;
-    const float u = std::min (1.0f, (fc - 16000.0f) * 0.00025f);
-    const float w = std::clamp ((r - 0.1f) * 5.0f, 0.0f, 1.0f);
-    const float blend = (1.0f - w * w * (3.0f - 2.0f * w)) * u * u * (3.0f - 2.0f * u);
-    return y + (dry - y) * blend;
-}
-
 inline float clampState (float v) noexcept
 {
     return std::isfinite (v) ? std::clamp (v, -4.0f, 4.0f) : 0.0f;
@@ -235,45 +220,89 @@ void processLadderGroup (ChannelState* const* states, const float* x, const floa
 }
 } // namespace
 
-float diodeTick (float* s, float x, float g, float r) noexcept
+float diodeQ (float r) noexcept
 {
-    const float q = std::pow (std::clamp (r, 0.0f, 1.0f), 1.5f) * 16.8f;
-    const float G = g / (1.0f + g), H = 0.5f * G, B = 1.0f / (1.0f + g);
+    return std::pow (std::clamp (r, 0.0f, 1.0f), 1.5f) * 16.8f;
+}
 
-    // Solve M y = b exactly (Gauss-Jordan with partial pivoting).
-    double M[4][5] = {
-        { 1.0, -G, 0.0, G * q, B * s[0] + G * x },
-        { -H, 1.0, -H, 0.0, B * s[1] },
-        { 0.0, -H, 1.0, -H, B * s[2] },
-        { 0.0, 0.0, -H, 1.0, B * s[3] },
+float diodeFeedback (ChannelState& s, float r) noexcept
+{
+    if (! s.diodeQValid || r != s.cachedDiodeResonance)
+    {
+        s.cachedDiodeQ = diodeQ (r);
+        s.cachedDiodeResonance = r;
+        s.diodeQValid = true;
+    }
+    return s.cachedDiodeQ;
+}
+
+void solveDiode (DiodeSolve& solve, float g, float q) noexcept
+{
+    const float G = g / (1.0f + g), H = 0.5f * G;
+    // Gauss-Jordan with partial pivoting on M's left part; the steps on the
+    // right-hand side are recorded for diodeStep.
+    double M[4][4] = {
+        { 1.0, -G, 0.0, G * q },
+        { -H, 1.0, -H, 0.0 },
+        { 0.0, -H, 1.0, -H },
+        { 0.0, 0.0, -H, 1.0 },
     };
-    bool singular[4] = {};
     for (int col = 0; col < 4; ++col)
     {
         int pivot = col;
         for (int r2 = col + 1; r2 < 4; ++r2)
             if (std::abs (M[r2][col]) > std::abs (M[pivot][col]))
                 pivot = r2;
-        if (std::abs (M[pivot][col]) < 1.0e-12)
-        {
-            singular[col] = true;
+        solve.pivot[col] = pivot;
+        solve.singular[col] = std::abs (M[pivot][col]) < 1.0e-12;
+        for (int r2 = 0; r2 < 4; ++r2)
+            solve.factor[col][r2] = 0.0;
+        if (solve.singular[col])
             continue;
-        }
         if (pivot != col)
-            for (int c = 0; c < 5; ++c)
+            for (int c = 0; c < 4; ++c)
                 std::swap (M[col][c], M[pivot][c]);
         for (int r2 = 0; r2 < 4; ++r2)
         {
             if (r2 == col)
                 continue;
             const double f = M[r2][col] / M[col][col];
-            for (int c = col; c < 5; ++c)
+            solve.factor[col][r2] = f;
+            for (int c = col; c < 4; ++c)
                 M[r2][c] -= f * M[col][c];
         }
     }
+    for (int i = 0; i < 4; ++i)
+        solve.diagonal[i] = M[i][i];
+}
+
+float diodeTick (float* s, float x, float g, float r) noexcept
+{
+    const float q = diodeQ (r);
+    DiodeSolve solve;
+    solveDiode (solve, g, q);
+    return diodeStep (s, x, g, q, solve);
+}
+
+float diodeStep (float* s, float x, float g, float q, const DiodeSolve& solve) noexcept
+{
+    const float G = g / (1.0f + g), H = 0.5f * G, B = 1.0f / (1.0f + g);
+
+    // Solve M y = b exactly: M's elimination is in `solve`, b takes the same steps.
+    double b[4] = { B * s[0] + G * x, B * s[1], B * s[2], B * s[3] };
+    for (int col = 0; col < 4; ++col)
+    {
+        if (solve.singular[col])
+            continue;
+        if (solve.pivot[col] != col)
+            std::swap (b[col], b[solve.pivot[col]]);
+        for (int r2 = 0; r2 < 4; ++r2)
+            if (r2 != col)
+                b[r2] -= solve.factor[col][r2] * b[col];
+    }
     float y[4];
     for (int i = 0; i < 4; ++i)
-        y[i] = singular[i] ? 0.0f : (float) (M[i][4] / M[i][i]);
+        y[i] = solve.singular[i] ? 0.0f : (float) (b[i] / solve.diagonal[i]);
 
     // Each stage's nonlinear update linearises to the row of M it was solved
     // from: stage 1 integrates with gain G, so its state enters once; stages
@@ -288,6 +317,51 @@ float diodeTick (float* s, float x, float g, float r) noexcept
     for (int i = 0; i < 4; ++i)
         s[i] = clampState (2.0f * o[i] - s[i]);
     return o[3];
+}
+
+const float* formantPrewarps (ChannelState& s, float x, int shift, double sampleRate) noexcept
+{
+    if (! s.formantValid || x != s.cachedFormantCutoff || shift != s.cachedFormantShift || sampleRate != s.cachedFormantRate)
+    {
+        const auto f = formantFrequencies (x, shift, sampleRate);
+        for (int n = 0; n < 3; ++n)
+            s.cachedFormantG[n] = (float) std::tan (pi * f[(size_t) n] / sampleRate);
+        s.formantValid = true;
+        s.cachedFormantCutoff = x;
+        s.cachedFormantShift = shift;
+        s.cachedFormantRate = sampleRate;
+    }
+    return s.cachedFormantG;
+}
+
+float combDelay (ChannelState& s, float fc, double sampleRate) noexcept
+{
+    if (! s.combValid || fc != s.cachedCombFc || sampleRate != s.cachedCombRate)
+    {
+        s.cachedCombDelay = (float) std::clamp (sampleRate / std::max ((double) fc, 1.0e-3), 1.0, 2398.0);
+        s.combValid = true;
+        s.cachedCombFc = fc;
+        s.cachedCombRate = sampleRate;
+    }
+    return s.cachedCombDelay;
+}
+
+float combTick (ChannelState& s, float x, float d, float h) noexcept
+{
+    const float readPos = (float) s.combWrite - d;
+    const float wrapped = readPos < 0.0f ? readPos + (float) combLength : readPos;
+    // 0 <= wrapped <= combLength for any delay the cache gives; a NaN delay
+    // reads from 0 (its sample is NaN whatever it reads).
+    const int i = wrapped >= 0.0f && wrapped <= (float) combLength ? (int) wrapped : 0;
+    const float t = wrapped - (float) i;
+    // i - 1 .. i + 2 lie within one line's length of it: one wrap at most.
+    auto at = [&s] (int n) { return s.combLine[(size_t) (n < 0 ? n + combLength : (n >= combLength ? n - combLength : n))]; };
+    const float v = d >= 3.0f ? catmullRom (at (i - 1), at (i), at (i + 1), at (i + 2), t)
+                              : at (i) + (at (i + 1) - at (i)) * t;
+    const float fed = v * h + x;
+    s.combLine[(size_t) s.combWrite] = flushNonFinite (fed);
+    s.combWrite = s.combWrite + 1 == combLength ? 0 : s.combWrite + 1;
+    return (1.0f - 0.4f * h) * fed;
 }
 
 std::array<float, 3> formantFrequencies (float x, int shift, double sampleRate) noexcept
@@ -329,20 +403,7 @@ float processFilterSample (ChannelState& s, float x, int type, int slope24, int 
             return type == lp ? openTop (y, x, fc, r) : y;
         }
         case comb:
-        {
-            const float d = (float) std::clamp (sampleRate / std::max ((double) fc, 1.0e-3), 1.0, 2398.0);
-            const float readPos = (float) s.combWrite - d;
-            const float wrapped = readPos < 0.0f ? readPos + (float) combLength : readPos;
-            const int i = (int) std::floor (wrapped);
-            const float t = wrapped - (float) i;
-            auto at = [&s] (int n) { return s.combLine[(size_t) ((n % combLength + combLength) % combLength)]; };
-            const float v = d >= 3.0f ? catmullRom (at (i - 1), at (i), at (i + 1), at (i + 2), t)
-                                      : at (i) + (at (i + 1) - at (i)) * t;
-            const float fed = v * h + x;
-            s.combLine[(size_t) s.combWrite] = flushNonFinite (fed);
-            s.combWrite = (s.combWrite + 1) % combLength;
-            return (1.0f - 0.4f * h) * fed;
-        }
+            return combTick (s, x, combDelay (s, fc, sampleRate), h);
         case ladder:
         case diode:
         {
@@ -358,18 +419,26 @@ float processFilterSample (ChannelState& s, float x, int type, int slope24, int 
             }
             else
             {
-                a = diodeTick (s.diodeState, a, g, r);
-                b = diodeTick (s.diodeState, b, g, r);
+                const float q = diodeFeedback (s, r);
+                if (! s.diodeSolveValid || g != s.solvedDiodeG || q != s.solvedDiodeQ)
+                {
+                    solveDiode (s.diodeSolve, g, q);
+                    s.solvedDiodeG = g;
+                    s.solvedDiodeQ = q;
+                    s.diodeSolveValid = true;
+                }
+                a = diodeStep (s.diodeState, a, g, q, s.diodeSolve);
+                b = diodeStep (s.diodeState, b, g, q, s.diodeSolve);
             }
             return openTop (FenkHalfband2x::downsample (s.oversampler.down, a, b), dry, fc, r);
         }
         case formant:
         {
-            const auto f = formantFrequencies (normalisedCutoff, variant, sampleRate);
+            const float* const g = formantPrewarps (s, normalisedCutoff, variant, sampleRate);
             const float kf = 1.0f / (6.0f * r * r + 0.3f);
             float out[3];
             for (int n = 0; n < 3; ++n)
-                out[n] = svfTick (s.formantState + 2 * n, x, (float) std::tan (pi * f[(size_t) n] / sampleRate), kf, 1);
+                out[n] = svfTick (s.formantState + 2 * n, x, g[n], kf, 1);
             return (out[0] + 0.7f * out[1] + 0.45f * out[2]) * 0.6f;
         }
         case reso:

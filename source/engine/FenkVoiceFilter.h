@@ -3,6 +3,7 @@
 #include "engine/FenkHalfband2x.h"
 #include "engine/FenkResoBank.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -22,6 +23,18 @@ enum Type : int
 };
 
 constexpr int combLength = 2400;
+
+// The DIODE tick's linear system solved once for a g and feedback q: the
+// Gauss-Jordan steps depend on them alone, so while they hold a tick repeats
+// the steps on its right-hand side only (the same operations, in the same
+// order, as solving the whole system each time).
+struct DiodeSolve
+{
+    double factor[4][4] {}; // factor[col][row]: row -= factor x pivot row (row != col)
+    double diagonal[4] {};  // the pivots after elimination
+    int pivot[4] {};        // the row swapped with col before its step
+    bool singular[4] {};    // the column was skipped (no usable pivot)
+};
 
 struct ChannelState
 {
@@ -44,6 +57,19 @@ struct ChannelState
     // exponent (semitones / 12 x amount), kept while both hold.
     float cachedCutoff = -1.0f, cachedKeyExponent = 0.0f, cachedCutoffHz = 0.0f;
     double cachedCutoffRate = 0.0;
+    // DIODE: the feedback for the last resonance, the solve for the last g and q.
+    bool diodeQValid = false, diodeSolveValid = false;
+    float cachedDiodeResonance = 0.0f, cachedDiodeQ = 0.0f, solvedDiodeG = 0.0f, solvedDiodeQ = 0.0f;
+    DiodeSolve diodeSolve;
+    // FORMANT: the three bands' prewarps for the last normalised cutoff, shift and rate.
+    bool formantValid = false;
+    int cachedFormantShift = 0;
+    float cachedFormantCutoff = 0.0f, cachedFormantG[3] {};
+    double cachedFormantRate = 0.0;
+    // CMB: the delay in samples for the last cutoff and rate.
+    bool combValid = false;
+    float cachedCombFc = 0.0f, cachedCombDelay = 0.0f;
+    double cachedCombRate = 0.0;
 
     void reset() noexcept;
 };
@@ -161,6 +187,21 @@ inline LadderCoefficients ladderCoefficients (float g, float q) noexcept
     return c;
 }
 
+// Above 16 kHz LP, LADDER and DIODE open towards the dry input, so that at
+// 20 kHz with little resonance the filter is transparent. dry is x for LP;
+// for the oversampled types it is the input delayed as their output is (31
+// samples, FenkHalfband2x::delayedInput), so that the blend adds no comb and
+// the fully open filter keeps the latency the host compensates.
+inline float openTop (float y, float dry, float fc, float r) noexcept
+{
+    if (fc <= 16000.0f)
+        return y;
+    const float u = std::min (1.0f, (fc - 16000.0f) * 0.00025f);
+    const float w = std::clamp ((r - 0.1f) * 5.0f, 0.0f, 1.0f);
+    const float blend = (1.0f - w * w * (3.0f - 2.0f * w)) * u * u * (3.0f - 2.0f * u);
+    return y + (dry - y) * blend;
+}
+
 // True for the types that run 2x oversampled (31 samples of latency).
 inline bool isOversampled (int type) noexcept { return type == ladder || type == diode; }
 
@@ -206,6 +247,21 @@ float processFilterSample (ChannelState& s, float x, int type, int slope24, int 
 float ladderTick (float* s, float x, float g, float resonance, bool slope24) noexcept;
 float ladderStep (float* s, float x, const LadderCoefficients& c, bool slope24) noexcept;
 float diodeTick (float* s, float x, float g, float resonance) noexcept;
+// DIODE's feedback for a resonance 0..1; diodeFeedback keeps it in s while
+// the resonance holds.
+float diodeQ (float resonance) noexcept;
+float diodeFeedback (ChannelState& s, float resonance) noexcept;
+// The tick's system solved for g and q (diodeTick's elimination).
+void solveDiode (DiodeSolve& solve, float g, float q) noexcept;
+// diodeTick with its feedback and solve given (solve made by solveDiode for g, q).
+float diodeStep (float* s, float x, float g, float q, const DiodeSolve& solve) noexcept;
+// FORMANT's three band prewarps for a normalised cutoff and shift, kept in s
+// while they and the rate hold.
+const float* formantPrewarps (ChannelState& s, float normalisedCutoff, int shift, double sampleRate) noexcept;
+// The CMB's delay in samples for a cutoff in Hz, kept in s the same way.
+float combDelay (ChannelState& s, float cutoffHz, double sampleRate) noexcept;
+// One CMB sample with the delay d (combDelay).
+float combTick (ChannelState& s, float x, float d, float h) noexcept;
 
 // LADDER's processFilterSample for up to maxLanes channels at once (for
 // example one voice each): the same samples, with the channels' tanh chains

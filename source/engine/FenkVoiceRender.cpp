@@ -343,7 +343,8 @@ struct FenkVoiceRender::VoiceRun
 };
 
 FenkVoiceRender::FenkVoiceRender()
-    : groupRuns (std::make_unique<VoiceRun[]> ((size_t) fenkfilter::maxLanes)), svfBlock (std::make_unique<fenkfilter::SvfBlock>())
+    : groupRuns (std::make_unique<VoiceRun[]> ((size_t) fenkfilter::maxLanes)), svfBlock (std::make_unique<fenkfilter::SvfBlock>()),
+      filterBlock (std::make_unique<fenkfilter::FilterBlock>())
 {
 }
 
@@ -1300,26 +1301,48 @@ int FenkVoiceRender::runLadderBlock (FenkVoice* const* voices, const VoiceRun* r
     return end;
 }
 
-int FenkVoiceRender::runSvfBlock (FenkVoice* const* voices, const VoiceRun* runs, int count, const Stretch& g,
-                                  const FenkRenderSettings& s, int start, int channel) noexcept
+int FenkVoiceRender::runFilterBlock (FenkVoice* const* voices, const VoiceRun* runs, int count, const Stretch& g,
+                                     const FenkRenderSettings& s, int start, int channel) noexcept
 {
     const int end = filter1RunEnd (g, s, start);
-    auto& b = *svfBlock;
     const int length = end - start;
     fenkfilter::ChannelState* states[fenkfilter::maxLanes];
     int ends[fenkfilter::maxLanes];
-    loadRunRows (runs, count, start, length, channel, b.x);
     // The ramp's prewarp where the voices ramp (they all do or none).
     const bool prewarped = count > 0 && runs[0].ramped;
-    gatherFilter1Cutoffs (voices, runs, count, g, s, start, length, channel, states, ends, b.fc, prewarped ? b.g : nullptr);
-    // Each voice's resonance (its own with per-voice modulation).
-    const float* resonances[fenkfilter::maxLanes];
-    for (int k = 0; k < count; ++k)
-        resonances[k] = runs[k].res1 + start;
-    fenkfilter::loadColumns (b.r, resonances, count, length);
-    for (int n = 0; n < length; ++n)
-        b.weight[n] = g.w1[start + n];
-    fenkfilter::processSvfBlock (b, states, ends, count, length, applied1.config.type, applied1.config.slope24, prewarped, rate);
+    auto loadRows = [&] (auto& b) noexcept
+    {
+        loadRunRows (runs, count, start, length, channel, b.x);
+        gatherFilter1Cutoffs (voices, runs, count, g, s, start, length, channel, states, ends, b.fc, prewarped ? b.g : nullptr);
+        // Each voice's resonance (its own with per-voice modulation).
+        const float* resonances[fenkfilter::maxLanes];
+        for (int k = 0; k < count; ++k)
+            resonances[k] = runs[k].res1 + start;
+        fenkfilter::loadColumns (b.r, resonances, count, length);
+        for (int n = 0; n < length; ++n)
+            b.weight[n] = g.w1[start + n];
+    };
+    const auto& config = applied1.config;
+    if (fenkfilter::isSvfType (config.type))
+    {
+        loadRows (*svfBlock);
+        fenkfilter::processSvfBlock (*svfBlock, states, ends, count, length, config.type, config.slope24, prewarped, rate);
+        return end;
+    }
+    auto& b = *filterBlock;
+    loadRows (b);
+    if (config.type == fenkfilter::formant)
+    {
+        // The normalised cutoff (the vowel), as filterVoiceSample gives it.
+        for (int k = 0; k < count; ++k)
+            for (int n = 0; n < ends[k]; ++n)
+            {
+                const int i = start + n;
+                b.cutoff[n][k] = runs[k].ramped ? runs[k].rampCutoff[0][i]
+                                                : std::clamp (runs[k].amount1[i] * runs[k].envLevel[i] + runs[k].cutoff1[i], 0.0f, 1.0f);
+            }
+    }
+    fenkfilter::processFilterBlock (b, states, ends, count, length, config.type, config.stages, config.variant, prewarped, rate);
     return end;
 }
 
@@ -1490,13 +1513,16 @@ void FenkVoiceRender::filterAndSum (FenkVoice* const* voices, VoiceRun* runs, in
     // each voice's own resonance (their block gives the per-voice bits).
     const bool svfBlockRun = s.sectionRunning && fenkfilter::isSvfType (applied1.config.type)
                           && fenkfilter::svfBlockAvailable();
-    const bool blockRun = ladderBlockRun || svfBlockRun;
+    // And CMB, DIODE, FORMANT and PHASER (their block gives the per-voice bits too).
+    const bool otherBlockRun = s.sectionRunning && fenkfilter::isFilterBlockType (applied1.config.type)
+                            && fenkfilter::filterBlockAvailable();
+    const bool blockRun = ladderBlockRun || svfBlockRun || otherBlockRun;
     // The block's output rows.
-    const float (*blockY)[fenkfilter::blockLanes] = svfBlockRun ? svfBlock->y : ladderBlock.y;
+    const float (*blockY)[fenkfilter::blockLanes] = svfBlockRun ? svfBlock->y : (otherBlockRun ? filterBlock->y : ladderBlock.y);
     auto runBlock = [&] (int from, int channel) noexcept
     {
-        return svfBlockRun ? runSvfBlock (voices, runs, count, g, s, from, channel)
-                           : runLadderBlock (voices, runs, count, g, s, from, channel);
+        return svfBlockRun || otherBlockRun ? runFilterBlock (voices, runs, count, g, s, from, channel)
+                                            : runLadderBlock (voices, runs, count, g, s, from, channel);
     };
     int blockStart = 0, blockEnd = 0;
     bool blockStereo = false;

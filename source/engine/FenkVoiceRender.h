@@ -5,6 +5,7 @@
 #include "engine/FenkVoicePool.h"
 #include "engine/FenkLadderBlock.h"
 #include "engine/FenkSvfBlock.h"
+#include "engine/FenkFilterBlock.h"
 #include "engine/FenkVoiceFilter.h"
 #include "engine/FenkVoiceLayers.h"
 #include "engine/FenkVoiceModulation.h"
@@ -287,9 +288,10 @@ private:
     // the same stereo flag; returns that end.
     int runLadderBlock (FenkVoice* const* voices, const VoiceRun* runs, int count, const Stretch& g,
                         const FenkRenderSettings& s, int start, int channel) noexcept;
-    // The same for filter 1's state-variable types (LP, BP, HP, NOTCH) through svfBlock.
-    int runSvfBlock (FenkVoice* const* voices, const VoiceRun* runs, int count, const Stretch& g,
-                     const FenkRenderSettings& s, int start, int channel) noexcept;
+    // The same for filter 1's state-variable types (LP, BP, HP, NOTCH)
+    // through svfBlock, and CMB, DIODE, FORMANT and PHASER through filterBlock.
+    int runFilterBlock (FenkVoice* const* voices, const VoiceRun* runs, int count, const Stretch& g,
+                        const FenkRenderSettings& s, int start, int channel) noexcept;
     // Where such a run from sample start ends.
     int filter1RunEnd (const Stretch& g, const FenkRenderSettings& s, int start) const noexcept;
     // Filter 1's cutoff in Hz of each of the group's voices through length
@@ -333,7 +335,8 @@ private:
     std::unique_ptr<VoiceRun[]> groupRuns;
     fenkfilter::LadderBlock ladderBlock; // working state of runLadderBlock
     float ladderRight[fenkfilter::blockLength][fenkfilter::maxLanes]; // its (or svfBlock's) right channel's samples
-    std::unique_ptr<fenkfilter::SvfBlock> svfBlock; // working state of runSvfBlock
+    std::unique_ptr<fenkfilter::SvfBlock> svfBlock; // working state of runFilterBlock
+    std::unique_ptr<fenkfilter::FilterBlock> filterBlock; // working state of runFilterBlock
     int bodyCountdown = 0;
 
     // Per-sample panning for this block (decided in beginBlock), the 3 ms

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
+#include "BlockKernelTestSupport.h"
 #include "engine/FenkCpuFeatures.h"
 #include "engine/FenkSvfBlock.h"
 
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <limits>
 #include <memory>
 #include <vector>
 
@@ -16,29 +16,12 @@ namespace
 constexpr double rate = 48000.0;
 using fenkfilter::blockLength;
 
-uint32_t bitsOf (float v) { uint32_t u; std::memcpy (&u, &v, 4); return u; }
-// The same bits, or both NaN (a NaN's sign and payload follow the operand
-// order the compiler picks).
-bool same (float a, float b) { return bitsOf (a) == bitsOf (b) || (std::isnan (a) && std::isnan (b)); }
+using fenkblocktest::same;
+using fenkblocktest::Width;
+using fenkblocktest::WidthChoice;
 
-enum class Width { avx512, avx2 };
-
-struct WidthChoice
+class SvfBlockWidth : public fenkblocktest::BlockWidth
 {
-    explicit WidthChoice (Width w) { fenkcpu::allowAvx512 (w == Width::avx512); }
-    ~WidthChoice() { fenkcpu::allowAvx512 (true); fenkcpu::allowAvx2 (true); }
-};
-
-class SvfBlockWidth : public ::testing::TestWithParam<Width>
-{
-protected:
-    void SetUp() override
-    {
-        if (GetParam() == Width::avx512 && ! fenkcpu::hasAvx512())
-            GTEST_SKIP() << "no AVX-512";
-        if (! fenkcpu::hasAvx2())
-            GTEST_SKIP() << "no AVX2";
-    }
 };
 
 // A run of `lanes` voices through three calls of one type and slope: each
@@ -49,7 +32,7 @@ TEST_P (SvfBlockWidth, LanesMatchTheOneVoicePathBitForBit)
 {
     WidthChoice choice (GetParam());
     ASSERT_TRUE (fenkfilter::svfBlockAvailable());
-    const char* wanted = GetParam() == Width::avx512 ? "AVX-512" : "AVX2";
+    const char* wanted = kernelName();
     EXPECT_STREQ (fenkfilter::svfBlockKernelName(), wanted);
     struct Case
     {
@@ -80,24 +63,8 @@ TEST_P (SvfBlockWidth, LanesMatchTheOneVoicePathBitForBit)
             if (call == 2 && c.lanes > 2)
                 ends[2] = 0;            // not loaded: untouched
             auto& b = *block;
-            auto input = [&] (int k, int n) noexcept
-            {
-                const int t = call * blockLength + n;
-                if (k == 1 && t == 40)
-                    return 3.0e38f;
-                if (k == 4 && t == 70)
-                    return std::numeric_limits<float>::quiet_NaN();
-                return std::sin (0.05f * (float) (t * (k + 1))) + 0.3f * (float) ((t * 7 + k) % 5 - 2);
-            };
-            auto cutoff = [&] (int k, int n) noexcept
-            {
-                const int t = call * blockLength + n;
-                if (k % 3 == 0)
-                    return 300.0f + 40.0f * (float) k; // held
-                if (k % 3 == 1)
-                    return 15000.0f + 40.0f * (float) t; // through 16 kHz
-                return 80.0f * (float) (1 + (t / 8) % 20) + (float) k;
-            };
+            auto input = [&] (int k, int n) noexcept { return fenkblocktest::laneInput (k, call * blockLength + n); };
+            auto cutoff = [&] (int k, int n) noexcept { return fenkblocktest::laneCutoff (k, call * blockLength + n, false); };
             for (int k = 0; k < c.lanes; ++k)
                 for (int n = 0; n < c.length; ++n)
                 {
@@ -137,8 +104,7 @@ TEST_P (SvfBlockWidth, LanesMatchTheOneVoicePathBitForBit)
 }
 
 INSTANTIATE_TEST_SUITE_P (Widths, SvfBlockWidth, ::testing::Values (Width::avx512, Width::avx2),
-                          [] (const auto& info) { return info.param == Width::avx512 ? std::string ("Avx512")
-                                                                                     : std::string ("Avx2"); });
+                          fenkblocktest::widthName);
 
 // Without AVX2 (or with the portable paths forced) the block is not offered:
 // the render keeps the one-voice path.

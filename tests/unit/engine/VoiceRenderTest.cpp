@@ -231,6 +231,22 @@ TEST (VoiceRender, StretchesMatchSampleBySampleRendering)
           false, 0, fenkfilter::lp, false, 0.0f, 1, true, true, false, false, 1 },
         { "voice followers on the resonance, reso and parallel reso at control rate", 9, 0.0f, 0.0f, 0.0f, false, false,
           true, 1.0f, false, 1, fenkfilter::reso, false, 0.0f, 1, true, true, true, true, 1 },
+        { "comb stereo with body", fenkfilter::comb, 0.3f, 0.0f, 0.5f, false, false, false },
+        { "diode with new tables", fenkfilter::diode, 0.0f, 0.0f, 0.0f, true, false, false },
+        { "formant stereo, half weight", fenkfilter::formant, 0.25f, 0.0f, 0.0f, false, false, false, 0.5f },
+        { "phaser with body", fenkfilter::phaser, 0.0f, 0.2f, 0.6f, false, false, false },
+        { "per-voice ENV slots on the diode, per sample", fenkfilter::diode, 0.0f, 0.0f, 0.0f, false, false, false, 1.0f,
+          true, 0, 0, true, -2.0f, 1, true, true },
+        { "per-voice ENV slots, stereo formant at control rate", fenkfilter::formant, 0.2f, 0.0f, 0.0f, false, false,
+          false, 1.0f, false, 0, 0, true, 0.0f, 1, true, true, true },
+        { "filter ramp, stereo diode", fenkfilter::diode, 0.3f, 0.0f, 0.0f, false, false, false, 1.0f, false, 0, 0, false,
+          0.0f, 1, false, false, false, true },
+        { "filter ramp, phaser and formant with per-voice ENV slots", fenkfilter::phaser, 0.0f, 0.0f, 0.0f, false, false,
+          false, 1.0f, true, 0, 0, true, 0.0f, 1, true, true, false, true },
+        { "filter ramp, formant", fenkfilter::formant, 0.0f, 0.0f, 0.2f, false, false, false, 1.0f, false, 0, 0, false,
+          0.0f, 1, false, false, false, true },
+        { "filter ramp, comb with per-voice ENV slots", fenkfilter::comb, 0.2f, 0.0f, 0.0f, false, false, false, 1.0f,
+          false, 0, 0, false, 0.0f, 1, true, true, false, true },
     };
     // Slot 3: an ENV to every target the voices modulate themselves; slot 7:
     // a looping ENV that only advances.
