@@ -1,12 +1,13 @@
 // Offline render benchmark: drives the processor without a host.
 //   fenk_bench_render [notes] [unison] [seconds] [name=value ...] [flags]
 // Options: notes=8 unison=4 (through "univoices") seconds=10 filter=LP..RESO
-// (filter 1's type, "filttype"), param.<ID>=<plain value> for any parameter.
+// (filter 1's type, "filttype"), rate=48000 (22050..192000 Hz), block=512
+// (1..8192 samples), param.<ID>=<plain value> for any parameter.
 // Flags: idle (no notes), first (times the block with every note-on in it,
 // fresh and after the voices played, in wall time and in the calling
 // thread's CPU time, and whether the table generator was building), lfo, brightlfo, avx2 (the AVX2 kernels
 // where the processor has AVX-512, to compare the two widths).
-// Holds the notes at 48 kHz in 512-sample blocks with the polyphony raised to
+// Holds the notes (by default at 48 kHz in 512-sample blocks) with the polyphony raised to
 // notes x unison, and prints the processor and code path, the voices that
 // actually sounded, the realtime factor, the time per sounding voice-sample
 // and where the memory goes.
@@ -15,6 +16,10 @@
 // 1, routed at 0.5 to "bright" (the tables run along a "bright" axis); then
 // 3 s more at the pace of real time (the generator paces its builds in wall
 // time), printing the table builds per second of audio.
+// "idle": no notes; one second of audio is rendered first and the table
+// generator is given time to finish what that asked for, so the timed run
+// measures the instance at rest (a table build on the shared pinned core is
+// start-up work, not the cost of idling). The time per block is printed too.
 #include "FenkBenchArgs.h"
 #include "FenkBenchHome.h"
 #include "FenkBenchTiming.h"
@@ -100,7 +105,7 @@ const char* codePath()
 
 int main (int argc, char** argv)
 {
-    FenkBenchArgs args (argc, argv, { "notes", "unison", "seconds" }, { "notes", "unison", "seconds", "filter" },
+    FenkBenchArgs args (argc, argv, { "notes", "unison", "seconds" }, { "notes", "unison", "seconds", "filter", "rate", "block" },
                         { "idle", "first", "lfo", "brightlfo", "avx2" }, "param.");
     const bool idle = args.has ("idle");
     const int notes = idle ? 0 : args.integer ("notes", 8, 1, 128);
@@ -119,13 +124,12 @@ int main (int argc, char** argv)
     const bool lfo = args.has ("lfo");
     const bool brightLfo = args.has ("brightlfo");
     const bool firstBlock = args.has ("first");
+    const double rate = args.number ("rate", 48000.0, 22050.0, 192000.0);
+    const int block = args.integer ("block", 512, 1, 8192);
     if (args.has ("avx2"))
         fenkcpu::allowAvx512 (false);
-    constexpr const char* usage = "fenk_bench_render [notes] [unison] [seconds] [filter=LP|..|RESO] [param.ID=value] [idle] [first] [lfo|brightlfo] [avx2]";
+    constexpr const char* usage = "fenk_bench_render [notes] [unison] [seconds] [filter=LP|..|RESO] [rate=Hz] [block=N] [param.ID=value] [idle] [first] [lfo|brightlfo] [avx2]";
     args.finish (usage);
-
-    constexpr double rate = 48000.0;
-    constexpr int block = 512;
 
     FenkBenchHome home;
     juce::ScopedJuceInitialiser_GUI juce;
@@ -248,6 +252,18 @@ int main (int argc, char** argv)
         }
         notesStarted = true;
     }
+    if (idle)
+    {
+        // At rest: past the start-up blocks, with the generator quiet.
+        for (long b = 0; b < (long) std::ceil (rate / block); ++b)
+        {
+            juce::MidiBuffer none;
+            buffer.clear();
+            processor->processBlock (buffer, none);
+        }
+        for (int k = 0; k < 8 && ! processor->tableGenerator.isRequestComplete (processor->tableGenerator.requestCount()); ++k)
+            processor->tableGenerator.waitForRequest (processor->tableGenerator.requestCount());
+    }
     const int buildsBefore = processor->tableGenerator.buildCount();
     const auto totalBlocks = (long) std::ceil (seconds * rate / block);
 
@@ -284,10 +300,11 @@ int main (int argc, char** argv)
     auto* typeParam = findParameter (*processor, "filttype");
     std::printf ("filter 1         %s\n", typeParam != nullptr ? typeParam->getCurrentValueAsText().toRawUTF8() : "?");
     if (idle)
-        std::printf ("no notes, %.1f s of audio at 48 kHz, 512-sample blocks\n", audioSeconds);
+        std::printf ("no notes, %.1f s of audio at %.1f kHz, %d-sample blocks (after 1 s at rest)\n", audioSeconds,
+                     rate / 1000.0, block);
     else
-        std::printf ("notes %d x unison %d, polyphony %d, %.1f s of audio at 48 kHz, 512-sample blocks%s\n",
-                     notes, unison, processor->voicePool.polyphonyLimit(), audioSeconds,
+        std::printf ("notes %d x unison %d, polyphony %d, %.1f s of audio at %.1f kHz, %d-sample blocks%s\n",
+                     notes, unison, processor->voicePool.polyphonyLimit(), audioSeconds, rate / 1000.0, block,
                      lfo ? ", LFO on cutoff, pitch and pan" : (brightLfo ? ", 0.6 Hz LFO on bright" : ""));
     std::printf ("voices sounded   %d at most, %.1f on average\n", mostSounding, soundingVoiceBlocks / (double) totalBlocks);
     std::printf ("table builds     %d while rendering (the generator shares the pinned core)\n",
@@ -310,6 +327,8 @@ int main (int argc, char** argv)
 
     std::printf ("render time      %.3f s\n", elapsed);
     std::printf ("realtime factor  %.1fx\n", elapsed > 0.0 ? audioSeconds / elapsed : 0.0);
+    std::printf ("time per block   %.2f us (budget %.1f us)\n", elapsed * 1.0e6 / (double) totalBlocks,
+                 block * 1.0e6 / rate);
     if (voiceSamples > 0.0)
     {
         std::printf ("ns/voice-sample  %.2f\n", elapsed * 1.0e9 / voiceSamples);

@@ -503,6 +503,50 @@ void Limiter::clipChannel (int channel, int64_t a) noexcept
     ch.staged[at] = ch.driven[at] + corr;
 }
 
+namespace
+{
+// What the per-sample loop does while the limiter is inactive (the fade is
+// then at 0), run by run: the raw ring takes the finite input, the output is
+// the ring L samples back. A run writes [pos, pos + len) and reads
+// [pos - L, pos - L + len): with len <= L and len <= size - L the two never
+// share a slot, so the order within the run does not matter.
+void delayBypassed (float* const* io, float* const* rings, int numChannels, int n, int64_t& position, int mask,
+                    int L) noexcept
+{
+    const int size = mask + 1;
+    const int longest = L > 0 ? std::min (L, size - L) : 1;
+    for (int i = 0; i < n;)
+    {
+        const int inAt = (int) (position & mask), outAt = (int) ((position - L) & mask);
+        const int len = std::min ({ n - i, size - inAt, size - outAt, longest });
+        for (int ch = 0; ch < numChannels; ++ch)
+        {
+            float* __restrict x = io[ch] + i;
+            float* __restrict written = rings[ch] + inAt;
+            const float* __restrict read = rings[ch] + outAt;
+            if (L == 0)
+            {
+                for (int k = 0; k < len; ++k)
+                {
+                    const float v = std::isfinite (x[k]) ? x[k] : 0.0f;
+                    written[k] = v;
+                    x[k] = Limiter::clampPlus12dB (v);
+                }
+                continue;
+            }
+            for (int k = 0; k < len; ++k)
+            {
+                const float v = x[k];
+                x[k] = Limiter::clampPlus12dB (read[k]);
+                written[k] = std::isfinite (v) ? v : 0.0f;
+            }
+        }
+        position += len;
+        i += len;
+    }
+}
+} // namespace
+
 void Limiter::process (float* left, float* right, int n, const LimiterParams& p) noexcept
 {
     if (left == nullptr || n <= 0 || mask == 0)
@@ -545,6 +589,14 @@ void Limiter::process (float* left, float* right, int n, const LimiterParams& p)
                 channels[ch].driven[at] = flushOut (channels[ch].raw[at] * driveGain);
             }
         reset (numChannels, ceilingTarget);
+    }
+
+    // Bypassed and faded out: only the look-ahead delay, run by run.
+    if (! active)
+    {
+        float* rings[2] = { channels[0].raw.data(), channels[1].raw.data() };
+        delayBypassed (io, rings, numChannels, n, position, mask, lookAhead);
+        return;
     }
 
     const int L = lookAhead;

@@ -106,7 +106,13 @@ void FenkBlockModulator::evaluate (const Inputs& in) noexcept
     globalSum.fill (0.0f);
     padOffsets.fill (0.0f);
     std::memset (globalWeights, 0, sizeof (globalWeights));
-    std::memset (voiceWeights, 0, sizeof (voiceWeights));
+    if (visitEveryTarget)
+        std::memset (voiceWeights, 0, sizeof (voiceWeights));
+    else
+        for (int j = 0; j < numSlots; ++j)
+            if ((voiceRowsWritten & (1u << j)) != 0)
+                std::memset (voiceWeights[j], 0, sizeof (voiceWeights[j]));
+    voiceRowsWritten = 0;
     std::memset (rowRest, 0, sizeof (rowRest));
     std::memset (axisWeights, 0, sizeof (axisWeights));
     std::memset (axisRest, 0, sizeof (axisRest));
@@ -126,11 +132,15 @@ void FenkBlockModulator::evaluate (const Inputs& in) noexcept
     const auto& e = *in.engine;
     const auto& mb = *in.slots;
     const auto& ranges = *in.ranges;
-    const auto& remaps = *in.remaps;
 
     // The slots' block values; a value that is not finite counts as missing.
-    std::array<float, numSlots> v {}, gain {};
-    std::array<bool, numSlots> act {}, bip {}, marked {}, pad {};
+    SlotView sv;
+    auto& v = sv.v;
+    auto& gain = sv.gain;
+    auto& act = sv.act;
+    auto& bip = sv.bip;
+    auto& marked = sv.marked;
+    auto& pad = sv.pad;
     for (int s = 0; s < numSlots; ++s)
     {
         const auto& rt = e.runtime[(size_t) s];
@@ -154,67 +164,7 @@ void FenkBlockModulator::evaluate (const Inputs& in) noexcept
     previousSlotValues = in.snap ? v : slotValues;
     slotValues = v;
 
-    bool wavetable = false;
-    for (int t = 0; t < numTargets; ++t)
-    {
-        if (isSlotKeyTarget (t))
-        {
-            // The slot evaluation applied these to the slots themselves.
-            offsets[(size_t) t] = finiteOr (mb.slotKeyOffsets[(size_t) t], 0.0f);
-            for (int j = 0; j < numSlots; ++j)
-                if (act[(size_t) j] && std::abs (routeDepth (e, j, t)) > routeEpsilon)
-                    modulated[(size_t) t] = true;
-            continue;
-        }
-        const int row = globalRowOf (t);
-        const bool voiceRow = isVoiceRowTarget (t);
-        const bool switchTarget = isSwitchTarget (t);
-        float sum = 0.0f, totalWeight = 0.0f;
-        for (int j = 0; j < numSlots; ++j)
-        {
-            if (! act[(size_t) j] || pad[(size_t) j])
-                continue;
-            const float d = routeDepth (e, j, t);
-            if (d == 0.0f)
-                continue;
-            // A slot without gain (depth 0, bypassed, or the master bypass at
-            // rest) leaves the target unmodulated, so an on/off target keeps
-            // its switch instead of reading an amount of 0.
-            if (std::abs (d) > routeEpsilon && gain[(size_t) j] > 0.0f)
-            {
-                modulated[(size_t) t] = true;
-                if (marked[(size_t) j])
-                    anyPerVoiceRoute = true;
-            }
-            const float dg = d * gain[(size_t) j];
-            const float w = dg * ranges.modDepthScale (bip[(size_t) j], t);
-            float c = fenkroute::applyRouteRemap (remaps, j, t, v[(size_t) j], bip[(size_t) j]) * w;
-            if (switchTarget && w != 0.0f)
-            {
-                if (bip[(size_t) j])
-                    c += 0.5f * dg;
-                if (dg < 0.0f)
-                    c += std::abs (dg);
-            }
-            c = finiteOr (c, 0.0f);
-            sum += c;
-            totalWeight += std::abs (w);
-
-            if (row >= 0 && ! marked[(size_t) j])
-                globalWeights[row][j] = w;
-            else if (row >= 0)
-                rowRest[row] += c;
-            if (marked[(size_t) j] && voiceRow)
-                voiceWeights[j][t] = w;
-            // The global-sum entry (for the LISTEN match): what the global slots
-            // and, where no voice row carries it, the marked slots add.
-            if (! isRowOnlyTarget (t) && (t == 4 ? marked[(size_t) j] : ! (voiceRow && marked[(size_t) j])))
-                globalSum[(size_t) t] += c;
-        }
-        offsets[(size_t) t] = sum;
-        if (isTableTarget (t) && totalWeight > 0.000000001f)
-            wavetable = true;
-    }
+    bool wavetable = visitEveryTarget ? routesByTarget (in, sv) : routesBySlot (in, sv);
 
     // Per-voice use flags and the FM depth totals of the marked slots.
     auto& f = flags;
@@ -257,8 +207,10 @@ void FenkBlockModulator::evaluate (const Inputs& in) noexcept
             rowRest[r] += p;
     }
 
+    // A zero offset passes the limit unchanged (its sign too).
     for (int t = 0; t < numTargets; ++t)
-        offsets[(size_t) t] = ranges.limitOffset (t, offsets[(size_t) t]);
+        if (visitEveryTarget || offsets[(size_t) t] != 0.0f)
+            offsets[(size_t) t] = ranges.limitOffset (t, offsets[(size_t) t]);
     chooseProviders (in);
     if (providerA >= 0)
     {
@@ -274,6 +226,145 @@ void FenkBlockModulator::evaluate (const Inputs& in) noexcept
     refreshProviders (in);
     fillAxisRows (in, v);
     finishFlags (in);
+}
+
+// One route of slot j to target t (not a slot key target) with depth d != 0:
+// its share of the offset, the weight rows, the global sum and the flags.
+// The caller visits a target's routes in slot order, so the sums add in the
+// same order however the routes are found.
+void FenkBlockModulator::accumulateRoute (const Inputs& in, const SlotView& sv, int j, int t, float d,
+                                          float& totalWeight) noexcept
+{
+    const int row = globalRowOf (t);
+    const bool voiceRow = isVoiceRowTarget (t);
+    const bool marked = sv.marked[(size_t) j];
+    const bool bip = sv.bip[(size_t) j];
+    // A slot without gain (depth 0, bypassed, or the master bypass at rest)
+    // leaves the target unmodulated, so an on/off target keeps its switch
+    // instead of reading an amount of 0.
+    if (std::abs (d) > routeEpsilon && sv.gain[(size_t) j] > 0.0f)
+    {
+        modulated[(size_t) t] = true;
+        if (marked)
+            anyPerVoiceRoute = true;
+    }
+    const float dg = d * sv.gain[(size_t) j];
+    const float w = dg * in.ranges->modDepthScale (bip, t);
+    float c = fenkroute::applyRouteRemap (*in.remaps, j, t, sv.v[(size_t) j], bip) * w;
+    if (isSwitchTarget (t) && w != 0.0f)
+    {
+        if (bip)
+            c += 0.5f * dg;
+        if (dg < 0.0f)
+            c += std::abs (dg);
+    }
+    c = finiteOr (c, 0.0f);
+    offsets[(size_t) t] += c;
+    totalWeight += std::abs (w);
+
+    if (row >= 0 && ! marked)
+        globalWeights[row][j] = w;
+    else if (row >= 0)
+        rowRest[row] += c;
+    if (marked && voiceRow)
+    {
+        voiceWeights[j][t] = w;
+        voiceRowsWritten |= 1u << j;
+    }
+    // The global-sum entry (for the LISTEN match): what the global slots
+    // and, where no voice row carries it, the marked slots add.
+    if (! isRowOnlyTarget (t) && (t == 4 ? marked : ! (voiceRow && marked)))
+        globalSum[(size_t) t] += c;
+}
+
+// Every target, every slot: the reference walk.
+bool FenkBlockModulator::routesByTarget (const Inputs& in, const SlotView& sv) noexcept
+{
+    const auto& e = *in.engine;
+    bool wavetable = false;
+    for (int t = 0; t < numTargets; ++t)
+    {
+        if (isSlotKeyTarget (t))
+        {
+            // The slot evaluation applied these to the slots themselves.
+            offsets[(size_t) t] = finiteOr (in.slots->slotKeyOffsets[(size_t) t], 0.0f);
+            for (int j = 0; j < numSlots; ++j)
+                if (sv.act[(size_t) j] && std::abs (routeDepth (e, j, t)) > routeEpsilon)
+                    modulated[(size_t) t] = true;
+            continue;
+        }
+        float totalWeight = 0.0f;
+        for (int j = 0; j < numSlots; ++j)
+        {
+            if (! sv.act[(size_t) j] || sv.pad[(size_t) j])
+                continue;
+            const float d = routeDepth (e, j, t);
+            if (d != 0.0f)
+                accumulateRoute (in, sv, j, t, d, totalWeight);
+        }
+        if (isTableTarget (t) && totalWeight > 0.000000001f)
+            wavetable = true;
+    }
+    for (int k = 0; k < 39; ++k)
+    {
+        const int t = k == 0 ? 0 : 31 + k;
+        float sum = 0.0f;
+        for (int j = 0; j < numSlots; ++j)
+            if (sv.act[(size_t) j] && ! sv.pad[(size_t) j])
+                sum += std::abs (routeDepth (e, j, t));
+        providerDepthSums[k] = sum;
+    }
+    return wavetable;
+}
+
+// Only the routes of the active slots: most of the matrix is empty, and a
+// slot's depth row is read once. The per-target results equal the reference
+// walk's bit for bit (same additions in the same slot order; a skipped route
+// would only have added 0).
+bool FenkBlockModulator::routesBySlot (const Inputs& in, const SlotView& sv) noexcept
+{
+    const auto& e = *in.engine;
+    for (int t = 0; t < numTargets; ++t)
+        if (isSlotKeyTarget (t))
+            offsets[(size_t) t] = finiteOr (in.slots->slotKeyOffsets[(size_t) t], 0.0f);
+    float tableWeight[38] {};
+    float otherWeight = 0.0f;
+    std::fill (std::begin (providerDepthSums), std::end (providerDepthSums), 0.0f);
+    for (int j = 0; j < numSlots; ++j)
+    {
+        if (! sv.act[(size_t) j])
+            continue;
+        const auto& depthRow = e.depth[(size_t) j];
+        const auto& bypassRow = e.routeBypass[(size_t) j];
+        const bool pad = sv.pad[(size_t) j];
+        for (int t = 0; t < numTargets; ++t)
+        {
+            const float raw = depthRow[(size_t) t].load (std::memory_order_relaxed);
+            if (raw == 0.0f || bypassRow[(size_t) t].load (std::memory_order_relaxed))
+                continue;
+            const float d = finiteOr (raw, 0.0f);
+            if (d == 0.0f)
+                continue;
+            if (isSlotKeyTarget (t))
+            {
+                if (std::abs (d) > routeEpsilon)
+                    modulated[(size_t) t] = true;
+                continue;
+            }
+            if (pad)
+                continue;
+            const bool table = isTableTarget (t);
+            accumulateRoute (in, sv, j, t, d, table ? tableWeight[t - 32] : otherWeight);
+            if (t == 0)
+                providerDepthSums[0] += std::abs (d);
+            else if (table)
+                providerDepthSums[t - 31] += std::abs (d);
+        }
+    }
+    for (float w : tableWeight)
+        if (w > 0.000000001f)
+            return true;
+    return false;
 }
 
 void FenkBlockModulator::fillAxisRows (const Inputs& in, const std::array<float, numSlots>& values) noexcept
@@ -309,15 +400,7 @@ void FenkBlockModulator::fillAxisRows (const Inputs& in, const std::array<float,
 
 void FenkBlockModulator::chooseProviders (const Inputs& in) noexcept
 {
-    const auto& e = *in.engine;
-    auto depthSum = [&e] (int t) noexcept
-    {
-        float sum = 0.0f;
-        for (int j = 0; j < numSlots; ++j)
-            if (e.active[(size_t) j] && e.slots[(size_t) j].sourceType != sourceXyPad)
-                sum += std::abs (routeDepth (e, j, t));
-        return sum;
-    };
+    auto depthSum = [this] (int t) noexcept { return providerDepthSums[t == 0 ? 0 : t - 31]; };
     int found[3] = { -1, -1, -1 };
     int count = 0;
     for (int t = 32; t <= 69 && count < 3; ++t)
@@ -384,10 +467,12 @@ void FenkBlockModulator::padEdges (const Inputs& in, bool& wavetable) noexcept
     {
         return in.liveOffset != nullptr ? finiteOr (in.liveOffset[t].load (std::memory_order_relaxed), 0.0f) : 0.0f;
     };
+    bool anyPad = false;
     for (int s = 0; s < numSlots; ++s)
     {
         if (! e.active[(size_t) s] || e.slots[(size_t) s].sourceType != sourceXyPad)
             continue;
+        anyPad = true;
         const float x = std::clamp (finiteOr (shapes.xyPadX[(size_t) s].load (std::memory_order_relaxed), 0.5f) + live (404 + 2 * s), 0.0f, 1.0f);
         const float y = std::clamp (finiteOr (shapes.xyPadY[(size_t) s].load (std::memory_order_relaxed), 0.5f) + live (405 + 2 * s), 0.0f, 1.0f);
         const float amounts[4] = { 2.0f * std::max (0.0f, 0.5f - y), 2.0f * std::max (0.0f, x - 0.5f),
@@ -411,6 +496,9 @@ void FenkBlockModulator::padEdges (const Inputs& in, bool& wavetable) noexcept
             }
         }
     }
+    // Without a pad every pad offset is still the 0 it was cleared to.
+    if (! anyPad && ! visitEveryTarget)
+        return;
     for (int t = 0; t < numTargets; ++t)
     {
         const float p = padOffsets[(size_t) t];

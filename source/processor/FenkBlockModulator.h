@@ -55,6 +55,11 @@ public:
 
     void evaluate (const Inputs& in) noexcept;
 
+    // Test hook: evaluate visits every slot and target, as it did before it
+    // learned to visit only the routes of the active slots. Both give the same
+    // results bit for bit; the tests render both and compare.
+    bool visitEveryTarget = false;
+
     // The record the block settings read; valid until the next evaluate.
     FenkBlockModulation record() const noexcept;
 
@@ -116,8 +121,22 @@ public:
     int missingValues = 0;       // active slots whose value was not finite this block (counted as 0)
 
 private:
+    // The active slots' block values and settings of this block.
+    struct SlotView
+    {
+        std::array<float, numSlots> v {}, gain {};
+        std::array<bool, numSlots> act {}, bip {}, marked {}, pad {};
+    };
+    void accumulateRoute (const Inputs& in, const SlotView& sv, int j, int t, float d, float& totalWeight) noexcept;
+    bool routesByTarget (const Inputs& in, const SlotView& sv) noexcept;
+    bool routesBySlot (const Inputs& in, const SlotView& sv) noexcept;
     void padEdges (const Inputs& in, bool& wavetable) noexcept;
     void chooseProviders (const Inputs& in) noexcept;
+    // Per provider candidate (0: "position", k: wavetable target 31 + k) the
+    // sum of |route depth| over the active slots but the X/Y pads, in slot order.
+    float providerDepthSums[39] {};
+    // Bit j: slot j's per-voice row may hold weights (cleared before the next block).
+    uint32_t voiceRowsWritten = 0;
     void refreshProviders (const Inputs& in) noexcept;
     void fillAxisRows (const Inputs& in, const std::array<float, numSlots>& values) noexcept;
 

@@ -31,7 +31,8 @@ bool FenkAudioProcessor::isOfflineRender() const noexcept
 
 int FenkAudioProcessor::engineModeParam() const noexcept
 {
-    const auto* raw = parameters.getRawParameterValue ("engmode");
+    // The pointer cached with the target ranges (no map lookup per block).
+    const auto* raw = engineModeRaw != nullptr ? engineModeRaw : parameters.getRawParameterValue ("engmode");
     const float v = raw != nullptr ? raw->load (std::memory_order_relaxed) : 0.0f;
     return std::isfinite (v) ? (int) v : 0;
 }

@@ -2,6 +2,8 @@
 #include "fx/FenkPostLimiter.h"
 
 #include <cmath>
+#include <cstring>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -217,6 +219,61 @@ TEST (PostLimiter, NanInputGivesZeroAndLeavesTheGainAlone)
     EXPECT_EQ (withNan[(size_t) (1500 + b.getLookAhead())], 0.0f);
     for (size_t i = 0; i < in.size(); ++i)
         ASSERT_EQ (withNan[i], reference[i]) << i;
+}
+
+TEST (PostLimiter, BypassedRunsMatchOneSampleAtATime)
+{
+    // A bypassed limiter delays its input in runs; one sample per call is the
+    // plain per-sample path. Both must agree bit for bit, through ring wraps,
+    // blocks longer than the look-ahead, a non-finite input, and the switch
+    // on after the bypassed stretch (the on path rebuilds its driven ring from
+    // the raw ring the runs wrote) and off again.
+    std::mt19937 rng (7);
+    std::uniform_real_distribution<float> amp (-6.0f, 6.0f);
+    for (double rate : { 22050.0, 48000.0, 96000.0, 192000.0 })
+        for (bool stereo : { false, true })
+        {
+            const int total = 12000;
+            std::vector<float> inL ((size_t) total), inR ((size_t) total);
+            for (int i = 0; i < total; ++i)
+            {
+                inL[(size_t) i] = amp (rng);
+                inR[(size_t) i] = amp (rng) * 0.5f;
+            }
+            inL[1234] = std::numeric_limits<float>::quiet_NaN();
+            inR[2345] = std::numeric_limits<float>::infinity();
+            LimiterParams off = enabledParams (limiterClean, true, -3.0f), on = off;
+            off.enabled = false;
+            // Bypassed, switched on at 7000, off again at 9000.
+            auto paramsAt = [&] (int i) -> const LimiterParams& { return i >= 7000 && i < 9000 ? on : off; };
+
+            Limiter single, runs;
+            single.prepare (rate);
+            runs.prepare (rate);
+            auto aL = inL, aR = inR, bL = inL, bR = inR;
+            for (int i = 0; i < total; ++i)
+                single.process (aL.data() + i, stereo ? aR.data() + i : nullptr, 1, paramsAt (i));
+            const int sizes[] = { 1, 5, 64, 333, 512, 71, 1000, 3, 288, 2048 };
+            int k = 0;
+            for (int i = 0; i < total;)
+            {
+                // Blocks never straddle a switch, so both see the same settings.
+                const int edge = i < 7000 ? 7000 : (i < 9000 ? 9000 : total);
+                const int n = std::min (sizes[k++ % 10], edge - i);
+                runs.process (bL.data() + i, stereo ? bR.data() + i : nullptr, n, paramsAt (i));
+                i += n;
+            }
+            for (int i = 0; i < total; ++i)
+            {
+                ASSERT_EQ (std::memcmp (&aL[(size_t) i], &bL[(size_t) i], sizeof (float)), 0)
+                    << rate << (stereo ? " stereo" : " mono") << " left at " << i << ": " << aL[(size_t) i] << " against " << bL[(size_t) i];
+                if (stereo)
+                    ASSERT_EQ (std::memcmp (&aR[(size_t) i], &bR[(size_t) i], sizeof (float)), 0)
+                        << rate << " right at " << i;
+            }
+            EXPECT_FALSE (runs.isActive()) << "faded out again by the end";
+            EXPECT_EQ (single.isActive(), runs.isActive());
+        }
 }
 
 TEST (PostLimiter, SwitchingOnAndOffFadesOverFifteenMilliseconds)
