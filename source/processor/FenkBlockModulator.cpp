@@ -95,7 +95,11 @@ void FenkBlockModulator::evaluate (const Inputs& in) noexcept
     for (int r = 0; r < 4; ++r)
         for (int j = 0; j < numSlots; ++j)
             previousVoiceRows[r][j] = voiceWeights[j][r];
-    previousPadOffsets = padOffsets;
+    // Pad offsets are all 0 unless a pad slot ran this block or the last.
+    if (visitEveryTarget || padWritten || previousPadWritten)
+        previousPadOffsets = padOffsets;
+    previousPadWritten = padWritten;
+    padWritten = false;
     std::memcpy (previousRowRest, rowRest, sizeof (rowRest));
     std::memcpy (previousAxisRowTarget, axisRowTarget, sizeof (axisRowTarget));
     std::memcpy (previousAxisWeights, axisWeights, sizeof (axisWeights));
@@ -104,7 +108,8 @@ void FenkBlockModulator::evaluate (const Inputs& in) noexcept
     offsets.fill (0.0f);
     modulated.fill (false);
     globalSum.fill (0.0f);
-    padOffsets.fill (0.0f);
+    if (visitEveryTarget || previousPadWritten)
+        padOffsets.fill (0.0f);
     std::memset (globalWeights, 0, sizeof (globalWeights));
     if (visitEveryTarget)
         std::memset (voiceWeights, 0, sizeof (voiceWeights));
@@ -324,8 +329,8 @@ bool FenkBlockModulator::routesByTarget (const Inputs& in, const SlotView& sv) n
 bool FenkBlockModulator::routesBySlot (const Inputs& in, const SlotView& sv) noexcept
 {
     const auto& e = *in.engine;
-    for (int t = 0; t < numTargets; ++t)
-        if (isSlotKeyTarget (t))
+    for (auto [first, last] : { std::pair<int, int> { 70, 357 }, std::pair<int, int> { 514, 525 } })
+        for (int t = first; t <= last; ++t)
             offsets[(size_t) t] = finiteOr (in.slots->slotKeyOffsets[(size_t) t], 0.0f);
     float tableWeight[38] {};
     float otherWeight = 0.0f;
@@ -339,6 +344,23 @@ bool FenkBlockModulator::routesBySlot (const Inputs& in, const SlotView& sv) noe
         const bool pad = sv.pad[(size_t) j];
         for (int t = 0; t < numTargets; ++t)
         {
+            // Sixteen depths at a time: a run of zeros (either sign) is passed at once.
+            if ((t & 15) == 0)
+            {
+                uint32_t bits = 0;
+                for (int k = t; k < std::min (t + 16, numTargets); ++k)
+                {
+                    const float x = depthRow[(size_t) k].load (std::memory_order_relaxed);
+                    uint32_t b;
+                    std::memcpy (&b, &x, sizeof (b));
+                    bits |= b;
+                }
+                if ((bits & 0x7fffffffu) == 0)
+                {
+                    t += 15;
+                    continue;
+                }
+            }
             const float raw = depthRow[(size_t) t].load (std::memory_order_relaxed);
             if (raw == 0.0f || bypassRow[(size_t) t].load (std::memory_order_relaxed))
                 continue;
@@ -473,6 +495,7 @@ void FenkBlockModulator::padEdges (const Inputs& in, bool& wavetable) noexcept
         if (! e.active[(size_t) s] || e.slots[(size_t) s].sourceType != sourceXyPad)
             continue;
         anyPad = true;
+        padWritten = true;
         const float x = std::clamp (finiteOr (shapes.xyPadX[(size_t) s].load (std::memory_order_relaxed), 0.5f) + live (404 + 2 * s), 0.0f, 1.0f);
         const float y = std::clamp (finiteOr (shapes.xyPadY[(size_t) s].load (std::memory_order_relaxed), 0.5f) + live (405 + 2 * s), 0.0f, 1.0f);
         const float amounts[4] = { 2.0f * std::max (0.0f, 0.5f - y), 2.0f * std::max (0.0f, x - 0.5f),
@@ -541,7 +564,7 @@ void FenkBlockModulator::finishFlags (const Inputs& in) noexcept
         for (int j = 0; j < numSlots; ++j)
             if (voiceWeights[j][r] != previousVoiceRows[r][j])
                 voiceRowsChanged = true;
-    padChanged = padOffsets != previousPadOffsets;
+    padChanged = (visitEveryTarget || padWritten || previousPadWritten) && padOffsets != previousPadOffsets;
 
     // A per-sample target is served while its row or pad offset is non-zero,
     // and for one block more after its modulation went away.

@@ -137,6 +137,8 @@ private:
     float providerDepthSums[39] {};
     // Bit j: slot j's per-voice row may hold weights (cleared before the next block).
     uint32_t voiceRowsWritten = 0;
+    // A pad slot ran this block / the last one (else both pad offset arrays are all 0).
+    bool padWritten = false, previousPadWritten = false;
     void refreshProviders (const Inputs& in) noexcept;
     void fillAxisRows (const Inputs& in, const std::array<float, numSlots>& values) noexcept;
 

@@ -230,7 +230,16 @@ TEST (BlockModulationRoutes, ActiveSlotRoutesGiveTheFullWalksResults)
               for (int s = 0; s < 12; ++s)
                   r.p->modEngine.clearSlotRoutes (s); } },
         { "and then dropped", [] (Pair&) {} },
+        { "the pad slot alone again, routed to gain", [&] (Pair& r) {
+              r.p->modEngine.active[6] = true;
+              r.route (6, gain, -0.5f); } },
         { "every slot off", [] (Pair& r) { r.p->modEngine.active.fill (false); } },
+        { "a block later: the pad offsets stay 0", [] (Pair&) {} },
+        { "a pad at its centre", [] (Pair& r) {
+              r.p->modEngine.active[6] = true;
+              r.p->modShapes.xyPadX[6] = 0.5f;
+              r.p->modShapes.xyPadY[6] = 0.5f; } },
+        { "and off", [] (Pair& r) { r.p->modEngine.active[6] = false; } },
     };
 
     Pair pair;
