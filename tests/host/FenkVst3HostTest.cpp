@@ -325,8 +325,15 @@ TEST_F (Vst3Host, DamagedStateBlobsRestoreWholeOrNotAtAll)
     OwnState parts;
     ASSERT_TRUE (splitHostState (hostState, parts));
 
+    // A sanitizer build restores many times slower: fewer rounds there, with
+    // every kind of damage still tried many times.
+#if FENK_SANITIZED_BUILD
+    constexpr int rounds = 200;
+#else
+    constexpr int rounds = 1000;
+#endif
     int unchanged = 0, restored = 0;
-    for (int i = 0; i < 1000; ++i)
+    for (int i = 0; i < rounds; ++i)
     {
         juce::MemoryBlock own (parts.own);
         auto* bytes = static_cast<juce::uint8*> (own.getData());
@@ -358,8 +365,8 @@ TEST_F (Vst3Host, DamagedStateBlobsRestoreWholeOrNotAtAll)
         ASSERT_EQ (ownStateOf (*plugin), after) << "case " << i;
         plugin->setStateInformation (hostState.getData(), (int) hostState.getSize());
     }
-    EXPECT_GT (unchanged, 100);
-    EXPECT_GT (restored, 100);
+    EXPECT_GT (unchanged, rounds / 10);
+    EXPECT_GT (restored, rounds / 10);
 }
 
 // Note 69 on the default patch sounds at 440 Hz, with silence before the note
