@@ -307,9 +307,16 @@ TEST_F (EditorWindows, OpeningAShowingPatternWindowOrMatrixReplacesAndReloadsIt)
     pumpFor (100);
     ASSERT_NE (pattern.content.editPattern.length, data.pattern.length);
     // Moved away by the user, opened again while showing: back beside the
-    // editor, with what the processor holds now.
-    pumpFor (200);
-    const auto placed = pattern.getPosition();
+    // editor, with what the processor holds now. Its place is read once the
+    // window manager has left it still for a moment.
+    auto placed = pattern.getPosition();
+    for (int i = 0; i < 100; ++i)
+    {
+        pumpFor (100);
+        if (pattern.getPosition() == placed)
+            break;
+        placed = pattern.getPosition();
+    }
     pattern.setTopLeftPosition (placed + juce::Point<int> (30, 20));
     ASSERT_TRUE (pumpUntil ([&] { return pattern.getPosition() != placed; }));
     c.openPatternWindow();
