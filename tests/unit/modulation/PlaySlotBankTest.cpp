@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 namespace
@@ -90,7 +91,10 @@ TEST (PlaySlotBank, ReadersNeverSeeATornOrFreedCopyUnderConcurrentEdits)
             bank.collectRetired();
     });
 
-    for (int k = 1; k < 20000; ++k)
+    // At least 20000 edits, more until the reader has copied a hundred times
+    // (a busy machine may leave its thread without a core for a while).
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds (20);
+    for (int k = 1; k < 20000 || (reads.load() <= 100 && std::chrono::steady_clock::now() < giveUp); ++k)
     {
         auto& record = bank.slot (0);
         record.data = stamped (k);
