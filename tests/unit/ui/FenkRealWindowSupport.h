@@ -18,12 +18,32 @@ namespace fenkuitest
         << "no window manager on the display: run the tests through scripts/test.sh, or "     \
            "under xvfb-run with scripts/with-window-manager.sh"
 
+// Moves the X input focus away from `window` and back, so that the server
+// sends the window a new focus-in event.
+void refocusWindow (fenkdesktop::x11::WindowId window);
+
+// Xlib reads every event that arrived before a reply into its own queue when
+// a call waits for that reply (the focus and window checks below, a test's
+// own X queries). JUCE takes events only when the connection turns readable,
+// so events read that way wait until the next one arrives, which may be
+// never: the window keeps the X focus, JUCE never hears of it, and a menu
+// closes or a dialog's button never gets the focus. Sends the process an
+// event of its own when Xlib holds queued events: its arrival wakes JUCE,
+// which then handles the whole queue.
+void wakeForQueuedXEvents();
+
 // JUCE closes a popup menu within 50 ms when no window of its process has
 // the keyboard focus, and a menu never takes it itself. A user's click gives
 // its window the focus; a test's synthetic click does not, and a window the
 // window manager leaves alone (windowIsTemporary) never gets it unasked. So
 // while a test waits, a process without a focused window gives the newest
 // window it shows the focus.
+// JUCE asks the server whether its window holds the focus when it handles a
+// focus event, not when the event was sent: on a busy machine the window
+// manager's focus changes can overtake the events, and the window ends up
+// holding the X focus while JUCE dropped the event that said so (and asks
+// for the focus no more, since it already has it). Only a new focus change
+// tells JUCE then.
 inline void keepProcessForeground()
 {
     if (juce::Process::isForegroundProcess())
@@ -33,7 +53,10 @@ inline void keepProcessForeground()
         if (auto* c = desktop.getComponent (i); c->isShowing())
             if (auto* peer = c->getPeer())
             {
-                peer->grabFocus();
+                if (peer->isFocused())
+                    refocusWindow (fenkdesktop::x11::nativeWindowOf (*c));
+                else
+                    peer->grabFocus();
                 return;
             }
 }
@@ -49,6 +72,7 @@ inline bool pumpUntil (const std::function<bool()>& done, int timeoutMs = 10000)
         if (juce::Time::getMillisecondCounter() > end)
             return false;
         keepProcessForeground();
+        wakeForQueuedXEvents();
         juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
     }
     return true;
