@@ -66,52 +66,6 @@ void runLanePerSample (FilterBlock& b, ChannelState& s, int k, int end, int type
     }
 }
 
-// The channel's half-band histories into the block's rows: offset o from the
-// newest push is at samples[newest - o]; the up history's newest push is the
-// stuffed zero after x[-1], the down history's is b[-1].
-void loadHistories (FilterBlock& b, int k, const ChannelState& s) noexcept
-{
-    const float* up = s.oversampler.up.samples.data() + s.oversampler.up.newest;
-    const float* down = s.oversampler.down.samples.data() + s.oversampler.down.newest;
-    for (int j = 0; j < upHistory; ++j) // x[-1 - j] at offset 2j + 1
-        b.upX[upHistory - 1 - j][k] = up[-(2 * j + 1)];
-    for (int j = 0; j < downBHistory; ++j) // b[-1 - j] at offset 2j
-        b.downB[downBHistory - 1 - j][k] = down[-(2 * j)];
-    for (int j = 0; j < downAHistory; ++j) // a[-1 - j] at offset 2j + 1
-        b.downA[downAHistory - 1 - j][k] = down[-(2 * j + 1)];
-}
-
-void clearHistories (FilterBlock& b, int k) noexcept
-{
-    for (auto& row : b.upX) row[k] = 0.0f;
-    for (auto& row : b.downA) row[k] = 0.0f;
-    for (auto& row : b.downB) row[k] = 0.0f;
-}
-
-// The newest 63 pushes after `done` samples, as FenkHalfband2x::push leaves
-// them with its write index at 0: the window at 63..125 and its copy at
-// 0..62, offset o from the newest at 125 - o and 62 - o.
-void storeHistories (const FilterBlock& b, int k, int done, ChannelState& s) noexcept
-{
-    constexpr int taps = FenkHalfband2x::numTaps;
-    float* const up = s.oversampler.up.samples.data();
-    float* const down = s.oversampler.down.samples.data();
-    for (int j = 0; j < downBHistory; ++j) // even offsets 2j: stuffed zeros, b[done - 1 - j]
-    {
-        const int o = 2 * j;
-        up[2 * taps - 1 - o] = up[taps - 1 - o] = 0.0f;
-        down[2 * taps - 1 - o] = down[taps - 1 - o] = b.downB[downBHistory + done - 1 - j][k];
-    }
-    for (int j = 0; j < upHistory; ++j) // odd offsets 2j + 1: x and a[done - 1 - j]
-    {
-        const int o = 2 * j + 1;
-        up[2 * taps - 1 - o] = up[taps - 1 - o] = b.upX[upHistory + done - 1 - j][k];
-        down[2 * taps - 1 - o] = down[taps - 1 - o] = b.downA[downAHistory + done - 1 - j][k];
-    }
-    s.oversampler.up.writeIndex = s.oversampler.down.writeIndex = 0;
-    s.oversampler.up.newest = s.oversampler.down.newest = 2 * taps - 1;
-}
-
 void runComb (FilterBlock& b, ChannelState* const* states, const int* ends, int lanes, int length,
               double sampleRate) noexcept
 {
@@ -218,19 +172,21 @@ void processFilterBlock (FilterBlock& b, ChannelState* const* states, const int*
     }
     else
     {
-        for (int k = 0; k < padded; ++k)
-            if (b.end[k] > 0)
-                loadHistories (b, k, *states[k]);
-            else
-                clearHistories (b, k);
+        loadHalfbandHistories (halfbandRows (b), states, b.end, padded, padded);
         const size_t rowBytes = sizeof (float) * (size_t) padded;
         for (int n = 0; n < length; ++n)
             b.holds[n] = n > 0 && std::memcmp (b.g[n], b.g[n - 1], rowBytes) == 0
                       && std::memcmp (b.band[0][n], b.band[0][n - 1], rowBytes) == 0;
         kernel.kernels.diode (b, padded, length, FenkHalfband2x::kernel().data());
+        // Most runs end every lane at the run's end; a voice that ends
+        // mid-run keeps the histories at its end.
+        storeHalfbandHistories (halfbandRows (b), states, b.end, lanes, length, length);
         for (int k = 0; k < lanes; ++k)
-            if (b.end[k] > 0)
-                storeHistories (b, k, b.end[k], *states[k]);
+        {
+            const int end = b.end[k];
+            if (end > 0 && end < length && std::find (b.end, b.end + k, end) == b.end + k)
+                storeHalfbandHistories (halfbandRows (b), states, b.end, lanes, length, end);
+        }
     }
 
     for (int k = 0; k < lanes; ++k)

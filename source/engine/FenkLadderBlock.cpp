@@ -16,9 +16,6 @@ namespace avx2
 // FenkLadderAvx2.cpp: built for AVX2 + FMA, called only when the processor has them.
 void runLadderBlock (LadderBlock& b, const float* taps, int from, int to, int lanes, bool slope24) noexcept;
 void tanhBlock (const float* in, float* out, int n) noexcept;
-// loadLanes4 and storeLanes4 (below) for eight lanes through 8 x 8 transposes.
-void loadLanes8 (LadderBlock& b, int k, const ChannelState* const* s) noexcept;
-void storeLanes8 (const LadderBlock& b, int k, int done, ChannelState* const* s) noexcept;
 } // namespace avx2
 #endif
 #if defined(__x86_64__)
@@ -71,138 +68,6 @@ float topFactor (float r) noexcept
     const float w = std::clamp ((r - 0.1f) * 5.0f, 0.0f, 1.0f);
     return 1.0f - w * w * (3.0f - 2.0f * w);
 }
-
-void loadLane (LadderBlock& b, int k, const ChannelState& s) noexcept
-{
-    for (int i = 0; i < 4; ++i)
-        b.state[i][k] = s.ladderState[i];
-    // Offset o from the newest push is at samples[newest - o].
-    const float* up = s.oversampler.up.samples.data() + s.oversampler.up.newest;
-    const float* down = s.oversampler.down.samples.data() + s.oversampler.down.newest;
-    for (int j = 0; j < upHistory; ++j) // x[-1 - j] at offset 2j + 1 (after it, its stuffed zero)
-        b.upX[upHistory - 1 - j][k] = up[-(2 * j + 1)];
-    for (int j = 0; j < downBHistory; ++j) // b[-1 - j] at offset 2j
-        b.downB[downBHistory - 1 - j][k] = down[-(2 * j)];
-    for (int j = 0; j < downAHistory; ++j) // a[-1 - j] at offset 2j + 1
-        b.downA[downAHistory - 1 - j][k] = down[-(2 * j + 1)];
-}
-
-void clearLane (LadderBlock& b, int k) noexcept
-{
-    for (auto& row : b.state) row[k] = 0.0f;
-    for (auto& row : b.upX) row[k] = 0.0f;
-    for (auto& row : b.downA) row[k] = 0.0f;
-    for (auto& row : b.downB) row[k] = 0.0f;
-}
-
-// The newest 63 pushes after `done` samples, written as FenkHalfband2x::push
-// leaves them (write index 0, the window at 63..125 and its copy at 0..62):
-// offset o from the newest at 125 - o and 62 - o.
-void storeLane (const LadderBlock& b, int k, int done, ChannelState& s) noexcept
-{
-    for (int i = 0; i < 4; ++i)
-        s.ladderState[i] = b.state[i][k];
-    constexpr int taps = FenkHalfband2x::numTaps;
-    float* const up = s.oversampler.up.samples.data();
-    float* const down = s.oversampler.down.samples.data();
-    for (int j = 0; j < downBHistory; ++j) // even offsets 2j: stuffed zeros, b[done - 1 - j]
-    {
-        const int o = 2 * j;
-        up[2 * taps - 1 - o] = up[taps - 1 - o] = 0.0f;
-        down[2 * taps - 1 - o] = down[taps - 1 - o] = b.downB[downBHistory + done - 1 - j][k];
-    }
-    for (int j = 0; j < upHistory; ++j) // odd offsets 2j + 1: x and a[done - 1 - j]
-    {
-        const int o = 2 * j + 1;
-        up[2 * taps - 1 - o] = up[taps - 1 - o] = b.upX[upHistory + done - 1 - j][k];
-        down[2 * taps - 1 - o] = down[taps - 1 - o] = b.downA[downAHistory + done - 1 - j][k];
-    }
-    s.oversampler.up.writeIndex = s.oversampler.down.writeIndex = 0;
-    s.oversampler.up.newest = s.oversampler.down.newest = 2 * taps - 1;
-}
-#if defined(__SSE2__)
-// loadLane and storeLane for four lanes k .. k + 3 at once: the histories'
-// offsets four at a time, transposed between the channels' buffers (offsets
-// o + 3 .. o at rising addresses) and the block's rows (one offset, four
-// lanes). The arithmetic-free copies give the same values as the one-lane
-// functions.
-void loadLanes4 (LadderBlock& b, int k, const ChannelState* const* s) noexcept
-{
-    for (int n = 0; n < 4; ++n)
-        for (int i = 0; i < 4; ++i)
-            b.state[i][k + n] = s[n]->ladderState[i];
-    const float* up[4];
-    const float* down[4];
-    for (int n = 0; n < 4; ++n)
-    {
-        up[n] = s[n]->oversampler.up.samples.data() + s[n]->oversampler.up.newest;
-        down[n] = s[n]->oversampler.down.samples.data() + s[n]->oversampler.down.newest;
-    }
-    for (int c = 0; c < 15; ++c) // offsets 4c .. 4c + 3, up to 59
-    {
-        __m128 u0 = _mm_loadu_ps (up[0] - 4 * c - 3), u1 = _mm_loadu_ps (up[1] - 4 * c - 3),
-               u2 = _mm_loadu_ps (up[2] - 4 * c - 3), u3 = _mm_loadu_ps (up[3] - 4 * c - 3);
-        _MM_TRANSPOSE4_PS (u0, u1, u2, u3); // u0: offset 4c + 3, u1: 4c + 2, u2: 4c + 1, u3: 4c
-        _mm_storeu_ps (&b.upX[upHistory - 2 - 2 * c][k], u0);
-        _mm_storeu_ps (&b.upX[upHistory - 1 - 2 * c][k], u2);
-        __m128 d0 = _mm_loadu_ps (down[0] - 4 * c - 3), d1 = _mm_loadu_ps (down[1] - 4 * c - 3),
-               d2 = _mm_loadu_ps (down[2] - 4 * c - 3), d3 = _mm_loadu_ps (down[3] - 4 * c - 3);
-        _MM_TRANSPOSE4_PS (d0, d1, d2, d3);
-        _mm_storeu_ps (&b.downA[downAHistory - 2 - 2 * c][k], d0);
-        _mm_storeu_ps (&b.downB[downBHistory - 2 - 2 * c][k], d1);
-        _mm_storeu_ps (&b.downA[downAHistory - 1 - 2 * c][k], d2);
-        _mm_storeu_ps (&b.downB[downBHistory - 1 - 2 * c][k], d3);
-    }
-    for (int n = 0; n < 4; ++n) // offsets 60, 61, 62
-    {
-        b.downB[1][k + n] = down[n][-60];
-        b.downA[0][k + n] = down[n][-61];
-        b.downB[0][k + n] = down[n][-62];
-        b.upX[0][k + n] = up[n][-61];
-    }
-}
-
-void storeLanes4 (const LadderBlock& b, int k, int done, ChannelState* const* s) noexcept
-{
-    constexpr int taps = FenkHalfband2x::numTaps;
-    for (int n = 0; n < 4; ++n)
-        for (int i = 0; i < 4; ++i)
-            s[n]->ladderState[i] = b.state[i][k + n];
-    const int x0 = upHistory + done - 1, a0 = downAHistory + done - 1, b0 = downBHistory + done - 1;
-    const __m128 zero = _mm_setzero_ps();
-    for (int c = 0; c < 15; ++c) // offsets 4c .. 4c + 3 at 125 - o (and 62 - o)
-    {
-        __m128 u3 = zero, u2 = _mm_loadu_ps (&b.upX[x0 - 2 * c][k]), u1 = zero, u0 = _mm_loadu_ps (&b.upX[x0 - 2 * c - 1][k]);
-        _MM_TRANSPOSE4_PS (u0, u1, u2, u3); // lane n: offsets 4c + 3 .. 4c
-        __m128 d3 = _mm_loadu_ps (&b.downB[b0 - 2 * c][k]), d2 = _mm_loadu_ps (&b.downA[a0 - 2 * c][k]),
-               d1 = _mm_loadu_ps (&b.downB[b0 - 2 * c - 1][k]), d0 = _mm_loadu_ps (&b.downA[a0 - 2 * c - 1][k]);
-        _MM_TRANSPOSE4_PS (d0, d1, d2, d3);
-        const __m128 ur[4] = { u0, u1, u2, u3 }, dr[4] = { d0, d1, d2, d3 };
-        for (int n = 0; n < 4; ++n)
-        {
-            float* const up = s[n]->oversampler.up.samples.data();
-            float* const down = s[n]->oversampler.down.samples.data();
-            _mm_storeu_ps (up + 2 * taps - 4 - 4 * c, ur[n]);
-            _mm_storeu_ps (up + taps - 4 - 4 * c, ur[n]);
-            _mm_storeu_ps (down + 2 * taps - 4 - 4 * c, dr[n]);
-            _mm_storeu_ps (down + taps - 4 - 4 * c, dr[n]);
-        }
-    }
-    for (int n = 0; n < 4; ++n) // offsets 60, 61, 62
-    {
-        float* const up = s[n]->oversampler.up.samples.data();
-        float* const down = s[n]->oversampler.down.samples.data();
-        up[2 * taps - 1 - 60] = up[taps - 1 - 60] = 0.0f;
-        up[2 * taps - 1 - 61] = up[taps - 1 - 61] = b.upX[x0 - 30][k + n];
-        up[2 * taps - 1 - 62] = up[taps - 1 - 62] = 0.0f;
-        down[2 * taps - 1 - 60] = down[taps - 1 - 60] = b.downB[b0 - 30][k + n];
-        down[2 * taps - 1 - 61] = down[taps - 1 - 61] = b.downA[a0 - 30][k + n];
-        down[2 * taps - 1 - 62] = down[taps - 1 - 62] = b.downB[b0 - 31][k + n];
-        s[n]->oversampler.up.writeIndex = s[n]->oversampler.down.writeIndex = 0;
-        s[n]->oversampler.up.newest = s[n]->oversampler.down.newest = 2 * taps - 1;
-    }
-}
-#endif
 } // namespace
 
 void loadColumns (float (*rows)[blockLanes], const float* const* columns, int lanes, int length) noexcept
@@ -310,34 +175,13 @@ void processLadderBlock (LadderBlock& b, ChannelState* const* states, const int*
         return;
     const int used = (lanes + laneGroup - 1) / laneGroup * laneGroup;
 
-    auto loaded = [&] (int k) { return k < lanes && ends[k] > 0; };
-#if defined(__x86_64__) || defined(__i386__)
-    const bool wide = fenkcpu::hasAvx2();
-#endif
-    for (int k = 0; k < used;)
+    for (int k = 0; k < used; ++k)
     {
-#if defined(__x86_64__) || defined(__i386__)
-        if (wide && k + 8 <= lanes && std::all_of (ends + k, ends + k + 8, [] (int e) { return e > 0; }))
-        {
-            avx2::loadLanes8 (b, k, states + k);
-            k += 8;
-            continue;
-        }
-#endif
-#if defined(__SSE2__)
-        if (loaded (k) && loaded (k + 1) && loaded (k + 2) && loaded (k + 3))
-        {
-            loadLanes4 (b, k, states + k);
-            k += 4;
-            continue;
-        }
-#endif
-        if (loaded (k))
-            loadLane (b, k, *states[k]);
-        else
-            clearLane (b, k);
-        ++k;
+        const bool loaded = k < lanes && ends[k] > 0;
+        for (int i = 0; i < 4; ++i)
+            b.state[i][k] = loaded ? states[k]->ladderState[i] : 0.0f;
     }
+    loadHalfbandHistories (halfbandRows (b), states, ends, lanes, used);
     int laneEnd[blockLanes];
     int firstEnd = length;
     for (int k = 0; k < used; ++k)
@@ -397,29 +241,11 @@ void processLadderBlock (LadderBlock& b, ChannelState* const* states, const int*
             if (ends[k] > from && ends[k] < to)
                 to = ends[k];
         kernel (b, taps, from, to, used, slope24 != 0);
-        auto endsHere = [&] (int k) { return k < lanes && std::min (ends[k], length) == to; };
         for (int k = 0; k < lanes; ++k)
-        {
-#if defined(__x86_64__) || defined(__i386__)
-            if (wide && k + 8 <= lanes && endsHere (k) && endsHere (k + 1) && endsHere (k + 2) && endsHere (k + 3)
-                && endsHere (k + 4) && endsHere (k + 5) && endsHere (k + 6) && endsHere (k + 7))
-            {
-                avx2::storeLanes8 (b, k, to, states + k);
-                k += 7;
-                continue;
-            }
-#endif
-#if defined(__SSE2__)
-            if (endsHere (k) && endsHere (k + 1) && endsHere (k + 2) && endsHere (k + 3))
-            {
-                storeLanes4 (b, k, to, states + k);
-                k += 3;
-                continue;
-            }
-#endif
-            if (endsHere (k))
-                storeLane (b, k, to, *states[k]);
-        }
+            if (std::min (ends[k], length) == to)
+                for (int i = 0; i < 4; ++i)
+                    states[k]->ladderState[i] = b.state[i][k];
+        storeHalfbandHistories (halfbandRows (b), states, ends, lanes, length, to);
         from = to;
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/FenkHalfbandRows.h"
 #include "engine/FenkVoiceFilter.h"
 
 #include <cstddef>
@@ -24,14 +25,6 @@ constexpr int blockLanes = maxLanes;  // channels per block: four vectors of six
 constexpr int laneGroup = 16;         // the kernels run the lanes in groups of this many
 static_assert (blockLanes % laneGroup == 0, "a block is whole lane groups");
 constexpr int blockLength = 64;       // samples per call at most
-
-// A ChannelState's half-band histories hold the newest 63 pushes: the up
-// history alternates input samples and stuffed zeros, the down history the
-// two ticks' outputs a and b. The block keeps only the values that matter,
-// oldest first, time by lane.
-constexpr int upHistory = 31;    // inputs before the block: x[-31] .. x[-1]
-constexpr int downAHistory = 31; // first-tick outputs a[-31] .. a[-1]
-constexpr int downBHistory = 32; // second-tick outputs b[-32] .. b[-1]
 
 // Rows start on cache lines (64 bytes), one AVX-512 vector or two AVX2 ones.
 struct LadderBlock
