@@ -5,6 +5,7 @@
 #include "engine/FenkWavetableRead.h"
 #include "processor/FenkAudioProcessor.h"
 #include "support/FenkProcessorTestUtils.h"
+#include "support/FenkTableWait.h"
 
 #include <chrono>
 #include <limits>
@@ -59,10 +60,7 @@ struct AxisRig
         // A nine-bank set of frame axes takes about a second to build on an
         // idle core; a loaded machine or a sanitizer build takes many times
         // that, so the wait is generous (it only ends early when served).
-        bool served = false;
-        for (int k = 0; k < 15 && ! served; ++k)
-            served = p->tableGenerator.waitForRequest (p->tableGenerator.requestCount());
-        EXPECT_TRUE (served);
+        EXPECT_TRUE (fenktest::waitForTables (p->tableGenerator, p->tableGenerator.requestCount()));
         for (int i = 0; i < 200 && (p->voiceRender.hasPendingSet() || p->voiceRender.crossfadePosition() < 1.0f
                                     || p->voiceRender.currentSet() != p->tableGenerator.publishedTables()); ++i)
             block();

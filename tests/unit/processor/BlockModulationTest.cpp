@@ -3,6 +3,7 @@
 #include "processor/FenkRouteCurves.h"
 #include "state/FenkModTargetTable.h"
 #include "support/FenkProcessorTestUtils.h"
+#include "support/FenkTableWait.h"
 #include "support/FenkTestUtils.h"
 #include "unit/processor/BlockModulationRig.h"
 
@@ -530,7 +531,7 @@ std::vector<double> blockLevels (const char* targetId, float depth, const std::f
     juce::AudioBuffer<float> buffer (2, block);
     // The tables of the set-up must be playing before the note: a set that
     // arrives mid-note (a slow build) would show up as a level change.
-    for (int k = 0; k < 4 && ! p->tableGenerator.waitForRequest (p->tableGenerator.requestCount()); ++k) {}
+    EXPECT_TRUE (fenktest::waitForTables (p->tableGenerator, p->tableGenerator.requestCount()));
     for (int i = 0; i < 200 && (p->voiceRender.hasPendingSet() || p->voiceRender.crossfadePosition() < 1.0f
                                 || p->voiceRender.currentSet() != p->tableGenerator.publishedTables()); ++i)
     {

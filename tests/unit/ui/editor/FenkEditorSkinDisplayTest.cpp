@@ -2,6 +2,7 @@
 // detection, version label) and the WAVETABLE waterfall's rules and cache.
 
 #include "unit/ui/editor/FenkEditorTestSupport.h"
+#include "support/FenkTableWait.h"
 
 #include "engine/FenkTableBank.h"
 #include "ui/editor/FenkSkinSpots.h"
@@ -208,9 +209,7 @@ struct WaterfallFixture : EditorFixture
     FenkEditorContent& open()
     {
         auto& p = makeProcessor();
-        for (int k = 0; k < 4 && ! p.tableGenerator.waitForRequest (p.tableGenerator.requestCount()); ++k)
-        {
-        }
+        EXPECT_TRUE (fenktest::waitForTables (p.tableGenerator, p.tableGenerator.requestCount()));
         makeEditor();
         auto& c = content();
         c.setSectionCollapsed (sections::wavetable, false);
