@@ -265,6 +265,7 @@ int main (int argc, char** argv)
             processor->tableGenerator.waitForRequest (processor->tableGenerator.requestCount());
     }
     const int buildsBefore = processor->tableGenerator.buildCount();
+    const uint64_t silentBefore = processor->silentBlocksPassed;
     const auto totalBlocks = (long) std::ceil (seconds * rate / block);
 
     float outputPeak = 0.0f;
@@ -329,6 +330,17 @@ int main (int argc, char** argv)
     std::printf ("realtime factor  %.1fx\n", elapsed > 0.0 ? audioSeconds / elapsed : 0.0);
     std::printf ("time per block   %.2f us (budget %.1f us)\n", elapsed * 1.0e6 / (double) totalBlocks,
                  block * 1.0e6 / rate);
+    if (idle)
+    {
+        // The figures a loaded machine disturbs least, as realtime factors.
+        const double budget = block / rate;
+        const double median = quantileOf (blockSeconds, 0.5), fastest = quantileOf (blockSeconds, 0.1);
+        std::printf ("  median block   %.2f us (%.1fx)\n", median * 1.0e6, median > 0.0 ? budget / median : 0.0);
+        std::printf ("  fastest tenth  %.2f us (%.1fx)\n", fastest * 1.0e6, fastest > 0.0 ? budget / fastest : 0.0);
+        std::printf ("  cpu time       %.2f us per block\n", cpuElapsed * 1.0e6 / (double) totalBlocks);
+        std::printf ("blocks at rest   %llu of %ld passed silence through the output stages unlooked-at\n",
+                     (unsigned long long) (processor->silentBlocksPassed - silentBefore), totalBlocks);
+    }
     if (voiceSamples > 0.0)
     {
         std::printf ("ns/voice-sample  %.2f\n", elapsed * 1.0e9 / voiceSamples);

@@ -207,6 +207,7 @@ void Limiter::clearBuffers() noexcept
             std::fill (ring->begin(), ring->end(), 0.0f);
     resetStages();
     position = 0;
+    silentRun = 0;
     enableFade = 0.0f;
     active = false;
     needsInit = true;
@@ -547,10 +548,10 @@ void delayBypassed (float* const* io, float* const* rings, int numChannels, int 
 }
 } // namespace
 
-void Limiter::process (float* left, float* right, int n, const LimiterParams& p) noexcept
+bool Limiter::process (float* left, float* right, int n, const LimiterParams& p, bool inputSilent) noexcept
 {
     if (left == nullptr || n <= 0 || mask == 0)
-        return;
+        return false;
 
     const int numChannels = right != nullptr ? 2 : 1;
     float* io[2] = { left, right };
@@ -591,13 +592,25 @@ void Limiter::process (float* left, float* right, int n, const LimiterParams& p)
         reset (numChannels, ceilingTarget);
     }
 
-    // Bypassed and faded out: only the look-ahead delay, run by run.
+    // Bypassed and faded out: only the look-ahead delay, run by run. Silence
+    // into a ring that holds only silence comes out as the +0 already there.
     if (! active)
     {
+        if (inputSilent && silentChannels == numChannels && silentRun > mask)
+        {
+            position += n;
+            return true;
+        }
         float* rings[2] = { channels[0].raw.data(), channels[1].raw.data() };
         delayBypassed (io, rings, numChannels, n, position, mask, lookAhead);
-        return;
+        if (! inputSilent || silentChannels != numChannels)
+            silentRun = 0;
+        silentChannels = numChannels;
+        if (inputSilent)
+            silentRun = std::min<int64_t> (silentRun + n, int64_t { 1 } << 40);
+        return false;
     }
+    silentRun = 0;
 
     const int L = lookAhead;
     for (int i = 0; i < n; ++i)
@@ -681,5 +694,6 @@ void Limiter::process (float* left, float* right, int n, const LimiterParams& p)
         meterGainDb.store (0.0f, std::memory_order_relaxed);
         meterPeakOut.store (0.0f, std::memory_order_relaxed);
     }
+    return false;
 }
 } // namespace fenkpost

@@ -81,7 +81,12 @@ public:
     void prepare (double sampleRate);
     void clearBuffers() noexcept;
     // Limits in place. Does nothing before prepare, with a null left or n <= 0.
-    void process (float* left, float* right, int n, const LimiterParams& params) noexcept;
+    // inputSilent: the caller knows every input sample is +0. Returns true
+    // when every output sample is then +0 as well without a sample being
+    // looked at: the limiter is off and faded out and its look-ahead ring
+    // holds only the +0 of earlier silence (so the block only moves the ring
+    // on, and the state is the one sample-by-sample processing leaves).
+    bool process (float* left, float* right, int n, const LimiterParams& params, bool inputSilent = false) noexcept;
 
     int getLookAhead() const noexcept { return lookAhead; }
     int ringSize() const noexcept { return mask + 1; }
@@ -161,6 +166,11 @@ private:
     int window = 0;
     int meterPeriod = 220;
     int64_t position = 0;
+    // The +0 samples written in a row into the raw ring of silentChannels
+    // channels while the limiter was off; a ring's length of them leaves only
+    // +0 in it.
+    int64_t silentRun = 0;
+    int silentChannels = 0;
     float enableFade = 0.0f;
     float enableStep = 0.01f;
     float smoothCoef = 0.01f;

@@ -202,9 +202,9 @@ LimiterParams PostSection::limiterParams() const noexcept
     return limiterParamsFrom (params, enabled, limiterDelta.load (std::memory_order_relaxed));
 }
 
-void PostSection::runLimiter (float* left, float* right, int n) noexcept
+bool PostSection::runLimiter (float* left, float* right, int n, bool inputSilent) noexcept
 {
-    limiter.process (left, right, n, limiterParams());
+    return limiter.process (left, right, n, limiterParams(), inputSilent);
 }
 
 void PostSection::clearAfterNonFinite() noexcept

@@ -69,7 +69,8 @@ public:
     // pass 1 before the rack (firstPass true), pass 0 after it.
     void runPass (int pass, juce::AudioBuffer<float>& buffer, int numChannels, bool firstPass) noexcept;
     LimiterParams limiterParams() const noexcept;
-    void runLimiter (float* left, float* right, int n) noexcept;
+    // inputSilent and the result: see Limiter::process.
+    bool runLimiter (float* left, float* right, int n, bool inputSilent = false) noexcept;
     // After a non-finite voice sum: clear the chain and the limiter, align the master fade.
     void clearAfterNonFinite() noexcept;
 

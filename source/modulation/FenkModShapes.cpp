@@ -103,7 +103,9 @@ void FenkModShapes::acquireAudioMsegTables() noexcept
         int taken = active.load();
         for (;;)
         {
-            msegAudioTable[(size_t) s].store (taken);
+            // The mark the audio thread already shows needs no second store.
+            if (msegAudioTable[(size_t) s].load() != taken)
+                msegAudioTable[(size_t) s].store (taken);
             const int now = active.load();
             if (now == taken)
                 break;

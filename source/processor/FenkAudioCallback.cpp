@@ -352,8 +352,11 @@ void FenkAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
     publishEnvPlayheads();
 
     // Output stage. A non-finite voice sum: the block is silent, every
-    // voice stops and the rack and POST reset.
-    if (FenkOutputStage::clearIfNonFinite (buffer, n))
+    // voice stops and the rack and POST reset. While the block stays +0
+    // silence (`silent`), the stages that can tell that their state is at
+    // rest leave it and the samples as they are.
+    bool silent = restPathEnabled && FenkOutputStage::isSilent (buffer, n);
+    if (! silent && FenkOutputStage::clearIfNonFinite (buffer, n))
     {
         resetVoicesAndEffects();
         post.clearAfterNonFinite();
@@ -375,6 +378,7 @@ void FenkAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
     outputStage.processRack (buffer, n, rack);
 
     post.runPass (0, buffer, outChannels, false);
+    silent = silent && FenkOutputStage::isSilent (buffer, n);
     for (int band = 0; band < 3; ++band)
         postCompMeterDb[(size_t) band].store (post.chain.compMeterDb (band), std::memory_order_relaxed);
 
@@ -382,12 +386,13 @@ void FenkAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
     const float gainDb = juce::jlimit (-60.0f, 12.0f, blockModulation.range (fenkblocktarget::gain,
         outputGainParam != nullptr ? curveBank.curvedValue (outputGainParam) : -6.0f));
     const bool gainAfterLimiter = paramCache.value (FenkParamCache::gainpos, 0.0f) > 0.5f;
-    outputStage.processGainAndDcBlock (buffer, n, gainDb, gainAfterLimiter, snap,
-                                       renderSettings.perSample.gain ? voiceRender.gainModulation() : nullptr);
-    post.runLimiter (buffer.getWritePointer (0), outChannels > 1 ? buffer.getWritePointer (1) : nullptr, n);
-    outputStage.applyPostLimiterGain (buffer, n);
+    const float* gainMod = renderSettings.perSample.gain ? voiceRender.gainModulation() : nullptr;
+    silent = outputStage.processGainAndDcBlock (buffer, n, gainDb, gainAfterLimiter, snap, gainMod, silent);
+    silent = post.runLimiter (buffer.getWritePointer (0), outChannels > 1 ? buffer.getWritePointer (1) : nullptr, n,
+                              silent);
+    outputStage.applyPostLimiterGain (buffer, n); // nothing to do after a silent gain stage
 
-    if (FenkOutputStage::clearIfNonFinite (buffer, n))
+    if (! silent && FenkOutputStage::clearIfNonFinite (buffer, n))
     {
         fxRack.reset();
         outputStage.clearAfterNonFinite();
@@ -395,7 +400,8 @@ void FenkAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
     }
 
     outputStage.monoFold (buffer, n, monoFoldSwitch.load (std::memory_order_relaxed));
-    outputStage.alignLatency (buffer, n, oversamplingLatency (-1));
+    if (outputStage.alignLatency (buffer, n, oversamplingLatency (-1), silent))
+        ++silentBlocksPassed;
     stepStateSwapGate (buffer, n);
 
     onsetMeter.process (buffer.getReadPointer (0), outChannels > 1 ? buffer.getReadPointer (1) : nullptr, n, sr);

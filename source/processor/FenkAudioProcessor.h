@@ -841,6 +841,14 @@ public:
     // save dialog to capture an audition pattern.
     FenkNoteCapture noteCapture;
     FenkOutputStage outputStage;
+    // Silence at rest: while a block's output stays +0, the output stages
+    // whose state is at rest pass it on unlooked-at (each leaves the state
+    // sample-by-sample work would). False (tests): every stage works every
+    // sample, the reference the rest path is compared with bit for bit.
+    bool restPathEnabled = true;
+    // Blocks whose silence went through every such stage unlooked-at (audio
+    // thread; the bench and tests read it between blocks).
+    uint64_t silentBlocksPassed = 0;
     // The POST EQ analyser and IMAGE scope rings the editor's displays read.
     FenkPostTaps postTaps;
     //==========================================================================

@@ -105,9 +105,7 @@ void FenkBlockModulator::evaluate (const Inputs& in) noexcept
     std::memcpy (previousAxisWeights, axisWeights, sizeof (axisWeights));
     std::memcpy (previousAxisRest, axisRest, sizeof (axisRest));
 
-    offsets.fill (0.0f);
-    modulated.fill (false);
-    globalSum.fill (0.0f);
+    clearTouchedResults();
     if (visitEveryTarget || previousPadWritten)
         padOffsets.fill (0.0f);
     std::memset (globalWeights, 0, sizeof (globalWeights));
@@ -212,10 +210,19 @@ void FenkBlockModulator::evaluate (const Inputs& in) noexcept
             rowRest[r] += p;
     }
 
-    // A zero offset passes the limit unchanged (its sign too).
-    for (int t = 0; t < numTargets; ++t)
-        if (visitEveryTarget || offsets[(size_t) t] != 0.0f)
+    // A zero offset passes the limit unchanged (its sign too); untouched
+    // targets hold 0.
+    if (visitEveryTarget)
+        for (int t = 0; t < numTargets; ++t)
             offsets[(size_t) t] = ranges.limitOffset (t, offsets[(size_t) t]);
+    else
+        for (int w = 0; w < touchWords; ++w)
+            for (uint64_t bits = touched[w]; bits != 0; bits &= bits - 1)
+            {
+                const int t = w * 64 + __builtin_ctzll (bits);
+                if (offsets[(size_t) t] != 0.0f)
+                    offsets[(size_t) t] = ranges.limitOffset (t, offsets[(size_t) t]);
+            }
     chooseProviders (in);
     if (providerA >= 0)
     {
@@ -231,6 +238,35 @@ void FenkBlockModulator::evaluate (const Inputs& in) noexcept
     refreshProviders (in);
     fillAxisRows (in, v);
     finishFlags (in);
+}
+
+// The offset, modulated flag and global sum of every target back to 0, false
+// and 0: only the touched targets of the last block need it, unless the
+// reference walk runs (then every target is cleared and counts as touched).
+void FenkBlockModulator::clearTouchedResults() noexcept
+{
+    if (visitEveryTarget)
+    {
+        offsets.fill (0.0f);
+        modulated.fill (false);
+        globalSum.fill (0.0f);
+        std::memcpy (previousTouched, touched, sizeof (touched));
+        std::fill (std::begin (touched), std::end (touched), ~uint64_t { 0 });
+        return;
+    }
+    for (int w = 0; w < touchWords; ++w)
+        for (uint64_t bits = touched[w]; bits != 0; bits &= bits - 1)
+        {
+            const int t = w * 64 + __builtin_ctzll (bits);
+            if (t < numTargets)
+            {
+                offsets[(size_t) t] = 0.0f;
+                modulated[(size_t) t] = false;
+                globalSum[(size_t) t] = 0.0f;
+            }
+        }
+    std::memcpy (previousTouched, touched, sizeof (touched));
+    std::fill (std::begin (touched), std::end (touched), uint64_t { 0 });
 }
 
 // One route of slot j to target t (not a slot key target) with depth d != 0:
@@ -253,6 +289,7 @@ void FenkBlockModulator::accumulateRoute (const Inputs& in, const SlotView& sv, 
         if (marked)
             anyPerVoiceRoute = true;
     }
+    markTouched (t);
     const float dg = d * sv.gain[(size_t) j];
     const float w = dg * in.ranges->modDepthScale (bip, t);
     float c = fenkroute::applyRouteRemap (*in.remaps, j, t, sv.v[(size_t) j], bip) * w;
@@ -292,6 +329,7 @@ bool FenkBlockModulator::routesByTarget (const Inputs& in, const SlotView& sv) n
         if (isSlotKeyTarget (t))
         {
             // The slot evaluation applied these to the slots themselves.
+            markTouched (t);
             offsets[(size_t) t] = finiteOr (in.slots->slotKeyOffsets[(size_t) t], 0.0f);
             for (int j = 0; j < numSlots; ++j)
                 if (sv.act[(size_t) j] && std::abs (routeDepth (e, j, t)) > routeEpsilon)
@@ -329,9 +367,37 @@ bool FenkBlockModulator::routesByTarget (const Inputs& in, const SlotView& sv) n
 bool FenkBlockModulator::routesBySlot (const Inputs& in, const SlotView& sv) noexcept
 {
     const auto& e = *in.engine;
+    // The slot key offsets; a +0 needs no write over the cleared +0 (a -0 is
+    // written, as the reference walk writes it).
+    const float* keyOffsets = in.slots->slotKeyOffsets.data();
     for (auto [first, last] : { std::pair<int, int> { 70, 357 }, std::pair<int, int> { 514, 525 } })
         for (int t = first; t <= last; ++t)
-            offsets[(size_t) t] = finiteOr (in.slots->slotKeyOffsets[(size_t) t], 0.0f);
+        {
+            // Sixteen at a time: a run of +0 is passed at once.
+            if (((t - first) & 15) == 0)
+            {
+                uint32_t bits = 0;
+                for (int k = t; k <= std::min (t + 15, last); ++k)
+                {
+                    uint32_t b;
+                    std::memcpy (&b, keyOffsets + k, sizeof (b));
+                    bits |= b;
+                }
+                if (bits == 0)
+                {
+                    t += 15;
+                    continue;
+                }
+            }
+            const float x = finiteOr (keyOffsets[t], 0.0f);
+            uint32_t b;
+            std::memcpy (&b, &x, sizeof (b));
+            if (b != 0)
+            {
+                offsets[(size_t) t] = x;
+                markTouched (t);
+            }
+        }
     float tableWeight[38] {};
     float otherWeight = 0.0f;
     std::fill (std::begin (providerDepthSums), std::end (providerDepthSums), 0.0f);
@@ -370,7 +436,10 @@ bool FenkBlockModulator::routesBySlot (const Inputs& in, const SlotView& sv) noe
             if (isSlotKeyTarget (t))
             {
                 if (std::abs (d) > routeEpsilon)
+                {
                     modulated[(size_t) t] = true;
+                    markTouched (t);
+                }
                 continue;
             }
             if (pad)
@@ -527,6 +596,7 @@ void FenkBlockModulator::padEdges (const Inputs& in, bool& wavetable) noexcept
         const float p = padOffsets[(size_t) t];
         if (isTableTarget (t) || ! (std::abs (p) >= 1.0e-12f))
             continue;
+        markTouched (t);
         offsets[(size_t) t] += p;
         modulated[(size_t) t] = true;
         if (! (t == 4 || isRowOnlyTarget (t)))

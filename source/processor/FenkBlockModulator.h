@@ -120,6 +120,16 @@ public:
     FenkBlockModulation flags;   // the per-voice flags, depth totals and wavetable flag of the block
     int missingValues = 0;       // active slots whose value was not finite this block (counted as 0)
 
+    // The targets whose offset, modulated flag or global sum may be non-zero
+    // this block (one bit per target); every other target holds 0, false and
+    // 0. Whoever adds to `offsets` after evaluate marks the target too.
+    static constexpr int touchWords = (numTargets + 63) / 64;
+    void markTouched (int t) noexcept { touched[t >> 6] |= uint64_t { 1 } << (t & 63); }
+    // This block's or the last block's touched targets: a copy of the offsets
+    // (the processor's published ones) made at every block needs to be
+    // written only there to equal this block's offsets.
+    uint64_t touchedNowOrBefore (int word) const noexcept { return touched[word] | previousTouched[word]; }
+
 private:
     // The active slots' block values and settings of this block.
     struct SlotView
@@ -139,6 +149,11 @@ private:
     uint32_t voiceRowsWritten = 0;
     // A pad slot ran this block / the last one (else both pad offset arrays are all 0).
     bool padWritten = false, previousPadWritten = false;
+    // See markTouched. Before the first block every target counts as touched
+    // (nothing is known of copies made before).
+    uint64_t touched[touchWords] {}, previousTouched[touchWords] { ~uint64_t { 0 }, ~uint64_t { 0 }, ~uint64_t { 0 },
+        ~uint64_t { 0 }, ~uint64_t { 0 }, ~uint64_t { 0 }, ~uint64_t { 0 }, ~uint64_t { 0 }, ~uint64_t { 0 } };
+    void clearTouchedResults() noexcept;
     void refreshProviders (const Inputs& in) noexcept;
     void fillAxisRows (const Inputs& in, const std::array<float, numSlots>& values) noexcept;
 

@@ -41,7 +41,13 @@ void FenkMidiIntake::advance (int n) noexcept
 {
     if (n <= 0)
         return;
-    forEachSmoother (*this, [n] (Smoother& s) { s.skip (n); });
+    // A smoother at rest holds its target already (skip would only store it
+    // again).
+    forEachSmoother (*this, [n] (Smoother& s)
+    {
+        if (s.isSmoothing())
+            s.skip (n);
+    });
 }
 
 void FenkMidiIntake::captureNotes (const juce::MidiBuffer& midi, int64_t blockStart, int n, FenkNoteCapture& ring) noexcept

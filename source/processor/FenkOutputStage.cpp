@@ -65,6 +65,15 @@ bool allPositiveZero (const float* x, int n) noexcept
 }
 } // namespace
 
+bool FenkOutputStage::isSilent (const juce::AudioBuffer<float>& buffer, int n) noexcept
+{
+    n = std::min (n, buffer.getNumSamples());
+    for (int ch = 0; ch < std::min (2, buffer.getNumChannels()); ++ch)
+        if (! allPositiveZero (buffer.getReadPointer (ch), n))
+            return false;
+    return true;
+}
+
 void FenkOutputStage::prepare (double sampleRate, int maxBlock, bool rackBypassed, int oversamplingLatency,
                                float gainDb, float mix) noexcept
 {
@@ -102,6 +111,7 @@ void FenkOutputStage::prepare (double sampleRate, int maxBlock, bool rackBypasse
 
     for (auto& line : outLines) line.fill (0.0f);
     outWrite.fill (0);
+    outSilentRun = outSilentChannels = 0;
     delayPrevious = delayCurrent = delayFor (oversamplingLatency);
     alignPosition = 1.0f;
     aligning = false;
@@ -255,8 +265,8 @@ void FenkOutputStage::processRack (juce::AudioBuffer<float>& buffer, int n, cons
     }
 }
 
-void FenkOutputStage::processGainAndDcBlock (juce::AudioBuffer<float>& buffer, int n, float gainDb, bool post, bool snap,
-                                              const float* gainModDb) noexcept
+bool FenkOutputStage::processGainAndDcBlock (juce::AudioBuffer<float>& buffer, int n, float gainDb, bool post, bool snap,
+                                              const float* gainModDb, bool inputSilent) noexcept
 {
     n = std::min ({ n, buffer.getNumSamples(), work });
     const float db = std::isfinite (gainDb) ? juce::jlimit (-60.0f, 12.0f, gainDb) : -60.0f;
@@ -266,6 +276,12 @@ void FenkOutputStage::processGainAndDcBlock (juce::AudioBuffer<float>& buffer, i
         gainPos = post ? 1.0f : 0.0f;
     postPathActive = post || gainPos > 0.0f;
     const float posTarget = post ? 1.0f : 0.0f;
+
+    // Silence into blockers at rest through a settled gain: what the loops
+    // below would leave (both blockers skip +0 into a zero state).
+    if (inputSilent && ! gain.isSmoothing() && gainModDb == nullptr && ! postPathActive && dcX1[0] == 0.0f
+        && dcY1[0] == 0.0f && dcX1[1] == 0.0f && dcY1[1] == 0.0f)
+        return true;
 
     // The pre-limiter gain per sample goes into the fade ramp (free here: the
     // rack stage has finished with it). A settled gain without modulation or
@@ -312,6 +328,7 @@ void FenkOutputStage::processGainAndDcBlock (juce::AudioBuffer<float>& buffer, i
         dcX1[(size_t) ch] = x1;
         dcY1[(size_t) ch] = y1;
     }
+    return false;
 }
 
 void FenkOutputStage::applyPostLimiterGain (juce::AudioBuffer<float>& buffer, int n) noexcept
@@ -361,7 +378,7 @@ void FenkOutputStage::monoFold (juce::AudioBuffer<float>& buffer, int n, bool on
     }
 }
 
-void FenkOutputStage::alignLatency (juce::AudioBuffer<float>& buffer, int n, int oversamplingLatency) noexcept
+bool FenkOutputStage::alignLatency (juce::AudioBuffer<float>& buffer, int n, int oversamplingLatency, bool inputSilent) noexcept
 {
     const int wanted = delayFor (oversamplingLatency);
     if (wanted != delayCurrent)
@@ -376,6 +393,19 @@ void FenkOutputStage::alignLatency (juce::AudioBuffer<float>& buffer, int n, int
     n = std::min (n, buffer.getNumSamples());
     const int nch = std::min (2, buffer.getNumChannels());
     constexpr int mask = outputDelaySize - 1;
+    // Silence into lines that hold only silence: the +0 in the buffer is what
+    // they give back; they only move on.
+    if (! aligning && inputSilent && outSilentChannels == nch && outSilentRun >= outputDelaySize)
+    {
+        for (int ch = 0; ch < nch; ++ch)
+            outWrite[(size_t) ch] = (outWrite[(size_t) ch] + std::max (0, n)) & mask;
+        return true;
+    }
+    if (! inputSilent || outSilentChannels != nch)
+        outSilentRun = 0;
+    outSilentChannels = nch;
+    if (inputSilent)
+        outSilentRun = std::min (outSilentRun + std::max (0, n), outputDelaySize);
     if (! aligning)
     {
         // A steady delay: copies in runs of at most the delay (so that no
@@ -401,7 +431,7 @@ void FenkOutputStage::alignLatency (juce::AudioBuffer<float>& buffer, int n, int
             }
             outWrite[(size_t) ch] = w;
         }
-        return;
+        return false;
     }
     const bool wasAligning = aligning;
     float position = alignPosition;
@@ -436,4 +466,5 @@ void FenkOutputStage::alignLatency (juce::AudioBuffer<float>& buffer, int n, int
             delayPrevious = delayCurrent;
         }
     }
+    return false;
 }

@@ -32,6 +32,9 @@ public:
     // At the first non-finite sample of the first n samples: the whole buffer
     // is cleared and true returned.
     static bool clearIfNonFinite (juce::AudioBuffer<float>& buffer, int n) noexcept;
+    // Every one of the first n samples of the channels the stage processes
+    // (the first two) is +0, so none of them is non-finite either.
+    static bool isSilent (const juce::AudioBuffer<float>& buffer, int n) noexcept;
 
     // The FX rack stage. mix is "fxmix" (0..1); rackLatency the dry alignment
     // of the rack (0..127) while it runs fully on.
@@ -53,8 +56,13 @@ public:
     // blocker. Leaves the post-limiter gain ramp for applyPostLimiterGain.
     // gainModDb: the voices' per-sample modulation of the gain (dB, one
     // value per sample), or null when the gain has none this block.
-    void processGainAndDcBlock (juce::AudioBuffer<float>& buffer, int n, float gainDb, bool post, bool snap,
-                                const float* gainModDb = nullptr) noexcept;
+    // inputSilent: the caller knows the first n samples of both channels are
+    // +0; with a settled gain in front of the limiter and both blockers at
+    // rest nothing is looked at (the samples and the state stay as they are)
+    // and true is returned: the output is +0 and the post-limiter gain has
+    // nothing to do.
+    bool processGainAndDcBlock (juce::AudioBuffer<float>& buffer, int n, float gainDb, bool post, bool snap,
+                                const float* gainModDb = nullptr, bool inputSilent = false) noexcept;
     // After the limiter: the gain that moved behind it, clamped to +12 dB.
     void applyPostLimiterGain (juce::AudioBuffer<float>& buffer, int n) noexcept;
 
@@ -66,7 +74,11 @@ public:
 
     // Pads the path to fixedLatency: wanted = 125 - the oversampling latency,
     // clamped to 0..255; a change crossfades between the taps over 15 ms.
-    void alignLatency (juce::AudioBuffer<float>& buffer, int n, int oversamplingLatency) noexcept;
+    // inputSilent: the caller knows the first n samples of both channels are
+    // +0. Returns true when the output is then +0 too without a sample being
+    // looked at: a steady delay whose lines hold only earlier silence (the
+    // lines only move on).
+    bool alignLatency (juce::AudioBuffer<float>& buffer, int n, int oversamplingLatency, bool inputSilent = false) noexcept;
 
     static int delayFor (int oversamplingLatency) noexcept
     {
@@ -111,6 +123,9 @@ private:
 
     std::array<std::array<float, outputDelaySize>, 2> outLines {};
     std::array<int, 2> outWrite {};
+    // The +0 samples written in a row into the lines of outSilentChannels
+    // channels; outputDelaySize of them leave only +0 in the lines.
+    int outSilentRun = 0, outSilentChannels = 0;
     int delayPrevious = fixedLatency, delayCurrent = fixedLatency;
     float alignPosition = 1.0f;
     bool aligning = false;

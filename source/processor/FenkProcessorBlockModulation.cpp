@@ -126,8 +126,15 @@ void FenkAudioProcessor::runBlockModulation (bool snap) noexcept
 
     blockModulation = blockModulator.record();
     blockModulation.ranges = &modTargetRanges;
-    for (size_t t = 0; t < liveOffset.size(); ++t)
-        liveOffset[t].store (blockModulator.offsets[t], std::memory_order_relaxed);
+    // The published offsets: a target neither this block nor the last one
+    // touched holds 0 in both.
+    for (int w = 0; w < FenkBlockModulator::touchWords; ++w)
+        for (uint64_t bits = blockModulator.touchedNowOrBefore (w); bits != 0; bits &= bits - 1)
+        {
+            const size_t t = (size_t) (w * 64 + __builtin_ctzll (bits));
+            if (t < liveOffset.size())
+                liveOffset[t].store (blockModulator.offsets[t], std::memory_order_relaxed);
+        }
     // The axis targets for the generator, before any request of this block.
     wavetable.primaryAxisTarget.store (blockModulator.providerA, std::memory_order_relaxed);
     wavetable.secondaryAxisTarget.store (blockModulator.providerB, std::memory_order_relaxed);

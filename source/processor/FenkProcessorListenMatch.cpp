@@ -122,6 +122,7 @@ void FenkAudioProcessor::applyListenMatch (int n) noexcept
         if (std::abs (e) > 0.0001f && isTableTarget (t))
             tablesDirty = true;
         offsets[(size_t) t] += e;
+        blockModulator.markTouched (t);
         liveOffset[(size_t) t].store (liveOffset[(size_t) t].load (std::memory_order_relaxed) + e, std::memory_order_relaxed);
     };
     auto curvedValue = [this] (int t) { return modTargetRanges.curvedTargetValue (t, modTargetRanges.rawValue (t)); };

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include "processor/FenkAudioProcessor.h"
 #include "state/FenkModTargetTable.h"
+#include "support/FenkBlockRender.h"
 #include "support/FenkProcessorTestUtils.h"
 #include "unit/processor/BlockModulationRig.h"
 
@@ -293,11 +294,8 @@ TEST (BlockModulationRoutes, RoutedLfoPlaysTheSameThroughEitherWalk)
             p->setModDepth (0, 6, 0.05f);  // pitch
             p->setModDepth (0, 473, 0.3f); // pan
             p->prepareToPlay (48000.0, c.blockSize);
-            std::vector<float> out;
-            juce::AudioBuffer<float> buffer (2, c.blockSize);
-            for (int b = 0; b < c.blocks; ++b)
+            return fenktest::renderBlocks (*p, c.blockSize, c.blocks, [&] (int b, juce::MidiBuffer& midi)
             {
-                juce::MidiBuffer midi;
                 for (const auto& e : c.events)
                 {
                     if (e.block != b)
@@ -311,12 +309,7 @@ TEST (BlockModulationRoutes, RoutedLfoPlaysTheSameThroughEitherWalk)
                     else
                         fenktest::setPlain (*p, "lfo1_rate", e.value);
                 }
-                buffer.clear();
-                p->processBlock (buffer, midi);
-                for (int ch = 0; ch < 2; ++ch)
-                    out.insert (out.end(), buffer.getReadPointer (ch), buffer.getReadPointer (ch) + c.blockSize);
-            }
-            return out;
+            });
         };
         const auto reference = render (true);
         const auto routes = render (false);
