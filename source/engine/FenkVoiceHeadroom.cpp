@@ -23,6 +23,12 @@ bool young (const FenkVoice& v, const FenkRenderSettings& s) noexcept
 {
     return v.age < (int64_t) std::max (s.blockLength, 1);
 }
+
+// The target's entry when its response curve carries the voices' sums.
+const fenkvoicecurve::Target* curved (const FenkRenderSettings& s, int target) noexcept
+{
+    return s.voiceCurves != nullptr ? s.voiceCurves->find (target) : nullptr;
+}
 } // namespace
 
 float voicePitchHeadroom (FenkVoice& v, const FenkRenderSettings& s, bool first) noexcept
@@ -31,6 +37,13 @@ float voicePitchHeadroom (FenkVoice& v, const FenkRenderSettings& s, bool first)
     {
         v.pitchEnvEstimateValid = false;
         return 0.0f;
+    }
+    // Through a response curve a small sum may rise far: the curve's rise
+    // across the routes' whole reach.
+    if (const auto* c = curved (s, vm::pitch))
+    {
+        v.pitchEnvEstimateValid = false;
+        return finite0 (c->rise);
     }
     float total = 0.0f, e = 0.0f, other = 0.0f;
     const auto& r = *s.voiceMod;
@@ -71,9 +84,17 @@ double voiceFmIndex (const FenkVoice& v, const FenkRenderSettings& s) noexcept
     const double block = std::isfinite (s.fmDepth) ? (double) s.fmDepth : 0.0;
     if (! s.fmPerVoice || ! routed (s, vm::fmAmount))
         return block;
+    const auto* c = curved (s, vm::fmAmount);
     if (young (v, s))
-        return std::max (block, (double) finite0 (s.fmDepthCeiling));
-    const float b = std::clamp (finite0 (s.fmAmountValue) + finite0 (v.modRamp.current[vm::fmAmount]), 0.0f, 1.0f);
+    {
+        if (c == nullptr)
+            return std::max (block, (double) finite0 (s.fmDepthCeiling));
+        const double h = std::clamp (finite0 (c->highest), 0.0f, 1.0f);
+        return std::max (block, 10.0 * h * h);
+    }
+    const float sum = finite0 (v.modRamp.current[vm::fmAmount]);
+    const float b = std::clamp (finite0 (s.fmAmountValue) + (c != nullptr ? fenkvoicecurve::curvedSum (*c, sum, 0) : sum),
+                                0.0f, 1.0f);
     return std::max (10.0 * (double) b * (double) b, block);
 }
 
@@ -82,8 +103,10 @@ double voiceFmClean (const FenkVoice& v, const FenkRenderSettings& s) noexcept
     const float block = std::clamp (finite0 (s.fmClean), 0.0f, 1.0f);
     if (! routed (s, vm::fmClean) || s.fmCleanCeiling <= 0.0f)
         return block;
+    const auto* c = curved (s, vm::fmClean);
     if (young (v, s))
-        return std::max (block, std::clamp (finite0 (s.fmCleanCeiling), 0.0f, 1.0f));
-    return std::clamp (block + finite0 (v.modRamp.current[vm::fmClean]), 0.0f, 1.0f);
+        return std::max (block, std::clamp (finite0 (c != nullptr ? c->highest : s.fmCleanCeiling), 0.0f, 1.0f));
+    const float sum = finite0 (v.modRamp.current[vm::fmClean]);
+    return std::clamp (block + (c != nullptr ? fenkvoicecurve::curvedSum (*c, sum, 0) : sum), 0.0f, 1.0f);
 }
 } // namespace fenkheadroom

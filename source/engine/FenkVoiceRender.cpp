@@ -761,6 +761,12 @@ void FenkVoiceRender::advanceVoice (FenkVoice& v, const Stretch& g, const FenkRe
     const bool followsAhead = follows && routes->followerFeedback;
     if (followsAhead)
         vm::runSampleFollowers (v, *routes, nullptr, length, rate, v.age + g.callOffset, mod.values, g.blockOffset);
+    // Sums into targets whose response curve carries their modulation move
+    // the knob before the curve: the oscillator's now, the rest once the
+    // followers have added theirs.
+    if (s.voiceCurves != nullptr)
+        fenkvoicecurve::throughCurves (*s.voiceCurves, fenkvoicecurve::beforeOscillator, mod.values, mod.routed, length,
+                                       g.blockOffset);
     // The detune amount at sample i (asked only while the detune moves).
     const bool detuneVaries = s.perVoice.unisonDetune && mod.routed[vm::unisonDetune];
     auto detuneAmount = [&s, &mod, detuneVaries] (int i) noexcept
@@ -1043,6 +1049,9 @@ void FenkVoiceRender::advanceVoice (FenkVoice& v, const Stretch& g, const FenkRe
                                     g.blockOffset);
         vm::feedFollowers (v, *routes, followSignal, length, rate);
     }
+    if (s.voiceCurves != nullptr)
+        fenkvoicecurve::throughCurves (*s.voiceCurves, fenkvoicecurve::afterOscillator, mod.values, mod.routed, length,
+                                       g.blockOffset);
     // Unison width and blend: the voice's sums at its last sample, for the
     // per-block unison update.
     v.widthOffset = mod.routed[vm::unisonWidth] ? mod.at (vm::unisonWidth, length - 1) : 0.0f;

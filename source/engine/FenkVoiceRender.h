@@ -8,6 +8,7 @@
 #include "engine/FenkFilterBlock.h"
 #include "engine/FenkVoiceFilter.h"
 #include "engine/FenkVoiceLayers.h"
+#include "engine/FenkVoiceCurves.h"
 #include "engine/FenkVoiceModulation.h"
 #include "engine/FenkWavetableRead.h"
 #include "modulation/FenkAhdsrEnvelope.h"
@@ -109,6 +110,10 @@ struct FenkRenderSettings
     // routes to the voices' own targets); null: none. Filled by the audio
     // callback per block; the record outlives the block.
     const fenkvoicemod::Routes* voiceMod = nullptr;
+    // The per-voice routed targets whose response curve carries their
+    // modulation: the voices' sums go through the curve (fenkvoicecurve);
+    // null: none this block. Filled by the audio callback with voiceMod.
+    const fenkvoicecurve::Record* voiceCurves = nullptr;
 
     AhdsrParams ampEnv, filterEnv, filter2Env;
     double glideCoefficient = 1.0;

@@ -1082,6 +1082,10 @@ public:
     // the voice fed them and store the value the voice reads next block.
     void runVoiceFollowers (int numSamples) noexcept;
     fenkvoicemod::Routes voiceModRoutes;
+    // The per-voice routed targets whose response curve carries their
+    // modulation, for the voices (filled by updateVoiceModulation).
+    void updateVoiceCurves() noexcept;
+    fenkvoicecurve::Record voiceCurves;
     // The global slots at audio rate: the per-sample sums of the targets the
     // voice render sums per sample, filled before each stretch renders.
     FenkSampleModulation sampleModulation;

@@ -172,6 +172,51 @@ void FenkAudioProcessor::updateVoiceModulation() noexcept
     f.filter2Env = r.anyRouted (vm::filter2Attack, vm::filter2Release) && filter2ActiveFlag.load (std::memory_order_relaxed);
     notes.block.widthPerVoice = r.target[vm::unisonWidth];
     notes.block.blendPerVoice = r.target[vm::unisonBlend];
+    updateVoiceCurves();
+}
+
+void FenkAudioProcessor::updateVoiceCurves() noexcept
+{
+    namespace vm = fenkvoicemod;
+    const auto& r = voiceModRoutes;
+    voiceCurves.clear();
+    renderSettings.voiceCurves = nullptr;
+    if (! r.any)
+        return;
+    for (int t = 0; t < vm::numTargets; ++t)
+    {
+        // The envelope settings take their sums through the curve where the
+        // voices rebuild them (fenkvoiceenv).
+        if (! r.target[t] || vm::holdsTickValue (t))
+            continue;
+        const int id = vm::targetIds[t];
+        const auto& target = modTargetRanges.at (id);
+        const float* table = target.curveParam != nullptr && target.curveParam->isModThroughCurve()
+                               ? target.curveParam->getCurveTable()
+                               : nullptr;
+        if (table == nullptr)
+            continue;
+        // The voices' reach, and where the global slots sum the target per
+        // sample, the offsets before the curve at every sample and their reach.
+        float depth = 0.0f;
+        for (int k = 0; k < r.numSlots; ++k)
+            depth += std::abs (r.slots[k].weight[t]);
+        const float* offsets = nullptr;
+        for (int row = 0; row < FenkSampleModulation::numRows; ++row)
+        {
+            if (FenkBlockModulator::globalRowTarget[row] != id)
+                continue;
+            offsets = sampleModulation.curveOffsets (row);
+            if (offsets != nullptr)
+                for (int s = 0; s < FenkModBlock::numSlots; ++s)
+                    depth += std::max (std::abs (blockModulator.globalWeights[row][s]),
+                                       std::abs (blockModulator.previousGlobalWeights[row][s]));
+        }
+        if (auto* e = voiceCurves.add (t))
+            fenkvoicecurve::bind (*e, target.range, target.normalisedOffsets, table, modTargetRanges.rawValue (id), offsets,
+                                  std::max (blockLength, 1), blockModulation.offset (id), depth);
+    }
+    renderSettings.voiceCurves = voiceCurves.count > 0 ? &voiceCurves : nullptr;
 }
 
 void FenkAudioProcessor::runVoiceFollowers (int numSamples) noexcept

@@ -17,6 +17,7 @@ void FenkSampleModulation::prepare (int maxBlock)
     capacity = std::max (1, maxBlock);
     sums.assign ((size_t) ((numRows + numAxisRows) * capacity), 0.0f);
     sources.assign ((size_t) (numSlots * capacity), 0.0f);
+    offsetsBeforeCurve.assign ((size_t) (numRows * capacity), 0.0f);
     rows = axisRows = 0;
     length = done = 0;
 }
@@ -190,6 +191,13 @@ const float* FenkSampleModulation::row (int r) const noexcept
     return sums.data() + (size_t) r * (size_t) capacity;
 }
 
+const float* FenkSampleModulation::curveOffsets (int r) const noexcept
+{
+    if (r < 0 || r >= numRows || (rows >> r & 1u) == 0 || ! plan[(size_t) r].curved)
+        return nullptr;
+    return offsetsBeforeCurve.data() + (size_t) r * (size_t) capacity;
+}
+
 const float* FenkSampleModulation::axisRow (int k) const noexcept
 {
     if (k < 0 || k >= numAxisRows || (axisRows >> k & 1u) == 0)
@@ -261,7 +269,11 @@ void FenkSampleModulation::runTo (Engine& e, FenkModBlock& slots, const FenkRout
                 sum += w * fenkroute::applyRouteRemap (remaps, s, p.target, value[(size_t) s], bipolar[(size_t) s]);
             }
             if (p.curved)
+            {
+                if (r < numRows)
+                    offsetsBeforeCurve[(size_t) r * (size_t) capacity + (size_t) n] = finiteOr (sum, 0.0f);
                 sum = curvedSum (p, sum);
+            }
             sums[(size_t) r * (size_t) capacity + (size_t) n] = finiteOr (sum, 0.0f);
         }
         for (int k = 0; k < numStepped; ++k)

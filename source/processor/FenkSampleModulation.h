@@ -72,6 +72,11 @@ public:
     std::uint32_t rowMask() const noexcept { return rows; }
     // The sums of row r, one per block sample, or null when the row is off.
     const float* row (int r) const noexcept;
+    // Where row r's target takes its sum through its response curve: the sum
+    // itself (before the curve, in the target's offset units) at every block
+    // sample filled so far, for the voices' own routes to the target; null
+    // when the row is off or has no curve.
+    const float* curveOffsets (int r) const noexcept;
     // The sums of axis row k (the block modulation's axisRowTarget[k]), or
     // null when it is off: no target, a response curve carries its
     // modulation, or no global slot reaches it in either block.
@@ -85,6 +90,7 @@ public:
 
 private:
     std::vector<float> sums;   // (numRows + numAxisRows) x capacity
+    std::vector<float> offsetsBeforeCurve; // numRows x capacity: the curved rows' sums before the curve
     std::vector<float> sources; // numSlots x capacity: the stepped slots' source values
     int capacity = 0, length = 0, done = 0;
     std::uint32_t rows = 0, axisRows = 0;
