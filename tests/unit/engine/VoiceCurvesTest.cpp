@@ -246,3 +246,33 @@ TEST (VoiceCurves, VoicesWithoutCurvedRoutesKeepTheirBits)
     ASSERT_EQ (with.size(), without.size());
     EXPECT_EQ (std::memcmp (with.data(), without.data(), with.size() * sizeof (float)), 0);
 }
+
+// Through a steep curve a small per-voice pitch sum moves the voice far: the
+// mip choice's bound covers the pitch the voice hears (with the routes'
+// linear depth alone it would read a mip made for 2 semitones above the
+// block's pitch while it plays almost 8 above).
+TEST (VoiceCurves, PitchBoundCoversWhatTheCurveMakesOfTheSum)
+{
+    const auto table = curveTable (steep);
+    const Range semitones (-48.0f, 48.0f);
+    const float weight = 2.0f, slotValue = 0.9f, blockValue = 0.1f;
+    auto routes = storedSlotTo (vm::pitch, weight, blockValue);
+    vc::Record curves;
+    vc::bind (*curves.add (vm::pitch), semitones, false, table.data(), 0.0f, nullptr, 0, weight * blockValue, weight);
+    const float shared = curvedValue (semitones, false, table, 0.0f, weight * blockValue);
+    const float own = curvedValue (semitones, false, table, 0.0f, weight * slotValue);
+    ASSERT_GT (own - shared, 3.0f * weight); // the curve makes much more of it
+
+    RenderFixture f;
+    f.settings.pitch.setCurrentAndTargetValue (shared);
+    f.settings.voiceMod = &routes;
+    f.settings.voiceCurves = &curves;
+    f.settings.perVoice.any = f.settings.perVoice.pitch = true;
+    auto& v = f.startVoice (220.0);
+    v.slotOutputs[3] = slotValue;
+    std::vector<float> out (1024, 0.0f);
+    f.run (out, nullptr);
+    const double heard = v.currentFrequency * std::exp2 ((double) own / 12.0);
+    for (const bool first : { true, false })
+        EXPECT_GE (FenkVoiceRender::highestVoiceFrequency (v, f.settings, first), heard * 0.9999) << first;
+}
