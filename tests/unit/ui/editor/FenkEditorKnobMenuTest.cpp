@@ -29,6 +29,12 @@ struct KnobMenuTest
     KnobMenuTest()
     {
         f.makeEditor();
+        // The tests tick the learn state themselves. The processor's own
+        // ticks would end an arm after 15 s, and in a sanitizer build on a
+        // busy machine one message-loop turn that repaints the editor can
+        // last that long, so an arm could time out before the test first
+        // looks at it (the time-out has its own test, with its own ticks).
+        p().midiLearnPoller->stopTimer();
         spy.install();   // newest: the menus paint through it
         addEditorToDesktop (*f.editor);
         f.editor->setVisible (true);
