@@ -297,6 +297,9 @@ TEST (EditorSectionPresets, SaveSectionFromCurrentAsksForTheFamilyInARealMenu)
     c.openPresetBrowser();
     auto& browser = c.presetBrowser->content;
     browser.setView (fenkbrowser::sectionsView);
+    // JUCE closes a menu at once while no window of its process holds the
+    // focus: the browser window must have it before the menu opens.
+    ASSERT_TRUE (fenkuitest::pumpUntil ([&] { return c.presetBrowser->isShowing() && juce::Process::isForegroundProcess(); }));
 
     // The third family is EFFECTS (a dismissed menu: TheDialogInSectionModeSavesTheChosenFamily).
     click (browser.saveSectionButton);
