@@ -335,6 +335,7 @@ struct FenkVoiceRender::VoiceRun
     // cutoff, cutoff Hz and prewarp (prewarp only when the type takes one).
     bool ramped = false;
     bool rampPrewarp[2] = { false, false };
+    bool rampHolds[2] = { false, false }; // the three rows hold one value through the stretch
     float rampCutoff[2][maxLength], rampHz[2][maxLength], rampG[2][maxLength];
     // The voice's own RESO set-up sums of filter 1 and 2 (inharmonicity,
     // damping, position, excitation, spread, mix), where they have routes.
@@ -1251,6 +1252,13 @@ void FenkVoiceRender::gatherFilter1Cutoffs (FenkVoice* const* voices, const Voic
             }
             return nonFinite == 0;
         };
+        if (runs[k].ramped && runs[k].rampHolds[0] && prewarp == nullptr && ends[k] > 0)
+        {
+            heldFc[k] = runs[k].rampHz[0][start];
+            held[k] = 1;
+            ++heldLanes;
+            continue;
+        }
         if (runs[k].ramped)
         {
             for (int n = 0; n < ends[k]; ++n)
@@ -1400,6 +1408,25 @@ void FenkVoiceRender::refreshReso (FenkVoice& v, const VoiceRun& run, const Stre
                s.f2KeytrackAnchor, (s.perVoice.filter2Env ? v.filter2EnvParams : s.filter2Env).attack);
 }
 
+namespace
+{
+// Every one of the first n values has the bits of the first (a loop that
+// vectorises: no early exit).
+bool holdsThrough (const float* values, int n) noexcept
+{
+    uint32_t first, differ = 0;
+    std::memcpy (&first, values, sizeof (first));
+    for (int i = 1; i < n; ++i)
+    {
+        uint32_t bits;
+        std::memcpy (&bits, values + i, sizeof (bits));
+        differ |= bits ^ first;
+    }
+    return differ == 0;
+}
+
+} // namespace
+
 void FenkVoiceRender::rampFilterValues (FenkVoice& v, VoiceRun& run, const Stretch& g, const FenkRenderSettings& s) noexcept
 {
     constexpr int tickLength = 16;
@@ -1421,6 +1448,51 @@ void FenkVoiceRender::rampFilterValues (FenkVoice& v, VoiceRun& run, const Stret
         float now[3] = { r.cutoff, r.hz, r.prewarp }, step[3] = { r.cutoffStep, r.hzStep, r.prewarpStep };
         bool valid = r.valid;
         int phase = firstPhase;
+        constexpr float perSample = 1.0f / (float) tickLength;
+        // A step that leaves a value's bits as they are leaves them so at
+        // every later step too: a settled ramp (a held cutoff) fills.
+        auto settled = [&now] (const float* by, int j) noexcept
+        {
+            const float next = now[j] + by[j];
+            return std::memcmp (&next, &now[j], sizeof (float)) == 0;
+        };
+        // A settled ramp whose inputs hold through the run gives the same
+        // values at each of its ticks: one tick tells whether the whole run
+        // is one fill (the loop below would fill it tick by tick).
+        // The stretch's own rows, which every voice without its own
+        // modulation reads, were looked at once (sharedRampInputsHold).
+        const float* const shared[3] = { filter == 0 ? g.cutoff1 : g.cutoff2, filter == 0 ? g.amount1 : g.amount2,
+                                         filter == 0 ? g.key1 : g.key2 };
+        auto inputHolds = [&] (const float* row, int j) noexcept
+        { return row == shared[j] ? sharedRampInputsHold[filter] : holdsThrough (row, run.length); };
+        run.rampHolds[filter] = false;
+        if (valid && run.length > 0 && settled (step, 0) && settled (step, 1) && settled (step, 2)
+            && holdsThrough (env, run.length) && inputHolds (cutoff, 0) && inputHolds (amount, 1) && inputHolds (key, 2))
+        {
+            float next[3] = { step[0], step[1], step[2] };
+            if ((tickLength - firstPhase) % tickLength < run.length)
+            {
+                const float xc = std::clamp (amount[0] * env[0] + cutoff[0], 0.0f, 1.0f);
+                const float fc = cachedCutoffHz (cache, cutoff[0], amount[0], keyBase * key[0], env[0], rate);
+                const float pw = ! prewarps ? 0.0f
+                               : fenkfilter::isOversampled (type) ? fenkfilter::oversampledPrewarp (cache, fc, rate)
+                                                                  : fenkfilter::singleRatePrewarp (cache, fc, rate);
+                next[0] = (xc - now[0]) * perSample;
+                next[1] = (fc - now[1]) * perSample;
+                next[2] = (pw - now[2]) * perSample;
+            }
+            if (settled (next, 0) && settled (next, 1) && settled (next, 2))
+            {
+                std::fill (rampCutoff, rampCutoff + run.length, now[0]);
+                std::fill (rampHz, rampHz + run.length, now[1]);
+                std::fill (rampG, rampG + run.length, now[2]);
+                r.cutoffStep = next[0];
+                r.hzStep = next[1];
+                r.prewarpStep = next[2];
+                run.rampHolds[filter] = true;
+                return;
+            }
+        }
         for (int i = 0; i < run.length;)
         {
             if (! valid || phase == 0)
@@ -1434,7 +1506,6 @@ void FenkVoiceRender::rampFilterValues (FenkVoice& v, VoiceRun& run, const Stret
                                                                   : fenkfilter::singleRatePrewarp (cache, fc, rate);
                 if (valid)
                 {
-                    constexpr float perSample = 1.0f / (float) tickLength;
                     step[0] = (xc - now[0]) * perSample;
                     step[1] = (fc - now[1]) * perSample;
                     step[2] = (pw - now[2]) * perSample;
@@ -1457,14 +1528,7 @@ void FenkVoiceRender::rampFilterValues (FenkVoice& v, VoiceRun& run, const Stret
             }
             // Steps up to the next tick.
             const int until = std::min (run.length, i + (phase < 0 ? -phase : tickLength - phase));
-            // A step that leaves a value's bits as they are leaves them so
-            // at every later step too: a settled ramp (a held cutoff) fills.
-            auto settled = [&now, &step] (int j) noexcept
-            {
-                const float next = now[j] + step[j];
-                return std::memcmp (&next, &now[j], sizeof (float)) == 0;
-            };
-            if (settled (0) && settled (1) && settled (2))
+            if (settled (step, 0) && settled (step, 1) && settled (step, 2))
             {
                 std::fill (rampCutoff + i, rampCutoff + until, now[0]);
                 std::fill (rampHz + i, rampHz + until, now[1]);
@@ -1505,6 +1569,13 @@ void FenkVoiceRender::filterAndSum (FenkVoice* const* voices, VoiceRun* runs, in
     if (! resoInUse)
         for (int k = 0; k < count; ++k)
             voices[k]->resoStrikes[0].armed = voices[k]->resoStrikes[1].armed = false;
+    if (s.filterRamp && s.sectionRunning)
+    {
+        sharedRampInputsHold[0] = holdsThrough (g.cutoff1, g.length) && holdsThrough (g.amount1, g.length)
+                               && holdsThrough (g.key1, g.length);
+        sharedRampInputsHold[1] = holdsThrough (g.cutoff2, g.length) && holdsThrough (g.amount2, g.length)
+                               && holdsThrough (g.key2, g.length);
+    }
     for (int k = 0; k < count; ++k)
     {
         runs[k].ramped = s.filterRamp && s.sectionRunning;

@@ -339,6 +339,9 @@ private:
     // much for the audio thread's stack); allocated with the render.
     std::unique_ptr<VoiceRun[]> groupRuns;
     fenkfilter::LadderBlock ladderBlock; // working state of runLadderBlock
+    // Per filter: the stretch's cutoff, envelope amount and keytrack rows hold
+    // through it (set by filterAndSum for rampFilterValues).
+    bool sharedRampInputsHold[2] = { false, false };
     float ladderRight[fenkfilter::blockLength][fenkfilter::maxLanes]; // its (or svfBlock's) right channel's samples
     std::unique_ptr<fenkfilter::SvfBlock> svfBlock; // working state of runFilterBlock
     std::unique_ptr<fenkfilter::FilterBlock> filterBlock; // working state of runFilterBlock

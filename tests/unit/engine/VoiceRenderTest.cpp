@@ -599,6 +599,50 @@ TEST (VoiceRender, SettledFilterRampSoundsAsTheHeldCutoff)
     }
 }
 
+// A settled ramp whose inputs start to move inside a stretch ramps from
+// the first tick that sees them move: the filter envelope leaves its hold
+// between two ticks of a stretch (after the ramps settled at its level),
+// and later the cutoff glides. Whole calls give the bits of calls of one
+// and seven samples, on the block kernels and the per-voice paths.
+TEST (VoiceRender, SettledFilterRampFollowsInputsThatMoveWithinAStretch)
+{
+    for (const auto simd : { fenkfilter::LadderSimd::automatic, fenkfilter::LadderSimd::sse2 })
+    for (const int type : { (int) fenkfilter::ladder, (int) fenkfilter::lp })
+    {
+        SCOPED_TRACE (::testing::Message() << "type " << type << (simd == fenkfilter::LadderSimd::sse2 ? " sse2" : ""));
+        LadderChoice choice (simd);
+        auto setUp = [type] (RenderFixture& f)
+        {
+            holdFilter1 (f, type, true, 0.45f, 0.5f);
+            f.settings.filtEnv.setCurrentAndTargetValue (0.4f);
+            f.settings.resonance.setCurrentAndTargetValue (0.5f);
+            f.settings.filterEnv.attack = 0.002f;
+            f.settings.filterEnv.hold = 0.0213f; // the decay starts 30 samples into a stretch
+            f.settings.filterEnv.decay = 0.05f;
+            f.settings.filterEnv.sustain = 0.3f;
+            for (int k = 0; k < 12; ++k)
+                f.startVoice (110.0 * (1.0 + 0.37 * k)).pitch = 45.0f + 3.0f * (float) k;
+        };
+        RenderFixture whole, ones, sevens;
+        setUp (whole);
+        setUp (ones);
+        setUp (sevens);
+        const std::vector<float> a (4096, 0.0f);
+        for (int part = 0; part < 2; ++part)
+        {
+            const size_t from = part * a.size() / 2, to = from + a.size() / 2;
+            std::vector<float> wa (a.begin() + (long) from, a.begin() + (long) to), wb (wa), wc (wa);
+            whole.run (wa, nullptr, 512);
+            ones.run (wb, nullptr, 1);
+            sevens.run (wc, nullptr, 7);
+            ASSERT_EQ (wa, wb) << "part " << part;
+            ASSERT_EQ (wa, wc) << "part " << part;
+            for (RenderFixture* f : { &whole, &ones, &sevens }) // the cutoff glides from the middle
+                f->settings.cutoff.setTargetValue (0.6f);
+        }
+    }
+}
+
 // The LADDER's block kernel (the widest the processor has) and its SSE2 fallback give the same sound to
 // float rounding: 72 voices (a full group of 64 and a part of one), a voice
 // killed mid-stretch, moving cutoffs through the filter envelope, and samples
