@@ -1,4 +1,5 @@
 #include "engine/FenkVoiceFilter.h"
+#include "engine/FenkCombLine.h"
 #include "processor/FenkSampleFunctions.h"
 
 #include <algorithm>
@@ -42,8 +43,8 @@ constexpr float vowels[5][3] = {
 
 void ChannelState::reset() noexcept
 {
-    *this = ChannelState {};
-    oversampler.clear();
+    std::fill_n (combLine.begin(), combWrapped ? combLength : std::clamp (combWrite, 0, combLength), 0.0f);
+    static_cast<ChannelCore&> (*this) = ChannelCore {};
 }
 
 float cutoffToHz (float x, double sampleRate) noexcept
@@ -348,20 +349,10 @@ float combDelay (ChannelState& s, float fc, double sampleRate) noexcept
 
 float combTick (ChannelState& s, float x, float d, float h) noexcept
 {
-    const float readPos = (float) s.combWrite - d;
-    const float wrapped = readPos < 0.0f ? readPos + (float) combLength : readPos;
-    // 0 <= wrapped <= combLength for any delay the cache gives; a NaN delay
-    // reads from 0 (its sample is NaN whatever it reads).
-    const int i = wrapped >= 0.0f && wrapped <= (float) combLength ? (int) wrapped : 0;
-    const float t = wrapped - (float) i;
-    // i - 1 .. i + 2 lie within one line's length of it: one wrap at most.
-    auto at = [&s] (int n) { return s.combLine[(size_t) (n < 0 ? n + combLength : (n >= combLength ? n - combLength : n))]; };
-    const float v = d >= 3.0f ? catmullRom (at (i - 1), at (i), at (i + 1), at (i + 2), t)
-                              : at (i) + (at (i + 1) - at (i)) * t;
-    const float fed = v * h + x;
-    s.combLine[(size_t) s.combWrite] = flushNonFinite (fed);
-    s.combWrite = s.combWrite + 1 == combLength ? 0 : s.combWrite + 1;
-    return (1.0f - 0.4f * h) * fed;
+    CombCursor c = combCursor (s);
+    const float y = combStep (c, x, d, h);
+    storeCombCursor (c, s);
+    return y;
 }
 
 std::array<float, 3> formantFrequencies (float x, int shift, double sampleRate) noexcept

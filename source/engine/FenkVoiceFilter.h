@@ -36,11 +36,15 @@ struct DiodeSolve
     bool singular[4] {};    // the column was skipped (no usable pivot)
 };
 
-struct ChannelState
+// A filter channel's state but the CMB's delay line: what a reset sets back
+// to its initial values in full.
+struct ChannelCore
 {
     float svf1[2] {}, svf2[2] {};
-    std::array<float, combLength> combLine {};
+    // The CMB's next write position in the line, and whether it went round
+    // the line since the last reset (then every sample of it was written).
     int combWrite = 0;
+    bool combWrapped = false;
     float ladderState[4] {};
     float diodeState[4] {};
     float formantState[6] {};
@@ -70,6 +74,15 @@ struct ChannelState
     bool combValid = false;
     float cachedCombFc = 0.0f, cachedCombDelay = 0.0f;
     double cachedCombRate = 0.0;
+};
+
+struct ChannelState : ChannelCore
+{
+    // The CMB's delay line. Since the last reset only the samples before
+    // combWrite were written, unless combWrapped; the others hold zeros, so a
+    // reset (every note-on of a voice) clears only the written part, and a
+    // voice reads zeros wherever it wrote nothing since its note-on.
+    std::array<float, combLength> combLine {};
 
     void reset() noexcept;
 };

@@ -513,3 +513,43 @@ TEST (NoteHandler, PerVoiceChorusLfosAreSpreadByPoolIndex)
     e.notes.handleNoteOn (60, 1.0f, 1, 0);
     EXPECT_EQ ((*e.pool)[0].fxChorus.lfoPhase(), 0.0);
 }
+
+// A voice's CMB line after a note-on reads as zeros wherever the voice wrote
+// nothing since: a record that played before (part of its line written, all
+// of it, or gone round it several times) and is started again sounds, and
+// keeps, what a fresh record does, sample for sample, through its longest
+// delay.
+TEST (NoteHandler, ARestartedVoicesCombLineHoldsNothingOfItsLastNote)
+{
+    constexpr int line = fenkfilter::combLength;
+    auto comb = [] (fenkfilter::ChannelState& s, float x)
+    {
+        // 20 Hz at 44.1 kHz: a delay of 2205 samples, 90 % feedback.
+        return fenkfilter::processFilterSample (s, x, fenkfilter::comb, 0, 1, 1, 20.0f, 0.0f, 1.0f, 0.04f, 44100.0, nullptr);
+    };
+    auto tone = [] (int t) { return std::sin (0.05f * (float) t) + (t % 97 == 0 ? 1.5f : 0.0f); };
+    for (int written : { 0, 1, 1000, line - 1, line, line + 1, 3 * line + 250 })
+    {
+        SCOPED_TRACE (testing::Message() << written << " samples written before");
+        Engine e;
+        for (int i = 0; i < e.pool->count(); ++i)
+            for (auto& channel : (*e.pool)[i].filter1Channels)
+                for (int t = 0; t < written; ++t)
+                    comb (channel, tone (t));
+        e.notes.handleNoteOn (60, 1.0f, 1, 0);
+        const auto voices = e.voicesOf (60);
+        ASSERT_EQ (voices.size(), 1u);
+        auto& channel = voices[0]->filter1Channels[0];
+        for (float v : channel.combLine)
+            ASSERT_EQ (v, 0.0f);
+        auto fresh = std::make_unique<fenkfilter::ChannelState>();
+        for (int t = 0; t < line + 600; ++t)
+        {
+            const float x = t < 300 ? tone (t + 5) : 0.0f;
+            const float got = comb (channel, x), want = comb (*fresh, x);
+            ASSERT_EQ (got, want) << "sample " << t;
+        }
+        EXPECT_EQ (channel.combWrite, fresh->combWrite);
+        EXPECT_TRUE (channel.combLine == fresh->combLine);
+    }
+}
