@@ -1,4 +1,5 @@
 #include "engine/FenkFilterBlock.h"
+#include "engine/FenkCombLine.h"
 #include "engine/FenkCpuFeatures.h"
 
 #include <algorithm>
@@ -73,13 +74,19 @@ void runComb (FilterBlock& b, ChannelState* const* states, const int* ends, int 
     {
         ChannelState& s = *states[k];
         const int end = std::clamp (ends[k], 0, length);
+        float d = 0.0f;
+        CombCursor c = combCursor (s);
         for (int n = 0; n < end; ++n)
         {
-            // processFilterSample's CMB, without its dispatch.
+            // processFilterSample's CMB, without its dispatch; a cutoff as the
+            // last sample's takes its delay, which the cache would give again.
             const float x = b.x[n][k];
-            const float y = combTick (s, x, combDelay (s, b.fc[n][k], sampleRate), 0.9f * b.r[n][k]);
+            if (n == 0 || ! (b.fc[n][k] == b.fc[n - 1][k]))
+                d = combDelay (s, b.fc[n][k], sampleRate);
+            const float y = combStep (c, x, d, 0.9f * b.r[n][k]);
             b.y[n][k] = x + (y - x) * b.weight[n];
         }
+        storeCombCursor (c, s);
     }
 }
 } // namespace
@@ -131,18 +138,11 @@ void processFilterBlock (FilterBlock& b, ChannelState* const* states, const int*
                         b.band[i][n][k] = g[i];
                 }
             }
-            else if (! givenG)
+            else if (! givenG && type != diode)
             {
                 for (int n = 0; n < end; ++n)
-                    b.g[n][k] = type == diode ? oversampledPrewarp (s, b.fc[n][k], sampleRate)
-                                              : singleRatePrewarp (s, b.fc[n][k], sampleRate);
+                    b.g[n][k] = singleRatePrewarp (s, b.fc[n][k], sampleRate);
             }
-            if (type == diode)
-                for (int n = 0; n < end; ++n)
-                {
-                    b.band[0][n][k] = diodeFeedback (s, b.r[n][k]);
-                    diodeKernel = diodeKernel && ! (b.g[n][k] < 0.0f);
-                }
         }
         else
         {
@@ -154,6 +154,35 @@ void processFilterBlock (FilterBlock& b, ChannelState* const* states, const int*
             b.x[n][k] = b.fc[n][k] = b.cutoff[n][k] = b.r[n][k] = b.g[n][k] = 0.0f;
             for (auto& band : b.band)
                 band[n][k] = 0.0f;
+        }
+    }
+
+    if (type == diode)
+    {
+        // g and the feedback q through each channel's caches, as
+        // processFilterSample takes them; a sample whose cutoffs (or
+        // resonances) all equal the last one's takes its g (q), which the
+        // caches would give again.
+        const size_t rowBytes = sizeof (float) * (size_t) padded;
+        for (int n = 0; n < length; ++n)
+        {
+            if (! givenG)
+            {
+                if (n > 0 && std::memcmp (b.fc[n], b.fc[n - 1], rowBytes) == 0)
+                    std::memcpy (b.g[n], b.g[n - 1], rowBytes);
+                else
+                    for (int k = 0; k < padded; ++k)
+                        b.g[n][k] = n < b.end[k] ? oversampledPrewarp (*states[k], b.fc[n][k], sampleRate) : 0.0f;
+            }
+            if (n > 0 && std::memcmp (b.r[n], b.r[n - 1], rowBytes) == 0)
+                std::memcpy (b.band[0][n], b.band[0][n - 1], rowBytes);
+            else
+                for (int k = 0; k < padded; ++k)
+                    b.band[0][n][k] = n < b.end[k] ? diodeFeedback (*states[k], b.r[n][k]) : 0.0f;
+            bool negative = false;
+            for (int k = 0; k < padded; ++k)
+                negative |= b.g[n][k] < 0.0f;
+            diodeKernel = diodeKernel && ! negative;
         }
     }
 

@@ -3,13 +3,18 @@
 #include "engine/FenkLadderBlock.h"
 
 // CMB, DIODE, FORMANT and PHASER of many channels (one voice each) through a
-// run of samples: the same arithmetic as processFilterSample, lane by lane
-// and in the same order, so the block's samples match it bit for bit.
-// FORMANT's and PHASER's ticks and DIODE's two ticks a sample run with SIMD
-// across the channels; DIODE's half-band up and down and the CMB's delay line
-// run channel by channel through the run (their histories are the channels'
-// own). The channels' state stays in their ChannelState between calls; a
-// call copies it in, runs, and copies it back.
+// run of samples. FORMANT's and PHASER's ticks, and DIODE's half-band up and
+// down and two ticks a sample, run with SIMD across the channels; the CMB's
+// delay line runs channel by channel (each line is the channel's own).
+// CMB, FORMANT and PHASER do processFilterSample's arithmetic lane by lane
+// in its order, so their samples match it bit for bit. DIODE's ticks run in
+// float, their tanh a rational one (processFilterSample solves the tick's
+// system in double and takes a double tanh): its samples and state stay
+// within diodeBlockTolerance of processFilterSample's (relative to the
+// larger of 1 and the value), resonant ones included, for the cutoffs the
+// render gives (up to 0.49 of the rate).
+// The channels' state stays in their ChannelState between calls; a call
+// copies it in, runs, and copies it back.
 //
 // The kernels are built for AVX2 and for AVX-512 (without fused
 // multiply-adds) and chosen at run time; where fenkcpu allows neither,
@@ -17,6 +22,9 @@
 // Audio thread, no allocation.
 namespace fenkfilter
 {
+// DIODE's bound against processFilterSample (see above).
+constexpr float diodeBlockTolerance = 1.0e-4f;
+
 inline bool isFilterBlockType (int type) noexcept
 {
     return type == comb || type == diode || type == formant || type == phaser;
@@ -45,7 +53,7 @@ struct FilterBlock
     // their outputs).
     alignas (64) float band[3][blockLength][blockLanes];
     bool holds[blockLength]; // DIODE: every lane's g and q as at n - 1 (n > 0)
-    alignas (64) double solve[16][blockLanes]; // DIODE: one sample's elimination
+    alignas (64) float solve[16][blockLanes]; // DIODE: one sample's gains and elimination factors
     // DIODE's half-band histories, oldest first, time by lane (as the
     // channel's FenkHalfband2x histories hold them, without the stuffed
     // zeros): inputs x[-31] .. x[n], ticks a[-31] .. a[n] and b[-32] .. b[n].

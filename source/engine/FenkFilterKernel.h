@@ -2,9 +2,11 @@
 // FenkSvfWide.cpp once per instruction set inside that set's namespace and
 // target pragma, after FenkSvfKernel.h (its flush and tick), so no include
 // guard; each copy has internal linkage. Plain loops across the lanes that
-// the compiler vectorises; each lane computes processFilterSample's
-// expressions in their order, and that file is built without contraction
-// (-ffp-contract=off), so a lane gives the one-voice path's bits.
+// the compiler vectorises, built without contraction (-ffp-contract=off).
+// PHASER's and FORMANT's lanes compute processFilterSample's expressions in
+// their order, so they give the one-voice path's bits. DIODE's ticks run in
+// float (the one-voice path solves in double and takes a double tanh): its
+// samples stay within a stated bound of the one-voice path's (FenkFilterBlock.h).
 namespace
 {
 // clampState: non-finite to 0, else limited to +-4.
@@ -12,34 +14,6 @@ inline float clampLane (float v) noexcept
 {
     const float limited = v < -4.0f ? -4.0f : (4.0f < v ? 4.0f : v);
     return std::fabs (v) <= FLT_MAX ? limited : 0.0f;
-}
-
-// tanhFloat, its steps as selects (this copy is built for the set's vectors).
-inline float tanhLane (float x) noexcept
-{
-    using namespace tanhdetail;
-    const double a = std::fabs ((double) x);
-    const double twice = a * 2.0;
-    const double y = 20.0 < twice ? 20.0 : twice;
-    const double rounded = y * log2e + roundMagic;
-    const double kd = rounded - roundMagic;
-    const double r = (y - kd * ln2hi) - kd * ln2lo;
-    const double c = coefficients[9] + coefficients[8] * r, d = coefficients[7] + coefficients[6] * r;
-    const double e = coefficients[5] + coefficients[4] * r, f = coefficients[3] + coefficients[2] * r;
-    const double g = coefficients[1] + coefficients[0] * r;
-    const double r2 = r * r;
-    const double cd = c + d * r2, ef = e + f * r2;
-    const double r4 = r2 * r2;
-    const double em1r = ((cd + ef * r4) + g * (r4 * r4)) * r;
-    uint64_t bits;
-    std::memcpy (&bits, &rounded, 8);
-    bits = (bits - (uint64_t) 0x4338000000000000 + 1023u) << 52;
-    double scale;
-    std::memcpy (&scale, &bits, 8);
-    const double em1 = scale * em1r + (scale - 1.0);
-    const double big = em1 / (em1 + 2.0);
-    const double t = a < tiny ? a - a * a * a * (1.0 / 3.0) : big;
-    return a == a ? std::copysign ((float) t, x) : x;
 }
 
 template <int stages>
@@ -122,93 +96,113 @@ inline void runFormant (FilterBlock& b, int lanes, int length) noexcept
     }
 }
 
-// solveDiode without its pivoting, which g >= 0 (or NaN) never needs: each
-// column's own entry outweighs the ones below it (G < 1, H < 1/2), and no
-// pivot comes near 0. The factors in rows 0..11 (column by column, the rows
-// other than the column in order), the diagonal in rows 12..15.
+// DIODE's tick in float. The tick's linear system M y = b,
+//   [ 1  -G   0   G q ]       [ B s0 + G x ]
+//   [ -H  1  -H   0   ] y  =  [ B s1       ]
+//   [ 0  -H   1  -H   ]       [ B s2       ]
+//   [ 0   0  -H   1   ]       [ B s3       ]
+// (G = g / (1 + g), H = G / 2, B = 1 / (1 + g)), by Gauss-Jordan without
+// pivoting: for g >= 0 every pivot is 1/2 or more (G < 1, H < 1/2), so the
+// elimination is stable in float. The factors depend on g and q alone and
+// are worked out only where some lane's g or q moved; a tick repeats the
+// steps on its right-hand side.
+enum DiodeRow : int
+{
+    dG, dH, dB,      // the gains
+    dC1, dC21, dC02, dC12, // elimination of columns 1 and 2 (column 0's factor is H)
+    dE03, dE13, dE23, // column 3 of rows 0..2 after elimination
+    dR1, dR2, dR3,   // 1 / pivot of rows 1..3 (row 0's pivot is 1)
+    diodeRows
+};
+static_assert (diodeRows <= (int) (sizeof (FilterBlock::solve) / sizeof (FilterBlock::solve[0])), "a row each");
+
 inline void diodeSolveRows (FilterBlock& b, int lanes, int n) noexcept
 {
     const float* __restrict gRow = b.g[n];
     const float* __restrict qRow = b.band[0][n];
+    float* __restrict f = b.solve[0];
+    constexpr int row = blockLanes;
     for (int k = 0; k < lanes; ++k)
     {
         const float gk = gRow[k], q = qRow[k];
-        const float G = gk / (1.0f + gk), H = 0.5f * G;
-        // solveDiode's steps written out (the entries a step leaves that no
-        // later step reads are not updated).
-        const double m00 = 1.0, m01 = -G, m02 = 0.0, m10 = -H, m12 = -H, m20 = 0.0, m21 = -H, m23i = -H;
-        const double m30 = 0.0, m31 = 0.0, m32i = -H;
-        double m03 = G * q, m11 = 1.0, m13 = 0.0, m22 = 1.0, m23 = m23i, m32 = m32i, m33 = 1.0;
-        // Column 0, rows 1, 2, 3.
-        const double f01 = m10 / m00, f02 = m20 / m00, f03 = m30 / m00;
-        m11 -= f01 * m01;
-        double m12b = m12 - f01 * m02;
-        m13 -= f01 * m03;
-        double m21b = m21 - f02 * m01;
-        m22 -= f02 * m02;
-        m23 -= f02 * m03;
-        double m31b = m31 - f03 * m01;
-        m32 -= f03 * m02;
-        m33 -= f03 * m03;
-        // Column 1, rows 0, 2, 3.
-        const double f10 = m01 / m11, f12 = m21b / m11, f13 = m31b / m11;
-        double m02b = m02 - f10 * m12b;
-        m03 -= f10 * m13;
-        m22 -= f12 * m12b;
-        m23 -= f12 * m13;
-        m32 -= f13 * m12b;
-        m33 -= f13 * m13;
-        // Column 2, rows 0, 1, 3.
-        const double f20 = m02b / m22, f21 = m12b / m22, f23 = m32 / m22;
-        m03 -= f20 * m23;
-        m13 -= f21 * m23;
-        m33 -= f23 * m23;
-        // Column 3, rows 0, 1, 2.
-        const double f30 = m03 / m33, f31 = m13 / m33, f32 = m23 / m33;
-        const double factors[16] = { f01, f02, f03, f10, f12, f13, f20, f21, f23, f30, f31, f32, m00, m11, m22, m33 };
-        for (int i = 0; i < 16; ++i)
-            b.solve[i][k] = factors[i];
+        const float G = gk / (1.0f + gk), H = 0.5f * G, B = 1.0f / (1.0f + gk);
+        // Column 0 (pivot 1): row 1 += H row 0.
+        const float r1 = 1.0f / (1.0f - H * G);
+        const float hgq = H * (G * q);                           // row 1, column 3
+        // Column 1: row 0 += G r1 row 1, row 2 += H r1 row 1.
+        const float c1 = G * r1, c21 = H * r1;
+        const float e02 = -(c1 * H), e03 = G * q + c1 * hgq;
+        const float r2 = 1.0f / (1.0f - c21 * H);
+        const float e23 = c21 * hgq - H;
+        // Column 2: row 0 -= e02 r2 row 2, rows 1 and 3 += H r2 row 2.
+        const float c02 = -(e02 * r2), c12 = H * r2;
+        f[dG * row + k] = G;
+        f[dH * row + k] = H;
+        f[dB * row + k] = B;
+        f[dC1 * row + k] = c1;
+        f[dC21 * row + k] = c21;
+        f[dC02 * row + k] = c02;
+        f[dC12 * row + k] = c12;
+        f[dE03 * row + k] = e03 + c02 * e23;
+        f[dE13 * row + k] = hgq + c12 * e23;
+        f[dE23 * row + k] = e23;
+        f[dR1 * row + k] = r1;
+        f[dR2 * row + k] = r2;
+        f[dR3 * row + k] = 1.0f / (1.0f + c12 * e23);
     }
 }
 
-// One diodeStep on the samples in `io` (row n) for every lane.
+// The LADDER block's tanh (ladderkernel::tanh: x P(x^2) / Q(x^2), within a
+// relative 3.1e-7 of the true curve) lane by lane, its multiply-adds
+// unfused: NaN runs through, |x| >= 8 gives +-0.99999982.
+inline float tanhRational (float x) noexcept
+{
+    using namespace ladderkernel::tanhconst;
+    const float above = -limit > x ? -limit : x;
+    const float a = limit < above ? limit : above;
+    const float xx = x * x;
+    const float x2 = limit * limit < xx ? limit * limit : xx;
+    const float x3 = a * x2, x4 = x2 * x2;
+    const float p = (p4 * x2 + p3) * x4 + (p2 * x2 + p1);
+    const float q = ((q4 * x2 + q3) * x2 + q2) * x4 + (q1 * x2 + 1.0f);
+    return (x3 * p + a) / q;
+}
+
+// One DIODE tick on the samples in `io` (row n) for every lane: the system
+// solved through the factors of diodeSolveRows, then diodeStep's stages.
 inline void diodeTicks (FilterBlock& b, int lanes, int n, float* __restrict io) noexcept
 {
-    const float* __restrict gRow = b.g[n];
     const float* __restrict qRow = b.band[0][n];
     const int32_t* __restrict end = b.end;
     float* __restrict s0 = b.state[0];
     float* __restrict s1 = b.state[1];
     float* __restrict s2 = b.state[2];
     float* __restrict s3 = b.state[3];
-    const double* __restrict f = b.solve[0];
-    constexpr int stride = blockLanes;
+    // One row a coefficient, at its offset from the first (the vectoriser
+    // checks one pointer, not thirteen, against the rows written).
+    const float* __restrict f = b.solve[0];
+    constexpr int row = blockLanes;
     for (int k = 0; k < lanes; ++k)
     {
-        const float gk = gRow[k], q = qRow[k], x = io[k];
-        const float G = gk / (1.0f + gk), H = 0.5f * G, B = 1.0f / (1.0f + gk);
+        const float q = qRow[k], x = io[k];
+        const float G = f[dG * row + k], H = f[dH * row + k], B = f[dB * row + k];
         const float a0 = s0[k], a1 = s1[k], a2 = s2[k], a3 = s3[k];
-        double v0 = B * a0 + G * x, v1 = B * a1, v2 = B * a2, v3 = B * a3;
-        v1 -= f[0 * stride + k] * v0;
-        v2 -= f[1 * stride + k] * v0;
-        v3 -= f[2 * stride + k] * v0;
-        v0 -= f[3 * stride + k] * v1;
-        v2 -= f[4 * stride + k] * v1;
-        v3 -= f[5 * stride + k] * v1;
-        v0 -= f[6 * stride + k] * v2;
-        v1 -= f[7 * stride + k] * v2;
-        v3 -= f[8 * stride + k] * v2;
-        v0 -= f[9 * stride + k] * v3;
-        v1 -= f[10 * stride + k] * v3;
-        v2 -= f[11 * stride + k] * v3;
-        const float y0 = (float) (v0 / f[12 * stride + k]);
-        const float y1 = (float) (v1 / f[13 * stride + k]);
-        const float y2 = (float) (v2 / f[14 * stride + k]);
-        const float y3 = (float) (v3 / f[15 * stride + k]);
-        const float t1 = tanhLane (x - q * y3 + y1 - a0);
-        const float t2 = tanhLane (y0 + y2 - 2.0f * a1);
-        const float t3 = tanhLane (y1 + y3 - 2.0f * a2);
-        const float t4 = tanhLane (y2 - 2.0f * a3);
+        float v0 = B * a0 + G * x, v1 = B * a1, v2 = B * a2, v3 = B * a3;
+        v1 += H * v0;
+        v0 += f[dC1 * row + k] * v1;
+        v2 += f[dC21 * row + k] * v1;
+        const float c12 = f[dC12 * row + k];
+        v0 += f[dC02 * row + k] * v2;
+        v1 += c12 * v2;
+        v3 += c12 * v2;
+        const float y3 = v3 * f[dR3 * row + k];
+        const float y0 = v0 - f[dE03 * row + k] * y3;
+        const float y1 = (v1 - f[dE13 * row + k] * y3) * f[dR1 * row + k];
+        const float y2 = (v2 - f[dE23 * row + k] * y3) * f[dR2 * row + k];
+        const float t1 = tanhRational (x - q * y3 + y1 - a0);
+        const float t2 = tanhRational (y0 + y2 - 2.0f * a1);
+        const float t3 = tanhRational (y1 + y3 - 2.0f * a2);
+        const float t4 = tanhRational (y2 - 2.0f * a3);
         const float o0 = t1 * G + a0, o1 = t2 * H + a1, o2 = t3 * H + a2, o3 = t4 * H + a3;
         const bool on = n < end[k];
         s0[k] = on ? clampLane (2.0f * o0 - a0) : a0;

@@ -4,8 +4,10 @@
 // target pragma, after every shared header. A build is called only once the
 // processor has been seen to support its set (FenkSvfBlock.cpp,
 // FenkFilterBlock.cpp); the file is built with -ffp-contract=off
-// (CMakeLists.txt), so its lanes give the one-voice path's bits.
+// (CMakeLists.txt), so the lanes of the SVF, PHASER and FORMANT give the
+// one-voice path's bits.
 #include "engine/FenkFilterBlock.h"
+#include "engine/FenkLadderKernel.h" // its tanh's constants, for DIODE's
 #include "engine/FenkSvfBlock.h"
 
 #include <algorithm>

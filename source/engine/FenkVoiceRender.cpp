@@ -1593,7 +1593,8 @@ void FenkVoiceRender::filterAndSum (FenkVoice* const* voices, VoiceRun* runs, in
     // each voice's own resonance (their block gives the per-voice bits).
     const bool svfBlockRun = s.sectionRunning && fenkfilter::isSvfType (applied1.config.type)
                           && fenkfilter::svfBlockAvailable();
-    // And CMB, DIODE, FORMANT and PHASER (their block gives the per-voice bits too).
+    // And CMB, DIODE, FORMANT and PHASER (their block gives the per-voice bits
+    // too, DIODE's within its bound).
     const bool otherBlockRun = s.sectionRunning && fenkfilter::isFilterBlockType (applied1.config.type)
                             && fenkfilter::filterBlockAvailable();
     const bool blockRun = ladderBlockRun || svfBlockRun || otherBlockRun;

@@ -12,7 +12,8 @@
 #include <vector>
 
 // The CMB, DIODE, FORMANT and PHASER block against the one-voice path
-// (processFilterSample), bit for bit, at each width the processor runs; and
+// (processFilterSample) at each width the processor runs, bit for bit
+// (DIODE: within its stated bound); and
 // the one-voice path's cached values against the values worked out afresh.
 namespace
 {
@@ -56,24 +57,28 @@ std::vector<float> stateOf (const fenkfilter::ChannelState& s, int type)
     return v;
 }
 
-// A run of `lanes` voices through three calls of one type: each lane its own
+// A run of `lanes` voices through calls of one type: each lane its own
 // cutoff path (held, moving, past 16 kHz for DIODE's open top, or all held),
 // its own resonance, a voice that ends mid-run, an unloaded one, inputs with
 // a huge value and a NaN to reach the state flush; against
-// processFilterSample per lane.
-TEST_P (FilterBlockWidth, LanesMatchTheOneVoicePathBitForBit)
+// processFilterSample per lane (the portable path). DIODE also runs with
+// its resonance held near 1 for thousands of samples.
+TEST_P (FilterBlockWidth, LanesMatchTheOneVoicePath)
 {
     WidthChoice choice (GetParam());
     ASSERT_TRUE (fenkfilter::filterBlockAvailable());
     const char* wanted = kernelName();
     EXPECT_STREQ (fenkfilter::filterBlockKernelName(), wanted);
-    enum Cutoffs { mixed, allHeld, negativeG };
+    // resonant: DIODE's resonances held high (0.8 .. 1), for many calls, so
+    // that its feedback integrates what its float ticks leave out.
+    enum Cutoffs { mixed, allHeld, negativeG, resonant };
     struct Case
     {
         int type, stages, shift;
         bool prewarped;
         int lanes, length;
         Cutoffs cutoffs = mixed;
+        int calls = 3;
     };
     const Case cases[] = {
         { fenkfilter::phaser, 0, 1, false, 37, 64 },   { fenkfilter::phaser, 1, 1, true, 64, 61 },
@@ -83,6 +88,7 @@ TEST_P (FilterBlockWidth, LanesMatchTheOneVoicePathBitForBit)
         { fenkfilter::diode, 1, 1, false, 48, 64 },    { fenkfilter::diode, 1, 1, true, 9, 40 },
         { fenkfilter::diode, 1, 1, false, 64, 64, allHeld }, { fenkfilter::diode, 1, 1, false, 1, 7 },
         { fenkfilter::diode, 1, 1, true, 12, 30, negativeG },
+        { fenkfilter::diode, 1, 1, false, 40, 64, resonant, 60 }, { fenkfilter::diode, 1, 1, true, 21, 37, resonant, 90 },
         { fenkfilter::comb, 1, 1, false, 31, 50 },     { fenkfilter::comb, 1, 1, true, 64, 64, allHeld },
     };
     auto block = std::make_unique<fenkfilter::FilterBlock>();
@@ -96,8 +102,20 @@ TEST_P (FilterBlockWidth, LanesMatchTheOneVoicePathBitForBit)
         std::vector<fenkfilter::ChannelState*> states;
         for (auto& s : wide)
             states.push_back (&s);
+        // DIODE's float ticks stay within their bound of the one-voice path
+        // (the fallback for a negative g is that path); the others give its bits.
+        const bool bounded = c.type == fenkfilter::diode && c.cutoffs != negativeG;
+        auto near = [bounded] (float got, float want, float& worst)
+        {
+            if (! bounded || same (got, want))
+                return same (got, want);
+            const float d = std::abs (got - want) / std::max (1.0f, std::abs (want));
+            worst = std::max (worst, d);
+            return d <= fenkfilter::diodeBlockTolerance;
+        };
+        float worst = 0.0f;
         size_t compared = 0;
-        for (int call = 0; call < 3; ++call)
+        for (int call = 0; call < c.calls; ++call)
         {
             std::vector<int> ends ((size_t) c.lanes, c.length);
             if (call == 1 && c.lanes > 3)
@@ -106,14 +124,20 @@ TEST_P (FilterBlockWidth, LanesMatchTheOneVoicePathBitForBit)
                 ends[2] = 0;            // not loaded: untouched
             auto& b = *block;
             auto input = [&] (int k, int n) noexcept { return fenkblocktest::laneInput (k, call * blockLength + n); };
-            auto cutoff = [&] (int k, int n) noexcept { return fenkblocktest::laneCutoff (k, call * blockLength + n, c.cutoffs != mixed); };
+            auto cutoff = [&] (int k, int n) noexcept
+            {
+                const float hz = fenkblocktest::laneCutoff (k, call * blockLength + n, c.cutoffs != mixed && c.cutoffs != resonant);
+                // The long runs stop where the render's cutoffs stop.
+                return c.cutoffs == resonant ? std::min (hz, (float) (0.49 * rate)) : hz;
+            };
             for (int k = 0; k < c.lanes; ++k)
                 for (int n = 0; n < c.length; ++n)
                 {
                     b.x[n][k] = input (k, n);
                     b.fc[n][k] = cutoff (k, n);
                     b.cutoff[n][k] = c.cutoffs != mixed ? 0.1f * (float) (k % 10) : (float) ((k * 3 + n + call) % 21) / 20.0f;
-                    b.r[n][k] = c.cutoffs != mixed ? 0.7f : (float) ((k * 5 + n) % 11) / 10.0f;
+                    b.r[n][k] = c.cutoffs == resonant ? 1.0f - 0.05f * (float) (k % 5)
+                              : (c.cutoffs != mixed ? 0.7f : (float) ((k * 5 + n) % 11) / 10.0f);
                     b.g[n][k] = (float) std::tan (pi * b.fc[n][k] / (oversampled ? 2.0 * rate : rate)) * 1.01f;
                     if (c.cutoffs == negativeG && k == c.lanes - 1 && n == c.length / 3)
                         b.g[n][k] = -0.2f; // no render gives one: the block falls back to the one-voice path
@@ -135,16 +159,19 @@ TEST_P (FilterBlockWidth, LanesMatchTheOneVoicePathBitForBit)
                                                                      givenG ? &expected->g[n][k] : nullptr);
                     const float w = expected->weight[n];
                     const float want = x + (y - x) * w;
-                    ASSERT_TRUE (same (b.y[n][k], want)) << b.y[n][k] << " " << want << " lane " << k << " sample " << n << " call " << call;
+                    ASSERT_TRUE (near (b.y[n][k], want, worst)) << b.y[n][k] << " " << want << " lane " << k << " sample " << n << " call " << call;
                     ++compared;
                 }
                 const auto got = stateOf (wide[(size_t) k], c.type), want = stateOf (one[(size_t) k], c.type);
                 ASSERT_EQ (got.size(), want.size());
                 for (size_t i = 0; i < got.size(); ++i)
-                    ASSERT_TRUE (same (got[i], want[i])) << "lane " << k << " state " << i << " call " << call;
+                    ASSERT_TRUE (near (got[i], want[i], worst)) << got[i] << " " << want[i] << " lane " << k << " state " << i << " call " << call;
             }
         }
         EXPECT_GT (compared, 0u);
+        if (bounded)
+            RecordProperty ("worstDiodeDifference" + std::to_string (c.lanes) + "x" + std::to_string (c.calls),
+                            (testing::Message() << worst).GetString());
     }
 }
 

@@ -170,7 +170,8 @@ TEST (VoiceRender, PhaseIsTheSampleBySampleSumOfItsSteps)
 // crossfade, a filter type change, stereo spread, blur, BODY, a kill fade,
 // glide, no filter at all (the section fading in), filter 2 in both
 // routings, per-sample pan and voice level. Whole blocks with the
-// AVX2 kernels switched off give the same bits too.
+// AVX2 kernels switched off give the same bits too (DIODE: within its
+// block's bound).
 TEST (VoiceRender, StretchesMatchSampleBySampleRendering)
 {
     struct Case
@@ -425,13 +426,16 @@ TEST (VoiceRender, StretchesMatchSampleBySampleRendering)
             for (int i = 0; i < block; ++i)
                 single.render.render (single.pool, single.generator, single.settings, sl.data(), sr.data(), b * block + i, 1);
         }
+        // DIODE's block runs in float: the portable (per-voice) path's
+        // samples are within its bound of each of the five voices'.
+        const float portableBound = c.filterType == fenkfilter::diode ? 8.0f * fenkfilter::diodeBlockTolerance : 0.0f;
         float peak = 0.0f;
         for (size_t i = 0; i < wl.size(); ++i)
         {
             ASSERT_EQ (wl[i], sl[i]) << i;
             ASSERT_EQ (wr[i], sr[i]) << i;
-            ASSERT_EQ (pl[i], wl[i]) << i;
-            ASSERT_EQ (pr[i], wr[i]) << i;
+            ASSERT_NEAR (pl[i], wl[i], portableBound * std::max (1.0f, std::abs (wl[i]))) << i;
+            ASSERT_NEAR (pr[i], wr[i], portableBound * std::max (1.0f, std::abs (wr[i]))) << i;
             peak = std::max (peak, std::abs (wl[i]));
         }
         EXPECT_GT (peak, 0.01f);
