@@ -53,6 +53,7 @@ std::vector<float> stateOf (const fenkfilter::ChannelState& s, int type)
     {
         v.assign (s.combLine.begin(), s.combLine.end());
         v.push_back ((float) s.combWrite);
+        v.push_back (s.combWrapped ? 1.0f : 0.0f);
     }
     return v;
 }
@@ -90,6 +91,7 @@ TEST_P (FilterBlockWidth, LanesMatchTheOneVoicePath)
         { fenkfilter::diode, 1, 1, true, 12, 30, negativeG },
         { fenkfilter::diode, 1, 1, false, 40, 64, resonant, 60 }, { fenkfilter::diode, 1, 1, true, 21, 37, resonant, 90 },
         { fenkfilter::comb, 1, 1, false, 31, 50 },     { fenkfilter::comb, 1, 1, true, 64, 64, allHeld },
+        { fenkfilter::comb, 1, 1, false, 19, 64, mixed, 45 }, // round the line
     };
     auto block = std::make_unique<fenkfilter::FilterBlock>();
     for (const auto& c : cases)
