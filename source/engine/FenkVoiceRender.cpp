@@ -1,4 +1,6 @@
 #include "engine/FenkVoiceRender.h"
+#include "engine/FenkCpuFeatures.h"
+#include "engine/FenkPhaseRun.h"
 #include "engine/FenkVoiceHeadroom.h"
 #include "engine/FenkPanLaw.h"
 #include "engine/FenkPositionDisplay.h"
@@ -118,6 +120,32 @@ inline float smoothToward (float value, float target, float coefficient, float f
 {
     value += (target - value) * coefficient;
     return std::abs (value) < floor ? 0.0f : value;
+}
+
+// A voice's unison detune amount in cents: the block's with the voice's own
+// sum, 0..50.
+inline float detuneAmountOf (float block, float own) noexcept
+{
+    return std::clamp (block + own, 0.0f, 50.0f);
+}
+
+// One 8 ms step of a voice's unison detune toward its target: the target, the
+// next value and whether the step moves the pitch at all.
+struct DetuneStep
+{
+    float target, next, delta;
+    bool moves;
+};
+inline DetuneStep detuneStep (const FenkVoice& v, float amount, float coefficient) noexcept
+{
+    DetuneStep d;
+    d.target = v.unisonPosition * amount;
+    d.next = v.detuneCents + (d.target - v.detuneCents) * coefficient;
+    if (std::abs (d.target - d.next) < 0.0001f)
+        d.next = d.target;
+    d.delta = d.next - v.detuneCents;
+    d.moves = std::abs (d.delta) > 0.0001f;
+    return d;
 }
 
 // A filter's cutoff in Hz for a voice, kept in its channel state while the
@@ -313,6 +341,10 @@ struct FenkVoiceRender::VoiceRun
     int length = 0; // samples the voice sounds in the stretch
     float voiceGain[maxLength], envLevel[maxLength], env2Level[maxLength], panL[maxLength], panR[maxLength];
     double phases[maxLength];
+    // Set by stepGroupPhases for this stretch: phases holds every sample's
+    // phase already, phaseEnd the phase after the stretch's last sample.
+    bool phasesReady = false;
+    double phaseEnd = 0.0;
     // filterAndSum's filtered samples, for the amplifier after the filters.
     float wetL[maxLength], wetR[maxLength];
     float outL[maxLength], outR[maxLength];
@@ -683,6 +715,43 @@ static void refreshVoiceEnvelopes (FenkVoice& v, const FenkRenderSettings& s, co
     }
 }
 
+void FenkVoiceRender::stepGroupPhases (FenkVoice* const* voices, VoiceRun* runs, int count, const Stretch& g,
+                                       const FenkRenderSettings& s) const noexcept
+{
+    static_assert (fenkfilter::maxLanes <= fenkphase::maxLanes && Stretch::maxLength <= fenkphase::maxLength);
+    for (int k = 0; k < count; ++k)
+        runs[k].phasesReady = false;
+    // Without the vector paths each voice steps its own phase in advanceVoice
+    // (the same additions one after another). A voice's pitch holds through
+    // the stretch where it takes the shared pitch ratio, does not glide and
+    // its detune has settled (advanceVoice's first detune step moves nothing).
+    if (! fenkcpu::useAvx2() || s.perVoice.pitch || s.perVoice.unisonDetune || g.length <= 0)
+        return;
+    const float amount = detuneAmountOf (s.unisonDetune, 0.0f);
+    double start[fenkphase::maxLanes], increment[fenkphase::maxLanes], bend[fenkphase::maxLanes], ends[fenkphase::maxLanes];
+    double* rows[fenkphase::maxLanes];
+    int lane[fenkphase::maxLanes];
+    int lanes = 0;
+    for (int k = 0; k < count; ++k)
+    {
+        const FenkVoice& v = *voices[k];
+        if (v.gliding || (v.unisonPosition != 0.0f && detuneStep (v, amount, onePole8ms).moves))
+            continue;
+        lane[lanes] = k;
+        start[lanes] = v.phase;
+        increment[lanes] = v.phaseIncrement;
+        bend[lanes] = v.bendRatio;
+        rows[lanes] = runs[k].phases;
+        ++lanes;
+    }
+    fenkphase::runPhases (lanes, g.length, g.pitchRatio, start, increment, bend, rows, ends);
+    for (int m = 0; m < lanes; ++m)
+    {
+        runs[lane[m]].phaseEnd = ends[m];
+        runs[lane[m]].phasesReady = true;
+    }
+}
+
 void FenkVoiceRender::advanceVoice (FenkVoice& v, const Stretch& g, const FenkRenderSettings& s, bool callStart,
                                     VoiceRun& run) noexcept
 {
@@ -772,7 +841,7 @@ void FenkVoiceRender::advanceVoice (FenkVoice& v, const Stretch& g, const FenkRe
     const bool detuneVaries = s.perVoice.unisonDetune && mod.routed[vm::unisonDetune];
     auto detuneAmount = [&s, &mod, detuneVaries] (int i) noexcept
     {
-        return std::clamp (s.unisonDetune + (detuneVaries ? mod.at (vm::unisonDetune, i) : 0.0f), 0.0f, 50.0f);
+        return detuneAmountOf (s.unisonDetune, detuneVaries ? mod.at (vm::unisonDetune, i) : 0.0f);
     };
 
     // 8. The voice's own pitch ratio when pitch has per-voice routes.
@@ -791,13 +860,11 @@ void FenkVoiceRender::advanceVoice (FenkVoice& v, const Stretch& g, const FenkRe
     {
         if (v.unisonPosition == 0.0f)
             return false;
-        v.detuneTarget = v.unisonPosition * amount;
-        float next = v.detuneCents + (v.detuneTarget - v.detuneCents) * onePole8ms;
-        if (std::abs (v.detuneTarget - next) < 0.0001f)
-            next = v.detuneTarget;
-        const float delta = next - v.detuneCents;
-        if (! (std::abs (delta) > 0.0001f))
+        const auto step = detuneStep (v, amount, onePole8ms);
+        v.detuneTarget = step.target;
+        if (! step.moves)
             return false;
+        const float delta = step.delta, next = step.next;
         const double ratio = std::exp2 ((double) delta / 1200.0);
         v.currentFrequency *= ratio;
         v.targetFrequency *= ratio;
@@ -828,6 +895,17 @@ void FenkVoiceRender::advanceVoice (FenkVoice& v, const Stretch& g, const FenkRe
     // step that changes nothing leaves the state as it was, so every later
     // one changes nothing either (unless the detune amount moves per voice).
     bool moving = true;
+    const bool phasesReady = run.phasesReady;
+    run.phasesReady = false;
+    if (phasesReady)
+    {
+        // stepGroupPhases found the pitch holding: the first sample's detune
+        // step only sets the target, and every phase is in place.
+        moving = stepDetune (detuneAmount (0));
+        jassert (! moving && ! v.gliding);
+        layers.recordCarrier (run.layers, 0, v);
+        done = 1;
+    }
     for (; done < length && moving; ++done)
     {
         moving = stepDetune (detuneAmount (done));
@@ -835,32 +913,27 @@ void FenkVoiceRender::advanceVoice (FenkVoice& v, const Stretch& g, const FenkRe
         moving = moving || v.gliding || (detuneVaries && v.unisonPosition != 0.0f);
         phases[done] = v.phase;
         layers.recordCarrier (run.layers, done, v);
-        v.phase += pitchRatio[done] * v.phaseIncrement * v.bendRatio;
-        if (v.phase >= 4096.0)
-        {
-            v.phase -= 4096.0;
-            if (v.phase >= 4096.0)
-                v.phase = std::fmod (v.phase, 4096.0);
-        }
+        v.phase = fenkphase::advancePhase (v.phase, pitchRatio[done] * v.phaseIncrement * v.bendRatio);
     }
     // The RESO set-up reads the voice's frequency at every sample (FM, MESH
     // and the harmonic peak have beforeOscillator fill it for them).
     if (applied1.config.type == fenkfilter::reso || applied2.config.type == fenkfilter::reso)
         std::fill (run.layers.frequency + done, run.layers.frequency + length, v.currentFrequency);
-    double phase = v.phase;
-    const double increment = v.phaseIncrement, bend = v.bendRatio;
-    for (int i = done; i < length; ++i)
+    if (phasesReady)
     {
-        phases[i] = phase;
-        phase += pitchRatio[i] * increment * bend;
-        if (phase >= 4096.0)
-        {
-            phase -= 4096.0;
-            if (phase >= 4096.0)
-                phase = std::fmod (phase, 4096.0);
-        }
+        v.phase = length < g.length ? phases[length] : run.phaseEnd;
     }
-    v.phase = phase;
+    else
+    {
+        double phase = v.phase;
+        const double increment = v.phaseIncrement, bend = v.bendRatio;
+        for (int i = done; i < length; ++i)
+        {
+            phases[i] = phase;
+            phase = fenkphase::advancePhase (phase, pitchRatio[i] * increment * bend);
+        }
+        v.phase = phase;
+    }
 
     // The rest of the voice's per-sample state comes after the phase: it
     // does not depend on it, and so runs while the phase's chain of
@@ -1951,18 +2024,18 @@ void FenkVoiceRender::render (FenkVoicePool& pool, FenkTableGenerator& generator
             FenkVoice* group[fenkfilter::maxLanes];
             int count = 0;
             for (; r < numRendered && count < fenkfilter::maxLanes; ++r)
+                if (pool[rendered[r]].isActive())
+                    group[count++] = &pool[rendered[r]];
+            stepGroupPhases (group, runs, count, g, s);
+            for (int k = 0; k < count; ++k)
             {
-                auto& voice = pool[rendered[r]];
-                if (! voice.isActive())
-                    continue;
-                group[count] = &voice;
-                advanceVoice (voice, g, s, done == 0, runs[count]);
-                auto& run = runs[count];
+                auto& voice = *group[k];
+                auto& run = runs[k];
+                advanceVoice (voice, g, s, done == 0, run);
                 run.effectL = toEffects ? voice.effectLeft.data() + done : nullptr;
                 run.effectR = toEffects ? voice.effectRight.data() + done : nullptr;
                 if (toEffects && run.length > 0)
                     voice.hasAudio = true;
-                ++count;
             }
             if (count > 0 && dry)
                 for (int k = 0; k < count; ++k)

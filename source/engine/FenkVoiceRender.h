@@ -274,6 +274,11 @@ private:
     // stretch (filled by advanceVoice).
     struct VoiceRun;
     void advanceVoice (FenkVoice& v, const Stretch& g, const FenkRenderSettings& s, bool callStart, VoiceRun& run) noexcept;
+    // Before a group's voices advance: the phases through the stretch of
+    // those whose pitch holds through it, stepped side by side
+    // (fenkphase::runPhases) into their runs; advanceVoice takes them up.
+    void stepGroupPhases (FenkVoice* const* voices, VoiceRun* runs, int count, const Stretch& g,
+                          const FenkRenderSettings& s) const noexcept;
     // Up to fenkfilter::maxLanes voices' filters and amplifiers through the stretch, added
     // into g's sums in pool order.
     void filterAndSum (FenkVoice* const* voices, VoiceRun* runs, int count, Stretch& g, const FenkRenderSettings& s) noexcept;

@@ -26,6 +26,24 @@ struct WidthChoice
     ~WidthChoice() { fenkcpu::allowAvx512 (true); fenkcpu::allowAvx2 (true); }
 };
 
+// Every kernel allowed again at the end of a test.
+struct RestoreKernels
+{
+    ~RestoreKernels()
+    {
+        fenkcpu::allowAvx2 (true);
+        fenkcpu::allowAvx512 (true);
+    }
+};
+
+// Kernel widths by number: 2 the widest the processor has, 1 AVX2 without
+// AVX-512, 0 portable.
+inline void allowKernels (int width)
+{
+    fenkcpu::allowAvx2 (width >= 1);
+    fenkcpu::allowAvx512 (width >= 2);
+}
+
 // A test run at each width, skipped where the processor lacks it.
 class BlockWidth : public ::testing::TestWithParam<Width>
 {

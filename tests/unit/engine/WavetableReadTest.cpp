@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include "engine/FenkCpuFeatures.h"
+#include "BlockKernelTestSupport.h"
 #include "engine/FenkWavetableRead.h"
 
 #include <cmath>
@@ -58,23 +59,8 @@ std::unique_ptr<FenkTableSet> randomSet (std::mt19937& random)
     return set;
 }
 
-// Every kernel allowed again at the end of a test.
-struct RestoreKernels
-{
-    ~RestoreKernels()
-    {
-        fenkcpu::allowAvx2 (true);
-        fenkcpu::allowAvx512 (true);
-    }
-};
-
-// Widths of the reads: the widest kernels the processor has, AVX2 without
-// AVX-512, portable.
-void allowKernels (int width)
-{
-    fenkcpu::allowAvx2 (width >= 1);
-    fenkcpu::allowAvx512 (width >= 2);
-}
+using fenkblocktest::allowKernels;
+using fenkblocktest::RestoreKernels;
 } // namespace
 
 TEST (WavetableRead, MipLevelsForPitch)
