@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 
 void AhdsrEnvelope::startStageFromLevel (int32_t newStage) noexcept
 {
@@ -138,7 +139,10 @@ int AhdsrEnvelope::run (const AhdsrParams& p, const Steps<Real>& st, Real& progr
             if (i < n)
             {
                 std::fill (out + i, out + n, level);
-                stageTimeLive = fenknumeric::addRepeatedly (stageTimeLive, st.dt, n - i);
+                if constexpr (std::is_same_v<Real, float>)
+                    stageTimeLive = fenknumeric::addRepeatedly (stageTimeLive, st.dt, n - i, stageTimeStep);
+                else
+                    stageTimeLive = fenknumeric::addRepeatedly (stageTimeLive, st.dt, n - i);
                 i = n;
             }
             break;

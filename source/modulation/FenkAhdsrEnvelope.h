@@ -1,5 +1,6 @@
 #pragma once
 
+#include "modulation/FenkRepeatedAddition.h"
 #include "modulation/FenkSegmentShape.h"
 
 #include <cstdint>
@@ -54,6 +55,9 @@ struct AhdsrEnvelope
     float sustainFollow = 0.0f; // the sustain level as followed (slewed)
     double progressHi = 0.0, stageTimeHi = 0.0, holdLeftHi = 0.0;
     uint8_t hiRes = 0;          // the 64-bit twins are the live copies
+    // The 32-bit stage time's last closed-form step (the sustain stage sums
+    // it a run at a time).
+    fenknumeric::RepeatedStep<float> stageTimeStep;
 
     bool isActive() const noexcept { return stage != idle; }
 

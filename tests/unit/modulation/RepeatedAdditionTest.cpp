@@ -70,3 +70,36 @@ TEST (RepeatedAddition, DoubleSumsMatchTheLoop)
 {
     checkAgainstTheLoop<double>();
 }
+
+// A running sum that keeps its binade step between calls (as an envelope's
+// stage time does from block to block) gives the loop's bits after every
+// call: runs of a block, single additions, no addition, a change of addend
+// (another sample rate) and back, sums crossing binades and starting at 0,
+// just below a power of two and on a rounding tie.
+TEST (RepeatedAddition, SumsThatKeepTheirStepMatchTheLoop)
+{
+    std::mt19937 random (5);
+    std::uniform_int_distribution<int> length (0, 600);
+    const float dt48 = 1.0f / 48000.0f, dt44 = 1.0f / 44100.0f;
+    const float starts[] = { 0.0f, 1.0f, std::nextafter (2.0f, 0.0f), 0.37f, 3.9999f, 700.0f };
+    for (float start : starts)
+    {
+        float kept = start, plain = start;
+        fenknumeric::RepeatedStep<float> cache;
+        for (int call = 0; call < 3000; ++call)
+        {
+            const float d = call % 500 < 470 ? dt48 : (call % 2 == 0 ? dt44 : std::ldexp (3.0f, -26));
+            const int n = call % 7 == 3 ? length (random) : (call % 11 == 5 ? call % 2 : 64);
+            kept = fenknumeric::addRepeatedly (kept, d, n, cache);
+            plain = addOneByOne (plain, d, n);
+            ASSERT_TRUE (sameBits (kept, plain)) << "start " << start << ", call " << call << ": " << kept << " vs " << plain;
+        }
+        if (start < 100.0f) // from 512 on 1 / 48000 is below half the spacing: the sum stalls
+            EXPECT_GT (kept, start + 1.0f);
+    }
+    // A tie (d / spacing ending in one half) never goes in closed form, kept or not.
+    fenknumeric::RepeatedStep<float> cache;
+    const float x = 1.0f, d = std::ldexp (3.0f, -24);
+    ASSERT_TRUE (sameBits (fenknumeric::addRepeatedly (x, d, 100, cache), addOneByOne (x, d, 100)));
+    ASSERT_TRUE (sameBits (fenknumeric::addRepeatedly (x, d, 100, cache), addOneByOne (x, d, 100)));
+}
