@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -114,12 +115,23 @@ void FenkSampleModulation::beginBlock (const FenkBlockModulator& m, const FenkMo
     for (int s = 0; s < numSlots; ++s)
         blockValue[(size_t) s] = finiteOr (m.slotValues[(size_t) s], 0.0f);
 
+    // Without a weight (+0) in this block's or the last block's global rows
+    // no row takes a slot (a NaN or -0 weight goes the long way).
+    uint32_t weightBits = 0;
+    for (const auto* w : { &m.globalWeights[0][0], &m.previousGlobalWeights[0][0] })
+        for (int k = 0; k < numRows * numSlots; ++k)
+        {
+            uint32_t b;
+            std::memcpy (&b, w + k, sizeof (b));
+            weightBits |= b;
+        }
+
     for (int r = 0; r < numRows; ++r)
     {
         auto& p = plan[(size_t) r];
         p.target = FenkBlockModulator::globalRowTarget[r];
         p.count = 0;
-        if ((r >= firstFilter2Row && ! filter2Active) || ! canSumPerSample (ranges, p.target))
+        if (weightBits == 0 || (r >= firstFilter2Row && ! filter2Active) || ! canSumPerSample (ranges, p.target))
             continue;
         float reachFrom = 0.0f, reachTo = 0.0f;
         takeSlots (p, m.previousGlobalWeights[r], m.globalWeights[r], reachFrom, reachTo);
