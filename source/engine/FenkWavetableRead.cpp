@@ -160,7 +160,7 @@ void readVoiceRun (const FenkTableSet& set, const FrameSelection* sel, const flo
         l.frames[0] = set.banks[(size_t) b0].mainFrame (0, level);
         l.frames[1] = set.banks[(size_t) b1].mainFrame (0, level);
         l.mask = (fenktable::cycleSize >> octave) - 1;
-        l.scale = 1.0 / (double) (1 << octave);
+        l.scale = kernels::octaveScale (octave);
     };
     auto setBanks = [&setLevel, &mip] (kernels::MainRun& r, std::pair<int, int> b) noexcept
     {

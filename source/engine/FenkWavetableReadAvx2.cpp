@@ -49,14 +49,15 @@ struct Positions
     alignas (32) int32_t start1[8];
 };
 
-FENK_AVX2 inline Positions positionsOf (const MainLevel& l, const Lanes& s, const double* phases) noexcept
+// Filled in place (a returned copy moves its index rows through memory).
+FENK_AVX2 __attribute__ ((always_inline)) inline void positionsOf (Positions& q, const MainLevel& l, const Lanes& s,
+                                                                   const double* phases) noexcept
 {
     const __m256d scale = _mm256_set1_pd (l.scale);
     const __m256d dLo = _mm256_mul_pd (_mm256_loadu_pd (phases), scale);
     const __m256d dHi = _mm256_mul_pd (_mm256_loadu_pd (phases + 4), scale);
     const __m256d fLo = _mm256_round_pd (dLo, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
     const __m256d fHi = _mm256_round_pd (dHi, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
-    Positions q;
     q.i = _mm256_set_m128i (_mm256_cvttpd_epi32 (fHi), _mm256_cvttpd_epi32 (fLo));
     q.t = _mm256_set_m128 (_mm256_cvtpd_ps (_mm256_sub_pd (dHi, fHi)), _mm256_cvtpd_ps (_mm256_sub_pd (dLo, fLo)));
     q.mask = _mm256_set1_epi32 (l.mask);
@@ -71,52 +72,58 @@ FENK_AVX2 inline Positions positionsOf (const MainLevel& l, const Lanes& s, cons
         if (s.anyTwoFrames)
             _mm256_store_si256 ((__m256i*) q.start1, _mm256_add_epi32 (s.off1, first));
     }
-    return q;
 }
 
 // Four points of each sample at x + offset (start: the inside starts of that
 // offset). Inside the cycle each sample's points are one unaligned load of
-// four floats, transposed into lanes; a wrapping read gathers them with
-// masked indices.
-FENK_AVX2 inline __m256 catmullRead8 (const float* x, __m256i offset, const int32_t* start, const Positions& q) noexcept
+// four floats, transposed into lanes; a wrapping read (a few runs in a
+// cycle) gathers them with masked indices, out of line.
+FENK_AVX2 __attribute__ ((noinline)) __m256 catmullWrapped8 (const float* x, __m256i offset, __m256i i, __m256i mask, __m256 t) noexcept
 {
-    if (q.inside)
-    {
-        const __m256 r0 = _mm256_loadu2_m128 (x + start[4], x + start[0]);
-        const __m256 r1 = _mm256_loadu2_m128 (x + start[5], x + start[1]);
-        const __m256 r2 = _mm256_loadu2_m128 (x + start[6], x + start[2]);
-        const __m256 r3 = _mm256_loadu2_m128 (x + start[7], x + start[3]);
-        const __m256 t0 = _mm256_unpacklo_ps (r0, r1), t1 = _mm256_unpacklo_ps (r2, r3);
-        const __m256 t2 = _mm256_unpackhi_ps (r0, r1), t3 = _mm256_unpackhi_ps (r2, r3);
-        return catmull8 (_mm256_shuffle_ps (t0, t1, 0x44), _mm256_shuffle_ps (t0, t1, 0xee),
-                         _mm256_shuffle_ps (t2, t3, 0x44), _mm256_shuffle_ps (t2, t3, 0xee), q.t);
-    }
     const __m256i one = _mm256_set1_epi32 (1);
-    const __m256i im1 = _mm256_add_epi32 (offset, _mm256_and_si256 (_mm256_sub_epi32 (q.i, one), q.mask));
-    const __m256i i0 = _mm256_add_epi32 (offset, _mm256_and_si256 (q.i, q.mask));
-    const __m256i i1 = _mm256_add_epi32 (offset, _mm256_and_si256 (_mm256_add_epi32 (q.i, one), q.mask));
-    const __m256i i2 = _mm256_add_epi32 (offset, _mm256_and_si256 (_mm256_add_epi32 (q.i, _mm256_set1_epi32 (2)), q.mask));
+    const __m256i im1 = _mm256_add_epi32 (offset, _mm256_and_si256 (_mm256_sub_epi32 (i, one), mask));
+    const __m256i i0 = _mm256_add_epi32 (offset, _mm256_and_si256 (i, mask));
+    const __m256i i1 = _mm256_add_epi32 (offset, _mm256_and_si256 (_mm256_add_epi32 (i, one), mask));
+    const __m256i i2 = _mm256_add_epi32 (offset, _mm256_and_si256 (_mm256_add_epi32 (i, _mm256_set1_epi32 (2)), mask));
     return catmull8 (_mm256_i32gather_ps (x, im1, 4), _mm256_i32gather_ps (x, i0, 4),
-                     _mm256_i32gather_ps (x, i1, 4), _mm256_i32gather_ps (x, i2, 4), q.t);
+                     _mm256_i32gather_ps (x, i1, 4), _mm256_i32gather_ps (x, i2, 4), t);
+}
+
+FENK_AVX2 __attribute__ ((always_inline)) inline __m256 catmullRead8 (const float* x, __m256i offset, const int32_t* start,
+                                                                      const Positions& q) noexcept
+{
+    if (! q.inside)
+        return catmullWrapped8 (x, offset, q.i, q.mask, q.t);
+    const __m256 r0 = _mm256_loadu2_m128 (x + start[4], x + start[0]);
+    const __m256 r1 = _mm256_loadu2_m128 (x + start[5], x + start[1]);
+    const __m256 r2 = _mm256_loadu2_m128 (x + start[6], x + start[2]);
+    const __m256 r3 = _mm256_loadu2_m128 (x + start[7], x + start[3]);
+    const __m256 t0 = _mm256_unpacklo_ps (r0, r1), t1 = _mm256_unpacklo_ps (r2, r3);
+    const __m256 t2 = _mm256_unpackhi_ps (r0, r1), t3 = _mm256_unpackhi_ps (r2, r3);
+    return catmull8 (_mm256_shuffle_ps (t0, t1, 0x44), _mm256_shuffle_ps (t0, t1, 0xee),
+                     _mm256_shuffle_ps (t2, t3, 0x44), _mm256_shuffle_ps (t2, t3, 0xee), q.t);
 }
 
 // One bank: the sample's frame 0, blended toward frame 1 where it reads two.
-FENK_AVX2 inline __m256 readBank8 (const float* f, const Lanes& s, const Positions& q) noexcept
+// oneRead: every lane reads one frame of one bank.
+template <bool oneRead>
+FENK_AVX2 __attribute__ ((always_inline)) inline __m256 readBank8 (const float* f, const Lanes& s, const Positions& q) noexcept
 {
     const __m256 y0 = catmullRead8 (f, s.off0, q.start0, q);
-    if (! s.anyTwoFrames)
+    if (oneRead || ! s.anyTwoFrames)
         return y0;
     const __m256 y1 = catmullRead8 (f, s.off1, q.start1, q);
     const __m256 y = _mm256_add_ps (y0, _mm256_mul_ps (_mm256_sub_ps (y1, y0), s.frameFrac));
     return _mm256_blendv_ps (y, y0, s.oneFrame);
 }
 
-FENK_AVX2 inline __m256 readLevel8 (const MainLevel& l, const Lanes& s, bool twoBanks, const Positions& q) noexcept
+template <bool oneRead>
+FENK_AVX2 __attribute__ ((always_inline)) inline __m256 readLevel8 (const MainLevel& l, const Lanes& s, bool twoBanks, const Positions& q) noexcept
 {
-    const __m256 r0 = readBank8 (l.frames[0], s, q);
-    if (! twoBanks)
+    const __m256 r0 = readBank8<oneRead> (l.frames[0], s, q);
+    if (oneRead || ! twoBanks)
         return r0;
-    const __m256 r1 = readBank8 (l.frames[1], s, q);
+    const __m256 r1 = readBank8<oneRead> (l.frames[1], s, q);
     return _mm256_add_ps (r0, _mm256_mul_ps (_mm256_sub_ps (r1, r0), s.bankFrac));
 }
 
@@ -156,33 +163,53 @@ FENK_AVX2 inline Lanes heldLanes (const FrameSelection& s) noexcept
     return lanes;
 }
 
-} // namespace
-
-FENK_AVX2 void readMainRunAvx2 (const MainRun& run, const FrameSelection* sel, const double* phases, float* out, int n,
-                                bool held) noexcept
+// What the stretch loop (FenkWavetableReadChunks.h) needs of this width.
+struct Ops
 {
-    // A selection that holds through the run (the position not moving) is
-    // put into lanes once.
-    const bool sameOctave = run.levels[0].mask == run.levels[1].mask && run.levels[0].scale == run.levels[1].scale;
-    Lanes lanes {};
-    if (held)
-        lanes = heldLanes (sel[0]);
-    for (int k = 0; k + 8 <= n; k += 8)
+    using Vec = __m256;
+    using Lanes = kernels::Lanes;
+    using Positions = kernels::Positions;
+    static constexpr int width = 8;
+    FENK_AVX2 static Lanes heldLanes (const FrameSelection& s) noexcept { return kernels::heldLanes (s); }
+    FENK_AVX2 static Lanes lanesOf (const FrameSelection* sel) noexcept { return kernels::lanesOf (sel); }
+    static bool twoFrames (const Lanes& s) noexcept { return s.anyTwoFrames; }
+    FENK_AVX2 static void positionsOf (Positions& q, const MainLevel& l, const Lanes& s, const double* phases) noexcept
     {
-        if (! held)
-            lanes = lanesOf (sel + k);
-        const Positions q0 = positionsOf (run.levels[0], lanes, phases + k);
-        __m256 v = readLevel8 (run.levels[0], lanes, run.twoBanks, q0);
-        if (run.twoLevels)
-        {
-            const __m256 v1 = sameOctave ? readLevel8 (run.levels[1], lanes, run.twoBanks, q0)
-                                         : readLevel8 (run.levels[1], lanes, run.twoBanks, positionsOf (run.levels[1], lanes, phases + k));
-            v = _mm256_add_ps (v, _mm256_mul_ps (_mm256_sub_ps (v1, v), _mm256_set1_ps (run.blend)));
-        }
-        _mm256_storeu_ps (out + k, v);
+        kernels::positionsOf (q, l, s, phases);
     }
+    template <bool oneRead>
+    FENK_AVX2 static Vec readLevel (const MainLevel& l, const Lanes& s, bool twoBanks, const Positions& q) noexcept
+    {
+        return readLevel8<oneRead> (l, s, twoBanks, q);
+    }
+    FENK_AVX2 static Vec blend (Vec v, Vec v1, float amount) noexcept { return _mm256_add_ps (v, _mm256_mul_ps (_mm256_sub_ps (v1, v), _mm256_set1_ps (amount))); }
+    FENK_AVX2 static void store (float* out, Vec v) noexcept { _mm256_storeu_ps (out, v); }
+};
+} // namespace
+} // namespace fenkwave::kernels
+
+#if defined(__clang__)
+#pragma clang attribute push (__attribute__ ((target ("avx2"))), apply_to = function)
+#else
+#pragma GCC push_options
+#pragma GCC target("avx2")
+#endif
+
+#include "engine/FenkWavetableReadChunks.h"
+
+namespace fenkwave::kernels
+{
+void readMainRunAvx2 (const MainRun& run, const FrameSelection* sel, const double* phases, float* out, int n, bool held) noexcept
+{
+    readChunks<Ops, 8> (run, sel, phases, out, n, held); // 8 runs: a stretch of 64 samples
 }
 } // namespace fenkwave::kernels
+
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
+#pragma GCC pop_options
+#endif
 
 #else
 

@@ -47,14 +47,15 @@ struct Positions
     alignas (64) int32_t start1[16];
 };
 
-FENK_AVX512 inline Positions positionsOf (const MainLevel& l, const Lanes& s, const double* phases) noexcept
+// Filled in place (a returned copy moves its index rows through memory).
+FENK_AVX512 __attribute__ ((always_inline)) inline void positionsOf (Positions& q, const MainLevel& l, const Lanes& s,
+                                                                     const double* phases) noexcept
 {
     const __m512d scale = _mm512_set1_pd (l.scale);
     const __m512d dLo = _mm512_mul_pd (_mm512_loadu_pd (phases), scale);
     const __m512d dHi = _mm512_mul_pd (_mm512_loadu_pd (phases + 8), scale);
     const __m512d fLo = _mm512_roundscale_pd (dLo, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
     const __m512d fHi = _mm512_roundscale_pd (dHi, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
-    Positions q;
     q.i = _mm512_inserti64x4 (_mm512_castsi256_si512 (_mm512_cvttpd_epi32 (fLo)), _mm512_cvttpd_epi32 (fHi), 1);
     q.t = _mm512_insertf32x8 (_mm512_castps256_ps512 (_mm512_cvtpd_ps (_mm512_sub_pd (dLo, fLo))),
                               _mm512_cvtpd_ps (_mm512_sub_pd (dHi, fHi)), 1);
@@ -70,62 +71,73 @@ FENK_AVX512 inline Positions positionsOf (const MainLevel& l, const Lanes& s, co
         if (s.anyTwoFrames)
             _mm512_store_si512 ((__m512i*) q.start1, _mm512_add_epi32 (s.off1, first));
     }
-    return q;
 }
 
-// Four floats at x + a, x + b, x + c and x + d in the four 128-bit quarters.
+// Four floats at x + a, x + b, x + c and x + d in the four 128-bit quarters
+// (each quarter inserted from memory into the full register: one step less
+// than pairing halves first).
 FENK_AVX512 inline __m512 loadQuarters (const float* x, int32_t a, int32_t b, int32_t c, int32_t d) noexcept
 {
-    const __m256 lo = _mm256_insertf128_ps (_mm256_castps128_ps256 (_mm_loadu_ps (x + a)), _mm_loadu_ps (x + b), 1);
-    const __m256 hi = _mm256_insertf128_ps (_mm256_castps128_ps256 (_mm_loadu_ps (x + c)), _mm_loadu_ps (x + d), 1);
-    return _mm512_insertf32x8 (_mm512_castps256_ps512 (lo), hi, 1);
+    __m512 r = _mm512_zextps128_ps512 (_mm_loadu_ps (x + a));
+    r = _mm512_insertf32x4 (r, _mm_loadu_ps (x + b), 1);
+    r = _mm512_insertf32x4 (r, _mm_loadu_ps (x + c), 2);
+    return _mm512_insertf32x4 (r, _mm_loadu_ps (x + d), 3);
 }
 
 // Four points of each sample at x + offset (start: the inside starts of that
 // offset). Inside the cycle each sample's points are one unaligned load of
-// four floats, transposed into lanes; a wrapping read gathers them with
-// masked indices.
-FENK_AVX512 inline __m512 catmullRead16 (const float* x, __m512i offset, const int32_t* start, const Positions& q) noexcept
+// four floats, transposed into lanes; a wrapping read (a few runs in a
+// cycle) gathers them with masked indices, out of line.
+FENK_AVX512 __attribute__ ((noinline)) __m512 catmullWrapped16 (const float* x, __m512i offset, __m512i i, __m512i mask, __m512 t) noexcept
 {
-    if (q.inside)
-    {
-        // Quarter h of row r holds sample 4h + r; the in-quarter transpose
-        // puts sample 4h + j in lane 4h + j.
-        const __m512 r0 = loadQuarters (x, start[0], start[4], start[8], start[12]);
-        const __m512 r1 = loadQuarters (x, start[1], start[5], start[9], start[13]);
-        const __m512 r2 = loadQuarters (x, start[2], start[6], start[10], start[14]);
-        const __m512 r3 = loadQuarters (x, start[3], start[7], start[11], start[15]);
-        const __m512 t0 = _mm512_unpacklo_ps (r0, r1), t1 = _mm512_unpacklo_ps (r2, r3);
-        const __m512 t2 = _mm512_unpackhi_ps (r0, r1), t3 = _mm512_unpackhi_ps (r2, r3);
-        return catmull16 (_mm512_shuffle_ps (t0, t1, 0x44), _mm512_shuffle_ps (t0, t1, 0xee),
-                          _mm512_shuffle_ps (t2, t3, 0x44), _mm512_shuffle_ps (t2, t3, 0xee), q.t);
-    }
     const __m512i one = _mm512_set1_epi32 (1);
-    const __m512i im1 = _mm512_add_epi32 (offset, _mm512_and_si512 (_mm512_sub_epi32 (q.i, one), q.mask));
-    const __m512i i0 = _mm512_add_epi32 (offset, _mm512_and_si512 (q.i, q.mask));
-    const __m512i i1 = _mm512_add_epi32 (offset, _mm512_and_si512 (_mm512_add_epi32 (q.i, one), q.mask));
-    const __m512i i2 = _mm512_add_epi32 (offset, _mm512_and_si512 (_mm512_add_epi32 (q.i, _mm512_set1_epi32 (2)), q.mask));
-    return catmull16 (_mm512_i32gather_ps (im1, x, 4), _mm512_i32gather_ps (i0, x, 4),
-                      _mm512_i32gather_ps (i1, x, 4), _mm512_i32gather_ps (i2, x, 4), q.t);
+    const __m512i im1 = _mm512_add_epi32 (offset, _mm512_and_si512 (_mm512_sub_epi32 (i, one), mask));
+    const __m512i i0 = _mm512_add_epi32 (offset, _mm512_and_si512 (i, mask));
+    const __m512i i1 = _mm512_add_epi32 (offset, _mm512_and_si512 (_mm512_add_epi32 (i, one), mask));
+    const __m512i i2 = _mm512_add_epi32 (offset, _mm512_and_si512 (_mm512_add_epi32 (i, _mm512_set1_epi32 (2)), mask));
+    // Masked gathers onto zeros: the plain form starts from an undefined
+    // register, which the compiler warns of here.
+    auto gather = [x] (__m512i at) noexcept FENK_AVX512 { return _mm512_mask_i32gather_ps (_mm512_setzero_ps(), (__mmask16) 0xffff, at, x, 4); };
+    return catmull16 (gather (im1), gather (i0), gather (i1), gather (i2), t);
+}
+
+FENK_AVX512 __attribute__ ((always_inline)) inline __m512 catmullRead16 (const float* x, __m512i offset, const int32_t* start,
+                                                                         const Positions& q) noexcept
+{
+    if (! q.inside)
+        return catmullWrapped16 (x, offset, q.i, q.mask, q.t);
+    // Quarter h of row r holds sample 4h + r; the in-quarter transpose
+    // puts sample 4h + j in lane 4h + j.
+    const __m512 r0 = loadQuarters (x, start[0], start[4], start[8], start[12]);
+    const __m512 r1 = loadQuarters (x, start[1], start[5], start[9], start[13]);
+    const __m512 r2 = loadQuarters (x, start[2], start[6], start[10], start[14]);
+    const __m512 r3 = loadQuarters (x, start[3], start[7], start[11], start[15]);
+    const __m512 t0 = _mm512_unpacklo_ps (r0, r1), t1 = _mm512_unpacklo_ps (r2, r3);
+    const __m512 t2 = _mm512_unpackhi_ps (r0, r1), t3 = _mm512_unpackhi_ps (r2, r3);
+    return catmull16 (_mm512_shuffle_ps (t0, t1, 0x44), _mm512_shuffle_ps (t0, t1, 0xee),
+                      _mm512_shuffle_ps (t2, t3, 0x44), _mm512_shuffle_ps (t2, t3, 0xee), q.t);
 }
 
 // One bank: the sample's frame 0, blended toward frame 1 where it reads two.
-FENK_AVX512 inline __m512 readBank16 (const float* f, const Lanes& s, const Positions& q) noexcept
+// oneRead: every lane reads one frame of one bank.
+template <bool oneRead>
+FENK_AVX512 __attribute__ ((always_inline)) inline __m512 readBank16 (const float* f, const Lanes& s, const Positions& q) noexcept
 {
     const __m512 y0 = catmullRead16 (f, s.off0, q.start0, q);
-    if (! s.anyTwoFrames)
+    if (oneRead || ! s.anyTwoFrames)
         return y0;
     const __m512 y1 = catmullRead16 (f, s.off1, q.start1, q);
     const __m512 y = _mm512_add_ps (y0, _mm512_mul_ps (_mm512_sub_ps (y1, y0), s.frameFrac));
     return _mm512_mask_blend_ps (s.oneFrame, y, y0);
 }
 
-FENK_AVX512 inline __m512 readLevel16 (const MainLevel& l, const Lanes& s, bool twoBanks, const Positions& q) noexcept
+template <bool oneRead>
+FENK_AVX512 __attribute__ ((always_inline)) inline __m512 readLevel16 (const MainLevel& l, const Lanes& s, bool twoBanks, const Positions& q) noexcept
 {
-    const __m512 r0 = readBank16 (l.frames[0], s, q);
-    if (! twoBanks)
+    const __m512 r0 = readBank16<oneRead> (l.frames[0], s, q);
+    if (oneRead || ! twoBanks)
         return r0;
-    const __m512 r1 = readBank16 (l.frames[1], s, q);
+    const __m512 r1 = readBank16<oneRead> (l.frames[1], s, q);
     return _mm512_add_ps (r0, _mm512_mul_ps (_mm512_sub_ps (r1, r0), s.bankFrac));
 }
 
@@ -165,31 +177,54 @@ FENK_AVX512 inline Lanes heldLanes (const FrameSelection& s) noexcept
     lanes.anyTwoFrames = ! oneFrame;
     return lanes;
 }
-} // namespace
 
-FENK_AVX512 void readMainRunAvx512 (const MainRun& run, const FrameSelection* sel, const double* phases, float* out, int n,
-                                    bool held) noexcept
+// What the stretch loop (FenkWavetableReadChunks.h) needs of this width.
+struct Ops
 {
-    const bool sameOctave = run.levels[0].mask == run.levels[1].mask && run.levels[0].scale == run.levels[1].scale;
-    Lanes lanes {};
-    if (held)
-        lanes = heldLanes (sel[0]);
-    for (int k = 0; k + 16 <= n; k += 16)
+    using Vec = __m512;
+    using Lanes = kernels::Lanes;
+    using Positions = kernels::Positions;
+    static constexpr int width = 16;
+    FENK_AVX512 static Lanes heldLanes (const FrameSelection& s) noexcept { return kernels::heldLanes (s); }
+    FENK_AVX512 static Lanes lanesOf (const FrameSelection* sel) noexcept { return kernels::lanesOf (sel); }
+    static bool twoFrames (const Lanes& s) noexcept { return s.anyTwoFrames; }
+    FENK_AVX512 static void positionsOf (Positions& q, const MainLevel& l, const Lanes& s, const double* phases) noexcept
     {
-        if (! held)
-            lanes = lanesOf (sel + k);
-        const Positions q0 = positionsOf (run.levels[0], lanes, phases + k);
-        __m512 v = readLevel16 (run.levels[0], lanes, run.twoBanks, q0);
-        if (run.twoLevels)
-        {
-            const __m512 v1 = sameOctave ? readLevel16 (run.levels[1], lanes, run.twoBanks, q0)
-                                         : readLevel16 (run.levels[1], lanes, run.twoBanks, positionsOf (run.levels[1], lanes, phases + k));
-            v = _mm512_add_ps (v, _mm512_mul_ps (_mm512_sub_ps (v1, v), _mm512_set1_ps (run.blend)));
-        }
-        _mm512_storeu_ps (out + k, v);
+        kernels::positionsOf (q, l, s, phases);
     }
+    template <bool oneRead>
+    FENK_AVX512 static Vec readLevel (const MainLevel& l, const Lanes& s, bool twoBanks, const Positions& q) noexcept
+    {
+        return readLevel16<oneRead> (l, s, twoBanks, q);
+    }
+    FENK_AVX512 static Vec blend (Vec v, Vec v1, float amount) noexcept { return _mm512_add_ps (v, _mm512_mul_ps (_mm512_sub_ps (v1, v), _mm512_set1_ps (amount))); }
+    FENK_AVX512 static void store (float* out, Vec v) noexcept { _mm512_storeu_ps (out, v); }
+};
+} // namespace
+} // namespace fenkwave::kernels
+
+#if defined(__clang__)
+#pragma clang attribute push (__attribute__ ((target ("avx512f,avx512dq,avx512bw,avx512vl"))), apply_to = function)
+#else
+#pragma GCC push_options
+#pragma GCC target("avx512f,avx512dq,avx512bw,avx512vl")
+#endif
+
+#include "engine/FenkWavetableReadChunks.h"
+
+namespace fenkwave::kernels
+{
+void readMainRunAvx512 (const MainRun& run, const FrameSelection* sel, const double* phases, float* out, int n, bool held) noexcept
+{
+    readChunks<Ops, 4> (run, sel, phases, out, n, held); // 4 runs: a stretch of 64 samples
 }
 } // namespace fenkwave::kernels
+
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
+#pragma GCC pop_options
+#endif
 
 #else
 

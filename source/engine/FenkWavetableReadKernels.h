@@ -19,6 +19,14 @@ struct MainLevel
     double scale = 1.0;
 };
 
+// The phase scale of an octave's levels, 2^-octave (0..7), exact: a table
+// rather than a divide for every run.
+inline double octaveScale (int octave) noexcept
+{
+    static constexpr double scales[8] = { 1.0, 0.5, 0.25, 0.125, 0.0625, 0.03125, 0.015625, 0.0078125 };
+    return scales[octave & 7];
+}
+
 // A stretch of samples without blur, on one pair of banks.
 struct MainRun
 {

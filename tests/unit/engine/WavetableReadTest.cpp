@@ -302,3 +302,73 @@ TEST (WavetableRead, WideReadsMatchSampleReadsAlongAVoicesPhase)
     if (! fenkcpu::hasAvx512())
         GTEST_SKIP() << "no AVX-512 on this processor: its reads were not run";
 }
+
+// The wide reads take a stretch in chunks of several runs side by side (four
+// of sixteen samples, eight of eight) and pick a path per chunk: runs that
+// wrap and runs inside the cycle in one chunk, chunks whose every lane reads
+// one frame next to chunks that read two, the two mip levels in one octave
+// or in two, and every length from one sample to past two chunks. Each
+// sample gives the bits of the sample-by-sample read at every width.
+TEST (WavetableRead, ChunkedWideReadsMatchSampleReadsAtEveryLength)
+{
+    std::mt19937 random (23);
+    const auto set = randomSet (random);
+    RestoreKernels restore;
+
+    struct Selection
+    {
+        const char* name;
+        bool moving;    // one frame (fraction 0) for the first 40 samples, then two
+        bool twoBanks;
+    };
+    const Selection selections[] = { { "held, one frame", false, false }, { "one frame then two", true, false },
+                                     { "one frame then two, two banks", true, true } };
+    // level 2/3 share an octave, 3/4 and 7/8 do not; 8/9 read 1024-sample cycles.
+    const int firstLevels[] = { 2, 3, 7, 8 };
+    constexpr int most = 140;
+    for (const auto& c : selections)
+        for (int level0 : firstLevels)
+            for (int wrapAt : { -1, 5, 21, 38, 60, 70 }) // the sample whose read crosses the cycle's end
+                for (int n : { 1, 7, 8, 9, 15, 16, 17, 33, 48, 63, 64, 65, 79, 96, 128, 131, 140 })
+                {
+                    SCOPED_TRACE (testing::Message() << c.name << ", level " << level0 << ", wrap at " << wrapAt << ", " << n
+                                                     << " samples");
+                    const MipPair mip { level0, level0 + 1, 0.43f };
+                    const double scale = (double) (1 << (level0 / 4));
+                    const double step = 4.3 * scale;
+                    FrameSelection sel[most];
+                    float blur[most] {};
+                    double phases[most];
+                    double phase = wrapAt < 0 ? 200.0 * scale : 4096.0 - (wrapAt - 0.5) * step;
+                    for (int i = 0; i < n; ++i)
+                    {
+                        auto& s = sel[i];
+                        s.bank0 = 0;
+                        s.bank1 = c.twoBanks ? 1 : 0;
+                        s.bankFrac = 0.35f;
+                        s.frame0 = 30;
+                        s.frame1 = 31;
+                        s.frameFrac = c.moving && i >= 40 ? 0.01f * (float) (i - 39) : 0.0f;
+                        phases[i] = phase;
+                        phase += step;
+                        if (phase >= 4096.0)
+                            phase -= 4096.0;
+                    }
+                    float expected[most];
+                    for (int i = 0; i < n; ++i)
+                        expected[i] = readVoiceSample (0.0f, *set, sel[i], mip, phases[i]);
+                    for (int width : { 2, 1, 0 })
+                    {
+                        allowKernels (width);
+                        float got[most + 1];
+                        got[n] = 12345.0f;
+                        readVoiceRun (*set, sel, blur, mip, phases, got, n);
+                        for (int i = 0; i < n; ++i)
+                            ASSERT_EQ (0, std::memcmp (&got[i], &expected[i], sizeof (float)))
+                                << "sample " << i << " kernels " << width << ": " << got[i] << " vs " << expected[i];
+                        ASSERT_EQ (12345.0f, got[n]) << "written past the run";
+                    }
+                }
+    if (! fenkcpu::hasAvx512())
+        GTEST_SKIP() << "no AVX-512 on this processor: its reads were not run";
+}
