@@ -340,6 +340,11 @@ struct FenkVoiceRender::VoiceRun
     static constexpr int maxLength = Stretch::maxLength;
     int length = 0; // samples the voice sounds in the stretch
     float voiceGain[maxLength], envLevel[maxLength], env2Level[maxLength], panL[maxLength], panR[maxLength];
+    // Where the amplifier's gain and both pan gains hold one value each
+    // through the stretch: those values, and voiceGain, panL and panR are
+    // left unfilled.
+    bool ampHeld = false;
+    float heldGain = 0.0f, heldPanL = 0.0f, heldPanR = 0.0f;
     double phases[maxLength];
     // Set by stepGroupPhases for this stretch: phases holds every sample's
     // phase already, phaseEnd the phase after the stretch's last sample.
@@ -808,7 +813,11 @@ void FenkVoiceRender::advanceVoice (FenkVoice& v, const Stretch& g, const FenkRe
     const AhdsrParams& ampParams = s.perVoice.ampEnv ? v.ampEnvParams : s.ampEnv;
     const AhdsrParams& filterParams = s.perVoice.filterEnv ? v.filterEnvParams : s.filterEnv;
     const AhdsrParams& filter2Params = s.perVoice.filter2Env ? v.filter2EnvParams : s.filter2Env;
-    int length = v.ampEnv.nextWhileActive (ampParams, rate, ampLevel, g.length);
+    // A settled sustain holds one level through the stretch: no row of it
+    // (the amplifier's gain below takes the level itself).
+    float ampHeld = 0.0f;
+    const bool ampIsHeld = g.length > 0 && v.ampEnv.nextHeldRun (ampParams, rate, g.length, ampHeld);
+    int length = ampIsHeld ? g.length : v.ampEnv.nextWhileActive (ampParams, rate, ampLevel, g.length);
     const bool killEnds = v.killing && length > 0 && std::max (v.killRemaining, 1) <= length;
     if (v.killing)
         length = std::min (length, std::max (v.killRemaining, 1));
@@ -955,14 +964,73 @@ void FenkVoiceRender::advanceVoice (FenkVoice& v, const Stretch& g, const FenkRe
             }
         }
     };
-    float gain[maxLength];
-    smooth (v.gain, v.gainTarget, gain);
-    smooth (v.panLeft, v.panLeftTarget, panL);
-    smooth (v.panRight, v.panRightTarget, panR);
+    // The voice level's steps (below) run while it or its target is off 0 dB.
+    const bool levelVaries = s.perVoice.voiceLevel && mod.routed[vm::voiceLevel];
+    float levelTarget = s.voiceLevelOffset;
+    if (! std::isfinite (levelTarget))
+        levelTarget = 0.0f;
+    const bool levelRuns = levelVaries || levelTarget != 0.0f || v.levelDb != 0.0f;
+    // The amplifier takes the gain and pan gains as values where the amp
+    // envelope holds its level, their first steps leave them as they are
+    // (so every later one does) and nothing later in the stretch moves them
+    // (per-sample pan, the voice level, a kill fade).
+    run.ampHeld = false;
+    if (ampIsHeld && ! panOn && ! levelRuns && ! v.killing)
+    {
+        const float gain1 = v.gain + (v.gainTarget - v.gain) * onePole8ms;
+        const float left1 = v.panLeft + (v.panLeftTarget - v.panLeft) * onePole8ms;
+        const float right1 = v.panRight + (v.panRightTarget - v.panRight) * onePole8ms;
+        run.ampHeld = std::memcmp (&gain1, &v.gain, sizeof (float)) == 0 && std::memcmp (&left1, &v.panLeft, sizeof (float)) == 0
+                   && std::memcmp (&right1, &v.panRight, sizeof (float)) == 0;
+        run.heldGain = ampHeld * gain1;
+        run.heldPanL = left1;
+        run.heldPanR = right1;
+    }
+    if (! run.ampHeld && ampIsHeld)
+    {
+        // The gain's steps times the held level, the product filled once the
+        // gain settles (the bits of ampLevel[i] * gain[i]).
+        for (int i = 0; i < length; ++i)
+        {
+            const float before = v.gain;
+            v.gain += (v.gainTarget - v.gain) * onePole8ms;
+            voiceGain[i] = ampHeld * v.gain;
+            if (std::memcmp (&before, &v.gain, sizeof (float)) == 0)
+            {
+                std::fill (voiceGain + i + 1, voiceGain + length, voiceGain[i]);
+                break;
+            }
+        }
+    }
+    else if (! run.ampHeld)
+    {
+        float gain[maxLength];
+        smooth (v.gain, v.gainTarget, gain);
+        for (int i = 0; i < length; ++i)
+            voiceGain[i] = ampLevel[i] * gain[i];
+    }
+    if (! run.ampHeld)
+    {
+        smooth (v.panLeft, v.panLeftTarget, panL);
+        smooth (v.panRight, v.panRightTarget, panR);
+    }
+    // The smoothed pan position is read only by the per-sample pan; without
+    // it only its state moves on.
     float panOffset[maxLength];
-    smooth (v.panOffset, v.panPosition, panOffset);
-    for (int i = 0; i < length; ++i)
-        voiceGain[i] = ampLevel[i] * gain[i];
+    if (panOn)
+    {
+        smooth (v.panOffset, v.panPosition, panOffset);
+    }
+    else
+    {
+        for (int i = 0; i < length; ++i)
+        {
+            const float before = v.panOffset;
+            v.panOffset += (v.panPosition - v.panOffset) * onePole8ms;
+            if (std::memcmp (&before, &v.panOffset, sizeof (float)) == 0)
+                break;
+        }
+    }
 
     // 10. The voice's position (for the pan and the display).
     // The stretch's own positions unless the position has per-voice routes.
@@ -1079,8 +1147,11 @@ void FenkVoiceRender::advanceVoice (FenkVoice& v, const Stretch& g, const FenkRe
                 outR[i] = pr + (r - pr) * g.crossfade[i];
             }
         }
-        else if (! g.anyStereo)
+        else if (! g.anyStereo && (follows || g.layers.fm || g.layers.air || g.layers.harmonic))
         {
+            // A mono stretch's right channel is read only by the layers
+            // after the oscillator (the filters and the amplifier take the
+            // left for both).
             std::copy (outL, outL + length, outR);
         }
     }
@@ -1192,11 +1263,7 @@ void FenkVoiceRender::advanceVoice (FenkVoice& v, const Stretch& g, const FenkRe
     }
 
     // 13. Voice level (dB) on both pan gains.
-    const bool levelVaries = s.perVoice.voiceLevel && mod.routed[vm::voiceLevel];
-    float levelTarget = s.voiceLevelOffset;
-    if (! std::isfinite (levelTarget))
-        levelTarget = 0.0f;
-    if (levelVaries || levelTarget != 0.0f || v.levelDb != 0.0f)
+    if (levelRuns)
     {
         const float blockTarget = levelTarget;
         for (int i = 0; i < length; ++i)
@@ -1247,6 +1314,29 @@ void amplifyInto (const float* __restrict gain, const float* __restrict left, co
         const float r = stereo[i] ? right[i] : left[i];
         sumL[i] += gain[i] * left[i] * panL[i];
         sumR[i] += gain[i] * r * panR[i];
+    }
+}
+
+// amplifyInto with one gain and one pair of pan gains through the stretch
+// (the same operations in the same order).
+void amplifyHeld (float gain, const float* __restrict left, const float* __restrict right, const bool* __restrict stereo,
+                  float panL, float panR, float* __restrict sumL, float* __restrict sumR, int n) noexcept
+{
+    if (right == nullptr)
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            const float y = gain * left[i];
+            sumL[i] += y * panL;
+            sumR[i] += y * panR;
+        }
+        return;
+    }
+    for (int i = 0; i < n; ++i)
+    {
+        const float r = stereo[i] ? right[i] : left[i];
+        sumL[i] += gain * left[i] * panL;
+        sumR[i] += gain * r * panR;
     }
 }
 
@@ -1736,7 +1826,9 @@ void FenkVoiceRender::filterAndSum (FenkVoice* const* voices, VoiceRun* runs, in
                 if (blockStraight)
                 {
                     toWetRows (false, i, blockEnd);
-                    if (! blockStereo)
+                    // The amplifier reads the right rows only where some
+                    // sample of the stretch is stereo.
+                    if (! blockStereo && g.anyStereo)
                         toWetRows (true, i, blockEnd);
                 }
             }
@@ -1845,8 +1937,12 @@ bool FenkVoiceRender::filtersPassThrough (Stretch& g, const FenkRenderSettings& 
 
 void FenkVoiceRender::addAmplified (const VoiceRun& run, const float* left, const float* right, Stretch& g) noexcept
 {
-    amplifyInto (run.voiceGain, left, right, g.stereo, run.panL, run.panR, run.effectL != nullptr ? run.effectL : g.sumL,
-                 run.effectR != nullptr ? run.effectR : g.sumR, run.length);
+    float* const sumL = run.effectL != nullptr ? run.effectL : g.sumL;
+    float* const sumR = run.effectR != nullptr ? run.effectR : g.sumR;
+    if (run.ampHeld)
+        amplifyHeld (run.heldGain, left, right, g.stereo, run.heldPanL, run.heldPanR, sumL, sumR, run.length);
+    else
+        amplifyInto (run.voiceGain, left, right, g.stereo, run.panL, run.panR, sumL, sumR, run.length);
 }
 
 void FenkVoiceRender::addDry (const VoiceRun& run, Stretch& g, const FenkRenderSettings& s) const noexcept
@@ -1873,8 +1969,9 @@ void FenkVoiceRender::addDry (const VoiceRun& run, Stretch& g, const FenkRenderS
     {
         const float l = dry (run.outL[i], i);
         const float r = g.stereo[i] ? dry (run.outR[i], i) : l;
-        outL[i] += run.voiceGain[i] * l * run.panL[i];
-        outR[i] += run.voiceGain[i] * r * run.panR[i];
+        const float gain = run.ampHeld ? run.heldGain : run.voiceGain[i];
+        outL[i] += gain * l * (run.ampHeld ? run.heldPanL : run.panL[i]);
+        outR[i] += gain * r * (run.ampHeld ? run.heldPanR : run.panR[i]);
     }
 }
 

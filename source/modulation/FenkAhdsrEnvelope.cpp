@@ -75,6 +75,27 @@ int AhdsrEnvelope::nextWhileActive (const AhdsrParams& params, double sampleRate
     return advance (params, sampleRate, out, n, true);
 }
 
+bool AhdsrEnvelope::nextHeldRun (const AhdsrParams& params, double sampleRate, int n, float& held) noexcept
+{
+    // run<float>'s sustain loop where its first step already leaves the
+    // followed level's bits unchanged: that step, then the fill and the
+    // stage time's sum of the rest.
+    if (n <= 0 || stage != sustainStage || hiRes != 0 || params.timeScale > 1.0f)
+        return false;
+    const Steps<float> st (params, 1.0f / (float) std::max (sampleRate, 1.0), 1.0f, sustainStage);
+    const float next = sustainFollow + st.k * (params.sustain - sustainFollow);
+    if (std::memcmp (&next, &sustainFollow, sizeof (float)) != 0)
+        return false;
+    stageTime += st.dt;
+    sustainFollow = next;
+    level = next;
+    startLevel = next;
+    if (n > 1)
+        stageTime = fenknumeric::addRepeatedly (stageTime, st.dt, n - 1, stageTimeStep);
+    held = next;
+    return true;
+}
+
 int AhdsrEnvelope::advance (const AhdsrParams& params, double sampleRate, float* out, int n, bool whileActive) noexcept
 {
     if (n <= 0)

@@ -78,6 +78,13 @@ struct AhdsrEnvelope
     // As nextRun, but stops before a sample that finds the envelope idle (a
     // voice's amp envelope ending the voice); returns the samples advanced.
     int nextWhileActive (const AhdsrParams& params, double sampleRate, float* out, int n) noexcept;
+    // Where the next n samples (n >= 1) hold one level (a sustain stage whose
+    // followed level has settled, on the 32-bit steps): advances them as
+    // nextRun would, without writing them, and returns true with that level
+    // in `held`. Otherwise returns false and changes nothing. Lets a caller
+    // fold the level into its own rows (the amplifier's gain) instead of
+    // filling a row of it.
+    bool nextHeldRun (const AhdsrParams& params, double sampleRate, int n, float& held) noexcept;
 
 private:
     // The per-sample constants of a step: the time step, the sustain slew

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include "engine/FenkCpuFeatures.h"
 #include "engine/FenkVoiceRender.h"
+#include "BlockKernelTestSupport.h"
 #include "RenderTestFixture.h"
 #include "support/FenkTableWait.h"
 
@@ -467,6 +468,121 @@ TEST (VoiceRender, StretchesMatchSampleBySampleRendering)
             EXPECT_EQ (whole.pool[n].followers[10].history, single.pool[n].followers[10].history);
         }
     }
+}
+
+// A voice whose amp envelope sits in a settled sustain takes its level once
+// per stretch instead of as a row of it, the gain's steps multiplied by it.
+// It must sound as a voice whose sustain runs sample by sample (TIME x10
+// keeps the envelope on its stepped path; with no attack or decay time the
+// levels are the same): gains and pan positions gliding, a kill fade, calls
+// of odd lengths, no filter, LADDER and LP, mono and stereo, per-sample pan,
+// at every kernel width.
+TEST (VoiceRender, HeldSustainSoundsAsTheSteppedSustain)
+{
+    struct Case
+    {
+        const char* name;
+        int filterType; // -1: filter 1 out
+        float spread;
+        bool pan;
+        float section = 1.0f, levelDb = 0.0f;
+    };
+    const Case cases[] = {
+        { "no filter", -1, 0.0f, false },
+        { "no filter, stereo, per-sample pan", -1, 0.25f, true },
+        { "no filter, the section half in, a voice level", -1, 0.2f, false, 0.5f, -4.0f },
+        { "ladder", fenkfilter::ladder, 0.0f, false },
+        { "ladder stereo, per-sample pan", fenkfilter::ladder, 0.3f, true },
+        { "ladder, a voice level", fenkfilter::ladder, 0.0f, false, 1.0f, 3.0f },
+        { "lp", fenkfilter::lp, 0.0f, false },
+    };
+    fenkblocktest::RestoreKernels restore;
+    for (int width = 0; width <= 2; ++width)
+        for (const auto& c : cases)
+        {
+            if ((width >= 1 && ! fenkcpu::hasAvx2()) || (width == 2 && ! fenkcpu::hasAvx512()))
+                continue;
+            SCOPED_TRACE (testing::Message() << c.name << ", width " << width);
+            fenkblocktest::allowKernels (width);
+            auto setUp = [&c] (RenderFixture& f, float timeScale)
+            {
+                if (c.filterType >= 0)
+                {
+                    holdFilter1 (f, c.filterType, false, 0.45f, 0.5f);
+                }
+                else
+                {
+                    f.settings.filter1Weight.setCurrentAndTargetValue (0.0f);
+                    f.settings.sectionWeight.setCurrentAndTargetValue (c.section);
+                }
+                f.settings.voiceLevelOffset = c.levelDb;
+                f.settings.filter1.config.slope24 = 1;
+                f.settings.resonance.setCurrentAndTargetValue (0.4f);
+                auto& amp = f.settings.ampEnv;
+                amp.attack = amp.hold = amp.decay = 0.0f;
+                amp.sustain = 0.7f;
+                amp.timeScale = timeScale;
+                f.settings.reset (rate);
+                f.settings.posSpread.setCurrentAndTargetValue (c.spread);
+                f.settings.panActive = c.pan;
+                for (int n = 0; n < 6; ++n)
+                {
+                    auto& v = f.startVoice (130.0 * (n + 1));
+                    v.pitch = 48.0f + 12.0f * (float) n;
+                    v.unisonPosition = -1.0f + 0.4f * (float) n;
+                    v.panPosition = 0.3f * v.unisonPosition;
+                    v.gain = v.gainTarget = 0.15f * (float) (n + 1);
+                }
+                f.pool[3].gainTarget = 0.05f; // glides from the first sample
+            };
+            RenderFixture held, stepped;
+            setUp (held, 1.0f);
+            setUp (stepped, 10.0f);
+
+            const int lengths[] = { 100, 37, 1, 64, 200, 128, 63, 300, 511, 2, 65 };
+            std::vector<float> hl (12000, 0.0f), hr (hl.size(), 0.0f), sl (hl.size(), 0.0f), sr (hl.size(), 0.0f);
+            int done = 0;
+            for (int call = 0; done < (int) hl.size(); ++call)
+            {
+                for (auto* f : { &held, &stepped })
+                {
+                    if (call == 3)
+                        f->pool[1].gainTarget = 0.9f;
+                    if (call == 5)
+                        f->pool[2].panPosition = -0.5f;
+                    if (call == 8)
+                    {
+                        f->pool[4].killing = true;
+                        f->pool[4].killLength = f->pool[4].killRemaining = 150;
+                    }
+                }
+                const int n = std::min (lengths[call % 11], (int) hl.size() - done);
+                held.render.beginBlock (held.pool, held.generator, held.settings);
+                held.render.render (held.pool, held.generator, held.settings, hl.data(), hr.data(), done, n);
+                stepped.render.beginBlock (stepped.pool, stepped.generator, stepped.settings);
+                stepped.render.render (stepped.pool, stepped.generator, stepped.settings, sl.data(), sr.data(), done, n);
+                done += n;
+            }
+            float peak = 0.0f;
+            for (size_t i = 0; i < hl.size(); ++i)
+            {
+                ASSERT_TRUE (fenkblocktest::same (hl[i], sl[i])) << i;
+                ASSERT_TRUE (fenkblocktest::same (hr[i], sr[i])) << i;
+                peak = std::max (peak, std::abs (hl[i]));
+            }
+            EXPECT_GT (peak, 0.01f);
+            EXPECT_FALSE (held.pool[4].isActive());
+            for (int n = 0; n < 6; ++n)
+            {
+                EXPECT_TRUE (fenkblocktest::same (held.pool[n].gain, stepped.pool[n].gain)) << n;
+                EXPECT_TRUE (fenkblocktest::same (held.pool[n].panOffset, stepped.pool[n].panOffset)) << n;
+                EXPECT_TRUE (fenkblocktest::same (held.pool[n].ampEnv.level, stepped.pool[n].ampEnv.level)) << n;
+                EXPECT_EQ (held.pool[n].ampEnv.stage, stepped.pool[n].ampEnv.stage) << n;
+            }
+            // The gliding gain and pan position have reached their targets.
+            EXPECT_NEAR (held.pool[1].gain, 0.9f, 1.0e-4f);
+            EXPECT_NEAR (held.pool[2].panOffset, -0.5f, 1.0e-5f);
+        }
 }
 
 // With the filter-ramp flag a voice's cutoff moves only at control ticks

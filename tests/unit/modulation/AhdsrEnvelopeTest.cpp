@@ -199,10 +199,11 @@ TEST (AhdsrEnvelope, CurvedStagesFollowTheirSegmentShapes)
     EXPECT_NEAR (e.level, std::pow (0.5f, 5.0f), 1e-6f);
 }
 
-// nextRun and nextWhileActive give the bits of sample-by-sample next calls
-// and leave the same state: through every stage and its end, zero times,
-// curved shapes, hold, ONE-SHOT and LOOP, a sustain change the follow settles
-// on, a note-off mid-run, TIME x10 switched both ways, runs of 1 to 200.
+// nextRun, nextWhileActive and nextHeldRun (where it finds the level held,
+// else nextRun) give the bits of sample-by-sample next calls and leave the
+// same state: through every stage and its end, zero times, curved shapes,
+// hold, ONE-SHOT and LOOP, a sustain change the follow settles on, a
+// note-off mid-run, TIME x10 switched both ways, runs of 1 to 200.
 TEST (AhdsrEnvelope, RunsMatchSampleSteps)
 {
     struct Case
@@ -229,10 +230,14 @@ TEST (AhdsrEnvelope, RunsMatchSampleSteps)
         { "negative times", linearParams (-1.0f, 0.0f, -0.5f, 0.7f, -1.0f), 22050.0 },
     };
     const int lengths[] = { 1, 7, 64, 200, 3, 64, 64, 1, 37 };
+    enum Call { plainRun, whileActiveRun, heldRun };
+    int allHeldRuns = 0;
     for (const auto& c : cases)
-        for (bool whileActive : { false, true })
+        for (Call call : { plainRun, whileActiveRun, heldRun })
         {
-            SCOPED_TRACE (testing::Message() << c.name << (whileActive ? ", while active" : ""));
+            const bool whileActive = call == whileActiveRun;
+            SCOPED_TRACE (testing::Message() << c.name << (whileActive ? ", while active" : (call == heldRun ? ", held" : "")));
+            int heldRuns = 0;
             AhdsrParams p = c.params;
             AhdsrEnvelope stepped, run;
             stepped.gateOn();
@@ -262,8 +267,16 @@ TEST (AhdsrEnvelope, RunsMatchSampleSteps)
                 while (count < n && (! whileActive || stepped.isActive()))
                     expected[count++] = stepped.next (p, c.rate);
                 const int advanced = whileActive ? run.nextWhileActive (p, c.rate, got, n) : n;
-                if (! whileActive)
+                float held = 0.0f;
+                if (call == heldRun && run.nextHeldRun (p, c.rate, n, held))
+                {
+                    std::fill (got, got + n, held);
+                    ++heldRuns;
+                }
+                else if (! whileActive)
+                {
                     run.nextRun (p, c.rate, got, n);
+                }
                 ASSERT_EQ (advanced, count) << "round " << round;
                 for (int i = 0; i < count; ++i)
                     ASSERT_EQ (0, std::memcmp (&got[i], &expected[i], sizeof (float))) << "round " << round << " sample " << i;
@@ -280,7 +293,12 @@ TEST (AhdsrEnvelope, RunsMatchSampleSteps)
                     run.gateOn();
                 }
             }
+            // LOOP and ONE-SHOT have no sustain stage to hold.
+            if (c.params.mode != AhdsrParams::sustainMode)
+                EXPECT_EQ (heldRuns, 0);
+            allHeldRuns += heldRuns;
         }
+    EXPECT_GT (allHeldRuns, 10); // the held runs were taken
 }
 
 // A held sustain fills its runs while the stage time still sums 1/fs sample
