@@ -48,21 +48,27 @@ Lane laneOf (int k)
 } // namespace
 
 // Each lane of the side-by-side steps gives the bits of its own loop of
-// advancePhase, at every width; rows past the run are left alone.
+// advancePhase, at every width, with a pitch ratio that moves and one that
+// holds (one step for the run); rows past the run are left alone.
 TEST (PhaseRun, LanesGiveTheirOwnSampleBySampleSteps)
 {
     RestoreKernels restore;
     constexpr int maxN = fenkphase::maxLength;
-    double ratio[maxN];
+    double moving[maxN], holding[maxN];
     for (int i = 0; i < maxN; ++i)
-        ratio[i] = 1.0 + 0.013 * std::sin (0.37 * i);
+    {
+        moving[i] = 1.0 + 0.013 * std::sin (0.37 * i);
+        holding[i] = 1.0594630943592953;
+    }
     constexpr double untouched = -12345.0;
 
-    for (int lanes : { 1, 3, 8, 9, 12, 16, 17, 31, 37, 64 })
+    for (const double* ratio : { moving, holding })
+    for (int lanes : { 1, 3, 8, 9, 12, 16, 17, 25, 31, 37, 64 })
         for (int n : { 1, 5, 8, 13, 33, 64 })
             for (int width : { 2, 1, 0 })
             {
-                SCOPED_TRACE (testing::Message() << lanes << " lanes, " << n << " samples, width " << width);
+                SCOPED_TRACE (testing::Message() << lanes << " lanes, " << n << " samples, width " << width
+                                                 << (ratio == holding ? ", held ratio" : ""));
                 std::vector<double> start (64), increment (64), bend (64), ends (64, untouched);
                 std::vector<std::vector<double>> store (64, std::vector<double> (maxN, untouched));
                 std::vector<double*> rows (64);
