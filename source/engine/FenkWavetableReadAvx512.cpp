@@ -141,20 +141,41 @@ FENK_AVX512 __attribute__ ((always_inline)) inline __m512 readLevel16 (const Mai
     return _mm512_add_ps (r0, _mm512_mul_ps (_mm512_sub_ps (r1, r0), s.bankFrac));
 }
 
-// Gathered field by field from the selections (24 bytes each) rather than
-// stored lane by lane and loaded back, which stalls the load behind sixteen
-// small stores.
+// The sixteen selections (24 bytes each) are six vectors of 32-bit fields;
+// a field's sixteen values lie 6 apart across them, and each comes out of
+// the pair of vectors that holds it by a permute (a gather per field waits
+// far longer).
 static_assert (sizeof (FrameSelection) == 6 * sizeof (int32_t), "six 32-bit fields");
+// Lanes whose field `field` lies at or past entry `from` of the 96.
+constexpr __mmask16 fieldsPast (int field, int from) noexcept
+{
+    unsigned bits = 0;
+    for (int lane = 0; lane < 16; ++lane)
+        bits |= (6 * lane + field >= from ? 1u : 0u) << lane;
+    return (__mmask16) bits;
+}
+
+template <int field>
+FENK_AVX512 __attribute__ ((always_inline)) inline __m512i fieldOf (const __m512i (&v)[6]) noexcept
+{
+    const __m512i at = _mm512_add_epi32 (_mm512_mullo_epi32 (_mm512_setr_epi32 (0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15),
+                                                             _mm512_set1_epi32 (6)),
+                                         _mm512_set1_epi32 (field));
+    __m512i r = _mm512_permutex2var_epi32 (v[0], at, v[1]); // an entry is read mod 32
+    r = _mm512_mask_blend_epi32 (fieldsPast (field, 32), r, _mm512_permutex2var_epi32 (v[2], at, v[3]));
+    return _mm512_mask_blend_epi32 (fieldsPast (field, 64), r, _mm512_permutex2var_epi32 (v[4], at, v[5]));
+}
+
 FENK_AVX512 inline Lanes lanesOf (const FrameSelection* sel) noexcept
 {
-    const void* base = sel;
-    const __m512i row = _mm512_mullo_epi32 (_mm512_setr_epi32 (0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15),
-                                            _mm512_set1_epi32 (6));
-    const __m512i frame0 = _mm512_i32gather_epi32 (row, base, 4);
-    const __m512i frame1 = _mm512_i32gather_epi32 (_mm512_add_epi32 (row, _mm512_set1_epi32 (1)), base, 4);
+    const auto* base = reinterpret_cast<const int32_t*> (sel);
+    const __m512i v[6] = { _mm512_loadu_si512 (base), _mm512_loadu_si512 (base + 16), _mm512_loadu_si512 (base + 32),
+                           _mm512_loadu_si512 (base + 48), _mm512_loadu_si512 (base + 64), _mm512_loadu_si512 (base + 80) };
+    const __m512i frame0 = fieldOf<0> (v);
+    const __m512i frame1 = fieldOf<1> (v);
     Lanes lanes;
-    lanes.frameFrac = _mm512_i32gather_ps (_mm512_add_epi32 (row, _mm512_set1_epi32 (2)), base, 4);
-    lanes.bankFrac = _mm512_i32gather_ps (_mm512_add_epi32 (row, _mm512_set1_epi32 (5)), base, 4);
+    lanes.frameFrac = _mm512_castsi512_ps (fieldOf<2> (v));
+    lanes.bankFrac = _mm512_castsi512_ps (fieldOf<5> (v));
     const __m512i frameSize = _mm512_set1_epi32 ((int32_t) fenktable::frameSize);
     lanes.off0 = _mm512_mullo_epi32 (frame0, frameSize);
     lanes.off1 = _mm512_mullo_epi32 (frame1, frameSize);
