@@ -168,6 +168,48 @@ int AhdsrEnvelope::run (const AhdsrParams& p, const Steps<Real>& st, Real& progr
             }
             break;
         }
+        if (stage == decayStage && st.decay > Real (0))
+        {
+            // While the followed sustain level holds (its step leaves its bits
+            // unchanged, as it does from the attack on until the sustain
+            // setting moves), the decay's steps need not wait for its slew.
+            const float followed = sustainFollow + st.k * (p.sustain - sustainFollow);
+            if (std::memcmp (&followed, &sustainFollow, sizeof (float)) == 0)
+            {
+                const float target = p.mode == AhdsrParams::oneShotMode ? 0.0f : sustainFollow;
+                const int32_t after = p.mode == AhdsrParams::oneShotMode ? idle
+                                    : (p.mode == AhdsrParams::loopMode ? attackStage : sustainStage);
+                // The running values in locals (out may not alias them).
+                Real time = stageTimeLive, progressed = progressLive;
+                const float from = startLevel;
+                float now = level;
+                bool ended = false;
+                for (; i < n && ! ended; ++i)
+                {
+                    time += st.dt;
+                    progressed += st.decay;
+                    const float position = (float) std::clamp<Real> (progressed, Real (0), Real (1));
+                    now = evalSegmentShape (p.decayShape, p.decayCurve, from, target, position);
+                    ended = position >= 1.0f;
+                    out[i] = ended ? target : now;
+                }
+                if (ended)
+                {
+                    level = target;
+                    startLevel = target;
+                    stage = after;
+                    stageTimeLive = Real (0);
+                    progressLive = Real (0);
+                }
+                else
+                {
+                    level = now;
+                    stageTimeLive = time;
+                    progressLive = progressed;
+                }
+                continue;
+            }
+        }
         if (whileActive && stage == idle)
             break;
         out[i++] = step<Real> (p, st, progressLive, stageTimeLive, holdLeftLive);

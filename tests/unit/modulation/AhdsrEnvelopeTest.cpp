@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include "modulation/FenkAhdsrEnvelope.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -202,8 +203,9 @@ TEST (AhdsrEnvelope, CurvedStagesFollowTheirSegmentShapes)
 // nextRun, nextWhileActive and nextHeldRun (where it finds the level held,
 // else nextRun) give the bits of sample-by-sample next calls and leave the
 // same state: through every stage and its end, zero times, curved shapes,
-// hold, ONE-SHOT and LOOP, a sustain change the follow settles on, a
-// note-off mid-run, TIME x10 switched both ways, runs of 1 to 200.
+// hold, ONE-SHOT and LOOP, a sustain change the follow settles on (in the
+// sustain stage and in a decay), a note-off mid-run, TIME x10 switched both
+// ways, runs of 1 to 200.
 TEST (AhdsrEnvelope, RunsMatchSampleSteps)
 {
     struct Case
@@ -228,6 +230,8 @@ TEST (AhdsrEnvelope, RunsMatchSampleSteps)
         { "s-curve one-shot", shaped (linearParams (0.001f, 0.0f, 0.003f, 0.5f, 0.002f, AhdsrParams::oneShotMode), fenksegment::sCurve, 0.0f), 48000.0 },
         { "loop", linearParams (0.001f, 0.0005f, 0.001f, 0.2f, 0.002f, AhdsrParams::loopMode), 48000.0 },
         { "negative times", linearParams (-1.0f, 0.0f, -0.5f, 0.7f, -1.0f), 22050.0 },
+        // The sustain moves while the decay runs: its target slews, then holds.
+        { "long decay, curved, sustain moved in it", shaped (linearParams (0.001f, 0.0f, 0.05f, 0.3f, 0.004f), fenksegment::curve, 0.6f), 48000.0 },
     };
     const int lengths[] = { 1, 7, 64, 200, 3, 64, 64, 1, 37 };
     enum Call { plainRun, whileActiveRun, heldRun };
@@ -331,4 +335,49 @@ TEST (AhdsrEnvelope, HeldSustainKeepsTheStageTimeOfSampleSteps)
         EXPECT_EQ (0, std::memcmp (&once.stageTime, &stepped.stageTime, sizeof (float))) << once.stageTime << " vs " << stepped.stageTime;
         EXPECT_EQ (out[(size_t) n - 1], 0.5f);
     }
+}
+
+// A sustain setting that moves while the decay runs: the decay's target is
+// the followed sustain, slewing towards the new setting at 200 / fs per
+// sample, and once the follow settles the decay runs on towards it. Each
+// sample against the decay's own arithmetic (runs of 64 and single steps).
+TEST (AhdsrEnvelope, ADecayFollowsASustainThatMovesInIt)
+{
+    constexpr double fs = 48000.0;
+    for (int shape : { fenksegment::line, fenksegment::curve })
+        for (int block : { 64, 1 })
+        {
+            SCOPED_TRACE (testing::Message() << "shape " << shape << ", runs of " << block);
+            AhdsrParams p = linearParams (0.0f, 0.0f, 0.2f, 0.3f, 0.1f);
+            p.decayShape = shape;
+            p.decayCurve = 0.5f;
+            AhdsrEnvelope e;
+            e.gateOn();
+            e.next (p, fs); // a zero attack: at 1, the decay next
+            ASSERT_EQ (e.stage, AhdsrEnvelope::decayStage);
+            p.sustain = 0.9f;
+
+            const float dt = 1.0f / (float) fs, k = std::min (200.0f * dt, 1.0f), step = dt / p.decay;
+            float follow = 0.3f, progress = 0.0f;
+            int settledAt = -1;
+            std::vector<float> got ((size_t) block);
+            for (int done = 0; done < 9000; done += block)
+            {
+                e.nextRun (p, fs, got.data(), block);
+                for (int i = 0; i < block; ++i)
+                {
+                    const float before = follow;
+                    follow += k * (p.sustain - follow);
+                    if (settledAt < 0 && std::memcmp (&before, &follow, sizeof (float)) == 0)
+                        settledAt = done + i;
+                    progress += step;
+                    const float want = evalSegmentShape (shape, p.decayCurve, 1.0f, follow, std::clamp (progress, 0.0f, 1.0f));
+                    ASSERT_EQ (0, std::memcmp (&got[(size_t) i], &want, sizeof (float)))
+                        << "sample " << done + i << ": " << got[(size_t) i] << " vs " << want;
+                }
+            }
+            EXPECT_EQ (e.stage, AhdsrEnvelope::decayStage);
+            EXPECT_GT (settledAt, 1000); // the follow settled inside the decay, and the decay ran on
+            EXPECT_LT (settledAt, 8000);
+        }
 }
