@@ -123,8 +123,10 @@ void FenkVoiceLayers::beforeOscillator (FenkVoice& v, const Stretch& g, const do
                                         const FenkTableSet* set, const fenkwave::FrameSelection* sel, const float* blur,
                                         double* phases, Run& run) const noexcept
 {
-    if (! (g.fm || g.mesh || g.harmonic))
-        return; // nothing below reads the carrier's values
+    // Only FM, MESH and the harmonic peak of a note the PLAY sequencer
+    // started read the carrier's values.
+    if (! (g.fm || g.mesh || (g.harmonic && v.playedByPlay)))
+        return;
     for (int i = recorded; i < length; ++i)
     {
         run.carrierIncrement[i] = v.phaseIncrement;
