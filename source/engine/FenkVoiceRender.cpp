@@ -482,6 +482,11 @@ float FenkVoiceRender::filterVoiceSample (FenkVoice& v, int ch, float x, const F
     return sectionWeight < 1.0f ? in + (y - in) * sectionWeight : y;
 }
 
+namespace
+{
+bool rampsSettled (const FenkRenderSettings& s) noexcept;
+} // namespace
+
 void FenkVoiceRender::prepareStretch (Stretch& g, FenkTableGenerator& generator, FenkRenderSettings& s, int blockIndex,
                                       int maxLength, bool& bodyFresh) noexcept
 {
@@ -494,6 +499,7 @@ void FenkVoiceRender::prepareStretch (Stretch& g, FenkTableGenerator& generator,
     float lastPosL = 0.0f, lastPosR = 0.0f; // the previous sample's read positions
     layers.beginStretch (g.layers, s);
     const SampleSums sums (s);
+    bool still = false;
 
     while (g.length < maxLength)
     {
@@ -517,6 +523,55 @@ void FenkVoiceRender::prepareStretch (Stretch& g, FenkTableGenerator& generator,
         // starts a stretch. Later ones in the call repeat the same inputs.
         if (i > 0 && ! bodyFresh && bodyCountdown <= 1)
             break;
+
+        // Where nothing the samples read moves (every ramp at its target, no
+        // per-sample sums, axis, crossfade or type fade, no per-sample pan and
+        // the gain modulation at rest), each sample after the first repeats
+        // the first one's values: it takes them instead of working them out.
+        if (i == 1)
+            still = ! sums.any && ! panOn && gainMod == 0.0f && crossfade >= 1.0f && ! fadingOut && typeFade >= 1.0f
+                 && ! g.hasPrevious && ! g.axes[0].on && ! g.axes[1].on && rampsSettled (s);
+        if (still)
+        {
+            g.pos[i] = g.pos[0];
+            g.spread[i] = g.spread[0];
+            g.blur[i] = g.blur[0];
+            g.stereo[i] = g.stereo[0];
+            layers.sample (g.layers, s, i);
+            g.cutoff1[i] = g.cutoff1[0];
+            g.res1[i] = g.res1[0];
+            g.amount1[i] = g.amount1[0];
+            g.key1[i] = g.key1[0];
+            g.cutoff2[i] = g.cutoff2[0];
+            g.res2[i] = g.res2[0];
+            g.amount2[i] = g.amount2[0];
+            g.key2[i] = g.key2[0];
+            g.w1[i] = g.w1[0];
+            g.w2[i] = g.w2[0];
+            g.section[i] = g.section[0];
+            g.bodyMix[i] = g.bodyMix[0];
+            g.bodyOn[i] = g.bodyOn[0];
+            if (--bodyCountdown <= 0)
+            {
+                body.compute (s.bodyFrequencies, s.bodyQ, rate);
+                bodyCountdown = 32;
+                bodyFresh = true;
+            }
+            g.semitones[i] = g.semitones[0];
+            g.pitchRatio[i] = g.pitchRatio[0];
+            if ((size_t) (blockIndex + i) < gainModBuffer.size())
+                gainModBuffer[(size_t) (blockIndex + i)] = gainMod;
+            if (g.hasCurrent)
+            {
+                g.selL[i] = g.selL[0];
+                g.selR[i] = g.selR[0];
+            }
+            g.crossfade[i] = crossfade;
+            g.typeFade[i] = typeFade;
+            g.sumL[i] = g.sumR[i] = 0.0f;
+            g.length = i + 1;
+            continue;
+        }
 
         if (i == 0)
         {
