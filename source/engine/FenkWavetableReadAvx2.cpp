@@ -127,19 +127,33 @@ FENK_AVX2 __attribute__ ((always_inline)) inline __m256 readLevel8 (const MainLe
     return _mm256_add_ps (r0, _mm256_mul_ps (_mm256_sub_ps (r1, r0), s.bankFrac));
 }
 
-// Gathered field by field from the selections (24 bytes each) rather than
-// stored lane by lane and loaded back, which stalls the loads behind eight
-// small stores.
+// The eight selections (24 bytes each): the first four fields of each are
+// one load of four, transposed into lanes as the points are; the bank
+// fraction (the sixth) comes from a second row of loads two fields on.
+// Gathers, one per field, wait far longer.
 static_assert (sizeof (FrameSelection) == 6 * sizeof (int32_t), "six 32-bit fields");
 FENK_AVX2 inline Lanes lanesOf (const FrameSelection* sel) noexcept
 {
-    const int* base = (const int*) sel;
-    const __m256i row = _mm256_setr_epi32 (0, 6, 12, 18, 24, 30, 36, 42);
-    const __m256i frame0 = _mm256_i32gather_epi32 (base, row, 4);
-    const __m256i frame1 = _mm256_i32gather_epi32 (base, _mm256_add_epi32 (row, _mm256_set1_epi32 (1)), 4);
+    const float* base = reinterpret_cast<const float*> (sel);
+    auto rows = [base] (int field, __m256& t0, __m256& t1, __m256& t2, __m256& t3) noexcept FENK_AVX2
+    {
+        const __m256 r0 = _mm256_loadu2_m128 (base + 24 + field, base + field);
+        const __m256 r1 = _mm256_loadu2_m128 (base + 30 + field, base + 6 + field);
+        const __m256 r2 = _mm256_loadu2_m128 (base + 36 + field, base + 12 + field);
+        const __m256 r3 = _mm256_loadu2_m128 (base + 42 + field, base + 18 + field);
+        t0 = _mm256_unpacklo_ps (r0, r1);
+        t1 = _mm256_unpacklo_ps (r2, r3);
+        t2 = _mm256_unpackhi_ps (r0, r1);
+        t3 = _mm256_unpackhi_ps (r2, r3);
+    };
+    __m256 t0, t1, t2, t3;
+    rows (0, t0, t1, t2, t3);
+    const __m256i frame0 = _mm256_castps_si256 (_mm256_shuffle_ps (t0, t1, 0x44));
+    const __m256i frame1 = _mm256_castps_si256 (_mm256_shuffle_ps (t0, t1, 0xee));
     Lanes lanes;
-    lanes.frameFrac = _mm256_i32gather_ps ((const float*) sel, _mm256_add_epi32 (row, _mm256_set1_epi32 (2)), 4);
-    lanes.bankFrac = _mm256_i32gather_ps ((const float*) sel, _mm256_add_epi32 (row, _mm256_set1_epi32 (5)), 4);
+    lanes.frameFrac = _mm256_shuffle_ps (t2, t3, 0x44);
+    rows (2, t0, t1, t2, t3);
+    lanes.bankFrac = _mm256_shuffle_ps (t2, t3, 0xee);
     const __m256i frameSize = _mm256_set1_epi32 ((int32_t) fenktable::frameSize);
     lanes.off0 = _mm256_mullo_epi32 (frame0, frameSize);
     lanes.off1 = _mm256_mullo_epi32 (frame1, frameSize);
