@@ -266,6 +266,7 @@ int main (int argc, char** argv)
     }
     const int buildsBefore = processor->tableGenerator.buildCount();
     const uint64_t silentBefore = processor->silentBlocksPassed;
+    const uint64_t keptBefore = processor->fxSnapshotMemo.reused;
     const auto totalBlocks = (long) std::ceil (seconds * rate / block);
 
     float outputPeak = 0.0f;
@@ -340,6 +341,8 @@ int main (int argc, char** argv)
         std::printf ("  cpu time       %.2f us per block\n", cpuElapsed * 1.0e6 / (double) totalBlocks);
         std::printf ("blocks at rest   %llu of %ld passed silence through the output stages unlooked-at\n",
                      (unsigned long long) (processor->silentBlocksPassed - silentBefore), totalBlocks);
+        std::printf ("settings kept    %llu of %ld blocks took the last effect and POST snapshots\n",
+                     (unsigned long long) (processor->fxSnapshotMemo.reused - keptBefore), totalBlocks);
     }
     if (voiceSamples > 0.0)
     {

@@ -60,6 +60,12 @@ public:
         postMasterBypassed = requestedMasterBypass.load (std::memory_order_acquire);
         params = snapshot (curved);
     }
+    // The same with a record already taken (a snapshot that still holds).
+    void beginBlock (const PostParams& snapshotTaken) noexcept
+    {
+        postMasterBypassed = requestedMasterBypass.load (std::memory_order_acquire);
+        params = snapshotTaken;
+    }
     // A fresh POST record from the bound parameters.
     template <typename Curved>
     PostParams snapshot (Curved&& curved) const noexcept

@@ -108,6 +108,39 @@ void readSlotSettings (SlotSettings* slots, int count, FenkRelaxed<int32_t>& pla
                        const juce::ValueTree& tree);
 
 //==============================================================================
+// One route's depth: an atomic float (plain loads and stores on the target
+// processors) whose every store also adds one to a process-wide count of
+// depth changes, after the value is stored. A reader that finds the count
+// where it was knows that no depth anywhere was written since (the block
+// modulation keeps each slot's routed targets while it holds); a store that
+// lands after the reader looked at the count moves it for the next look.
+class RouteDepth
+{
+public:
+    RouteDepth() noexcept = default;
+    RouteDepth (const RouteDepth&) = delete;
+    RouteDepth& operator= (const RouteDepth&) = delete;
+
+    float load (std::memory_order order = std::memory_order_seq_cst) const noexcept { return value.load (order); }
+    void store (float v, std::memory_order order = std::memory_order_seq_cst) noexcept
+    {
+        value.store (v, order);
+        changes.fetch_add (1, std::memory_order_acq_rel);
+    }
+    RouteDepth& operator= (float v) noexcept
+    {
+        store (v);
+        return *this;
+    }
+    operator float() const noexcept { return load(); }
+
+    static uint32_t changeCount() noexcept { return changes.load (std::memory_order_acquire); }
+
+private:
+    std::atomic<float> value { 0.0f };
+    static inline std::atomic<uint32_t> changes { 0 };
+};
+
 template <int NumSlots, int NumTargets>
 class ModEngine
 {
@@ -142,8 +175,9 @@ public:
     // Routing matrix: depth -1..1 (0 = no route) and bypass per slot and
     // target. The message thread writes single entries while the audio
     // thread reads them: each is an atomic (plain loads and stores on the
-    // target processors; a read sees the old or the new value).
-    std::array<std::array<std::atomic<float>, (size_t) NumTargets>, (size_t) NumSlots> depth {};
+    // target processors; a read sees the old or the new value). Every depth
+    // store counts (RouteDepth::changeCount).
+    std::array<std::array<RouteDepth, (size_t) NumTargets>, (size_t) NumSlots> depth {};
     std::array<std::array<std::atomic<bool>, (size_t) NumTargets>, (size_t) NumSlots> routeBypass {};
 
     static bool isValidSlot (int slot) noexcept { return slot >= 0 && slot < NumSlots; }

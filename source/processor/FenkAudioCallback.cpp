@@ -154,6 +154,9 @@ void FenkAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
 {
     blockTimeStamp.store (juce::Time::getMillisecondCounter());
 
+    // Read before any stage reads a setting (see settingsStamp).
+    blockSettingsStamp = settingsStamp();
+
     if (resetRequest.exchange (false))
         resetVoicesAndEffects();
     applyModResetRequests();
@@ -239,7 +242,10 @@ void FenkAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
 
     updateEffectSettings (n);
     updateRezPartials (n);
-    post.beginBlock ([this] (const std::atomic<float>* raw) { return curveBank.curvedValue (raw); });
+    post.beginBlock (postSnapshotMemo.get (blockSettingsStamp, restPathEnabled, [this]
+    {
+        return post.snapshot ([this] (const std::atomic<float>* raw) { return curveBank.curvedValue (raw); });
+    }));
     modulatePostParams (post.params, blockModulation, &post.chain.getEq().currentModel(), post.eqFreqMod,
                         post.eqGainMod, post.eqQMod);
 

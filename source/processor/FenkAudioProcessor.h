@@ -849,6 +849,21 @@ public:
     // Blocks whose silence went through every such stage unlooked-at (audio
     // thread; the bench and tests read it between blocks).
     uint64_t silentBlocksPassed = 0;
+    // Settings stamp of the block's parameter snapshots: every change of a
+    // parameter's raw value adds one to parameterChanges (the state's
+    // listener of every parameter hears of each, on the thread that made it,
+    // right after the raw value is stored), and the response curves count
+    // their own changes. While the stamp holds, the effect and POST snapshots
+    // are the last block's (with restPathEnabled false, taken every block).
+    std::atomic<uint32_t> parameterChanges { 0 };
+    uint64_t settingsStamp() const noexcept
+    {
+        return ((uint64_t) parameterChanges.load (std::memory_order_acquire) << 32)
+               | (uint32_t) curveBank.getChangeCount();
+    }
+    fenkparams::SnapshotMemo<fenkfx::FxParams> fxSnapshotMemo;
+    fenkparams::SnapshotMemo<fenkpost::PostParams> postSnapshotMemo;
+    uint64_t blockSettingsStamp = 0; // this block's, read at its start
     // The POST EQ analyser and IMAGE scope rings the editor's displays read.
     FenkPostTaps postTaps;
     //==========================================================================

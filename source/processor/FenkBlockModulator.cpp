@@ -319,6 +319,16 @@ void FenkBlockModulator::accumulateRoute (const Inputs& in, const SlotView& sv, 
         globalSum[(size_t) t] += c;
 }
 
+void FenkBlockModulator::findRoutedTargets (const Engine& e, int slot) noexcept
+{
+    auto& mask = routedTargets[slot];
+    std::fill (std::begin (mask), std::end (mask), uint64_t { 0 });
+    const auto& row = e.depth[(size_t) slot];
+    for (int t = 0; t < numTargets; ++t)
+        if (! (row[(size_t) t].load (std::memory_order_relaxed) == 0.0f)) // a NaN counts: the walk reads it as 0
+            mask[t >> 6] |= uint64_t { 1 } << (t & 63);
+}
+
 // Every target, every slot: the reference walk.
 bool FenkBlockModulator::routesByTarget (const Inputs& in, const SlotView& sv) noexcept
 {
@@ -401,55 +411,57 @@ bool FenkBlockModulator::routesBySlot (const Inputs& in, const SlotView& sv) noe
     float tableWeight[38] {};
     float otherWeight = 0.0f;
     std::fill (std::begin (providerDepthSums), std::end (providerDepthSums), 0.0f);
+    // Read before any depth: a store after it moves the count for the next block.
+    const uint32_t depthStamp = talven::RouteDepth::changeCount();
+    if (routedEngine != &e)
+    {
+        std::fill (std::begin (routedKnown), std::end (routedKnown), false);
+        routedEngine = &e;
+    }
     for (int j = 0; j < numSlots; ++j)
     {
         if (! sv.act[(size_t) j])
             continue;
+        if (! routedKnown[j] || routedStamp[j] != depthStamp)
+        {
+            findRoutedTargets (e, j);
+            routedStamp[j] = depthStamp;
+            routedKnown[j] = true;
+        }
         const auto& depthRow = e.depth[(size_t) j];
         const auto& bypassRow = e.routeBypass[(size_t) j];
         const bool pad = sv.pad[(size_t) j];
-        for (int t = 0; t < numTargets; ++t)
+        // Only the targets with a depth, in ascending order (a zero depth of
+        // either sign adds nothing).
+        for (int word = 0; word < touchWords; ++word)
         {
-            // Sixteen depths at a time: a run of zeros (either sign) is passed at once.
-            if ((t & 15) == 0)
+            for (uint64_t routed = routedTargets[j][word]; routed != 0; routed &= routed - 1)
             {
-                uint32_t bits = 0;
-                for (int k = t; k < std::min (t + 16, numTargets); ++k)
+                const int t = word * 64 + __builtin_ctzll (routed);
+                const float raw = depthRow[(size_t) t].load (std::memory_order_relaxed);
+                if (raw == 0.0f || bypassRow[(size_t) t].load (std::memory_order_relaxed))
+                    continue;
+                const float d = finiteOr (raw, 0.0f);
+                if (d == 0.0f)
+                    continue;
+                if (isSlotKeyTarget (t))
                 {
-                    const float x = depthRow[(size_t) k].load (std::memory_order_relaxed);
-                    uint32_t b;
-                    std::memcpy (&b, &x, sizeof (b));
-                    bits |= b;
-                }
-                if ((bits & 0x7fffffffu) == 0)
-                {
-                    t += 15;
+                    if (std::abs (d) > routeEpsilon)
+                    {
+                        modulated[(size_t) t] = true;
+                        markTouched (t);
+                    }
                     continue;
                 }
+                if (pad)
+                    continue;
+                const bool table = isTableTarget (t);
+                accumulateRoute (in, sv, j, t, d, table ? tableWeight[t - 32] : otherWeight);
+                if (t == 0)
+                    providerDepthSums[0] += std::abs (d);
+                else if (table)
+                    providerDepthSums[t - 31] += std::abs (d);
             }
-            const float raw = depthRow[(size_t) t].load (std::memory_order_relaxed);
-            if (raw == 0.0f || bypassRow[(size_t) t].load (std::memory_order_relaxed))
-                continue;
-            const float d = finiteOr (raw, 0.0f);
-            if (d == 0.0f)
-                continue;
-            if (isSlotKeyTarget (t))
-            {
-                if (std::abs (d) > routeEpsilon)
-                {
-                    modulated[(size_t) t] = true;
-                    markTouched (t);
-                }
-                continue;
-            }
-            if (pad)
-                continue;
-            const bool table = isTableTarget (t);
-            accumulateRoute (in, sv, j, t, d, table ? tableWeight[t - 32] : otherWeight);
-            if (t == 0)
-                providerDepthSums[0] += std::abs (d);
-            else if (table)
-                providerDepthSums[t - 31] += std::abs (d);
         }
     }
     for (float w : tableWeight)

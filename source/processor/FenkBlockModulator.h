@@ -154,6 +154,15 @@ private:
     uint64_t touched[touchWords] {}, previousTouched[touchWords] { ~uint64_t { 0 }, ~uint64_t { 0 }, ~uint64_t { 0 },
         ~uint64_t { 0 }, ~uint64_t { 0 }, ~uint64_t { 0 }, ~uint64_t { 0 }, ~uint64_t { 0 }, ~uint64_t { 0 } };
     void clearTouchedResults() noexcept;
+    // Per slot: the targets whose depth is not 0 (either sign; bit t), found
+    // when the process-wide depth change count stood at routedStamp. While the
+    // count holds no depth was stored, so routesBySlot walks only these
+    // instead of the slot's whole row.
+    uint64_t routedTargets[numSlots][touchWords] {};
+    uint32_t routedStamp[numSlots] {};
+    bool routedKnown[numSlots] {};
+    const Engine* routedEngine = nullptr;
+    void findRoutedTargets (const Engine& e, int slot) noexcept;
     void refreshProviders (const Inputs& in) noexcept;
     void fillAxisRows (const Inputs& in, const std::array<float, numSlots>& values) noexcept;
 

@@ -169,7 +169,7 @@ void FenkAudioProcessor::updateEffectSettings (int n) noexcept
     const auto& mod = blockModulation;
     const double sr = sampleRate > 0.0 ? sampleRate : 44100.0;
 
-    fxParams = snapshotFxParams();
+    fxParams = fxSnapshotMemo.get (blockSettingsStamp, restPathEnabled, [this] { return snapshotFxParams(); });
     modulateFxParams (fxParams, mod);
     // CHORUS, DELAY and SMEAR SYNC MULT (targets 561..563) follow their routes.
     std::array<bool, 3> multRouted {};

@@ -273,9 +273,24 @@ float FenkModBlock::modulated (const Inputs& in, int slot, int key, float sum) c
     return param->convertFrom0to1 (x);
 }
 
+void FenkModBlock::findKeyRoutes (const Engine& e) noexcept
+{
+    // The count first: a depth stored after it moves it for the next block.
+    keyRoutesStamp = talven::RouteDepth::changeCount();
+    keyRoutesEngine = &e;
+    std::fill (std::begin (keyRoutes), std::end (keyRoutes), uint64_t { 0 });
+    for (int j = 0; j < numSlots; ++j)
+        for (int k = 0; k < numKeyTargets; ++k)
+            if (! (e.depth[(size_t) j][(size_t) (firstKeyTarget + k)].load (std::memory_order_relaxed) == 0.0f))
+                keyRoutes[k >> 6] |= uint64_t { 1 } << (k & 63);
+}
+
 float FenkModBlock::routeSum (const Engine& e, int target, const float* values, bool excludeSelf, int self) const noexcept
 {
     if (! Engine::isValidTarget (target))
+        return 0.0f;
+    // No slot has a depth there: every route would be passed, the sum is +0.
+    if (const int k = target - firstKeyTarget; k >= 0 && k < numKeyTargets && (keyRoutes[k >> 6] & (uint64_t { 1 } << (k & 63))) == 0)
         return 0.0f;
     float sum = 0.0f;
     for (int j = 0; j < numSlots; ++j)
@@ -399,6 +414,9 @@ void FenkModBlock::evaluate (Engine& e, const Inputs& in) noexcept
     const double sr = in.sampleRate > 0.0 && std::isfinite (in.sampleRate) ? in.sampleRate : 44100.0;
     const float blockSeconds = (float) (std::max (1, n) / sr);
     const double bpm = in.bpm > 1.0 && std::isfinite (in.bpm) ? in.bpm : 120.0;
+
+    if (keyRoutesEngine != &e || keyRoutesStamp != talven::RouteDepth::changeCount())
+        findKeyRoutes (e);
 
     // 1-2. Voice census and the global context smoothers.
     census (in);

@@ -203,6 +203,15 @@ private:
     // The parameter's curved value moved by `sum` in normalised units.
     float modulated (const Inputs& in, int slot, int key, float sum) const noexcept;
     float routeSum (const Engine& engine, int target, const float* values, bool excludeSelf, int self) const noexcept;
+    // Bit t - 70 (the slot key targets 70..357): some slot has a depth (not 0
+    // of either sign) to target t, found when the process-wide depth change
+    // count stood at keyRoutesStamp. A key target without one sums to 0
+    // without a walk over the slots.
+    static constexpr int firstKeyTarget = 70, numKeyTargets = 24 * numSlots;
+    uint64_t keyRoutes[(numKeyTargets + 63) / 64] {};
+    uint32_t keyRoutesStamp = 0;
+    const Engine* keyRoutesEngine = nullptr;
+    void findKeyRoutes (const Engine& engine) noexcept;
     static int slotTarget (int slot, int key) noexcept { return 70 + 24 * slot + key; }
     void census (const Inputs& in) noexcept;
     float newestVoiceValue (const Engine& engine, int slot, const Inputs& in) const noexcept;

@@ -58,6 +58,8 @@ void FenkAudioProcessor::parameterChanged (const juce::String& parameterID, floa
 
 void FenkAudioProcessor::PresetDirtyParamListener::parameterChanged (const juce::String&, float)
 {
+    if (owner != nullptr)
+        owner->parameterChanges.fetch_add (1, std::memory_order_acq_rel);
     if (owner != nullptr && owner->marksPresetDirty())
         owner->presetDirty = true;
 }

@@ -63,4 +63,38 @@ Record snapshotFields (const Fields& fields, const ParamSources<N>& sources, Cur
     }
     return out;
 }
+
+// A record's last snapshot and the settings stamp it was taken under. The
+// stamp counts every change of what a snapshot reads (the parameters' raw
+// values and the response curves); the caller reads it before the snapshot
+// reads anything, so a change that lands meanwhile moves the next block's
+// stamp and that block takes a fresh one. While the stamp holds, a fresh
+// snapshot would be this record bit for bit. Audio thread only.
+template <typename Record>
+class SnapshotMemo
+{
+public:
+    // The record for this block: the last one while the stamp holds (and
+    // reuse is allowed), else make() taken now.
+    template <typename Make>
+    const Record& get (uint64_t settingsStamp, bool reuse, Make&& make) noexcept
+    {
+        if (reuse && valid && settingsStamp == stamp)
+        {
+            ++reused;
+            return record;
+        }
+        record = make();
+        stamp = settingsStamp;
+        valid = true;
+        return record;
+    }
+
+    uint64_t reused = 0; // blocks that took the last record (tests, the bench)
+
+private:
+    Record record {};
+    uint64_t stamp = 0;
+    bool valid = false;
+};
 } // namespace fenkparams
