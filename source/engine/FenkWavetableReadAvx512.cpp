@@ -84,21 +84,52 @@ FENK_AVX512 inline __m512 loadQuarters (const float* x, int32_t a, int32_t b, in
     return _mm512_insertf32x4 (r, _mm_loadu_ps (x + d), 3);
 }
 
+// The four points of sixteen samples, each four in a row from x + start[j]:
+// one unaligned load of four floats per sample, transposed into lanes
+// (quarter h of row r holds sample 4h + r; the in-quarter transpose puts
+// sample 4h + j in lane 4h + j).
+FENK_AVX512 __attribute__ ((always_inline)) inline void pointsAt (const float* x, const int32_t* start, __m512 (&p)[4]) noexcept
+{
+    const __m512 r0 = loadQuarters (x, start[0], start[4], start[8], start[12]);
+    const __m512 r1 = loadQuarters (x, start[1], start[5], start[9], start[13]);
+    const __m512 r2 = loadQuarters (x, start[2], start[6], start[10], start[14]);
+    const __m512 r3 = loadQuarters (x, start[3], start[7], start[11], start[15]);
+    const __m512 t0 = _mm512_unpacklo_ps (r0, r1), t1 = _mm512_unpacklo_ps (r2, r3);
+    const __m512 t2 = _mm512_unpackhi_ps (r0, r1), t3 = _mm512_unpackhi_ps (r2, r3);
+    p[0] = _mm512_shuffle_ps (t0, t1, 0x44);
+    p[1] = _mm512_shuffle_ps (t0, t1, 0xee);
+    p[2] = _mm512_shuffle_ps (t2, t3, 0x44);
+    p[3] = _mm512_shuffle_ps (t2, t3, 0xee);
+}
+
 // Four points of each sample at x + offset (start: the inside starts of that
-// offset). Inside the cycle each sample's points are one unaligned load of
-// four floats, transposed into lanes; a wrapping read (a few runs in a
-// cycle) gathers them with masked indices, out of line.
+// offset), read as pointsAt does; a run across the cycle's wrap (a few in a
+// cycle) out of line.
 FENK_AVX512 __attribute__ ((noinline)) __m512 catmullWrapped16 (const float* x, __m512i offset, __m512i i, __m512i mask, __m512 t) noexcept
 {
+    // Most lanes of a run across the wrap still read inside the cycle: all
+    // read four in a row from a start kept inside, then the lanes whose
+    // points wrap take theirs one by one.
     const __m512i one = _mm512_set1_epi32 (1);
-    const __m512i im1 = _mm512_add_epi32 (offset, _mm512_and_si512 (_mm512_sub_epi32 (i, one), mask));
-    const __m512i i0 = _mm512_add_epi32 (offset, _mm512_and_si512 (i, mask));
-    const __m512i i1 = _mm512_add_epi32 (offset, _mm512_and_si512 (_mm512_add_epi32 (i, one), mask));
-    const __m512i i2 = _mm512_add_epi32 (offset, _mm512_and_si512 (_mm512_add_epi32 (i, _mm512_set1_epi32 (2)), mask));
-    // Masked gathers onto zeros: the plain form starts from an undefined
-    // register, which the compiler warns of here.
-    auto gather = [x] (__m512i at) noexcept FENK_AVX512 { return _mm512_mask_i32gather_ps (_mm512_setzero_ps(), (__mmask16) 0xffff, at, x, 4); };
-    return catmull16 (gather (im1), gather (i0), gather (i1), gather (i2), t);
+    const __mmask16 wraps = _mm512_cmplt_epi32_mask (i, one) | _mm512_cmpgt_epi32_mask (i, _mm512_sub_epi32 (mask, _mm512_set1_epi32 (2)));
+    alignas (64) int32_t start[16], at[16], off[16];
+    const __m512i kept = _mm512_min_epi32 (_mm512_max_epi32 (_mm512_sub_epi32 (i, one), _mm512_setzero_si512()),
+                                           _mm512_sub_epi32 (mask, _mm512_set1_epi32 (3)));
+    _mm512_store_si512 ((__m512i*) start, _mm512_add_epi32 (offset, kept));
+    _mm512_store_si512 ((__m512i*) at, i);
+    _mm512_store_si512 ((__m512i*) off, offset);
+    __m512 p[4];
+    pointsAt (x, start, p);
+    const auto m = (uint32_t) _mm_cvtsi128_si32 (_mm512_castsi512_si128 (mask));
+    for (unsigned left = wraps; left != 0; left &= left - 1)
+    {
+        const int lane = __builtin_ctz (left);
+        const float* f = x + off[lane];
+        for (int k = 0; k < 4; ++k)
+            p[k] = _mm512_mask_broadcastss_ps (p[k], (__mmask16) (1u << lane),
+                                               _mm_set_ss (f[((uint32_t) at[lane] - 1u + (uint32_t) k) & m])); // wraps as the lanes do
+    }
+    return catmull16 (p[0], p[1], p[2], p[3], t);
 }
 
 FENK_AVX512 __attribute__ ((always_inline)) inline __m512 catmullRead16 (const float* x, __m512i offset, const int32_t* start,
@@ -106,16 +137,9 @@ FENK_AVX512 __attribute__ ((always_inline)) inline __m512 catmullRead16 (const f
 {
     if (! q.inside)
         return catmullWrapped16 (x, offset, q.i, q.mask, q.t);
-    // Quarter h of row r holds sample 4h + r; the in-quarter transpose
-    // puts sample 4h + j in lane 4h + j.
-    const __m512 r0 = loadQuarters (x, start[0], start[4], start[8], start[12]);
-    const __m512 r1 = loadQuarters (x, start[1], start[5], start[9], start[13]);
-    const __m512 r2 = loadQuarters (x, start[2], start[6], start[10], start[14]);
-    const __m512 r3 = loadQuarters (x, start[3], start[7], start[11], start[15]);
-    const __m512 t0 = _mm512_unpacklo_ps (r0, r1), t1 = _mm512_unpacklo_ps (r2, r3);
-    const __m512 t2 = _mm512_unpackhi_ps (r0, r1), t3 = _mm512_unpackhi_ps (r2, r3);
-    return catmull16 (_mm512_shuffle_ps (t0, t1, 0x44), _mm512_shuffle_ps (t0, t1, 0xee),
-                      _mm512_shuffle_ps (t2, t3, 0x44), _mm512_shuffle_ps (t2, t3, 0xee), q.t);
+    __m512 p[4];
+    pointsAt (x, start, p);
+    return catmull16 (p[0], p[1], p[2], p[3], q.t);
 }
 
 // One bank: the sample's frame 0, blended toward frame 1 where it reads two.
