@@ -6,6 +6,7 @@
 #include "engine/FenkCpuFeatures.h"
 #include "engine/FenkLadderBlock.h"
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -39,6 +40,9 @@ int main (int argc, char** argv)
     for (int n = 0; n < length; ++n)
         for (int k = 0; k < lanes; ++k)
             tone[(size_t) (n * lanes + k)] = (float) ((n * (k + 3)) % 61) / 61.0f - 0.5f;
+    // Each call timed on its own: on a loaded machine the fastest tenth of
+    // the calls is the figure least disturbed by other processes.
+    std::vector<double> callSeconds ((size_t) calls);
     auto run = [&]
     {
         for (int c = 0; c < calls; ++c)
@@ -53,14 +57,18 @@ int main (int argc, char** argv)
                 b->resonance[n] = 0.4f;
                 b->weight[n] = 1.0f;
             }
+            const auto start = std::chrono::steady_clock::now();
             fenkfilter::processLadderBlock (*b, s, ends, lanes, length, 1, rate);
+            callSeconds[(size_t) c] = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
         }
     };
     auto report = [&]
     {
-        const double ms = bestMs (5, run);
-        std::printf ("%-8s %6.2f ns/channel-sample (%d channels)\n", fenkfilter::ladderBlockKernelName(),
-                     ms * 1.0e6 / ((double) calls * length * lanes), lanes);
+        run(); // warm
+        run();
+        const double perSample = 1.0e9 / ((double) length * lanes);
+        std::printf ("%-8s fastest tenth %6.2f, median %6.2f ns/channel-sample (%d channels)\n", fenkfilter::ladderBlockKernelName(),
+                     quantileOf (callSeconds, 0.1) * perSample, quantileOf (callSeconds, 0.5) * perSample, lanes);
     };
     if (fenkcpu::useAvx512())
         report();

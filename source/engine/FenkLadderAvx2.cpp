@@ -70,7 +70,7 @@ void runLadderBlock (LadderBlock& b, const float* taps, int from, int to, int la
 void tanhBlock (const float* in, float* out, int n) noexcept
 {
     for (int i = 0; i + 8 <= n; i += 8)
-        _mm256_storeu_ps (out + i, ladderkernel::tanh<Ops> (_mm256_loadu_ps (in + i)));
+        _mm256_storeu_ps (out + i, ladderkernel::shortTanh<Ops> (_mm256_loadu_ps (in + i)));
 }
 } // namespace fenkfilter::avx2
 

@@ -69,11 +69,11 @@ void tanhBlock (const float* in, float* out, int n) noexcept
 {
     int i = 0;
     for (; i + 16 <= n; i += 16)
-        _mm512_storeu_ps (out + i, ladderkernel::tanh<Ops> (_mm512_loadu_ps (in + i)));
+        _mm512_storeu_ps (out + i, ladderkernel::shortTanh<Ops> (_mm512_loadu_ps (in + i)));
     if (i + 8 <= n) // the last eight
     {
         constexpr __mmask16 low = 0x00ff;
-        _mm512_mask_storeu_ps (out + i, low, ladderkernel::tanh<Ops> (_mm512_maskz_loadu_ps (low, in + i)));
+        _mm512_mask_storeu_ps (out + i, low, ladderkernel::shortTanh<Ops> (_mm512_maskz_loadu_ps (low, in + i)));
     }
 }
 } // namespace fenkfilter::avx512

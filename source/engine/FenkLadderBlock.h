@@ -15,9 +15,12 @@
 // The kernel needs AVX2 and FMA (or AVX-512, which it prefers) and is chosen
 // at run time; without them ladderBlockAvailable() is false and callers keep
 // processLadderLanes (SSE2).
-// Its tanh is a float rational, within a relative 3.1e-7 of the true curve
-// (FenkLadderKernel.h), and its arithmetic is fused: the block's samples
-// match processFilterSample's to float rounding, not bit for bit.
+// Its tanh is a float rational, within a relative 4.2e-7 of the true curve
+// (shortTanh, FenkLadderKernel.h), its half-band sums run in one chain of
+// taps between the ticks' stages and its arithmetic is fused: outputs and
+// states stay within 2e-5 of the larger of 1 and the value of the reference
+// the tests keep (the longer tanh, the sums in four chains), and within 4e-5
+// of processFilterSample's, at full resonance too; not bit for bit.
 // Audio thread, no allocation.
 namespace fenkfilter
 {

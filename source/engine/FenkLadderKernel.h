@@ -3,7 +3,9 @@
 // The LADDER block kernel, written once over a small set of vector operations
 // O (the AVX2 and AVX-512 builds in FenkLadderAvx2.cpp and
 // FenkLadderAvx512.cpp; the tests build the same kernel over one float with
-// std::fma, which gives the vector lanes bit for bit).
+// std::fma, which gives the vector lanes bit for bit, and hold it to a
+// reference over one float: the longer tanh, each half-band sum in four
+// chains of taps, within the bound FenkLadderBlock.h states).
 // Include after FenkLadderBlock.h; instantiate only with an O of internal
 // linkage, so that code built for one instruction set is never shared with
 // another translation unit.
@@ -21,7 +23,8 @@ namespace fenkfilter::ladderkernel
 // fitted for the least greatest relative error over |x| <= 8 (x is limited
 // to that first). The LADDER's tanh calls follow each other and the block
 // waits on their chain: this form has four multiply-adds and one divide
-// along it, and few operations in all. Measured against the double tanh
+// along it. The ticks use shortTanh below; this one is the reference the
+// tests hold them to (and DIODE's block curve). Measured against the double tanh
 // over every float (fenk_bench_tanh): relative error at most 3.1e-7 (5 units
 // in the last place), subnormals included. NaN stays NaN, -0 stays -0,
 // |x| >= 8 gives +-0.99999982.
@@ -32,23 +35,81 @@ constexpr float p1 = 0.1344681487f, p2 = 0.003574336504f, p3 = 2.193950403e-05f,
 constexpr float q1 = 0.4678014419f, q2 = 0.0261748921f, q3 = 0.0003415756449f, q4 = 8.54790892e-07f;
 } // namespace tanhconst
 
+// x limited to +-limit, and its square: the two a rational tanh reads.
+template <class O>
+struct TanhArgument
+{
+    typename O::V a, x2;
+};
+
+template <class O>
+inline TanhArgument<O> limitTanhArgument (typename O::V x, float limit) noexcept
+{
+    // max (-limit, NaN) and min (limit, NaN) are the NaN, which runs through.
+    // The square is limited on its own (the same value as a a: limit^2 is
+    // exact), beside the limiting of x rather than after it.
+    return { O::min (O::set1 (limit), O::max (O::set1 (-limit), x)), O::min (O::set1 (limit * limit), O::mul (x, x)) };
+}
+
+// a P / Q with P = 1 + x^2 p: the leading a is exact, so a tiny or
+// subnormal a keeps its precision.
+template <class O>
+inline typename O::V oddRatio (const TanhArgument<O>& t, typename O::V p, typename O::V q) noexcept
+{
+    return O::div (O::fma (O::mul (t.a, t.x2), p, t.a), q);
+}
+
 template <class O>
 inline typename O::V tanh (typename O::V x) noexcept
 {
     using namespace tanhconst;
     using V = typename O::V;
-    // max (-limit, NaN) and min (limit, NaN) are the NaN, which runs through.
-    // The square is limited on its own (the same value as a a: limit^2 is
-    // exact), beside the limiting of x rather than after it.
-    const V a = O::min (O::set1 (limit), O::max (O::set1 (-limit), x));
-    const V x2 = O::min (O::set1 (limit * limit), O::mul (x, x));
-    const V x3 = O::mul (a, x2), x4 = O::mul (x2, x2);
-    // a P = a + a^3 (p1 + p2 x^2 + (p3 + p4 x^2) x^4): the leading a is
-    // exact, so a tiny or subnormal a keeps its precision.
+    const TanhArgument<O> t = limitTanhArgument<O> (x, limit);
+    const V x2 = t.x2, x4 = O::mul (x2, x2);
+    // P = 1 + x^2 (p1 + p2 x^2 + (p3 + p4 x^2) x^4)
     const V p = O::fma (O::fma (O::set1 (p4), x2, O::set1 (p3)), x4, O::fma (O::set1 (p2), x2, O::set1 (p1)));
     const V q = O::fma (O::fma (O::fma (O::set1 (q4), x2, O::set1 (q3)), x2, O::set1 (q2)), x4,
                         O::fma (O::set1 (q1), x2, O::set1 (1.0f)));
-    return O::div (O::fma (x3, p, a), q);
+    return oddRatio<O> (t, p, q);
+}
+
+// The kernel's tanh: the same form with P of degree 3 and Q of degree 4,
+// fitted for the least greatest relative error over |x| <= 8. It has ten
+// multiplies and multiply-adds where tanh has eleven (sixteen tanh a sample)
+// and the same chain to the divide.
+// Relative error at most 4.2e-7 over every float (fenk_bench_tanh), the
+// slope at 0 exact, NaN stays NaN, -0 stays -0, |x| >= 8 gives +-0.99999958.
+namespace shorttanhconst
+{
+constexpr float limit = 8.0f;
+constexpr float p1 = 0.1293057588f, p2 = 0.002956046711f, p3 = 1.147773269e-05f;
+constexpr float q1 = 0.4626383028f, q2 = 0.0238367591f, q3 = 0.000239348918f, q4 = 2.474076966e-07f;
+} // namespace shorttanhconst
+
+template <class O>
+inline typename O::V shortTanh (typename O::V x) noexcept
+{
+    using namespace shorttanhconst;
+    using V = typename O::V;
+    const TanhArgument<O> t = limitTanhArgument<O> (x, limit);
+    const V x2 = t.x2;
+    const V p = O::fma (O::fma (O::set1 (p3), x2, O::set1 (p2)), x2, O::set1 (p1));
+    const V q = O::fma (O::fma (O::fma (O::set1 (q4), x2, O::set1 (q3)), x2, O::set1 (q2)), O::mul (x2, x2),
+                        O::fma (O::set1 (q1), x2, O::set1 (1.0f)));
+    return oddRatio<O> (t, p, q);
+}
+
+// Which tanh the ticks use: the kernel's own, or the longer one (the
+// reference the tests hold the kernel to).
+enum class Curve { kernel, reference };
+
+template <class O, Curve curve>
+inline typename O::V stageTanh (typename O::V x) noexcept
+{
+    if constexpr (curve == Curve::reference)
+        return tanh<O> (x);
+    else
+        return shortTanh<O> (x);
 }
 
 // Non-finite to 0, then limited to +-4 (the ladder's state bound).
@@ -77,13 +138,20 @@ using CoefficientRows = float[coefficientRows][blockLanes];
 static_assert (sizeof (LadderBlock::coefficients) == sizeof (CoefficientRows), "one block row per coefficient");
 static_assert (upHistory >= FenkHalfband2x::centre, "the up history reaches the input as delayed as the output");
 
+// Work that does not wait on the ticks, done between their tanh stages:
+// fill (base + i) after stage i (0..7) of a tick.
+struct NoFill
+{
+    void operator() (int) const noexcept {}
+};
+
 // One tick of ladderStep for N vectors, stage by stage so that the vectors'
 // tanh chains run side by side. x is the input and becomes the output; s is
 // the state (s[i][j]: state i of vector j, the lanes from lane0), c the
 // coefficients, q the feedback.
-template <class O, std::size_t N>
+template <class O, std::size_t N, Curve curve, int base = 0, class Fill = NoFill>
 inline void tick (typename O::V (&s)[4][N], const CoefficientRows& c, std::size_t lane0, typename O::V q,
-                  typename O::V (&x)[N], bool slope24) noexcept
+                  typename O::V (&x)[N], bool slope24, Fill&& fill = Fill {}) noexcept
 {
     using V = typename O::V;
     constexpr std::size_t w = O::width;
@@ -97,24 +165,32 @@ inline void tick (typename O::V (&s)[4][N], const CoefficientRows& c, std::size_
                                          O::fnma (O::load (&c[cQrBG3][l]), s[0][j], O::fms (x[j], O::load (&c[cRden][l]), s[0][j]))));
         t[j] = O::fnma (O::load (&c[cQrB][l]), s[3][j], rest);
     }
-    for (std::size_t j = 0; j < N; ++j) t[j] = tanh<O> (t[j]); // u
+    for (std::size_t j = 0; j < N; ++j) t[j] = stageTanh<O, curve> (t[j]); // u
+    fill (base + 0);
     // tanh (prev G + s_a - s_b) for the stages between states a and b = a + 1.
     for (int a = 0; a < 3; ++a)
+    {
         for (std::size_t j = 0; j < N; ++j)
-            t[j] = tanh<O> (O::fma (t[j], O::load (&c[cG][lane0 + j * w]), O::sub (s[a][j], s[a + 1][j])));
+            t[j] = stageTanh<O, curve> (O::fma (t[j], O::load (&c[cG][lane0 + j * w]), O::sub (s[a][j], s[a + 1][j])));
+        fill (base + 1 + a);
+    }
     // m = tanh (x - q y4 - s0), y4 = t3 G + s3
     for (std::size_t j = 0; j < N; ++j)
-        m[j] = tanh<O> (O::fnma (O::load (&c[cQG][lane0 + j * w]), t[j], O::fnma (q, s[3][j], O::sub (x[j], s[0][j]))));
+        m[j] = stageTanh<O, curve> (O::fnma (O::load (&c[cQG][lane0 + j * w]), t[j], O::fnma (q, s[3][j], O::sub (x[j], s[0][j]))));
+    fill (base + 4);
     for (std::size_t j = 0; j < N; ++j)
-        t[j] = tanh<O> (O::fma (m[j], O::load (&c[cG][lane0 + j * w]), O::sub (s[0][j], s[1][j])));
+        t[j] = stageTanh<O, curve> (O::fma (m[j], O::load (&c[cG][lane0 + j * w]), O::sub (s[0][j], s[1][j])));
+    fill (base + 5);
     for (std::size_t j = 0; j < N; ++j)
     {
         const V G = O::load (&c[cG][lane0 + j * w]);
         y2[j] = O::fma (t[j], G, s[1][j]);
-        v[j] = tanh<O> (O::fma (t[j], G, O::sub (s[1][j], s[2][j]))); // y2 - s2
+        v[j] = stageTanh<O, curve> (O::fma (t[j], G, O::sub (s[1][j], s[2][j]))); // y2 - s2
     }
+    fill (base + 6);
     for (std::size_t j = 0; j < N; ++j)
-        t[j] = tanh<O> (O::fma (v[j], O::load (&c[cG][lane0 + j * w]), O::sub (s[2][j], s[3][j])));
+        t[j] = stageTanh<O, curve> (O::fma (v[j], O::load (&c[cG][lane0 + j * w]), O::sub (s[2][j], s[3][j])));
+    fill (base + 7);
     const V two = O::set1 (2.0f);
     for (std::size_t j = 0; j < N; ++j)
     {
@@ -128,109 +204,149 @@ inline void tick (typename O::V (&s)[4][N], const CoefficientRows& c, std::size_
     }
 }
 
-// Sum of k[2m] h[-m] over m = 0..31 (h: one row per sample) for N vectors
-// side by side (each tap broadcast once), in four chains a vector as
-// FenkHalfband2x::evenTapSum has them.
+// The tick coefficients of sample n (g and q) for the N x width lanes from
+// lane0, kept in b.coefficients while a held cutoff and resonance keep them.
 template <class O, std::size_t N>
-inline void evenTapSums (const float* taps, const float* h, int rowStride, typename O::V (&sum)[N]) noexcept
+inline void tickCoefficients (LadderBlock& b, int n, typename O::V q, std::size_t lane0) noexcept
 {
     using V = typename O::V;
     constexpr std::size_t w = O::width;
-    V a[4][N];
-    for (int c = 0; c < 4; ++c)
-    {
-        const V k = O::set1 (taps[2 * c]);
-        for (std::size_t j = 0; j < N; ++j)
-            a[c][j] = O::mul (k, O::load (h - c * rowStride + j * w));
-    }
-    for (int m = 4; m < 32; m += 4)
-        for (int c = 0; c < 4; ++c)
-        {
-            const V k = O::set1 (taps[2 * (m + c)]);
-            for (std::size_t j = 0; j < N; ++j)
-                a[c][j] = O::fma (k, O::load (h - (m + c) * rowStride + j * w), a[c][j]);
-        }
+    const V one = O::set1 (1.0f);
     for (std::size_t j = 0; j < N; ++j)
-        sum[j] = O::add (O::add (a[0][j], a[1][j]), O::add (a[2][j], a[3][j]));
+    {
+        const std::size_t l = lane0 + j * w;
+        const V g = O::load (&b.g[n][l]);
+        const V B = O::div (one, O::add (one, g));
+        const V G = O::mul (g, B), G2 = O::mul (G, G), G3 = O::mul (G2, G);
+        const V rden = O::div (one, O::fma (q, O::mul (G3, G), one));
+        const V qrB = O::mul (O::mul (q, rden), B);
+        O::store (&b.coefficients[cG][l], G);
+        O::store (&b.coefficients[cRden][l], rden);
+        O::store (&b.coefficients[cQrB][l], qrB);
+        O::store (&b.coefficients[cQrBG][l], O::mul (qrB, G));
+        O::store (&b.coefficients[cQrBG2][l], O::mul (qrB, G2));
+        O::store (&b.coefficients[cQrBG3][l], O::mul (qrB, G3));
+        O::store (&b.coefficients[cQG][l], O::mul (q, G));
+    }
+}
+
+// The open top above 16 kHz, towards the input delayed as y is (x[n-31],
+// the oldest the up history holds), then the weight: sample n's output
+// from the down sum yj for vector j.
+template <class O>
+inline void storeOutput (LadderBlock& b, int n, std::size_t l, typename O::V yj) noexcept
+{
+    using V = typename O::V;
+    const V one = O::set1 (1.0f), two = O::set1 (2.0f), three = O::set1 (3.0f);
+    const V openFrom = O::set1 (16000.0f), topSlope = O::set1 (0.00025f);
+    const V top = O::set1 (b.top[n]), weight = O::set1 (b.weight[n]);
+    const V in = O::load (&b.x[n][l]);
+    const V dry = O::load (&b.upX[upHistory + n - FenkHalfband2x::centre][l]);
+    const V fc = O::load (&b.fc[n][l]);
+    const V u = O::min (one, O::mul (O::sub (fc, openFrom), topSlope));
+    const V blend = O::mul (O::mul (top, O::mul (u, u)), O::fnma (two, u, three));
+    yj = O::select (O::greaterThan (fc, openFrom), O::fma (O::sub (dry, yj), blend, yj), yj);
+    O::store (&b.y[n][l], O::fma (O::sub (yj, in), weight, in));
 }
 
 // Samples from .. to of the block for the N x width lanes from lane0. taps is
 // the half-band kernel (63 taps, centre 31). Each sample runs up, its two
-// ticks and down in turn: the half-band sums do not wait on the ticks'
-// chain and fill the time the processor spends waiting on it.
-template <class O, std::size_t N>
+// ticks and down in turn. The processor waits on the ticks' chain of sixteen
+// tanh; the half-band sums that do not wait on it go between its stages,
+// four taps a vector at a time: the next sample's up sum in the first tick,
+// this sample's down sum but its newest tap in the second. Each sum is one
+// chain in tap order (four chains would hold sixteen more registers through
+// the ticks), the same wherever a call starts.
+template <class O, std::size_t N, Curve curve = Curve::kernel>
 void run (LadderBlock& b, const float* taps, int from, int to, bool slope24, std::size_t lane0 = 0) noexcept
 {
     using V = typename O::V;
     constexpr std::size_t w = O::width;
     constexpr int stride = blockLanes;
-    const V centre2 = O::set1 (2.0f * taps[31]), centre = O::set1 (taps[31]), two = O::set1 (2.0f), one = O::set1 (1.0f);
-    const V openFrom = O::set1 (16000.0f), three = O::set1 (3.0f), topSlope = O::set1 (0.00025f);
+    const V centre2 = O::set1 (2.0f * taps[31]), centre = O::set1 (taps[31]), two = O::set1 (2.0f);
 
     V s[4][N];
     for (int i = 0; i < 4; ++i)
         for (std::size_t j = 0; j < N; ++j)
             s[i][j] = O::load (&b.state[i][lane0 + j * w]);
 
-    for (int n = from; n < to; ++n)
+    // x[n] enters the up history before its sum: sum k[2m] x[n-m], one
+    // chain in tap order as between the stages below, so that where a call
+    // starts does not change the bits.
+    V up[N];
     {
-        // Up: x[n] enters the history; the pair is 2 sum k[2m] x[n-m] and
-        // 2 k[31] x[n-15].
-        V pair[2][N];
-        for (std::size_t j = 0; j < N; ++j)
-            O::store (&b.upX[upHistory + n][lane0 + j * w], historyValue<O> (O::load (&b.x[n][lane0 + j * w])));
-        evenTapSums<O, N> (taps, &b.upX[upHistory + n][lane0], stride, pair[0]);
+        const float* const upRow = &b.upX[upHistory + from][lane0];
         for (std::size_t j = 0; j < N; ++j)
         {
-            pair[0][j] = O::mul (two, pair[0][j]);
+            O::store (&b.upX[upHistory + from][lane0 + j * w], historyValue<O> (O::load (&b.x[from][lane0 + j * w])));
+            up[j] = O::mul (O::set1 (taps[0]), O::load (upRow + j * w));
+        }
+        for (int m = 1; m < 32; ++m)
+            for (std::size_t j = 0; j < N; ++j)
+                up[j] = O::fma (O::set1 (taps[2 * m]), O::load (upRow - m * stride + j * w), up[j]);
+    }
+
+    for (int n = from; n < to; ++n)
+    {
+        // Up: the pair is 2 sum k[2m] x[n-m] and 2 k[31] x[n-15].
+        V pair[2][N];
+        for (std::size_t j = 0; j < N; ++j)
+        {
+            pair[0][j] = O::mul (two, up[j]);
             pair[1][j] = O::mul (centre2, O::load (&b.upX[upHistory + n - 15][lane0 + j * w]));
         }
+        const bool upNext = n + 1 < to;
+        if (upNext)
+            for (std::size_t j = 0; j < N; ++j)
+                O::store (&b.upX[upHistory + n + 1][lane0 + j * w], historyValue<O> (O::load (&b.x[n + 1][lane0 + j * w])));
 
         // The coefficients follow g and q; a held cutoff and resonance keep them.
         const V q = O::set1 (b.q[n]);
         if (n == from || b.q[n] != b.q[n - 1] || ! b.gHolds[n])
-            for (std::size_t j = 0; j < N; ++j)
+            tickCoefficients<O, N> (b, n, q, lane0);
+
+        // Down: k[31] a[n-15] + sum k[2m] b[n-m]; all but b[n] are known now.
+        V down[N];
+        for (std::size_t j = 0; j < N; ++j)
+            down[j] = O::mul (centre, O::load (&b.downA[downAHistory + n - 15][lane0 + j * w]));
+        const float* const upRow = &b.upX[upHistory + n + 1][lane0];
+        const float* const downRow = &b.downB[downBHistory + n][lane0];
+        auto fill = [&] (int stage) noexcept
+        {
+            if (stage < 8)
             {
-                const std::size_t l = lane0 + j * w;
-                const V g = O::load (&b.g[n][l]);
-                const V B = O::div (one, O::add (one, g));
-                const V G = O::mul (g, B), G2 = O::mul (G, G), G3 = O::mul (G2, G);
-                const V rden = O::div (one, O::fma (q, O::mul (G3, G), one));
-                const V qrB = O::mul (O::mul (q, rden), B);
-                O::store (&b.coefficients[cG][l], G);
-                O::store (&b.coefficients[cRden][l], rden);
-                O::store (&b.coefficients[cQrB][l], qrB);
-                O::store (&b.coefficients[cQrBG][l], O::mul (qrB, G));
-                O::store (&b.coefficients[cQrBG2][l], O::mul (qrB, G2));
-                O::store (&b.coefficients[cQrBG3][l], O::mul (qrB, G3));
-                O::store (&b.coefficients[cQG][l], O::mul (q, G));
+                if (! upNext)
+                    return;
+                for (int m = 4 * stage; m < 4 * stage + 4; ++m)
+                {
+                    const V k = O::set1 (taps[2 * m]);
+                    for (std::size_t j = 0; j < N; ++j)
+                        up[j] = m == 0 ? O::mul (k, O::load (upRow + j * w))
+                                       : O::fma (k, O::load (upRow - m * stride + j * w), up[j]);
+                }
             }
+            else
+                for (int m = 4 * (stage - 8) + 1; m < 4 * (stage - 8) + 5 && m < 32; ++m)
+                {
+                    const V k = O::set1 (taps[2 * m]);
+                    for (std::size_t j = 0; j < N; ++j)
+                        down[j] = O::fma (k, O::load (downRow - m * stride + j * w), down[j]);
+                }
+        };
 
         // The two ticks.
-        tick<O, N> (s, b.coefficients, lane0, q, pair[0], slope24);
+        tick<O, N, curve, 0> (s, b.coefficients, lane0, q, pair[0], slope24, fill);
         for (std::size_t j = 0; j < N; ++j)
             O::store (&b.downA[downAHistory + n][lane0 + j * w], historyValue<O> (pair[0][j]));
-        tick<O, N> (s, b.coefficients, lane0, q, pair[1], slope24);
-        for (std::size_t j = 0; j < N; ++j)
-            O::store (&b.downB[downBHistory + n][lane0 + j * w], historyValue<O> (pair[1][j]));
+        tick<O, N, curve, 8> (s, b.coefficients, lane0, q, pair[1], slope24, fill);
 
-        // Down: k[31] a[n-15] + sum k[2m] b[n-m]; then the open top above
-        // 16 kHz, towards the input delayed as y is (x[n-31], the oldest the
-        // up history holds), and the weight.
-        const V top = O::set1 (b.top[n]), weight = O::set1 (b.weight[n]);
-        V y[N];
-        evenTapSums<O, N> (taps, &b.downB[downBHistory + n][lane0], stride, y);
+        const V k0 = O::set1 (taps[0]);
         for (std::size_t j = 0; j < N; ++j)
         {
             const std::size_t l = lane0 + j * w;
-            const V in = O::load (&b.x[n][l]);
-            V yj = O::add (O::mul (centre, O::load (&b.downA[downAHistory + n - 15][l])), y[j]);
-            const V dry = O::load (&b.upX[upHistory + n - FenkHalfband2x::centre][l]);
-            const V fc = O::load (&b.fc[n][l]);
-            const V u = O::min (one, O::mul (O::sub (fc, openFrom), topSlope));
-            const V blend = O::mul (O::mul (top, O::mul (u, u)), O::fnma (two, u, three));
-            yj = O::select (O::greaterThan (fc, openFrom), O::fma (O::sub (dry, yj), blend, yj), yj);
-            O::store (&b.y[n][l], O::fma (O::sub (yj, in), weight, in));
+            const V newest = historyValue<O> (pair[1][j]);
+            O::store (&b.downB[downBHistory + n][l], newest);
+            storeOutput<O> (b, n, l, O::fma (k0, newest, down[j]));
         }
     }
 

@@ -2,10 +2,12 @@
 #include "engine/FenkCpuFeatures.h"
 #include "engine/FenkLadderBlock.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace
@@ -53,6 +55,55 @@ using fenkfilter::blockLength;
 void oneFloatKernel (fenkfilter::LadderBlock& b, const float* taps, int from, int to, int, bool slope24) noexcept
 {
     fenkfilter::ladderkernel::run<OneFloat, blockLanes> (b, taps, from, to, slope24);
+}
+
+// The reference's half-band sum: k[2m] h[-m] over m = 0..31 (h: one row per
+// sample), in four chains as FenkHalfband2x::evenTapSum has them.
+float evenTapSum (const float* taps, const float* h, int rowStride)
+{
+    float a[4];
+    for (int c = 0; c < 4; ++c)
+        a[c] = taps[2 * c] * h[-c * rowStride];
+    for (int m = 4; m < 32; m += 4)
+        for (int c = 0; c < 4; ++c)
+            a[c] = std::fma (taps[2 * (m + c)], h[-(m + c) * rowStride], a[c]);
+    return (a[0] + a[1]) + (a[2] + a[3]);
+}
+
+// The reference the kernel is held to: the ladder over the longer tanh,
+// each sample's half-band sums in four chains of taps (as FenkHalfband2x
+// sums them) before and after its ticks, over one float.
+void referenceRun (fenkfilter::LadderBlock& b, const float* taps, int from, int to, int lanes, bool slope24) noexcept
+{
+    namespace lk = fenkfilter::ladderkernel;
+    using O = OneFloat;
+    constexpr int stride = blockLanes;
+    for (int k = 0; k < lanes; ++k)
+    {
+        float s[4][1] = { { b.state[0][k] }, { b.state[1][k] }, { b.state[2][k] }, { b.state[3][k] } };
+        for (int n = from; n < to; ++n)
+        {
+            float pair[2][1];
+            b.upX[fenkfilter::upHistory + n][k] = lk::historyValue<O> (b.x[n][k]);
+            pair[0][0] = 2.0f * evenTapSum (taps, &b.upX[fenkfilter::upHistory + n][k], stride);
+            pair[1][0] = 2.0f * taps[31] * b.upX[fenkfilter::upHistory + n - 15][k];
+            if (n == from || b.q[n] != b.q[n - 1] || ! b.gHolds[n])
+                lk::tickCoefficients<O, 1> (b, n, b.q[n], (std::size_t) k);
+            lk::tick<O, 1, lk::Curve::reference> (s, b.coefficients, (std::size_t) k, b.q[n], pair[0], slope24);
+            b.downA[fenkfilter::downAHistory + n][k] = lk::historyValue<O> (pair[0][0]);
+            lk::tick<O, 1, lk::Curve::reference> (s, b.coefficients, (std::size_t) k, b.q[n], pair[1], slope24);
+            b.downB[fenkfilter::downBHistory + n][k] = lk::historyValue<O> (pair[1][0]);
+            const float y = evenTapSum (taps, &b.downB[fenkfilter::downBHistory + n][k], stride);
+            lk::storeOutput<O> (b, n, (std::size_t) k, taps[31] * b.downA[fenkfilter::downAHistory + n - 15][k] + y);
+        }
+        for (int i = 0; i < 4; ++i)
+            b.state[i][k] = s[i][0];
+    }
+}
+
+void referenceKernel (fenkfilter::LadderBlock& b, const float* taps, int from, int to, int lanes, bool slope24) noexcept
+{
+    referenceRun (b, taps, from, to, lanes, slope24);
 }
 
 // Restores the automatic kernel choice when a test ends.
@@ -169,6 +220,11 @@ TEST_P (LadderKernel, LanesMatchTheOneFloatKernelBitForBit)
 // that is not loaded keeps its state.
 TEST_P (LadderKernel, MatchesTheScalarLadderToFloatRounding)
 {
+    // Of the larger of 1 and the value. At resonance 0.97 the ladder's
+    // feedback multiplies rounding differences some fifty times: the
+    // reference kernel comes within 2e-5 of the scalar path here, the kernel
+    // within 2.8e-5.
+    constexpr float scalarBound = 4.0e-5f;
     auto block = std::make_unique<fenkfilter::LadderBlock>();
     constexpr int lanes = 50;
     std::vector<fenkfilter::ChannelState> blocked ((size_t) lanes), alone ((size_t) lanes);
@@ -203,7 +259,7 @@ TEST_P (LadderKernel, MatchesTheScalarLadderToFloatRounding)
                 const float expected = fenkfilter::processFilterSample (alone[(size_t) k], x, fenkfilter::ladder, slope24, 1, 1,
                                                                         Scene::fc (start, k), 0.5f, rr,
                                                                         fenkfilter::dampingForResonance (rr), rate, nullptr);
-                ASSERT_NEAR (y, expected, 2.0e-5f * std::max (1.0f, std::abs (expected))) << "lane " << k;
+                ASSERT_NEAR (y, expected, scalarBound * std::max (1.0f, std::abs (expected))) << "lane " << k;
             }
             ++start;
         }
@@ -239,7 +295,7 @@ TEST_P (LadderKernel, MatchesTheScalarLadderToFloatRounding)
                 }
                 const float d = std::abs (got - expected) / std::max (1.0f, std::abs (expected));
                 worst = std::max (worst, d);
-                ASSERT_LE (d, 2.0e-5f) << "lane " << k << " sample " << start + n << ": " << got << " vs " << expected;
+                ASSERT_LE (d, scalarBound) << "lane " << k << " sample " << start + n << ": " << got << " vs " << expected;
             }
             // The histories written back hold the newest 63 pushes where the
             // scalar path has them: the same inputs, the ticks' outputs to
@@ -255,7 +311,7 @@ TEST_P (LadderKernel, MatchesTheScalarLadderToFloatRounding)
                 const float a = mine.down.samples[(size_t) (mine.down.newest - o)];
                 const float e = theirs.down.samples[(size_t) (theirs.down.newest - o)];
                 worst = std::max (worst, std::abs (a - e) / std::max (1.0f, std::abs (e)));
-                ASSERT_NEAR (a, e, 2.0e-5f * std::max (1.0f, std::abs (e))) << "lane " << k << " offset " << o;
+                ASSERT_NEAR (a, e, scalarBound * std::max (1.0f, std::abs (e))) << "lane " << k << " offset " << o;
             }
         }
         start += length;
@@ -293,7 +349,7 @@ TEST_P (LadderKernel, TanhMatchesTheOneFloatTanhBitForBit)
     ASSERT_TRUE (fenkfilter::tanhFloat8Block (in.data(), out.data(), (int) in.size()));
     for (size_t i = 0; i < in.size(); ++i)
     {
-        const float one = fenkfilter::ladderkernel::tanh<OneFloat> (in[i]);
+        const float one = fenkfilter::ladderkernel::shortTanh<OneFloat> (in[i]);
         if (std::isnan (in[i]))
             ASSERT_TRUE (std::isnan (out[i]) && std::isnan (one));
         else
@@ -301,32 +357,151 @@ TEST_P (LadderKernel, TanhMatchesTheOneFloatTanhBitForBit)
     }
 }
 
-// The block kernel's tanh (the one-float build: the vector kernels give its
-// bits) keeps the curve of tanh to a relative 3.1e-7 (fenk_bench_tanh measures
-// every float, subnormals too), never passes +-1 and keeps the sign.
+// Both tanh forms (the one-float builds: the vector kernels give their bits)
+// keep the curve of tanh to their stated relative bound (fenk_bench_tanh
+// measures every float, subnormals too), never pass +-1, keep the sign and
+// stay flat past their limit (the rational's top, not the curve turning back).
 TEST (LadderBlock, TanhIsWithinItsBoundOfTheTrueCurve)
 {
-    const std::vector<float> in = tanhInputs();
-    double worst = 0.0;
-    for (const float x : in)
+    struct Case
     {
-        const float t = fenkfilter::ladderkernel::tanh<OneFloat> (x);
-        if (std::isnan (x))
+        const char* name;
+        float (*curve) (float);
+        double bound;
+    };
+    const Case cases[] = {
+        { "kernel", [] (float x) { return fenkfilter::ladderkernel::shortTanh<OneFloat> (x); }, 4.2e-7 },
+        { "reference", [] (float x) { return fenkfilter::ladderkernel::tanh<OneFloat> (x); }, 3.1e-7 },
+    };
+    const std::vector<float> in = tanhInputs();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        double worst = 0.0;
+        for (const float x : in)
         {
-            EXPECT_TRUE (std::isnan (t));
-            continue;
+            const float t = c.curve (x);
+            if (std::isnan (x))
+            {
+                EXPECT_TRUE (std::isnan (t));
+                continue;
+            }
+            const double exact = std::tanh ((double) x);
+            const double relative = exact == 0.0 ? (t == 0.0f ? 0.0 : 1.0) : std::abs ((double) t - exact) / std::abs (exact);
+            ASSERT_LE (relative, c.bound) << x;
+            worst = std::max (worst, relative);
+            ASSERT_LE (std::abs (t), 1.0f) << x;
+            ASSERT_EQ (std::signbit (t), std::signbit (x)) << x;
         }
-        const double exact = std::tanh ((double) x);
-        const double relative = exact == 0.0 ? (t == 0.0f ? 0.0 : 1.0) : std::abs ((double) t - exact) / std::abs (exact);
-        ASSERT_LE (relative, 3.1e-7) << x;
-        worst = std::max (worst, relative);
-        ASSERT_LE (std::abs (t), 1.0f) << x;
-        ASSERT_EQ (std::signbit (t), std::signbit (x)) << x;
+        EXPECT_EQ (c.curve (9.0f), c.curve (1.0e30f));
+        EXPECT_EQ (c.curve (-INFINITY), -c.curve (INFINITY));
+        EXPECT_LT (c.curve (1.0e30f), 1.0f);
+        RecordProperty (std::string ("worstRelative_") + c.name, std::to_string (worst));
     }
-    // Past the limit the rational's top: flat, not the curve turning back.
-    EXPECT_EQ (fenkfilter::ladderkernel::tanh<OneFloat> (9.0f), fenkfilter::ladderkernel::tanh<OneFloat> (1.0e30f));
-    EXPECT_EQ (fenkfilter::ladderkernel::tanh<OneFloat> (-INFINITY), -fenkfilter::ladderkernel::tanh<OneFloat> (INFINITY));
-    RecordProperty ("worstRelative", std::to_string (worst));
+}
+
+// The vector kernel (its shorter tanh, its half-band sums in one chain of
+// taps) stays within 2e-5 of the larger of 1 and the value of the reference
+// kernel, outputs and states, over long runs: the ladder at full resonance
+// (a feedback of 3.98, just short of oscillating on its own) ringing after
+// a click every 4,000 samples for 128,000 samples, one driven hard at high
+// resonance, cutoffs from 40 Hz to over the open top, and the limits (NaN,
+// infinities, 1e30, subnormals). A drift of the shorter curve's gain or of
+// the ringing's pitch would show up here.
+TEST_P (LadderKernel, StaysWithinItsBoundOfTheReferenceKernel)
+{
+    struct Case
+    {
+        const char* name;
+        float resonance;
+        int samples;
+        float (*x) (int i, int k);
+    };
+    const Case cases[] = {
+        { "ringing", 1.0f, 128000,
+          [] (int i, int k) { return i % 4000 == 10 * k ? 1.0f : (k % 3 == 0 ? 1.0e-3f * std::sin (0.002f * (float) (i * (k + 1))) : 0.0f); } },
+        { "driven", 0.9f, 32000,
+          [] (int i, int k) { return 6.0f * std::sin (0.013f * (float) (i * (k + 2))) + ((i % 997) == k ? 20.0f : 0.0f); } },
+        { "limits", 0.95f, 8000,
+          [] (int i, int k)
+          {
+              const int at = i % 800;
+              if (k == 1 && at == 100) return NAN;
+              if (k == 2 && at == 200) return INFINITY;
+              if (k == 3 && at == 300) return -INFINITY;
+              if (k == 4 && at >= 400 && at < 410) return 1.0e30f;
+              if (k == 5 && at >= 500 && at < 510) return -1.0e30f;
+              if (k == 6) return 1.0e-40f;
+              return 0.5f * std::sin (0.02f * (float) (i * (k + 1)));
+          } },
+    };
+    constexpr int lanes = 17; // a partial vector at every width
+    auto kernel = std::make_unique<fenkfilter::LadderBlock>();
+    auto reference = std::make_unique<fenkfilter::LadderBlock>();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        std::vector<fenkfilter::ChannelState> a ((size_t) lanes), b ((size_t) lanes);
+        fenkfilter::ChannelState* pa[blockLanes];
+        fenkfilter::ChannelState* pb[blockLanes];
+        int ends[blockLanes];
+        for (int k = 0; k < lanes; ++k)
+        {
+            pa[k] = &a[(size_t) k];
+            pb[k] = &b[(size_t) k];
+        }
+        auto fc = [] (int k) { return 40.0f * std::pow (1.33f, (float) k); }; // 40 Hz .. 12 kHz, then a lane over 16 kHz
+        double worst = 0.0;
+        auto within = [&] (float got, float expected) -> ::testing::AssertionResult
+        {
+            if (std::isnan (expected) != std::isnan (got))
+                return ::testing::AssertionFailure() << got << " against " << expected;
+            if (std::isnan (expected))
+                return ::testing::AssertionSuccess();
+            const double d = std::abs ((double) got - (double) expected) / std::max (1.0, std::abs ((double) expected));
+            worst = std::max (worst, d);
+            if (d <= 2.0e-5)
+                return ::testing::AssertionSuccess();
+            return ::testing::AssertionFailure() << got << " against " << expected << " (" << d << ")";
+        };
+        for (int start = 0; start < c.samples; start += blockLength)
+        {
+            for (auto* blk : { kernel.get(), reference.get() })
+                for (int n = 0; n < blockLength; ++n)
+                {
+                    for (int k = 0; k < lanes; ++k)
+                    {
+                        blk->x[n][k] = c.x (start + n, k);
+                        blk->fc[n][k] = k == lanes - 1 ? 18500.0f : fc (k);
+                    }
+                    blk->resonance[n] = c.resonance;
+                    blk->weight[n] = 1.0f;
+                }
+            for (int k = 0; k < lanes; ++k)
+                ends[k] = blockLength;
+            fenkfilter::processLadderBlock (*kernel, pa, ends, lanes, blockLength, 1, rate);
+            fenkfilter::processLadderBlock (*reference, pb, ends, lanes, blockLength, 1, rate, referenceKernel);
+            for (int k = 0; k < lanes; ++k)
+            {
+                for (int n = 0; n < blockLength; ++n)
+                    ASSERT_TRUE (within (kernel->y[n][k], reference->y[n][k])) << "lane " << k << " sample " << start + n;
+                for (int i = 0; i < 4; ++i)
+                {
+                    ASSERT_TRUE (std::isfinite (a[(size_t) k].ladderState[i])) << "lane " << k;
+                    ASSERT_TRUE (within (a[(size_t) k].ladderState[i], b[(size_t) k].ladderState[i])) << "lane " << k << " state " << i;
+                }
+            }
+        }
+        if (std::string (c.name) == "ringing") // it does ring: the lanes left alone after their click still sound
+            for (int k = 1; k < lanes - 1; k += 3)
+            {
+                float peak = 0.0f;
+                for (int n = 0; n < blockLength; ++n)
+                    peak = std::max (peak, std::abs (reference->y[n][k]));
+                EXPECT_GT (peak, 1.0e-4f) << "lane " << k;
+            }
+        RecordProperty (std::string ("worstRelative_") + c.name, std::to_string (worst));
+    }
 }
 
 // Forcing the SSE2 path turns the block kernel off (as on a processor
