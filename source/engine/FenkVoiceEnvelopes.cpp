@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace fenkvoiceenv
 {
@@ -37,5 +38,29 @@ bool refresh (AhdsrParams& params, Copy& copy, const Block& block, const float* 
     }
     copy.serial = block.serial;
     return true;
+}
+
+int heldSamples (const float* const rows[4], int from, int n) noexcept
+{
+    int end = n;
+    for (int k = 0; k < 4; ++k)
+    {
+        const float* row = rows[k];
+        if (row == nullptr)
+            continue;
+        uint32_t first;
+        std::memcpy (&first, row + from, sizeof (first));
+        for (int i = from + 1; i < end; ++i)
+        {
+            uint32_t bits;
+            std::memcpy (&bits, row + i, sizeof (bits));
+            if (bits != first)
+            {
+                end = i;
+                break;
+            }
+        }
+    }
+    return std::max (end - from, 1);
 }
 } // namespace fenkvoiceenv

@@ -38,4 +38,9 @@ struct Block
 // Rebuilds params from the block and the voice's sums when needed; returns
 // true when it did.
 bool refresh (AhdsrParams& params, Copy& copy, const Block& block, const float* sums) noexcept;
+
+// How many samples from `from` (below n) the four per-sample sums rows
+// (attack, decay, sustain, release; a null row reads 0 throughout) keep the
+// bits they have at `from`: at least 1. A voice's copy holds through them.
+int heldSamples (const float* const rows[4], int from, int n) noexcept;
 } // namespace fenkvoiceenv

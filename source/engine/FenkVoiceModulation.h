@@ -173,8 +173,9 @@ struct Routes
     // Some slot follows the voices' signal (the voices keep it); one of
     // them with a sample detector; a sample follower reaches a target the
     // voice needs before its oscillator (position, pitch, unison detune),
-    // (or its AIR and MESH), so one sample's signal moves the next sample's
-    // oscillator: the render then runs one sample at a time.
+    // (or its AIR and MESH) or an envelope setting, so one sample's signal
+    // moves the next sample's oscillator or envelopes: the render then runs
+    // one sample at a time.
     bool followers = false, sampleFollowers = false, followerFeedback = false;
 
     void clear() noexcept

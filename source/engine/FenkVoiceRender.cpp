@@ -378,6 +378,9 @@ struct FenkVoiceRender::VoiceRun
     // damping, position, excitation, spread, mix), where they have routes.
     bool ownReso[2] = { false, false };
     float resoSums[12][maxLength];
+    // Filter 1 and 2 envelopes with the voice's own settings: the attack of
+    // the copy in use at each sample (the RESO strike length).
+    float attack[2][maxLength];
 };
 
 FenkVoiceRender::FenkVoiceRender()
@@ -749,30 +752,83 @@ void FenkVoiceRender::prepareStretch (Stretch& g, FenkTableGenerator& generator,
 }
 
 
-// The voice's own envelope settings from its sums at the stretch's first sample.
-static void refreshVoiceEnvelopes (FenkVoice& v, const FenkRenderSettings& s, const VoiceModSums& mod) noexcept
+// One envelope of the voice (0 filter, 1 amp, 2 filter 2) with its own
+// settings through the first n samples of the stretch: the copy is rebuilt
+// from the sums of the first sample and again at every sample where one of
+// its four sums moves (at control rate they hold through each tick, so at
+// most once per tick), and run (params, from, count) advances the envelope
+// with it through each run of held sums, returning the samples it advanced
+// (fewer: the envelope stopped, and so does this). The copy's attack at each
+// sample goes to attack when not null. Returns the samples advanced.
+template <typename Run>
+static int runOwnEnvelope (FenkVoice& v, const FenkRenderSettings& s, int e, const VoiceModSums& mod, int n, float* attack,
+                           Run&& run) noexcept
 {
     namespace vm = fenkvoicemod;
-    const bool on[vm::numEnvelopes] = { s.perVoice.filterEnv, s.perVoice.ampEnv, s.perVoice.filter2Env };
     const AhdsrParams* settings[vm::numEnvelopes] = { &s.filterEnv, &s.ampEnv, &s.filter2Env };
     AhdsrParams* copies[vm::numEnvelopes] = { &v.filterEnvParams, &v.ampEnvParams, &v.filter2EnvParams };
-    for (int e = 0; e < vm::numEnvelopes; ++e)
+    AhdsrParams& params = *copies[e];
+    auto& copy = v.envelopeCopies[(size_t) e];
+    const int first = vm::envelopeFirstTarget[e];
+    const float* rows[4];
+    for (int k = 0; k < 4; ++k)
+        rows[k] = mod.routed[first + k] ? mod.values[first + k] : nullptr;
+    fenkvoiceenv::Block b;
+    b.settings = settings[e];
+    b.base = s.envelopeBase + 4 * e;
+    b.offset = s.envelopeOffset + 4 * e;
+    b.targets = vm::targetIds + first;
+    b.serial = s.envelopeSerial;
+    b.ranges = s.envelopeRanges;
+    int done = 0;
+    while (done < n)
     {
-        if (! on[e])
-            continue;
-        const int first = vm::envelopeFirstTarget[e];
         float sums[4];
-        for (int i = 0; i < 4; ++i)
-            sums[i] = mod.at (first + i, 0);
-        fenkvoiceenv::Block b;
-        b.settings = settings[e];
-        b.base = s.envelopeBase + 4 * e;
-        b.offset = s.envelopeOffset + 4 * e;
-        b.targets = vm::targetIds + first;
-        b.serial = s.envelopeSerial;
-        b.ranges = s.envelopeRanges;
-        fenkvoiceenv::refresh (*copies[e], v.envelopeCopies[(size_t) e], b, sums);
+        for (int k = 0; k < 4; ++k)
+            sums[k] = rows[k] != nullptr ? rows[k][done] : 0.0f;
+        fenkvoiceenv::refresh (params, copy, b, sums);
+        const int held = fenkvoiceenv::heldSamples (rows, done, n);
+        if (attack != nullptr)
+            std::fill (attack + done, attack + done + held, params.attack);
+        const int ran = run (static_cast<const AhdsrParams&> (params), done, held);
+        done += ran;
+        if (ran < held)
+            break;
     }
+    return done;
+}
+
+// The voice's amp envelope through the first n samples of a stretch with its
+// own settings; returns the samples it advanced. Kept out of advanceVoice,
+// which voices without such routes run.
+__attribute__ ((noinline)) static int runOwnAmpEnvelope (FenkVoice& v, const FenkRenderSettings& s, const VoiceModSums& mod,
+                                                         double rate, int n, float* level) noexcept
+{
+    return runOwnEnvelope (v, s, 1, mod, n, nullptr, [&] (const AhdsrParams& p, int from, int count) noexcept
+                           { return v.ampEnv.nextWhileActive (p, rate, level + from, count); });
+}
+
+// The filter and filter-2 envelopes through the first n samples of a stretch
+// where either runs the voice's own settings (the other the block's); filter
+// 2's levels are 0 where it does not run. attack: the filter 1 and 2 copies'
+// attack at each sample.
+__attribute__ ((noinline)) static void runFilterEnvelopesWithOwnSettings (FenkVoice& v, const FenkRenderSettings& s,
+                                                                          const VoiceModSums& mod, double rate, int n,
+                                                                          bool env2Runs, float* level, float* level2,
+                                                                          float (*attack)[64]) noexcept
+{
+    if (s.perVoice.filterEnv)
+        runOwnEnvelope (v, s, 0, mod, n, attack[0], [&] (const AhdsrParams& p, int from, int count) noexcept
+                        { v.filterEnv.nextRun (p, rate, level + from, count); return count; });
+    else
+        v.filterEnv.nextRun (s.filterEnv, rate, level, n);
+    if (env2Runs && s.perVoice.filter2Env)
+        runOwnEnvelope (v, s, 2, mod, n, attack[1], [&] (const AhdsrParams& p, int from, int count) noexcept
+                        { v.filter2Env.nextRun (p, rate, level2 + from, count); return count; });
+    else if (env2Runs)
+        v.filter2Env.nextRun (s.filter2Env, rate, level2, n);
+    else
+        std::fill (level2, level2 + n, 0.0f);
 }
 
 void FenkVoiceRender::stepGroupPhases (FenkVoice* const* voices, VoiceRun* runs, int count, const Stretch& g,
@@ -844,8 +900,7 @@ void FenkVoiceRender::advanceVoice (FenkVoice& v, const Stretch& g, const FenkRe
     // per-voice routes, at every sample or at control ticks. Where envelope
     // targets have per-voice routes it runs first, through the whole
     // stretch (samples after the voice ends are never read), so that the
-    // voice's own envelope settings take its sums at the stretch's first
-    // sample.
+    // voice's own envelope settings follow its sums sample by sample.
     namespace vm = fenkvoicemod;
     VoiceModSums mod;
     bool modRan = false;
@@ -858,42 +913,52 @@ void FenkVoiceRender::advanceVoice (FenkVoice& v, const Stretch& g, const FenkRe
         for (int t = 0; t < vm::numTargets; ++t)
             mod.routed[t] = s.voiceMod->target[t];
     };
-    if (s.perVoice.ampEnv || s.perVoice.filterEnv || s.perVoice.filter2Env)
+    // The voice's own envelope settings where envelope targets have
+    // per-voice routes, rebuilt where its sums move.
+    const bool ownEnvelopes = s.perVoice.ampEnv || s.perVoice.filterEnv || s.perVoice.filter2Env;
+    if (ownEnvelopes)
     {
         runVoiceModulation (g.length);
-        refreshVoiceEnvelopes (v, s, mod);
+        // A sample follower that reaches them runs ahead (below).
+        if (s.voiceMod != nullptr && s.voiceMod->followers && s.voiceMod->followerFeedback)
+            vm::runSampleFollowers (v, *s.voiceMod, nullptr, g.length, rate, v.age + g.callOffset, mod.values,
+                                    g.blockOffset);
     }
-    // The voice's own envelope settings where envelope targets have
-    // per-voice routes.
-    const AhdsrParams& ampParams = s.perVoice.ampEnv ? v.ampEnvParams : s.ampEnv;
-    const AhdsrParams& filterParams = s.perVoice.filterEnv ? v.filterEnvParams : s.filterEnv;
-    const AhdsrParams& filter2Params = s.perVoice.filter2Env ? v.filter2EnvParams : s.filter2Env;
     // A settled sustain holds one level through the stretch: no row of it
     // (the amplifier's gain below takes the level itself).
     float ampHeld = 0.0f;
-    const bool ampIsHeld = g.length > 0 && v.ampEnv.nextHeldRun (ampParams, rate, g.length, ampHeld);
-    int length = ampIsHeld ? g.length : v.ampEnv.nextWhileActive (ampParams, rate, ampLevel, g.length);
+    const bool ampIsHeld = ! s.perVoice.ampEnv && g.length > 0 && v.ampEnv.nextHeldRun (s.ampEnv, rate, g.length, ampHeld);
+    int length = g.length;
+    if (s.perVoice.ampEnv)
+        length = runOwnAmpEnvelope (v, s, mod, rate, g.length, ampLevel);
+    else if (! ampIsHeld)
+        length = v.ampEnv.nextWhileActive (s.ampEnv, rate, ampLevel, g.length);
     const bool killEnds = v.killing && length > 0 && std::max (v.killRemaining, 1) <= length;
     if (v.killing)
         length = std::min (length, std::max (v.killRemaining, 1));
     run.length = length;
     if (length == 0)
         return;
-    v.filterEnv.nextRun (filterParams, rate, envLevel, length);
-    if (env2Runs)
-        v.filter2Env.nextRun (filter2Params, rate, env2Level, length);
+    if (s.perVoice.filterEnv || s.perVoice.filter2Env)
+        runFilterEnvelopesWithOwnSettings (v, s, mod, rate, length, env2Runs, envLevel, env2Level, run.attack);
     else
-        std::fill (env2Level, env2Level + length, 0.0f);
+    {
+        v.filterEnv.nextRun (s.filterEnv, rate, envLevel, length);
+        if (env2Runs)
+            v.filter2Env.nextRun (s.filter2Env, rate, env2Level, length);
+        else
+            std::fill (env2Level, env2Level + length, 0.0f);
+    }
 
     if (! modRan)
         runVoiceModulation (length);
-    // A sample follower that moves the oscillator runs ahead of it (the
-    // render then runs one sample at a time); the others run after it, on
-    // the stretch's signal.
+    // A sample follower that moves the oscillator or the envelope settings
+    // runs ahead of them (the render then runs one sample at a time); the
+    // others run after the oscillator, on the stretch's signal.
     const auto* routes = s.voiceMod;
     const bool follows = routes != nullptr && routes->followers;
     const bool followsAhead = follows && routes->followerFeedback;
-    if (followsAhead)
+    if (followsAhead && ! ownEnvelopes)
         vm::runSampleFollowers (v, *routes, nullptr, length, rate, v.age + g.callOffset, mod.values, g.blockOffset);
     // Sums into targets whose response curve carries their modulation move
     // the knob before the curve: the oscillator's now, the rest once the
@@ -1620,10 +1685,10 @@ void FenkVoiceRender::refreshReso (FenkVoice& v, const VoiceRun& run, const Stre
     };
     if (use1)
         setUp (0, applied1.config.variant, run.res1[i], run.amount1[i], run.envLevel[i], run.cutoff1[i], g.key1[i],
-               s.keytrackAnchor, (s.perVoice.filterEnv ? v.filterEnvParams : s.filterEnv).attack);
+               s.keytrackAnchor, s.perVoice.filterEnv ? run.attack[0][i] : s.filterEnv.attack);
     if (use2)
         setUp (1, applied2.config.variant, run.res2[i], run.amount2[i], run.env2Level[i], run.cutoff2[i], g.key2[i],
-               s.f2KeytrackAnchor, (s.perVoice.filter2Env ? v.filter2EnvParams : s.filter2Env).attack);
+               s.f2KeytrackAnchor, s.perVoice.filter2Env ? run.attack[1][i] : s.filter2Env.attack);
 }
 
 namespace

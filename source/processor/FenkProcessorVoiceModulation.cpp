@@ -150,7 +150,7 @@ void FenkAudioProcessor::updateVoiceModulation() noexcept
             }
             r.target[t] = true;
             r.any = true;
-            if (slot.followsSamples() && vm::isOscillatorTarget (t))
+            if (slot.followsSamples() && (vm::isOscillatorTarget (t) || vm::holdsTickValue (t)))
                 r.followerFeedback = true;
         }
     }

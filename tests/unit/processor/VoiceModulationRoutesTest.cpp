@@ -51,6 +51,21 @@ struct EnvRig
         EXPECT_NE (newer, nullptr);
         return { older, newer };
     }
+    // Notes 36 and 84 started together, 20 blocks on: the low voice, then
+    // the high one (each checked to sound).
+    std::pair<const FenkVoice*, const FenkVoice*> playLowAndHigh()
+    {
+        juce::MidiBuffer m;
+        m.addEvent (juce::MidiMessage::noteOn (1, 36, (juce::uint8) 100), 0);
+        m.addEvent (juce::MidiMessage::noteOn (1, 84, (juce::uint8) 100), 0);
+        p.processBlock (buffer, m);
+        play (20);
+        const auto* low = voice (36);
+        const auto* high = voice (84);
+        EXPECT_NE (low, nullptr);
+        EXPECT_NE (high, nullptr);
+        return { low, high };
+    }
     const FenkVoice* voice (int note)
     {
         for (int i = 0; i < p.voicePool.count(); ++i)
@@ -192,15 +207,8 @@ TEST (VoiceModulationRoutes, VoiceFollowersHearTheirOwnVoice)
         fenktest::setPlain (p, s == 0 ? "lfo1_depth" : "lfo2_depth", 1.0f);
         p.setModDepth (s, modTargetIndexOf ("cutoff"), 0.3f);
     }
-    juce::MidiBuffer m;
-    m.addEvent (juce::MidiMessage::noteOn (1, 36, (juce::uint8) 100), 0);
-    m.addEvent (juce::MidiMessage::noteOn (1, 84, (juce::uint8) 100), 0);
-    p.processBlock (rig.buffer, m);
-    rig.play (20);
-    const auto* low = rig.voice (36);
-    const auto* high = rig.voice (84);
-    ASSERT_NE (low, nullptr);
-    ASSERT_NE (high, nullptr);
+    const auto [low, high] = rig.playLowAndHigh();
+    ASSERT_TRUE (low != nullptr && high != nullptr);
     ASSERT_NE (p.renderSettings.voiceMod, nullptr);
     EXPECT_TRUE (p.renderSettings.voiceMod->followers);
     EXPECT_FALSE (p.renderSettings.voiceMod->followerFeedback); // cutoff comes after the oscillator
@@ -208,6 +216,32 @@ TEST (VoiceModulationRoutes, VoiceFollowersHearTheirOwnVoice)
     EXPECT_GT (low->slotOutputs[0], 0.05f);
     EXPECT_GT (high->slotOutputs[1], low->slotOutputs[1] + 0.1f);
     EXPECT_NE (low->modRamp.current[vm::cutoff], high->modRamp.current[vm::cutoff]);
+    EXPECT_TRUE (rig.finite);
+}
+
+// A sample follower routed to an envelope setting reaches each voice's own
+// copy, from the voice's signal of the sample before (the render steps one
+// sample at a time for it): a low note, louder through the LOW band, decays
+// longer than a high one.
+TEST (VoiceModulationRoutes, SampleFollowersMoveEachVoicesEnvelopeSettings)
+{
+    EnvRig rig;
+    auto& p = rig.p;
+    auto& st = p.modEngine.slots[0];
+    st.sourceType = talven::sourceFollow;
+    st.followerTap = 2;
+    st.followerDetector = talven::detectorRms;
+    st.followerBand = 1;
+    st.perVoice = st.naturalPerVoice();
+    p.setModDepth (0, modTargetIndexOf ("adecay"), 0.5f);
+    const auto [low, high] = rig.playLowAndHigh();
+    ASSERT_TRUE (low != nullptr && high != nullptr);
+    ASSERT_NE (p.renderSettings.voiceMod, nullptr);
+    EXPECT_TRUE (p.renderSettings.voiceMod->followerFeedback);
+    EXPECT_TRUE (p.renderSettings.perVoice.ampEnv);
+    EXPECT_GT (low->slotOutputs[0], 2.0f * high->slotOutputs[0]);
+    EXPECT_GT (low->ampEnvParams.decay, high->ampEnvParams.decay * 1.05f)
+        << low->ampEnvParams.decay << " " << high->ampEnvParams.decay;
     EXPECT_TRUE (rig.finite);
 }
 
