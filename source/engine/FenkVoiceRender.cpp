@@ -943,7 +943,11 @@ void FenkVoiceRender::advanceVoice (FenkVoice& v, const Stretch& g, const FenkRe
         runFilterEnvelopesWithOwnSettings (v, s, mod, rate, length, env2Runs, envLevel, env2Level, run.attack);
     else
     {
-        v.filterEnv.nextRun (s.filterEnv, rate, envLevel, length);
+        float filterHeld = 0.0f;
+        if (v.filterEnv.nextHeldRun (s.filterEnv, rate, length, filterHeld))
+            std::fill (envLevel, envLevel + length, filterHeld);
+        else
+            v.filterEnv.nextRun (s.filterEnv, rate, envLevel, length);
         if (env2Runs)
             v.filter2Env.nextRun (s.filter2Env, rate, env2Level, length);
         else

@@ -471,12 +471,13 @@ TEST (VoiceRender, StretchesMatchSampleBySampleRendering)
 }
 
 // A voice whose amp envelope sits in a settled sustain takes its level once
-// per stretch instead of as a row of it, the gain's steps multiplied by it.
-// It must sound as a voice whose sustain runs sample by sample (TIME x10
-// keeps the envelope on its stepped path; with no attack or decay time the
-// levels are the same): gains and pan positions gliding, a kill fade, calls
-// of odd lengths, no filter, LADDER and LP, mono and stereo, per-sample pan,
-// at every kernel width.
+// per stretch instead of as a row of it, the gain's steps multiplied by it,
+// and a held filter envelope fills its row at once. It must sound as a voice
+// whose sustains run sample by sample (TIME x10 keeps the envelopes on their
+// stepped path; with no attack or decay time the levels are the same): gains
+// and pan positions gliding, a kill fade, calls of odd lengths, no filter,
+// LADDER and LP with the filter envelope on the cutoff, mono and stereo,
+// per-sample pan, at every kernel width.
 TEST (VoiceRender, HeldSustainSoundsAsTheSteppedSustain)
 {
     struct Case
@@ -522,6 +523,12 @@ TEST (VoiceRender, HeldSustainSoundsAsTheSteppedSustain)
                 amp.attack = amp.hold = amp.decay = 0.0f;
                 amp.sustain = 0.7f;
                 amp.timeScale = timeScale;
+                // The filter envelope held too, moving the cutoff by its level.
+                auto& filterEnv = f.settings.filterEnv;
+                filterEnv.attack = filterEnv.hold = filterEnv.decay = 0.0f;
+                filterEnv.sustain = 0.6f;
+                filterEnv.timeScale = timeScale;
+                f.settings.filtEnv.setCurrentAndTargetValue (0.4f);
                 f.settings.reset (rate);
                 f.settings.posSpread.setCurrentAndTargetValue (c.spread);
                 f.settings.panActive = c.pan;
