@@ -265,8 +265,13 @@ float FenkModBlock::modulated (const Inputs& in, int slot, int key, float sum) c
 {
     const auto& p = params[(size_t) slot];
     auto* param = p.param[(size_t) key];
-    const float fallback = param != nullptr ? param->convertFrom0to1 (param->getDefaultValue()) : 0.0f;
-    const float v = curved (in, p.raw[(size_t) key], fallback);
+    // The default stands in only for a missing or non-finite value (worked
+    // out then: a skewed range's conversion is a pow).
+    const Raw raw = p.raw[(size_t) key];
+    float v = raw == nullptr ? 0.0f
+                             : (in.curves != nullptr ? in.curves->curvedValue (raw) : raw->load (std::memory_order_relaxed));
+    if (raw == nullptr || ! std::isfinite (v))
+        v = param != nullptr ? param->convertFrom0to1 (param->getDefaultValue()) : 0.0f;
     if (sum == 0.0f || param == nullptr || ! std::isfinite (sum))
         return v;
     const float x = std::clamp (param->convertTo0to1 (v) + sum, 0.0f, 1.0f);
