@@ -53,12 +53,16 @@ namespace fenkfilter::avx2
 {
 void runLadderBlock (LadderBlock& b, const float* taps, int from, int to, int lanes, bool slope24) noexcept
 {
-    // Every lane side by side, up to eight vectors: beyond four the state
-    // and the chains no longer fit the sixteen registers, but the spills
-    // cost less than waiting on fewer chains (64 lanes as eight vectors:
-    // ~25 % faster than two runs of four on a Zen 5).
+    // Up to six vectors side by side: beyond four the state and the chains
+    // no longer fit the sixteen registers, but up to six the spills cost less
+    // than waiting on fewer chains. With the half-band sums between the
+    // ticks' stages eight vectors spill more than they gain: 64 lanes run as
+    // two groups of four (~10 % faster than eight on a Zen 5).
     if (lanes > 48)
-        ladderkernel::run<Ops, 8> (b, taps, from, to, slope24);
+    {
+        ladderkernel::run<Ops, 4> (b, taps, from, to, slope24);
+        ladderkernel::run<Ops, 4> (b, taps, from, to, slope24, 32);
+    }
     else if (lanes > 32)
         ladderkernel::run<Ops, 6> (b, taps, from, to, slope24);
     else if (lanes > 16)
