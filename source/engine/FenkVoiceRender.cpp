@@ -11,6 +11,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
+#if defined(__SSE2__)
+#include <xmmintrin.h>
+#endif
 
 namespace
 {
@@ -340,6 +344,9 @@ struct FenkVoiceRender::VoiceRun
     static constexpr int maxLength = Stretch::maxLength;
     int length = 0; // samples the voice sounds in the stretch
     float voiceGain[maxLength], envLevel[maxLength], env2Level[maxLength], panL[maxLength], panR[maxLength];
+    // envLevel holds one value through the stretch (a settled sustain): its
+    // readers need not look at every sample.
+    bool envHeld = false;
     // Where the amplifier's gain and both pan gains hold one value each
     // through the stretch: those values, and voiceGain, panL and panR are
     // left unfilled.
@@ -937,6 +944,7 @@ void FenkVoiceRender::advanceVoice (FenkVoice& v, const Stretch& g, const FenkRe
     if (v.killing)
         length = std::min (length, std::max (v.killRemaining, 1));
     run.length = length;
+    run.envHeld = false;
     if (length == 0)
         return;
     if (s.perVoice.filterEnv || s.perVoice.filter2Env)
@@ -944,7 +952,8 @@ void FenkVoiceRender::advanceVoice (FenkVoice& v, const Stretch& g, const FenkRe
     else
     {
         float filterHeld = 0.0f;
-        if (v.filterEnv.nextHeldRun (s.filterEnv, rate, length, filterHeld))
+        run.envHeld = v.filterEnv.nextHeldRun (s.filterEnv, rate, length, filterHeld);
+        if (run.envHeld)
             std::fill (envLevel, envLevel + length, filterHeld);
         else
             v.filterEnv.nextRun (s.filterEnv, rate, envLevel, length);
@@ -1464,6 +1473,147 @@ void amplifyHeld (float gain, const float* __restrict left, const float* __restr
     }
 }
 
+// The amplifier of a group's voices straight from a filter block's rows
+// (rows[n][k]: voice k's sample n) through the first length samples, added
+// into sumL (toL) and sumR (toR) in pool order at every sample: a voice past
+// its end adds nothing. The operations of amplifyInto and amplifyHeld in their
+// order (y = gain x sample, sum += y x pan gain), so the same bits; the rows
+// are turned into voices' runs of four samples in registers instead of
+// stored into each voice's rows and read back, and each run of sums stays in
+// registers through the group.
+struct AmplifierLanes
+{
+    static constexpr int lanes = fenkfilter::blockLanes;
+    // Each voice's gain and pan gains: four copies of its held values, and
+    // for the loop where some move (rows) its rows, or the held copies read
+    // again at every run of samples (index mask 0 instead of ~0).
+    alignas (16) float held[lanes][3][4];
+    const float* row[lanes][3];
+    int mask[lanes], end[lanes];
+    int count = 0, vectorEnd = 0; // every voice sounds through the samples before vectorEnd
+    bool rows = false;            // some voice's gain or pan gains move
+};
+
+template <bool toL, bool toR, bool rows>
+void amplifyLanes (const AmplifierLanes& a, const float (*x)[fenkfilter::blockLanes], int length, float* sumL,
+                   float* sumR) noexcept
+{
+    const int count = a.count;
+    int n = 0;
+#if defined(__SSE2__)
+    // Runs of four samples, chunks of one or two of them (two chains of
+    // additions per channel hide their latency).
+    auto chunk = [&] (auto runsPerChunk) noexcept
+    {
+        constexpr std::size_t c = decltype (runsPerChunk)::value;
+        __m128 l[c], r[c];
+        for (std::size_t j = 0; j < c; ++j)
+        {
+            l[j] = _mm_loadu_ps (sumL + n + 4 * (int) j);
+            r[j] = _mm_loadu_ps (sumR + n + 4 * (int) j);
+        }
+        for (int k = 0; k < count; k += 4)
+        {
+            __m128 t[c][4];
+            for (std::size_t j = 0; j < c; ++j)
+            {
+                const int at = n + 4 * (int) j;
+                t[j][0] = _mm_loadu_ps (&x[at][k]);
+                t[j][1] = _mm_loadu_ps (&x[at + 1][k]);
+                t[j][2] = _mm_loadu_ps (&x[at + 2][k]);
+                t[j][3] = _mm_loadu_ps (&x[at + 3][k]);
+                _MM_TRANSPOSE4_PS (t[j][0], t[j][1], t[j][2], t[j][3]);
+            }
+            auto add = [&] (int q) noexcept
+            {
+                const int v = k + q;
+                for (std::size_t j = 0; j < c; ++j)
+                {
+                    auto value = [&] (int which) noexcept
+                    {
+                        return rows ? _mm_loadu_ps (a.row[v][which] + ((n + 4 * (int) j) & a.mask[v]))
+                                    : _mm_load_ps (a.held[v][which]);
+                    };
+                    const __m128 y = _mm_mul_ps (value (0), t[j][q]);
+                    if (toL)
+                        l[j] = _mm_add_ps (l[j], _mm_mul_ps (y, value (1)));
+                    if (toR)
+                        r[j] = _mm_add_ps (r[j], _mm_mul_ps (y, value (2)));
+                }
+            };
+            if (k + 4 <= count)
+            {
+                add (0);
+                add (1);
+                add (2);
+                add (3);
+            }
+            else
+            {
+                for (int q = 0; q < count - k; ++q)
+                    add (q);
+            }
+        }
+        for (std::size_t j = 0; j < c; ++j)
+        {
+            _mm_storeu_ps (sumL + n + 4 * (int) j, l[j]);
+            _mm_storeu_ps (sumR + n + 4 * (int) j, r[j]);
+        }
+        n += 4 * (int) c;
+    };
+    while (n + 8 <= a.vectorEnd)
+        chunk (std::integral_constant<std::size_t, 2>());
+    while (n + 4 <= a.vectorEnd)
+        chunk (std::integral_constant<std::size_t, 1>());
+#endif
+    for (; n < length; ++n)
+        for (int k = 0; k < count; ++k)
+        {
+            if (n >= a.end[k])
+                continue;
+            auto value = [&] (int which) noexcept { return rows ? a.row[k][which][n & a.mask[k]] : a.held[k][which][0]; };
+            const float y = value (0) * x[n][k];
+            if (toL)
+                sumL[n] += y * value (1);
+            if (toR)
+                sumR[n] += y * value (2);
+        }
+}
+
+template <class Run>
+void amplifyRows (const Run* runs, int count, const float (*x)[fenkfilter::blockLanes], int length, bool toL, bool toR,
+                  float* sumL, float* sumR) noexcept
+{
+    AmplifierLanes a;
+    a.count = count = std::clamp (count, 0, AmplifierLanes::lanes);
+    a.vectorEnd = length;
+    for (int k = 0; k < count; ++k)
+    {
+        const Run& run = runs[k];
+        a.end[k] = std::min (run.length, length);
+        a.vectorEnd = std::min (a.vectorEnd, a.end[k]);
+        a.rows = a.rows || ! run.ampHeld;
+    }
+    for (int k = 0; k < count; ++k)
+    {
+        const Run& run = runs[k];
+        const float values[3] = { run.heldGain, run.heldPanL, run.heldPanR };
+        const float* const own[3] = { run.voiceGain, run.panL, run.panR };
+        for (int w = 0; w < 3; ++w)
+        {
+            std::fill (a.held[k][w], a.held[k][w] + 4, values[w]);
+            a.row[k][w] = run.ampHeld ? a.held[k][w] : own[w];
+        }
+        a.mask[k] = run.ampHeld ? 0 : ~0;
+    }
+    if (toL && toR)
+        a.rows ? amplifyLanes<true, true, true> (a, x, length, sumL, sumR) : amplifyLanes<true, true, false> (a, x, length, sumL, sumR);
+    else if (toL)
+        a.rows ? amplifyLanes<true, false, true> (a, x, length, sumL, sumR) : amplifyLanes<true, false, false> (a, x, length, sumL, sumR);
+    else if (toR)
+        a.rows ? amplifyLanes<false, true, true> (a, x, length, sumL, sumR) : amplifyLanes<false, true, false> (a, x, length, sumL, sumR);
+}
+
 // Filter 1's LADDERs of a group run side by side in the samples where filter 1
 // runs alone: the block kernel on one or both channels, the SSE2 lanes on one.
 template <class Stretch>
@@ -1512,7 +1662,8 @@ void FenkVoiceRender::gatherFilter1Cutoffs (FenkVoice* const* voices, const Voic
         cutoffHolds = g.amount1[i] == 0.0f && g.cutoff1[i] == g.cutoff1[start];
     // Lanes whose cutoff holds through the run take it from heldFc, written
     // into the rows after the loop.
-    alignas (64) float heldFc[fenkfilter::maxLanes];
+    // (Zeros past the group's lanes, so that whole rows copy in fixed-size moves.)
+    alignas (64) float heldFc[fenkfilter::blockLanes] {};
     alignas (64) int32_t held[fenkfilter::maxLanes];
     int heldLanes = 0;
     for (int k = 0; k < count; ++k)
@@ -1530,6 +1681,8 @@ void FenkVoiceRender::gatherFilter1Cutoffs (FenkVoice* const* voices, const Voic
         // so that the loop vectorises.
         auto levelsFinite = [&runs, &ends, k, start] () noexcept
         {
+            if (runs[k].envHeld)
+                return (bool) std::isfinite (runs[k].envLevel[start]);
             uint32_t nonFinite = 0;
             for (int n = 0; n < ends[k]; ++n)
             {
@@ -1574,8 +1727,10 @@ void FenkVoiceRender::gatherFilter1Cutoffs (FenkVoice* const* voices, const Voic
     }
     if (heldLanes == count)
     {
+        // Whole rows: a copy of fixed size runs as vector moves, where one of
+        // count floats calls the library's copy at every row.
         for (int n = 0; n < length; ++n)
-            std::memcpy (fc[n], heldFc, sizeof (float) * (size_t) count);
+            std::memcpy (fc[n], heldFc, sizeof (heldFc));
     }
     else if (heldLanes > 0)
     {
@@ -1754,7 +1909,7 @@ void FenkVoiceRender::rampFilterValues (FenkVoice& v, VoiceRun& run, const Stret
         { return row == shared[j] ? sharedRampInputsHold[filter] : holdsThrough (row, run.length); };
         run.rampHolds[filter] = false;
         if (valid && run.length > 0 && settled (step, 0) && settled (step, 1) && settled (step, 2)
-            && holdsThrough (env, run.length) && inputHolds (cutoff, 0) && inputHolds (amount, 1) && inputHolds (key, 2))
+            && ((env == run.envLevel && run.envHeld) || holdsThrough (env, run.length)) && inputHolds (cutoff, 0) && inputHolds (amount, 1) && inputHolds (key, 2))
         {
             float next[3] = { step[0], step[1], step[2] };
             if ((tickLength - firstPhase) % tickLength < run.length)
@@ -1894,6 +2049,10 @@ void FenkVoiceRender::filterAndSum (FenkVoice* const* voices, VoiceRun* runs, in
     };
     int blockStart = 0, blockEnd = 0;
     bool blockStereo = false;
+    // The voices add into the stretch's sums (not their effect buffers: all
+    // or none do), and have once the block's rows went in whole.
+    const bool fusedSums = count > 0 && runs[0].effectL == nullptr && runs[0].effectR == nullptr;
+    bool amplified = false;
     // A run with nothing after filter 1 (no BODY, fade or section blend)
     // goes straight into the amplifier's rows, the whole run at once.
     bool blockStraight = false;
@@ -1935,19 +2094,35 @@ void FenkVoiceRender::filterAndSum (FenkVoice* const* voices, VoiceRun* runs, in
             {
                 blockStart = i;
                 blockStereo = g.stereo[i];
+                // A straight run through the whole stretch goes into the
+                // sums from the block's rows (the right channel's before the
+                // left run takes the block), unless the voices add into their
+                // effect buffers.
+                bool whole = false;
                 if (blockStereo)
                 {
                     blockEnd = runBlock (i, 1);
                     blockStraight = straightRun (i, blockEnd);
-                    if (blockStraight)
+                    whole = blockStraight && i == 0 && blockEnd == g.length && fusedSums;
+                    if (whole)
+                        amplifyRows (runs, count, blockY, g.length, false, true, g.sumL, g.sumR);
+                    else if (blockStraight)
                         toWetRows (true, i, blockEnd);
                     else
                         std::copy (&blockY[0][0], &blockY[0][0] + (blockEnd - blockStart) * fenkfilter::maxLanes, &ladderRight[0][0]);
                 }
                 blockEnd = runBlock (i, 0);
                 if (! blockStereo)
+                {
                     blockStraight = straightRun (i, blockEnd);
-                if (blockStraight)
+                    whole = blockStraight && i == 0 && blockEnd == g.length && fusedSums;
+                }
+                if (whole)
+                {
+                    amplifyRows (runs, count, blockY, g.length, true, ! blockStereo, g.sumL, g.sumR);
+                    amplified = true;
+                }
+                else if (blockStraight)
                 {
                     toWetRows (false, i, blockEnd);
                     // The amplifier reads the right rows only where some
@@ -2042,8 +2217,9 @@ void FenkVoiceRender::filterAndSum (FenkVoice* const* voices, VoiceRun* runs, in
     // through the whole stretch. Every sample's sum still adds the voices in
     // pool order (the same bits), without one chain of additions across the
     // group per sample; a voice with its own effect buffers adds into those.
-    for (int k = 0; k < count; ++k)
-        addAmplified (runs[k], runs[k].wetL, g.anyStereo ? runs[k].wetR : nullptr, g);
+    if (! amplified)
+        for (int k = 0; k < count; ++k)
+            addAmplified (runs[k], runs[k].wetL, g.anyStereo ? runs[k].wetR : nullptr, g);
 }
 
 bool FenkVoiceRender::filtersPassThrough (Stretch& g, const FenkRenderSettings& s) const noexcept
