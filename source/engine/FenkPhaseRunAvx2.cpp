@@ -39,12 +39,16 @@ struct Ops
     using Vec = __m256d;
     using Mask = __m256i; // all bits set in the lanes taken
     static constexpr int width = 4;
+    // Four vectors' chains side by side: a step's addition, compare and
+    // blend wait on each other, and two chains leave the vector pipes idle.
+    static constexpr int chains = 4;
     static Mask firstLanes (int count) noexcept
     {
         return _mm256_cmpgt_epi64 (_mm256_set1_epi64x (count), _mm256_setr_epi64x (0, 1, 2, 3));
     }
     static Vec load (Mask m, const double* p) noexcept { return _mm256_maskload_pd (p, m); }
     static void store (Mask m, double* p, Vec v) noexcept { _mm256_maskstore_pd (p, m, v); }
+    static void storeAll (double* p, Vec v) noexcept { _mm256_storeu_pd (p, v); }
     static Vec set1 (double x) noexcept { return _mm256_set1_pd (x); }
     static Vec mul (Vec a, Vec b) noexcept { return _mm256_mul_pd (a, b); }
 
@@ -58,6 +62,14 @@ struct Ops
         const Vec next = _mm256_blendv_pd (sum, wrapped, over);
         const int still = _mm256_movemask_pd (_mm256_and_pd (over, _mm256_cmp_pd (next, top, _CMP_GE_OQ)));
         return still == 0 ? next : wrapRemainder (next, still);
+    }
+
+    // step where no lane can still be at or past 4096 after one wrap.
+    static Vec stepOnce (Vec phases, Vec by) noexcept
+    {
+        const Vec top = _mm256_set1_pd (4096.0);
+        const Vec sum = _mm256_add_pd (phases, by);
+        return _mm256_blendv_pd (sum, _mm256_sub_pd (sum, top), _mm256_cmp_pd (sum, top, _CMP_GE_OQ));
     }
 
     // r[j] holds sample j of four lanes; afterwards r[k] holds lane k's four

@@ -41,9 +41,11 @@ struct Ops
     using Vec = __m512d;
     using Mask = __mmask8;
     static constexpr int width = 8;
+    static constexpr int chains = 2;
     static Mask firstLanes (int count) noexcept { return (Mask) ((1u << count) - 1u); }
     static Vec load (Mask m, const double* p) noexcept { return _mm512_maskz_loadu_pd (m, p); }
     static void store (Mask m, double* p, Vec v) noexcept { _mm512_mask_storeu_pd (p, m, v); }
+    static void storeAll (double* p, Vec v) noexcept { _mm512_storeu_pd (p, v); }
     static Vec set1 (double x) noexcept { return _mm512_set1_pd (x); }
     static Vec mul (Vec a, Vec b) noexcept { return _mm512_mul_pd (a, b); }
 
@@ -58,6 +60,14 @@ struct Ops
         const Vec next = _mm512_mask_blend_pd (over, sum, wrapped);
         const Mask still = _mm512_mask_cmp_pd_mask (over, next, top, _CMP_GE_OQ);
         return still == 0 ? next : wrapRemainder (next, still);
+    }
+
+    // step where no lane can still be at or past 4096 after one wrap.
+    static Vec stepOnce (Vec phases, Vec by) noexcept
+    {
+        const Vec top = _mm512_set1_pd (4096.0);
+        const Vec sum = _mm512_add_pd (phases, by);
+        return _mm512_mask_blend_pd (_mm512_cmp_pd_mask (sum, top, _CMP_GE_OQ), sum, _mm512_sub_pd (sum, top));
     }
 
     // r[j] holds sample j of eight lanes; afterwards r[k] holds lane k's

@@ -45,11 +45,33 @@ Lane laneOf (int k)
         default: return { 4095.999999, 4096.0, 1.0 };
     }
 }
+
+// Lanes whose every step stays below a table at both test ratios (where the
+// kernels take one wrap as enough): a sum landing exactly on 4096, steps
+// near 4096 from just below it (sums near 8192, wrapping at every sample),
+// negative, -0 and subnormal starts, no step and a subnormal one.
+Lane shortStepLaneOf (int k)
+{
+    switch (k % 10)
+    {
+        case 0: return { 17.25, 4.69, 1.0 };
+        case 1: return { 4095.5, 0.5, 1.0 }; // 4096 exactly: wraps to 0
+        case 2: return { 4095.999999, 3865.0, 1.0 };
+        case 3: return { 3000.0, 3700.0, 1.0241 };
+        case 4: return { -50.0, 7.5, 1.0 };
+        case 5: return { -0.0, 3.95, 1.0594630943592953 };
+        case 6: return { 4.9e-324, 0.0, 1.0 };
+        case 7: return { 1.0, 4.9e-324, 1.0 };
+        case 8: return { 4094.0, 1900.0, 1.99 };
+        default: return { 2048.0 + 0.001 * k, 0.0173 * k, 1.0 + 0.001 * k };
+    }
+}
 } // namespace
 
 // Each lane of the side-by-side steps gives the bits of its own loop of
 // advancePhase, at every width, with a pitch ratio that moves and one that
-// holds (one step for the run); rows past the run are left alone.
+// holds (one step for the run), for lanes of every kind and for lanes whose
+// steps all stay below a table; rows past the run are left alone.
 TEST (PhaseRun, LanesGiveTheirOwnSampleBySampleSteps)
 {
     RestoreKernels restore;
@@ -62,19 +84,21 @@ TEST (PhaseRun, LanesGiveTheirOwnSampleBySampleSteps)
     }
     constexpr double untouched = -12345.0;
 
+    for (auto* lanesOf : { laneOf, shortStepLaneOf })
     for (const double* ratio : { moving, holding })
     for (int lanes : { 1, 3, 8, 9, 12, 16, 17, 25, 31, 37, 64 })
         for (int n : { 1, 5, 8, 13, 33, 64 })
             for (int width : { 2, 1, 0 })
             {
                 SCOPED_TRACE (testing::Message() << lanes << " lanes, " << n << " samples, width " << width
-                                                 << (ratio == holding ? ", held ratio" : ""));
+                                                 << (ratio == holding ? ", held ratio" : "")
+                                                 << (lanesOf == laneOf ? "" : ", short steps"));
                 std::vector<double> start (64), increment (64), bend (64), ends (64, untouched);
                 std::vector<std::vector<double>> store (64, std::vector<double> (maxN, untouched));
                 std::vector<double*> rows (64);
                 for (int k = 0; k < 64; ++k)
                 {
-                    const Lane lane = laneOf (k + lanes);
+                    const Lane lane = lanesOf (k + lanes);
                     start[(size_t) k] = lane.start;
                     increment[(size_t) k] = lane.increment;
                     bend[(size_t) k] = lane.bend;
