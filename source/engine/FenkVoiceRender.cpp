@@ -1,4 +1,5 @@
 #include "engine/FenkVoiceRender.h"
+#include "engine/FenkAmplifierRows.h"
 #include "engine/FenkCpuFeatures.h"
 #include "engine/FenkPhaseRun.h"
 #include "engine/FenkVoiceHeadroom.h"
@@ -11,10 +12,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <type_traits>
-#if defined(__SSE2__)
-#include <xmmintrin.h>
-#endif
 
 namespace
 {
@@ -344,9 +341,10 @@ struct FenkVoiceRender::VoiceRun
     static constexpr int maxLength = Stretch::maxLength;
     int length = 0; // samples the voice sounds in the stretch
     float voiceGain[maxLength], envLevel[maxLength], env2Level[maxLength], panL[maxLength], panR[maxLength];
-    // envLevel holds one value through the stretch (a settled sustain): its
-    // readers need not look at every sample.
+    // envLevel holds one value through the stretch (a settled sustain): only
+    // its first sample is filled, and envAt reads it for every sample.
     bool envHeld = false;
+    float envAt (int i) const noexcept { return envLevel[envHeld ? 0 : i]; }
     // Where the amplifier's gain and both pan gains hold one value each
     // through the stretch: those values, and voiceGain, panL and panR are
     // left unfilled.
@@ -379,8 +377,11 @@ struct FenkVoiceRender::VoiceRun
     // cutoff, cutoff Hz and prewarp (prewarp only when the type takes one).
     bool ramped = false;
     bool rampPrewarp[2] = { false, false };
-    bool rampHolds[2] = { false, false }; // the three rows hold one value through the stretch
+    // The three rows hold one value through the stretch: only their first
+    // sample is filled, and rampAt reads it for every sample.
+    bool rampHolds[2] = { false, false };
     float rampCutoff[2][maxLength], rampHz[2][maxLength], rampG[2][maxLength];
+    int rampAt (int filter, int i) const noexcept { return rampHolds[filter] ? 0 : i; }
     // The voice's own RESO set-up sums of filter 1 and 2 (inharmonicity,
     // damping, position, excitation, spread, mix), where they have routes.
     bool ownReso[2] = { false, false };
@@ -418,9 +419,11 @@ float FenkVoiceRender::filterVoiceSample (FenkVoice& v, int ch, float x, const F
                                                     rate, nullptr, &reso);
         if (ramp != nullptr && ramp->ramped)
             return fenkfilter::processFilterSample (state, x, cfg.type, cfg.slope24, cfg.stages, cfg.variant,
-                                                    ramp->rampHz[filter][i], ramp->rampCutoff[filter][i], res,
+                                                    ramp->rampHz[filter][ramp->rampAt (filter, i)],
+                                                    ramp->rampCutoff[filter][ramp->rampAt (filter, i)], res,
                                                     fenkfilter::dampingForResonance (res), rate,
-                                                    ramp->rampPrewarp[filter] ? &ramp->rampG[filter][i] : nullptr, &reso);
+                                                    ramp->rampPrewarp[filter] ? &ramp->rampG[filter][ramp->rampAt (filter, i)] : nullptr,
+                                                    &reso);
         const float xc = std::clamp (amount * env + cutoff, 0.0f, 1.0f);
         const float fc = cachedCutoffHz (state, cutoff, amount, (v.pitch - anchor) / 12.0f * keytrack, env, rate);
         return fenkfilter::processFilterSample (state, x, cfg.type, cfg.slope24, cfg.stages, cfg.variant,
@@ -954,7 +957,7 @@ void FenkVoiceRender::advanceVoice (FenkVoice& v, const Stretch& g, const FenkRe
         float filterHeld = 0.0f;
         run.envHeld = v.filterEnv.nextHeldRun (s.filterEnv, rate, length, filterHeld);
         if (run.envHeld)
-            std::fill (envLevel, envLevel + length, filterHeld);
+            envLevel[0] = filterHeld;
         else
             v.filterEnv.nextRun (s.filterEnv, rate, envLevel, length);
         if (env2Runs)
@@ -1474,144 +1477,22 @@ void amplifyHeld (float gain, const float* __restrict left, const float* __restr
 }
 
 // The amplifier of a group's voices straight from a filter block's rows
-// (rows[n][k]: voice k's sample n) through the first length samples, added
-// into sumL (toL) and sumR (toR) in pool order at every sample: a voice past
-// its end adds nothing. The operations of amplifyInto and amplifyHeld in their
-// order (y = gain x sample, sum += y x pan gain), so the same bits; the rows
-// are turned into voices' runs of four samples in registers instead of
-// stored into each voice's rows and read back, and each run of sums stays in
-// registers through the group.
-struct AmplifierLanes
-{
-    static constexpr int lanes = fenkfilter::blockLanes;
-    // Each voice's gain and pan gains: four copies of its held values, and
-    // for the loop where some move (rows) its rows, or the held copies read
-    // again at every run of samples (index mask 0 instead of ~0).
-    alignas (16) float held[lanes][3][4];
-    const float* row[lanes][3];
-    int mask[lanes], end[lanes];
-    int count = 0, vectorEnd = 0; // every voice sounds through the samples before vectorEnd
-    bool rows = false;            // some voice's gain or pan gains move
-};
-
-template <bool toL, bool toR, bool rows>
-void amplifyLanes (const AmplifierLanes& a, const float (*x)[fenkfilter::blockLanes], int length, float* sumL,
-                   float* sumR) noexcept
-{
-    const int count = a.count;
-    int n = 0;
-#if defined(__SSE2__)
-    // Runs of four samples, chunks of one or two of them (two chains of
-    // additions per channel hide their latency).
-    auto chunk = [&] (auto runsPerChunk) noexcept
-    {
-        constexpr std::size_t c = decltype (runsPerChunk)::value;
-        __m128 l[c], r[c];
-        for (std::size_t j = 0; j < c; ++j)
-        {
-            l[j] = _mm_loadu_ps (sumL + n + 4 * (int) j);
-            r[j] = _mm_loadu_ps (sumR + n + 4 * (int) j);
-        }
-        for (int k = 0; k < count; k += 4)
-        {
-            __m128 t[c][4];
-            for (std::size_t j = 0; j < c; ++j)
-            {
-                const int at = n + 4 * (int) j;
-                t[j][0] = _mm_loadu_ps (&x[at][k]);
-                t[j][1] = _mm_loadu_ps (&x[at + 1][k]);
-                t[j][2] = _mm_loadu_ps (&x[at + 2][k]);
-                t[j][3] = _mm_loadu_ps (&x[at + 3][k]);
-                _MM_TRANSPOSE4_PS (t[j][0], t[j][1], t[j][2], t[j][3]);
-            }
-            auto add = [&] (int q) noexcept
-            {
-                const int v = k + q;
-                for (std::size_t j = 0; j < c; ++j)
-                {
-                    auto value = [&] (int which) noexcept
-                    {
-                        return rows ? _mm_loadu_ps (a.row[v][which] + ((n + 4 * (int) j) & a.mask[v]))
-                                    : _mm_load_ps (a.held[v][which]);
-                    };
-                    const __m128 y = _mm_mul_ps (value (0), t[j][q]);
-                    if (toL)
-                        l[j] = _mm_add_ps (l[j], _mm_mul_ps (y, value (1)));
-                    if (toR)
-                        r[j] = _mm_add_ps (r[j], _mm_mul_ps (y, value (2)));
-                }
-            };
-            if (k + 4 <= count)
-            {
-                add (0);
-                add (1);
-                add (2);
-                add (3);
-            }
-            else
-            {
-                for (int q = 0; q < count - k; ++q)
-                    add (q);
-            }
-        }
-        for (std::size_t j = 0; j < c; ++j)
-        {
-            _mm_storeu_ps (sumL + n + 4 * (int) j, l[j]);
-            _mm_storeu_ps (sumR + n + 4 * (int) j, r[j]);
-        }
-        n += 4 * (int) c;
-    };
-    while (n + 8 <= a.vectorEnd)
-        chunk (std::integral_constant<std::size_t, 2>());
-    while (n + 4 <= a.vectorEnd)
-        chunk (std::integral_constant<std::size_t, 1>());
-#endif
-    for (; n < length; ++n)
-        for (int k = 0; k < count; ++k)
-        {
-            if (n >= a.end[k])
-                continue;
-            auto value = [&] (int which) noexcept { return rows ? a.row[k][which][n & a.mask[k]] : a.held[k][which][0]; };
-            const float y = value (0) * x[n][k];
-            if (toL)
-                sumL[n] += y * value (1);
-            if (toR)
-                sumR[n] += y * value (2);
-        }
-}
-
+// (fenkamp::addRows: amplifyInto's and amplifyHeld's operations in pool
+// order), added into sumL (toL) and sumR (toR) through the first length samples.
 template <class Run>
 void amplifyRows (const Run* runs, int count, const float (*x)[fenkfilter::blockLanes], int length, bool toL, bool toR,
                   float* sumL, float* sumR) noexcept
 {
-    AmplifierLanes a;
-    a.count = count = std::clamp (count, 0, AmplifierLanes::lanes);
-    a.vectorEnd = length;
+    static_assert (fenkfilter::blockLanes == fenkamp::maxLanes && Run::maxLength <= 64);
+    fenkamp::Lanes lanes;
+    lanes.vectorEnd = length;
     for (int k = 0; k < count; ++k)
     {
         const Run& run = runs[k];
-        a.end[k] = std::min (run.length, length);
-        a.vectorEnd = std::min (a.vectorEnd, a.end[k]);
-        a.rows = a.rows || ! run.ampHeld;
+        lanes.set (k, std::min (run.length, length), run.ampHeld, run.heldGain, run.heldPanL, run.heldPanR, run.voiceGain,
+                   run.panL, run.panR);
     }
-    for (int k = 0; k < count; ++k)
-    {
-        const Run& run = runs[k];
-        const float values[3] = { run.heldGain, run.heldPanL, run.heldPanR };
-        const float* const own[3] = { run.voiceGain, run.panL, run.panR };
-        for (int w = 0; w < 3; ++w)
-        {
-            std::fill (a.held[k][w], a.held[k][w] + 4, values[w]);
-            a.row[k][w] = run.ampHeld ? a.held[k][w] : own[w];
-        }
-        a.mask[k] = run.ampHeld ? 0 : ~0;
-    }
-    if (toL && toR)
-        a.rows ? amplifyLanes<true, true, true> (a, x, length, sumL, sumR) : amplifyLanes<true, true, false> (a, x, length, sumL, sumR);
-    else if (toL)
-        a.rows ? amplifyLanes<true, false, true> (a, x, length, sumL, sumR) : amplifyLanes<true, false, false> (a, x, length, sumL, sumR);
-    else if (toR)
-        a.rows ? amplifyLanes<false, true, true> (a, x, length, sumL, sumR) : amplifyLanes<false, true, false> (a, x, length, sumL, sumR);
+    fenkamp::addRows (lanes, x, length, toL, toR, sumL, sumR);
 }
 
 // Filter 1's LADDERs of a group run side by side in the samples where filter 1
@@ -1682,7 +1563,7 @@ void FenkVoiceRender::gatherFilter1Cutoffs (FenkVoice* const* voices, const Voic
         auto levelsFinite = [&runs, &ends, k, start] () noexcept
         {
             if (runs[k].envHeld)
-                return (bool) std::isfinite (runs[k].envLevel[start]);
+                return (bool) std::isfinite (runs[k].envLevel[0]);
             uint32_t nonFinite = 0;
             for (int n = 0; n < ends[k]; ++n)
             {
@@ -1694,7 +1575,7 @@ void FenkVoiceRender::gatherFilter1Cutoffs (FenkVoice* const* voices, const Voic
         };
         if (runs[k].ramped && runs[k].rampHolds[0] && prewarp == nullptr && ends[k] > 0)
         {
-            heldFc[k] = runs[k].rampHz[0][start];
+            heldFc[k] = runs[k].rampHz[0][0];
             held[k] = 1;
             ++heldLanes;
             continue;
@@ -1702,10 +1583,10 @@ void FenkVoiceRender::gatherFilter1Cutoffs (FenkVoice* const* voices, const Voic
         if (runs[k].ramped)
         {
             for (int n = 0; n < ends[k]; ++n)
-                fc[n][k] = runs[k].rampHz[0][start + n];
+                fc[n][k] = runs[k].rampHz[0][runs[k].rampAt (0, start + n)];
             if (prewarp != nullptr)
                 for (int n = 0; n < ends[k]; ++n)
-                    prewarp[n][k] = runs[k].rampG[0][start + n];
+                    prewarp[n][k] = runs[k].rampG[0][runs[k].rampAt (0, start + n)];
             continue;
         }
         // The shared cutoff holds; a voice with its own cutoff or amount
@@ -1713,7 +1594,7 @@ void FenkVoiceRender::gatherFilter1Cutoffs (FenkVoice* const* voices, const Voic
         const bool ownCutoff = runs[k].cutoff1 != g.cutoff1 || runs[k].amount1 != g.amount1;
         if (cutoffHolds && ! ownCutoff && ends[k] > 0 && levelsFinite())
         {
-            heldFc[k] = cachedCutoffHz (state, g.cutoff1[start], 0.0f, heldExponent, runs[k].envLevel[start], rate);
+            heldFc[k] = cachedCutoffHz (state, g.cutoff1[start], 0.0f, heldExponent, runs[k].envAt (start), rate);
             held[k] = 1;
             ++heldLanes;
             continue;
@@ -1722,7 +1603,7 @@ void FenkVoiceRender::gatherFilter1Cutoffs (FenkVoice* const* voices, const Voic
         {
             const int i = start + n;
             fc[n][k] = cachedCutoffHz (state, runs[k].cutoff1[i], runs[k].amount1[i], keyHolds ? heldExponent : keyBase * g.key1[i],
-                                       runs[k].envLevel[i], rate);
+                                       runs[k].envAt (i), rate);
         }
     }
     if (heldLanes == count)
@@ -1797,8 +1678,8 @@ int FenkVoiceRender::runFilterBlock (FenkVoice* const* voices, const VoiceRun* r
             for (int n = 0; n < ends[k]; ++n)
             {
                 const int i = start + n;
-                b.cutoff[n][k] = runs[k].ramped ? runs[k].rampCutoff[0][i]
-                                                : std::clamp (runs[k].amount1[i] * runs[k].envLevel[i] + runs[k].cutoff1[i], 0.0f, 1.0f);
+                b.cutoff[n][k] = runs[k].ramped ? runs[k].rampCutoff[0][runs[k].rampAt (0, i)]
+                                                : std::clamp (runs[k].amount1[i] * runs[k].envAt (i) + runs[k].cutoff1[i], 0.0f, 1.0f);
             }
     }
     fenkfilter::processFilterBlock (b, states, ends, count, length, config.type, config.stages, config.variant, prewarped, rate);
@@ -1843,7 +1724,7 @@ void FenkVoiceRender::refreshReso (FenkVoice& v, const VoiceRun& run, const Stre
         fenkreso::setupResoFilter (v, in);
     };
     if (use1)
-        setUp (0, applied1.config.variant, run.res1[i], run.amount1[i], run.envLevel[i], run.cutoff1[i], g.key1[i],
+        setUp (0, applied1.config.variant, run.res1[i], run.amount1[i], run.envAt (i), run.cutoff1[i], g.key1[i],
                s.keytrackAnchor, s.perVoice.filterEnv ? run.attack[0][i] : s.filterEnv.attack);
     if (use2)
         setUp (1, applied2.config.variant, run.res2[i], run.amount2[i], run.env2Level[i], run.cutoff2[i], g.key2[i],
@@ -1875,8 +1756,9 @@ void FenkVoiceRender::rampFilterValues (FenkVoice& v, VoiceRun& run, const Stret
     // The tick phase of the stretch's first sample; ticks fall where the
     // voice's sample index is a multiple of tickLength.
     const int firstPhase = (int) (((int64_t) v.age + g.callOffset) % tickLength);
+    // env: the envelope's levels, read at i & envMask (0: the first stands for all).
     auto rampFilter = [&] (int filter, int type, const float* cutoff, const float* amount, const float* key,
-                           const float* env, float anchor, fenkfilter::ChannelState& cache) noexcept
+                           const float* env, int envMask, float anchor, fenkfilter::ChannelState& cache) noexcept
     {
         auto& r = v.filterRamps[(size_t) filter];
         const bool prewarps = fenkfilter::takesPrewarp (type);
@@ -1909,7 +1791,8 @@ void FenkVoiceRender::rampFilterValues (FenkVoice& v, VoiceRun& run, const Stret
         { return row == shared[j] ? sharedRampInputsHold[filter] : holdsThrough (row, run.length); };
         run.rampHolds[filter] = false;
         if (valid && run.length > 0 && settled (step, 0) && settled (step, 1) && settled (step, 2)
-            && ((env == run.envLevel && run.envHeld) || holdsThrough (env, run.length)) && inputHolds (cutoff, 0) && inputHolds (amount, 1) && inputHolds (key, 2))
+            && (envMask == 0 || holdsThrough (env, run.length)) && inputHolds (cutoff, 0) && inputHolds (amount, 1)
+            && inputHolds (key, 2))
         {
             float next[3] = { step[0], step[1], step[2] };
             if ((tickLength - firstPhase) % tickLength < run.length)
@@ -1925,9 +1808,10 @@ void FenkVoiceRender::rampFilterValues (FenkVoice& v, VoiceRun& run, const Stret
             }
             if (settled (next, 0) && settled (next, 1) && settled (next, 2))
             {
-                std::fill (rampCutoff, rampCutoff + run.length, now[0]);
-                std::fill (rampHz, rampHz + run.length, now[1]);
-                std::fill (rampG, rampG + run.length, now[2]);
+                // The first sample stands for all (rampAt).
+                rampCutoff[0] = now[0];
+                rampHz[0] = now[1];
+                rampG[0] = now[2];
                 r.cutoffStep = next[0];
                 r.hzStep = next[1];
                 r.prewarpStep = next[2];
@@ -1941,8 +1825,9 @@ void FenkVoiceRender::rampFilterValues (FenkVoice& v, VoiceRun& run, const Stret
             {
                 // The tick's values, through the channel's caches (the same
                 // values while the cutoff holds).
-                const float xc = std::clamp (amount[i] * env[i] + cutoff[i], 0.0f, 1.0f);
-                const float fc = cachedCutoffHz (cache, cutoff[i], amount[i], keyBase * key[i], env[i], rate);
+                const float e = env[i & envMask];
+                const float xc = std::clamp (amount[i] * e + cutoff[i], 0.0f, 1.0f);
+                const float fc = cachedCutoffHz (cache, cutoff[i], amount[i], keyBase * key[i], e, rate);
                 const float pw = ! prewarps ? 0.0f
                                : fenkfilter::isOversampled (type) ? fenkfilter::oversampledPrewarp (cache, fc, rate)
                                                                   : fenkfilter::singleRatePrewarp (cache, fc, rate);
@@ -1996,9 +1881,10 @@ void FenkVoiceRender::rampFilterValues (FenkVoice& v, VoiceRun& run, const Stret
         r.prewarpStep = step[2];
         r.valid = valid;
     };
-    rampFilter (0, applied1.config.type, run.cutoff1, run.amount1, g.key1, run.envLevel, s.keytrackAnchor, v.filter1Channels[0]);
+    rampFilter (0, applied1.config.type, run.cutoff1, run.amount1, g.key1, run.envLevel, run.envHeld ? 0 : ~0,
+                s.keytrackAnchor, v.filter1Channels[0]);
     if (s.filter2Running)
-        rampFilter (1, applied2.config.type, run.cutoff2, run.amount2, g.key2, run.env2Level, s.f2KeytrackAnchor,
+        rampFilter (1, applied2.config.type, run.cutoff2, run.amount2, g.key2, run.env2Level, ~0, s.f2KeytrackAnchor,
                     v.filter2Channels[0]);
     else
         v.filterRamps[1].valid = false; // filter 2 starts from its own value when it runs again
@@ -2172,10 +2058,10 @@ void FenkVoiceRender::filterAndSum (FenkVoice* const* voices, VoiceRun* runs, in
                     continue;
                 FenkVoice& v = *voices[k];
                 auto& state = v.filter1Channels[0];
-                fc[lanes] = runs[k].ramped ? runs[k].rampHz[0][i]
+                fc[lanes] = runs[k].ramped ? runs[k].rampHz[0][runs[k].rampAt (0, i)]
                                            : cachedCutoffHz (state, runs[k].cutoff1[i], runs[k].amount1[i],
                                                              (v.pitch - s.keytrackAnchor) / 12.0f * g.key1[i],
-                                                             runs[k].envLevel[i], rate);
+                                                             runs[k].envAt (i), rate);
                 res[lanes] = runs[k].res1[i];
                 in[lanes] = runs[k].outL[i];
                 states[lanes] = &state;
@@ -2196,9 +2082,9 @@ void FenkVoiceRender::filterAndSum (FenkVoice* const* voices, VoiceRun* runs, in
                     continue;
                 auto& run = runs[k];
                 auto& v = *voices[k];
-                left[k] = filterVoiceSample (v, 0, run.outL[i], s, g, i, run.envLevel[i], run.env2Level[i],
+                left[k] = filterVoiceSample (v, 0, run.outL[i], s, g, i, run.envAt (i), run.env2Level[i],
                                              run.cutoff1[i], run.amount1[i], &run);
-                right[k] = g.stereo[i] ? filterVoiceSample (v, 1, run.outR[i], s, g, i, run.envLevel[i], run.env2Level[i],
+                right[k] = g.stereo[i] ? filterVoiceSample (v, 1, run.outR[i], s, g, i, run.envAt (i), run.env2Level[i],
                                                             run.cutoff1[i], run.amount1[i], &run)
                                        : left[k];
             }
