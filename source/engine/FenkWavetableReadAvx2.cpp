@@ -74,19 +74,52 @@ FENK_AVX2 __attribute__ ((always_inline)) inline void positionsOf (Positions& q,
     }
 }
 
-// Four points of each sample at x + offset (start: the inside starts of that
-// offset). Inside the cycle each sample's points are one unaligned load of
-// four floats, transposed into lanes; a wrapping read (a few runs in a
-// cycle) gathers them with masked indices, out of line.
+// The four points of eight samples, four in a row from x + start[j] for
+// sample j: one unaligned load of four floats each (row r holds samples r
+// and r + 4 in its halves).
+FENK_AVX2 __attribute__ ((always_inline)) inline void rowsAt (const float* x, const int32_t* start, __m256 (&rows)[4]) noexcept
+{
+    for (int r = 0; r < 4; ++r)
+        rows[r] = _mm256_loadu2_m128 (x + start[r + 4], x + start[r]);
+}
+
+// catmull8 of the rows' points, transposed into lanes.
+FENK_AVX2 __attribute__ ((always_inline)) inline __m256 catmullOfRows (const __m256 (&rows)[4], __m256 t) noexcept
+{
+    const __m256 t0 = _mm256_unpacklo_ps (rows[0], rows[1]), t1 = _mm256_unpacklo_ps (rows[2], rows[3]);
+    const __m256 t2 = _mm256_unpackhi_ps (rows[0], rows[1]), t3 = _mm256_unpackhi_ps (rows[2], rows[3]);
+    return catmull8 (_mm256_shuffle_ps (t0, t1, 0x44), _mm256_shuffle_ps (t0, t1, 0xee),
+                     _mm256_shuffle_ps (t2, t3, 0x44), _mm256_shuffle_ps (t2, t3, 0xee), t);
+}
+
+// Four points of each sample at x + offset for a run across the cycle's wrap
+// (a few in a cycle), out of line. Most of its lanes still read inside the
+// cycle: all read four in a row from a start kept inside, then the lanes
+// whose points wrap take theirs one by one into their rows (gathers of
+// every point wait far longer).
 FENK_AVX2 __attribute__ ((noinline)) __m256 catmullWrapped8 (const float* x, __m256i offset, __m256i i, __m256i mask, __m256 t) noexcept
 {
     const __m256i one = _mm256_set1_epi32 (1);
-    const __m256i im1 = _mm256_add_epi32 (offset, _mm256_and_si256 (_mm256_sub_epi32 (i, one), mask));
-    const __m256i i0 = _mm256_add_epi32 (offset, _mm256_and_si256 (i, mask));
-    const __m256i i1 = _mm256_add_epi32 (offset, _mm256_and_si256 (_mm256_add_epi32 (i, one), mask));
-    const __m256i i2 = _mm256_add_epi32 (offset, _mm256_and_si256 (_mm256_add_epi32 (i, _mm256_set1_epi32 (2)), mask));
-    return catmull8 (_mm256_i32gather_ps (x, im1, 4), _mm256_i32gather_ps (x, i0, 4),
-                     _mm256_i32gather_ps (x, i1, 4), _mm256_i32gather_ps (x, i2, 4), t);
+    const __m256i outside = _mm256_or_si256 (_mm256_cmpgt_epi32 (one, i), _mm256_cmpgt_epi32 (i, _mm256_sub_epi32 (mask, _mm256_set1_epi32 (2))));
+    const __m256i kept = _mm256_min_epi32 (_mm256_max_epi32 (_mm256_sub_epi32 (i, one), _mm256_setzero_si256()),
+                                           _mm256_sub_epi32 (mask, _mm256_set1_epi32 (3)));
+    alignas (32) int32_t start[8], at[8], off[8];
+    _mm256_store_si256 ((__m256i*) start, _mm256_add_epi32 (offset, kept));
+    _mm256_store_si256 ((__m256i*) at, i);
+    _mm256_store_si256 ((__m256i*) off, offset);
+    __m256 rows[4];
+    rowsAt (x, start, rows);
+    const auto m = (uint32_t) _mm_cvtsi128_si32 (_mm256_castsi256_si128 (mask));
+    for (auto left = (unsigned) _mm256_movemask_ps (_mm256_castsi256_ps (outside)); left != 0; left &= left - 1)
+    {
+        const int lane = __builtin_ctz (left);
+        const float* f = x + off[lane];
+        const uint32_t a = (uint32_t) at[lane] - 1u; // wraps as the lanes do
+        const __m128 points = _mm_setr_ps (f[a & m], f[(a + 1u) & m], f[(a + 2u) & m], f[(a + 3u) & m]);
+        __m256& row = rows[lane & 3];
+        row = lane < 4 ? _mm256_insertf128_ps (row, points, 0) : _mm256_insertf128_ps (row, points, 1);
+    }
+    return catmullOfRows (rows, t);
 }
 
 FENK_AVX2 __attribute__ ((always_inline)) inline __m256 catmullRead8 (const float* x, __m256i offset, const int32_t* start,
@@ -94,14 +127,9 @@ FENK_AVX2 __attribute__ ((always_inline)) inline __m256 catmullRead8 (const floa
 {
     if (! q.inside)
         return catmullWrapped8 (x, offset, q.i, q.mask, q.t);
-    const __m256 r0 = _mm256_loadu2_m128 (x + start[4], x + start[0]);
-    const __m256 r1 = _mm256_loadu2_m128 (x + start[5], x + start[1]);
-    const __m256 r2 = _mm256_loadu2_m128 (x + start[6], x + start[2]);
-    const __m256 r3 = _mm256_loadu2_m128 (x + start[7], x + start[3]);
-    const __m256 t0 = _mm256_unpacklo_ps (r0, r1), t1 = _mm256_unpacklo_ps (r2, r3);
-    const __m256 t2 = _mm256_unpackhi_ps (r0, r1), t3 = _mm256_unpackhi_ps (r2, r3);
-    return catmull8 (_mm256_shuffle_ps (t0, t1, 0x44), _mm256_shuffle_ps (t0, t1, 0xee),
-                     _mm256_shuffle_ps (t2, t3, 0x44), _mm256_shuffle_ps (t2, t3, 0xee), q.t);
+    __m256 rows[4];
+    rowsAt (x, start, rows);
+    return catmullOfRows (rows, q.t);
 }
 
 // One bank: the sample's frame 0, blended toward frame 1 where it reads two.
