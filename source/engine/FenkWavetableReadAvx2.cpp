@@ -219,8 +219,11 @@ struct Ops
     {
         kernels::positionsOf (q, l, s, phases);
     }
+    // Inlined into the stretch loop: a two-frame read called out of line
+    // passes its lanes and positions through memory.
     template <bool oneRead>
-    FENK_AVX2 static Vec readLevel (const MainLevel& l, const Lanes& s, bool twoBanks, const Positions& q) noexcept
+    FENK_AVX2 __attribute__ ((always_inline)) static Vec readLevel (const MainLevel& l, const Lanes& s, bool twoBanks,
+                                                                    const Positions& q) noexcept
     {
         return readLevel8<oneRead> (l, s, twoBanks, q);
     }
