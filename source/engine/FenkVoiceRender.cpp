@@ -345,6 +345,10 @@ struct FenkVoiceRender::VoiceRun
     // its first sample is filled, and envAt reads it for every sample.
     bool envHeld = false;
     float envAt (int i) const noexcept { return envLevel[envHeld ? 0 : i]; }
+    // Filter 2's envelope levels are filled only where filter 2 runs (only
+    // it reads them); env2At reads 0 elsewhere.
+    bool env2Filled = false;
+    float env2At (int i) const noexcept { return env2Filled ? env2Level[i] : 0.0f; }
     // Where the amplifier's gain and both pan gains hold one value each
     // through the stretch: those values, and voiceGain, panL and panR are
     // left unfilled.
@@ -546,42 +550,16 @@ void FenkVoiceRender::prepareStretch (Stretch& g, FenkTableGenerator& generator,
                  && ! g.hasPrevious && ! g.axes[0].on && ! g.axes[1].on && rampsSettled (s);
         if (still)
         {
-            g.pos[i] = g.pos[0];
-            g.spread[i] = g.spread[0];
-            g.blur[i] = g.blur[0];
-            g.stereo[i] = g.stereo[0];
+            // The values themselves are filled after the loop.
             layers.sample (g.layers, s, i);
-            g.cutoff1[i] = g.cutoff1[0];
-            g.res1[i] = g.res1[0];
-            g.amount1[i] = g.amount1[0];
-            g.key1[i] = g.key1[0];
-            g.cutoff2[i] = g.cutoff2[0];
-            g.res2[i] = g.res2[0];
-            g.amount2[i] = g.amount2[0];
-            g.key2[i] = g.key2[0];
-            g.w1[i] = g.w1[0];
-            g.w2[i] = g.w2[0];
-            g.section[i] = g.section[0];
-            g.bodyMix[i] = g.bodyMix[0];
-            g.bodyOn[i] = g.bodyOn[0];
             if (--bodyCountdown <= 0)
             {
                 body.compute (s.bodyFrequencies, s.bodyQ, rate);
                 bodyCountdown = 32;
                 bodyFresh = true;
             }
-            g.semitones[i] = g.semitones[0];
-            g.pitchRatio[i] = g.pitchRatio[0];
             if ((size_t) (blockIndex + i) < gainModBuffer.size())
                 gainModBuffer[(size_t) (blockIndex + i)] = gainMod;
-            if (g.hasCurrent)
-            {
-                g.selL[i] = g.selL[0];
-                g.selR[i] = g.selR[0];
-            }
-            g.crossfade[i] = crossfade;
-            g.typeFade[i] = typeFade;
-            g.sumL[i] = g.sumR[i] = 0.0f;
             g.length = i + 1;
             continue;
         }
@@ -743,6 +721,42 @@ void FenkVoiceRender::prepareStretch (Stretch& g, FenkTableGenerator& generator,
         }
         if (last)
             break;
+    }
+    // A still stretch's samples after the first take its values, a row at a
+    // time.
+    if (still && g.length > 1)
+    {
+        const int n = g.length;
+        auto fillFromFirst = [n] (auto* row) noexcept { std::fill (row + 1, row + n, row[0]); };
+        fillFromFirst (g.pos);
+        fillFromFirst (g.spread);
+        fillFromFirst (g.blur);
+        fillFromFirst (g.stereo);
+        fillFromFirst (g.cutoff1);
+        fillFromFirst (g.res1);
+        fillFromFirst (g.amount1);
+        fillFromFirst (g.key1);
+        fillFromFirst (g.cutoff2);
+        fillFromFirst (g.res2);
+        fillFromFirst (g.amount2);
+        fillFromFirst (g.key2);
+        fillFromFirst (g.w1);
+        fillFromFirst (g.w2);
+        fillFromFirst (g.section);
+        fillFromFirst (g.bodyMix);
+        fillFromFirst (g.bodyOn);
+        fillFromFirst (g.semitones);
+        fillFromFirst (g.pitchRatio);
+        if (g.hasCurrent)
+        {
+            fillFromFirst (g.selL);
+            fillFromFirst (g.selR);
+        }
+        fillFromFirst (g.sumL);
+        fillFromFirst (g.sumR);
+        // (A type fade may have come in to 1 in the first sample.)
+        std::fill (g.crossfade + 1, g.crossfade + n, crossfade);
+        std::fill (g.typeFade + 1, g.typeFade + n, typeFade);
     }
     // 3. The shown position: the morph position, or axis 1 for sets whose
     // frames follow it; the axis positions of sets that have axes.
@@ -948,6 +962,7 @@ void FenkVoiceRender::advanceVoice (FenkVoice& v, const Stretch& g, const FenkRe
         length = std::min (length, std::max (v.killRemaining, 1));
     run.length = length;
     run.envHeld = false;
+    run.env2Filled = env2Runs;
     if (length == 0)
         return;
     if (s.perVoice.filterEnv || s.perVoice.filter2Env)
@@ -962,8 +977,6 @@ void FenkVoiceRender::advanceVoice (FenkVoice& v, const Stretch& g, const FenkRe
             v.filterEnv.nextRun (s.filterEnv, rate, envLevel, length);
         if (env2Runs)
             v.filter2Env.nextRun (s.filter2Env, rate, env2Level, length);
-        else
-            std::fill (env2Level, env2Level + length, 0.0f);
     }
 
     if (! modRan)
@@ -2017,6 +2030,10 @@ void FenkVoiceRender::filterAndSum (FenkVoice* const* voices, VoiceRun* runs, in
                         toWetRows (true, i, blockEnd);
                 }
             }
+            // (A stretch the block ran whole into the sums has nothing left
+            // but the RESO set-ups.)
+            if (amplified && ! resoInUse)
+                break;
             if (blockStraight)
                 continue;
             const float* yL = blockY[i - blockStart];
@@ -2082,9 +2099,9 @@ void FenkVoiceRender::filterAndSum (FenkVoice* const* voices, VoiceRun* runs, in
                     continue;
                 auto& run = runs[k];
                 auto& v = *voices[k];
-                left[k] = filterVoiceSample (v, 0, run.outL[i], s, g, i, run.envAt (i), run.env2Level[i],
+                left[k] = filterVoiceSample (v, 0, run.outL[i], s, g, i, run.envAt (i), run.env2At (i),
                                              run.cutoff1[i], run.amount1[i], &run);
-                right[k] = g.stereo[i] ? filterVoiceSample (v, 1, run.outR[i], s, g, i, run.envAt (i), run.env2Level[i],
+                right[k] = g.stereo[i] ? filterVoiceSample (v, 1, run.outR[i], s, g, i, run.envAt (i), run.env2At (i),
                                                             run.cutoff1[i], run.amount1[i], &run)
                                        : left[k];
             }
