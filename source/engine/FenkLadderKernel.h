@@ -309,7 +309,9 @@ void run (LadderBlock& b, const float* taps, int from, int to, bool slope24, std
         V down[N];
         for (std::size_t j = 0; j < N; ++j)
             down[j] = O::mul (centre, O::load (&b.downA[downAHistory + n - 15][lane0 + j * w]));
-        const float* const upRow = &b.upX[upHistory + n + 1][lane0];
+        // The last sample of a call has no next up sum: its row would lie
+        // past the history.
+        const float* const upRow = upNext ? &b.upX[upHistory + n + 1][lane0] : nullptr;
         const float* const downRow = &b.downB[downBHistory + n][lane0];
         auto fill = [&] (int stage) noexcept
         {
