@@ -74,7 +74,7 @@ void FenkNoteHandler::handleMonoNoteOn (int note, float velocity, int channel, c
     }
 
     startEnvelopes (v, true);
-    armReso (v);
+    armReso (v, sounding); // a restarted voice's channels are already clear
     v.filter2EnvParams = block.filter2Env;
     v.held = true;
     v.startTime = block.runningTime;

@@ -101,10 +101,18 @@ void FenkNoteHandler::updateVoiceGainPan (FenkVoice& v) const noexcept
 //==============================================================================
 void FenkNoteHandler::restartVoiceState (FenkVoice& v, int poolIndex) noexcept
 {
-    // Filter 1 always starts clean; filter 2 only while it is in use.
+    // Filter 1 always starts clean; filter 2 only while it is in use, but
+    // for its RESO channel states (every RESO channel starts clean).
     v.clearFilter1Channels();
     if (block.filter2Active)
+    {
         v.resetFilters();
+    }
+    else
+    {
+        v.resoChannels[2].reset();
+        v.resoChannels[3].reset();
+    }
     v.clearHarmonicPeak();
 
     v.resetEffects();
@@ -127,15 +135,16 @@ void FenkNoteHandler::startEnvelopes (FenkVoice& v, bool wasActive) noexcept
     v.filter2Env.gateOn();
 }
 
-void FenkNoteHandler::armReso (FenkVoice& v) noexcept
+void FenkNoteHandler::armReso (FenkVoice& v, bool clearChannels) noexcept
 {
     for (auto& s : v.resoStrikes)
     {
         s.armed = true;
         s.seed = v.stamp;
     }
-    for (auto& c : v.resoChannels)
-        c.reset();
+    if (clearChannels)
+        for (auto& c : v.resoChannels)
+            c.reset();
     v.resoCountdown = 0; // the first rendered sample sets the banks up
 }
 
@@ -272,7 +281,7 @@ void FenkNoteHandler::handleNoteOn (int note, float velocity, int channel, int e
         v.filter2EnvParams = block.filter2Env;
         v.envelopeCopies = {};
         startEnvelopes (v, wasActive);
-        armReso (v);
+        armReso (v, false); // restartVoiceState cleared the channels
 
         v.held = true;
         v.startTime = block.runningTime;

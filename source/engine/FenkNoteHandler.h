@@ -176,7 +176,9 @@ private:
     int findHeldNote (int note) const noexcept;
     void restartVoiceState (FenkVoice& v, int poolIndex) noexcept;
     void startEnvelopes (FenkVoice& v, bool wasActive) noexcept;
-    void armReso (FenkVoice& v) noexcept;
+    // Arms both filters' RESO strikes; clearChannels also resets the four
+    // RESO channel states (which restartVoiceState already does).
+    void armReso (FenkVoice& v, bool clearChannels) noexcept;
     void releaseEnvelopes (FenkVoice& v, float velocity) noexcept;
     FenkNoteHooks::NoteTime noteTime (int note, float velocity, int voiceIndex) const noexcept
     {

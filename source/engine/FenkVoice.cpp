@@ -52,10 +52,19 @@ void FenkVoice::resetModulationState() noexcept
 
 void FenkVoice::resetEffects() noexcept
 {
-    fxSaturate.reset();
-    fxGrind.reset();
+    // A copy that has not run since its reset would only be set to the same
+    // values again (SATURATE's and GRIND's oversampler histories are several
+    // KB a voice, written at every note-on). CHORUS always resets: a note-on
+    // sets its LFO phase after it.
+    const auto ran = [this] (int type) noexcept { return (effectsRun & (1u << type)) != 0; };
+    if (ran (fenkfx::typeSaturate))
+        fxSaturate.reset();
+    if (ran (fenkfx::typeGrind))
+        fxGrind.reset();
     fxChorus.reset();
-    fxDelay.reset();
+    if (ran (fenkfx::typeDelay))
+        fxDelay.reset();
+    effectsRun = 0;
 }
 
 void FenkVoice::prepare (double sampleRate, int blockSize)
@@ -75,6 +84,7 @@ void FenkVoice::prepare (double sampleRate, int blockSize)
     fxGrind.setWarmUpRequested (true);
     fxChorus.prepare (sampleRate);
     fxDelay.prepare (sampleRate, 0.5);
+    effectsRun = 0;
 
     const auto bufferLength = (size_t) std::max (64, blockSize);
     effectLeft.assign (bufferLength, 0.0f);

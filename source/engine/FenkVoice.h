@@ -212,6 +212,10 @@ struct FenkVoice
     // SATURATE, GRIND, CHORUS: the copy was reset in the effect's present
     // fully-off stretch (cleared whenever the effect is not fully off).
     std::array<bool, 3> effectOffReset {};
+    // One bit per effect type (fenkfx::typeSaturate .. typeDelay): the copy
+    // ran since its last reset. A copy whose bit is clear still holds its
+    // reset state.
+    uint8_t effectsRun = 0;
     // Resets the four per-voice effects' running state (settings untouched).
     void resetEffects() noexcept;
 

@@ -148,6 +148,7 @@ void runPass (FenkVoicePool& pool, const FenkVoiceEffectSettings& s, float* left
             // A block's restart applies once, at its first call.
             if (s.restart[(size_t) type] && start == 0)
                 resetCopy (v, type);
+            v.effectsRun = (uint8_t) (v.effectsRun | (1u << type));
             switch (type)
             {
                 case fenkfx::typeSaturate:

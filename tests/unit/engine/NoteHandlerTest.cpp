@@ -3,7 +3,9 @@
 #include "engine/FenkPanLaw.h"
 #include "processor/FenkNoteTuning.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -552,4 +554,69 @@ TEST (NoteHandler, ARestartedVoicesCombLineHoldsNothingOfItsLastNote)
         EXPECT_EQ (channel.combWrite, fresh->combWrite);
         EXPECT_TRUE (channel.combLine == fresh->combLine);
     }
+}
+
+// Every note that starts a voice (a poly note with filter 2 in use or not, a
+// MONO note from silence or a new MONO phrase over a ringing release) starts
+// all four RESO channel states clean, whatever they held.
+TEST (NoteHandler, EveryStartedVoicesResoChannelsStartClean)
+{
+    auto dirty = [] (FenkVoice& v)
+    {
+        for (auto& c : v.resoChannels)
+        {
+            c.s1[3] = c.s2[7] = 0.25f;
+            c.silent = false;
+            c.strikeLength = c.strikePosition = 9;
+            c.buzzZ = c.noise = 0.5f;
+            c.mixValid = c.generationValid = true;
+        }
+    };
+    auto expectClean = [] (const FenkVoice& v)
+    {
+        const FenkResoChannel fresh;
+        for (size_t k = 0; k < v.resoChannels.size(); ++k)
+        {
+            const auto& c = v.resoChannels[k];
+            EXPECT_TRUE (std::equal (std::begin (c.s1), std::end (c.s1), std::begin (fresh.s1))) << k;
+            EXPECT_TRUE (std::equal (std::begin (c.s2), std::end (c.s2), std::begin (fresh.s2))) << k;
+            EXPECT_EQ (c.silent, fresh.silent) << k;
+            EXPECT_EQ (c.strikeLength, fresh.strikeLength) << k;
+            EXPECT_EQ (c.strikePosition, fresh.strikePosition) << k;
+            EXPECT_EQ (c.buzzZ, fresh.buzzZ) << k;
+            EXPECT_EQ (c.noise, fresh.noise) << k;
+            EXPECT_EQ (c.mixValid, fresh.mixValid) << k;
+            EXPECT_EQ (c.generationValid, fresh.generationValid) << k;
+        }
+        for (const auto& s : v.resoStrikes)
+            EXPECT_TRUE (s.armed);
+        EXPECT_EQ (v.resoCountdown, 0);
+    };
+
+    for (bool filter2 : { false, true })
+    {
+        SCOPED_TRACE (filter2 ? "filter 2 in use" : "filter 2 off");
+        Engine e;
+        e.notes.block.filter2Active = filter2;
+        for (int i = 0; i < e.pool->count(); ++i)
+            dirty ((*e.pool)[i]);
+        e.notes.handleNoteOn (60, 1.0f, 1, 0);
+        const auto voices = e.voicesOf (60);
+        ASSERT_EQ (voices.size(), 1u);
+        expectClean (*voices[0]);
+    }
+
+    Engine e;
+    e.notes.block.glideMode = FenkNoteBlockState::glideMono;
+    auto& v0 = (*e.pool)[0];
+    dirty (v0);
+    e.notes.handleNoteOn (60, 1.0f, 1, 0);
+    SCOPED_TRACE ("MONO");
+    expectClean (v0);
+    e.advance (2000);
+    e.notes.handleNoteOff (60, 0.0f, 1, 0);
+    ASSERT_TRUE (v0.isActive());
+    dirty (v0);
+    e.notes.handleNoteOn (62, 1.0f, 1, 0);
+    expectClean (v0);
 }

@@ -25,6 +25,16 @@ struct PolyFixture : RenderFixture
         vfx.scratch[0] = scratchL.data();
         vfx.scratch[1] = scratchR.data();
         vfx.scratchLength = (int) scratchL.size();
+        runInVoices (order);
+    }
+
+    // The POLY types from now on, in that order.
+    void runInVoices (std::initializer_list<int> order)
+    {
+        auto& vfx = settings.voiceFx;
+        vfx.poly = {};
+        vfx.order = { -1, -1, -1, -1 };
+        vfx.count = 0;
         for (int t : order)
         {
             vfx.poly[(size_t) t] = true;
@@ -378,4 +388,74 @@ TEST (VoiceEffects, VoiceShareCrossfadesAndRestartClearsTheCopy)
     const auto restarted = run (1.0f, true);
     EXPECT_LT (std::get<1> (restarted), 1.0e-4f);
     EXPECT_NEAR (std::get<2> (restarted), secondEcho, 1.0e-4f);
+}
+
+// A voice whose effect copies ran (all of them, or some while the others
+// stayed off) and which starts again sounds, sample for sample, like a fresh
+// one: the note-on's reset leaves nothing of the last note in any copy,
+// whether it skips the copies that did not run or not.
+TEST (VoiceEffects, ARestartedVoicesEffectsHoldNothingOfItsLastNote)
+{
+    // The voice's effect pass over a test signal, in calls of 200 samples.
+    auto pass = [] (PolyFixture& f, FenkVoice& v, int calls, float pitch)
+    {
+        std::vector<float> l ((size_t) calls * 200, 0.0f), r (l.size(), 0.0f);
+        for (int c = 0; c < calls; ++c)
+        {
+            fenkvoicefx::beginCall (f.pool, 200);
+            v.hasAudio = true;
+            for (int k = 0; k < 200; ++k)
+            {
+                const int t = c * 200 + k;
+                v.effectLeft[(size_t) k] = 0.6f * std::sin (pitch * (float) t) + (t % 331 == 0 ? 0.9f : 0.0f);
+                v.effectRight[(size_t) k] = 0.5f * std::cos (1.3f * pitch * (float) t);
+            }
+            fenkvoicefx::runPass (f.pool, f.settings.voiceFx, l.data() + c * 200, r.data() + c * 200, 0, 200, rate);
+        }
+        l.insert (l.end(), r.begin(), r.end());
+        return l;
+    };
+    auto harsh = [] (fenkfx::FxParams& p)
+    {
+        hardSaturate (p);
+        p.sat.feedback = 0.5f;
+        p.grind.feedback = 0.6f;
+        p.chorus.feedback = 0.7f;
+        p.delay.time = 0.005f;
+        p.delay.feedback = 0.7f;
+        p.delay.mix = 0.6f;
+    };
+    const std::initializer_list<int> all { fenkfx::typeGrind, fenkfx::typeSaturate, fenkfx::typeDelay, fenkfx::typeChorus };
+    PolyFixture freshFixture (all);
+    harsh (freshFixture.params);
+    auto& freshVoice = freshFixture.startVoice (440.0);
+    const auto want = pass (freshFixture, freshVoice, 12, 0.031f);
+
+    struct Case
+    {
+        std::initializer_list<int> before;
+        bool restartedCopies;  // the rack restarted the copies in the last note
+    };
+    for (const auto& c : { Case { all, false }, Case { { fenkfx::typeGrind }, false },
+                           Case { { fenkfx::typeDelay, fenkfx::typeSaturate }, false },
+                           Case { { fenkfx::typeSaturate }, true }, Case { {}, false } })
+    {
+        SCOPED_TRACE (testing::Message() << c.before.size() << " types ran before" << (c.restartedCopies ? ", restarted" : ""));
+        PolyFixture f (c.before);
+        harsh (f.params);
+        auto& v = f.startVoice (440.0);
+        (void) pass (f, v, 9, 0.047f);
+        if (c.restartedCopies)
+        {
+            f.settings.voiceFx.restart.fill (true);
+            (void) pass (f, v, 3, 0.047f);
+            f.settings.voiceFx.restart.fill (false);
+        }
+        f.runInVoices (all);
+        v.resetEffects();
+        const auto got = pass (f, v, 12, 0.031f);
+        ASSERT_EQ (got.size(), want.size());
+        for (size_t i = 0; i < got.size(); ++i)
+            ASSERT_EQ (got[i], want[i]) << "sample " << i;
+    }
 }
