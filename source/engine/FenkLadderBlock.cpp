@@ -166,15 +166,12 @@ void processLadderBlock (LadderBlock& b, ChannelState* const* states, const int*
     processLadderBlock (b, states, ends, lanes, length, slope24, sampleRate, active().ladder);
 }
 
-void processLadderBlock (LadderBlock& b, ChannelState* const* states, const int* ends, int lanes, int length,
-                         int slope24, double sampleRate, LadderBlockKernel kernel) noexcept
+namespace
 {
-    lanes = std::clamp (lanes, 0, blockLanes);
-    length = std::clamp (length, 0, blockLength);
-    if (kernel == nullptr || lanes == 0 || length == 0)
-        return;
-    const int used = (lanes + laneGroup - 1) / laneGroup * laneGroup;
-
+// The channels' ladder state and half-band histories into the block's rows
+// (lanes up to the lane group's end that are not loaded: zeros).
+void loadChannels (LadderBlock& b, ChannelState* const* states, const int* ends, int lanes, int used) noexcept
+{
     for (int k = 0; k < used; ++k)
     {
         const bool loaded = k < lanes && ends[k] > 0;
@@ -182,6 +179,14 @@ void processLadderBlock (LadderBlock& b, ChannelState* const* states, const int*
             b.state[i][k] = loaded ? states[k]->ladderState[i] : 0.0f;
     }
     loadHalfbandHistories (halfbandRows (b), states, ends, lanes, used);
+}
+
+// The run itself, on the state in the block's rows: to each lane's end in
+// turn, storing the lanes that end there into their channels (those that
+// sound to the end too only when storeAtEnd).
+void runRows (LadderBlock& b, ChannelState* const* states, const int* ends, int lanes, int used, int length, int slope24,
+              double sampleRate, LadderBlockKernel kernel, bool storeAtEnd) noexcept
+{
     int laneEnd[blockLanes];
     int firstEnd = length;
     for (int k = 0; k < used; ++k)
@@ -231,7 +236,6 @@ void processLadderBlock (LadderBlock& b, ChannelState* const* states, const int*
         b.top[n] = lastTop;
     }
 
-    // Run to each lane's end in turn, storing the lanes that end there.
     const float* taps = FenkHalfband2x::kernel().data();
     int from = 0;
     while (from < length)
@@ -241,12 +245,44 @@ void processLadderBlock (LadderBlock& b, ChannelState* const* states, const int*
             if (ends[k] > from && ends[k] < to)
                 to = ends[k];
         kernel (b, taps, from, to, used, slope24 != 0);
-        for (int k = 0; k < lanes; ++k)
-            if (std::min (ends[k], length) == to)
-                for (int i = 0; i < 4; ++i)
-                    states[k]->ladderState[i] = b.state[i][k];
-        storeHalfbandHistories (halfbandRows (b), states, ends, lanes, length, to);
+        if (to < length || storeAtEnd)
+        {
+            for (int k = 0; k < lanes; ++k)
+                if (std::min (ends[k], length) == to)
+                    for (int i = 0; i < 4; ++i)
+                        states[k]->ladderState[i] = b.state[i][k];
+            storeHalfbandHistories (halfbandRows (b), states, ends, lanes, length, to);
+        }
         from = to;
     }
+}
+} // namespace
+
+void processLadderBlock (LadderBlock& b, ChannelState* const* states, const int* ends, int lanes, int length,
+                         int slope24, double sampleRate, LadderBlockKernel kernel) noexcept
+{
+    lanes = std::clamp (lanes, 0, blockLanes);
+    length = std::clamp (length, 0, blockLength);
+    if (kernel == nullptr || lanes == 0 || length == 0)
+        return;
+    const int used = (lanes + laneGroup - 1) / laneGroup * laneGroup;
+    loadChannels (b, states, ends, lanes, used);
+    runRows (b, states, ends, lanes, used, length, slope24, sampleRate, kernel, true);
+}
+
+void processLadderRows (LadderBlock& b, ChannelState* const* states, int lanes, int length, int slope24,
+                        double sampleRate, bool load) noexcept
+{
+    const LadderBlockKernel kernel = active().ladder;
+    lanes = std::clamp (lanes, 0, blockLanes);
+    length = std::clamp (length, 0, blockLength);
+    if (kernel == nullptr || lanes == 0 || length == 0)
+        return;
+    const int used = (lanes + laneGroup - 1) / laneGroup * laneGroup;
+    int ends[blockLanes];
+    std::fill_n (ends, lanes, length);
+    if (load)
+        loadChannels (b, states, ends, lanes, used);
+    runRows (b, states, ends, lanes, used, length, slope24, sampleRate, kernel, false);
 }
 } // namespace fenkfilter

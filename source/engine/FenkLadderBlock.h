@@ -83,6 +83,16 @@ using LadderBlockKernel = void (*) (LadderBlock& b, const float* taps, int from,
 void processLadderBlock (LadderBlock& b, ChannelState* const* states, const int* ends, int lanes, int length,
                          int slope24, double sampleRate, LadderBlockKernel kernel) noexcept;
 
+// processLadderBlock for a caller that keeps the channels' state in the
+// block's rows between calls (LadderResidence): every lane sounds all
+// `length` samples, the state is loaded from the channels first only when
+// `load` (else the rows of lanes < lanes hold it, and those up to the lane
+// group's end zeros), and it stays in the rows after the run, the channels'
+// ladderState and histories left as they were. The same bits as
+// processLadderBlock. Call only when ladderBlockAvailable().
+void processLadderRows (LadderBlock& b, ChannelState* const* states, int lanes, int length, int slope24,
+                        double sampleRate, bool load) noexcept;
+
 // tanh of n floats with the block kernel's tanh (n a multiple of 8); false
 // when the kernel is not available. For measuring its error.
 bool tanhFloat8Block (const float* in, float* out, int n) noexcept;

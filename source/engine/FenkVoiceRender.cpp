@@ -396,7 +396,8 @@ struct FenkVoiceRender::VoiceRun
 };
 
 FenkVoiceRender::FenkVoiceRender()
-    : groupRuns (std::make_unique<VoiceRun[]> ((size_t) fenkfilter::maxLanes)), svfBlock (std::make_unique<fenkfilter::SvfBlock>()),
+    : groupRuns (std::make_unique<VoiceRun[]> ((size_t) fenkfilter::maxLanes)),
+      ladderResidence (std::make_unique<fenkfilter::LadderResidence>()), svfBlock (std::make_unique<fenkfilter::SvfBlock>()),
       filterBlock (std::make_unique<fenkfilter::FilterBlock>())
 {
 }
@@ -1650,7 +1651,10 @@ int FenkVoiceRender::runLadderBlock (FenkVoice* const* voices, const VoiceRun* r
         b.resonance[n] = g.res1[start + n];
         b.weight[n] = g.w1[start + n];
     }
-    fenkfilter::processLadderBlock (b, states, ends, count, length, applied1.config.slope24, rate);
+    if (keepLadderRows)
+        ladderResidence->process (b, states, ends, count, length, applied1.config.slope24, rate);
+    else
+        fenkfilter::processLadderBlock (b, states, ends, count, length, applied1.config.slope24, rate);
     return end;
 }
 
@@ -1939,6 +1943,14 @@ void FenkVoiceRender::filterAndSum (FenkVoice* const* voices, VoiceRun* runs, in
     const bool otherBlockRun = s.sectionRunning && fenkfilter::isFilterBlockType (applied1.config.type)
                             && fenkfilter::filterBlockAvailable();
     const bool blockRun = ladderBlockRun || svfBlockRun || otherBlockRun;
+    // The LADDER states stay in block rows from one block run to the next
+    // only through stretches whose every sample runs the block: elsewhere
+    // filter 1 reads the voices' own.
+    keepLadderRows = ladderBlockRun;
+    for (int i = 0; i < g.length && keepLadderRows; ++i)
+        keepLadderRows = filter1Alone (s, g, i);
+    if (! keepLadderRows)
+        ladderResidence->flush();
     // The block's output rows.
     const float (*blockY)[fenkfilter::blockLanes] = svfBlockRun ? svfBlock->y : (otherBlockRun ? filterBlock->y : ladderBlock.y);
     auto runBlock = [&] (int from, int channel) noexcept
@@ -2351,6 +2363,7 @@ void FenkVoiceRender::render (FenkVoicePool& pool, FenkTableGenerator& generator
         }
         if (g.applySettings)
         {
+            ladderResidence->flush(); // before the states are reset
             applied1 = s.filter1;
             applied2 = s.filter2;
             for (int vi = 0; vi < numVoices; ++vi)
@@ -2380,8 +2393,10 @@ void FenkVoiceRender::render (FenkVoicePool& pool, FenkTableGenerator& generator
         }
     }
 
-    // After the loop: the voices rendered grow older by the call, the
-    // voices run their effects, the display list is rebuilt.
+    // After the loop: the voices' LADDER states are their own again, the
+    // voices rendered grow older by the call, the voices run their effects,
+    // the display list is rebuilt.
+    ladderResidence->flush();
     for (int k = 0; k < numRendered; ++k)
         pool[rendered[k]].age += count;
     fenkvoicefx::runPass (pool, s.voiceFx, left, right, start, count, rate);

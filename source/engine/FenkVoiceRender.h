@@ -4,6 +4,7 @@
 #include "engine/FenkVoiceEffects.h"
 #include "engine/FenkVoicePool.h"
 #include "engine/FenkLadderBlock.h"
+#include "engine/FenkLadderResidence.h"
 #include "engine/FenkSvfBlock.h"
 #include "engine/FenkFilterBlock.h"
 #include "engine/FenkVoiceFilter.h"
@@ -344,6 +345,11 @@ private:
     // much for the audio thread's stack); allocated with the render.
     std::unique_ptr<VoiceRun[]> groupRuns;
     fenkfilter::LadderBlock ladderBlock; // working state of runLadderBlock
+    // The groups' LADDER states kept in block rows between runLadderBlock's
+    // calls of one render pass (written back to the voices at its end, and
+    // before a stretch that reads filter 1 there).
+    std::unique_ptr<fenkfilter::LadderResidence> ladderResidence;
+    bool keepLadderRows = false; // this stretch's block runs keep their states there
     // Per filter: the stretch's cutoff, envelope amount and keytrack rows hold
     // through it (set by filterAndSum for rampFilterValues).
     bool sharedRampInputsHold[2] = { false, false };
