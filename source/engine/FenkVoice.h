@@ -124,6 +124,40 @@ struct FenkVoice
     //==========================================================================
     // Envelopes
     AhdsrEnvelope ampEnv, filterEnv, filter2Env;
+
+    //==========================================================================
+    // Read or written by the render at every stretch of every voice, kept
+    // next to the envelopes and the oscillator state: a voice's record is
+    // some 170 KB, and each field on a line of its own is a line the stretch
+    // fetches again.
+    // End of life: the effect tail and the kill fade.
+    bool hasAudio = false;
+    int32_t tailSamples = 0;        // effect tail still to run after the voice stopped
+    bool killing = false;
+    int32_t killRemaining = 0, killLength = 0;
+    // Per filter: the cutoff ramp between control ticks (normalised cutoff,
+    // Hz and prewarp with their per-sample steps); invalid until a tick sets it.
+    struct FilterRamp
+    {
+        float cutoff = 0.0f, hz = 0.0f, prewarp = 0.0f;
+        float cutoffStep = 0.0f, hzStep = 0.0f, prewarpStep = 0.0f;
+        bool valid = false;
+    };
+    std::array<FilterRamp, 2> filterRamps {};
+    // The per-voice modulation snapshot must be evaluated afresh (set by the
+    // render when per-voice modulation does not run at control rate).
+    bool modSnapshotStale = true;
+    // The RESO filters' strikes and set-up countdown.
+    struct ResoStrike
+    {
+        bool armed = false;
+        uint32_t seed = 0;
+    };
+    std::array<ResoStrike, 2> resoStrikes {}; // one per filter, armed at note-on
+    int32_t resoCountdown = 0;                // samples to the next RESO set-up (0 at note-on)
+
+    //==========================================================================
+    // Envelope settings
     AhdsrParams ampEnvParams, filterEnvParams, filter2EnvParams; // copies taken at note-on
     // What the voice's own filter, amp and filter-2 settings were built from
     // (per-voice routes to the envelope targets).
@@ -142,15 +176,8 @@ struct FenkVoice
     {
         void reset() noexcept { FenkResoBank::reset (*this); }
     };
-    struct ResoStrike
-    {
-        bool armed = false;
-        uint32_t seed = 0;
-    };
     std::array<FenkResoBank, 2> resoBanks {};
     std::array<ResoChannel, 4> resoChannels {};
-    std::array<ResoStrike, 2> resoStrikes {}; // one per filter, armed at note-on
-    int32_t resoCountdown = 0;                // samples to the next RESO set-up (0 at note-on)
     using HarmonicPeakState = fenkpeak::State;
     HarmonicPeakState harmonicPeak;
 
@@ -163,19 +190,7 @@ struct FenkVoice
     // polarity stages (INPUT B of the other slots reads it), and the voice's
     // INPUT B context of each slot (refreshed per block).
     std::array<float, numModSlots> modOutputs {}, inputBValues {};
-    // The per-voice modulation snapshot must be evaluated afresh (set by the
-    // render when per-voice modulation does not run at control rate).
-    bool modSnapshotStale = true;
     fenkvoicemod::Ramp modRamp;     // the per-voice sums as rendered, with their control-rate steps
-    // Per filter: the cutoff ramp between control ticks (normalised cutoff,
-    // Hz and prewarp with their per-sample steps); invalid until a tick sets it.
-    struct FilterRamp
-    {
-        float cutoff = 0.0f, hz = 0.0f, prewarp = 0.0f;
-        float cutoffStep = 0.0f, hzStep = 0.0f, prewarpStep = 0.0f;
-        bool valid = false;
-    };
-    std::array<FilterRamp, 2> filterRamps {};
     struct PachinkoState
     {
         float positionA = -1.0f, positionB = -1.0f, value = 0.0f;
@@ -220,10 +235,6 @@ struct FenkVoice
     void resetEffects() noexcept;
 
     //==========================================================================
-    // Effect output and end of life
+    // Effect output
     std::vector<float> effectLeft, effectRight; // max (64, block size) samples
-    bool hasAudio = false;
-    int32_t tailSamples = 0;        // effect tail still to run after the voice stopped
-    bool killing = false;
-    int32_t killRemaining = 0, killLength = 0;
 };
