@@ -45,8 +45,12 @@ void FenkVoice::resetModulationState() noexcept
         for (auto& p : procStates[(size_t) s])
             p.reset();
         pachinko[(size_t) s].clear();
-        followers[(size_t) s].restart();
+        // The twelve followers lie 8 KB apart: restarting one that did not
+        // run would only touch two more pages of the record per slot.
+        if ((followersRun & (1u << s)) != 0)
+            followers[(size_t) s].restart();
     }
+    followersRun = 0;
     followInput = 0.0f;
 }
 

@@ -214,6 +214,11 @@ struct FenkVoice
     // and the signal's last sample (mono, after AIR and MESH).
     std::array<talven::FollowerState, numModSlots> followers {};
     float followInput = 0.0f;
+    // One bit per slot: its follower ran since the voice's last restart of
+    // the modulation state. A follower whose bit is clear still holds its
+    // restart state.
+    uint16_t followersRun = 0;
+    static_assert (numModSlots <= 16, "a bit per slot in followersRun");
     std::array<juce::Random, numModSlots> slotRandom {};
     juce::Random random;            // the voice's own generator
 

@@ -218,6 +218,7 @@ void runSampleFollowers (FenkVoice& v, const Routes& routes, const float* signal
         if (! s.followsSamples())
             continue;
         auto& st = v.followers[(size_t) s.slot];
+        v.followersRun = (uint16_t) (v.followersRun | (1u << s.slot));
         TargetList list;
         list.take (s.weight);
         const int detector = s.detector == talven::detectorRms || s.detector == talven::detectorTransient
@@ -253,6 +254,7 @@ void feedFollowers (FenkVoice& v, const Routes& routes, const float* signal, int
         if (s.source != follower || s.followsSamples())
             continue;
         auto& st = v.followers[(size_t) s.slot];
+        v.followersRun = (uint16_t) (v.followersRun | (1u << s.slot));
         for (int i = 0; i < length; ++i)
             talven::pushFollowerHistory (st, talven::applyFollowerBand (signal[i], st.band, s.band, s.bandHz, sampleRate));
     }

@@ -178,14 +178,26 @@ FenkVoice* FenkVoicePool::allocateVoice (uint32_t stampBound) noexcept
     if (n <= 0)
         return nullptr;
 
-    if (countSounding() >= limit)
+    // One walk counts the sounding voices and finds the first free voice
+    // without an effect tail (in pool order); a steal at the limit frees
+    // none, since its victim is sounding.
+    int sounding = 0;
+    FenkVoice* firstFree = nullptr;
+    for (int i = 0; i < n; ++i)
+    {
+        const auto& v = storage[i];
+        if (v.isActive())
+            sounding += v.killing ? 0 : 1;
+        else if (firstFree == nullptr && v.tailSamples == 0)
+            firstFree = storage + i;
+    }
+
+    if (sounding >= limit)
         if (auto* victim = pickStealVictim (stampBound))
             beginVoiceKill (*victim);
 
-    // A free voice without an effect tail, in pool order.
-    for (int i = 0; i < n; ++i)
-        if (! storage[i].isActive() && storage[i].tailSamples == 0)
-            return storage + i;
+    if (firstFree != nullptr)
+        return firstFree;
 
     // Each of the remaining choices takes the oldest of a group (the first in
     // pool order on equal stamps).

@@ -237,6 +237,7 @@ void FenkAudioProcessor::runVoiceFollowers (int numSamples) noexcept
             if (! v.isActive())
                 continue;
             auto& f = v.followers[(size_t) slot.slot];
+            v.followersRun = (uint16_t) (v.followersRun | (1u << slot.slot));
             v.slotOutputs[(size_t) slot.slot] = talven::followerSpectralBlock (
                 f, modEngine.followerAnalysis, slot.detector, slot.attack, slot.release, slot.gain, numSamples, sr);
         }

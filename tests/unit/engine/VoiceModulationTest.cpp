@@ -4,6 +4,7 @@
 #include "RenderTestFixture.h"
 
 #include <cmath>
+#include <memory>
 #include <vector>
 
 namespace
@@ -546,4 +547,84 @@ TEST (VoiceModulation, GlobalSlotsAreReadAtTheirBlockSample)
 
     vm::runVoice (v, r, rate, 2000, false, 16, sums, blockSamples - 4);
     EXPECT_NEAR (sums[vm::pitch][15], 10.0f * (source[blockSamples - 1] - 0.1f), 1.0e-5f);
+}
+
+// A voice started again after its followers ran (a sample follower and a
+// spectral one, each with its own band) follows the new note exactly as a
+// fresh voice does: the same values at every sample and block, the same
+// follower state after; a slot whose follower never ran starts as fresh.
+TEST (VoiceModulation, ARestartedVoicesFollowersHoldNothingOfItsLastNote)
+{
+    vm::Routes r;
+    r.numSlots = 3;
+    auto addSlot = [&r] (int k, int slot, int detector, int band)
+    {
+        auto& s = r.slots[k];
+        s.slot = slot;
+        s.source = vm::follower;
+        s.detector = detector;
+        s.band = band;
+        s.bandHz = 700.0f;
+        s.gain = 1.5f;
+        s.coefficients = talven::followerCoefficients (0.002f, 0.03f, rate);
+        s.blockValue = 0.05f;
+        return &s;
+    };
+    auto* peak = addSlot (0, 4, talven::detectorPeak, 4);
+    peak->weight[vm::voiceLevel] = -6.0f;
+    peak->routed = true;
+    addSlot (1, 6, talven::detectorCentroid, 2);
+    addSlot (2, 9, talven::detectorRms, 1);
+    r.target[vm::voiceLevel] = true;
+    r.any = r.followers = r.sampleFollowers = true;
+    talven::FollowerAnalysis analysis;
+
+    // Blocks of 64 samples of a tone; the level sums and each block's
+    // spectral value, one after the other.
+    auto follow = [&] (FenkVoice& v, const vm::Routes& routes, float hz, int blocks)
+    {
+        std::vector<float> values;
+        float signal[64], out[vm::numTargets][64];
+        for (int b = 0; b < blocks; ++b)
+        {
+            std::fill (out[vm::voiceLevel], out[vm::voiceLevel] + 64, 0.0f);
+            for (int i = 0; i < 64; ++i)
+                signal[i] = 0.6f * std::sin (hz * (float) (b * 64 + i)) + (i == 17 ? 0.5f : 0.0f);
+            vm::runSampleFollowers (v, routes, signal, 64, rate, b * 64, out);
+            vm::feedFollowers (v, routes, signal, 64, rate);
+            values.insert (values.end(), out[vm::voiceLevel], out[vm::voiceLevel] + 64);
+            values.push_back (talven::followerSpectralBlock (v.followers[6], analysis, talven::detectorCentroid, 0.001f,
+                                                             0.002f, 1.0f, 64, rate));
+        }
+        return values;
+    };
+    auto fresh = std::make_unique<FenkVoice>();
+    const auto want = follow (*fresh, r, 0.07f, 40);
+
+    // The last note ran the first two slots only, or all three.
+    for (int ran : { 2, 3 })
+    {
+        SCOPED_TRACE (testing::Message() << ran << " followers ran");
+        auto last = r;
+        last.numSlots = ran;
+        auto v = std::make_unique<FenkVoice>();
+        (void) follow (*v, last, 0.21f, 50);
+        v->resetModulationState();
+        const auto got = follow (*v, r, 0.07f, 40);
+        ASSERT_EQ (got.size(), want.size());
+        for (size_t i = 0; i < got.size(); ++i)
+            ASSERT_EQ (got[i], want[i]) << "value " << i;
+        for (int slot : { 4, 6, 9 })
+        {
+            const auto& a = v->followers[(size_t) slot];
+            const auto& b = fresh->followers[(size_t) slot];
+            EXPECT_EQ (a.output, b.output) << slot;
+            EXPECT_EQ (a.env, b.env) << slot;
+            EXPECT_EQ (a.spectral, b.spectral) << slot;
+            EXPECT_EQ (a.historyWrite, b.historyWrite) << slot;
+            EXPECT_EQ (a.historyFull, b.historyFull) << slot;
+            EXPECT_EQ (a.band.lp1, b.band.lp1) << slot;
+            EXPECT_EQ (a.band.s1, b.band.s1) << slot;
+        }
+    }
 }
