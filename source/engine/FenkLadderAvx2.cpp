@@ -53,18 +53,18 @@ namespace fenkfilter::avx2
 {
 void runLadderBlock (LadderBlock& b, const float* taps, int from, int to, int lanes, bool slope24) noexcept
 {
-    // Up to six vectors side by side: beyond four the state and the chains
-    // no longer fit the sixteen registers, but up to six the spills cost less
-    // than waiting on fewer chains. With the half-band sums between the
-    // ticks' stages eight vectors spill more than they gain: 64 lanes run as
-    // two groups of four (~10 % faster than eight on a Zen 5).
+    // Up to four vectors side by side, the half-band sums between the ticks'
+    // stages: their states alone fill the sixteen registers, so four already
+    // spill, but waiting on fewer chains costs more. From six vectors on the
+    // sums run apart from the ticks (they would spill with them) and the six
+    // or eight chains hide each other's waits: 64 lanes run as one group of
+    // eight, 48 as one of six (on a Zen 3 ~8 % faster than two groups of
+    // four and two of three with the sums between the stages).
+    constexpr auto apart = ladderkernel::Sums::apart;
     if (lanes > 48)
-    {
-        ladderkernel::run<Ops, 4> (b, taps, from, to, slope24);
-        ladderkernel::run<Ops, 4> (b, taps, from, to, slope24, 32);
-    }
+        ladderkernel::run<Ops, 8, ladderkernel::Curve::kernel, apart> (b, taps, from, to, slope24);
     else if (lanes > 32)
-        ladderkernel::run<Ops, 6> (b, taps, from, to, slope24);
+        ladderkernel::run<Ops, 6, ladderkernel::Curve::kernel, apart> (b, taps, from, to, slope24);
     else if (lanes > 16)
         ladderkernel::run<Ops, 4> (b, taps, from, to, slope24);
     else

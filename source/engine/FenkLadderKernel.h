@@ -204,6 +204,17 @@ inline void tick (typename O::V (&s)[4][N], const CoefficientRows& c, std::size_
     }
 }
 
+// A tick kept out of line, for the runs whose half-band sums go apart: the
+// six or eight vectors' states wait in memory between the ticks and the tick
+// allocates its registers alone (inlined into the loop between the passes
+// they spill worse: ~30 % slower on a Zen 3).
+template <class O, std::size_t N, Curve curve>
+__attribute__ ((noinline, flatten)) void tickApart (typename O::V (&s)[4][N], const CoefficientRows& c, std::size_t lane0, typename O::V q,
+                                           typename O::V (&x)[N], bool slope24) noexcept
+{
+    tick<O, N, curve> (s, c, lane0, q, x, slope24);
+}
+
 // The tick coefficients of sample n (g and q) for the N x width lanes from
 // lane0, kept in b.coefficients while a held cutoff and resonance keep them.
 template <class O, std::size_t N>
@@ -249,20 +260,44 @@ inline void storeOutput (LadderBlock& b, int n, std::size_t l, typename O::V yj)
     O::store (&b.y[n][l], O::fma (O::sub (yj, in), weight, in));
 }
 
+// Where a run does its half-band sums: between the ticks' stages, in the
+// waits on the tanh chain; or apart, in a pass before the ticks (the up
+// sums: they read only the input) and one after (the down sums and the
+// outputs: they read only the histories the ticks leave), which pays where
+// enough vectors run side by side that their chains alone keep the processor
+// busy and the sums' registers would only spill.
+enum class Sums { betweenStages, apart };
+
+// sum k[2m] x[n-m] of the up history (x[n] in it), one chain in tap order
+// for N vectors from lane0.
+template <class O, std::size_t N>
+inline void upSum (const LadderBlock& b, const float* taps, int n, std::size_t lane0, typename O::V (&up)[N]) noexcept
+{
+    constexpr std::size_t w = O::width;
+    const float* const upRow = &b.upX[upHistory + n][lane0];
+    for (std::size_t j = 0; j < N; ++j)
+        up[j] = O::mul (O::set1 (taps[0]), O::load (upRow + j * w));
+    for (int m = 1; m < 32; ++m)
+        for (std::size_t j = 0; j < N; ++j)
+            up[j] = O::fma (O::set1 (taps[2 * m]), O::load (upRow - m * blockLanes + j * w), up[j]);
+}
+
 // Samples from .. to of the block for the N x width lanes from lane0. taps is
 // the half-band kernel (63 taps, centre 31). Each sample runs up, its two
 // ticks and down in turn. The processor waits on the ticks' chain of sixteen
-// tanh; the half-band sums that do not wait on it go between its stages,
-// four taps a vector at a time: the next sample's up sum in the first tick,
-// this sample's down sum but its newest tap in the second. Each sum is one
-// chain in tap order (four chains would hold sixteen more registers through
-// the ticks), the same wherever a call starts.
-template <class O, std::size_t N, Curve curve = Curve::kernel>
+// tanh; between its stages (Sums::betweenStages) go the half-band sums that
+// do not wait on it, four taps a vector at a time: the next sample's up sum
+// in the first tick, this sample's down sum but its newest tap in the
+// second. Each sum is one chain in tap order (four chains would hold sixteen
+// more registers through the ticks), the same wherever a call starts and
+// wherever the sums run.
+template <class O, std::size_t N, Curve curve = Curve::kernel, Sums sums = Sums::betweenStages>
 void run (LadderBlock& b, const float* taps, int from, int to, bool slope24, std::size_t lane0 = 0) noexcept
 {
     using V = typename O::V;
     constexpr std::size_t w = O::width;
     constexpr int stride = blockLanes;
+    constexpr bool apart = sums == Sums::apart;
     const V centre2 = O::set1 (2.0f * taps[31]), centre = O::set1 (taps[31]), two = O::set1 (2.0f);
 
     V s[4][N];
@@ -270,21 +305,22 @@ void run (LadderBlock& b, const float* taps, int from, int to, bool slope24, std
         for (std::size_t j = 0; j < N; ++j)
             s[i][j] = O::load (&b.state[i][lane0 + j * w]);
 
-    // x[n] enters the up history before its sum: sum k[2m] x[n-m], one
-    // chain in tap order as between the stages below, so that where a call
-    // starts does not change the bits.
+    // x[n] enters the up history before its sum. Apart, every sample's
+    // doubled up sum waits in upRows for its first tick.
     V up[N];
-    {
-        const float* const upRow = &b.upX[upHistory + from][lane0];
+    alignas (64) float upRows[apart ? blockLength : 1][N * w];
+    for (int n = from; n < (apart ? to : from + 1); ++n)
         for (std::size_t j = 0; j < N; ++j)
+            O::store (&b.upX[upHistory + n][lane0 + j * w], historyValue<O> (O::load (&b.x[n][lane0 + j * w])));
+    if constexpr (apart)
+        for (int n = from; n < to; ++n)
         {
-            O::store (&b.upX[upHistory + from][lane0 + j * w], historyValue<O> (O::load (&b.x[from][lane0 + j * w])));
-            up[j] = O::mul (O::set1 (taps[0]), O::load (upRow + j * w));
-        }
-        for (int m = 1; m < 32; ++m)
+            upSum<O, N> (b, taps, n, lane0, up);
             for (std::size_t j = 0; j < N; ++j)
-                up[j] = O::fma (O::set1 (taps[2 * m]), O::load (upRow - m * stride + j * w), up[j]);
-    }
+                O::store (&upRows[n][j * w], O::mul (two, up[j]));
+        }
+    else
+        upSum<O, N> (b, taps, from, lane0, up);
 
     for (int n = from; n < to; ++n)
     {
@@ -292,10 +328,10 @@ void run (LadderBlock& b, const float* taps, int from, int to, bool slope24, std
         V pair[2][N];
         for (std::size_t j = 0; j < N; ++j)
         {
-            pair[0][j] = O::mul (two, up[j]);
+            pair[0][j] = apart ? O::load (&upRows[apart ? n : 0][j * w]) : O::mul (two, up[j]);
             pair[1][j] = O::mul (centre2, O::load (&b.upX[upHistory + n - 15][lane0 + j * w]));
         }
-        const bool upNext = n + 1 < to;
+        const bool upNext = ! apart && n + 1 < to;
         if (upNext)
             for (std::size_t j = 0; j < N; ++j)
                 O::store (&b.upX[upHistory + n + 1][lane0 + j * w], historyValue<O> (O::load (&b.x[n + 1][lane0 + j * w])));
@@ -304,6 +340,17 @@ void run (LadderBlock& b, const float* taps, int from, int to, bool slope24, std
         const V q = O::set1 (b.q[n]);
         if (n == from || b.q[n] != b.q[n - 1] || ! b.gHolds[n])
             tickCoefficients<O, N> (b, n, q, lane0);
+
+        if constexpr (apart)
+        {
+            tickApart<O, N, curve> (s, b.coefficients, lane0, q, pair[0], slope24);
+            for (std::size_t j = 0; j < N; ++j)
+                O::store (&b.downA[downAHistory + n][lane0 + j * w], historyValue<O> (pair[0][j]));
+            tickApart<O, N, curve> (s, b.coefficients, lane0, q, pair[1], slope24);
+            for (std::size_t j = 0; j < N; ++j)
+                O::store (&b.downB[downBHistory + n][lane0 + j * w], historyValue<O> (pair[1][j]));
+            continue;
+        }
 
         // Down: k[31] a[n-15] + sum k[2m] b[n-m]; all but b[n] are known now.
         V down[N];
@@ -355,5 +402,23 @@ void run (LadderBlock& b, const float* taps, int from, int to, bool slope24, std
     for (int i = 0; i < 4; ++i)
         for (std::size_t j = 0; j < N; ++j)
             O::store (&b.state[i][lane0 + j * w], s[i][j]);
+
+    // Apart: the down sums in the same order, b[n] (stored by the ticks) last.
+    if constexpr (apart)
+    {
+        const V k0 = O::set1 (taps[0]);
+        for (int n = from; n < to; ++n)
+        {
+            const float* const downRow = &b.downB[downBHistory + n][lane0];
+            V down[N];
+            for (std::size_t j = 0; j < N; ++j)
+                down[j] = O::mul (centre, O::load (&b.downA[downAHistory + n - 15][lane0 + j * w]));
+            for (int m = 1; m < 32; ++m)
+                for (std::size_t j = 0; j < N; ++j)
+                    down[j] = O::fma (O::set1 (taps[2 * m]), O::load (downRow - m * stride + j * w), down[j]);
+            for (std::size_t j = 0; j < N; ++j)
+                storeOutput<O> (b, n, lane0 + j * w, O::fma (k0, O::load (downRow + j * w), down[j]));
+        }
+    }
 }
 } // namespace fenkfilter::ladderkernel
