@@ -16,6 +16,7 @@
 // at run time; without them ladderBlockAvailable() is false and callers keep
 // processLadderLanes (SSE2).
 // Its tanh is a float rational, within a relative 4.2e-7 of the true curve
+// up to 8 and 1.1e-5 from 8 to 9 where a stage's input cannot pass 9
 // (shortTanh, FenkLadderKernel.h), its half-band sums run in one chain of
 // taps between the ticks' stages and its arithmetic is fused: outputs and
 // states stay within 2e-5 of the larger of 1 and the value of the reference

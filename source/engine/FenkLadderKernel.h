@@ -79,19 +79,27 @@ inline typename O::V tanh (typename O::V x) noexcept
 // and the same chain to the divide.
 // Relative error at most 4.2e-7 over every float (fenk_bench_tanh), the
 // slope at 0 exact, NaN stays NaN, -0 stays -0, |x| >= 8 gives +-0.99999958.
+// Twelve of a sample's sixteen stages cannot be given more than 9 (their
+// input is t G + s_a - s_b with |t| <= 1, 0 <= G < 1 and the states within
+// +-4): those skip the limiting (`bounded`: three operations and two steps
+// of their chain fewer), which gives the same bits up to 8 and between 8
+// and 9 falls to 0.9999896, within 1.1e-5 of the curve (reached only where
+// two neighbouring states stand some 7 apart).
 namespace shorttanhconst
 {
 constexpr float limit = 8.0f;
 constexpr float p1 = 0.1293057588f, p2 = 0.002956046711f, p3 = 1.147773269e-05f;
 constexpr float q1 = 0.4626383028f, q2 = 0.0238367591f, q3 = 0.000239348918f, q4 = 2.474076966e-07f;
+constexpr float boundedReach = 9.0f;       // the largest input a bounded stage can be given
+constexpr double boundedError = 1.1e-5;    // the relative error between limit and boundedReach
 } // namespace shorttanhconst
 
-template <class O>
+template <class O, bool bounded = false>
 inline typename O::V shortTanh (typename O::V x) noexcept
 {
     using namespace shorttanhconst;
     using V = typename O::V;
-    const TanhArgument<O> t = limitTanhArgument<O> (x, limit);
+    const TanhArgument<O> t = bounded ? TanhArgument<O> { x, O::mul (x, x) } : limitTanhArgument<O> (x, limit);
     const V x2 = t.x2;
     const V p = O::fma (O::fma (O::set1 (p3), x2, O::set1 (p2)), x2, O::set1 (p1));
     const V q = O::fma (O::fma (O::fma (O::set1 (q4), x2, O::set1 (q3)), x2, O::set1 (q2)), O::mul (x2, x2),
@@ -103,13 +111,14 @@ inline typename O::V shortTanh (typename O::V x) noexcept
 // reference the tests hold the kernel to).
 enum class Curve { kernel, reference };
 
-template <class O, Curve curve>
+// bounded: a stage whose input stays within +-9 (see shortTanh).
+template <class O, Curve curve, bool bounded = false>
 inline typename O::V stageTanh (typename O::V x) noexcept
 {
     if constexpr (curve == Curve::reference)
         return tanh<O> (x);
     else
-        return shortTanh<O> (x);
+        return shortTanh<O, bounded> (x);
 }
 
 // Non-finite to 0, then limited to +-4 (the ladder's state bound).
@@ -171,7 +180,7 @@ inline void tick (typename O::V (&s)[4][N], const CoefficientRows& c, std::size_
     for (int a = 0; a < 3; ++a)
     {
         for (std::size_t j = 0; j < N; ++j)
-            t[j] = stageTanh<O, curve> (O::fma (t[j], O::load (&c[cG][lane0 + j * w]), O::sub (s[a][j], s[a + 1][j])));
+            t[j] = stageTanh<O, curve, true> (O::fma (t[j], O::load (&c[cG][lane0 + j * w]), O::sub (s[a][j], s[a + 1][j])));
         fill (base + 1 + a);
     }
     // m = tanh (x - q y4 - s0), y4 = t3 G + s3
@@ -179,17 +188,17 @@ inline void tick (typename O::V (&s)[4][N], const CoefficientRows& c, std::size_
         m[j] = stageTanh<O, curve> (O::fnma (O::load (&c[cQG][lane0 + j * w]), t[j], O::fnma (q, s[3][j], O::sub (x[j], s[0][j]))));
     fill (base + 4);
     for (std::size_t j = 0; j < N; ++j)
-        t[j] = stageTanh<O, curve> (O::fma (m[j], O::load (&c[cG][lane0 + j * w]), O::sub (s[0][j], s[1][j])));
+        t[j] = stageTanh<O, curve, true> (O::fma (m[j], O::load (&c[cG][lane0 + j * w]), O::sub (s[0][j], s[1][j])));
     fill (base + 5);
     for (std::size_t j = 0; j < N; ++j)
     {
         const V G = O::load (&c[cG][lane0 + j * w]);
         y2[j] = O::fma (t[j], G, s[1][j]);
-        v[j] = stageTanh<O, curve> (O::fma (t[j], G, O::sub (s[1][j], s[2][j]))); // y2 - s2
+        v[j] = stageTanh<O, curve, true> (O::fma (t[j], G, O::sub (s[1][j], s[2][j]))); // y2 - s2
     }
     fill (base + 6);
     for (std::size_t j = 0; j < N; ++j)
-        t[j] = stageTanh<O, curve> (O::fma (v[j], O::load (&c[cG][lane0 + j * w]), O::sub (s[2][j], s[3][j])));
+        t[j] = stageTanh<O, curve, true> (O::fma (v[j], O::load (&c[cG][lane0 + j * w]), O::sub (s[2][j], s[3][j])));
     fill (base + 7);
     const V two = O::set1 (2.0f);
     for (std::size_t j = 0; j < N; ++j)

@@ -400,13 +400,50 @@ TEST (LadderBlock, TanhIsWithinItsBoundOfTheTrueCurve)
     }
 }
 
+// The stages whose input stays within +-9 take the kernel's tanh without
+// its limiting: up to the limit it gives the limited form's bits, from there
+// to 9 it keeps within its stated bound of the curve and below 1 (every
+// float of +-9 a stride apart, the edges and NaN).
+TEST (LadderBlock, TheUnlimitedTanhKeepsItsBoundWithinTheStagesReach)
+{
+    namespace lk = fenkfilter::ladderkernel;
+    const float reach = lk::shorttanhconst::boundedReach;
+    std::vector<float> in { reach, -reach, lk::shorttanhconst::limit, 0.0f, -0.0f, 1.0e-40f, NAN };
+    for (uint32_t bits = 0; bits <= 0x41100000u; bits += 997) // 0 .. 9
+    {
+        in.push_back (fromBits (bits));
+        in.push_back (-fromBits (bits));
+    }
+    double worst = 0.0;
+    for (const float x : in)
+    {
+        const float limited = lk::shortTanh<OneFloat> (x), unlimited = lk::shortTanh<OneFloat, true> (x);
+        if (std::isnan (x))
+        {
+            EXPECT_TRUE (std::isnan (unlimited));
+            continue;
+        }
+        if (std::abs (x) <= lk::shorttanhconst::limit)
+            ASSERT_EQ (bitsOf (unlimited), bitsOf (limited)) << x;
+        const double exact = std::tanh ((double) x);
+        const double relative = exact == 0.0 ? (unlimited == 0.0f ? 0.0 : 1.0) : std::abs ((double) unlimited - exact) / std::abs (exact);
+        ASSERT_LE (relative, lk::shorttanhconst::boundedError) << x;
+        ASSERT_LT (std::abs (unlimited), 1.0f) << x;
+        worst = std::max (worst, relative);
+    }
+    RecordProperty ("worstRelative", std::to_string (worst));
+}
+
 // The vector kernel (its shorter tanh, its half-band sums in one chain of
 // taps) stays within 2e-5 of the larger of 1 and the value of the reference
 // kernel, outputs and states, over long runs: the ladder at full resonance
 // (a feedback of 3.98, just short of oscillating on its own) ringing after
 // a click every 4,000 samples for 128,000 samples, one driven hard at high
 // resonance, cutoffs from 40 Hz to over the open top, and the limits (NaN,
-// infinities, 1e30, subnormals). A drift of the shorter curve's gain or of
+// infinities, 1e30, subnormals), and for six seconds the ladder at full
+// resonance fed a quiet tone just under each lane's cutoff, which the
+// resonance lifts: finite throughout, its level over the last second that
+// of the reference. A drift of the shorter curve's gain or of
 // the ringing's pitch would show up here.
 TEST_P (LadderKernel, StaysWithinItsBoundOfTheReferenceKernel)
 {
@@ -420,6 +457,8 @@ TEST_P (LadderKernel, StaysWithinItsBoundOfTheReferenceKernel)
     const Case cases[] = {
         { "ringing", 1.0f, 128000,
           [] (int i, int k) { return i % 4000 == 10 * k ? 1.0f : (k % 3 == 0 ? 1.0e-3f * std::sin (0.002f * (float) (i * (k + 1))) : 0.0f); } },
+        { "singing", 1.0f, 288000,
+          [] (int i, int k) { return 0.01f * std::sin (0.95f * 6.2831853f * 40.0f * std::pow (1.33f, (float) k) / 48000.0f * (float) i); } },
         { "driven", 0.9f, 32000,
           [] (int i, int k) { return 6.0f * std::sin (0.013f * (float) (i * (k + 2))) + ((i % 997) == k ? 20.0f : 0.0f); } },
         { "limits", 0.95f, 8000,
@@ -452,6 +491,7 @@ TEST_P (LadderKernel, StaysWithinItsBoundOfTheReferenceKernel)
         }
         auto fc = [] (int k) { return 40.0f * std::pow (1.33f, (float) k); }; // 40 Hz .. 12 kHz, then a lane over 16 kHz
         double worst = 0.0;
+        double energy[2][blockLanes] {}; // kernel and reference, over the last second
         auto within = [&] (float got, float expected) -> ::testing::AssertionResult
         {
             if (std::isnan (expected) != std::isnan (got))
@@ -484,7 +524,14 @@ TEST_P (LadderKernel, StaysWithinItsBoundOfTheReferenceKernel)
             for (int k = 0; k < lanes; ++k)
             {
                 for (int n = 0; n < blockLength; ++n)
+                {
                     ASSERT_TRUE (within (kernel->y[n][k], reference->y[n][k])) << "lane " << k << " sample " << start + n;
+                    if (start + n >= c.samples - (int) rate)
+                    {
+                        energy[0][k] += (double) kernel->y[n][k] * kernel->y[n][k];
+                        energy[1][k] += (double) reference->y[n][k] * reference->y[n][k];
+                    }
+                }
                 for (int i = 0; i < 4; ++i)
                 {
                     ASSERT_TRUE (std::isfinite (a[(size_t) k].ladderState[i])) << "lane " << k;
@@ -499,6 +546,13 @@ TEST_P (LadderKernel, StaysWithinItsBoundOfTheReferenceKernel)
                 for (int n = 0; n < blockLength; ++n)
                     peak = std::max (peak, std::abs (reference->y[n][k]));
                 EXPECT_GT (peak, 1.0e-4f) << "lane " << k;
+            }
+        if (std::string (c.name) == "singing")
+            for (int k = 2; k < lanes - 1; ++k) // from 70 Hz up
+            {
+                const double level = std::sqrt (energy[1][k] / rate);
+                EXPECT_GT (level, 0.01) << "lane " << k << ": the resonance lifts the input's 0.007";
+                EXPECT_NEAR (std::sqrt (energy[0][k] / rate), level, 1.0e-4 * level) << "lane " << k;
             }
         RecordProperty (std::string ("worstRelative_") + c.name, std::to_string (worst));
     }
