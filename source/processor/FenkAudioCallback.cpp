@@ -199,7 +199,7 @@ void FenkAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
     captureLearnedControllers (midi);
     blockSecondsTotal += n / juce::jmax (1.0, sampleRate);
 
-    midiIntake.advance (n);
+    midiIntake.advance (n, ! restPathEnabled);
     const auto blockStart = sampleCounter.load (std::memory_order_relaxed);
     FenkMidiIntake::captureNotes (midi, blockStart, n, noteCapture);
     // The preset preview's notes join the block's MIDI.
@@ -219,6 +219,7 @@ void FenkAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
     runPlayEngine (midi, n, sr);
     const bool playActive = playEngine.wasActiveThisBlock();
     const bool playSeparates = playActive && playEngine.isThruSeparateActive();
+    voicesAtRest = restPathEnabled && midi.isEmpty() && ! anyPoolVoiceActive();
 
     // Block-rate MOD slot evaluation (at the block's tempo).
     runModBlock (n, sr, transport.state().bpm);
@@ -238,7 +239,8 @@ void FenkAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
     updateEngineSettings (snap);
     for (int ch = 0; ch < 16; ++ch)
         notes.mpeChannels[(size_t) ch].bend = midiIntake.mpeBend[(size_t) ch].getCurrentValue();
-    notes.updateBlockVoices();
+    if (! voicesAtRest)
+        notes.updateBlockVoices(); // nothing to do without an active voice
 
     updateEffectSettings (n);
     updateRezPartials (n);
@@ -255,6 +257,8 @@ void FenkAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
     // The MIDI walk: every voice renders up to each event's sample, then the
     // event acts; the rest of the block renders after the last event.
     voiceRender.beginBlock (voicePool, tableGenerator, renderSettings);
+    if (! midi.isEmpty())
+        midiIntake.targetsMayMove();
     int pos = 0;
     for (auto it = midi.cbegin(); it != midi.cend(); ++it)
     {
@@ -351,11 +355,13 @@ void FenkAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
     followListenPitch (n);
     publishListenReadout();
 
-    const int soundingAtEnd = voicePool.countSounding();
+    // LISTEN's pitch follower may have started a note.
+    voicesAtRest = voicesAtRest && ! listenInput.active.load (std::memory_order_relaxed);
+    const int soundingAtEnd = voicesAtRest ? 0 : voicePool.countSounding();
     midiIntake.noteSoundingCount (soundingAtEnd);
     midiIntake.finishVoicePeak (n);
     anyVoiceActive.store (soundingAtEnd > 0, std::memory_order_relaxed);
-    publishEnvPlayheads();
+    publishEnvPlayheads (soundingAtEnd > 0);
 
     // Output stage. A non-finite voice sum: the block is silent, every
     // voice stops and the rack and POST reset. While the block stays +0
@@ -380,7 +386,7 @@ void FenkAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
     rack.snap = snap;
     rack.rackLatency = fxOversamplingLatency (0);
     rack.bpm = fxTempo;
-    rack.keyHz = newestVoiceFrequency();
+    rack.keyHz = voicesAtRest ? 0.0f : newestVoiceFrequency();
     outputStage.processRack (buffer, n, rack);
 
     post.runPass (0, buffer, outChannels, false);

@@ -773,7 +773,9 @@ public:
         std::atomic<float> phase { 0.0f };
     };
     std::array<ModDisplayFeed, 12> modDisplayFeeds;
-    void publishEnvPlayheads() noexcept;
+    // someVoiceSounds false: no voice sounds (the count at the block's end),
+    // so every playhead is idle without a walk over the pool.
+    void publishEnvPlayheads (bool someVoiceSounds = true) noexcept;
     void publishModDisplayFeeds (const FenkVoice* newest) noexcept;
     bool isCustomTuningActive() const noexcept { return isTuningActive(); }
     bool isFmBypassed() const noexcept { return sectionFlags.fmBypassed.load(); }
@@ -864,6 +866,13 @@ public:
     fenkparams::SnapshotMemo<fenkfx::FxParams> fxSnapshotMemo;
     fenkparams::SnapshotMemo<fenkpost::PostParams> postSnapshotMemo;
     uint64_t blockSettingsStamp = 0; // this block's, read at its start
+    // No voice of the pool is active at the block's start and its MIDI
+    // (PLAY's and the preview's notes joined) holds no event, so none starts
+    // before LISTEN's pitch follower at the end of the walk: the stages that
+    // look for sounding or newest voices know there are none without walking
+    // the pool. Set after the PLAY step (false with restPathEnabled false).
+    bool voicesAtRest = false;
+    bool anyPoolVoiceActive() const noexcept;
     // The POST EQ analyser and IMAGE scope rings the editor's displays read.
     FenkPostTaps postTaps;
     //==========================================================================

@@ -200,7 +200,7 @@ void FenkAudioProcessor::updateEffectSettings (int n) noexcept
     // with no usable voice the last ratio stays.
     if (fxParams.delay.key && ! fxParams.delay.poly)
     {
-        const float f = newestVoiceFrequency();
+        const float f = voicesAtRest ? 0.0f : newestVoiceFrequency();
         if (f > 1.0f && std::isfinite (f))
             delayKeyRatio = juce::jlimit (0.05f, 20.0f, 261.63f / std::max (20.0f, f));
         fxParams.delay.keyRatio = delayKeyRatio;
@@ -267,7 +267,7 @@ void FenkAudioProcessor::updateTableRequests (int n) noexcept
 
     // Idle count: samples without a sounding voice. Recent activity: at most
     // the idle limit (2 s) of them.
-    if (voicePool.countSounding() == 0)
+    if (voicesAtRest || voicePool.countSounding() == 0)
         notes.idleSampleCount += n;
     else
         notes.idleSampleCount = 0;

@@ -1,12 +1,12 @@
 // The envelope playheads the editor's AMP and FILTER envelope displays draw.
 #include "processor/FenkAudioProcessor.h"
 
-void FenkAudioProcessor::publishEnvPlayheads() noexcept
+void FenkAudioProcessor::publishEnvPlayheads (bool someVoiceSounds) noexcept
 {
     // Audio thread, once per block: one pass over the pool, no allocation.
     // The newest sounding voice is the one with the fewest rendered samples.
     const FenkVoice* newest = nullptr;
-    const int n = voicePool.count();
+    const int n = someVoiceSounds ? voicePool.count() : 0;
     for (int i = 0; i < n; ++i)
     {
         const auto& v = voicePool[i];

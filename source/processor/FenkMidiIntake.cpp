@@ -29,6 +29,7 @@ void FenkMidiIntake::prepare (double sampleRate) noexcept
         s.reset (steps);
         s.setCurrentAndTargetValue (0.0f);
     });
+    mayMove = false;
     heldKeys.clearAll();
     heldState = {};
     phraseOffset = -1;
@@ -37,17 +38,22 @@ void FenkMidiIntake::prepare (double sampleRate) noexcept
     shownVoicePeak.store (0);
 }
 
-void FenkMidiIntake::advance (int n) noexcept
+void FenkMidiIntake::advance (int n, bool everySmoother) noexcept
 {
-    if (n <= 0)
+    if (n <= 0 || ! (mayMove || everySmoother))
         return;
     // A smoother at rest holds its target already (skip would only store it
     // again).
-    forEachSmoother (*this, [n] (Smoother& s)
+    bool moving = false;
+    forEachSmoother (*this, [n, &moving] (Smoother& s)
     {
         if (s.isSmoothing())
+        {
             s.skip (n);
+            moving = moving || s.isSmoothing();
+        }
     });
+    mayMove = moving;
 }
 
 void FenkMidiIntake::captureNotes (const juce::MidiBuffer& midi, int64_t blockStart, int n, FenkNoteCapture& ring) noexcept

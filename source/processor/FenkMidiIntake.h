@@ -27,8 +27,12 @@ public:
     void prepare (double sampleRate) noexcept;
 
     // Block start: every smoother skips n samples before the block's events
-    // set new targets.
-    void advance (int n) noexcept;
+    // set new targets. The walk over the smoothers is left out while none
+    // can be moving (unless everySmoother: the reference the rest path is
+    // compared with): only the block's MIDI walk sets targets, and a block
+    // whose walk has events calls targetsMayMove first.
+    void advance (int n, bool everySmoother = false) noexcept;
+    void targetsMayMove() noexcept { mayMove = true; }
 
     // Value conversions of the messages.
     static float controllerValue (int v) noexcept { return juce::jlimit (0.0f, 1.0f, (float) v / 127.0f); }
@@ -71,4 +75,5 @@ public:
 
 private:
     double rate = 44100.0;
+    bool mayMove = false; // some smoother may be short of its target
 };

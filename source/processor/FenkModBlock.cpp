@@ -314,7 +314,7 @@ void FenkModBlock::census (const Inputs& in) noexcept
 {
     Census c;
     int held = 0;
-    if (in.pool != nullptr)
+    if (in.pool != nullptr && ! in.noVoiceActive)
     {
         auto& pool = *in.pool;
         for (int i = 0; i < pool.count(); ++i)
@@ -988,7 +988,7 @@ void FenkModBlock::advance (Engine& e, const Inputs& in) noexcept
     }
 
     // Per-voice records: MOD ENV levels and per-voice MSEG phases.
-    if (in.pool == nullptr)
+    if (in.pool == nullptr || in.noVoiceActive)
         return;
     auto& pool = *in.pool;
     for (int i = 0; i < pool.count(); ++i)

@@ -67,6 +67,9 @@ public:
         // The voice render advances the voices' MOD ENVs sample by sample
         // (advance leaves them alone).
         bool voicesRunEnvelopes = false;
+        // The caller knows that no voice of the pool is active: the census
+        // and the per-voice records leave the pool unwalked.
+        bool noVoiceActive = false;
         // The PLAY engine's lane outputs of its last block: TIMBRE A,
         // TIMBRE B, velocity, accent, harmonic.
         std::array<float, 5> playOutputs { 0.0f, 0.0f, 1.0f, 0.0f, 0.0f };

@@ -31,6 +31,7 @@ void FenkAudioProcessor::runModBlock (int n, double sr, double bpm) noexcept
     in.sideChainSamples = modBlock.sideChainSamples();
     in.playOutputs = playEngine.getLaneOutputs();
     in.voicesRunEnvelopes = true; // updateVoiceModulation hands every ENV slot to the voices
+    in.noVoiceActive = voicesAtRest;
     modBlock.evaluate (modEngine, in);
     for (size_t s = 0; s < liveModOutputs.size(); ++s)
         liveModOutputs[s].store (modEngine.active[s] ? modBlock.lastOutput[s] : 0.0f, std::memory_order_relaxed);
@@ -39,6 +40,15 @@ void FenkAudioProcessor::runModBlock (int n, double sr, double bpm) noexcept
     modBlock.setSampleClocked (modEngine, FenkSampleModulation::clockedSlots (
         modEngine, modBlock, blockModulator, modTargetRanges, filter2ActiveFlag.load (std::memory_order_relaxed)));
     modBlock.advance (modEngine, in);
+}
+
+bool FenkAudioProcessor::anyPoolVoiceActive() const noexcept
+{
+    const int n = voicePool.count();
+    for (int i = 0; i < n; ++i)
+        if (voicePool[i].isActive())
+            return true;
+    return false;
 }
 
 void FenkAudioProcessor::runSampleModulation (int end) noexcept

@@ -57,6 +57,17 @@ void lfoOnCutoffAndPitch (FenkAudioProcessor& p)
     p.setModDepth (0, 6, 0.05f); // pitch
 }
 
+// MOD slot 2 follows the mod wheel (a global context) onto cutoff.
+void modWheelOnCutoff (FenkAudioProcessor& p)
+{
+    p.modEngine.slots[1].sourceType = talven::sourceContext;
+    p.modEngine.slots[1].contextSource = 3; // MOD WHEEL
+    p.modEngine.slots[1].perVoice = 0;
+    p.modEngine.active[1] = true;
+    fenktest::setPlain (p, "lfo2_depth", 1.0f);
+    p.setModDepth (1, 1, 0.6f); // cutoff
+}
+
 struct Render
 {
     std::vector<float> out;
@@ -119,6 +130,10 @@ TEST (SilenceAtRest, PlaysAndLeavesTheStateOfTheFullPath)
         { "output gain and mod wheel moved while idle, single samples", 192000.0, 1, 4000, nullptr,
           { { 1500, 0, Event::plain, "gain", 3.0f }, { 1600, 0, Event::modWheel },
             { 2500, 0, Event::plain, "gainpos", 1.0f }, { 3000, 0, Event::noteOn } } },
+        // The wheel's 20 ms ramp starts in an idle block and is still under
+        // way when the note starts: the idle blocks moved it on.
+        { "a mod wheel ramp begun while idle", 48000.0, 64, 160, modWheelOnCutoff,
+          { { 100, 5, Event::modWheel }, { 106, 0, Event::noteOn } } },
         // The output's DC blocker rings on for about 3.5 s after a note
         // (until its state falls below 1e-30): the rest comes after that.
         { "a rest between notes at 22.05 kHz", 22050.0, 64, 1800, lfoOnCutoffAndPitch,
