@@ -201,12 +201,8 @@ void CurveBank::bindParameters (juce::AudioProcessorValueTreeState& state)
                [] (const RawEntry& a, const RawEntry& b) { return std::less<const void*>() (a.raw, b.raw); });
 }
 
-float CurveBank::curvedValue (const std::atomic<float>* rawValue) const noexcept
+float CurveBank::throughCurve (const std::atomic<float>* rawValue, float v) const noexcept
 {
-    const float v = rawValue->load (std::memory_order_relaxed);
-    if (curvesInUse.load (std::memory_order_acquire) == 0)
-        return v;
-
     const auto it = std::lower_bound (rawValueIndex.begin(), rawValueIndex.end(), rawValue,
                                       [] (const RawEntry& e, const std::atomic<float>* p)
                                       { return std::less<const void*>() (e.raw, p); });

@@ -96,8 +96,15 @@ public:
     void bindParameters (juce::AudioProcessorValueTreeState& state);
 
     // The real value of a parameter seen through its curve; the raw value
-    // when no curve is set. Lock-free; the pointer must be valid.
-    float curvedValue (const std::atomic<float>* rawValue) const noexcept;
+    // when no curve is set. Lock-free; the pointer must be valid. Inline: the
+    // settings read it dozens of times a block, mostly with no curve in use.
+    float curvedValue (const std::atomic<float>* rawValue) const noexcept
+    {
+        const float v = rawValue->load (std::memory_order_relaxed);
+        if (curvesInUse.load (std::memory_order_acquire) == 0)
+            return v;
+        return throughCurve (rawValue, v);
+    }
 
     // Sets (or, for an invalid table, an empty text or an identity table,
     // removes) the curve of a parameter. False when the ID is no curve-capable
@@ -122,6 +129,10 @@ public:
     int getChangeCount() const noexcept { return changeCount.load (std::memory_order_acquire); }
 
 private:
+    // curvedValue with some curve in use: v (the raw value) through the
+    // parameter's curve, if it has one.
+    float throughCurve (const std::atomic<float>* rawValue, float v) const noexcept;
+
     struct alignas (32) Slot
     {
         float table[tablePoints] {};

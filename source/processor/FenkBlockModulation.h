@@ -52,6 +52,9 @@ struct FenkBlockModulation
 {
     const float* offsets = nullptr;   // fenkblocktarget::count offsets, or null: all 0
     const bool* modulated = nullptr;  // per target: an active route reaches it, or null: none
+    // False: every offset is +0 and no target is modulated (no route or pad
+    // touched one this block), so a walk over the targets finds nothing.
+    bool mayHaveOffsets = true;
 
     // Per-voice routes (the voices add their own contributions).
     bool perVoiceAir = false, perVoiceMesh = false, perVoicePan = false, perVoicePitch = false;

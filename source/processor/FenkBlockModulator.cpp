@@ -704,5 +704,10 @@ FenkBlockModulation FenkBlockModulator::record() const noexcept
     FenkBlockModulation r = flags;
     r.offsets = offsets.data();
     r.modulated = modulated.data();
+    // An untouched target holds +0 and is not modulated (clearTouchedResults).
+    uint64_t any = 0;
+    for (int w = 0; w < touchWords; ++w)
+        any |= touched[w];
+    r.mayHaveOffsets = any != 0;
     return r;
 }

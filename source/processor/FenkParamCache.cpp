@@ -30,12 +30,3 @@ void FenkParamCache::resolve (const juce::AudioProcessorValueTreeState& state)
         for (int k = 0; k < Slot::numKeys; ++k)
             slots[(size_t) s][(size_t) k] = state.getRawParameterValue (slotParameterId (s, (Slot::Key) k));
 }
-
-float FenkParamCache::value (Id id, float fallback) const noexcept
-{
-    const auto* raw = get (id);
-    if (raw == nullptr)
-        return fallback;
-    const float v = raw->load (std::memory_order_relaxed);
-    return std::isfinite (v) ? v : fallback;
-}

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <atomic>
+#include <cmath>
 
 // The raw values (the atomic floats of juce::AudioProcessorValueTreeState, in
 // each parameter's own units) of the parameters the audio thread reads every
@@ -97,7 +98,14 @@ struct FenkParamCache
         return slotIndex >= 0 && slotIndex < numSlots ? slots[(size_t) slotIndex][(size_t) key] : nullptr;
     }
     // The raw value, or the fallback when the entry is null or not finite.
-    float value (Id id, float fallback) const noexcept;
+    float value (Id id, float fallback) const noexcept
+    {
+        const auto* raw = get (id);
+        if (raw == nullptr)
+            return fallback;
+        const float v = raw->load (std::memory_order_relaxed);
+        return std::isfinite (v) ? v : fallback;
+    }
 
     std::array<Raw, numGlobal> global {};
     std::array<std::array<Raw, Slot::numKeys>, numSlots> slots {};

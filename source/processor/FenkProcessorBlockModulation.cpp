@@ -168,7 +168,7 @@ void FenkAudioProcessor::runBlockModulation (bool snap) noexcept
 
 void FenkAudioProcessor::modulateFxParams (fenkfx::FxParams& p, const FenkBlockModulation& mod) const noexcept
 {
-    if (mod.offsets == nullptr)
+    if (mod.offsets == nullptr || ! mod.mayHaveOffsets)
         return;
     for (const auto& f : fenkfx::fxParamFields())
     {
@@ -193,7 +193,7 @@ void FenkAudioProcessor::modulatePostParams (fenkpost::PostParams& p, const Fenk
             bandOffsets[i] = mod.offset (firstBandTarget + i);
         fenkpost::eqBandShifts (*eqModel, bandOffsets, freqMod, gainMod, qMod);
     }
-    if (mod.offsets == nullptr)
+    if (mod.offsets == nullptr || ! mod.mayHaveOffsets)
         return;
     for (const auto& row : postRows)
     {
