@@ -554,6 +554,15 @@ bool Limiter::process (float* left, float* right, int n, const LimiterParams& p,
         return false;
 
     const int numChannels = right != nullptr ? 2 : 1;
+    // Off, faded out and fed silence into a ring of silence: the block only
+    // moves the ring on (as below). The settings are left unread: the block
+    // that next runs a sample works them out again before it uses them.
+    if (! needsInit && ! active && ! p.enabled && enableFade <= 0.0f && inputSilent
+        && silentChannels == numChannels && silentRun > mask)
+    {
+        position += n;
+        return true;
+    }
     float* io[2] = { left, right };
     const float driveTarget = dbToGain (std::isfinite (p.drive) ? std::clamp (p.drive, 0.0f, 24.0f) : 0.0f);
     const float ceilingTarget = dbToGain (std::isfinite (p.ceiling) ? std::clamp (p.ceiling, -12.0f, 0.0f) : -0.3f);

@@ -270,7 +270,12 @@ bool FenkOutputStage::processGainAndDcBlock (juce::AudioBuffer<float>& buffer, i
 {
     n = std::min ({ n, buffer.getNumSamples(), work });
     const float db = std::isfinite (gainDb) ? juce::jlimit (-60.0f, 12.0f, gainDb) : -60.0f;
-    gain.setTargetValue (dbToGain (db));
+    if (db != lastGainDb)
+    {
+        lastGainFactor = dbToGain (db);
+        lastGainDb = db;
+    }
+    gain.setTargetValue (lastGainFactor);
 
     if (snap)
         gainPos = post ? 1.0f : 0.0f;

@@ -116,6 +116,8 @@ private:
     std::array<int, 2> dryWrite {};
 
     float gainPos = 0.0f;
+    // The last block's gain in dB and its factor (the same pow while it holds).
+    float lastGainDb = 1000.0f, lastGainFactor = 1.0f;
     bool postPathActive = false;
     float dcR = 0.0f;
     std::array<float, 2> dcX1 {}, dcY1 {};

@@ -159,9 +159,22 @@ void FenkRenderParameters::apply (FenkRenderSettings& s, const Block& b) const n
     s.glideMode = choice (glideMode, 0, 0, 2);
     const double t = std::max (0.0005, (double) clampRange (0.001f, 2.0f,
                                                             b.mod.range (bt::glideTime, value (*b.curves, glideTime, 0.08f))));
-    s.glideCoefficient = 1.0 - std::exp (-1.0 / (t * sr));
-    s.onePole10ms = 1.0 - std::exp (-1.0 / (sr * 0.010));
-    s.onePole5ms = 1.0 - std::exp (-1.0 / (sr * 0.005));
+    auto& c = coefficients;
+    if (t != c.glideSeconds || sr != c.glideRate)
+    {
+        c.glide = 1.0 - std::exp (-1.0 / (t * sr));
+        c.glideSeconds = t;
+        c.glideRate = sr;
+    }
+    if (sr != c.rate)
+    {
+        c.onePole10ms = 1.0 - std::exp (-1.0 / (sr * 0.010));
+        c.onePole5ms = 1.0 - std::exp (-1.0 / (sr * 0.005));
+        c.rate = sr;
+    }
+    s.glideCoefficient = c.glide;
+    s.onePole10ms = c.onePole10ms;
+    s.onePole5ms = c.onePole5ms;
 
     applyFilters (s, b);
     applyFm (s, b);

@@ -87,4 +87,14 @@ private:
         fmClean = nullptr, fmSource = nullptr, fmRatio = nullptr, fmFbSmooth = nullptr, fmMode = nullptr;
     Raw uniDetune = nullptr, uniWidth = nullptr, uniBlend = nullptr;
     Raw harmAmount = nullptr, harmWidth = nullptr;
+
+    // The one-pole coefficients of the last block and what they were worked
+    // out from (apply takes them again while those hold: the same exp).
+    // Audio thread only.
+    struct Coefficients
+    {
+        double glideSeconds = -1.0, glideRate = -1.0, glide = 1.0;
+        double rate = -1.0, onePole10ms = 1.0, onePole5ms = 1.0;
+    };
+    mutable Coefficients coefficients;
 };
