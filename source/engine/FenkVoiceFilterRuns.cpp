@@ -1,0 +1,881 @@
+#include "engine/FenkVoiceRenderStretch.h"
+#include "engine/FenkAmplifierRows.h"
+#include "engine/FenkResoSetup.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace
+{
+float delayLine (FenkAlignmentDelay& d, float x, int delay) noexcept
+{
+    d.samples[(size_t) d.position] = x;
+    const float y = d.samples[(size_t) ((d.position - delay) & 31)];
+    d.position = (d.position + 1) & 31;
+    return y;
+}
+
+// A filter's cutoff in Hz for a voice, kept in its channel state while the
+// normalised cutoff, the keytrack exponent and the rate hold.
+float cachedCutoffHz (fenkfilter::ChannelState& state, float cutoff, float amount, float keyExponent, float envLevel,
+                      double rate) noexcept
+{
+    const float xc = std::clamp (amount * envLevel + cutoff, 0.0f, 1.0f);
+    if (xc != state.cachedCutoff || keyExponent != state.cachedKeyExponent || rate != state.cachedCutoffRate)
+    {
+        const float keyFactor = (float) std::exp2 (keyExponent);
+        state.cachedCutoffHz = (float) std::min (0.49 * rate, (double) fenkfilter::cutoffToHz (xc, rate) * keyFactor);
+        state.cachedCutoff = xc;
+        state.cachedKeyExponent = keyExponent;
+        state.cachedCutoffRate = rate;
+    }
+    return state.cachedCutoffHz;
+}
+} // namespace
+
+float FenkVoiceRender::filterVoiceSample (FenkVoice& v, int ch, float x, const FenkRenderSettings& s, const Stretch& g, int i,
+                                          float envLevel, float env2Level, float c1, float a1, const VoiceRun* ramp) noexcept
+{
+    if (! s.sectionRunning)
+        return x;
+
+    const float r1 = ramp != nullptr ? ramp->res1[i] : g.res1[i], key1 = g.key1[i];
+    const float c2 = ramp != nullptr ? ramp->cutoff2[i] : g.cutoff2[i], r2 = ramp != nullptr ? ramp->res2[i] : g.res2[i];
+    const float a2 = ramp != nullptr ? ramp->amount2[i] : g.amount2[i], key2 = g.key2[i];
+    const float w1 = g.w1[i], w2 = g.w2[i], sectionWeight = g.section[i];
+
+    auto runFilter = [&] (FenkVoiceFilter& state, const FenkRenderSettings::FilterConfig& cfg,
+                          float cutoff, float res, float amount, float keytrack, float anchor, float env, int filter) noexcept
+    {
+        const fenkfilter::ResoLink reso { &v.resoBanks[(size_t) filter], &v.resoChannels[(size_t) (2 * filter + ch)], ch };
+        if (cfg.type == fenkfilter::reso) // the bank's set-up has its cutoff already
+            return fenkfilter::processFilterSample (state, x, cfg.type, 0, 0, cfg.variant, 0.0f, 0.0f, res, 0.0f,
+                                                    rate, nullptr, &reso);
+        if (ramp != nullptr && ramp->ramped)
+            return fenkfilter::processFilterSample (state, x, cfg.type, cfg.slope24, cfg.stages, cfg.variant,
+                                                    ramp->rampHz[filter][ramp->rampAt (filter, i)],
+                                                    ramp->rampCutoff[filter][ramp->rampAt (filter, i)], res,
+                                                    fenkfilter::dampingForResonance (res), rate,
+                                                    ramp->rampPrewarp[filter] ? &ramp->rampG[filter][ramp->rampAt (filter, i)] : nullptr,
+                                                    &reso);
+        const float xc = std::clamp (amount * env + cutoff, 0.0f, 1.0f);
+        const float fc = cachedCutoffHz (state, cutoff, amount, (v.pitch - anchor) / 12.0f * keytrack, env, rate);
+        return fenkfilter::processFilterSample (state, x, cfg.type, cfg.slope24, cfg.stages, cfg.variant,
+                                                fc, xc, res, fenkfilter::dampingForResonance (res), rate, nullptr, &reso);
+    };
+
+    auto f1 = [&] (float in) noexcept
+    {
+        const float saved = x;
+        x = in;
+        const float y = runFilter (v.filter1Channels[(size_t) ch], applied1.config, c1, r1, a1, key1, s.keytrackAnchor, envLevel, 0);
+        x = saved;
+        return y;
+    };
+    auto f2 = [&] (float in) noexcept
+    {
+        const float saved = x;
+        x = in;
+        const float y = runFilter (v.filter2Channels[(size_t) ch], applied2.config, c2, r2, a2, key2, s.f2KeytrackAnchor, env2Level, 1);
+        x = saved;
+        return y;
+    };
+
+    const float in = x;
+    float y;
+    const bool second = s.filter2Running && w2 > 0.0f;
+    if (! second)
+    {
+        y = w1 > 0.0f ? in + (f1 (in) - in) * w1 : in;
+    }
+    else if (applied2.route == 0) // SERIAL
+    {
+        y = w1 >= 1.0f ? f1 (in) : (w1 > 0.0f ? in + (f1 (in) - in) * w1 : in);
+        const float z = f2 (y);
+        y = w2 >= 1.0f ? z : y + (z - y) * w2;
+    }
+    else // PARALLEL: the faster branch waits for the oversampled one
+    {
+        if (w1 > 0.0f)
+        {
+            float y1 = f1 (in), y2 = f2 (in);
+            const bool os1 = fenkfilter::isOversampled (applied1.config.type);
+            const bool os2 = fenkfilter::isOversampled (applied2.config.type);
+            if (os1 != os2)
+            {
+                if (os1) y2 = delayLine (v.alignmentDelays[(size_t) (2 * ch + 1)], y2, 31);
+                else     y1 = delayLine (v.alignmentDelays[(size_t) (2 * ch)], y1, 31);
+            }
+            if (w1 >= 1.0f && w2 >= 1.0f)
+                y = 0.5f * (y1 + y2);
+            else
+            {
+                const float sum = w1 + w2;
+                y = w1 * y1 + w2 * y2;
+                y = sum >= 1.0f ? y / sum : y + in * (1.0f - sum);
+            }
+        }
+        else
+        {
+            const float z = f2 (in);
+            y = w2 >= 1.0f ? z : in + (z - in) * w2;
+        }
+    }
+
+    if (g.bodyOn[i])
+        y = fenkfilter::processBody (v.body[(size_t) ch], body, y, g.bodyMix[i], s.bodyGains);
+    if (g.typeFade[i] < 1.0f)
+        y *= g.typeFade[i];
+    return sectionWeight < 1.0f ? in + (y - in) * sectionWeight : y;
+}
+
+namespace
+{
+// One voice's amplifier through a stretch, added into sums (right null: one
+// channel for both): restrict parameters, so that the compiler vectorises
+// the loops.
+void amplifyInto (const float* __restrict gain, const float* __restrict left, const float* __restrict right,
+                  const bool* __restrict stereo, const float* __restrict panL, const float* __restrict panR,
+                  float* __restrict sumL, float* __restrict sumR, int n) noexcept
+{
+    if (right == nullptr)
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            const float y = gain[i] * left[i];
+            sumL[i] += y * panL[i];
+            sumR[i] += y * panR[i];
+        }
+        return;
+    }
+    for (int i = 0; i < n; ++i)
+    {
+        const float r = stereo[i] ? right[i] : left[i];
+        sumL[i] += gain[i] * left[i] * panL[i];
+        sumR[i] += gain[i] * r * panR[i];
+    }
+}
+
+// amplifyInto with one gain and one pair of pan gains through the stretch
+// (the same operations in the same order).
+void amplifyHeld (float gain, const float* __restrict left, const float* __restrict right, const bool* __restrict stereo,
+                  float panL, float panR, float* __restrict sumL, float* __restrict sumR, int n) noexcept
+{
+    if (right == nullptr)
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            const float y = gain * left[i];
+            sumL[i] += y * panL;
+            sumR[i] += y * panR;
+        }
+        return;
+    }
+    for (int i = 0; i < n; ++i)
+    {
+        const float r = stereo[i] ? right[i] : left[i];
+        sumL[i] += gain * left[i] * panL;
+        sumR[i] += gain * r * panR;
+    }
+}
+
+// The amplifier of a group's voices straight from a filter block's rows
+// (fenkamp::addRows: amplifyInto's and amplifyHeld's operations in pool
+// order), added into sumL (toL) and sumR (toR) through the first length samples.
+template <class Run>
+void amplifyRows (const Run* runs, int count, const float (*x)[fenkfilter::blockLanes], int length, bool toL, bool toR,
+                  float* sumL, float* sumR) noexcept
+{
+    static_assert (fenkfilter::blockLanes == fenkamp::maxLanes && Run::maxLength <= 64);
+    fenkamp::Lanes lanes;
+    lanes.vectorEnd = length;
+    for (int k = 0; k < count; ++k)
+    {
+        const Run& run = runs[k];
+        lanes.set (k, std::min (run.length, length), run.ampHeld, run.heldGain, run.heldPanL, run.heldPanR, run.voiceGain,
+                   run.panL, run.panR);
+    }
+    fenkamp::addRows (lanes, x, length, toL, toR, sumL, sumR);
+}
+
+// Filter 1's LADDERs of a group run side by side in the samples where filter 1
+// runs alone: the block kernel on one or both channels, the SSE2 lanes on one.
+template <class Stretch>
+bool filter1Alone (const FenkRenderSettings& s, const Stretch& g, int i) noexcept
+{
+    return ! (s.filter2Running && g.w2[i] > 0.0f) && g.w1[i] > 0.0f;
+}
+
+} // namespace
+
+namespace
+{
+// Every lane's oscillator output on one channel through a block run into
+// rows (past a lane's end the block clears its samples), transposed four
+// lanes at a time.
+template <class Run>
+void loadRunRows (const Run* runs, int count, int start, int length, int channel, float (*rows)[fenkfilter::blockLanes]) noexcept
+{
+    const float* inputs[fenkfilter::maxLanes];
+    for (int k = 0; k < count; ++k)
+        inputs[k] = (channel == 0 ? runs[k].outL : runs[k].outR) + start;
+    fenkfilter::loadColumns (rows, inputs, count, length);
+}
+} // namespace
+
+int FenkVoiceRender::filter1RunEnd (const Stretch& g, const FenkRenderSettings& s, int start) const noexcept
+{
+    int end = start + 1;
+    while (end < g.length && filter1Alone (s, g, end) && g.stereo[end] == g.stereo[start])
+        ++end;
+    return end;
+}
+
+void FenkVoiceRender::gatherFilter1Cutoffs (FenkVoice* const* voices, const VoiceRun* runs, int count, const Stretch& g,
+                                            const FenkRenderSettings& s, int start, int length, int channel,
+                                            fenkfilter::ChannelState** states, int* ends,
+                                            float (*fc)[fenkfilter::blockLanes], float (*prewarp)[fenkfilter::blockLanes]) noexcept
+{
+    bool keyHolds = true; // the keytrack amount, and so each voice's exponent, holds through the run
+    for (int i = start + 1; i < start + length && keyHolds; ++i)
+        keyHolds = g.key1[i] == g.key1[start];
+    // Without envelope amount and with cutoff and keytrack held, a voice's
+    // cutoff holds too (0 x a finite level adds nothing): one look-up.
+    bool cutoffHolds = keyHolds && g.amount1[start] == 0.0f;
+    for (int i = start + 1; i < start + length && cutoffHolds; ++i)
+        cutoffHolds = g.amount1[i] == 0.0f && g.cutoff1[i] == g.cutoff1[start];
+    // Lanes whose cutoff holds through the run take it from heldFc, written
+    // into the rows after the loop.
+    // (Zeros past the group's lanes, so that whole rows copy in fixed-size moves.)
+    alignas (64) float heldFc[fenkfilter::blockLanes] {};
+    alignas (64) int32_t held[fenkfilter::maxLanes];
+    int heldLanes = 0;
+    for (int k = 0; k < count; ++k)
+    {
+        FenkVoice& v = *voices[k];
+        auto& state = v.filter1Channels[(size_t) channel];
+        heldFc[k] = 0.0f;
+        held[k] = 0;
+        states[k] = &state;
+        ends[k] = std::clamp (runs[k].length - start, 0, length);
+        const float keyBase = (v.pitch - s.keytrackAnchor) / 12.0f;
+        const float heldExponent = keyBase * g.key1[start];
+        // Asked only where the cutoff holds. The exponent bits of every
+        // level are looked at (no early exit, no library test per sample),
+        // so that the loop vectorises.
+        auto levelsFinite = [&runs, &ends, k, start] () noexcept
+        {
+            if (runs[k].envHeld)
+                return (bool) std::isfinite (runs[k].envLevel[0]);
+            uint32_t nonFinite = 0;
+            for (int n = 0; n < ends[k]; ++n)
+            {
+                uint32_t bits;
+                std::memcpy (&bits, &runs[k].envLevel[start + n], sizeof (bits));
+                nonFinite |= (bits & 0x7f800000u) == 0x7f800000u ? 1u : 0u;
+            }
+            return nonFinite == 0;
+        };
+        if (runs[k].ramped && runs[k].rampHolds[0] && prewarp == nullptr && ends[k] > 0)
+        {
+            heldFc[k] = runs[k].rampHz[0][0];
+            held[k] = 1;
+            ++heldLanes;
+            continue;
+        }
+        if (runs[k].ramped)
+        {
+            for (int n = 0; n < ends[k]; ++n)
+                fc[n][k] = runs[k].rampHz[0][runs[k].rampAt (0, start + n)];
+            if (prewarp != nullptr)
+                for (int n = 0; n < ends[k]; ++n)
+                    prewarp[n][k] = runs[k].rampG[0][runs[k].rampAt (0, start + n)];
+            continue;
+        }
+        // The shared cutoff holds; a voice with its own cutoff or amount
+        // (per-voice modulation) works its own out sample by sample.
+        const bool ownCutoff = runs[k].cutoff1 != g.cutoff1 || runs[k].amount1 != g.amount1;
+        if (cutoffHolds && ! ownCutoff && ends[k] > 0 && levelsFinite())
+        {
+            heldFc[k] = cachedCutoffHz (state, g.cutoff1[start], 0.0f, heldExponent, runs[k].envAt (start), rate);
+            held[k] = 1;
+            ++heldLanes;
+            continue;
+        }
+        for (int n = 0; n < ends[k]; ++n)
+        {
+            const int i = start + n;
+            fc[n][k] = cachedCutoffHz (state, runs[k].cutoff1[i], runs[k].amount1[i], keyHolds ? heldExponent : keyBase * g.key1[i],
+                                       runs[k].envAt (i), rate);
+        }
+    }
+    if (heldLanes == count)
+    {
+        // Whole rows: a copy of fixed size runs as vector moves, where one of
+        // count floats calls the library's copy at every row.
+        for (int n = 0; n < length; ++n)
+            std::memcpy (fc[n], heldFc, sizeof (heldFc));
+    }
+    else if (heldLanes > 0)
+    {
+        for (int n = 0; n < length; ++n)
+            for (int k = 0; k < count; ++k)
+                fc[n][k] = held[k] != 0 ? heldFc[k] : fc[n][k];
+    }
+}
+
+int FenkVoiceRender::runLadderBlock (FenkVoice* const* voices, const VoiceRun* runs, int count, const Stretch& g,
+                                     const FenkRenderSettings& s, int start, int channel) noexcept
+{
+    static_assert (Stretch::maxLength <= fenkfilter::blockLength, "a stretch fits the LADDER block");
+    const int end = filter1RunEnd (g, s, start);
+    auto& b = ladderBlock;
+    const int length = end - start;
+    fenkfilter::ChannelState* states[fenkfilter::maxLanes];
+    int ends[fenkfilter::maxLanes];
+    loadRunRows (runs, count, start, length, channel, b.x);
+    gatherFilter1Cutoffs (voices, runs, count, g, s, start, length, channel, states, ends, b.fc, nullptr);
+    for (int n = 0; n < length; ++n)
+    {
+        b.resonance[n] = g.res1[start + n];
+        b.weight[n] = g.w1[start + n];
+    }
+    if (keepLadderRows)
+        ladderResidence->process (b, states, ends, count, length, applied1.config.slope24, rate);
+    else
+        fenkfilter::processLadderBlock (b, states, ends, count, length, applied1.config.slope24, rate);
+    return end;
+}
+
+int FenkVoiceRender::runFilterBlock (FenkVoice* const* voices, const VoiceRun* runs, int count, const Stretch& g,
+                                     const FenkRenderSettings& s, int start, int channel) noexcept
+{
+    const int end = filter1RunEnd (g, s, start);
+    const int length = end - start;
+    fenkfilter::ChannelState* states[fenkfilter::maxLanes];
+    int ends[fenkfilter::maxLanes];
+    // The ramp's prewarp where the voices ramp (they all do or none).
+    const bool prewarped = count > 0 && runs[0].ramped;
+    auto loadRows = [&] (auto& b) noexcept
+    {
+        loadRunRows (runs, count, start, length, channel, b.x);
+        gatherFilter1Cutoffs (voices, runs, count, g, s, start, length, channel, states, ends, b.fc, prewarped ? b.g : nullptr);
+        // Each voice's resonance (its own with per-voice modulation).
+        const float* resonances[fenkfilter::maxLanes];
+        for (int k = 0; k < count; ++k)
+            resonances[k] = runs[k].res1 + start;
+        fenkfilter::loadColumns (b.r, resonances, count, length);
+        for (int n = 0; n < length; ++n)
+            b.weight[n] = g.w1[start + n];
+    };
+    const auto& config = applied1.config;
+    if (fenkfilter::isSvfType (config.type))
+    {
+        loadRows (*svfBlock);
+        fenkfilter::processSvfBlock (*svfBlock, states, ends, count, length, config.type, config.slope24, prewarped, rate);
+        return end;
+    }
+    auto& b = *filterBlock;
+    loadRows (b);
+    if (config.type == fenkfilter::formant)
+    {
+        // The normalised cutoff (the vowel), as filterVoiceSample gives it.
+        for (int k = 0; k < count; ++k)
+            for (int n = 0; n < ends[k]; ++n)
+            {
+                const int i = start + n;
+                b.cutoff[n][k] = runs[k].ramped ? runs[k].rampCutoff[0][runs[k].rampAt (0, i)]
+                                                : std::clamp (runs[k].amount1[i] * runs[k].envAt (i) + runs[k].cutoff1[i], 0.0f, 1.0f);
+            }
+    }
+    fenkfilter::processFilterBlock (b, states, ends, count, length, config.type, config.stages, config.variant, prewarped, rate);
+    return end;
+}
+
+void FenkVoiceRender::refreshReso (FenkVoice& v, const VoiceRun& run, const Stretch& g, int i,
+                                   const FenkRenderSettings& s) noexcept
+{
+    const bool use1 = s.sectionRunning && applied1.config.type == fenkfilter::reso && g.w1[i] > 0.0f;
+    const bool use2 = s.sectionRunning && s.filter2Running && applied2.config.type == fenkfilter::reso && g.w2[i] > 0.0f;
+    // A filter that does not run as RESO drops the strike of the note.
+    if (! use1)
+        v.resoStrikes[0].armed = false;
+    if (! use2)
+        v.resoStrikes[1].armed = false;
+    if (! (use1 || use2) || ! fenkreso::resoRefreshDue (v.resoCountdown, s.controlRate))
+        return;
+
+    FenkResoSetupInput in;
+    in.frequency = run.layers.frequency[i] * g.pitchRatio[i] * v.bendRatio;
+    in.stereo = g.stereo[i];
+    in.controlRate = s.controlRate;
+    in.sampleRate = rate;
+    auto setUp = [&] (int filter, int material, float resonance, float amount, float env, float cutoff,
+                      float keytrack, float anchor, float attack) noexcept
+    {
+        in.filter = filter;
+        in.material = material;
+        in.resonance = resonance;
+        in.normalisedCutoff = std::clamp (amount * env + cutoff, 0.0f, 1.0f);
+        in.keytrack = keytrack;
+        in.anchor = anchor;
+        in.envAttack = attack;
+        in.block = s.reso[filter];
+        in.sums = {};
+        if (run.ownReso[filter])
+        {
+            const auto* r = run.resoSums + 6 * filter;
+            in.sums = { r[0][i], r[1][i], r[2][i], r[3][i], r[4][i], r[5][i] };
+        }
+        fenkreso::setupResoFilter (v, in);
+    };
+    if (use1)
+        setUp (0, applied1.config.variant, run.res1[i], run.amount1[i], run.envAt (i), run.cutoff1[i], g.key1[i],
+               s.keytrackAnchor, s.perVoice.filterEnv ? run.attack[0][i] : s.filterEnv.attack);
+    if (use2)
+        setUp (1, applied2.config.variant, run.res2[i], run.amount2[i], run.env2Level[i], run.cutoff2[i], g.key2[i],
+               s.f2KeytrackAnchor, s.perVoice.filter2Env ? run.attack[1][i] : s.filter2Env.attack);
+}
+
+namespace
+{
+// Every one of the first n values has the bits of the first (a loop that
+// vectorises: no early exit).
+bool holdsThrough (const float* values, int n) noexcept
+{
+    uint32_t first, differ = 0;
+    std::memcpy (&first, values, sizeof (first));
+    for (int i = 1; i < n; ++i)
+    {
+        uint32_t bits;
+        std::memcpy (&bits, values + i, sizeof (bits));
+        differ |= bits ^ first;
+    }
+    return differ == 0;
+}
+
+} // namespace
+
+void FenkVoiceRender::rampFilterValues (FenkVoice& v, VoiceRun& run, const Stretch& g, const FenkRenderSettings& s) noexcept
+{
+    constexpr int tickLength = 16;
+    // The tick phase of the stretch's first sample; ticks fall where the
+    // voice's sample index is a multiple of tickLength.
+    const int firstPhase = (int) (((int64_t) v.age + g.callOffset) % tickLength);
+    // env: the envelope's levels, read at i & envMask (0: the first stands for all).
+    auto rampFilter = [&] (int filter, int type, const float* cutoff, const float* amount, const float* key,
+                           const float* env, int envMask, float anchor, fenkfilter::ChannelState& cache) noexcept
+    {
+        auto& r = v.filterRamps[(size_t) filter];
+        const bool prewarps = fenkfilter::takesPrewarp (type);
+        run.rampPrewarp[filter] = prewarps;
+        const float keyBase = (v.pitch - anchor) / 12.0f;
+        float* const rampCutoff = run.rampCutoff[filter];
+        float* const rampHz = run.rampHz[filter];
+        float* const rampG = run.rampG[filter];
+        // The record in registers through the loop (the rows it writes
+        // could otherwise alias it), written back after.
+        float now[3] = { r.cutoff, r.hz, r.prewarp }, step[3] = { r.cutoffStep, r.hzStep, r.prewarpStep };
+        bool valid = r.valid;
+        int phase = firstPhase;
+        constexpr float perSample = 1.0f / (float) tickLength;
+        // A step that leaves a value's bits as they are leaves them so at
+        // every later step too: a settled ramp (a held cutoff) fills.
+        auto settled = [&now] (const float* by, int j) noexcept
+        {
+            const float next = now[j] + by[j];
+            return std::memcmp (&next, &now[j], sizeof (float)) == 0;
+        };
+        // A settled ramp whose inputs hold through the run gives the same
+        // values at each of its ticks: one tick tells whether the whole run
+        // is one fill (the loop below would fill it tick by tick).
+        // The stretch's own rows, which every voice without its own
+        // modulation reads, were looked at once (sharedRampInputsHold).
+        const float* const shared[3] = { filter == 0 ? g.cutoff1 : g.cutoff2, filter == 0 ? g.amount1 : g.amount2,
+                                         filter == 0 ? g.key1 : g.key2 };
+        auto inputHolds = [&] (const float* row, int j) noexcept
+        { return row == shared[j] ? sharedRampInputsHold[filter] : holdsThrough (row, run.length); };
+        run.rampHolds[filter] = false;
+        if (valid && run.length > 0 && settled (step, 0) && settled (step, 1) && settled (step, 2)
+            && (envMask == 0 || holdsThrough (env, run.length)) && inputHolds (cutoff, 0) && inputHolds (amount, 1)
+            && inputHolds (key, 2))
+        {
+            float next[3] = { step[0], step[1], step[2] };
+            if ((tickLength - firstPhase) % tickLength < run.length)
+            {
+                const float xc = std::clamp (amount[0] * env[0] + cutoff[0], 0.0f, 1.0f);
+                const float fc = cachedCutoffHz (cache, cutoff[0], amount[0], keyBase * key[0], env[0], rate);
+                const float pw = ! prewarps ? 0.0f
+                               : fenkfilter::isOversampled (type) ? fenkfilter::oversampledPrewarp (cache, fc, rate)
+                                                                  : fenkfilter::singleRatePrewarp (cache, fc, rate);
+                next[0] = (xc - now[0]) * perSample;
+                next[1] = (fc - now[1]) * perSample;
+                next[2] = (pw - now[2]) * perSample;
+            }
+            if (settled (next, 0) && settled (next, 1) && settled (next, 2))
+            {
+                // The first sample stands for all (rampAt).
+                rampCutoff[0] = now[0];
+                rampHz[0] = now[1];
+                rampG[0] = now[2];
+                r.cutoffStep = next[0];
+                r.hzStep = next[1];
+                r.prewarpStep = next[2];
+                run.rampHolds[filter] = true;
+                return;
+            }
+        }
+        for (int i = 0; i < run.length;)
+        {
+            if (! valid || phase == 0)
+            {
+                // The tick's values, through the channel's caches (the same
+                // values while the cutoff holds).
+                const float e = env[i & envMask];
+                const float xc = std::clamp (amount[i] * e + cutoff[i], 0.0f, 1.0f);
+                const float fc = cachedCutoffHz (cache, cutoff[i], amount[i], keyBase * key[i], e, rate);
+                const float pw = ! prewarps ? 0.0f
+                               : fenkfilter::isOversampled (type) ? fenkfilter::oversampledPrewarp (cache, fc, rate)
+                                                                  : fenkfilter::singleRatePrewarp (cache, fc, rate);
+                if (valid)
+                {
+                    step[0] = (xc - now[0]) * perSample;
+                    step[1] = (fc - now[1]) * perSample;
+                    step[2] = (pw - now[2]) * perSample;
+                }
+                else
+                {
+                    // A fresh record starts at the tick's values, stepping from the next sample.
+                    now[0] = xc;
+                    now[1] = fc;
+                    now[2] = pw;
+                    step[0] = step[1] = step[2] = 0.0f;
+                    valid = true;
+                    rampCutoff[i] = now[0];
+                    rampHz[i] = now[1];
+                    rampG[i] = now[2];
+                    ++i;
+                    phase = phase + 1 == tickLength ? 0 : phase + 1;
+                    continue;
+                }
+            }
+            // Steps up to the next tick.
+            const int until = std::min (run.length, i + (phase < 0 ? -phase : tickLength - phase));
+            if (settled (step, 0) && settled (step, 1) && settled (step, 2))
+            {
+                std::fill (rampCutoff + i, rampCutoff + until, now[0]);
+                std::fill (rampHz + i, rampHz + until, now[1]);
+                std::fill (rampG + i, rampG + until, now[2]);
+                i = until;
+            }
+            for (; i < until; ++i)
+            {
+                now[0] += step[0];
+                now[1] += step[1];
+                now[2] += step[2];
+                rampCutoff[i] = now[0];
+                rampHz[i] = now[1];
+                rampG[i] = now[2];
+            }
+            phase = 0;
+        }
+        r.cutoff = now[0];
+        r.hz = now[1];
+        r.prewarp = now[2];
+        r.cutoffStep = step[0];
+        r.hzStep = step[1];
+        r.prewarpStep = step[2];
+        r.valid = valid;
+    };
+    rampFilter (0, applied1.config.type, run.cutoff1, run.amount1, g.key1, run.envLevel, run.envHeld ? 0 : ~0,
+                s.keytrackAnchor, v.filter1Channels[0]);
+    if (s.filter2Running)
+        rampFilter (1, applied2.config.type, run.cutoff2, run.amount2, g.key2, run.env2Level, ~0, s.f2KeytrackAnchor,
+                    v.filter2Channels[0]);
+    else
+        v.filterRamps[1].valid = false; // filter 2 starts from its own value when it runs again
+}
+
+void FenkVoiceRender::filterAndSum (FenkVoice* const* voices, VoiceRun* runs, int count, Stretch& g,
+                                    const FenkRenderSettings& s) noexcept
+{
+    const bool resoInUse = applied1.config.type == fenkfilter::reso || applied2.config.type == fenkfilter::reso;
+    if (! resoInUse)
+        for (int k = 0; k < count; ++k)
+            voices[k]->resoStrikes[0].armed = voices[k]->resoStrikes[1].armed = false;
+    if (s.filterRamp && s.sectionRunning)
+    {
+        sharedRampInputsHold[0] = holdsThrough (g.cutoff1, g.length) && holdsThrough (g.amount1, g.length)
+                               && holdsThrough (g.key1, g.length);
+        sharedRampInputsHold[1] = holdsThrough (g.cutoff2, g.length) && holdsThrough (g.amount2, g.length)
+                               && holdsThrough (g.key2, g.length);
+    }
+    for (int k = 0; k < count; ++k)
+    {
+        runs[k].ramped = s.filterRamp && s.sectionRunning;
+        if (runs[k].ramped)
+            rampFilterValues (*voices[k], runs[k], g, s);
+    }
+    const bool ladderLanes = s.sectionRunning && applied1.config.type == fenkfilter::ladder;
+    // With AVX2 the LADDERs run a stretch of samples at a time, on one or both
+    // channels (ladderBlock holds samples blockStart .. blockEnd, ladderRight
+    // the right channel's); otherwise one sample at a time, one channel.
+    // (The block kernel shares one resonance between its lanes.)
+    const bool ladderBlockRun = ladderLanes && fenkfilter::ladderBlockAvailable()
+                             && ! (s.voiceMod != nullptr && s.voiceMod->target[fenkvoicemod::resonance]);
+    // The state-variable types run a stretch at a time the same way, with
+    // each voice's own resonance (their block gives the per-voice bits).
+    const bool svfBlockRun = s.sectionRunning && fenkfilter::isSvfType (applied1.config.type)
+                          && fenkfilter::svfBlockAvailable();
+    // And CMB, DIODE, FORMANT and PHASER (their block gives the per-voice bits
+    // too, DIODE's within its bound).
+    const bool otherBlockRun = s.sectionRunning && fenkfilter::isFilterBlockType (applied1.config.type)
+                            && fenkfilter::filterBlockAvailable();
+    const bool blockRun = ladderBlockRun || svfBlockRun || otherBlockRun;
+    // The LADDER states stay in block rows from one block run to the next
+    // only through stretches whose every sample runs the block: elsewhere
+    // filter 1 reads the voices' own.
+    keepLadderRows = ladderBlockRun;
+    for (int i = 0; i < g.length && keepLadderRows; ++i)
+        keepLadderRows = filter1Alone (s, g, i);
+    if (! keepLadderRows)
+        ladderResidence->flush();
+    // The block's output rows.
+    const float (*blockY)[fenkfilter::blockLanes] = svfBlockRun ? svfBlock->y : (otherBlockRun ? filterBlock->y : ladderBlock.y);
+    auto runBlock = [&] (int from, int channel) noexcept
+    {
+        return svfBlockRun || otherBlockRun ? runFilterBlock (voices, runs, count, g, s, from, channel)
+                                            : runLadderBlock (voices, runs, count, g, s, from, channel);
+    };
+    int blockStart = 0, blockEnd = 0;
+    bool blockStereo = false;
+    // The voices add into the stretch's sums (not their effect buffers: all
+    // or none do), and have once the block's rows went in whole.
+    const bool fusedSums = count > 0 && runs[0].effectL == nullptr && runs[0].effectR == nullptr;
+    bool amplified = false;
+    // A run with nothing after filter 1 (no BODY, fade or section blend)
+    // goes straight into the amplifier's rows, the whole run at once.
+    bool blockStraight = false;
+    auto straightRun = [&g] (int from, int to) noexcept
+    {
+        for (int j = from; j < to; ++j)
+            if (g.bodyOn[j] || g.typeFade[j] < 1.0f || g.section[j] < 1.0f)
+                return false;
+        return true;
+    };
+    float* wetRows[fenkfilter::maxLanes];
+    auto toWetRows = [&] (bool right, int from, int to) noexcept
+    {
+        for (int k = 0; k < count; ++k) // samples past a voice's end are not read
+            wetRows[k] = (right ? runs[k].wetR : runs[k].wetL) + from;
+        fenkfilter::storeColumns (blockY, wetRows, count, to - from);
+    };
+    // filterVoiceSample's BODY and fades after filter 1 and its weight.
+    auto finish = [&g, &s, this] (float x, float y, fenkfilter::BodyState& bodyState, int i) noexcept
+    {
+        if (g.bodyOn[i])
+            y = fenkfilter::processBody (bodyState, body, y, g.bodyMix[i], s.bodyGains);
+        if (g.typeFade[i] < 1.0f)
+            y *= g.typeFade[i];
+        return g.section[i] < 1.0f ? x + (y - x) * g.section[i] : y;
+    };
+    for (int i = 0; i < g.length; ++i)
+    {
+        float left[fenkfilter::maxLanes], right[fenkfilter::maxLanes];
+        if (resoInUse)
+            for (int k = 0; k < count; ++k)
+                if (i < runs[k].length)
+                    refreshReso (*voices[k], runs[k], g, i, s);
+        if (blockRun && filter1Alone (s, g, i))
+        {
+            // Filter 1 alone: the voices' filters side by side through the
+            // run (weighted already), then BODY and fades per voice.
+            if (i >= blockEnd)
+            {
+                blockStart = i;
+                blockStereo = g.stereo[i];
+                // A straight run through the whole stretch goes into the
+                // sums from the block's rows (the right channel's before the
+                // left run takes the block), unless the voices add into their
+                // effect buffers.
+                bool whole = false;
+                if (blockStereo)
+                {
+                    blockEnd = runBlock (i, 1);
+                    blockStraight = straightRun (i, blockEnd);
+                    whole = blockStraight && i == 0 && blockEnd == g.length && fusedSums;
+                    if (whole)
+                        amplifyRows (runs, count, blockY, g.length, false, true, g.sumL, g.sumR);
+                    else if (blockStraight)
+                        toWetRows (true, i, blockEnd);
+                    else
+                        std::copy (&blockY[0][0], &blockY[0][0] + (blockEnd - blockStart) * fenkfilter::maxLanes, &ladderRight[0][0]);
+                }
+                blockEnd = runBlock (i, 0);
+                if (! blockStereo)
+                {
+                    blockStraight = straightRun (i, blockEnd);
+                    whole = blockStraight && i == 0 && blockEnd == g.length && fusedSums;
+                }
+                if (whole)
+                {
+                    amplifyRows (runs, count, blockY, g.length, true, ! blockStereo, g.sumL, g.sumR);
+                    amplified = true;
+                }
+                else if (blockStraight)
+                {
+                    toWetRows (false, i, blockEnd);
+                    // The amplifier reads the right rows only where some
+                    // sample of the stretch is stereo.
+                    if (! blockStereo && g.anyStereo)
+                        toWetRows (true, i, blockEnd);
+                }
+            }
+            // (A stretch the block ran whole into the sums has nothing left
+            // but the RESO set-ups.)
+            if (amplified && ! resoInUse)
+                break;
+            if (blockStraight)
+                continue;
+            const float* yL = blockY[i - blockStart];
+            const float* yR = blockStereo ? ladderRight[i - blockStart] : yL;
+            if (! g.bodyOn[i] && g.typeFade[i] >= 1.0f && g.section[i] >= 1.0f)
+            {
+                // Nothing else to apply: straight to the amplifier's rows
+                // (samples past a voice's end are not read).
+                for (int k = 0; k < count; ++k)
+                {
+                    runs[k].wetL[i] = yL[k];
+                    runs[k].wetR[i] = yR[k];
+                }
+                continue;
+            }
+            else
+            {
+                for (int k = 0; k < count; ++k)
+                {
+                    if (i >= runs[k].length)
+                        continue;
+                    left[k] = finish (runs[k].outL[i], yL[k], voices[k]->body[0], i);
+                    right[k] = blockStereo ? finish (runs[k].outR[i], yR[k], voices[k]->body[1], i) : left[k];
+                }
+            }
+        }
+        else if (ladderLanes && filter1Alone (s, g, i) && ! g.stereo[i])
+        {
+            // Filter 1 alone, one channel: the voices' LADDERs side by side,
+            // then filterVoiceSample's weights, BODY and fades per voice.
+            float in[fenkfilter::maxLanes], y1[fenkfilter::maxLanes];
+            int lane[fenkfilter::maxLanes];
+            int lanes = 0;
+            fenkfilter::ChannelState* states[fenkfilter::maxLanes];
+            float fc[fenkfilter::maxLanes], res[fenkfilter::maxLanes];
+            for (int k = 0; k < count; ++k)
+            {
+                if (i >= runs[k].length)
+                    continue;
+                FenkVoice& v = *voices[k];
+                auto& state = v.filter1Channels[0];
+                fc[lanes] = runs[k].ramped ? runs[k].rampHz[0][runs[k].rampAt (0, i)]
+                                           : cachedCutoffHz (state, runs[k].cutoff1[i], runs[k].amount1[i],
+                                                             (v.pitch - s.keytrackAnchor) / 12.0f * g.key1[i],
+                                                             runs[k].envAt (i), rate);
+                res[lanes] = runs[k].res1[i];
+                in[lanes] = runs[k].outL[i];
+                states[lanes] = &state;
+                lane[lanes++] = k;
+            }
+            fenkfilter::processLadderLanes (states, in, fc, res, lanes, applied1.config.slope24, rate, y1);
+            for (int n = 0; n < lanes; ++n)
+            {
+                const float x = in[n];
+                left[lane[n]] = right[lane[n]] = finish (x, x + (y1[n] - x) * g.w1[i], voices[lane[n]]->body[0], i);
+            }
+        }
+        else
+        {
+            for (int k = 0; k < count; ++k)
+            {
+                if (i >= runs[k].length)
+                    continue;
+                auto& run = runs[k];
+                auto& v = *voices[k];
+                left[k] = filterVoiceSample (v, 0, run.outL[i], s, g, i, run.envAt (i), run.env2At (i),
+                                             run.cutoff1[i], run.amount1[i], &run);
+                right[k] = g.stereo[i] ? filterVoiceSample (v, 1, run.outR[i], s, g, i, run.envAt (i), run.env2At (i),
+                                                            run.cutoff1[i], run.amount1[i], &run)
+                                       : left[k];
+            }
+        }
+
+        for (int k = 0; k < count; ++k)
+        {
+            if (i >= runs[k].length)
+                continue;
+            runs[k].wetL[i] = left[k];
+            runs[k].wetR[i] = right[k];
+        }
+    }
+
+    // 20. Amplifier, after the filters: voice by voice in pool order, each
+    // through the whole stretch. Every sample's sum still adds the voices in
+    // pool order (the same bits), without one chain of additions across the
+    // group per sample; a voice with its own effect buffers adds into those.
+    if (! amplified)
+        for (int k = 0; k < count; ++k)
+            addAmplified (runs[k], runs[k].wetL, g.anyStereo ? runs[k].wetR : nullptr, g);
+}
+
+bool FenkVoiceRender::filtersPassThrough (Stretch& g, const FenkRenderSettings& s) const noexcept
+{
+    g.sectionFull = true;
+    for (int i = 0; i < g.length; ++i)
+        g.sectionFull = g.sectionFull && g.section[i] >= 1.0f;
+    if (! s.sectionRunning)
+        return true;
+    for (int i = 0; i < g.length; ++i)
+        if ((s.filter2Running && g.w2[i] > 0.0f) || g.w1[i] > 0.0f || g.bodyOn[i] || g.typeFade[i] < 1.0f)
+            return false;
+    return true;
+}
+
+void FenkVoiceRender::addAmplified (const VoiceRun& run, const float* left, const float* right, Stretch& g) noexcept
+{
+    float* const sumL = run.effectL != nullptr ? run.effectL : g.sumL;
+    float* const sumR = run.effectR != nullptr ? run.effectR : g.sumR;
+    if (run.ampHeld)
+        amplifyHeld (run.heldGain, left, right, g.stereo, run.heldPanL, run.heldPanR, sumL, sumR, run.length);
+    else
+        amplifyInto (run.voiceGain, left, right, g.stereo, run.panL, run.panR, sumL, sumR, run.length);
+}
+
+void FenkVoiceRender::addDry (const VoiceRun& run, Stretch& g, const FenkRenderSettings& s) const noexcept
+{
+    // filterVoiceSample's result with every filter, BODY and fade out of the
+    // way: the section weight's blend of the input with itself.
+    auto dry = [&s, &g] (float x, int i) noexcept
+    {
+        if (! s.sectionRunning)
+            return x;
+        return g.section[i] < 1.0f ? x + (x - x) * g.section[i] : x;
+    };
+    // 20. Amplifier. Each sample's sum still adds the voices in pool order.
+    if (! s.sectionRunning || g.sectionFull)
+    {
+        // The section fully in or off: the oscillator as it is, in loops
+        // the compiler vectorises.
+        addAmplified (run, run.outL, g.anyStereo ? run.outR : nullptr, g);
+        return;
+    }
+    float* outL = run.effectL != nullptr ? run.effectL : g.sumL;
+    float* outR = run.effectR != nullptr ? run.effectR : g.sumR;
+    for (int i = 0; i < run.length; ++i)
+    {
+        const float l = dry (run.outL[i], i);
+        const float r = g.stereo[i] ? dry (run.outR[i], i) : l;
+        const float gain = run.ampHeld ? run.heldGain : run.voiceGain[i];
+        outL[i] += gain * l * (run.ampHeld ? run.heldPanL : run.panL[i]);
+        outR[i] += gain * r * (run.ampHeld ? run.heldPanR : run.panR[i]);
+    }
+}
