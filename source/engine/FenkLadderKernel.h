@@ -277,29 +277,100 @@ inline void storeOutput (LadderBlock& b, int n, std::size_t l, typename O::V yj)
 // busy and the sums' registers would only spill.
 enum class Sums { betweenStages, apart };
 
-// sum k[2m] x[n-m] of the up history (x[n] in it), one chain in tap order
-// for N vectors from lane0.
+// The half-band kernel is symmetric (k[2m] == k[62 - 2m]), so its sums run
+// folded: sum_{m<16} k[2m] (h[-m] + h[-(31 - m)]), half the multiply-adds
+// of the 32 taps (the adds go to the other pipes). foldedTaps adds the pairs
+// m0 .. m1 - 1 of history row h (h[-m]: the row m samples older) to the N
+// accumulators from lane0, in order.
+template <class O, std::size_t N>
+inline void foldedTaps (const float* taps, const float* h, int m0, int m1, typename O::V (&acc)[N]) noexcept
+{
+    constexpr std::size_t w = O::width;
+    constexpr int stride = blockLanes;
+    for (int m = m0; m < m1; ++m)
+    {
+        const typename O::V k = O::set1 (taps[2 * m]);
+        for (std::size_t j = 0; j < N; ++j)
+            acc[j] = O::fma (k, O::add (O::load (h - m * stride + j * w), O::load (h - (31 - m) * stride + j * w)), acc[j]);
+    }
+}
+
+// The first pair of a folded sum, which starts it: k[0] (h[0] + h[-31]).
+template <class O, std::size_t N>
+inline void firstFoldedTap (const float* taps, const float* h, typename O::V (&acc)[N]) noexcept
+{
+    constexpr std::size_t w = O::width;
+    const typename O::V k = O::set1 (taps[0]);
+    for (std::size_t j = 0; j < N; ++j)
+        acc[j] = O::mul (k, O::add (O::load (h + j * w), O::load (h - 31 * blockLanes + j * w)));
+}
+
+// sum k[2m] x[n-m] of the up history (x[n] in it), folded, the pairs in
+// order, for N vectors from lane0.
 template <class O, std::size_t N>
 inline void upSum (const LadderBlock& b, const float* taps, int n, std::size_t lane0, typename O::V (&up)[N]) noexcept
 {
-    constexpr std::size_t w = O::width;
     const float* const upRow = &b.upX[upHistory + n][lane0];
-    for (std::size_t j = 0; j < N; ++j)
-        up[j] = O::mul (O::set1 (taps[0]), O::load (upRow + j * w));
-    for (int m = 1; m < 32; ++m)
-        for (std::size_t j = 0; j < N; ++j)
-            up[j] = O::fma (O::set1 (taps[2 * m]), O::load (upRow - m * blockLanes + j * w), up[j]);
+    firstFoldedTap<O, N> (taps, upRow, up);
+    foldedTaps<O, N> (taps, upRow, 1, 16, up);
 }
+
+// The folded pairs m0 .. m1 - 1 of the sums of P neighbouring samples at
+// once, for one vector: acc[p] is the sum of sample n + p (h: the vector in
+// sample n's row), each sum's pairs in order as foldedTaps adds them (start:
+// pair m0 starts the sums). Sample n + p's pair m reads the rows of
+// n + p - m and n + p - 31 + m; sample n + p + 1's pair m + 1 reads the first
+// of them again and sample n + p - 1's pair m + 1 the second, so each pair
+// of taps loads two rows for P sums and takes the others from the pair
+// before: one sample at a time the loads (two a multiply-add) bound the sums.
+template <class O, std::size_t P, int m0, int m1, bool start>
+inline void foldedTapsAcross (const float* taps, const float* h, typename O::V (&acc)[P]) noexcept
+{
+    using V = typename O::V;
+    constexpr int stride = blockLanes;
+    V older[P], newer[P]; // at pair m: newer[p] is row n + p - m, older[p] row n + p - 31 + m
+#pragma GCC unroll 16
+    for (int m = m0; m < m1; ++m)
+    {
+        if (m == m0)
+            for (std::size_t p = 0; p < P; ++p)
+            {
+                newer[p] = O::load (h + ((int) p - m) * stride);
+                older[p] = O::load (h + ((int) p - 31 + m) * stride);
+            }
+        else
+        {
+            for (std::size_t p = P - 1; p > 0; --p)
+                newer[p] = newer[p - 1];
+            newer[0] = O::load (h - m * stride);
+            for (std::size_t p = 0; p + 1 < P; ++p)
+                older[p] = older[p + 1];
+            older[P - 1] = O::load (h + ((int) P - 32 + m) * stride);
+        }
+        const V k = O::set1 (taps[2 * m]);
+        for (std::size_t p = 0; p < P; ++p)
+        {
+            const V pairSum = O::add (newer[p], older[p]);
+            acc[p] = start && m == m0 ? O::mul (k, pairSum) : O::fma (k, pairSum, acc[p]);
+        }
+    }
+}
+
+// How many samples' sums foldedTapsAcross runs at once apart from the
+// ticks: their rows and sums fill twelve of the sixteen AVX2 registers (on a
+// Zen 3 the ladder runs ~4 % faster than one sample at a time; two or eight
+// samples give nothing, five or six no more than four).
+constexpr std::size_t samplesAcross = 4;
 
 // Samples from .. to of the block for the N x width lanes from lane0. taps is
 // the half-band kernel (63 taps, centre 31). Each sample runs up, its two
 // ticks and down in turn. The processor waits on the ticks' chain of sixteen
 // tanh; between its stages (Sums::betweenStages) go the half-band sums that
-// do not wait on it, four taps a vector at a time: the next sample's up sum
-// in the first tick, this sample's down sum but its newest tap in the
-// second. Each sum is one chain in tap order (four chains would hold sixteen
-// more registers through the ticks), the same wherever a call starts and
-// wherever the sums run.
+// do not wait on it, two folded pairs of taps a vector at a time: the next
+// sample's up sum in the first tick, this sample's down sum but its pair
+// with the newest tap in the second. Each sum is one chain of pairs in order
+// (more chains would hold more registers through the ticks), the same
+// wherever a call starts and wherever the sums run.
 template <class O, std::size_t N, Curve curve = Curve::kernel, Sums sums = Sums::betweenStages>
 void run (LadderBlock& b, const float* taps, int from, int to, bool slope24, std::size_t lane0 = 0) noexcept
 {
@@ -322,12 +393,24 @@ void run (LadderBlock& b, const float* taps, int from, int to, bool slope24, std
         for (std::size_t j = 0; j < N; ++j)
             O::store (&b.upX[upHistory + n][lane0 + j * w], historyValue<O> (O::load (&b.x[n][lane0 + j * w])));
     if constexpr (apart)
-        for (int n = from; n < to; ++n)
+    {
+        constexpr std::size_t P = samplesAcross;
+        int n = from;
+        for (; n + (int) P <= to; n += (int) P)
+            for (std::size_t j = 0; j < N; ++j)
+            {
+                V acc[P];
+                foldedTapsAcross<O, P, 0, 16, true> (taps, &b.upX[upHistory + n][lane0 + j * w], acc);
+                for (std::size_t p = 0; p < P; ++p)
+                    O::store (&upRows[(std::size_t) n + p][j * w], O::mul (two, acc[p]));
+            }
+        for (; n < to; ++n) // the last samples one at a time
         {
             upSum<O, N> (b, taps, n, lane0, up);
             for (std::size_t j = 0; j < N; ++j)
                 O::store (&upRows[n][j * w], O::mul (two, up[j]));
         }
+    }
     else
         upSum<O, N> (b, taps, from, lane0, up);
 
@@ -369,27 +452,25 @@ void run (LadderBlock& b, const float* taps, int from, int to, bool slope24, std
         // past the history.
         const float* const upRow = upNext ? &b.upX[upHistory + n + 1][lane0] : nullptr;
         const float* const downRow = &b.downB[downBHistory + n][lane0];
+        // Each stage two pairs (a fixed count: the ticks' stages stay unrolled).
         auto fill = [&] (int stage) noexcept
         {
             if (stage < 8)
             {
                 if (! upNext)
                     return;
-                for (int m = 4 * stage; m < 4 * stage + 4; ++m)
-                {
-                    const V k = O::set1 (taps[2 * m]);
-                    for (std::size_t j = 0; j < N; ++j)
-                        up[j] = m == 0 ? O::mul (k, O::load (upRow + j * w))
-                                       : O::fma (k, O::load (upRow - m * stride + j * w), up[j]);
-                }
+                if (stage == 0)
+                    firstFoldedTap<O, N> (taps, upRow, up);
+                else
+                    foldedTaps<O, N> (taps, upRow, 2 * stage, 2 * stage + 1, up);
+                foldedTaps<O, N> (taps, upRow, 2 * stage + 1, 2 * stage + 2, up);
             }
             else
-                for (int m = 4 * (stage - 8) + 1; m < 4 * (stage - 8) + 5 && m < 32; ++m)
-                {
-                    const V k = O::set1 (taps[2 * m]);
-                    for (std::size_t j = 0; j < N; ++j)
-                        down[j] = O::fma (k, O::load (downRow - m * stride + j * w), down[j]);
-                }
+            {
+                foldedTaps<O, N> (taps, downRow, 2 * stage - 15, 2 * stage - 14, down);
+                if (stage < 15)
+                    foldedTaps<O, N> (taps, downRow, 2 * stage - 14, 2 * stage - 13, down);
+            }
         };
 
         // The two ticks.
@@ -404,7 +485,7 @@ void run (LadderBlock& b, const float* taps, int from, int to, bool slope24, std
             const std::size_t l = lane0 + j * w;
             const V newest = historyValue<O> (pair[1][j]);
             O::store (&b.downB[downBHistory + n][l], newest);
-            storeOutput<O> (b, n, l, O::fma (k0, newest, down[j]));
+            storeOutput<O> (b, n, l, O::fma (k0, O::add (newest, O::load (downRow - 31 * stride + j * w)), down[j]));
         }
     }
 
@@ -412,21 +493,37 @@ void run (LadderBlock& b, const float* taps, int from, int to, bool slope24, std
         for (std::size_t j = 0; j < N; ++j)
             O::store (&b.state[i][lane0 + j * w], s[i][j]);
 
-    // Apart: the down sums in the same order, b[n] (stored by the ticks) last.
+    // Apart: the down sums in the same order, the pair with b[n] (stored by
+    // the ticks) last.
     if constexpr (apart)
     {
         const V k0 = O::set1 (taps[0]);
-        for (int n = from; n < to; ++n)
+        constexpr std::size_t P = samplesAcross;
+        int n = from;
+        for (; n + (int) P <= to; n += (int) P)
+            for (std::size_t j = 0; j < N; ++j)
+            {
+                const std::size_t l = lane0 + j * w;
+                V acc[P];
+                for (std::size_t p = 0; p < P; ++p)
+                    acc[p] = O::mul (centre, O::load (&b.downA[downAHistory + n + (int) p - 15][l]));
+                foldedTapsAcross<O, P, 1, 16, false> (taps, &b.downB[downBHistory + n][l], acc);
+                for (std::size_t p = 0; p < P; ++p)
+                {
+                    const int i = n + (int) p;
+                    storeOutput<O> (b, i, l, O::fma (k0, O::add (O::load (&b.downB[downBHistory + i][l]), O::load (&b.downB[downBHistory + i - 31][l])), acc[p]));
+                }
+            }
+        for (; n < to; ++n) // the last samples one at a time
         {
             const float* const downRow = &b.downB[downBHistory + n][lane0];
             V down[N];
             for (std::size_t j = 0; j < N; ++j)
                 down[j] = O::mul (centre, O::load (&b.downA[downAHistory + n - 15][lane0 + j * w]));
-            for (int m = 1; m < 32; ++m)
-                for (std::size_t j = 0; j < N; ++j)
-                    down[j] = O::fma (O::set1 (taps[2 * m]), O::load (downRow - m * stride + j * w), down[j]);
+            foldedTaps<O, N> (taps, downRow, 1, 16, down);
             for (std::size_t j = 0; j < N; ++j)
-                storeOutput<O> (b, n, lane0 + j * w, O::fma (k0, O::load (downRow + j * w), down[j]));
+                storeOutput<O> (b, n, lane0 + j * w,
+                                O::fma (k0, O::add (O::load (downRow + j * w), O::load (downRow - 31 * stride + j * w)), down[j]));
         }
     }
 }

@@ -11,8 +11,9 @@ TEST (Halfband2x, KernelIsSymmetricWithUnitSum)
     const auto& k = FenkHalfband2x::kernel();
     const double sum = std::accumulate (k.begin(), k.end(), 0.0);
     EXPECT_NEAR (sum, 1.0, 1.0e-6);
+    // Bit for bit: the LADDER block kernel folds its sums on the symmetry.
     for (int n = 0; n < FenkHalfband2x::numTaps; ++n)
-        EXPECT_FLOAT_EQ (k[(size_t) n], k[(size_t) (62 - n)]);
+        EXPECT_EQ (k[(size_t) n], k[(size_t) (62 - n)]) << n;
     // Even distances from the centre (other than 0) are exact zeros.
     EXPECT_EQ (k[29], 0.0f);
     EXPECT_EQ (k[33], 0.0f);
