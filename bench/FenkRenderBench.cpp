@@ -48,6 +48,14 @@ long peakMemoryKb()
     return usage.ru_maxrss;
 }
 
+// Minor and major page faults of the calling thread so far.
+long threadPageFaults()
+{
+    rusage usage {};
+    getrusage (RUSAGE_THREAD, &usage);
+    return usage.ru_minflt + usage.ru_majflt;
+}
+
 double residentMb()
 {
     long pages = 0, resident = 0;
@@ -198,6 +206,7 @@ int main (int argc, char** argv)
     constexpr int firstRepeats = 5;
     double firstBlockMs[firstRepeats] = { -1.0, -1.0, -1.0, -1.0, -1.0 };
     double firstBlockCpuMs[firstRepeats] = {};
+    long firstBlockFaults[firstRepeats] = {};
     bool generatorBuildingAtFirst = false;
     int generatorBuildsAtFirst = 0;
     bool notesStarted = false;
@@ -241,11 +250,13 @@ int main (int argc, char** argv)
                 generatorBuildingAtFirst = processor->tableGenerator.isBuilding();
                 generatorBuildsAtFirst = processor->tableGenerator.buildCount();
             }
+            const long faults0 = threadPageFaults();
             const double cpu0 = threadCpuMs();
             const auto t0 = clock::now();
             processor->processBlock (buffer, midi);
             firstBlockMs[repeat] = std::chrono::duration<double, std::milli> (clock::now() - t0).count();
             firstBlockCpuMs[repeat] = threadCpuMs() - cpu0;
+            firstBlockFaults[repeat] = threadPageFaults() - faults0;
             if (repeat == 0)
                 generatorBuildingAtFirst = generatorBuildingAtFirst || processor->tableGenerator.isBuilding()
                                            || processor->tableGenerator.buildCount() != generatorBuildsAtFirst;
@@ -272,9 +283,10 @@ int main (int argc, char** argv)
     float outputPeak = 0.0f;
     double soundingVoiceBlocks = 0.0;
     int mostSounding = 0;
-    std::vector<double> blockSeconds;
-    blockSeconds.reserve ((size_t) totalBlocks);
+    // Written ahead: the loop takes no page fault of its own.
+    std::vector<double> blockSeconds ((size_t) totalBlocks, 0.0);
     const double cpuStart = threadCpuSeconds();
+    long faultsStart = 0, faultsFirstBlock = 0;
     const auto start = clock::now();
     for (long b = 0; b < totalBlocks; ++b)
     {
@@ -282,9 +294,13 @@ int main (int argc, char** argv)
         if (b == 0 && ! notesStarted)
             noteOns (midi);
         buffer.clear();
+        if (b == 0)
+            faultsStart = threadPageFaults();
         const auto blockStart = clock::now();
         processor->processBlock (buffer, midi);
-        blockSeconds.push_back (std::chrono::duration<double> (clock::now() - blockStart).count());
+        blockSeconds[(size_t) b] = std::chrono::duration<double> (clock::now() - blockStart).count();
+        if (b == 0)
+            faultsFirstBlock = threadPageFaults() - faultsStart;
         outputPeak = std::max (outputPeak, buffer.getMagnitude (0, block));
         const int sounding = processor->voicePool.countSounding();
         soundingVoiceBlocks += sounding;
@@ -292,6 +308,7 @@ int main (int argc, char** argv)
     }
     const double elapsed = std::chrono::duration<double> (clock::now() - start).count();
     const double cpuElapsed = threadCpuSeconds() - cpuStart;
+    const long faultsTimed = threadPageFaults() - faultsStart;
     const auto* set = processor->voiceRender.currentSet();
 
     const double audioSeconds = (double) totalBlocks * block / rate;
@@ -321,8 +338,8 @@ int main (int argc, char** argv)
         std::printf ("instance         made in %.1f ms (with its first table set), prepared in %.1f ms\n", constructMs, prepareMs);
         std::printf ("first block      %.2f ms with %d note-ons on the fresh instance (budget %.2f ms: %.0f %%)\n",
                      firstBlockMs[0], notes * unison, budget, firstBlockMs[0] / budget * 100.0);
-        std::printf ("                 %.2f ms of it on this thread's CPU; the table generator %s during it\n",
-                     firstBlockCpuMs[0], generatorBuildingAtFirst ? "was building" : "built nothing");
+        std::printf ("                 %.2f ms of it on this thread's CPU (%ld page faults); the table generator %s during it\n",
+                     firstBlockCpuMs[0], firstBlockFaults[0], generatorBuildingAtFirst ? "was building" : "built nothing");
         std::printf ("                 %.2f ms after the voices played (best of %d: %.0f %%; %.2f ms CPU)\n", again,
                      firstRepeats - 1, again / budget * 100.0, firstBlockCpuMs[againAt - firstBlockMs]);
     }
@@ -355,6 +372,10 @@ int main (int argc, char** argv)
         std::printf ("  fastest tenth  %.2f\n", quantileOf (blockSeconds, 0.1) * 1.0e9 / perBlock);
     }
     std::printf ("output peak      %.3f\n", outputPeak);
+    // A page fault on the audio thread waits for the kernel: the first
+    // touch of memory that is not resident yet.
+    std::printf ("page faults      %ld in the timed blocks on this thread (%ld in the first, %ld after it)\n", faultsTimed,
+                 faultsFirstBlock, faultsTimed - faultsFirstBlock);
 
     const auto memory = fenkMemoryReport (processor->voicePool, processor->tableGenerator);
     std::printf ("peak memory      %.1f MB (%.1f MB before the processor)\n",

@@ -6,6 +6,7 @@
 #include "engine/FenkPositionDisplay.h"
 #include "engine/FenkResoSetup.h"
 #include "engine/FenkVoiceEffects.h"
+#include "fx/FenkZeroedLine.h"
 #include "processor/FenkSampleFunctions.h"
 
 #include <algorithm>
@@ -145,6 +146,13 @@ void FenkVoiceRender::prepare (double sampleRate, FenkTableGenerator& generator)
 void FenkVoiceRender::setMaximumBlockSize (int maxBlockSize)
 {
     gainModBuffer.assign ((size_t) std::max (maxBlockSize, 1), 0.0f);
+    // The filter blocks' rows are written first by the audio thread: their
+    // pages are committed here, so that the first block sounding a LADDER
+    // takes no page faults (about 34 of them otherwise).
+    fenkfx::commitPages (&ladderBlock, sizeof (ladderBlock));
+    fenkfx::commitPages (ladderResidence.get(), sizeof (fenkfilter::LadderResidence));
+    fenkfx::commitPages (svfBlock.get(), sizeof (fenkfilter::SvfBlock));
+    fenkfx::commitPages (filterBlock.get(), sizeof (fenkfilter::FilterBlock));
 }
 
 int FenkVoiceRender::displayPositions (float* out) const noexcept

@@ -240,7 +240,8 @@ public:
     void reset (FenkVoicePool& pool, FenkTableGenerator& generator) noexcept;
 
     // Sizes the gain-modulation buffer for blocks of up to maxBlockSize
-    // samples (allocates; message thread, before audio runs).
+    // samples and commits the filter blocks' pages (allocates; message
+    // thread, before audio runs).
     void setMaximumBlockSize (int maxBlockSize);
 
     float crossfadePosition() const noexcept { return crossfade; }

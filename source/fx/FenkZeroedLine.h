@@ -47,6 +47,40 @@ inline size_t residentBytesOf (const void* data, size_t bytes) noexcept
     return std::min (resident, bytes);
 }
 
+// Commits the pages under [data, data + bytes) now (Linux:
+// MADV_POPULATE_WRITE, which leaves the contents alone and so is safe while
+// another thread writes them); false where the system cannot. Message thread.
+inline bool populatePages (void* data, size_t bytes) noexcept
+{
+    if (data == nullptr || bytes == 0)
+        return true;
+#ifdef MADV_POPULATE_WRITE
+    const auto page = (uintptr_t) sysconf (_SC_PAGESIZE);
+    const auto begin = (uintptr_t) data & ~(page - 1);
+    const auto end = ((uintptr_t) data + bytes + page - 1) & ~(page - 1);
+    return madvise ((void*) begin, end - begin, MADV_POPULATE_WRITE) == 0;
+#else
+    return false;
+#endif
+}
+
+// The same for memory no other thread uses meanwhile (working memory that
+// the audio thread writes first, committed before audio runs, so that its
+// first write does not wait for the system to supply the page). Where the
+// system cannot populate, one byte of each page is read and written back.
+// Message thread, with audio stopped.
+inline void commitPages (void* data, size_t bytes) noexcept
+{
+    if (data == nullptr || bytes == 0 || populatePages (data, bytes))
+        return;
+    const auto page = (size_t) sysconf (_SC_PAGESIZE);
+    auto* bytesAt = static_cast<volatile unsigned char*> (data);
+    const size_t toFirstPage = (page - (uintptr_t) data % page) % page;
+    bytesAt[0] = bytesAt[0];
+    for (size_t at = toFirstPage; at < bytes; at += page)
+        bytesAt[at] = bytesAt[at];
+}
+
 // A delay line of floats that starts all zero and costs memory only where it
 // is written: it is a private anonymous mapping of its own, fresh pages the
 // system commits on first write (calloc would clear a reused heap block and
@@ -109,12 +143,7 @@ public:
     {
         if (populated || length == 0)
             return populated;
-#ifdef MADV_POPULATE_WRITE
-        const auto page = (uintptr_t) sysconf (_SC_PAGESIZE);
-        const auto begin = (uintptr_t) storage;
-        const auto end = ((uintptr_t) (storage + length) + page - 1) & ~(page - 1);
-        populated = end <= begin || madvise ((void*) begin, end - begin, MADV_POPULATE_WRITE) == 0;
-#endif
+        populated = populatePages (storage, bytes());
         return populated;
     }
     bool isPopulated() const noexcept { return populated; }

@@ -313,25 +313,54 @@ bool FenkOutputStage::processGainAndDcBlock (juce::AudioBuffer<float>& buffer, i
         fadeRamp[(size_t) i] = p <= 0.0f ? g : (p >= 1.0f ? 1.0f : std::pow (g, 1.0f - p));
     }
 
+    // Silence (+0 throughout) into a blocker at rest stays +0 and leaves it
+    // at rest: nothing to do for that channel.
     const int nch = std::min (2, buffer.getNumChannels());
+    float* x[2] { nullptr, nullptr };
+    size_t channel[2] { 0, 1 };
+    int running = 0;
     for (int ch = 0; ch < nch; ++ch)
     {
-        float* x = buffer.getWritePointer (ch);
-        float x1 = dcX1[(size_t) ch], y1 = dcY1[(size_t) ch];
-        // Silence (+0 throughout) into a blocker at rest stays +0 and leaves
-        // it at rest: nothing to do.
-        if (x1 == 0.0f && y1 == 0.0f && allPositiveZero (x, n))
-            continue;
+        float* samples = buffer.getWritePointer (ch);
+        if (! (dcX1[(size_t) ch] == 0.0f && dcY1[(size_t) ch] == 0.0f && allPositiveZero (samples, n)))
+        {
+            x[running] = samples;
+            channel[running++] = (size_t) ch;
+        }
+    }
+    // Each sample waits on the one before it: two channels run in one loop,
+    // their chains side by side (the same operations, the same bits).
+    const float r = dcR;
+    auto step = [r] (float in, float& x1, float& y1) noexcept
+    {
+        const float y = in - x1 + r * y1;
+        x1 = cleanState (in);
+        y1 = cleanState (y);
+        return y;
+    };
+    if (running == 2)
+    {
+        float x1a = dcX1[0], y1a = dcY1[0], x1b = dcX1[1], y1b = dcY1[1];
+        float* a = x[0];
+        float* b = x[1];
         for (int i = 0; i < n; ++i)
         {
-            const float in = fadeRamp[(size_t) i] * x[i];
-            const float y = in - x1 + dcR * y1;
-            x1 = cleanState (in);
-            y1 = cleanState (y);
-            x[i] = y;
+            const float g = fadeRamp[(size_t) i];
+            a[i] = step (g * a[i], x1a, y1a);
+            b[i] = step (g * b[i], x1b, y1b);
         }
-        dcX1[(size_t) ch] = x1;
-        dcY1[(size_t) ch] = y1;
+        dcX1 = { x1a, x1b };
+        dcY1 = { y1a, y1b };
+    }
+    else if (running == 1)
+    {
+        const size_t ch = channel[0];
+        float x1 = dcX1[ch], y1 = dcY1[ch];
+        float* a = x[0];
+        for (int i = 0; i < n; ++i)
+            a[i] = step (fadeRamp[(size_t) i] * a[i], x1, y1);
+        dcX1[ch] = x1;
+        dcY1[ch] = y1;
     }
     return false;
 }

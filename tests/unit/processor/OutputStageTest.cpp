@@ -157,6 +157,41 @@ TEST (OutputStage, DcBlockerRemovesAConstantOffset)
     EXPECT_LT (std::abs (last), 1.0e-3f);
 }
 
+// Each channel keeps its own blocker state, whether it runs alone (the other
+// silent at rest) or beside the other: the outputs follow the one-channel
+// recurrence y = x - x1 + r y1 block after block, to the bit.
+TEST (OutputStage, DcBlockersKeepEachChannelsStateAlongsideOrAlone)
+{
+    constexpr int n = 256;
+    FenkOutputStage stage;
+    stage.prepare (rate, n, false, 0, 0.0f, 1.0f);
+    const float r = stage.dcCoefficient();
+    float x1[2] {}, y1[2] {};
+    // Block 0: the left channel silent at rest, the right one sounding;
+    // then both sounding, then the right one silent with its tail running.
+    for (int block = 0; block < 3; ++block)
+    {
+        juce::AudioBuffer<float> b (2, n);
+        for (int i = 0; i < n; ++i)
+        {
+            const int t = block * n + i;
+            b.setSample (0, i, block == 0 ? 0.0f : 0.3f + 0.5f * std::sin (0.05f * (float) t));
+            b.setSample (1, i, block == 2 ? 0.0f : -0.2f + 0.4f * std::sin (0.013f * (float) t));
+        }
+        juce::AudioBuffer<float> in (b);
+        stage.processGainAndDcBlock (b, n, 0.0f, false, block == 0);
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < n; ++i)
+            {
+                const float x = in.getSample (ch, i);
+                const float y = x - x1[ch] + r * y1[ch];
+                x1[ch] = std::abs (x) >= 1.0e-30f ? x : 0.0f;
+                y1[ch] = std::abs (y) >= 1.0e-30f ? y : 0.0f;
+                ASSERT_EQ (b.getSample (ch, i), y) << "block " << block << ", channel " << ch << ", sample " << i;
+            }
+    }
+}
+
 // The path is padded to 125 samples: an impulse with no oversampling comes
 // out 125 samples late; 47 samples of oversampling latency shorten the pad
 // to 78 after a 15 ms crossfade.
