@@ -4,6 +4,7 @@
 // has been seen to support it, and contraction is off (CMakeLists.txt): each
 // product and sum rounds on its own, as in the portable loop.
 #include "engine/FenkAmplifierRows.h"
+#include "engine/FenkTranspose8.h"
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #include <immintrin.h>
@@ -36,22 +37,9 @@ struct Avx2
         Vec r[8];
         for (int j = 0; j < 8; ++j)
             r[j] = _mm256_loadu_ps (&x[n + j][k]);
-        const Vec a0 = _mm256_unpacklo_ps (r[0], r[1]), a1 = _mm256_unpackhi_ps (r[0], r[1]);
-        const Vec a2 = _mm256_unpacklo_ps (r[2], r[3]), a3 = _mm256_unpackhi_ps (r[2], r[3]);
-        const Vec a4 = _mm256_unpacklo_ps (r[4], r[5]), a5 = _mm256_unpackhi_ps (r[4], r[5]);
-        const Vec a6 = _mm256_unpacklo_ps (r[6], r[7]), a7 = _mm256_unpackhi_ps (r[6], r[7]);
-        const Vec b0 = _mm256_shuffle_ps (a0, a2, 0x44), b1 = _mm256_shuffle_ps (a0, a2, 0xee);
-        const Vec b2 = _mm256_shuffle_ps (a1, a3, 0x44), b3 = _mm256_shuffle_ps (a1, a3, 0xee);
-        const Vec b4 = _mm256_shuffle_ps (a4, a6, 0x44), b5 = _mm256_shuffle_ps (a4, a6, 0xee);
-        const Vec b6 = _mm256_shuffle_ps (a5, a7, 0x44), b7 = _mm256_shuffle_ps (a5, a7, 0xee);
-        t[0] = _mm256_permute2f128_ps (b0, b4, 0x20);
-        t[1] = _mm256_permute2f128_ps (b1, b5, 0x20);
-        t[2] = _mm256_permute2f128_ps (b2, b6, 0x20);
-        t[3] = _mm256_permute2f128_ps (b3, b7, 0x20);
-        t[4] = _mm256_permute2f128_ps (b0, b4, 0x31);
-        t[5] = _mm256_permute2f128_ps (b1, b5, 0x31);
-        t[6] = _mm256_permute2f128_ps (b2, b6, 0x31);
-        t[7] = _mm256_permute2f128_ps (b3, b7, 0x31);
+        fenksimd::transpose8 (r);
+        for (int j = 0; j < 8; ++j)
+            t[j] = r[j];
     }
 };
 } // namespace

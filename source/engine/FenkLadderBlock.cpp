@@ -1,5 +1,6 @@
 #include "engine/FenkLadderBlock.h"
 #include "engine/FenkCpuFeatures.h"
+#include "engine/FenkTranspose8.h"
 
 #include <algorithm>
 #include <atomic>
@@ -70,11 +71,56 @@ float topFactor (float r) noexcept
 }
 } // namespace
 
+#if defined(__x86_64__) || defined(__i386__)
+#if defined(__clang__)
+#pragma clang attribute push (__attribute__ ((target ("avx2"))), apply_to = function)
+#elif defined(__GNUC__)
+#pragma GCC push_options
+#pragma GCC target("avx2")
+#endif
+namespace
+{
+// loadColumns eight lanes by eight samples at a time, for the lanes in
+// whole eights; returns how many lanes it loaded. Built for AVX2, called
+// only when the processor has it.
+int loadColumns8 (float (*rows)[blockLanes], const float* const* columns, int lanes, int length) noexcept
+{
+    int k = 0;
+    for (; k + 8 <= lanes; k += 8)
+    {
+        int n = 0;
+        for (; n + 8 <= length; n += 8)
+        {
+            __m256 v[8];
+            for (int j = 0; j < 8; ++j)
+                v[j] = _mm256_loadu_ps (columns[k + j] + n);
+            fenksimd::transpose8 (v);
+            for (int e = 0; e < 8; ++e)
+                _mm256_storeu_ps (&rows[n + e][k], v[e]);
+        }
+        for (; n < length; ++n)
+            for (int j = 0; j < 8; ++j)
+                rows[n][k + j] = columns[k + j][n];
+    }
+    return k;
+}
+} // namespace
+#if defined(__clang__)
+#pragma clang attribute pop
+#elif defined(__GNUC__)
+#pragma GCC pop_options
+#endif
+#endif
+
 void loadColumns (float (*rows)[blockLanes], const float* const* columns, int lanes, int length) noexcept
 {
     lanes = std::clamp (lanes, 0, blockLanes);
     length = std::clamp (length, 0, blockLength);
     int k = 0;
+#if defined(__x86_64__) || defined(__i386__)
+    if (fenkcpu::useAvx2())
+        k = loadColumns8 (rows, columns, lanes, length);
+#endif
 #if defined(__SSE2__)
     for (; k + 4 <= lanes; k += 4)
     {
@@ -194,17 +240,34 @@ void runRows (LadderBlock& b, ChannelState* const* states, const int* ends, int 
         laneEnd[k] = k < lanes ? std::clamp (ends[k], 0, length) : 0;
         firstEnd = std::min (firstEnd, laneEnd[k]);
     }
+    // A held cutoff stays one row where no lane ends within the call (a
+    // lane that does not sound at all takes its zero in that row); else
+    // the row stands for each sample again.
+    const size_t rowBytes = sizeof (float) * (size_t) used;
+    if (b.fcHeld && std::any_of (laneEnd, laneEnd + used, [length] (int e) { return e > 0 && e < length; }))
+    {
+        for (int n = 1; n < length; ++n)
+            std::memcpy (b.fc[n], b.fc[0], rowBytes);
+        b.fcHeld = false;
+    }
     // Past a lane's end its inputs are zeros and its samples are dropped.
     for (int n = firstEnd; n < length; ++n)
         for (int k = 0; k < used; ++k)
             if (n >= laneEnd[k])
-                b.x[n][k] = b.fc[n][k] = 0.0f;
+                b.x[n][k] = b.fc[b.cutoffRow (n)][k] = 0.0f;
+    if (b.fcHeld)
+    {
+        // One prewarp per lane, kept through the call.
+        for (int k = 0; k < used; ++k)
+            b.g[0][k] = laneEnd[k] == 0 ? 0.0f : oversampledPrewarp (*states[k], b.fc[0][k], sampleRate);
+        b.gHolds[0] = false;
+        std::fill (b.gHolds + 1, b.gHolds + length, true);
+    }
     // The prewarp where a lane's cutoff moves (the channel's cache holds it
     // otherwise), a sample at a time: a sample whose cutoffs all equal the
     // last one's (bit for bit) takes its prewarps and keeps the tick
     // coefficients (gHolds).
-    const size_t rowBytes = sizeof (float) * (size_t) used;
-    for (int n = 0; n < length; ++n)
+    for (int n = 0; n < length && ! b.fcHeld; ++n)
     {
         b.gHolds[n] = n > 0 && std::memcmp (b.fc[n], b.fc[n - 1], rowBytes) == 0;
         if (b.gHolds[n])

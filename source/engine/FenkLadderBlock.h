@@ -39,6 +39,10 @@ struct LadderBlock
     alignas (64) float x[blockLength][blockLanes];
     alignas (64) float fc[blockLength][blockLanes];
     float resonance[blockLength], weight[blockLength];
+    // Every lane's cutoff holds through the call: only fc's first row is
+    // filled, and it stands for every sample (cutoffRow).
+    bool fcHeld = false;
+    int cutoffRow (int n) const noexcept { return fcHeld ? 0 : n; }
 
     // Output: in + (LADDER(in) - in) x weight.
     alignas (64) float y[blockLength][blockLanes];
@@ -51,6 +55,7 @@ struct LadderBlock
     alignas (64) float downA[downAHistory + blockLength][blockLanes];
     alignas (64) float downB[downBHistory + blockLength][blockLanes];
     bool gHolds[blockLength];                       // every lane's cutoff, and so g, as at n - 1 (n > 0)
+                                                    // (with fcHeld only g's first row is filled)
     alignas (64) float coefficients[7][blockLanes]; // one sample's tick coefficients
 };
 
@@ -64,8 +69,9 @@ bool ladderBlockAvailable() noexcept;
 const char* ladderBlockKernelName() noexcept;
 
 // rows[n][k] = columns[k][n] for n < length, k < lanes: a block's input or
-// cutoffs from per-channel buffers (each at least `length` floats long), four
-// by four through transposes where SSE2 is there. A plain copy of the values.
+// cutoffs from per-channel buffers (each at least `length` floats long), eight
+// by eight through transposes with AVX2 (fenkcpu::useAvx2), four by four
+// where SSE2 is there. A plain copy of the values.
 void loadColumns (float (*rows)[blockLanes], const float* const* columns, int lanes, int length) noexcept;
 // The other way: columns[k][n] = rows[n][k], a block's output to per-channel buffers.
 void storeColumns (const float (*rows)[blockLanes], float* const* columns, int lanes, int length) noexcept;

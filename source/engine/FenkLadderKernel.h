@@ -235,7 +235,7 @@ inline void tickCoefficients (LadderBlock& b, int n, typename O::V q, std::size_
     for (std::size_t j = 0; j < N; ++j)
     {
         const std::size_t l = lane0 + j * w;
-        const V g = O::load (&b.g[n][l]);
+        const V g = O::load (&b.g[b.cutoffRow (n)][l]);
         const V B = O::div (one, O::add (one, g));
         const V G = O::mul (g, B), G2 = O::mul (G, G), G3 = O::mul (G2, G);
         const V rden = O::div (one, O::fma (q, O::mul (G3, G), one));
@@ -262,7 +262,7 @@ inline void storeOutput (LadderBlock& b, int n, std::size_t l, typename O::V yj)
     const V top = O::set1 (b.top[n]), weight = O::set1 (b.weight[n]);
     const V in = O::load (&b.x[n][l]);
     const V dry = O::load (&b.upX[upHistory + n - FenkHalfband2x::centre][l]);
-    const V fc = O::load (&b.fc[n][l]);
+    const V fc = O::load (&b.fc[b.cutoffRow (n)][l]);
     const V u = O::min (one, O::mul (O::sub (fc, openFrom), topSlope));
     const V blend = O::mul (O::mul (top, O::mul (u, u)), O::fnma (two, u, three));
     yj = O::select (O::greaterThan (fc, openFrom), O::fma (O::sub (dry, yj), blend, yj), yj);

@@ -235,7 +235,8 @@ int FenkVoiceRender::filter1RunEnd (const Stretch& g, const FenkRenderSettings& 
 void FenkVoiceRender::gatherFilter1Cutoffs (FenkVoice* const* voices, const VoiceRun* runs, int count, const Stretch& g,
                                             const FenkRenderSettings& s, int start, int length, int channel,
                                             fenkfilter::ChannelState** states, int* ends,
-                                            float (*fc)[fenkfilter::blockLanes], float (*prewarp)[fenkfilter::blockLanes]) noexcept
+                                            float (*fc)[fenkfilter::blockLanes], float (*prewarp)[fenkfilter::blockLanes],
+                                            bool* held) noexcept
 {
     bool keyHolds = true; // the keytrack amount, and so each voice's exponent, holds through the run
     for (int i = start + 1; i < start + length && keyHolds; ++i)
@@ -249,14 +250,14 @@ void FenkVoiceRender::gatherFilter1Cutoffs (FenkVoice* const* voices, const Voic
     // into the rows after the loop.
     // (Zeros past the group's lanes, so that whole rows copy in fixed-size moves.)
     alignas (64) float heldFc[fenkfilter::blockLanes] {};
-    alignas (64) int32_t held[fenkfilter::maxLanes];
+    alignas (64) int32_t laneHeld[fenkfilter::maxLanes];
     int heldLanes = 0;
     for (int k = 0; k < count; ++k)
     {
         FenkVoice& v = *voices[k];
         auto& state = v.filter1Channels[(size_t) channel];
         heldFc[k] = 0.0f;
-        held[k] = 0;
+        laneHeld[k] = 0;
         states[k] = &state;
         ends[k] = std::clamp (runs[k].length - start, 0, length);
         const float keyBase = (v.pitch - s.keytrackAnchor) / 12.0f;
@@ -280,7 +281,7 @@ void FenkVoiceRender::gatherFilter1Cutoffs (FenkVoice* const* voices, const Voic
         if (runs[k].ramped && runs[k].rampHolds[0] && prewarp == nullptr && ends[k] > 0)
         {
             heldFc[k] = runs[k].rampHz[0][0];
-            held[k] = 1;
+            laneHeld[k] = 1;
             ++heldLanes;
             continue;
         }
@@ -299,7 +300,7 @@ void FenkVoiceRender::gatherFilter1Cutoffs (FenkVoice* const* voices, const Voic
         if (cutoffHolds && ! ownCutoff && ends[k] > 0 && levelsFinite())
         {
             heldFc[k] = cachedCutoffHz (state, g.cutoff1[start], 0.0f, heldExponent, runs[k].envAt (start), rate);
-            held[k] = 1;
+            laneHeld[k] = 1;
             ++heldLanes;
             continue;
         }
@@ -310,18 +311,20 @@ void FenkVoiceRender::gatherFilter1Cutoffs (FenkVoice* const* voices, const Voic
                                        runs[k].envAt (i), rate);
         }
     }
+    if (held != nullptr)
+        *held = heldLanes == count;
     if (heldLanes == count)
     {
         // Whole rows: a copy of fixed size runs as vector moves, where one of
         // count floats calls the library's copy at every row.
-        for (int n = 0; n < length; ++n)
+        for (int n = 0; n < (held != nullptr ? 1 : length); ++n)
             std::memcpy (fc[n], heldFc, sizeof (heldFc));
     }
     else if (heldLanes > 0)
     {
         for (int n = 0; n < length; ++n)
             for (int k = 0; k < count; ++k)
-                fc[n][k] = held[k] != 0 ? heldFc[k] : fc[n][k];
+                fc[n][k] = laneHeld[k] != 0 ? heldFc[k] : fc[n][k];
     }
 }
 
@@ -335,7 +338,7 @@ int FenkVoiceRender::runLadderBlock (FenkVoice* const* voices, const VoiceRun* r
     fenkfilter::ChannelState* states[fenkfilter::maxLanes];
     int ends[fenkfilter::maxLanes];
     loadRunRows (runs, count, start, length, channel, b.x);
-    gatherFilter1Cutoffs (voices, runs, count, g, s, start, length, channel, states, ends, b.fc, nullptr);
+    gatherFilter1Cutoffs (voices, runs, count, g, s, start, length, channel, states, ends, b.fc, nullptr, &b.fcHeld);
     for (int n = 0; n < length; ++n)
     {
         b.resonance[n] = g.res1[start + n];

@@ -310,11 +310,12 @@ private:
     // samples from start on one channel, into fc's rows (and, for voices
     // that ramp, the ramp's prewarp into prewarp's rows where not null);
     // the channel states and each voice's samples in the run into states
-    // and ends.
+    // and ends. Where held is not null and every voice's cutoff holds
+    // through the run, only fc's first row is filled and *held is true.
     void gatherFilter1Cutoffs (FenkVoice* const* voices, const VoiceRun* runs, int count, const Stretch& g,
                                const FenkRenderSettings& s, int start, int length, int channel,
                                fenkfilter::ChannelState** states, int* ends, float (*fc)[fenkfilter::blockLanes],
-                               float (*prewarp)[fenkfilter::blockLanes]) noexcept;
+                               float (*prewarp)[fenkfilter::blockLanes], bool* held = nullptr) noexcept;
 
     float filterVoiceSample (FenkVoice& v, int channel, float x, const FenkRenderSettings& s, const Stretch& g, int i,
                              float envLevel, float env2Level, float cutoff1, float amount1,

@@ -170,46 +170,97 @@ void fill (fenkfilter::LadderBlock& b, int start, int length, int lanes)
 constexpr int lengths[] = { 64, 1, 7, 64, 33, 2, 64, 17, 64, 5, 64, 40 };
 } // namespace
 
+namespace
+{
+// Runs `lanes` channels through the calls of `lengths` two ways: the
+// automatic kernel on mine, `kernel` (or the automatic one) on theirs, each
+// call's blocks filled by fill and then changed by adjust (mine, theirs,
+// call, start, length); in some calls one lane ends early and another is
+// silent. Both must give the same bits: samples, states and histories.
+template <class Adjust>
+void expectBothWaysAlike (int lanes, fenkfilter::LadderBlockKernel kernel, Adjust&& adjust)
+{
+    SCOPED_TRACE (lanes);
+    auto mine = std::make_unique<fenkfilter::LadderBlock>();
+    auto theirs = std::make_unique<fenkfilter::LadderBlock>();
+    std::vector<fenkfilter::ChannelState> a ((size_t) lanes), b ((size_t) lanes);
+    fenkfilter::ChannelState* pa[blockLanes];
+    fenkfilter::ChannelState* pb[blockLanes];
+    for (int k = 0; k < lanes; ++k)
+    {
+        pa[k] = &a[(size_t) k];
+        pb[k] = &b[(size_t) k];
+    }
+    int start = 0;
+    for (int call = 0; call < (int) std::size (lengths); ++call)
+    {
+        const int length = lengths[call];
+        int ends[blockLanes];
+        for (int k = 0; k < lanes; ++k)
+            ends[k] = call % 3 == 1 && k == lanes - 1 ? length / 2 : (call % 4 == 2 && k == 0 ? 0 : length);
+        fill (*mine, start, length, lanes);
+        fill (*theirs, start, length, lanes);
+        adjust (*mine, *theirs, call, start, length);
+        const int slope24 = call % 5 == 3 ? 0 : 1;
+        fenkfilter::processLadderBlock (*mine, pa, ends, lanes, length, slope24, rate);
+        if (kernel != nullptr)
+            fenkfilter::processLadderBlock (*theirs, pb, ends, lanes, length, slope24, rate, kernel);
+        else
+            fenkfilter::processLadderBlock (*theirs, pb, ends, lanes, length, slope24, rate);
+        for (int k = 0; k < lanes; ++k)
+        {
+            for (int n = 0; n < ends[k]; ++n)
+                ASSERT_EQ (bitsOf (mine->y[n][k]), bitsOf (theirs->y[n][k])) << "call " << call << " lane " << k << " sample " << n;
+            for (int i = 0; i < 4; ++i)
+                ASSERT_EQ (bitsOf (a[(size_t) k].ladderState[i]), bitsOf (b[(size_t) k].ladderState[i])) << "call " << call << " lane " << k;
+            ASSERT_EQ (a[(size_t) k].oversampler.down.samples, b[(size_t) k].oversampler.down.samples) << "call " << call << " lane " << k;
+        }
+        start += length;
+    }
+}
+} // namespace
+
 // Every lane of the vector kernel gives the bits of the one-float build of
 // the same kernel, through loading and storing the channels between calls,
 // partial vectors and lanes that end mid-call.
 TEST_P (LadderKernel, LanesMatchTheOneFloatKernelBitForBit)
 {
-    auto simd = std::make_unique<fenkfilter::LadderBlock>();
-    auto reference = std::make_unique<fenkfilter::LadderBlock>();
     for (int lanes : { 1, 3, 8, 9, 16, 21, 31, 32, 40, 57, 64 })
     {
-        SCOPED_TRACE (lanes);
-        std::vector<fenkfilter::ChannelState> a ((size_t) lanes), b ((size_t) lanes);
-        fenkfilter::ChannelState* pa[blockLanes];
-        fenkfilter::ChannelState* pb[blockLanes];
-        for (int k = 0; k < lanes; ++k)
-        {
-            pa[k] = &a[(size_t) k];
-            pb[k] = &b[(size_t) k];
-        }
-        int start = 0;
-        for (int call = 0; call < (int) std::size (lengths); ++call)
-        {
-            const int length = lengths[call];
-            int ends[blockLanes];
-            for (int k = 0; k < lanes; ++k) // in some calls one lane ends early, another is silent
-                ends[k] = call % 3 == 1 && k == lanes - 1 ? length / 2 : (call % 4 == 2 && k == 0 ? 0 : length);
-            fill (*simd, start, length, lanes);
-            fill (*reference, start, length, lanes);
-            const int slope24 = call % 5 == 3 ? 0 : 1;
-            fenkfilter::processLadderBlock (*simd, pa, ends, lanes, length, slope24, rate);
-            fenkfilter::processLadderBlock (*reference, pb, ends, lanes, length, slope24, rate, oneFloatKernel);
-            for (int k = 0; k < lanes; ++k)
-            {
-                for (int n = 0; n < ends[k]; ++n)
-                    ASSERT_EQ (bitsOf (simd->y[n][k]), bitsOf (reference->y[n][k])) << "call " << call << " lane " << k << " sample " << n;
-                for (int i = 0; i < 4; ++i)
-                    ASSERT_EQ (a[(size_t) k].ladderState[i], b[(size_t) k].ladderState[i]) << "call " << call << " lane " << k;
-                ASSERT_EQ (a[(size_t) k].oversampler.down.samples, b[(size_t) k].oversampler.down.samples) << "lane " << k;
-            }
-            start += length;
-        }
+        expectBothWaysAlike (lanes, oneFloatKernel, [] (fenkfilter::LadderBlock&, fenkfilter::LadderBlock&, int, int, int) {});
+        if (::testing::Test::HasFatalFailure())
+            return;
+    }
+}
+
+// A call told that every lane's cutoff holds (only the first row filled,
+// the others left as garbage) gives the bits of the same call with every row
+// filled, in samples, states and histories: with the resonance moving
+// within the call (the coefficients read the held prewarp), cutoffs above
+// the open top, partial lane groups, a lane that ends mid-call (the row
+// stands for every sample again) and a silent one.
+TEST_P (LadderKernel, AHeldCutoffRowGivesTheBitsOfFilledRows)
+{
+    for (int lanes : { 5, 16, 40, 64 })
+    {
+        expectBothWaysAlike (lanes, nullptr,
+                             [lanes] (fenkfilter::LadderBlock& held, fenkfilter::LadderBlock& filled, int call, int start, int length)
+                             {
+                                 for (int n = 0; n < length; ++n)
+                                 {
+                                     if (call % 2 == 0) // the resonance moves within the call
+                                         held.resonance[n] = filled.resonance[n] = n < length / 2 ? 0.3f : 0.9f;
+                                     for (int k = 0; k < lanes; ++k)
+                                     {
+                                         filled.fc[n][k] = Scene::fc (start, k);
+                                         held.fc[n][k] = n == 0 ? Scene::fc (start, k) : NAN;
+                                     }
+                                 }
+                                 held.fcHeld = true;
+                                 filled.fcHeld = false;
+                             });
+        if (::testing::Test::HasFatalFailure())
+            return;
     }
 }
 
@@ -581,12 +632,14 @@ INSTANTIATE_TEST_SUITE_P (Widths, LadderKernel, ::testing::Values (Width::avx512
                           [] (const ::testing::TestParamInfo<Width>& p) { return p.param == Width::avx512 ? "Avx512" : "Avx2"; });
 
 // The columns land in the rows unchanged and come back out of them, for lane
-// counts and lengths off the four-by-four transposes; lanes and rows outside
-// are left alone.
+// counts and lengths off the eight-by-eight and four-by-four transposes, with
+// AVX2 and without; lanes and rows outside are left alone.
 TEST (LadderBlock, ColumnsGoIntoTheirLanesAndBackUnchanged)
 {
-    struct Case { int lanes, length; };
-    const Case cases[] = { { 1, 1 }, { 3, 5 }, { 4, 4 }, { 5, 63 }, { 17, 7 }, { 64, 64 }, { 63, 61 } };
+    struct Case { int lanes, length; bool avx2; };
+    const Case cases[] = { { 1, 1, true }, { 3, 5, true }, { 4, 4, true }, { 5, 63, true }, { 17, 7, true },
+                           { 64, 64, true }, { 63, 61, true }, { 21, 23, true }, { 8, 8, true },
+                           { 64, 64, false }, { 63, 61, false }, { 21, 23, false } };
     auto blk = std::make_unique<fenkfilter::LadderBlock>();
     std::vector<std::vector<float>> channels (fenkfilter::blockLanes, std::vector<float> (fenkfilter::blockLength));
     const float* columns[fenkfilter::blockLanes];
@@ -602,7 +655,9 @@ TEST (LadderBlock, ColumnsGoIntoTheirLanesAndBackUnchanged)
     {
         for (auto& row : blk->x)
             std::fill (std::begin (row), std::end (row), untouched);
+        fenkcpu::allowAvx2 (c.avx2);
         fenkfilter::loadColumns (blk->x, columns, c.lanes, c.length);
+        fenkcpu::allowAvx2 (true);
         for (int n = 0; n < fenkfilter::blockLength; ++n)
             for (int k = 0; k < fenkfilter::blockLanes; ++k)
             {
