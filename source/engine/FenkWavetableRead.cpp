@@ -19,21 +19,41 @@ inline float catmull (const float* x, int mask, double d) noexcept
     return p1 + t * ((p2 - p0) * 0.5f + t * ((p0 - 2.5f * p1 + 2.0f * p2 - 0.5f * p3) + t * (1.5f * (p1 - p2) + 0.5f * (p3 - p0))));
 }
 
-// The main-frame reads of the first n - n % 8 samples with the widest kernel
-// allowed; returns how many it read.
-int readMainVectors (const kernels::MainRun& run, const FrameSelection* sel, const double* phases, float* out, int n,
-                     bool held, bool avx512) noexcept
+// Which main-frame read a run takes.
+enum class MainReads
 {
+    portable,
+    avx2,  // within avx2ReadTolerance of the portable read
+    avx512 // the portable read's bits
+};
+
+MainReads mainReads() noexcept
+{
+    if (fenkcpu::useAvx512())
+        return MainReads::avx512;
+    return fenkcpu::useAvx2() && fenkcpu::hasFma() ? MainReads::avx2 : MainReads::portable;
+}
+
+// The main-frame reads of n samples. AVX-512 reads the first n - n % 16
+// and the portable read the rest, so that each sample has the same bits
+// whatever run it is read in; AVX2 reads them all (its last few as a whole
+// run of eight) for the same reason.
+void readMain (const kernels::MainRun& run, const FrameSelection* sel, const double* phases, float* out, int n, bool held,
+               MainReads reads) noexcept
+{
+    if (reads == MainReads::avx2)
+    {
+        kernels::readMainRunAvx2 (run, sel, phases, out, n, held);
+        return;
+    }
     int done = 0;
-    if (avx512 && n >= 16)
+    if (reads == MainReads::avx512 && n >= 16)
     {
         done = n & ~15;
         kernels::readMainRunAvx512 (run, sel, phases, out, done, held);
     }
-    const int eights = (n - done) & ~7;
-    if (eights > 0)
-        kernels::readMainRunAvx2 (run, sel + done, phases + done, out + done, eights, held);
-    return done + eights;
+    for (int i = done; i < n; ++i)
+        out[i] = kernels::readMainSample (run, sel[i], phases[i]);
 }
 
 float readBank (int variant, const FenkTableBank& bank, const FrameSelection& s, int level, double phase) noexcept
@@ -174,19 +194,17 @@ void readVoiceRun (const FenkTableSet& set, const FrameSelection* sel, const flo
         return std::pair (std::clamp (s.bank0, 0, last), std::clamp (s.bank1, 0, last));
     };
 
-    const bool avx2 = fenkcpu::useAvx2(), avx512 = fenkcpu::useAvx512();
+    const MainReads reads = mainReads();
     kernels::MainRun run;
     run.blend = mip.blend;
     run.twoLevels = mip.blend > 0.0001f;
     std::pair<int, int> banks { -1, -1 };
 
     // The common case first: no blur and the same banks through the run.
-    if (plan.plain && avx2 && n >= 8)
+    if (plan.plain)
     {
         setBanks (run, banksOf (sel[0]));
-        const int vectorised = readMainVectors (run, sel, phases, out, n, plan.held, avx512);
-        for (int i = vectorised; i < n; ++i)
-            out[i] = kernels::readMainSample (run, sel[i], phases[i]);
+        readMain (run, sel, phases, out, n, plan.held, reads);
         return;
     }
 
@@ -208,10 +226,8 @@ void readVoiceRun (const FenkTableSet& set, const FrameSelection* sel, const flo
         int end = i + 1;
         while (end < n && ! blurred (end) && banksOf (sel[end]) == banks)
             ++end;
-        if (avx2 && end - i >= 8)
-            i += readMainVectors (run, sel + i, phases + i, out + i, end - i, false, avx512);
-        for (; i < end; ++i)
-            out[i] = kernels::readMainSample (run, sel[i], phases[i]);
+        readMain (run, sel + i, phases + i, out + i, end - i, false, reads);
+        i = end;
     }
 }
 

@@ -48,12 +48,25 @@ inline float readVoiceSample (float blur, const FenkTableSet& set, const FrameSe
     return v;
 }
 
+// How far the AVX2 main-frame reads may be from readVoiceSample's, as a
+// share of the largest |value| among the points a sample reads. They blend
+// the frames, the banks and the two levels of an octave point by point and
+// interpolate once, with fused multiply-adds; both ways are exact but for
+// rounding. First-order bounds of that rounding, in u = 2^-24 of that
+// largest value: readVoiceSample's interpolation 41.5 u and each of its
+// (at most three) blends 6.25 u; the AVX2 interpolation 15 u, each point
+// blend 3.75 u (the interpolation's weights sum to at most 1.25) and a blend
+// of two octaves' values 3.75 u. Together 60.25 u + 26.25 u = 86.5 u.
+constexpr float avx2ReadTolerance = 88.0f / 16777216.0f; // 5.2e-6
+
 // A run of n samples of one voice on one set: sample i at phases[i] with
 // the frames sel[i] and blur amount blur[i]. The same values as
 // readVoiceSample sample by sample; without blur the main-frame reads share
 // their index and fraction per level and skip the per-read dispatch, and on
-// processors with AVX2 run eight samples at a time, with AVX-512 sixteen
-// (the same bits: see FenkWavetableReadKernels.h).
+// processors with AVX-512 run sixteen samples at a time (the same bits: see
+// FenkWavetableReadKernels.h), with AVX2 and FMA eight (within
+// avx2ReadTolerance). A sample's value does not depend on the run it is
+// read in, nor on its length.
 void readVoiceRun (const FenkTableSet& set, const FrameSelection* sel, const float* blur, const MipPair& mip,
                    const double* phases, float* out, int n) noexcept;
 

@@ -3,37 +3,47 @@
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #include <immintrin.h>
 
-// Compiled for AVX2 only inside the functions marked below; the rest of the
-// program keeps the baseline instruction set. No FMA: a fused multiply-add
-// rounds once where the portable path rounds twice, and the two paths are to
-// give the same bits.
-#define FENK_AVX2 __attribute__ ((target ("avx2")))
+// Compiled for AVX2 and FMA only inside the functions marked below; the
+// rest of the program keeps the baseline instruction set. Built with
+// contraction off (CMakeLists.txt): the fused multiply-adds are the ones
+// written here, so that a sample's value does not depend on the run it is
+// read in (see avx2ReadTolerance for how far it is from the portable read's).
+#define FENK_AVX2 __attribute__ ((target ("avx2,fma")))
 
 namespace fenkwave::kernels
 {
 namespace
 {
-// p1 + t ((p2 - p0) / 2 + t ((p0 - 2.5 p1 + 2 p2 - p3 / 2) + t (1.5 (p1 - p2) + (p3 - p0) / 2))),
-// evaluated as catmullAt does.
+// catmullAt's cubic in fewer operations: with c1 = (p2 - p0) / 2,
+// w = p1 - p2, v = c1 + w, a = (v + w) + (p3 - p1) / 2 and b = v + a it is
+// p1 + t (c1 + t (t a - b)). This order also rounds less than catmullAt's.
 FENK_AVX2 inline __m256 catmull8 (__m256 p0, __m256 p1, __m256 p2, __m256 p3, __m256 t) noexcept
 {
     const __m256 half = _mm256_set1_ps (0.5f);
-    const __m256 a = _mm256_mul_ps (_mm256_sub_ps (p2, p0), half);
-    const __m256 b = _mm256_sub_ps (_mm256_add_ps (_mm256_sub_ps (p0, _mm256_mul_ps (_mm256_set1_ps (2.5f), p1)),
-                                                   _mm256_mul_ps (_mm256_set1_ps (2.0f), p2)),
-                                    _mm256_mul_ps (half, p3));
-    const __m256 c = _mm256_add_ps (_mm256_mul_ps (_mm256_set1_ps (1.5f), _mm256_sub_ps (p1, p2)),
-                                    _mm256_mul_ps (half, _mm256_sub_ps (p3, p0)));
-    return _mm256_add_ps (p1, _mm256_mul_ps (t, _mm256_add_ps (a, _mm256_mul_ps (t, _mm256_add_ps (b, _mm256_mul_ps (t, c))))));
+    const __m256 c1 = _mm256_mul_ps (_mm256_sub_ps (p2, p0), half);
+    const __m256 w = _mm256_sub_ps (p1, p2);
+    const __m256 v = _mm256_add_ps (c1, w);
+    const __m256 a = _mm256_fmadd_ps (_mm256_sub_ps (p3, p1), half, _mm256_add_ps (v, w));
+    const __m256 b = _mm256_add_ps (v, a);
+    return _mm256_fmadd_ps (_mm256_fmadd_ps (_mm256_fmsub_ps (a, t, b), t, c1), t, p1);
 }
+
+// The four points of eight samples before they are transposed into lanes:
+// row r holds sample r's four points in its low half, sample r + 4's in its
+// high half. The interpolation is linear in the points, so the reads that
+// share positions (both frames, both banks, the two levels of an octave)
+// are blended row by row and interpolated once.
+struct Rows
+{
+    __m256 r[4];
+};
 
 // The selections of eight samples, lane by lane.
 struct Lanes
 {
     __m256i off0, off1;
     __m256 frameFrac, bankFrac;
-    __m256 oneFrame; // all bits set where the sample reads one frame
-    bool anyTwoFrames;
+    bool anyTwoFrames; // some sample reads two frames
 };
 
 // The read positions of eight samples on one octave's levels (the four
@@ -74,30 +84,28 @@ FENK_AVX2 __attribute__ ((always_inline)) inline void positionsOf (Positions& q,
     }
 }
 
-// The four points of eight samples, four in a row from x + start[j] for
-// sample j: one unaligned load of four floats each (row r holds samples r
-// and r + 4 in its halves).
-FENK_AVX2 __attribute__ ((always_inline)) inline void rowsAt (const float* x, const int32_t* start, __m256 (&rows)[4]) noexcept
+// The rows of eight samples, four in a row from x + start[j] for sample j:
+// one unaligned load of four floats each.
+FENK_AVX2 __attribute__ ((always_inline)) inline void rowsAt (const float* x, const int32_t* start, Rows& rows) noexcept
 {
     for (int r = 0; r < 4; ++r)
-        rows[r] = _mm256_loadu2_m128 (x + start[r + 4], x + start[r]);
+        rows.r[r] = _mm256_loadu2_m128 (x + start[r + 4], x + start[r]);
 }
 
-// catmull8 of the rows' points, transposed into lanes.
-FENK_AVX2 __attribute__ ((always_inline)) inline __m256 catmullOfRows (const __m256 (&rows)[4], __m256 t) noexcept
+// The rows transposed into lanes and interpolated.
+FENK_AVX2 __attribute__ ((always_inline)) inline __m256 catmullOfRows (const Rows& rows, __m256 t) noexcept
 {
-    const __m256 t0 = _mm256_unpacklo_ps (rows[0], rows[1]), t1 = _mm256_unpacklo_ps (rows[2], rows[3]);
-    const __m256 t2 = _mm256_unpackhi_ps (rows[0], rows[1]), t3 = _mm256_unpackhi_ps (rows[2], rows[3]);
+    const __m256 t0 = _mm256_unpacklo_ps (rows.r[0], rows.r[1]), t1 = _mm256_unpacklo_ps (rows.r[2], rows.r[3]);
+    const __m256 t2 = _mm256_unpackhi_ps (rows.r[0], rows.r[1]), t3 = _mm256_unpackhi_ps (rows.r[2], rows.r[3]);
     return catmull8 (_mm256_shuffle_ps (t0, t1, 0x44), _mm256_shuffle_ps (t0, t1, 0xee),
                      _mm256_shuffle_ps (t2, t3, 0x44), _mm256_shuffle_ps (t2, t3, 0xee), t);
 }
 
-// Four points of each sample at x + offset for a run across the cycle's wrap
-// (a few in a cycle), out of line. Most of its lanes still read inside the
-// cycle: all read four in a row from a start kept inside, then the lanes
-// whose points wrap take theirs one by one into their rows (gathers of
-// every point wait far longer).
-FENK_AVX2 __attribute__ ((noinline)) __m256 catmullWrapped8 (const float* x, __m256i offset, __m256i i, __m256i mask, __m256 t) noexcept
+// The rows at x + offset for a run across the cycle's wrap (a few in a
+// cycle), out of line. Most of its lanes still read inside the cycle: all
+// read four in a row from a start kept inside, then the lanes whose points
+// wrap take theirs one by one (gathers of every point wait far longer).
+FENK_AVX2 __attribute__ ((noinline)) Rows wrappedRows (const float* x, __m256i offset, __m256i i, __m256i mask) noexcept
 {
     const __m256i one = _mm256_set1_epi32 (1);
     const __m256i outside = _mm256_or_si256 (_mm256_cmpgt_epi32 (one, i), _mm256_cmpgt_epi32 (i, _mm256_sub_epi32 (mask, _mm256_set1_epi32 (2))));
@@ -107,7 +115,7 @@ FENK_AVX2 __attribute__ ((noinline)) __m256 catmullWrapped8 (const float* x, __m
     _mm256_store_si256 ((__m256i*) start, _mm256_add_epi32 (offset, kept));
     _mm256_store_si256 ((__m256i*) at, i);
     _mm256_store_si256 ((__m256i*) off, offset);
-    __m256 rows[4];
+    Rows rows;
     rowsAt (x, start, rows);
     const auto m = (uint32_t) _mm_cvtsi128_si32 (_mm256_castsi256_si128 (mask));
     for (auto left = (unsigned) _mm256_movemask_ps (_mm256_castsi256_ps (outside)); left != 0; left &= left - 1)
@@ -116,43 +124,63 @@ FENK_AVX2 __attribute__ ((noinline)) __m256 catmullWrapped8 (const float* x, __m
         const float* f = x + off[lane];
         const uint32_t a = (uint32_t) at[lane] - 1u; // wraps as the lanes do
         const __m128 points = _mm_setr_ps (f[a & m], f[(a + 1u) & m], f[(a + 2u) & m], f[(a + 3u) & m]);
-        __m256& row = rows[lane & 3];
+        __m256& row = rows.r[lane & 3];
         row = lane < 4 ? _mm256_insertf128_ps (row, points, 0) : _mm256_insertf128_ps (row, points, 1);
     }
-    return catmullOfRows (rows, t);
+    return rows;
 }
 
-FENK_AVX2 __attribute__ ((always_inline)) inline __m256 catmullRead8 (const float* x, __m256i offset, const int32_t* start,
-                                                                      const Positions& q) noexcept
+FENK_AVX2 __attribute__ ((always_inline)) inline void rowsOf (const float* x, __m256i offset, const int32_t* start,
+                                                              const Positions& q, Rows& rows) noexcept
 {
-    if (! q.inside)
-        return catmullWrapped8 (x, offset, q.i, q.mask, q.t);
-    __m256 rows[4];
-    rowsAt (x, start, rows);
-    return catmullOfRows (rows, q.t);
+    // A copy of the wrapped rows: rows whose address left for the call
+    // would go through memory on the common path too.
+    if (q.inside)
+        rowsAt (x, start, rows);
+    else
+        rows = wrappedRows (x, offset, q.i, q.mask);
 }
 
-// One bank: the sample's frame 0, blended toward frame 1 where it reads two.
-// oneRead: every lane reads one frame of one bank.
+// a + (b - a) x amount, row by row, amount[r] the row's (a where b equals
+// it or the amount is 0).
+FENK_AVX2 __attribute__ ((always_inline)) inline void blendRows (Rows& a, const Rows& b, const Rows& amount) noexcept
+{
+    for (int r = 0; r < 4; ++r)
+        a.r[r] = _mm256_fmadd_ps (_mm256_sub_ps (b.r[r], a.r[r]), amount.r[r], a.r[r]);
+}
+
+// Eight samples' values in the rows' layout (lane r of each half to the
+// whole half).
+FENK_AVX2 __attribute__ ((always_inline)) inline Rows rowsOfLanes (__m256 v) noexcept
+{
+    return { { _mm256_permute_ps (v, 0x00), _mm256_permute_ps (v, 0x55), _mm256_permute_ps (v, 0xaa),
+               _mm256_permute_ps (v, 0xff) } };
+}
+
+// One bank's rows: the sample's frame 0, blended toward frame 1 where it
+// reads two. oneRead: every lane reads one frame of one bank.
 template <bool oneRead>
-FENK_AVX2 __attribute__ ((always_inline)) inline __m256 readBank8 (const float* f, const Lanes& s, const Positions& q) noexcept
+FENK_AVX2 __attribute__ ((always_inline)) inline void bankRows (const float* f, const Lanes& s, const Positions& q, Rows& rows) noexcept
 {
-    const __m256 y0 = catmullRead8 (f, s.off0, q.start0, q);
+    rowsOf (f, s.off0, q.start0, q, rows);
     if (oneRead || ! s.anyTwoFrames)
-        return y0;
-    const __m256 y1 = catmullRead8 (f, s.off1, q.start1, q);
-    const __m256 y = _mm256_add_ps (y0, _mm256_mul_ps (_mm256_sub_ps (y1, y0), s.frameFrac));
-    return _mm256_blendv_ps (y, y0, s.oneFrame);
+        return;
+    Rows other;
+    rowsOf (f, s.off1, q.start1, q, other);
+    blendRows (rows, other, rowsOfLanes (s.frameFrac));
 }
 
+// One level's rows, both banks blended where they differ.
 template <bool oneRead>
-FENK_AVX2 __attribute__ ((always_inline)) inline __m256 readLevel8 (const MainLevel& l, const Lanes& s, bool twoBanks, const Positions& q) noexcept
+FENK_AVX2 __attribute__ ((always_inline)) inline void levelRows (const MainLevel& l, const Lanes& s, bool twoBanks,
+                                                                 const Positions& q, Rows& rows) noexcept
 {
-    const __m256 r0 = readBank8<oneRead> (l.frames[0], s, q);
+    bankRows<oneRead> (l.frames[0], s, q, rows);
     if (oneRead || ! twoBanks)
-        return r0;
-    const __m256 r1 = readBank8<oneRead> (l.frames[1], s, q);
-    return _mm256_add_ps (r0, _mm256_mul_ps (_mm256_sub_ps (r1, r0), s.bankFrac));
+        return;
+    Rows other;
+    bankRows<oneRead> (l.frames[1], s, q, other);
+    blendRows (rows, other, rowsOfLanes (s.bankFrac));
 }
 
 // The eight selections (24 bytes each): the first four fields of each are
@@ -185,9 +213,12 @@ FENK_AVX2 inline Lanes lanesOf (const FrameSelection* sel) noexcept
     const __m256i frameSize = _mm256_set1_epi32 ((int32_t) fenktable::frameSize);
     lanes.off0 = _mm256_mullo_epi32 (frame0, frameSize);
     lanes.off1 = _mm256_mullo_epi32 (frame1, frameSize);
-    lanes.oneFrame = _mm256_or_ps (_mm256_castsi256_ps (_mm256_cmpeq_epi32 (frame0, frame1)),
-                                   _mm256_cmp_ps (lanes.frameFrac, _mm256_setzero_ps(), _CMP_EQ_OQ));
-    lanes.anyTwoFrames = _mm256_movemask_ps (lanes.oneFrame) != 0xff;
+    // A sample of frame 1 = frame 0 or fraction 0 reads one frame; blended
+    // with the other frame's rows it keeps its own points (a zero's sign
+    // aside).
+    const __m256 oneFrame = _mm256_or_ps (_mm256_castsi256_ps (_mm256_cmpeq_epi32 (frame0, frame1)),
+                                          _mm256_cmp_ps (lanes.frameFrac, _mm256_setzero_ps(), _CMP_EQ_OQ));
+    lanes.anyTwoFrames = _mm256_movemask_ps (oneFrame) != 0xff;
     return lanes;
 }
 
@@ -199,9 +230,7 @@ FENK_AVX2 inline Lanes heldLanes (const FrameSelection& s) noexcept
     lanes.off1 = _mm256_set1_epi32 (s.frame1 * (int32_t) fenktable::frameSize);
     lanes.frameFrac = _mm256_set1_ps (s.frameFrac);
     lanes.bankFrac = _mm256_set1_ps (s.bankFrac);
-    const bool oneFrame = s.frame1 == s.frame0 || s.frameFrac == 0.0f;
-    lanes.oneFrame = _mm256_castsi256_ps (_mm256_set1_epi32 (oneFrame ? -1 : 0));
-    lanes.anyTwoFrames = ! oneFrame;
+    lanes.anyTwoFrames = ! (s.frame1 == s.frame0 || s.frameFrac == 0.0f);
     return lanes;
 }
 
@@ -225,19 +254,37 @@ struct Ops
     FENK_AVX2 __attribute__ ((always_inline)) static Vec readLevel (const MainLevel& l, const Lanes& s, bool twoBanks,
                                                                     const Positions& q) noexcept
     {
-        return readLevel8<oneRead> (l, s, twoBanks, q);
+        Rows rows;
+        levelRows<oneRead> (l, s, twoBanks, q, rows);
+        return catmullOfRows (rows, q.t);
     }
-    FENK_AVX2 static Vec blend (Vec v, Vec v1, float amount) noexcept { return _mm256_add_ps (v, _mm256_mul_ps (_mm256_sub_ps (v1, v), _mm256_set1_ps (amount))); }
+    // Both levels of the run on the positions q (the levels share an
+    // octave), blended row by row: one interpolation.
+    static constexpr bool levelsOnPoints = true;
+    template <bool oneRead>
+    FENK_AVX2 __attribute__ ((always_inline)) static Vec readLevels (const MainRun& run, const Lanes& s, const Positions& q) noexcept
+    {
+        Rows rows, upper;
+        levelRows<oneRead> (run.levels[0], s, run.twoBanks, q, rows);
+        levelRows<oneRead> (run.levels[1], s, run.twoBanks, q, upper);
+        const __m256 amount = _mm256_set1_ps (run.blend);
+        blendRows (rows, upper, { { amount, amount, amount, amount } });
+        return catmullOfRows (rows, q.t);
+    }
+    FENK_AVX2 static Vec blend (Vec v, Vec v1, float amount) noexcept
+    {
+        return _mm256_fmadd_ps (_mm256_sub_ps (v1, v), _mm256_set1_ps (amount), v);
+    }
     FENK_AVX2 static void store (float* out, Vec v) noexcept { _mm256_storeu_ps (out, v); }
 };
 } // namespace
 } // namespace fenkwave::kernels
 
 #if defined(__clang__)
-#pragma clang attribute push (__attribute__ ((target ("avx2"))), apply_to = function)
+#pragma clang attribute push (__attribute__ ((target ("avx2,fma"))), apply_to = function)
 #else
 #pragma GCC push_options
-#pragma GCC target("avx2")
+#pragma GCC target("avx2,fma")
 #endif
 
 #include "engine/FenkWavetableReadChunks.h"
@@ -246,7 +293,24 @@ namespace fenkwave::kernels
 {
 void readMainRunAvx2 (const MainRun& run, const FrameSelection* sel, const double* phases, float* out, int n, bool held) noexcept
 {
-    readChunks<Ops, 8> (run, sel, phases, out, n, held); // 8 runs: a stretch of 64 samples
+    const int whole = n & ~7;
+    readChunks<Ops, 8> (run, sel, phases, out, whole, held); // 8 runs: a stretch of 64 samples
+    if (whole == n)
+        return;
+    // The last few samples as a run of eight that repeats the last one:
+    // every sample gets the value it has in any other run.
+    const int left = n - whole;
+    double p[8];
+    FrameSelection s[8];
+    float o[8];
+    for (int i = 0; i < 8; ++i)
+    {
+        const int from = whole + std::min (i, left - 1);
+        p[i] = phases[from];
+        s[i] = sel[held ? 0 : from];
+    }
+    readChunks<Ops, 8> (run, s, p, o, 8, held);
+    std::copy (o, o + left, out + whole);
 }
 } // namespace fenkwave::kernels
 

@@ -7,20 +7,33 @@
 //   heldLanes (sel), lanesOf (sel), twoFrames (lanes);
 //   positionsOf (q, level, lanes, phases);
 //   readLevel<oneRead> (level, lanes, twoBanks, q) -> Vec;
-//   blend (v, v1, amount) = v + (v1 - v) x amount; store (out, v).
+//   blend (v, v1, amount) = v + (v1 - v) x amount; store (out, v);
+// and where levelsOnPoints is true, readLevels<oneRead> (run, lanes, q) ->
+// Vec, both levels of the run where they share positions.
 #include "engine/FenkWavetableReadKernels.h"
 
 #include <cstddef>
+#include <type_traits>
 
 namespace fenkwave::kernels
 {
+// Ops::levelsOnPoints, false where Ops has none.
+template <typename Ops, typename = void>
+struct LevelsOnPoints : std::false_type
+{
+};
+template <typename Ops>
+struct LevelsOnPoints<Ops, std::void_t<decltype (Ops::levelsOnPoints)>> : std::bool_constant<Ops::levelsOnPoints>
+{
+};
+
 // `groups` runs side by side: their positions first, then each level's reads
 // of every run, then the blends. One run's reads wait on a long chain
 // (index, loads, transposes, the polynomial); written one after another in
 // the code, the processor overlaps several runs' chains instead of one.
 // oneRead: every lane of every run reads one frame of one bank.
 template <typename Ops, int groups, bool oneRead>
-inline void readGroups (const MainRun& run, const typename Ops::Lanes* lanes, bool held, bool sameOctave,
+__attribute__ ((always_inline)) inline void readGroups (const MainRun& run, const typename Ops::Lanes* lanes, bool held, bool sameOctave,
                         const double* phases, float* out) noexcept
 {
     using Vec = typename Ops::Vec;
@@ -30,6 +43,17 @@ inline void readGroups (const MainRun& run, const typename Ops::Lanes* lanes, bo
     for (int j = 0; j < groups; ++j)
         Ops::positionsOf (q0[j], run.levels[0], lanesAt (j), phases + width * j);
     Vec v[(size_t) groups];
+    if constexpr (LevelsOnPoints<Ops>::value)
+    {
+        if (run.twoLevels && sameOctave)
+        {
+            for (int j = 0; j < groups; ++j)
+                v[j] = Ops::template readLevels<oneRead> (run, lanesAt (j), q0[j]);
+            for (int j = 0; j < groups; ++j)
+                Ops::store (out + width * j, v[j]);
+            return;
+        }
+    }
     for (int j = 0; j < groups; ++j)
         v[j] = Ops::template readLevel<oneRead> (run.levels[0], lanesAt (j), run.twoBanks, q0[j]);
     if (run.twoLevels)

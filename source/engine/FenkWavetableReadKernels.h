@@ -6,8 +6,10 @@
 #include <cstddef>
 
 // The main-frame read of fenkwave::readVoiceRun, shared by its portable path
-// and its AVX2 and AVX-512 kernels. Both do the same float operations in the same order,
-// without fused multiply-adds, so that they give the same bits.
+// and its AVX2 and AVX-512 kernels. The portable and AVX-512 reads do the
+// same float operations in the same order, without fused multiply-adds, so
+// that they give the same bits; the AVX2 read blends points before one
+// interpolation and fuses, within fenkwave::avx2ReadTolerance.
 namespace fenkwave::kernels
 {
 // One mip level of a run: frame 0 of both banks at that level, the wrap
@@ -75,8 +77,10 @@ inline float readMainSample (const MainRun& run, const FrameSelection& s, double
     return v;
 }
 
-// readMainSample for n samples (n a multiple of 8) with AVX2; held: every
-// sample has the selection of the first. Only where fenkcpu::useAvx2() is true.
+// readMainSample for n samples with AVX2 and FMA, within
+// fenkwave::avx2ReadTolerance; held: every sample has the selection of the
+// first. A sample's value is the same in any run. Only where
+// fenkcpu::useAvx2() and fenkcpu::hasFma() are true.
 void readMainRunAvx2 (const MainRun& run, const FrameSelection* sel, const double* phases, float* out, int n, bool held) noexcept;
 
 // The same sixteen samples at a time (n a multiple of 16). Only where

@@ -2,6 +2,7 @@
 #include "engine/FenkCpuFeatures.h"
 #include "BlockKernelTestSupport.h"
 #include "engine/FenkPhaseRun.h"
+#include "engine/FenkWavetableRead.h"
 #include "RenderTestFixture.h"
 
 #include <cmath>
@@ -186,6 +187,9 @@ TEST (PhaseRun, HeldAndMovingPitchesRenderAsTheVoiceBySamplePath)
         EXPECT_FALSE (f.pool[6].isActive());
         return r;
     };
+    // The AVX2 oscillator reads are within their bound of the portable
+    // ones: seventy voices at gain 0.02 on tables of peak 1.
+    const float bound = 70.0f * 0.02f * fenkwave::avx2ReadTolerance;
     for (int block : { 512, 61, 1 })
     {
         SCOPED_TRACE (testing::Message() << "blocks of " << block);
@@ -196,8 +200,8 @@ TEST (PhaseRun, HeldAndMovingPitchesRenderAsTheVoiceBySamplePath)
             const Result r = play (width, block);
             for (size_t i = 0; i < r.left.size(); ++i)
             {
-                ASSERT_EQ (reference.left[i], r.left[i]) << i;
-                ASSERT_EQ (reference.right[i], r.right[i]) << i;
+                ASSERT_NEAR (reference.left[i], r.left[i], bound) << i;
+                ASSERT_NEAR (reference.right[i], r.right[i], bound) << i;
             }
             for (size_t n = 0; n < r.phases.size(); ++n)
                 EXPECT_TRUE (sameBits (reference.phases[n], r.phases[n])) << "voice " << n;

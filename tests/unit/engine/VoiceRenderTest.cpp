@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include "engine/FenkCpuFeatures.h"
 #include "engine/FenkVoiceRender.h"
+#include "engine/FenkWavetableRead.h"
 #include "BlockKernelTestSupport.h"
 #include "RenderTestFixture.h"
 #include "support/FenkTableWait.h"
@@ -428,8 +429,13 @@ TEST (VoiceRender, StretchesMatchSampleBySampleRendering)
                 single.render.render (single.pool, single.generator, single.settings, sl.data(), sr.data(), b * block + i, 1);
         }
         // DIODE's block runs in float: the portable (per-voice) path's
-        // samples are within its bound of each of the five voices'.
-        const float portableBound = c.filterType == fenkfilter::diode ? 8.0f * fenkfilter::diodeBlockTolerance : 0.0f;
+        // samples are within its bound of each of the five voices'. The
+        // AVX2 oscillator reads are within theirs (of tables of peak 1) of
+        // the portable ones, as is the sound of the five voices, filtered
+        // (up to a third of it here); a follower on the voice's own pitch
+        // and position carries each difference into the next samples' reads.
+        const float readBound = fenkwave::avx2ReadTolerance * (c.followers == 2 ? 64.0f : 2.0f);
+        const float portableBound = c.filterType == fenkfilter::diode ? 8.0f * fenkfilter::diodeBlockTolerance : readBound;
         float peak = 0.0f;
         for (size_t i = 0; i < wl.size(); ++i)
         {

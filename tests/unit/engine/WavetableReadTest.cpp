@@ -3,9 +3,11 @@
 #include "BlockKernelTestSupport.h"
 #include "engine/FenkWavetableRead.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <random>
+#include <vector>
 
 using namespace fenkwave;
 
@@ -61,6 +63,47 @@ std::unique_ptr<FenkTableSet> randomSet (std::mt19937& random)
 
 using fenkblocktest::allowKernels;
 using fenkblocktest::RestoreKernels;
+
+// The main-frame reads take the AVX2 kernel (AVX2 and FMA, AVX-512 not in use).
+bool avx2Reads()
+{
+    return fenkcpu::useAvx2() && fenkcpu::hasFma() && ! fenkcpu::useAvx512();
+}
+
+// readVoiceRun of n samples against readVoiceSample's values: the portable
+// and AVX-512 reads give their bits; the AVX2 reads come within
+// avx2ReadTolerance of scale (the largest |value| in the set) and give each
+// sample the value it has when read alone. Nothing is written past the run.
+testing::AssertionResult runReadsMatch (const FenkTableSet& set, const FrameSelection* sel, const float* blur,
+                                        const MipPair& mip, const double* phases, const float* expected, int n,
+                                        float scale = 1.0f, float* worst = nullptr)
+{
+    std::vector<float> got ((size_t) n + 1, 12345.0f);
+    readVoiceRun (set, sel, blur, mip, phases, got.data(), n);
+    if (got[(size_t) n] != 12345.0f)
+        return testing::AssertionFailure() << "written past the run";
+    const bool bounded = avx2Reads();
+    for (int i = 0; i < n; ++i)
+    {
+        if (! bounded)
+        {
+            if (std::memcmp (&got[(size_t) i], &expected[i], sizeof (float)) != 0)
+                return testing::AssertionFailure() << "sample " << i << ": " << got[(size_t) i] << " vs " << expected[i];
+            continue;
+        }
+        const float error = std::abs (got[(size_t) i] - expected[i]);
+        if (! (error <= avx2ReadTolerance * scale))
+            return testing::AssertionFailure() << "sample " << i << ": " << got[(size_t) i] << " vs " << expected[i]
+                                               << ", " << error / scale << " of the scale";
+        if (worst != nullptr)
+            *worst = std::max (*worst, error / scale);
+        float alone = 0.0f;
+        readVoiceRun (set, sel + i, blur + i, mip, phases + i, &alone, 1);
+        if (alone != got[(size_t) i])
+            return testing::AssertionFailure() << "sample " << i << " read alone: " << alone << " vs " << got[(size_t) i];
+    }
+    return testing::AssertionSuccess();
+}
 } // namespace
 
 TEST (WavetableRead, MipLevelsForPitch)
@@ -153,10 +196,11 @@ TEST (WavetableRead, AxisKindsSelectFramesAndBanks)
     EXPECT_EQ (clamped.bank0, 0);
 }
 
-// readVoiceRun, on its AVX-512 and AVX2 paths and with them switched off, gives the
-// bits of readVoiceSample sample by sample: every mip level (the wrap of each
-// cycle size included), one or two frames, one or two banks (clamped where out
-// of range), frame fractions of 0 and blur samples between the others.
+// readVoiceRun, on its AVX-512 path and with the kernels switched off, gives the
+// bits of readVoiceSample sample by sample, on its AVX2 path values within
+// their bound: every mip level (the wrap of each cycle size included), one or
+// two frames, one or two banks (clamped where out of range), frame fractions
+// of 0 and blur samples between the others.
 TEST (WavetableRead, RunMatchesSampleReadsOnEveryPath)
 {
     std::mt19937 random (7);
@@ -212,17 +256,13 @@ TEST (WavetableRead, RunMatchesSampleReadsOnEveryPath)
                 for (int width : { 2, 1, 0 })
                 {
                     allowKernels (width);
-                    float got[n];
-                    readVoiceRun (set, sel, blur, mip, phases, got, n);
-                    for (int i = 0; i < n; ++i)
-                        ASSERT_EQ (0, std::memcmp (&got[i], &expected[i], sizeof (float)))
-                            << "sample " << i << " kernels " << width << ": " << got[i] << " vs " << expected[i];
+                    ASSERT_TRUE (runReadsMatch (set, sel, blur, mip, phases, expected, n)) << "kernels " << width;
                 }
             }
 }
 
 // Along a voice's phase, where most groups of samples lie inside the cycle
-// and some cross its wrap, the AVX-512 and AVX2 reads give the bits of the
+// and some cross its wrap, the AVX-512 and AVX2 reads match the
 // sample-by-sample read on every mip level: held selections of one or two
 // frames and banks, and a position moving through frames (fractions of 0
 // included), at the slowest and fastest read steps the mip choice gives.
@@ -292,11 +332,7 @@ TEST (WavetableRead, WideReadsMatchSampleReadsAlongAVoicesPhase)
                         for (int width : { 2, 1, 0 })
                         {
                             allowKernels (width);
-                            float got[n];
-                            readVoiceRun (*set, sel, blur, mip, phases, got, n);
-                            for (int i = 0; i < n; ++i)
-                                ASSERT_EQ (0, std::memcmp (&got[i], &expected[i], sizeof (float)))
-                                    << "sample " << i << " kernels " << width << ": " << got[i] << " vs " << expected[i];
+                            ASSERT_TRUE (runReadsMatch (*set, sel, blur, mip, phases, expected, n)) << "kernels " << width;
                         }
                     }
     if (! fenkcpu::hasAvx512())
@@ -308,7 +344,7 @@ TEST (WavetableRead, WideReadsMatchSampleReadsAlongAVoicesPhase)
 // wrap and runs inside the cycle in one chunk, chunks whose every lane reads
 // one frame next to chunks that read two, the two mip levels in one octave
 // or in two, and every length from one sample to past two chunks. Each
-// sample gives the bits of the sample-by-sample read at every width.
+// sample matches the sample-by-sample read at every width.
 TEST (WavetableRead, ChunkedWideReadsMatchSampleReadsAtEveryLength)
 {
     std::mt19937 random (23);
@@ -360,15 +396,97 @@ TEST (WavetableRead, ChunkedWideReadsMatchSampleReadsAtEveryLength)
                     for (int width : { 2, 1, 0 })
                     {
                         allowKernels (width);
-                        float got[most + 1];
-                        got[n] = 12345.0f;
-                        readVoiceRun (*set, sel, blur, mip, phases, got, n);
-                        for (int i = 0; i < n; ++i)
-                            ASSERT_EQ (0, std::memcmp (&got[i], &expected[i], sizeof (float)))
-                                << "sample " << i << " kernels " << width << ": " << got[i] << " vs " << expected[i];
-                        ASSERT_EQ (12345.0f, got[n]) << "written past the run";
+                        ASSERT_TRUE (runReadsMatch (*set, sel, blur, mip, phases, expected, n)) << "kernels " << width;
                     }
                 }
     if (! fenkcpu::hasAvx512())
         GTEST_SKIP() << "no AVX-512 on this processor: its reads were not run";
+}
+
+// The AVX2 reads against the sample-by-sample read, on tables that make the
+// rounding of both as large as it gets (neighbouring points of full scale
+// and opposite signs) and on random ones, at a scale other than 1: positions
+// on a frame, between frames and at the last frame, held or moving; one or
+// two banks; one level, two in an octave or across octaves, blends near 0
+// and 1; runs inside the cycle and across its wrap, of odd lengths. Each
+// sample is within the bound of the scale and has the value it has alone.
+TEST (WavetableRead, Avx2ReadsStayWithinTheirBound)
+{
+    if (! fenkcpu::hasAvx2() || ! fenkcpu::hasFma())
+        GTEST_SKIP() << "no AVX2 + FMA: the reads are portable";
+    RestoreKernels restore;
+    allowKernels (1);
+    ASSERT_TRUE (avx2Reads());
+
+    std::mt19937 random (29);
+    constexpr float scale = 37.5f;
+    // Two banks: alternating signs at 0.9..1 of the scale, and random values.
+    auto alternating = std::make_unique<FenkTableSet> (2);
+    for (auto& bank : alternating->banks)
+    {
+        std::uniform_real_distribution<float> near (0.9f, 1.0f);
+        float* main = bank.mainFrame (0);
+        for (size_t i = 0; i < (size_t) fenktable::numFrames * fenktable::frameSize; ++i)
+            main[i] = ((i & 1) != 0 ? scale : -scale) * near (random);
+    }
+    auto randomOwner = randomSet (random);
+    for (auto& bank : randomOwner->banks)
+    {
+        float* main = bank.mainFrame (0);
+        for (size_t i = 0; i < (size_t) fenktable::numFrames * fenktable::frameSize; ++i)
+            main[i] *= scale;
+    }
+    const FenkTableSet* sets[] = { alternating.get(), randomOwner.get() };
+
+    struct Selection
+    {
+        const char* name;
+        float position; // frame 0..63; moving: + i / 40 at sample i
+        int bank1;
+        bool moving;
+    };
+    const Selection selections[] = { { "on a frame", 20.0f, 0, false },     { "between frames", 20.3f, 0, false },
+                                     { "last frame", 63.0f, 0, false },     { "two banks", 41.7f, 1, false },
+                                     { "moving", 10.0f, 0, true },          { "moving, two banks", 30.5f, 1, true } };
+    const float blends[] = { 0.0f, 0.00005f, 0.37f, 0.9999f };
+    const int lengths[] = { 1, 3, 7, 9, 13, 64, 67 };
+    float worst = 0.0f;
+    for (const FenkTableSet* set : sets)
+        for (const auto& c : selections)
+            for (int level0 = 0; level0 < fenktable::numLevels; ++level0)
+                for (float blend : blends)
+                    for (bool acrossWrap : { false, true })
+                        for (int n : lengths)
+                        {
+                            SCOPED_TRACE (testing::Message() << (set == sets[0] ? "alternating" : "random") << ", " << c.name
+                                                             << ", level " << level0 << " blend " << blend
+                                                             << (acrossWrap ? ", across the wrap" : "") << ", " << n << " samples");
+                            const MipPair mip { level0, std::min (level0 + 1, 31), blend };
+                            const double scalePhase = (double) (1 << (level0 / 4)), step = 5.3 * scalePhase;
+                            std::vector<FrameSelection> sel ((size_t) n);
+                            std::vector<float> blur ((size_t) n, 0.0f), expected ((size_t) n);
+                            std::vector<double> phases ((size_t) n);
+                            double phase = acrossWrap ? 4096.0 - 0.5 * (double) n * step : 3.0 * scalePhase;
+                            for (int i = 0; i < n; ++i)
+                            {
+                                auto& s = sel[(size_t) i];
+                                const float q = std::min (c.position + (c.moving ? (float) i / 40.0f : 0.0f), 63.0f);
+                                s.frame0 = (int) q;
+                                s.frame1 = std::min (s.frame0 + 1, 63);
+                                s.frameFrac = q - (float) s.frame0;
+                                s.bank0 = 0;
+                                s.bank1 = c.bank1;
+                                s.bankFrac = 0.6f;
+                                phases[(size_t) i] = phase;
+                                phase += step;
+                                if (phase >= 4096.0)
+                                    phase -= 4096.0;
+                                expected[(size_t) i] = readVoiceSample (0.0f, *set, s, mip, phases[(size_t) i]);
+                            }
+                            ASSERT_TRUE (runReadsMatch (*set, sel.data(), blur.data(), mip, phases.data(), expected.data(), n,
+                                                        scale, &worst));
+                        }
+    // The reads did round apart from the reference: the AVX2 kernel ran.
+    EXPECT_GT (worst, 0.0f);
+    RecordProperty ("worstShareOfScale", testing::PrintToString (worst));
 }
