@@ -51,12 +51,23 @@ struct LadderBlock
     alignas (64) float g[blockLength][blockLanes]; // prewarp tan (pi fc / 2 fs)
     float q[blockLength], top[blockLength];         // feedback; the open top's resonance factor
     alignas (64) float state[4][blockLanes];
-    alignas (64) float upX[upHistory + blockLength][blockLanes];
-    alignas (64) float downA[downAHistory + blockLength][blockLanes];
-    alignas (64) float downB[downBHistory + blockLength][blockLanes];
+    // The half-band histories and the run's rows after them: upX[upHistory + n]
+    // is x[n] (n from -upHistory), downA and downB the two ticks' outputs
+    // likewise. They are the block's own rows (ownUpX ...) or, while a
+    // LadderResidence runs a group it keeps, that group's.
+    float (*upX)[blockLanes] = ownUpX;
+    float (*downA)[blockLanes] = ownDownA;
+    float (*downB)[blockLanes] = ownDownB;
+    alignas (64) float ownUpX[upHistory + blockLength][blockLanes];
+    alignas (64) float ownDownA[downAHistory + blockLength][blockLanes];
+    alignas (64) float ownDownB[downBHistory + blockLength][blockLanes];
     bool gHolds[blockLength];                       // every lane's cutoff, and so g, as at n - 1 (n > 0)
                                                     // (with fcHeld only g's first row is filled)
     alignas (64) float coefficients[7][blockLanes]; // one sample's tick coefficients
+
+    LadderBlock() = default;
+    LadderBlock (const LadderBlock&) = delete; // the history pointers would point into the other
+    LadderBlock& operator= (const LadderBlock&) = delete;
 };
 
 // Which LADDER block kernel runs: the best the processor has (AVX-512 unless

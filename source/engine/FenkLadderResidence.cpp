@@ -32,9 +32,7 @@ void LadderResidence::process (LadderBlock& b, ChannelState* const* states, cons
     Group* g = find (states, lanes);
     if (g != nullptr && whole)
     {
-        restore (*g, b, lanes);
-        processLadderRows (b, states, lanes, length, slope24, sampleRate, false);
-        keep (*g, b, lanes, length);
+        run (*g, b, states, lanes, length, slope24, sampleRate, false);
         g->lastUse = calls;
         return;
     }
@@ -49,13 +47,13 @@ void LadderResidence::process (LadderBlock& b, ChannelState* const* states, cons
         processLadderBlock (b, states, ends, lanes, length, slope24, sampleRate);
         return;
     }
-    processLadderRows (b, states, lanes, length, slope24, sampleRate, true);
     Group& f = freeGroup();
     std::copy (states, states + lanes, f.channels);
     f.lanes = lanes;
     f.lastUse = calls;
+    f.base = 0;
     ++keptGroups;
-    keep (f, b, lanes, length);
+    run (f, b, states, lanes, length, slope24, sampleRate, true);
 }
 
 void LadderResidence::flush() noexcept
@@ -97,10 +95,11 @@ void LadderResidence::writeBack (Group& g) noexcept
     for (int k = 0; k < g.lanes; ++k)
         for (int i = 0; i < 4; ++i)
             g.channels[k]->ladderState[i] = g.state[i][k];
-    // The rows read as a block's after one sample, at whose end every lane stops.
+    // The rows read as a block's after `base` samples (at least one run's),
+    // at whose end every lane stops.
     int ends[blockLanes];
-    std::fill_n (ends, g.lanes, 1);
-    storeHalfbandHistories (ConstHalfbandRows { g.upX, g.downA, g.downB }, g.channels, ends, g.lanes, 1, 1);
+    std::fill_n (ends, g.lanes, g.base);
+    storeHalfbandHistories (ConstHalfbandRows { g.upX, g.downA, g.downB }, g.channels, ends, g.lanes, g.base, g.base);
     g.lanes = 0;
     --keptGroups;
 }
@@ -119,28 +118,34 @@ LadderResidence::Group& LadderResidence::freeGroup() noexcept
     return *oldest;
 }
 
-void LadderResidence::keep (Group& g, const LadderBlock& b, int lanes, int length) noexcept
+void LadderResidence::run (Group& g, LadderBlock& b, ChannelState* const* states, int lanes, int length, int slope24,
+                           double sampleRate, bool load) noexcept
 {
+    // Where the run would pass the rows' end, the histories move back to
+    // their start (whole rows: the lanes past `lanes` go along unread).
+    if (g.base + length > room)
+    {
+        std::memmove (g.upX[0], g.upX[g.base], sizeof (float) * (size_t) (upHistory * blockLanes));
+        std::memmove (g.downA[0], g.downA[g.base], sizeof (float) * (size_t) (downAHistory * blockLanes));
+        std::memmove (g.downB[0], g.downB[g.base], sizeof (float) * (size_t) (downBHistory * blockLanes));
+        g.base = 0;
+    }
+    const int used = laneGroupEnd (lanes);
+    if (! load)
+        for (int i = 0; i < 4; ++i)
+            copyRow (g.state[i], b.state[i], lanes, used);
+    // The lanes from `lanes` to the lane group's end were loaded as zeros
+    // and keep them: their input and cutoff are zeros and every history
+    // value is stored through historyValue, which gives +0 for 0.
+    b.upX = g.upX + g.base;
+    b.downA = g.downA + g.base;
+    b.downB = g.downB + g.base;
+    processLadderRows (b, states, lanes, length, slope24, sampleRate, load);
+    b.upX = b.ownUpX;
+    b.downA = b.ownDownA;
+    b.downB = b.ownDownB;
+    g.base += length;
     for (int i = 0; i < 4; ++i)
         std::memcpy (g.state[i], b.state[i], sizeof (float) * (size_t) lanes);
-    for (int n = 0; n < upHistory; ++n)
-        std::memcpy (g.upX[1 + n], b.upX[length + n], sizeof (float) * (size_t) lanes);
-    for (int n = 0; n < downAHistory; ++n)
-        std::memcpy (g.downA[1 + n], b.downA[length + n], sizeof (float) * (size_t) lanes);
-    for (int n = 0; n < downBHistory; ++n)
-        std::memcpy (g.downB[1 + n], b.downB[length + n], sizeof (float) * (size_t) lanes);
-}
-
-void LadderResidence::restore (const Group& g, LadderBlock& b, int lanes) noexcept
-{
-    const int used = laneGroupEnd (lanes);
-    for (int i = 0; i < 4; ++i)
-        copyRow (g.state[i], b.state[i], lanes, used);
-    for (int n = 0; n < upHistory; ++n)
-        copyRow (g.upX[1 + n], b.upX[n], lanes, used);
-    for (int n = 0; n < downAHistory; ++n)
-        copyRow (g.downA[1 + n], b.downA[n], lanes, used);
-    for (int n = 0; n < downBHistory; ++n)
-        copyRow (g.downB[1 + n], b.downB[n], lanes, used);
 }
 } // namespace fenkfilter
