@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 void FenkNoteHooks::setVoiceFrequencies (FenkVoice& v, double start, double target, bool glide, double fs) noexcept
 {
@@ -85,6 +86,11 @@ float FenkNoteHandler::chordRankOf (int note) const noexcept
 
 void FenkNoteHandler::updateVoiceGainPan (FenkVoice& v) const noexcept
 {
+    updateVoiceGainPan (v, nullptr);
+}
+
+void FenkNoteHandler::updateVoiceGainPan (FenkVoice& v, PanMemo* memo) const noexcept
+{
     const auto& b = block;
     const float a = b.blendPerVoice ? juce::jlimit (0.0f, 1.0f, b.unisonBlendRaw + v.blendOffset) : b.unisonBlend;
     const float w = b.widthPerVoice ? juce::jlimit (0.0f, 1.0f, b.unisonWidthRaw + v.widthOffset) : b.unisonWidth;
@@ -93,8 +99,31 @@ void FenkNoteHandler::updateVoiceGainPan (FenkVoice& v) const noexcept
     // With blend 0 the outermost voices drop to 10 %.
     v.gainTarget = (1.0f - std::abs (p) * (1.0f - a) * 0.9f) * v.velocityGain;
     const double angle = ((double) p * w + 1.0) * 0.5 * juce::MathConstants<double>::halfPi;
-    v.panLeftTarget = (float) (std::cos (angle) * juce::MathConstants<double>::sqrt2);
-    v.panRightTarget = (float) (std::sin (angle) * juce::MathConstants<double>::sqrt2);
+    // Unison voices of different notes share their angles: a block's walk
+    // works each angle's cosine and sine out once (keyed by its bits).
+    auto factors = [angle] (PanMemo::Entry& e) noexcept
+    {
+        e.left = (float) (std::cos (angle) * juce::MathConstants<double>::sqrt2);
+        e.right = (float) (std::sin (angle) * juce::MathConstants<double>::sqrt2);
+    };
+    PanMemo::Entry own;
+    PanMemo::Entry* entry = &own;
+    if (memo == nullptr)
+        factors (own);
+    else
+    {
+        uint64_t key;
+        std::memcpy (&key, &angle, sizeof (key));
+        entry = &memo->entries[(size_t) ((((key >> 32) ^ key) * 0x9e3779b97f4a7c15ull) >> 59)];
+        if (! entry->used || entry->key != key)
+        {
+            entry->key = key;
+            entry->used = true;
+            factors (*entry);
+        }
+    }
+    v.panLeftTarget = entry->left;
+    v.panRightTarget = entry->right;
     v.panPosition = p * w;
 }
 
@@ -393,6 +422,7 @@ void FenkNoteHandler::updateBlockVoices() noexcept
 {
     const bool mono = block.glideMode == FenkNoteBlockState::glideMono;
     const int n = pool.count();
+    PanMemo memo;
     for (int i = 0; i < n; ++i)
     {
         auto& v = pool[i];
@@ -408,7 +438,7 @@ void FenkNoteHandler::updateBlockVoices() noexcept
             v.bendRatio = 1.0;
         }
         if (! mono)
-            updateVoiceGainPan (v);
+            updateVoiceGainPan (v, &memo);
     }
 }
 

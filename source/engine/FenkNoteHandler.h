@@ -172,6 +172,18 @@ public:
     MpeChannel& mpeChannel (int channel) noexcept { return mpeChannels[(size_t) (juce::jlimit (1, 16, channel) - 1)]; }
 
 private:
+    // The pan targets of the angles met in one walk over the voices.
+    struct PanMemo
+    {
+        struct Entry
+        {
+            uint64_t key = 0;
+            bool used = false;
+            float left = 0.0f, right = 0.0f;
+        };
+        std::array<Entry, 32> entries {};
+    };
+    void updateVoiceGainPan (FenkVoice& v, PanMemo* memo) const noexcept;
     void removeHeldNote (int note) noexcept;
     int findHeldNote (int note) const noexcept;
     void restartVoiceState (FenkVoice& v, int poolIndex) noexcept;

@@ -316,7 +316,11 @@ void FenkModBlock::census (const Inputs& in) noexcept
     int held = 0;
     if (in.pool != nullptr && ! in.noVoiceActive)
     {
+        // The distinct notes of the first heldNotesCounted held voices, as
+        // bits: a voice's rank is the count of those below its note over
+        // their count less one (as the index into their sorted list was).
         auto& pool = *in.pool;
+        NoteSet heldNotes;
         for (int i = 0; i < pool.count(); ++i)
         {
             auto& v = pool[i];
@@ -327,22 +331,19 @@ void FenkModBlock::census (const Inputs& in) noexcept
             c.lowest = std::min (c.lowest, (int) v.note);
             c.highest = std::max (c.highest, (int) v.note);
             ++c.count;
-            if (v.held && held < (int) heldNoteBuffer.size())
-                heldNoteBuffer[(size_t) held++] = v.note;
+            if (v.held && held < heldNotesCounted)
+            {
+                heldNotes.add (v.note);
+                ++held;
+            }
         }
-        std::sort (heldNoteBuffer.begin(), heldNoteBuffer.begin() + held);
-        const int distinct = (int) (std::unique (heldNoteBuffer.begin(), heldNoteBuffer.begin() + held) - heldNoteBuffer.begin());
+        const int distinct = heldNotes.count();
         for (int i = 0; i < pool.count(); ++i)
         {
             auto& v = pool[i];
             if (! v.isSounding() || ! v.held)
                 continue;
-            float rank = 0.0f;
-            if (distinct >= 2)
-            {
-                const auto* at = std::lower_bound (heldNoteBuffer.begin(), heldNoteBuffer.begin() + distinct, (int) v.note);
-                rank = (float) (at - heldNoteBuffer.begin()) / (float) (distinct - 1);
-            }
+            const float rank = distinct >= 2 ? (float) heldNotes.countBelow (v.note) / (float) (distinct - 1) : 0.0f;
             v.chordRank[0] = v.chordRank[1] = rank;
         }
     }
@@ -987,8 +988,24 @@ void FenkModBlock::advance (Engine& e, const Inputs& in) noexcept
         stepClock (e, s, n, stepRate, syncMultOf (in), in.shapes);
     }
 
-    // Per-voice records: MOD ENV levels and per-voice MSEG phases.
+    // Per-voice records: MOD ENV levels and per-voice MSEG phases, for the
+    // slots that move them (none: the pool is left unwalked).
     if (in.pool == nullptr || in.noVoiceActive)
+        return;
+    int voiceSlots[numSlots];
+    int numVoiceSlots = 0;
+    for (int s = 0; s < numSlots; ++s)
+    {
+        const auto& st = e.slots[(size_t) s];
+        const bool perVoice = st.perVoice != 0;
+        if (e.active[(size_t) s]
+            && ((st.sourceType == sourceEnv && ! in.voicesRunEnvelopes)
+                || (st.sourceType == sourceMseg && perVoice && in.shapes != nullptr)
+                || (st.sourceType == sourcePachinko && perVoice) || (st.sourceType == sourceContext && perVoice)
+                || (e.funcActive (s) && st.inputBType == 2 && isContextPerVoice (st.inputBContext))))
+            voiceSlots[numVoiceSlots++] = s;
+    }
+    if (numVoiceSlots == 0)
         return;
     auto& pool = *in.pool;
     for (int i = 0; i < pool.count(); ++i)
@@ -996,10 +1013,9 @@ void FenkModBlock::advance (Engine& e, const Inputs& in) noexcept
         auto& v = pool[i];
         if (! v.isActive())
             continue;
-        for (int s = 0; s < numSlots; ++s)
+        for (int k = 0; k < numVoiceSlots; ++k)
         {
-            if (! e.active[(size_t) s])
-                continue;
+            const int s = voiceSlots[k];
             const auto& st = e.slots[(size_t) s];
             if (st.sourceType == sourceEnv)
             {

@@ -245,7 +245,28 @@ private:
     std::array<float, numSlots> funcThresh {}, funcWidth {}, funcSlew {}, funcProb {};
     std::array<int, numSlots> funcEveryN {}, procType1 {}, procType2 {};
     std::array<float, numSlots> pachLock {}, pachScatter {}, pachTilt {}, pachGrid {};
-    std::array<int, 128> heldNoteBuffer {};
+    // The MIDI notes 0..127 of some voices, as bits (a note outside is taken
+    // at the nearer end).
+    struct NoteSet
+    {
+        uint64_t bits[2] {};
+        static int clampNote (int note) noexcept { return note < 0 ? 0 : (note > 127 ? 127 : note); }
+        void add (int note) noexcept
+        {
+            const int k = clampNote (note);
+            bits[k >> 6] |= uint64_t (1) << (k & 63);
+        }
+        int count() const noexcept { return __builtin_popcountll (bits[0]) + __builtin_popcountll (bits[1]); }
+        int countBelow (int note) const noexcept
+        {
+            const int k = clampNote (note);
+            const uint64_t below = (uint64_t (1) << (k & 63)) - 1;
+            return k < 64 ? __builtin_popcountll (bits[0] & below)
+                          : __builtin_popcountll (bits[0]) + __builtin_popcountll (bits[1] & below);
+        }
+    };
+    // The census ranks the notes of the first 128 held voices it finds.
+    static constexpr int heldNotesCounted = 128;
     // The per-sample pass's block: its slots, rate, shapes and SYNC MULT records.
     std::array<bool, numSlots> sampleClocked {};
     double blockRate = 44100.0;

@@ -472,6 +472,41 @@ TEST (NoteHandler, BlockUpdateFollowsMemberBendsAndWidth)
         EXPECT_DOUBLE_EQ (v->bendRatio, 1.0);
 }
 
+// The block walk shares the pan factors of equal angles: with a shared width
+// (16 angles for 64 voices) and with per-voice widths (64 angles, more than
+// the walk keeps at once) every voice gets what its own update gives.
+TEST (NoteHandler, BlockUpdateGivesEachVoiceItsOwnPanTargets)
+{
+    for (const bool perVoice : { false, true })
+    {
+        Engine e;
+        e.notes.block.unisonVoices = 16;
+        for (int n = 0; n < 4; ++n)
+            e.notes.handleNoteOn (48 + 7 * n, 0.5f + 0.1f * (float) n, 1, 0);
+        e.notes.block.unisonWidth = 0.8f;
+        e.notes.block.unisonWidthRaw = 0.5f;
+        e.notes.block.widthPerVoice = perVoice;
+        for (int i = 0; i < e.pool->count(); ++i)
+            (*e.pool)[i].widthOffset = 0.0071f * (float) i;
+        e.notes.updateBlockVoices();
+        int checked = 0;
+        for (int i = 0; i < e.pool->count(); ++i)
+        {
+            auto& v = (*e.pool)[i];
+            if (! v.isActive())
+                continue;
+            const float left = v.panLeftTarget, right = v.panRightTarget, gain = v.gainTarget;
+            v.panLeftTarget = v.panRightTarget = v.gainTarget = -1.0f;
+            e.notes.updateVoiceGainPan (v);
+            EXPECT_EQ (left, v.panLeftTarget) << "voice " << i << (perVoice ? ", per-voice width" : "");
+            EXPECT_EQ (right, v.panRightTarget) << "voice " << i;
+            EXPECT_EQ (gain, v.gainTarget) << "voice " << i;
+            ++checked;
+        }
+        EXPECT_EQ (checked, 64);
+    }
+}
+
 TEST (NoteHandler, BadInputStaysInRange)
 {
     Engine e;
