@@ -278,6 +278,7 @@ int main (int argc, char** argv)
     const int buildsBefore = processor->tableGenerator.buildCount();
     const uint64_t silentBefore = processor->silentBlocksPassed;
     const uint64_t keptBefore = processor->fxSnapshotMemo.reused;
+    const uint64_t quietBefore = processor->quiet.taken;
     const auto totalBlocks = (long) std::ceil (seconds * rate / block);
 
     float outputPeak = 0.0f;
@@ -360,6 +361,8 @@ int main (int argc, char** argv)
                      (unsigned long long) (processor->silentBlocksPassed - silentBefore), totalBlocks);
         std::printf ("settings kept    %llu of %ld blocks took the last effect and POST snapshots\n",
                      (unsigned long long) (processor->fxSnapshotMemo.reused - keptBefore), totalBlocks);
+        std::printf ("quiet blocks     %llu of %ld gave silence without the settings, modulation and voice stages\n",
+                     (unsigned long long) (processor->quiet.taken - quietBefore), totalBlocks);
     }
     if (voiceSamples > 0.0)
     {

@@ -114,6 +114,14 @@ void FenkModShapes::acquireAudioMsegTables() noexcept
     }
 }
 
+bool FenkModShapes::audioMsegTablesCurrent() const noexcept
+{
+    for (int s = 0; s < numSlots; ++s)
+        if (msegActiveTable[(size_t) s].load() != msegAudioTable[(size_t) s].load (std::memory_order_relaxed))
+            return false;
+    return true;
+}
+
 const FenkMsegTable& FenkModShapes::audioMsegTable (int slot) const noexcept
 {
     const int s = juce::jlimit (0, numSlots - 1, slot);

@@ -91,6 +91,9 @@ struct FenkModShapes
     // of every slot for the block. Lock-free; retries only while a rebuild
     // publishes at the same instant.
     void acquireAudioMsegTables() noexcept;
+    // Audio thread: every slot's newest table is the one it took (no rebuild
+    // was published since the last acquire).
+    bool audioMsegTablesCurrent() const noexcept;
     // The table the audio thread took for this block.
     const FenkMsegTable& audioMsegTable (int slot) const noexcept;
 

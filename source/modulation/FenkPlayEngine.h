@@ -73,6 +73,16 @@ public:
     bool isThruSeparateActive() const noexcept { return thruSeparateActive; }
     // PLAY was on in the last block (or released its notes as it turned off).
     bool wasActiveThisBlock() const noexcept { return activeThisBlock; }
+    // Off since before the last block, with no launch pending, no slot
+    // playing, no input note taken and no slot asked for: a block with no
+    // MIDI then only moves the sample clock on (restBlock does that alone;
+    // the working pattern it would publish again is the one published).
+    bool isRestingOff() const noexcept
+    {
+        return ! wasOn && ! activeThisBlock && ! pendingLaunch.pending && ! slotActive && inputNoteTaken < 0
+               && requestedSlot == -1;
+    }
+    void restBlock (int numSamples) noexcept { sampleClock += numSamples; }
 
     // The last block's logs (audio thread, after process).
     int noteOnLogCount() const noexcept { return noteOnCount; }

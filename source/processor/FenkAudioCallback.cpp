@@ -147,6 +147,7 @@ void FenkAudioProcessor::prepareToPlay (double newSampleRate, int samplesPerBloc
     voiceRender.setMaximumBlockSize (workLength);
     voiceRender.prepare (engineRate, tableGenerator);
     prepareModBlock (engineRate, workLength);
+    prepareQuietBlocks();
 }
 
 //==============================================================================
@@ -157,6 +158,11 @@ void FenkAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
     // Read before any stage reads a setting (see settingsStamp).
     blockSettingsStamp = settingsStamp();
 
+    // Nothing asked for outside the inputs a quiet block compares.
+    bool headAtRest = ! resetRequest.load (std::memory_order_relaxed)
+                      && modResetRequests.load (std::memory_order_relaxed) == 0
+                      && snapRequest.load (std::memory_order_relaxed) == 0 && modShapes.audioMsegTablesCurrent();
+
     if (resetRequest.exchange (false))
         resetVoicesAndEffects();
     applyModResetRequests();
@@ -164,7 +170,10 @@ void FenkAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
     modShapes.acquireAudioMsegTables();
 
     if (updateMtsState (mpeInput))
+    {
         tuning.retuneActiveVoices (voicePool.voices(), voicePool.count(), sampleRate);
+        headAtRest = false;
+    }
 
     const bool snap = snapRequest.exchange (0) != 0;
     const int n = juce::jmax (0, buffer.getNumSamples());
@@ -205,6 +214,12 @@ void FenkAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
     // The preset preview's notes join the block's MIDI.
     previewSequencer.process (midi, n, sr, hostBpm);
     sampleCounter.store (blockStart + n, std::memory_order_relaxed);
+
+    if (headAtRest && quietBlockAllowed (midi, n))
+    {
+        runQuietBlock (buffer, midi, n, outChannels);
+        return;
+    }
 
     filterUnmappedNotes (midi);
     // A stopping transport ends the phrase: keys held when the host stopped
@@ -363,11 +378,19 @@ void FenkAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
     anyVoiceActive.store (soundingAtEnd > 0, std::memory_order_relaxed);
     publishEnvPlayheads (soundingAtEnd > 0);
 
+    const bool passedAtRest = finishBlockOutput (buffer, midi, n, outChannels, snap,
+                                                 restPathEnabled && FenkOutputStage::isSilent (buffer, n), false);
+    noteFullBlockForQuiet (headAtRest, passedAtRest, n);
+}
+
+bool FenkAudioProcessor::finishBlockOutput (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, int n,
+                                            int outChannels, bool snap, bool silent, bool quietBlock) noexcept
+{
+    const double sr = sampleRate > 0.0 ? sampleRate : fallbackRate;
     // Output stage. A non-finite voice sum: the block is silent, every
     // voice stops and the rack and POST reset. While the block stays +0
     // silence (`silent`), the stages that can tell that their state is at
     // rest leave it and the samples as they are.
-    bool silent = restPathEnabled && FenkOutputStage::isSilent (buffer, n);
     if (! silent && FenkOutputStage::clearIfNonFinite (buffer, n))
     {
         resetVoicesAndEffects();
@@ -412,12 +435,15 @@ void FenkAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
     }
 
     outputStage.monoFold (buffer, n, monoFoldSwitch.load (std::memory_order_relaxed));
-    if (outputStage.alignLatency (buffer, n, oversamplingLatency (-1), silent))
+    const bool passedAtRest = outputStage.alignLatency (buffer, n, oversamplingLatency (-1), silent);
+    if (passedAtRest)
         ++silentBlocksPassed;
     stepStateSwapGate (buffer, n);
 
     onsetMeter.process (buffer.getReadPointer (0), outChannels > 1 ? buffer.getReadPointer (1) : nullptr, n, sr);
-    finishModBlock (buffer, n, outChannels);
+    // A quiet block's silence is what the last full block captured.
+    if (! quietBlock)
+        finishModBlock (buffer, n, outChannels);
 
     // The sample preview after everything: neither faded by a state swap,
     // nor metered, nor limited.
@@ -431,4 +457,5 @@ void FenkAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
     playMidiOut.clear();
     if (! sendPlayMidi)
         midi.clear();
+    return passedAtRest;
 }

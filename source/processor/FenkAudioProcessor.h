@@ -50,6 +50,7 @@
 #include "processor/FenkPostTaps.h"
 #include "processor/FenkPreviewPlayer.h"
 #include "processor/FenkPreviewSequencer.h"
+#include "processor/FenkQuietBlock.h"
 #include "processor/FenkRenderParameters.h"
 #include "processor/FenkTempoSync.h"
 #include "state/FenkLoadIdentity.h"
@@ -873,6 +874,29 @@ public:
     // the pool. Set after the PLAY step (false with restPathEnabled false).
     bool voicesAtRest = false;
     bool anyPoolVoiceActive() const noexcept;
+    // Quiet blocks (source/processor/FenkQuietBlock.cpp): an instance at rest
+    // whose inputs held since the last full blocks gives silence without the
+    // settings, modulation and voice stages, moving on only what those move
+    // at rest. quietPathEnabled false (tests): every block runs in full.
+    // stateChanges: one more for every change the state tree's listener
+    // hears (any property, child or redirection, on the thread that made it).
+    bool quietPathEnabled = true;
+    std::atomic<uint32_t> stateChanges { 0 };
+    FenkQuietBlock quiet;
+    void prepareQuietBlocks();
+    FenkQuietBlock::Inputs quietBlockInputs (int numSamples) const noexcept;
+    bool sideChainSilent() const noexcept;
+    bool quietBlockAllowed (const juce::MidiBuffer& midi, int numSamples) noexcept;
+    void runQuietBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, int numSamples, int outChannels) noexcept;
+    // The end of every full block: arms the next block when this one was at
+    // rest, its inputs equal the last full block's and the kept state held.
+    void noteFullBlockForQuiet (bool headAtRest, bool passedAtRest, int numSamples) noexcept;
+    // The output stages from the voice sum to the block's MIDI out (both
+    // paths); silent: the block is +0 after the voices (restPathEnabled).
+    // quietBlock: the SELF followers keep the last full block's capture.
+    // True when the silence went through every stage at rest.
+    bool finishBlockOutput (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, int numSamples, int outChannels,
+                            bool snap, bool silent, bool quietBlock) noexcept;
     // The POST EQ analyser and IMAGE scope rings the editor's displays read.
     FenkPostTaps postTaps;
     //==========================================================================

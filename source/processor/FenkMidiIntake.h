@@ -33,6 +33,7 @@ public:
     // whose walk has events calls targetsMayMove first.
     void advance (int n, bool everySmoother = false) noexcept;
     void targetsMayMove() noexcept { mayMove = true; }
+    bool smoothersMayMove() const noexcept { return mayMove; }
 
     // Value conversions of the messages.
     static float controllerValue (int v) noexcept { return juce::jlimit (0.0f, 1.0f, (float) v / 127.0f); }

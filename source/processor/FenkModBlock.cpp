@@ -812,6 +812,41 @@ void FenkModBlock::evaluate (Engine& e, const Inputs& in) noexcept
 }
 
 //==============================================================================
+bool FenkModBlock::carriesAtRest() const noexcept
+{
+    for (const auto* set : { &carries, &inputBCarries })
+        for (const auto& c : *set)
+            if (c.following && (c.followedSerial != 0xffffffffu || ! (c.current == 0.0f) || std::signbit (c.current)))
+                return false;
+    return true;
+}
+
+void FenkModBlock::restBlock (const Engine& e, int numSamples, double sampleRate) noexcept
+{
+    // The calls of carryToNewestVoice that evaluate makes, in its order and
+    // with its block length; each adds the block to a running fade's clock.
+    const int n = std::max (0, numSamples);
+    const double sr = sampleRate > 0.0 && std::isfinite (sampleRate) ? sampleRate : 44100.0;
+    const float blockSeconds = (float) (std::max (1, n) / sr);
+    for (int s = 0; s < numSlots; ++s)
+    {
+        if (! e.active[(size_t) s])
+            continue;
+        const auto& st = e.slots[(size_t) s];
+        const float c = carryTime[(size_t) s];
+        if (! (c > 0.0f && std::isfinite (c)))
+            continue;
+        const bool followsNewest = st.sourceType != sourceXyPad
+                                   && ((st.perVoice != 0 && st.sourceType != sourceFollow)
+                                       || (st.sourceType == sourceFollow && st.followerTap == 2));
+        if (followsNewest)
+            carries[(size_t) s].elapsed += blockSeconds;
+        if (e.funcActive (s) && st.inputBType == 2 && isContextPerVoice (st.inputBContext))
+            inputBCarries[(size_t) s].elapsed += blockSeconds;
+    }
+}
+
+//==============================================================================
 double FenkModBlock::advanceMsegPhase (double phase, double increment, int mode, double loopStart, double loopEnd,
                                        bool loop, bool& jumped) noexcept
 {

@@ -105,6 +105,16 @@ public:
     // Moves a sample-clocked slot on by one sample, as advance moves the
     // others by the block.
     void stepSample (Engine& engine, int slot) noexcept;
+    // Quiet blocks (the processor's, with no voice and nothing changed): at
+    // rest every CARRY fade follows no voice and has reached 0, and all
+    // evaluate then moves of it is its clock. restBlock moves the clocks on
+    // by a block as evaluate would (with the block's CARRY times);
+    // carriesBegin and carriesEnd bound the records for the image of the
+    // state kept between blocks, which leaves them to carriesAtRest.
+    bool carriesAtRest() const noexcept;
+    void restBlock (const Engine& engine, int numSamples, double sampleRate) noexcept;
+    const void* carriesBegin() const noexcept { return &carries; }
+    const void* carriesEnd() const noexcept { return &inputBCarries + 1; }
     // The block's rendered output, kept as mid and side for the SELF followers
     // of the next block.
     void captureOutput (const float* left, const float* right, int numSamples) noexcept;

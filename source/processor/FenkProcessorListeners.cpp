@@ -65,7 +65,9 @@ void FenkAudioProcessor::PresetDirtyParamListener::parameterChanged (const juce:
 }
 
 //==============================================================================
-// State tree callbacks: message thread (editor, undo, state load).
+// State tree callbacks: message thread (editor, undo, state load). Each
+// counts the change (stateChanges) after what it stores itself, so that a
+// quiet block never keeps a result the change may alter.
 namespace
 {
 // The section switches whose engine flag follows its root property at once,
@@ -94,6 +96,7 @@ void FenkAudioProcessor::valueTreePropertyChanged (juce::ValueTree& tree, const 
     if (tree == parameters.state)
         if (auto* flag = sectionFlagFor (*this, property))
             flag->store ((bool) tree.getProperty (property, false));
+    stateChanges.fetch_add (1, std::memory_order_acq_rel);
 
     notePendingUndoNameUsed();
     if (! marksPresetDirty())
@@ -117,6 +120,7 @@ bool isPlayStateChild (const juce::ValueTree& child)
 
 void FenkAudioProcessor::valueTreeChildAdded (juce::ValueTree&, juce::ValueTree& child)
 {
+    stateChanges.fetch_add (1, std::memory_order_acq_rel);
     notePendingUndoNameUsed();
     if (undoManager.isPerformingUndoRedo() && isPlayStateChild (child))
         playStateReloadPending = true;
@@ -126,6 +130,7 @@ void FenkAudioProcessor::valueTreeChildAdded (juce::ValueTree&, juce::ValueTree&
 
 void FenkAudioProcessor::valueTreeChildRemoved (juce::ValueTree&, juce::ValueTree& child, int)
 {
+    stateChanges.fetch_add (1, std::memory_order_acq_rel);
     notePendingUndoNameUsed();
     if (undoManager.isPerformingUndoRedo() && isPlayStateChild (child))
         playStateReloadPending = true;
@@ -135,6 +140,7 @@ void FenkAudioProcessor::valueTreeChildRemoved (juce::ValueTree&, juce::ValueTre
 
 void FenkAudioProcessor::valueTreeChildOrderChanged (juce::ValueTree&, int, int)
 {
+    stateChanges.fetch_add (1, std::memory_order_acq_rel);
     if (marksPresetDirty())
         presetDirty = true;
 }
@@ -144,11 +150,13 @@ void FenkAudioProcessor::valueTreeChildOrderChanged (juce::ValueTree&, int, int)
 // order as an initial load, through their own listeners.
 void FenkAudioProcessor::valueTreeRedirected (juce::ValueTree& tree)
 {
-    if (tree != parameters.state)
-        return;
-    loadSectionBypassFlags();
-    sectionFlags.ampEnvBypassed = (bool) tree.getProperty ("ampEnvBypass", false);
-    sectionFlags.modMasterBypassed = (bool) tree.getProperty ("modMasterBypass", false);
-    sectionFlags.unisonBypassed = (bool) tree.getProperty ("unisonBypass", false);
+    if (tree == parameters.state)
+    {
+        loadSectionBypassFlags();
+        sectionFlags.ampEnvBypassed = (bool) tree.getProperty ("ampEnvBypass", false);
+        sectionFlags.modMasterBypassed = (bool) tree.getProperty ("modMasterBypass", false);
+        sectionFlags.unisonBypassed = (bool) tree.getProperty ("unisonBypass", false);
+    }
+    stateChanges.fetch_add (1, std::memory_order_acq_rel);
 }
 
