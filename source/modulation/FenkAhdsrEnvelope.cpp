@@ -79,19 +79,19 @@ bool AhdsrEnvelope::nextHeldRun (const AhdsrParams& params, double sampleRate, i
 {
     // run<float>'s sustain loop where its first step already leaves the
     // followed level's bits unchanged: that step, then the fill and the
-    // stage time's sum of the rest.
+    // stage time's sum of the rest (n additions of the time step in all).
     if (n <= 0 || stage != sustainStage || hiRes != 0 || params.timeScale > 1.0f)
         return false;
-    const Steps<float> st (params, 1.0f / (float) std::max (sampleRate, 1.0), 1.0f, sustainStage);
-    const float next = sustainFollow + st.k * (params.sustain - sustainFollow);
+    // Steps<float>'s time step and sustain slew.
+    const float dt = 1.0f / (float) std::max (sampleRate, 1.0);
+    const float k = std::min (200.0f * dt, 1.0f);
+    const float next = sustainFollow + k * (params.sustain - sustainFollow);
     if (std::memcmp (&next, &sustainFollow, sizeof (float)) != 0)
         return false;
-    stageTime += st.dt;
+    stageTime = fenknumeric::addRepeatedly (stageTime, dt, n, stageTimeStep);
     sustainFollow = next;
     level = next;
     startLevel = next;
-    if (n > 1)
-        stageTime = fenknumeric::addRepeatedly (stageTime, st.dt, n - 1, stageTimeStep);
     held = next;
     return true;
 }

@@ -120,14 +120,15 @@ struct RepeatedStep
     Real d = 0, bottom = 0, top = 0, limit = 0, step = 0;
 };
 
-// addRepeatedly, remembering the step of x's binade in cache: the same bits.
+// addRepeatedly where the cache does not hold x's binade for d: finds it,
+// keeps it in cache and adds (kept out of line: the held runs that call
+// addRepeatedly every block mostly find the cache in place).
 template <typename Real>
-Real addRepeatedly (Real x, Real d, int n, RepeatedStep<Real>& cache) noexcept
+#if defined(__GNUC__) || defined(__clang__)
+__attribute__ ((noinline))
+#endif
+Real addRepeatedlyRecaching (Real x, Real d, int n, RepeatedStep<Real>& cache) noexcept
 {
-    // The cache holds binadeStep of this d for x's binade: closedFormAdditions
-    // would find the same step and take all n additions.
-    if (n > 0 && d == cache.d && x >= cache.bottom && x < cache.top && x + (Real) (n - 1) * cache.step + d < cache.limit)
-        return x + (Real) n * cache.step;
     RepeatedStep<Real> next;
     if (n > 0 && binadeStep (x, d, next.step, next.bottom, next.top, next.limit))
     {
@@ -135,5 +136,16 @@ Real addRepeatedly (Real x, Real d, int n, RepeatedStep<Real>& cache) noexcept
         cache = next;
     }
     return addRepeatedly (x, d, n);
+}
+
+// addRepeatedly, remembering the step of x's binade in cache: the same bits.
+template <typename Real>
+inline Real addRepeatedly (Real x, Real d, int n, RepeatedStep<Real>& cache) noexcept
+{
+    // The cache holds binadeStep of this d for x's binade: closedFormAdditions
+    // would find the same step and take all n additions.
+    if (n > 0 && d == cache.d && x >= cache.bottom && x < cache.top && x + (Real) (n - 1) * cache.step + d < cache.limit)
+        return x + (Real) n * cache.step;
+    return addRepeatedlyRecaching (x, d, n, cache);
 }
 } // namespace fenknumeric
