@@ -114,6 +114,11 @@ struct FenkVoice
     double fmPhase = 0.0, fmHistory = 0.0, fmHistoryPrevious = 0.0; // modulator phase (cycles) and last two outputs
     float airLowpass = 0.0f;        // AIR noise's 700 Hz low-pass state
     fenkwave::MipPair carrierMip, modulatorMip; // table levels of the carrier and the FM modulator
+    // The highest frequency and the rate carrierMip was last chosen for
+    // without FM (the pair is a function of the two alone), and the pair
+    // they gave.
+    double carrierMipFrequency = -1.0, carrierMipRate = 0.0;
+    fenkwave::MipPair carrierMipChosen;
     double currentFrequency = 0.0;  // glide position (moving), Hz
     double targetFrequency = 0.0;   // glide end, Hz
     double logCurrent = 0.0, logTarget = 0.0; // log2 of the two while gliding

@@ -229,9 +229,27 @@ double FenkVoiceRender::highestVoiceFrequency (FenkVoice& v, const FenkRenderSet
 void FenkVoiceRender::chooseVoiceMipLevels (FenkVoice& v, const FenkRenderSettings& s, double sampleRate, bool first) noexcept
 {
     auto fm = FenkVoiceLayers::fmMipInput (s);
+    const double highest = highestVoiceFrequency (v, s, first);
+    if (! fm.active)
+    {
+        // Without FM the carrier's pair follows the frequency and the rate
+        // alone: a sustained note keeps its pair from block to block (while
+        // nothing else has set it).
+        const auto& c = v.carrierMip;
+        const auto& kept = v.carrierMipChosen;
+        if (highest == v.carrierMipFrequency && sampleRate == v.carrierMipRate && c.level0 == kept.level0
+            && c.level1 == kept.level1 && std::memcmp (&c.blend, &kept.blend, sizeof (float)) == 0)
+            return;
+        fenkwave::chooseMipLevels (highest, sampleRate, fm, v.carrierMip, v.modulatorMip);
+        v.carrierMipFrequency = highest;
+        v.carrierMipRate = sampleRate;
+        v.carrierMipChosen = v.carrierMip;
+        return;
+    }
     fm.index = fenkheadroom::voiceFmIndex (v, s);
     fm.clean = fenkheadroom::voiceFmClean (v, s);
-    fenkwave::chooseMipLevels (highestVoiceFrequency (v, s, first), sampleRate, fm, v.carrierMip, v.modulatorMip);
+    v.carrierMipFrequency = -1.0;
+    fenkwave::chooseMipLevels (highest, sampleRate, fm, v.carrierMip, v.modulatorMip);
 }
 
 FenkVoiceRender::FenkVoiceRender()

@@ -211,3 +211,56 @@ TEST (VoicePitchRange, PerVoiceFmIndexAndCleanBounds)
     v.modRamp.current[vm::fmAmount] = std::numeric_limits<float>::quiet_NaN();
     EXPECT_NEAR (fenkheadroom::voiceFmIndex (v, f.settings), 2.5, 1e-6) << "a non-finite sum counts as 0";
 }
+
+// Block after block a voice's pair is the one a fresh choice gives: while
+// its frequency and the rate hold, and again as soon as the pitch, the rate,
+// FM or a pair set from outside changes what it should be.
+TEST (VoicePitchRange, EveryBlocksPairIsAFreshChoice)
+{
+    fenktest::RenderFixture f;
+    auto& v = f.startVoice (440.0);
+    auto fresh = [&f] (const FenkVoice& like, double rate)
+    {
+        FenkVoice other;
+        other.currentFrequency = like.currentFrequency;
+        other.targetFrequency = like.targetFrequency;
+        other.bendRatio = like.bendRatio;
+        other.ampEnv = like.ampEnv;
+        FenkVoiceRender::chooseVoiceMipLevels (other, f.settings, rate);
+        return std::pair (other.carrierMip, other.modulatorMip);
+    };
+    struct Step
+    {
+        const char* name;
+        float pitch;
+        double rate;
+        bool fm, setFromOutside;
+    };
+    const Step steps[] = {
+        { "first block", 0.0f, 48000.0, false, false },
+        { "held", 0.0f, 48000.0, false, false },
+        { "pitch up", 7.0f, 48000.0, false, false },
+        { "held again", 7.0f, 48000.0, false, false },
+        { "pair set from outside", 7.0f, 48000.0, false, true },
+        { "another rate", 7.0f, 96000.0, false, false },
+        { "FM", 7.0f, 96000.0, true, false },
+        { "FM off again", 7.0f, 96000.0, false, false },
+        { "back to the first pitch", 0.0f, 48000.0, false, false },
+    };
+    for (const auto& step : steps)
+    {
+        f.settings.pitch.setCurrentAndTargetValue (step.pitch);
+        f.settings.fmActive = step.fm;
+        f.settings.fmSelf = step.fm;
+        f.settings.fmRatio = 3.0f;
+        f.settings.fmDepth = step.fm ? 4.0f : 0.0f;
+        f.settings.fmClean = 1.0f;
+        if (step.setFromOutside)
+            v.carrierMip = fenkwave::MipPair { 0, 1, 0.25f };
+        FenkVoiceRender::chooseVoiceMipLevels (v, f.settings, step.rate);
+        const auto expected = fresh (v, step.rate);
+        expectSamePair (v.carrierMip, expected.first, step.name);
+        if (step.fm)
+            expectSamePair (v.modulatorMip, expected.second, step.name);
+    }
+}
