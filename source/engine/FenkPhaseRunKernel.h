@@ -83,17 +83,22 @@ inline void runVectors (int first, int lanes, int n, const double* ratio, const 
     }
     // Whole blocks of samples go out as plain stores (a masked store is many
     // times slower on some processors: AVX2 on Zen 3), the last part block
-    // masked.
+    // masked. A whole block runs one vector's steps, turn and stores after
+    // the other's: the vectors' chains still overlap in the processor, and
+    // only one vector's rows are held at a time (all of them spill).
     int i = 0;
     for (; i + width <= n; i += width)
     {
-        Vec r[vectors][(std::size_t) width];
-        stepBlock<Ops, vectors, Held, OneWrap, true> (phase, heldStep, inc, b, ratio + i, width, r);
         for (int v = 0; v < V; ++v)
         {
-            Ops::transpose (r[v]);
+            Vec one[1] { phase[v] };
+            const Vec oneStep[1] { heldStep[v] }, oneInc[1] { inc[v] }, oneBend[1] { b[v] };
+            Vec r[1][(std::size_t) width];
+            stepBlock<Ops, 1, Held, OneWrap, true> (one, oneStep, oneInc, oneBend, ratio + i, width, r);
+            phase[v] = one[0];
+            Ops::transpose (r[0]);
             for (int k = 0; k < count[v]; ++k)
-                Ops::storeAll (rows[first + width * v + k] + i, r[v][k]);
+                Ops::storeAll (rows[first + width * v + k] + i, r[0][k]);
         }
     }
     if (i < n)
