@@ -11,6 +11,8 @@
 
 #include <cmath>
 #include <memory>
+#include <sstream>
+#include <string>
 #include <vector>
 
 namespace
@@ -115,6 +117,21 @@ float rms (const std::vector<float>& x, size_t from)
     return (float) std::sqrt (sum / (double) std::max<size_t> (1, x.size() - from));
 }
 
+// What decides a global slot's route weight, for a failure's message.
+std::string slotReport (const FenkAudioProcessor& p, int s, int target)
+{
+    const auto& rt = p.modEngine.runtime[(size_t) s];
+    std::ostringstream o;
+    o << "active " << (bool) p.modEngine.active[(size_t) s] << ", bypassed " << (bool) p.modEngine.bypassed[(size_t) s]
+      << ", source " << p.modEngine.slots[(size_t) s].sourceType << ", perVoice " << p.modEngine.slots[(size_t) s].perVoice
+      << ", marked " << p.modBlock.perVoiceMark[(size_t) s] << ", runFlag " << rt.runFlag << ", slotDepth "
+      << rt.slotDepth << ", modulatedDepth " << rt.modulatedDepth << ", globalGain " << rt.globalGain << ", masterRamp "
+      << p.modBlock.masterRamp << ", output " << rt.output << ", depth " << p.modEngine.depth[(size_t) s][(size_t) target].load()
+      << ", offset " << p.blockModulator.offsets[(size_t) target] << ", voices " << p.voicePool.count() << ", quiet "
+      << p.quiet.taken << ", table waits timed out " << p.tableWaitTimeouts.load();
+    return o.str();
+}
+
 int rowOf (int target)
 {
     for (int r = 0; r < bt::numSampleRows; ++r)
@@ -161,7 +178,7 @@ TEST (SampleModulation, SumsFollowTheSlotSampleBySample)
         const double phase0 = rt.phase;
         rig.play (512, 512);
         const float w = p.blockModulator.globalWeights[r][0];
-        ASSERT_NE (w, 0.0f);
+        ASSERT_NE (w, 0.0f) << slotReport (p, 0, target);
         ASSERT_EQ (p.blockModulator.previousGlobalWeights[r][0], w);
         const float* sums = p.sampleModulation.row (r);
         ASSERT_NE (sums, nullptr);
@@ -425,7 +442,7 @@ TEST (SampleModulation, GlobalFunctionReadsItsInputBSampleBySample)
         rig.play (512, 512);
         EXPECT_TRUE (p.modBlock.isSampleClocked (1));
         const float w = p.blockModulator.globalWeights[r][0];
-        ASSERT_NE (w, 0.0f);
+        ASSERT_NE (w, 0.0f) << slotReport (p, 0, target);
         const float* sums = p.sampleModulation.row (r);
         ASSERT_NE (sums, nullptr);
         double worst = 0.0;
@@ -568,7 +585,7 @@ TEST (SampleModulation, CurvedTargetsSumThroughTheirCurve)
         rig.play (512, 512);
         EXPECT_TRUE (p.blockModulation.isSampleTarget (target));
         const float w = p.blockModulator.globalWeights[r][0];
-        ASSERT_NE (w, 0.0f);
+        ASSERT_NE (w, 0.0f) << slotReport (p, 0, target);
         const float* sums = p.sampleModulation.row (r);
         ASSERT_NE (sums, nullptr);
         double worst = 0.0;

@@ -369,9 +369,17 @@ TEST_F (EditorSampleMenu, MenuOffersStopListeningOnlyWhileListening)
     EXPECT_FALSE ((bool) b.readWavetableFrames);
     EXPECT_EQ (b.getFileBrowser()->getRoot(), tmp.folder);
 
-    // The button's click shows the menu; a dismissed menu does nothing.
-    c.sampleButton.triggerClick();
-    ASSERT_TRUE (pumpUntil ([] { return fenkuitest::openMenuWindow() != nullptr; }, 10000));
+    // The button's click shows the menu; a dismissed menu does nothing. The
+    // tests' processes share one display: while another one's window holds
+    // the focus, JUCE closes a menu the moment it opens, so the click is
+    // made again until the menu stays.
+    bool shown = false;
+    for (int click = 0; click < 6 && ! shown; ++click)
+    {
+        c.sampleButton.triggerClick();
+        shown = pumpUntil ([] { return fenkuitest::openMenuWindow() != nullptr; }, 3000);
+    }
+    ASSERT_TRUE (shown);
     juce::PopupMenu::dismissAllActiveMenus();
     pumpFor (100);
     EXPECT_EQ (b.getMode(), 0);
