@@ -4,17 +4,13 @@
 // has been seen to support it, and contraction is off (CMakeLists.txt): each
 // product and sum rounds on its own, as in the portable loop.
 #include "engine/FenkAmplifierRows.h"
+#include "engine/FenkTargetRegion.h"
 #include "engine/FenkTranspose8.h"
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #include <immintrin.h>
 
-#if defined(__clang__)
-#pragma clang attribute push (__attribute__ ((target ("avx2"))), apply_to = function)
-#else
-#pragma GCC push_options
-#pragma GCC target("avx2")
-#endif
+FENK_TARGET_BEGIN ("avx2")
 
 #include "engine/FenkAmplifierRowsKernel.h"
 
@@ -53,9 +49,5 @@ void kernels::addRowsAvx2 (const Lanes& a, const float (*x)[maxLanes], int lengt
 }
 } // namespace fenkamp
 
-#if defined(__clang__)
-#pragma clang attribute pop
-#else
-#pragma GCC pop_options
-#endif
+FENK_TARGET_END
 #endif

@@ -1,5 +1,6 @@
-#include "engine/FenkHalfbandRows.h"
 #include "engine/FenkCpuFeatures.h"
+#include "engine/FenkHalfbandRows.h"
+#include "engine/FenkTargetRegion.h"
 #include "engine/FenkTranspose8.h"
 
 #include <algorithm>
@@ -149,12 +150,7 @@ void storeLanes4 (ConstHalfbandRows h, int k, int done, ChannelState* const* s) 
 #if defined(__x86_64__) || defined(__i386__)
 // Eight lanes at once through 8 x 8 transposes; built for AVX2, called only
 // when the processor has it.
-#if defined(__clang__)
-#pragma clang attribute push (__attribute__ ((target ("avx2"))), apply_to = function)
-#elif defined(__GNUC__)
-#pragma GCC push_options
-#pragma GCC target("avx2")
-#endif
+FENK_TARGET_BEGIN ("avx2")
 
 using fenksimd::transpose8;
 
@@ -241,11 +237,7 @@ void storeLanes8 (ConstHalfbandRows h, int k, int done, ChannelState* const* s) 
     }
 }
 
-#if defined(__clang__)
-#pragma clang attribute pop
-#elif defined(__GNUC__)
-#pragma GCC pop_options
-#endif
+FENK_TARGET_END
 #endif
 } // namespace
 

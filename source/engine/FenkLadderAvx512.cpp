@@ -6,16 +6,12 @@
 // built with -ffp-contract=off (CMakeLists.txt) so that its lanes match the
 // one-float build of the kernel bit for bit.
 #include "engine/FenkLadderBlock.h"
+#include "engine/FenkTargetRegion.h"
 
 #if defined(__x86_64__)
 #include <immintrin.h>
 
-#if defined(__clang__)
-#pragma clang attribute push (__attribute__ ((target ("avx512f,avx512dq,avx512bw,avx512vl,avx2,fma"))), apply_to = function)
-#elif defined(__GNUC__)
-#pragma GCC push_options
-#pragma GCC target("avx512f,avx512dq,avx512bw,avx512vl,avx2,fma")
-#endif
+FENK_TARGET_BEGIN ("avx512f,avx512dq,avx512bw,avx512vl,avx2,fma")
 
 namespace fenkfilter::avx512
 {
@@ -78,10 +74,6 @@ void tanhBlock (const float* in, float* out, int n) noexcept
 }
 } // namespace fenkfilter::avx512
 
-#if defined(__clang__)
-#pragma clang attribute pop
-#elif defined(__GNUC__)
-#pragma GCC pop_options
-#endif
+FENK_TARGET_END
 
 #endif

@@ -1,5 +1,6 @@
-#include "engine/FenkLadderBlock.h"
 #include "engine/FenkCpuFeatures.h"
+#include "engine/FenkLadderBlock.h"
+#include "engine/FenkTargetRegion.h"
 #include "engine/FenkTranspose8.h"
 
 #include <algorithm>
@@ -72,12 +73,7 @@ float topFactor (float r) noexcept
 } // namespace
 
 #if defined(__x86_64__) || defined(__i386__)
-#if defined(__clang__)
-#pragma clang attribute push (__attribute__ ((target ("avx2"))), apply_to = function)
-#elif defined(__GNUC__)
-#pragma GCC push_options
-#pragma GCC target("avx2")
-#endif
+FENK_TARGET_BEGIN ("avx2")
 namespace
 {
 // loadColumns eight lanes by eight samples at a time, for the lanes in
@@ -105,11 +101,7 @@ int loadColumns8 (float (*rows)[blockLanes], const float* const* columns, int la
     return k;
 }
 } // namespace
-#if defined(__clang__)
-#pragma clang attribute pop
-#elif defined(__GNUC__)
-#pragma GCC pop_options
-#endif
+FENK_TARGET_END
 #endif
 
 void loadColumns (float (*rows)[blockLanes], const float* const* columns, int lanes, int length) noexcept

@@ -4,6 +4,7 @@
 // with contraction off (CMakeLists.txt): the step's product and the addition
 // round on their own, as in advancePhase.
 #include "engine/FenkPhaseRun.h"
+#include "engine/FenkTargetRegion.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,12 +13,7 @@
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #include <immintrin.h>
 
-#if defined(__clang__)
-#pragma clang attribute push (__attribute__ ((target ("avx2"))), apply_to = function)
-#else
-#pragma GCC push_options
-#pragma GCC target("avx2")
-#endif
+FENK_TARGET_BEGIN ("avx2")
 
 namespace fenkphase::kernels
 {
@@ -98,11 +94,7 @@ void runPhasesAvx2 (int lanes, int n, const double* ratio, const double* start, 
 }
 } // namespace fenkphase::kernels
 
-#if defined(__clang__)
-#pragma clang attribute pop
-#else
-#pragma GCC pop_options
-#endif
+FENK_TARGET_END
 
 #else
 

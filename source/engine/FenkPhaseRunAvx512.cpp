@@ -5,6 +5,7 @@
 // the step's product and the addition round on their own, as in
 // advancePhase.
 #include "engine/FenkPhaseRun.h"
+#include "engine/FenkTargetRegion.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,12 +14,7 @@
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #include <immintrin.h>
 
-#if defined(__clang__)
-#pragma clang attribute push (__attribute__ ((target ("avx512f,avx512dq,avx512bw,avx512vl"))), apply_to = function)
-#else
-#pragma GCC push_options
-#pragma GCC target("avx512f,avx512dq,avx512bw,avx512vl")
-#endif
+FENK_TARGET_BEGIN ("avx512f,avx512dq,avx512bw,avx512vl")
 
 namespace fenkphase::kernels
 {
@@ -106,11 +102,7 @@ void runPhasesAvx512 (int lanes, int n, const double* ratio, const double* start
 }
 } // namespace fenkphase::kernels
 
-#if defined(__clang__)
-#pragma clang attribute pop
-#else
-#pragma GCC pop_options
-#endif
+FENK_TARGET_END
 
 #else
 

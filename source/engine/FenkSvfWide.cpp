@@ -9,6 +9,7 @@
 #include "engine/FenkFilterBlock.h"
 #include "engine/FenkLadderKernel.h" // its tanh's constants, for DIODE's
 #include "engine/FenkSvfBlock.h"
+#include "engine/FenkTargetRegion.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -18,12 +19,7 @@
 
 #if defined(__x86_64__) || defined(__i386__)
 
-#if defined(__clang__)
-#pragma clang attribute push (__attribute__ ((target ("avx2"))), apply_to = function)
-#elif defined(__GNUC__)
-#pragma GCC push_options
-#pragma GCC target("avx2")
-#endif
+FENK_TARGET_BEGIN ("avx2")
 namespace fenkfilter::avx2
 {
 #include "engine/FenkSvfKernel.h"
@@ -43,18 +39,9 @@ filterkernel::Kernels filterKernels() noexcept
     return k;
 }
 } // namespace fenkfilter::avx2
-#if defined(__clang__)
-#pragma clang attribute pop
-#elif defined(__GNUC__)
-#pragma GCC pop_options
-#endif
+FENK_TARGET_END
 
-#if defined(__clang__)
-#pragma clang attribute push (__attribute__ ((target ("avx512f,avx512dq,avx512bw,avx512vl,avx2"))), apply_to = function)
-#elif defined(__GNUC__)
-#pragma GCC push_options
-#pragma GCC target("avx512f,avx512dq,avx512bw,avx512vl,avx2")
-#endif
+FENK_TARGET_BEGIN ("avx512f,avx512dq,avx512bw,avx512vl,avx2")
 namespace fenkfilter::avx512
 {
 #include "engine/FenkSvfKernel.h"
@@ -74,10 +61,6 @@ filterkernel::Kernels filterKernels() noexcept
     return k;
 }
 } // namespace fenkfilter::avx512
-#if defined(__clang__)
-#pragma clang attribute pop
-#elif defined(__GNUC__)
-#pragma GCC pop_options
-#endif
+FENK_TARGET_END
 
 #endif

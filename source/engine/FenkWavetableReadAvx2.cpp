@@ -1,3 +1,4 @@
+#include "engine/FenkTargetRegion.h"
 #include "engine/FenkWavetableReadKernels.h"
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
@@ -280,12 +281,7 @@ struct Ops
 } // namespace
 } // namespace fenkwave::kernels
 
-#if defined(__clang__)
-#pragma clang attribute push (__attribute__ ((target ("avx2,fma"))), apply_to = function)
-#else
-#pragma GCC push_options
-#pragma GCC target("avx2,fma")
-#endif
+FENK_TARGET_BEGIN ("avx2,fma")
 
 #include "engine/FenkWavetableReadChunks.h"
 
@@ -314,11 +310,7 @@ void readMainRunAvx2 (const MainRun& run, const FrameSelection* sel, const doubl
 }
 } // namespace fenkwave::kernels
 
-#if defined(__clang__)
-#pragma clang attribute pop
-#else
-#pragma GCC pop_options
-#endif
+FENK_TARGET_END
 
 #else
 

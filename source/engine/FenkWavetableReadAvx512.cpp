@@ -1,3 +1,4 @@
+#include "engine/FenkTargetRegion.h"
 #include "engine/FenkWavetableReadKernels.h"
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
@@ -248,12 +249,7 @@ struct Ops
 } // namespace
 } // namespace fenkwave::kernels
 
-#if defined(__clang__)
-#pragma clang attribute push (__attribute__ ((target ("avx512f,avx512dq,avx512bw,avx512vl"))), apply_to = function)
-#else
-#pragma GCC push_options
-#pragma GCC target("avx512f,avx512dq,avx512bw,avx512vl")
-#endif
+FENK_TARGET_BEGIN ("avx512f,avx512dq,avx512bw,avx512vl")
 
 #include "engine/FenkWavetableReadChunks.h"
 
@@ -265,11 +261,7 @@ void readMainRunAvx512 (const MainRun& run, const FrameSelection* sel, const dou
 }
 } // namespace fenkwave::kernels
 
-#if defined(__clang__)
-#pragma clang attribute pop
-#else
-#pragma GCC pop_options
-#endif
+FENK_TARGET_END
 
 #else
 
