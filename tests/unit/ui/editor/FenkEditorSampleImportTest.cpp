@@ -369,10 +369,11 @@ TEST_F (EditorSampleMenu, MenuOffersStopListeningOnlyWhileListening)
     EXPECT_FALSE ((bool) b.readWavetableFrames);
     EXPECT_EQ (b.getFileBrowser()->getRoot(), tmp.folder);
 
-    // The button's click shows the menu; a dismissed menu does nothing. The
-    // tests' processes share one display: while another one's window holds
-    // the focus, JUCE closes a menu the moment it opens, so the click is
-    // made again until the menu stays.
+    // The button's click shows the menu; a dismissed menu does nothing. On a
+    // loaded machine the window manager may hand the focus to the browser's
+    // new window only after the menu opened, and JUCE closes a menu the moment
+    // its process has no focused window, so the click is made again until the
+    // menu stays.
     bool shown = false;
     for (int click = 0; click < 6 && ! shown; ++click)
     {
