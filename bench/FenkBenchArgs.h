@@ -94,17 +94,27 @@ public:
     }
 
     void fail (const std::string& why) { errors.push_back (why); }
+    // What finish() will print, in the order found.
+    const std::vector<std::string>& problems() const noexcept { return errors; }
 
-    // Prints every error and exits 2 when there was one; call after reading
-    // all options and before the run.
-    void finish (const char* usage) const
+    // Prints every error and the usage to stderr when there was one; the
+    // exit code the program is to end with: 2 then, else 0.
+    int report (const char* usage) const
     {
         if (errors.empty())
-            return;
+            return 0;
         for (const auto& e : errors)
             std::fprintf (stderr, "error: %s\n", e.c_str());
         std::fprintf (stderr, "usage: %s\n", usage);
-        std::exit (2);
+        return 2;
+    }
+
+    // Exits 2 after the report when there was an error; call after reading
+    // all options and before the run.
+    void finish (const char* usage) const
+    {
+        if (const int code = report (usage); code != 0)
+            std::exit (code);
     }
 
 private:
