@@ -49,6 +49,10 @@ long faultsOfFirstNoteBlock (FenkAudioProcessor& p)
 // instance, which stays alive so that the second one's memory is its own.
 TEST (ProcessBlockPageFaults, FirstLadderBlockOfAFreshInstanceFindsItsWorkingMemoryCommitted)
 {
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "skipped under ThreadSanitizer: the block also faults in the sanitizer's own shadow and "
+                    "trace pages (over a hundred), which are not the instance's memory";
+#endif
     const float ladder = 4.0f;
     auto warm = preparedInstance (ladder);
     faultsOfFirstNoteBlock (*warm);
