@@ -4,8 +4,9 @@
 // baseline build, from FENK_TARGET_BEGIN ("avx2,fma") to FENK_TARGET_END:
 // placed after every shared header, so that no code outside the stretch
 // uses them; what it builds runs only once the processor has been seen to
-// support them. Each kernel file names its own features (FMA only where its
-// tolerance allows the contraction).
+// support them. Each kernel file names its own features: FMA only where the
+// kernel writes its fused multiply-adds out itself (the compiler fuses none
+// in those files, CMakeLists.txt).
 #define FENK_TARGET_PRAGMA(...) _Pragma (#__VA_ARGS__)
 
 #if defined(__clang__)
