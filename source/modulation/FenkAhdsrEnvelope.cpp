@@ -39,7 +39,7 @@ struct AhdsrEnvelope::Steps
     // stage: the only stage the run can advance (the others' steps are left
     // unset), or -1 for all.
     Steps (const AhdsrParams& p, Real dtIn, Real timeScale, int32_t stage) noexcept
-        : dt (dtIn), k ((float) std::min<Real> (Real (200) * dtIn, Real (1))), attack (0), decay (0), release (0),
+        : dt (dtIn), k (sustainSlew (dtIn)), attack (0), decay (0), release (0),
           hold ((Real) p.hold * timeScale)
     {
         if (stage < 0 || stage == attackStage)
@@ -49,6 +49,9 @@ struct AhdsrEnvelope::Steps
         if (stage < 0 || stage == releaseStage)
             release = stageStep (p.release, timeScale);
     }
+
+    // The sustain level's slew per sample for a time step of dt.
+    static float sustainSlew (Real dtIn) noexcept { return (float) std::min<Real> (Real (200) * dtIn, Real (1)); }
 
     // A stage time of 0 or less finishes the stage in one sample.
     Real stageStep (float stageSeconds, Real timeScale) const noexcept
@@ -84,7 +87,7 @@ bool AhdsrEnvelope::nextHeldRun (const AhdsrParams& params, double sampleRate, i
         return false;
     // Steps<float>'s time step and sustain slew.
     const float dt = 1.0f / (float) std::max (sampleRate, 1.0);
-    const float k = std::min (200.0f * dt, 1.0f);
+    const float k = Steps<float>::sustainSlew (dt);
     const float next = sustainFollow + k * (params.sustain - sustainFollow);
     if (std::memcmp (&next, &sustainFollow, sizeof (float)) != 0)
         return false;

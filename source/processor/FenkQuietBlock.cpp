@@ -186,7 +186,7 @@ void FenkAudioProcessor::noteFullBlockForQuiet (bool headAtRest, bool passedAtRe
     for (const auto& e : syncMultiplier.effects)
         rest = rest && e.requested.load (std::memory_order_relaxed) == e.applied;
     const bool playing = transport.state().playing;
-    for (int s = 0; s < 12 && rest; ++s)
+    for (int s = 0; s < modEngine.numSlots && rest; ++s)
         if (modEngine.active[(size_t) s])
             rest = ! modSyncMult[(size_t) s].pendingSwitch && ! (playing && modEngine.runtime[(size_t) s].syncOn);
     if (! rest)
