@@ -374,6 +374,9 @@ public:
     // Arranges the displayed slot's controls for its source kind
     // (FenkEditorContentModDrawer.cpp); calling it twice changes nothing.
     void layoutLfoDrawer();
+    // Lays the drawer out again when it shows `slot` as an X/Y PAD (its
+    // edges' targets or remaps changed).
+    void relayoutXyClusterOf (int slot);
     void layoutXyDrawer (int slot, int width);
     // "winSkin" of every slot control by its width.
     void tagModDrawerSkins();
@@ -725,6 +728,15 @@ public:
     juce::uint32 lastWheelApplyMs = 0;     // when pending distance was last applied
     juce::uint32 lastWheelTimeMs = 0;      // last wheel event taken for scrolling
     juce::uint32 lastScrollActivityMs = 0; // the scroll bar fades from it
+    // The scroll bar thumb's opacity (0..0.22): up while the pointer is on
+    // the bar's strip, the thumb is dragged or less than 900 ms after a
+    // scroll, eased a quarter of the way each tick. `scrollBarPointer` is the
+    // pointer in content coordinates, (-1, -1) once it left.
+    float scrollBarAlpha = 0.0f;
+    juce::Point<int> scrollBarPointer { -1, -1 };
+    // The tick's scroll bar step; true while animations rest ("pauseAnimOnDrag"
+    // with a knob dragged or less than 200 ms after a scroll).
+    bool tickScrollBar (juce::uint32 now);
     bool scrollHintShown = false;          // set the first time the content can scroll
     ScrollFlushTimer scrollFlushTimer;
 
@@ -864,6 +876,12 @@ public:
     bool refreshBodyVisibility();
     bool refreshResoFlag();
     void applySectionVisibility();
+    // ENGINE mode (0 A, 1 MIX, 2 B; anything else reads as MIX): the engine
+    // it leaves silent shows none of its controls, so none can be turned or
+    // modulated there. The refresh tick applies a change of the mode.
+    void applyEngineModeVisibility (int mode);
+    bool engineModeShows (int engine) const;
+    int shownEngineMode = 1;
 
     //==========================================================================
     // Layout and scrolling.
@@ -1716,7 +1734,12 @@ public:
     void refreshPlaySyncCaption();
     void onPlayBindingChanged();
     void refreshVelocityEnabled();
+    // ORDER in SEQ mode: disabled, dimmed to 0.35 and its help says why.
     void setPlayOrderInactive (bool inactive);
+    bool playOrderInactive = false;
+    static constexpr const char* playOrderHelp =
+        "ORDER - how held notes are stepped through: up, down, up-down, from the outside in or the inside out, as "
+        "played, as a chord, at random or by the pattern.";
     // Opens the PATTERN window, or closes it when it is showing (EDIT, P).
     void togglePatternWindow();
     void openPatternWindow();

@@ -20,20 +20,6 @@ namespace sections = fenkeditorsections;
 const juce::Colour placeholderFill (0xFF191919);
 const juce::Colour placeholderLine (0xFF2A2A2A);
 
-// How visible the scroll bar is: full for 0.8 s after a scroll, then a fade
-// over 0.8 s.
-float scrollBarAlpha (juce::uint32 lastActivity)
-{
-    if (lastActivity == 0)
-        return 0.0f;
-    const auto age = juce::Time::getMillisecondCounter() - lastActivity;
-    if (age < 800u)
-        return 1.0f;
-    if (age >= 1600u)
-        return 0.0f;
-    return 1.0f - (float) (age - 800u) / 800.0f;
-}
-
 // A groove: a shade strip with a highlight line along its bottom (horizontal)
 // or right (vertical) edge.
 void paintGroove (juce::Graphics& g, juce::Rectangle<int> r, bool horizontal)
@@ -291,7 +277,7 @@ void FenkEditorContent::paintOverChildren (juce::Graphics& g)
     }
 
     paintHoverMarks (g);
-    paintScrollBar (g, scrollBarAlpha (lastScrollActivityMs));
+    paintScrollBar (g, scrollBarAlpha);
 }
 
 //==============================================================================

@@ -364,7 +364,16 @@ void FenkEditorContent::onPlayBindingChanged()
 void FenkEditorContent::setPlayOrderInactive (bool inactive)
 {
     // In SEQ mode the step order comes from the pattern: ORDER does nothing.
-    playCombos[playComboOrder].box.setAlpha (inactive ? 0.45f : 1.0f);
+    playOrderInactive = inactive;
+    auto& order = playCombos[playComboOrder];
+    order.box.setEnabled (! inactive);
+    const float alpha = inactive ? 0.35f : 1.0f;
+    if (juce::roundToInt (order.box.getAlpha() * 255.0f) != juce::roundToInt (alpha * 255.0f))
+        order.box.setAlpha (alpha);
+    const juce::String help = inactive ? juce::String ("Inactive in SEQ: SEQ always plays the pattern grid.")
+                                       : juce::String (playOrderHelp);
+    setControlHelp (order.box, help);
+    setControlHelp (order.caption, help);
 }
 
 void FenkEditorContent::applyPlayOrderInactive()
@@ -381,6 +390,9 @@ void FenkEditorContent::applyPlayOrderInactive()
 void FenkEditorContent::tickPlaySection()
 {
     playSlotBinder.refreshBinding();
+    // MODE changed by undo, a load or the host: ORDER follows.
+    if (const bool seq = playSlotBinder.valueFor ("play_mode") >= 0.5f; seq != playOrderInactive)
+        setPlayOrderInactive (seq);
     refreshThruButtonText();
     refreshModRouteHighlights();
     if (isPatternWindowShowing() != playEditButton.getToggleState())
