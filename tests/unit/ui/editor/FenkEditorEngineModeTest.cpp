@@ -4,6 +4,7 @@
 #include "unit/ui/editor/FenkEditorTestSupport.h"
 
 #include "state/FenkModTargetTable.h"
+#include "unit/ui/modulation/FenkModDisplayTestSupport.h"
 
 using namespace fenkeditortest;
 
@@ -72,6 +73,9 @@ TEST (EditorEngineMode, AAloneAndBAloneHideTheSilentEngine)
         ASSERT_TRUE (runMessageLoopUntil ([&] { return c.shownEngineMode == k.mode; })) << k.mode;
         EXPECT_EQ (countVisible (a), k.aShown ? (int) a.size() : 0) << k.mode;
         EXPECT_EQ (countVisible (b), k.bShown ? (int) b.size() : 0) << k.mode;
+        // FENK_SHOT_DIR keeps a picture of the ENGINES section (shown at a third of the scale).
+        fenkmodtest::saveShot (c.createComponentSnapshot (c.engineAreas[0].getUnion (c.engineAreas[1]), true, 0.34f),
+                               "engineMode" + juce::String (k.mode));
         // The hidden knobs take no routes: their targets are gone with them.
         for (const char* id : { "bright", "air", "pan", "shapeinf" })
         {
