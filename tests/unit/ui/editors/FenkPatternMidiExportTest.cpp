@@ -60,6 +60,21 @@ struct ScopedFolder
     juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
                             .getNonexistentChildFile ("fenk-midi-export-test", "", false);
 };
+
+// The real pattern window exporting into a folder of its own; `dragged`
+// collects the files it hands to the drag.
+struct ExportRig
+{
+    ExportRig()
+    {
+        f.tick();
+        f.w().midiExportRoot = root.folder;
+        f.w().onExternalFileDrag = [this] (const juce::File& file) { dragged.push_back (file); };
+    }
+    PatternFixture f;
+    ScopedFolder root;
+    std::vector<juce::File> dragged;
+};
 } // namespace
 
 TEST (PatternMidiExport, RenderLengthAndBlocks)
@@ -224,13 +239,10 @@ TEST (PatternMidiExport, TheExportFolderIsTheUsersOwnAndTheFileIsReplaced)
 
 TEST (PatternMidiExport, TheHandleExportsOncePerPressOfEightPixels)
 {
-    PatternFixture f;
-    f.tick();
-    ScopedFolder root;
-    auto& w = f.w();
-    w.midiExportRoot = root.folder;
-    std::vector<juce::File> dragged;
-    w.onExternalFileDrag = [&] (const juce::File& file) { dragged.push_back (file); };
+    ExportRig rig;
+    auto& w = rig.f.w();
+    auto& dragged = rig.dragged;
+    const auto& root = rig.root;
     cyclePattern (w.editPattern, w.editLanes, 8);
     auto& handle = w.dragMidiHandle;
 
@@ -268,13 +280,9 @@ TEST (PatternMidiExport, TheHandleExportsOncePerPressOfEightPixels)
 TEST (PatternMidiExport, ADragWritesOnePassWithEveryNoteEndedInIt)
 {
     // 16 steps of 1/16 at 120 BPM, dragged out of the real pattern window.
-    PatternFixture f;
-    f.tick();
-    ScopedFolder root;
-    auto& w = f.w();
-    w.midiExportRoot = root.folder;
-    std::vector<juce::File> dragged;
-    w.onExternalFileDrag = [&] (const juce::File& file) { dragged.push_back (file); };
+    ExportRig rig;
+    auto& w = rig.f.w();
+    auto& dragged = rig.dragged;
     w.editSettings.syncOn = true;
     w.editSettings.stepLenQuarters = 0.25f;
     cyclePattern (w.editPattern, w.editLanes, 16);
