@@ -1015,6 +1015,16 @@ public:
     juce::Rectangle<int> sectionBodyRect (int section) const;
     void drawStretchedArt (juce::Graphics&, int index, int y, int height);
     void drawArtTopSlice (juce::Graphics&, int index, int y, int height, int designHeight);
+    // A section art of `artPanels` inner panels drawn over `area` with its
+    // panels where the layout puts its controls: the art's ground across the
+    // area, then its first panel stretched into each of `tiles`.
+    void drawArtTiles (juce::Graphics&, int index, int artPanels, juce::Rectangle<int> area,
+                       const std::vector<juce::Rectangle<int>>& tiles);
+    // The panels behind the rack's columns, the POST header's tabs and the
+    // PLAY panel's two rows of controls.
+    std::vector<juce::Rectangle<int>> fxRackTiles() const;
+    std::vector<juce::Rectangle<int>> postHeaderTiles() const;
+    std::vector<juce::Rectangle<int>> playTiles();
     void drawBevel (juce::Graphics&, int index, int bottomY);
     void drawEngineHalf (juce::Graphics&, bool lit, int x, int width, int y);
     void paintDefaultSections (juce::Graphics&);
@@ -1088,7 +1098,7 @@ public:
     void setSkinListening (bool on);
     void paintSkinSpots (juce::Graphics&, float dx, float dy, juce::Rectangle<int> clip, float alpha);
     void paintTopBarArt (juce::Graphics&, int width);
-    // "v" + version in the display face at 58.25 px wide (6..10 px high),
+    // "v" + version in the display face at 58.25 px wide (8..10 px high),
     // with the standalone "BPM" caption.
     void paintVersionLabel (juce::Graphics&, float opacity);
     // ---- end section headers ---------------------------------------------
@@ -1304,6 +1314,10 @@ public:
     // use, kept until the content goes; SAVE (false) and UPDATE PRESET (true).
     std::unique_ptr<FenkPresetSaveDialog> saveDialog;
     void ensurePresetSaveDialogBuilt();
+    // The window the save dialog belongs to: the preset browser while it is
+    // shown (the dialog is opened from it or may be covered by it), else the
+    // plug-in window.
+    juce::Component* saveDialogOwner();
     void showPresetSaveDialog (bool prefill);
     void closePresetSaveDialog();
     // The packs the dialog offers: folder names, "User" always, "Unsorted"
@@ -2116,7 +2130,7 @@ juce::String fenkAirKnobHelpText (bool engineB);
 // decremented by the destructor).
 int fenkLiveEditorContents() noexcept;
 // The version label's height for a text `widthAt10` px wide at 10 px:
-// 582.5 / width clamped to 6..10 (10 for no width).
+// 582.5 / width clamped to 8..10 (10 for no width).
 float fenkVersionLabelHeight (float widthAt10) noexcept;
 // The process-wide zebra flag: -1 until the first content seeds it.
 extern std::atomic<int> fenkZebraShading;

@@ -59,6 +59,7 @@ void FenkEditorContent::setupShapeBox (ShapeComboBox& box, juce::Label& caption,
     for (int i = 0; i < 8; ++i)
         box.addItem (shapeItems[i], i + 1);
     box.setColour (juce::ComboBox::textColourId, accent);
+    box.getProperties().set (fenkFitTextProperty, true);   // TRIANGLE in the narrow box
     addAndMakeVisible (box);
 }
 

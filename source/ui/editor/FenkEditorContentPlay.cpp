@@ -267,6 +267,26 @@ std::array<juce::Component*, 52> FenkEditorContent::playPanelComponents()
     return all;
 }
 
+std::vector<juce::Rectangle<int>> FenkEditorContent::playTiles()
+{
+    // Around the panel's two rows of controls, as the layout placed them.
+    std::vector<juce::Rectangle<int>> tiles;
+    if (playBody.isEmpty())
+        return tiles;
+    const int split = playBody.getY() + 4 + 103;
+    juce::Rectangle<int> rows[2];
+    for (auto* c : playPanelComponents())
+        if (c != nullptr && c->isVisible() && ! c->getBounds().isEmpty())
+        {
+            auto& row = rows[c->getY() < split ? 0 : 1];
+            row = row.isEmpty() ? c->getBounds() : row.getUnion (c->getBounds());
+        }
+    for (auto& row : rows)
+        if (! row.isEmpty())
+            tiles.push_back (row.expanded (6, 4).getIntersection (playBody.withX (16).withWidth (getWidth() - 32)));
+    return tiles;
+}
+
 void FenkEditorContent::layoutPlayPanel()
 {
     const bool open = ! sectionCollapsed[sections::play] && ! playBody.isEmpty();
