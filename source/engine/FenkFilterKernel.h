@@ -169,7 +169,11 @@ inline float tanhRational (float x) noexcept
 }
 
 // One DIODE tick on the samples in `io` (row n) for every lane: the system
-// solved through the factors of diodeSolveRows, then diodeStep's stages.
+// solved through the factors of diodeSolveRows, then diodeStep's stages. In
+// three passes across the lanes (the solve and the stages' inputs, the four
+// tanh of every lane, the outputs and states), each lane's arithmetic in its
+// order: every pass is a loop of short independent chains, where one pass a
+// lane would wait on the whole chain of the tick.
 inline void diodeTicks (FilterBlock& b, int lanes, int n, float* __restrict io) noexcept
 {
     const float* __restrict qRow = b.band[0][n];
@@ -182,6 +186,8 @@ inline void diodeTicks (FilterBlock& b, int lanes, int n, float* __restrict io) 
     // checks one pointer, not thirteen, against the rows written).
     const float* __restrict f = b.solve[0];
     constexpr int row = blockLanes;
+    alignas (64) float args[4 * blockLanes]; // the four stages' inputs, then their tanh, a row each
+    float* __restrict arg = args;
     for (int k = 0; k < lanes; ++k)
     {
         const float q = qRow[k], x = io[k];
@@ -199,11 +205,20 @@ inline void diodeTicks (FilterBlock& b, int lanes, int n, float* __restrict io) 
         const float y0 = v0 - f[dE03 * row + k] * y3;
         const float y1 = (v1 - f[dE13 * row + k] * y3) * f[dR1 * row + k];
         const float y2 = (v2 - f[dE23 * row + k] * y3) * f[dR2 * row + k];
-        const float t1 = tanhRational (x - q * y3 + y1 - a0);
-        const float t2 = tanhRational (y0 + y2 - 2.0f * a1);
-        const float t3 = tanhRational (y1 + y3 - 2.0f * a2);
-        const float t4 = tanhRational (y2 - 2.0f * a3);
-        const float o0 = t1 * G + a0, o1 = t2 * H + a1, o2 = t3 * H + a2, o3 = t4 * H + a3;
+        arg[k] = x - q * y3 + y1 - a0;
+        arg[row + k] = y0 + y2 - 2.0f * a1;
+        arg[2 * row + k] = y1 + y3 - 2.0f * a2;
+        arg[3 * row + k] = y2 - 2.0f * a3;
+    }
+    for (int j = 0; j < 4; ++j)
+        for (int k = 0; k < lanes; ++k)
+            arg[j * row + k] = tanhRational (arg[j * row + k]);
+    for (int k = 0; k < lanes; ++k)
+    {
+        const float G = f[dG * row + k], H = f[dH * row + k];
+        const float a0 = s0[k], a1 = s1[k], a2 = s2[k], a3 = s3[k];
+        const float o0 = arg[k] * G + a0, o1 = arg[row + k] * H + a1, o2 = arg[2 * row + k] * H + a2,
+                    o3 = arg[3 * row + k] * H + a3;
         const bool on = n < end[k];
         s0[k] = on ? clampLane (2.0f * o0 - a0) : a0;
         s1[k] = on ? clampLane (2.0f * o1 - a1) : a1;
@@ -214,21 +229,20 @@ inline void diodeTicks (FilterBlock& b, int lanes, int n, float* __restrict io) 
 }
 
 // FenkHalfband2x::evenTapSum over rows h[0], h[-1], .. h[-31] (one row a
-// sample, tap 2j on row -j), its four chains in its order.
+// sample, tap 2j on row -j), folded on the kernel's symmetry (tap 2j equals
+// tap 62 - 2j: sixteen products of a tap and the sum of its two rows), in
+// four chains: within a few units in the last place of the sum in order,
+// inside DIODE's bound.
 inline float evenTapSumLane (const float* taps, const float (*h)[blockLanes], int k) noexcept
 {
     float a0 = 0.0f, a1 = 0.0f, a2 = 0.0f, a3 = 0.0f;
-    for (int j = 0; j < 28; j += 4)
+    for (int m = 0; m < 16; m += 4)
     {
-        a0 += taps[2 * j] * h[-j][k];
-        a1 += taps[2 * j + 2] * h[-(j + 1)][k];
-        a2 += taps[2 * j + 4] * h[-(j + 2)][k];
-        a3 += taps[2 * j + 6] * h[-(j + 3)][k];
+        a0 += taps[2 * m] * (h[-m][k] + h[-(31 - m)][k]);
+        a1 += taps[2 * m + 2] * (h[-(m + 1)][k] + h[-(30 - m)][k]);
+        a2 += taps[2 * m + 4] * (h[-(m + 2)][k] + h[-(29 - m)][k]);
+        a3 += taps[2 * m + 6] * (h[-(m + 3)][k] + h[-(28 - m)][k]);
     }
-    a0 += taps[56] * h[-28][k];
-    a1 += taps[58] * h[-29][k];
-    a2 += taps[60] * h[-30][k];
-    a3 += taps[62] * h[-31][k];
     return (a0 + a1) + (a2 + a3);
 }
 
