@@ -169,11 +169,7 @@ inline float tanhRational (float x) noexcept
 }
 
 // One DIODE tick on the samples in `io` (row n) for every lane: the system
-// solved through the factors of diodeSolveRows, then diodeStep's stages. In
-// three passes across the lanes (the solve and the stages' inputs, the four
-// tanh of every lane, the outputs and states), each lane's arithmetic in its
-// order: every pass is a loop of short independent chains, where one pass a
-// lane would wait on the whole chain of the tick.
+// solved through the factors of diodeSolveRows, then diodeStep's stages.
 inline void diodeTicks (FilterBlock& b, int lanes, int n, float* __restrict io) noexcept
 {
     const float* __restrict qRow = b.band[0][n];
@@ -186,8 +182,6 @@ inline void diodeTicks (FilterBlock& b, int lanes, int n, float* __restrict io) 
     // checks one pointer, not thirteen, against the rows written).
     const float* __restrict f = b.solve[0];
     constexpr int row = blockLanes;
-    alignas (64) float args[4 * blockLanes]; // the four stages' inputs, then their tanh, a row each
-    float* __restrict arg = args;
     for (int k = 0; k < lanes; ++k)
     {
         const float q = qRow[k], x = io[k];
@@ -205,20 +199,11 @@ inline void diodeTicks (FilterBlock& b, int lanes, int n, float* __restrict io) 
         const float y0 = v0 - f[dE03 * row + k] * y3;
         const float y1 = (v1 - f[dE13 * row + k] * y3) * f[dR1 * row + k];
         const float y2 = (v2 - f[dE23 * row + k] * y3) * f[dR2 * row + k];
-        arg[k] = x - q * y3 + y1 - a0;
-        arg[row + k] = y0 + y2 - 2.0f * a1;
-        arg[2 * row + k] = y1 + y3 - 2.0f * a2;
-        arg[3 * row + k] = y2 - 2.0f * a3;
-    }
-    for (int j = 0; j < 4; ++j)
-        for (int k = 0; k < lanes; ++k)
-            arg[j * row + k] = tanhRational (arg[j * row + k]);
-    for (int k = 0; k < lanes; ++k)
-    {
-        const float G = f[dG * row + k], H = f[dH * row + k];
-        const float a0 = s0[k], a1 = s1[k], a2 = s2[k], a3 = s3[k];
-        const float o0 = arg[k] * G + a0, o1 = arg[row + k] * H + a1, o2 = arg[2 * row + k] * H + a2,
-                    o3 = arg[3 * row + k] * H + a3;
+        const float t1 = tanhRational (x - q * y3 + y1 - a0);
+        const float t2 = tanhRational (y0 + y2 - 2.0f * a1);
+        const float t3 = tanhRational (y1 + y3 - 2.0f * a2);
+        const float t4 = tanhRational (y2 - 2.0f * a3);
+        const float o0 = t1 * G + a0, o1 = t2 * H + a1, o2 = t3 * H + a2, o3 = t4 * H + a3;
         const bool on = n < end[k];
         s0[k] = on ? clampLane (2.0f * o0 - a0) : a0;
         s1[k] = on ? clampLane (2.0f * o1 - a1) : a1;
