@@ -6,7 +6,8 @@
 // Flags: idle (no notes), first (times the block with every note-on in it,
 // fresh and after the voices played, in wall time and in the calling
 // thread's CPU time, and whether the table generator was building), lfo, brightlfo, avx2 (the AVX2 kernels
-// where the processor has AVX-512, to compare the two widths).
+// where the processor has AVX-512, to compare the two widths), limiter (the
+// POST limiter on, with its default settings).
 // Holds the notes (by default at 48 kHz in 512-sample blocks) with the polyphony raised to
 // notes x unison, and prints the processor and code path, the voices that
 // actually sounded, the realtime factor, the time per sounding voice-sample
@@ -114,7 +115,7 @@ const char* codePath()
 int main (int argc, char** argv)
 {
     FenkBenchArgs args (argc, argv, { "notes", "unison", "seconds" }, { "notes", "unison", "seconds", "filter", "rate", "block" },
-                        { "idle", "first", "lfo", "brightlfo", "avx2" }, "param.");
+                        { "idle", "first", "lfo", "brightlfo", "avx2", "limiter" }, "param.");
     const bool idle = args.has ("idle");
     const int notes = idle ? 0 : args.integer ("notes", 8, 1, 128);
     const int unison = args.integer ("unison", 4, 1, 16);
@@ -136,7 +137,7 @@ int main (int argc, char** argv)
     const int block = args.integer ("block", 512, 1, 8192);
     if (args.has ("avx2"))
         fenkcpu::allowAvx512 (false);
-    constexpr const char* usage = "fenk_bench_render [notes] [unison] [seconds] [filter=LP|..|RESO] [rate=Hz] [block=N] [param.ID=value] [idle] [first] [lfo|brightlfo] [avx2]";
+    constexpr const char* usage = "fenk_bench_render [notes] [unison] [seconds] [filter=LP|..|RESO] [rate=Hz] [block=N] [param.ID=value] [idle] [first] [lfo|brightlfo] [avx2] [limiter]";
     args.finish (usage);
 
     FenkBenchHome home;
@@ -168,6 +169,8 @@ int main (int argc, char** argv)
     }
     args.finish (usage);
 
+    if (args.has ("limiter"))
+        processor->setPostBypass (3, false, nullptr);
     if (brightLfo)
     {
         processor->modEngine.active[0] = true;
@@ -326,6 +329,8 @@ int main (int argc, char** argv)
         std::printf ("notes %d x unison %d, polyphony %d, %.1f s of audio at %.1f kHz, %d-sample blocks%s\n",
                      notes, unison, processor->voicePool.polyphonyLimit(), audioSeconds, rate / 1000.0, block,
                      lfo ? ", LFO on cutoff, pitch and pan" : (brightLfo ? ", 0.6 Hz LFO on bright" : ""));
+    if (args.has ("limiter"))
+        std::printf ("POST limiter     on\n");
     std::printf ("voices sounded   %d at most, %.1f on average\n", mostSounding, soundingVoiceBlocks / (double) totalBlocks);
     std::printf ("table builds     %d while rendering (the generator shares the pinned core)\n",
                  processor->tableGenerator.buildCount() - buildsBefore);

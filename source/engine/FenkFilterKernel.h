@@ -214,21 +214,20 @@ inline void diodeTicks (FilterBlock& b, int lanes, int n, float* __restrict io) 
 }
 
 // FenkHalfband2x::evenTapSum over rows h[0], h[-1], .. h[-31] (one row a
-// sample, tap 2j on row -j), its four chains in its order.
+// sample, tap 2j on row -j), folded on the kernel's symmetry (tap 2j equals
+// tap 62 - 2j: sixteen products of a tap and the sum of its two rows), in
+// four chains: within a few units in the last place of the sum in order,
+// inside DIODE's bound.
 inline float evenTapSumLane (const float* taps, const float (*h)[blockLanes], int k) noexcept
 {
     float a0 = 0.0f, a1 = 0.0f, a2 = 0.0f, a3 = 0.0f;
-    for (int j = 0; j < 28; j += 4)
+    for (int m = 0; m < 16; m += 4)
     {
-        a0 += taps[2 * j] * h[-j][k];
-        a1 += taps[2 * j + 2] * h[-(j + 1)][k];
-        a2 += taps[2 * j + 4] * h[-(j + 2)][k];
-        a3 += taps[2 * j + 6] * h[-(j + 3)][k];
+        a0 += taps[2 * m] * (h[-m][k] + h[-(31 - m)][k]);
+        a1 += taps[2 * m + 2] * (h[-(m + 1)][k] + h[-(30 - m)][k]);
+        a2 += taps[2 * m + 4] * (h[-(m + 2)][k] + h[-(29 - m)][k]);
+        a3 += taps[2 * m + 6] * (h[-(m + 3)][k] + h[-(28 - m)][k]);
     }
-    a0 += taps[56] * h[-28][k];
-    a1 += taps[58] * h[-29][k];
-    a2 += taps[60] * h[-30][k];
-    a3 += taps[62] * h[-31][k];
     return (a0 + a1) + (a2 + a3);
 }
 

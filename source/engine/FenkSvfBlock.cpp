@@ -59,6 +59,7 @@ void processSvfBlock (SvfBlock& b, ChannelState* const* states, const int* ends,
     // Whole lane groups: the lanes past `lanes` and every lane's samples past
     // its end run on zeros and leave no trace.
     const int padded = (lanes + laneGroup - 1) / laneGroup * laneGroup;
+    const bool held = b.rowsHeld;
     for (int k = 0; k < padded; ++k)
     {
         const int end = k < lanes ? std::clamp (ends[k], 0, length) : 0;
@@ -71,15 +72,26 @@ void processSvfBlock (SvfBlock& b, ChannelState* const* states, const int* ends,
             b.state[2][k] = s.svf2[0];
             b.state[3][k] = s.svf2[1];
             // processFilterSample's prewarp, sample by sample through the
-            // channel's cache.
+            // channel's cache (once for a held cutoff: the cache then holds
+            // what the samples one by one leave in it).
             if (! prewarped)
-                for (int n = 0; n < end; ++n)
+                for (int n = 0; n < (held ? 1 : end); ++n)
                     b.g[n][k] = singleRatePrewarp (*states[k], b.fc[n][k], sampleRate);
         }
         else
         {
             for (auto& row : b.state)
                 row[k] = 0.0f;
+        }
+        if (held)
+        {
+            // The held rows serve every sample; a lane past its end runs on
+            // zeros in and leaves no trace (its state is kept).
+            if (end == 0)
+                b.fc[0][k] = b.r[0][k] = b.g[0][k] = 0.0f;
+            for (int n = end; n < length; ++n)
+                b.x[n][k] = 0.0f;
+            continue;
         }
         for (int n = end; n < length; ++n)
             b.x[n][k] = b.fc[n][k] = b.r[n][k] = b.g[n][k] = 0.0f;

@@ -27,6 +27,10 @@ struct SvfBlock
     alignas (64) float r[blockLength][blockLanes];
     alignas (64) float g[blockLength][blockLanes];
     float weight[blockLength];
+    // Every lane's cutoff, g and resonance hold through the call: only the
+    // first rows of fc, r and (when the caller gives it) g are filled, and
+    // they stand for every sample; the kernel works each lane's gains out once.
+    bool rowsHeld = false;
 
     // Output: in + (SVF(in) - in) x weight.
     alignas (64) float y[blockLength][blockLanes];
@@ -34,6 +38,7 @@ struct SvfBlock
     // Worked out by processSvfBlock: the two stages' states, each lane's end.
     alignas (64) float state[4][blockLanes];
     alignas (64) int32_t end[blockLanes];
+    alignas (64) float held[9][blockLanes]; // the kernel's per-lane gains while rowsHeld
 };
 
 // The AVX2 or AVX-512 kernel may run (fenkcpu::useAvx2 or useAvx512).

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <cstdint>
 
 namespace
 {
@@ -31,6 +32,28 @@ float cachedCutoffHz (fenkfilter::ChannelState& state, float cutoff, float amoun
         state.cachedCutoffRate = rate;
     }
     return state.cachedCutoffHz;
+}
+
+// Every lane's resonance holds through the run, bit for bit (lanes that
+// share a row are looked at once).
+bool resonancesHold (const float* const* rows, int count, int length) noexcept
+{
+    const float* checked = nullptr;
+    for (int k = 0; k < count; ++k)
+    {
+        if (rows[k] == checked)
+            continue;
+        uint32_t first, bits;
+        std::memcpy (&first, rows[k], sizeof (first));
+        for (int n = 1; n < length; ++n)
+        {
+            std::memcpy (&bits, rows[k] + n, sizeof (bits));
+            if (bits != first)
+                return false;
+        }
+        checked = rows[k];
+    }
+    return true;
 }
 } // namespace
 
@@ -250,6 +273,7 @@ void FenkVoiceRender::gatherFilter1Cutoffs (FenkVoice* const* voices, const Voic
     // into the rows after the loop.
     // (Zeros past the group's lanes, so that whole rows copy in fixed-size moves.)
     alignas (64) float heldFc[fenkfilter::blockLanes] {};
+    alignas (64) float heldG[fenkfilter::blockLanes] {};
     alignas (64) int32_t laneHeld[fenkfilter::maxLanes];
     int heldLanes = 0;
     for (int k = 0; k < count; ++k)
@@ -278,9 +302,10 @@ void FenkVoiceRender::gatherFilter1Cutoffs (FenkVoice* const* voices, const Voic
             }
             return nonFinite == 0;
         };
-        if (runs[k].ramped && runs[k].rampHolds[0] && prewarp == nullptr && ends[k] > 0)
+        if (runs[k].ramped && runs[k].rampHolds[0] && (prewarp == nullptr || held != nullptr) && ends[k] > 0)
         {
             heldFc[k] = runs[k].rampHz[0][0];
+            heldG[k] = runs[k].rampG[0][0];
             laneHeld[k] = 1;
             ++heldLanes;
             continue;
@@ -318,13 +343,21 @@ void FenkVoiceRender::gatherFilter1Cutoffs (FenkVoice* const* voices, const Voic
         // Whole rows: a copy of fixed size runs as vector moves, where one of
         // count floats calls the library's copy at every row.
         for (int n = 0; n < (held != nullptr ? 1 : length); ++n)
+        {
             std::memcpy (fc[n], heldFc, sizeof (heldFc));
+            if (prewarp != nullptr)
+                std::memcpy (prewarp[n], heldG, sizeof (heldG));
+        }
     }
     else if (heldLanes > 0)
     {
         for (int n = 0; n < length; ++n)
             for (int k = 0; k < count; ++k)
                 fc[n][k] = laneHeld[k] != 0 ? heldFc[k] : fc[n][k];
+        if (prewarp != nullptr)
+            for (int n = 0; n < length; ++n)
+                for (int k = 0; k < count; ++k)
+                    prewarp[n][k] = laneHeld[k] != 0 ? heldG[k] : prewarp[n][k];
     }
 }
 
@@ -360,27 +393,47 @@ int FenkVoiceRender::runFilterBlock (FenkVoice* const* voices, const VoiceRun* r
     int ends[fenkfilter::maxLanes];
     // The ramp's prewarp where the voices ramp (they all do or none).
     const bool prewarped = count > 0 && runs[0].ramped;
-    auto loadRows = [&] (auto& b) noexcept
+    // Each voice's resonance (its own with per-voice modulation).
+    const float* resonances[fenkfilter::maxLanes];
+    for (int k = 0; k < count; ++k)
+        resonances[k] = runs[k].res1 + start;
+    auto loadRows = [&] (auto& b, bool* fcHeld) noexcept
     {
         loadRunRows (runs, count, start, length, channel, b.x);
-        gatherFilter1Cutoffs (voices, runs, count, g, s, start, length, channel, states, ends, b.fc, prewarped ? b.g : nullptr);
-        // Each voice's resonance (its own with per-voice modulation).
-        const float* resonances[fenkfilter::maxLanes];
-        for (int k = 0; k < count; ++k)
-            resonances[k] = runs[k].res1 + start;
-        fenkfilter::loadColumns (b.r, resonances, count, length);
+        gatherFilter1Cutoffs (voices, runs, count, g, s, start, length, channel, states, ends, b.fc, prewarped ? b.g : nullptr,
+                              fcHeld);
         for (int n = 0; n < length; ++n)
             b.weight[n] = g.w1[start + n];
     };
     const auto& config = applied1.config;
     if (fenkfilter::isSvfType (config.type))
     {
-        loadRows (*svfBlock);
+        auto& b = *svfBlock;
+        bool fcHeld = false;
+        loadRows (b, &fcHeld);
+        b.rowsHeld = fcHeld && resonancesHold (resonances, count, length);
+        if (b.rowsHeld)
+        {
+            for (int k = 0; k < count; ++k)
+                b.r[0][k] = resonances[k][0];
+        }
+        else
+        {
+            // A held cutoff's first rows stand for every sample.
+            for (int n = 1; n < length && fcHeld; ++n)
+            {
+                std::memcpy (b.fc[n], b.fc[0], sizeof (b.fc[0]));
+                if (prewarped)
+                    std::memcpy (b.g[n], b.g[0], sizeof (b.g[0]));
+            }
+            fenkfilter::loadColumns (b.r, resonances, count, length);
+        }
         fenkfilter::processSvfBlock (*svfBlock, states, ends, count, length, config.type, config.slope24, prewarped, rate);
         return end;
     }
     auto& b = *filterBlock;
-    loadRows (b);
+    loadRows (b, nullptr);
+    fenkfilter::loadColumns (b.r, resonances, count, length);
     if (config.type == fenkfilter::formant)
     {
         // The normalised cutoff (the vowel), as filterVoiceSample gives it.

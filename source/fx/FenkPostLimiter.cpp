@@ -3,6 +3,8 @@
 #include <juce_dsp/juce_dsp.h>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <iterator>
 
 namespace fenkpost
 {
@@ -200,8 +202,15 @@ void Limiter::restartMeters() noexcept
     meterMinGain = 1.0f;
 }
 
+void Limiter::forgetSettling() noexcept
+{
+    activeSilentRun = 0;
+    settled = false;
+}
+
 void Limiter::clearBuffers() noexcept
 {
+    forgetSettling();
     for (auto& ch : channels)
         for (auto* ring : { &ch.raw, &ch.driven, &ch.staged, &ch.clipCorrection, &ch.clipDiff4x })
             std::fill (ring->begin(), ring->end(), 0.0f);
@@ -277,6 +286,7 @@ int Limiter::configure (const LimiterParams& p) noexcept
 
 void Limiter::reset (int numChannels, float ceiling) noexcept
 {
+    forgetSettling();
     ceilingGain = ceiling;
     for (auto& ch : channels)
         for (auto* ring : { &ch.staged, &ch.clipCorrection, &ch.clipDiff4x })
@@ -504,8 +514,140 @@ void Limiter::clipChannel (int channel, int64_t a) noexcept
     ch.staged[at] = ch.driven[at] + corr;
 }
 
+void Limiter::publishMeters() noexcept
+{
+    const float gainDb = 20.0f * std::log10 (std::max (meterMinGain, 1.0e-6f));
+    const auto written = meterWrite.load (std::memory_order_relaxed);
+    meterRing[(size_t) (written & meterIndexMask)].store (meterMinOut, meterMaxOut, meterMaxIn, gainDb);
+    meterWrite.store (written + 1u, std::memory_order_relaxed);
+    meterGainDb.store (gainDb, std::memory_order_relaxed);
+    meterPeakOut.store (std::max (meterMaxOut, -meterMinOut), std::memory_order_relaxed);
+    restartMeters();
+}
+
+bool Limiter::stageUsed (int s) const noexcept
+{
+    // processPosition: mode 0 runs stage 0, mode 1 both, mode 3 stage 1, mode 2 neither.
+    return s == 0 ? (mode == 0 || mode == 1) : (mode == 1 || mode == 3);
+}
+
+int Limiter::boxLength (int s) const noexcept
+{
+    return std::max (1, std::min (stage[s].boxcarLength, window));
+}
+
+bool Limiter::SettleImage::operator== (const SettleImage& o) const noexcept
+{
+    return used == o.used && std::memcmp (words, o.words, sizeof (words)) == 0;
+}
+
+Limiter::SettleImage Limiter::settleImage (int numChannels) const noexcept
+{
+    SettleImage image;
+    auto put = [&image] (const void* data, size_t bytes) noexcept
+    {
+        const size_t words = bytes / sizeof (uint32_t);
+        if (image.used + (int) words > (int) std::size (image.words))
+            return;
+        std::memcpy (image.words + image.used, data, bytes);
+        image.used += (int) words;
+    };
+    for (const float* v : { &driveGain, &ceilingSmoothed, &ceilingGain, &enableFade })
+        put (v, sizeof (float));
+    for (int ch = 0; ch < numChannels; ++ch)
+    {
+        const auto& c = channels[ch];
+        put (&c.lastClip, sizeof (c.lastClip));
+        for (int s = 0; s < 2; ++s)
+        {
+            if (! stageUsed (s))
+                continue;
+            const auto& st = c.stages[s];
+            put (st.followers, sizeof (st.followers));
+            put (&st.autoEnvelope, sizeof (float));
+            put (&st.truePeakHold, sizeof (float));
+            put (&st.boxSum, sizeof (double));
+            put (&st.dequeHead, sizeof (int));
+            put (&st.dequeCount, sizeof (int));
+        }
+    }
+    return image;
+}
+
+bool Limiter::restShape (int numChannels, const float* meterGains) const noexcept
+{
+    // Silence's meters: nothing seen out or in, the smallest gain the one
+    // every sample gives (1 just after a restart).
+    const float restGain = std::min ({ 1.0f, meterGains[0], meterGains[1] });
+    uint32_t seen[3];
+    std::memcpy (&seen[0], &meterMinOut, sizeof (float));
+    std::memcpy (&seen[1], &meterMaxOut, sizeof (float));
+    std::memcpy (&seen[2], &meterMaxIn, sizeof (float));
+    if (seen[0] != 0u || seen[1] != 0u || seen[2] != 0u || ! (meterMinGain == (meterCount == 0 ? 1.0f : restGain)))
+        return false;
+    // Every hold down to the one gain of 1, every box full of one value (a
+    // box of ones summed to its length).
+    for (int ch = 0; ch < numChannels; ++ch)
+        for (int s = 0; s < 2; ++s)
+        {
+            if (! stageUsed (s))
+                continue;
+            const auto& st = channels[ch].stages[s];
+            const int N = boxLength (s);
+            if (st.dequeCount != 1 || st.dequeValues[(size_t) st.dequeHead] != 1.0f || st.boxIndex >= N)
+                return false;
+            const float newest = st.box[(size_t) ((st.boxIndex + N - 1) % N)];
+            for (int i = 0; i < N; ++i)
+                if (std::memcmp (&st.box[(size_t) i], &newest, sizeof (float)) != 0)
+                    return false;
+            if (newest == 1.0f ? (st.boxOnes < N || st.boxOnes == kBoxUnstarted || st.boxSum != (double) N)
+                               : st.boxOnes != 0)
+                return false;
+        }
+    return true;
+}
+
+void Limiter::advanceSettled (int n) noexcept
+{
+    position += n;
+    for (int s = 0; s < 2; ++s)
+    {
+        if (! stageUsed (s))
+            continue;
+        const int N = boxLength (s);
+        for (int ch = 0; ch < runChannels; ++ch)
+        {
+            auto& st = channels[ch].stages[s];
+            // The one entry of the hold is the newest gain of 1, the box
+            // moves on through its one value (counting ones).
+            st.dequePositions[(size_t) st.dequeHead] = position - 1;
+            const bool ones = st.box[(size_t) st.boxIndex] == 1.0f;
+            st.boxIndex = (int) (((int64_t) st.boxIndex + n) % N);
+            if (ones)
+                st.boxOnes += n;
+        }
+    }
+    for (int left = n; left > 0;)
+    {
+        const int step = std::min (left, std::max (1, meterPeriod - meterCount));
+        meterMinGain = std::min ({ meterMinGain, restMeterGains[0], restMeterGains[1] });
+        meterCount += step;
+        left -= step;
+        if (meterCount >= meterPeriod)
+            publishMeters();
+    }
+    activeSilentRun = std::min<int64_t> (activeSilentRun + n, int64_t { 1 } << 40);
+}
+
 namespace
 {
+bool sameLimiterParams (const LimiterParams& a, const LimiterParams& b) noexcept
+{
+    return a.drive == b.drive && a.ceiling == b.ceiling && a.release == b.release && a.link == b.link
+           && a.style == b.style && a.autoRelease == b.autoRelease && a.truePeak == b.truePeak
+           && a.enabled == b.enabled && a.delta == b.delta;
+}
+
 // What the per-sample loop does while the limiter is inactive (the fade is
 // then at 0), run by run: the raw ring takes the finite input, the output is
 // the ring L samples back. A run writes [pos, pos + len) and reads
@@ -563,6 +705,13 @@ bool Limiter::process (float* left, float* right, int n, const LimiterParams& p,
         position += n;
         return true;
     }
+    // On and settled: silence with the same settings moves only the counters.
+    const bool sameRun = inputSilent && numChannels == runChannels && sameLimiterParams (p, runParams);
+    if (settled && active && sameRun)
+    {
+        advanceSettled (n);
+        return true;
+    }
     float* io[2] = { left, right };
     const float driveTarget = dbToGain (std::isfinite (p.drive) ? std::clamp (p.drive, 0.0f, 24.0f) : 0.0f);
     const float ceilingTarget = dbToGain (std::isfinite (p.ceiling) ? std::clamp (p.ceiling, -12.0f, 0.0f) : -0.3f);
@@ -579,6 +728,7 @@ bool Limiter::process (float* left, float* right, int n, const LimiterParams& p,
         ceilingGain = ceilingTarget;
         mode = newMode;
         resetStages();
+        forgetSettling();
     }
     else if (active && newMode != mode)
     {
@@ -620,6 +770,15 @@ bool Limiter::process (float* left, float* right, int n, const LimiterParams& p,
         return false;
     }
     silentRun = 0;
+    if (! sameRun)
+        forgetSettling();
+    runParams = p;
+    runChannels = numChannels;
+    // Rings that hold only silence (twice their length of it, so that the
+    // staged and clip rings written behind the newest sample hold it too).
+    const bool maySettle = inputSilent && p.enabled && activeSilentRun > 2 * (int64_t) (mask + 1);
+    const SettleImage before = maySettle ? settleImage (numChannels) : SettleImage {};
+    float lastMeterGains[2] = { 1.0f, 1.0f };
 
     const int L = lookAhead;
     for (int i = 0; i < n; ++i)
@@ -652,6 +811,8 @@ bool Limiter::process (float* left, float* right, int n, const LimiterParams& p,
 
         float gains[2] = { 1.0f, 1.0f }, meterGains[2] = { 1.0f, 1.0f };
         processPosition (pos, numChannels, gains, meterGains);
+        lastMeterGains[0] = meterGains[0];
+        lastMeterGains[1] = meterGains[1];
 
         const float ceiling = ceilingSmoothed;
         for (int ch = 0; ch < numChannels; ++ch)
@@ -684,19 +845,17 @@ bool Limiter::process (float* left, float* right, int n, const LimiterParams& p,
         }
         meterMinGain = std::min ({ meterMinGain, meterGains[0], meterGains[1] });
         if (++meterCount >= meterPeriod)
-        {
-            const float gainDb = 20.0f * std::log10 (std::max (meterMinGain, 1.0e-6f));
-            const auto written = meterWrite.load (std::memory_order_relaxed);
-            meterRing[(size_t) (written & meterIndexMask)].store (meterMinOut, meterMaxOut, meterMaxIn, gainDb);
-            meterWrite.store (written + 1u, std::memory_order_relaxed);
-            meterGainDb.store (gainDb, std::memory_order_relaxed);
-            meterPeakOut.store (std::max (meterMaxOut, -meterMinOut), std::memory_order_relaxed);
-            restartMeters();
-        }
+            publishMeters();
     }
-
+    if (inputSilent)
+        activeSilentRun = std::min<int64_t> (activeSilentRun + n, int64_t { 1 } << 40);
+    settled = maySettle && active && enableFade == 1.0f && restShape (numChannels, lastMeterGains)
+              && settleImage (numChannels) == before;
+    restMeterGains[0] = lastMeterGains[0];
+    restMeterGains[1] = lastMeterGains[1];
     if (active && ! p.enabled && enableFade <= 0.0f)
     {
+        forgetSettling();
         active = false;
         resetStages();
         restartMeters();

@@ -85,13 +85,24 @@ public:
     // when every output sample is then +0 as well without a sample being
     // looked at: the limiter is off and faded out and its look-ahead ring
     // holds only the +0 of earlier silence (so the block only moves the ring
-    // on, and the state is the one sample-by-sample processing leaves).
+    // on, and the state is the one sample-by-sample processing leaves), or
+    // it is on and settled (see isSettled).
     bool process (float* left, float* right, int n, const LimiterParams& params, bool inputSilent = false) noexcept;
 
     int getLookAhead() const noexcept { return lookAhead; }
     int ringSize() const noexcept { return mask + 1; }
     int getMeterPeriod() const noexcept { return meterPeriod; }
     bool isActive() const noexcept { return active; }
+    // On, faded in and at rest in silence: a silent block with the settings
+    // that settled it only moves the counters on (the position, the hold's
+    // and box's places, the meter period and its entries, which are those of
+    // silence), as its samples one by one would. Settled once a whole block
+    // of silence, into rings that already held only silence, left every
+    // smoothed setting, follower, envelope and hold as it found them, and
+    // each box holds one value: each of them moves monotonically towards its
+    // target, so one that held through a block is at its fixed point (a
+    // follower may rest a unit or two below 1, where its step no longer moves it).
+    bool isSettled() const noexcept { return settled; }
     int getMode() const noexcept { return mode; }
 
     // Display fields (plain reads from the editor).
@@ -151,6 +162,21 @@ private:
     float detectPeak (StageState& state, const std::vector<float>& ring, int64_t peakPos, const StageConfig& k) noexcept;
     float smoothStageGain (StageState& state, int64_t pos, float requiredGain, const StageConfig& k) noexcept;
     void clipChannel (int channel, int64_t pos) noexcept;
+    void publishMeters() noexcept;
+    bool stageUsed (int stage) const noexcept;
+    int boxLength (int stage) const noexcept;
+    // The values a settled block must leave as it found them, bit for bit
+    // (count of them in `used`), and the shape a settled state has.
+    struct SettleImage
+    {
+        uint32_t words[64] {};
+        int used = 0;
+        bool operator== (const SettleImage& o) const noexcept;
+    };
+    SettleImage settleImage (int numChannels) const noexcept;
+    bool restShape (int numChannels, const float* meterGains) const noexcept;
+    void advanceSettled (int n) noexcept;
+    void forgetSettling() noexcept;
 
     ChannelState channels[2];
     float ceilingGain = 1.0f;
@@ -171,6 +197,13 @@ private:
     // +0 in it.
     int64_t silentRun = 0;
     int silentChannels = 0;
+    // The +0 samples run in a row through the active path with runParams on
+    // runChannels channels, and whether the state has settled (isSettled).
+    int64_t activeSilentRun = 0;
+    LimiterParams runParams;
+    int runChannels = 0;
+    bool settled = false;
+    float restMeterGains[2] { 1.0f, 1.0f }; // the meters' gains of the last sample run
     float enableFade = 0.0f;
     float enableStep = 0.01f;
     float smoothCoef = 0.01f;

@@ -39,17 +39,20 @@ TEST_P (SvfBlockWidth, LanesMatchTheOneVoicePathBitForBit)
         int type, slope24;
         bool prewarped;
         int lanes, length;
+        bool held = false; // cutoff, g and resonance held: only their first rows filled
     };
     const Case cases[] = {
         { fenkfilter::lp, 0, false, 37, 64 }, { fenkfilter::lp, 1, false, 64, 61 }, { fenkfilter::lp, 1, true, 20, 64 },
         { fenkfilter::bp, 0, false, 16, 33 }, { fenkfilter::bp, 1, true, 9, 64 },   { fenkfilter::hp, 0, true, 48, 17 },
         { fenkfilter::hp, 1, false, 5, 64 },  { fenkfilter::notch, 0, false, 64, 1 }, { fenkfilter::notch, 1, true, 31, 50 },
+        { fenkfilter::lp, 0, false, 37, 64, true }, { fenkfilter::lp, 1, true, 64, 61, true }, { fenkfilter::lp, 0, true, 16, 1, true },
+        { fenkfilter::bp, 1, false, 48, 64, true }, { fenkfilter::hp, 0, true, 20, 33, true }, { fenkfilter::notch, 1, false, 64, 64, true },
     };
     auto block = std::make_unique<fenkfilter::SvfBlock>();
     for (const auto& c : cases)
     {
         SCOPED_TRACE (testing::Message() << "type " << c.type << " slope24 " << c.slope24 << " prewarped " << c.prewarped
-                                         << " lanes " << c.lanes << " length " << c.length);
+                                         << " lanes " << c.lanes << " length " << c.length << (c.held ? " held" : ""));
         std::vector<fenkfilter::ChannelState> wide ((size_t) c.lanes), one ((size_t) c.lanes);
         std::vector<fenkfilter::ChannelState*> states;
         for (auto& s : wide)
@@ -65,13 +68,19 @@ TEST_P (SvfBlockWidth, LanesMatchTheOneVoicePathBitForBit)
             auto& b = *block;
             auto input = [&] (int k, int n) noexcept { return fenkblocktest::laneInput (k, call * blockLength + n); };
             auto cutoff = [&] (int k, int n) noexcept { return fenkblocktest::laneCutoff (k, call * blockLength + n, false); };
+            // Held: a lane's values of the call's first sample (some past
+            // 16 kHz, at every resonance), in rows that hold junk past the first.
+            b.rowsHeld = c.held;
             for (int k = 0; k < c.lanes; ++k)
                 for (int n = 0; n < c.length; ++n)
                 {
+                    const int at = c.held ? 0 : n;
                     b.x[n][k] = input (k, n);
-                    b.fc[n][k] = cutoff (k, n);
-                    b.r[n][k] = (float) ((k * 5 + n) % 11) / 10.0f;
-                    b.g[n][k] = (float) std::tan (3.141592653589793 * b.fc[n][k] / rate) * 1.01f;
+                    b.fc[n][k] = cutoff (k, at) * (c.held && k % 3 == 0 ? 2.5f : 1.0f);
+                    b.r[n][k] = (float) ((k * 5 + at + call) % 11) / 10.0f;
+                    b.g[n][k] = (float) std::tan (3.141592653589793 * std::min (b.fc[n][k], 23000.0f) / rate) * 1.01f;
+                    if (c.held && n > 0)
+                        b.fc[n][k] = b.r[n][k] = b.g[n][k] = -1.0f;
                 }
             for (int n = 0; n < c.length; ++n)
                 b.weight[n] = n % 4 == 0 ? 0.5f : 1.0f;
@@ -82,11 +91,12 @@ TEST_P (SvfBlockWidth, LanesMatchTheOneVoicePathBitForBit)
             {
                 for (int n = 0; n < ends[(size_t) k]; ++n)
                 {
-                    const float x = expected.x[n][k], r = expected.r[n][k];
+                    const int at = c.held ? 0 : n;
+                    const float x = expected.x[n][k], r = expected.r[at][k];
                     const float y = fenkfilter::processFilterSample (one[(size_t) k], x, c.type, c.slope24, 1, 1,
-                                                                     expected.fc[n][k], 0.5f, r,
+                                                                     expected.fc[at][k], 0.5f, r,
                                                                      fenkfilter::dampingForResonance (r), rate,
-                                                                     c.prewarped ? &expected.g[n][k] : nullptr);
+                                                                     c.prewarped ? &expected.g[at][k] : nullptr);
                     const float w = expected.weight[n];
                     const float want = x + (y - x) * w;
                     ASSERT_TRUE (same (b.y[n][k], want)) << b.y[n][k] << " " << want << " lane " << k << " sample " << n << " call " << call;

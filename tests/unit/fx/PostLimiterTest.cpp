@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 #include "fx/FenkPostLimiter.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <random>
+#include <utility>
 #include <vector>
 
 using namespace fenkpost;
@@ -387,4 +389,108 @@ TEST (PostLimiter, TablesAreNormalisedKaiserSincs)
     EXPECT_LE (kneeClip (100.0f, 1.0f, 0.9f, 0.98f), 0.98f);
     EXPECT_GT (kneeClip (0.95f, 1.0f, 0.9f, 0.98f), 0.9f);
     EXPECT_GE (kneeClip (-100.0f, 1.0f, 0.75f, 0.98f), -0.98f);
+}
+
+TEST (PostLimiter, SettledSilenceGivesWhatTheSampleLoopGives)
+{
+    // A limiter told that its input is silent may skip the samples once it
+    // has settled; one never told runs every sample. Both must agree bit for
+    // bit in output and meters, through the bursts that unsettle it, a
+    // setting changed in the silence and silence not marked as such, and the
+    // told one must have settled in every case.
+    struct Setting
+    {
+        int style;
+        bool truePeak;
+        float drive, release;
+        bool autoRelease, delta;
+    };
+    const Setting settings[] = {
+        { limiterClean, true, 12.0f, 5.0f, true, false },
+        { limiterClean, false, 6.0f, 3.0f, false, false },
+        { limiterPunch, true, 12.0f, 5.0f, true, false },
+        { limiterPunch, false, 12.0f, 5.0f, true, true },
+        { limiterClip, true, 12.0f, 5.0f, true, false },
+        { limiterClip, false, 18.0f, 5.0f, false, false },
+    };
+    std::mt19937 rng (11);
+    std::uniform_real_distribution<float> amp (-2.0f, 2.0f);
+    for (const auto& setting : settings)
+        for (double rate : { 22050.0, 192000.0 })
+            for (bool stereo : { false, true })
+            {
+                SCOPED_TRACE (testing::Message() << "style " << setting.style << (setting.truePeak ? " true peak" : "")
+                                                 << " at " << rate << (stereo ? " stereo" : " mono"));
+                LimiterParams p = enabledParams (setting.style, setting.truePeak, -1.0f);
+                p.drive = setting.drive;
+                p.release = setting.release;
+                p.autoRelease = setting.autoRelease;
+                p.delta = setting.delta;
+                Limiter told, untold;
+                told.prepare (rate);
+                untold.prepare (rate);
+                const int block = 96;
+                const int settle = (int) (0.8 * rate) / block; // blocks of silence each rest
+                // Rests between bursts of noise; the second rest changes the
+                // ceiling halfway, the third passes one silent block unmarked.
+                std::vector<int> plan; // 0 silence, 1 noise, 2 silence unmarked
+                for (int rest = 0; rest < 3; ++rest)
+                {
+                    for (int b = 0; b < 20; ++b)
+                        plan.push_back (1);
+                    for (int b = 0; b < settle; ++b)
+                        plan.push_back (rest == 2 && b == settle / 2 ? 2 : 0);
+                }
+                int rests = 0, restsSettled = 0; // rests begun, and those in which it settled
+                bool settledThisRest = false;
+                std::vector<float> aL ((size_t) block), aR ((size_t) block), bL ((size_t) block), bR ((size_t) block);
+                for (size_t b = 0; b < plan.size(); ++b)
+                {
+                    for (int i = 0; i < block; ++i)
+                    {
+                        aL[(size_t) i] = plan[b] == 1 ? amp (rng) : 0.0f;
+                        aR[(size_t) i] = plan[b] == 1 ? amp (rng) : 0.0f;
+                    }
+                    bL = aL;
+                    bR = aR;
+                    if (b == plan.size() - (size_t) settle / 2)
+                        p.ceiling = -2.0f;
+                    if (b > 0 && plan[b] != 1 && plan[b - 1] == 1)
+                    {
+                        ++rests;
+                        settledThisRest = false;
+                    }
+                    if (told.isSettled() && ! settledThisRest)
+                    {
+                        settledThisRest = true;
+                        ++restsSettled;
+                    }
+                    const bool silentA = told.process (aL.data(), stereo ? aR.data() : nullptr, block, p, plan[b] == 0);
+                    untold.process (bL.data(), stereo ? bR.data() : nullptr, block, p, false);
+                    if (silentA)
+                    {
+                        ASSERT_TRUE (told.isSettled()) << "block " << b;
+                    }
+                    for (int i = 0; i < block; ++i)
+                    {
+                        ASSERT_EQ (std::memcmp (&aL[(size_t) i], &bL[(size_t) i], sizeof (float)), 0) << "block " << b << ", left " << i;
+                        ASSERT_EQ (std::memcmp (&aR[(size_t) i], &bR[(size_t) i], sizeof (float)), 0) << "block " << b << ", right " << i;
+                    }
+                    ASSERT_EQ (told.meterWrite.load(), untold.meterWrite.load()) << "block " << b;
+                    const auto at = (size_t) ((told.meterWrite.load() - 1u) & Limiter::meterIndexMask);
+                    const auto& x = told.meterRing[at];
+                    const auto& y = untold.meterRing[at];
+                    using Pair = std::pair<const std::atomic<float>*, const std::atomic<float>*>;
+                    for (const Pair& pair : { Pair (&x.minOut, &y.minOut), Pair (&x.maxOut, &y.maxOut), Pair (&x.maxIn, &y.maxIn),
+                                              Pair (&x.gainDb, &y.gainDb), Pair (&told.meterGainDb, &untold.meterGainDb),
+                                              Pair (&told.meterPeakOut, &untold.meterPeakOut) })
+                    {
+                        const float u = pair.first->load(), v = pair.second->load();
+                        ASSERT_EQ (std::memcmp (&u, &v, sizeof (float)), 0) << "block " << b << ": meter " << u << " against " << v;
+                    }
+                }
+                EXPECT_EQ (rests, 3);
+                EXPECT_EQ (restsSettled, rests) << "it settled in each rest";
+                EXPECT_FALSE (untold.isSettled());
+            }
 }

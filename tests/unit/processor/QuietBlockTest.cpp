@@ -78,6 +78,13 @@ void capture (FenkAudioProcessor& p, const juce::AudioBuffer<float>& buffer, std
     out.push_back (bitsOf (p.wavetableShownPosition()));
     out.push_back ((uint32_t) p.midiIntake.shownVoicePeak.load());
     out.push_back ((uint32_t) p.sampleCounter.load());
+    // The limiter's meters: the newest entry of the ring and the readouts.
+    const auto& lim = p.post.limiter;
+    const uint32_t written = lim.meterWrite.load();
+    out.push_back (written);
+    const auto& entry = lim.meterRing[(size_t) ((written - 1u) & fenkpost::Limiter::meterIndexMask)];
+    for (const auto* a : { &entry.minOut, &entry.maxOut, &entry.maxIn, &entry.gainDb, &lim.meterGainDb, &lim.meterPeakOut })
+        out.push_back (bitsOf (a->load()));
 }
 
 struct Case
@@ -89,8 +96,8 @@ struct Case
     // Edits before block b (both processors alike); adds the block's MIDI.
     std::function<void (Instance&, int b, juce::MidiBuffer&)> events;
     int tailFrom = -1;   // from this block on the output still sounds for 10 blocks
-    // Some block is quiet (an active limiter keeps every block in full, and
-    // so does a delay line that still holds its echoes).
+    // Some block is quiet (a delay line that still holds its echoes keeps
+    // every block in full, and so does a limiter that has not settled).
     bool rests = true;
 };
 
@@ -272,9 +279,43 @@ TEST (QuietBlock, GivesWhatTheFullPathGivesAndLeaves)
               if (b == 280) note (m, 0, true);
           },
           -1, false },
+        // On from the start, in its default settings (true peak, CLEAN);
+        // the notes' release and the DC blocker's ring settle it again.
+        { "the limiter on at rest, then notes and a rest between them", 48000.0, 64, 6000,
+          [] (FenkAudioProcessor& p) { p.setPostBypass (3, false, nullptr); },
+          [] (Instance&, int b, juce::MidiBuffer& m)
+          {
+              if (b == 1000) note (m, 9, true);
+              if (b == 1100) note (m, 9, false);
+              if (b == 5900) note (m, 21, true);
+          } },
+        // PUNCH with true peak runs both gain stages, CLIP the clipper;
+        // driven hard, the release and the auto release's envelope take
+        // some seconds to come to rest.
+        { "the PUNCH limiter driven hard, a long rest, then a note", 44100.0, 512, 1300,
+          [] (FenkAudioProcessor& p)
+          {
+              p.setPostBypass (3, false, nullptr);
+              fenktest::setPlain (p, "postLim_drive", 18.0f);
+              fenktest::setPlain (p, "postLim_style", 1.0f);
+          },
+          [] (Instance&, int b, juce::MidiBuffer& m)
+          {
+              if (b == 1) note (m, 0, true);
+              if (b == 6) note (m, 0, false);
+              if (b == 1280) note (m, 0, true);
+          } },
+        { "the CLIP limiter at rest, single samples, then a note", 48000.0, 1, 30000,
+          [] (FenkAudioProcessor& p)
+          {
+              p.setPostBypass (3, false, nullptr);
+              fenktest::setPlain (p, "postLim_style", 2.0f);
+          },
+          [] (Instance&, int b, juce::MidiBuffer& m) { if (b == 29000) note (m, 0, true); } },
     };
     for (const auto& c : cases)
     {
+        SCOPED_TRACE (c.name);
         const auto full = render (c, false);
         const auto quiet = render (c, true);
         ASSERT_EQ (full.blocks.size(), quiet.blocks.size()) << c.name;
