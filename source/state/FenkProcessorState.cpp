@@ -205,7 +205,10 @@ void FenkAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
     // the engine parts and clearing the undo history run on the message
     // thread. A host's own thread queues the restore there and waits for it
     // at most hostCallWaitMs; until it has run, a save gives its tree.
-    tree = withStateType (tree, parameters.state.getType());
+    // The type is named, not read from the live tree: the message thread
+    // may be replacing that tree while a host thread is here.
+    static const juce::Identifier stateType ("FENK");
+    tree = withStateType (tree, stateType);
     if (onMessageThread())
     {
         const auto ticket = ++restoreTicket;
