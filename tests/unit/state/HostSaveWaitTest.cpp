@@ -78,7 +78,13 @@ TEST (HostSaveWait, ABlockedMessageThreadGivesTheSnapshotAndQueuesTheRestore)
         const auto id = dynamic_cast<juce::RangedAudioParameter*> (base)->getParameterID();
         ASSERT_EQ (p.parameters.getRawParameterValue (id)->load(), source.parameters.getRawParameterValue (id)->load()) << id;
     }
-    EXPECT_EQ (fenktest::saveState (p), incoming);
+    const auto after = fenktest::xmlOf (fenktest::treeOf (fenktest::saveState (p)));
+    const auto expected = fenktest::xmlOf (fenktest::treeOf (incoming));
+    int at = 0;
+    while (at < after.length() && after[at] == expected[at])
+        ++at;
+    EXPECT_EQ (after, expected) << "first difference at " << at << ": " << after.substring (at - 80, at + 80)
+                                << " / " << expected.substring (at - 80, at + 80);
 }
 
 // Two restores queued in turn apply in the host's order; a later restore
