@@ -189,8 +189,16 @@ ResoFit estimateResoFit (const std::vector<float>& samples, double sampleRate, d
             }
             fft->perform (in.data(), out.data(), false);
             std::vector<double> mag ((size_t) magnitudeCount);
+            bool finite = true;
             for (size_t b = 0; b < mag.size(); ++b)
+            {
                 mag[b] = (double) std::abs (out[b]);
+                finite = finite && std::isfinite (mag[b]);
+            }
+            // Samples near the float range's end overflow the transform:
+            // the windows from there on are not used.
+            if (! finite)
+                break;
             spectra.push_back (std::move (mag));
             times.push_back (t);
         }
@@ -234,6 +242,10 @@ ResoFit estimateResoFit (const std::vector<float>& samples, double sampleRate, d
         ResoPeak p;
         p.frequency = ((double) c.first + parabolicOffset (first, c.first)) * binHz;
         p.magnitude = c.second;
+        // A peak that is not finite or lies outside the searched bins is dropped.
+        const double bin = p.frequency / binHz;
+        if (! (bin >= (double) lo - 1.0 && bin <= (double) hi + 1.0) || ! std::isfinite (p.magnitude))
+            continue;
         found.push_back (p);
     }
     std::stable_sort (found.begin(), found.end(),

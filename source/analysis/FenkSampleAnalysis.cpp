@@ -29,6 +29,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace FenkSampleImport
 {
@@ -201,7 +202,49 @@ NoiseSettings deriveNoiseSettings (const CycleMeasures& m, bool pitchFound, bool
     return out;
 }
 
+namespace
+{
+FenkSampleAnalysis analyseBoundedAudio (const SampleAudio& audio, float* frameA, float* frameB);
+
+// Audio whose samples are all finite and within -1..1 as it is; other audio
+// (a float file holding garbage, a burst far above full scale) as a copy with
+// the samples that are not finite silenced and the rest scaled to unit peak,
+// so that no stage's sums, squares or spectra leave the float range. Every
+// measure is relative, so the scale changes none.
+std::optional<SampleAudio> boundedCopyOf (const SampleAudio& audio)
+{
+    float peak = 0.0f;
+    bool finite = true;
+    for (const auto* channel : { &audio.mono, &audio.left, &audio.right })
+        for (const float x : *channel)
+        {
+            if (std::isfinite (x))
+                peak = std::max (peak, std::abs (x));
+            else
+                finite = false;
+        }
+    if (finite && peak <= 1.0f)
+        return std::nullopt;
+
+    SampleAudio copy = audio;
+    const float scale = peak > 1.0f ? 1.0f / peak : 1.0f;
+    for (auto* channel : { &copy.mono, &copy.left, &copy.right })
+        for (float& x : *channel)
+            x = std::isfinite (x) ? std::clamp (x * scale, -1.0f, 1.0f) : 0.0f;
+    return copy;
+}
+} // namespace
+
 FenkSampleAnalysis analyseSampleAudio (const SampleAudio& audio, float* frameA, float* frameB)
+{
+    if (const auto bounded = boundedCopyOf (audio))
+        return analyseBoundedAudio (*bounded, frameA, frameB);
+    return analyseBoundedAudio (audio, frameA, frameB);
+}
+
+namespace
+{
+FenkSampleAnalysis analyseBoundedAudio (const SampleAudio& audio, float* frameA, float* frameB)
 {
     FenkSampleAnalysis r;
 
@@ -1010,6 +1053,7 @@ FenkSampleAnalysis analyseSampleAudio (const SampleAudio& audio, float* frameA, 
     r.valid = true;
     return r;
 }
+} // namespace
 } // namespace FenkSampleImport
 
 FenkSampleAnalysis analyseSampleFile (const juce::File& file, float* frameA, float* frameB)

@@ -199,7 +199,7 @@ InstallResult installPack (const juce::File& archive, const juce::File& presetsR
         if (isFolderEntry (entry->filename))
             continue;
         if (entry->isSymbolicLink || entryTarget (destination, entry->filename) == juce::File())
-            return failure (result, "Refused unsafe entry \"" + entry->filename + "\" -- install cancelled.");
+            return failure (result, "Refused unsafe entry \"" + printableEntryName (*entry) + "\" -- install cancelled.");
         total += declaredSize (*entry);
         files.push_back (i);
     }

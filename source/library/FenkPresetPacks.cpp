@@ -28,10 +28,26 @@ juce::String sanitiseFolderName (const juce::String& name)
     return out.isEmpty() ? juce::String ("Pack") : out;
 }
 
+namespace
+{
+bool isControlCharacter (juce::juce_wchar c) noexcept
+{
+    return c < 0x20 || c == 0x7f;
+}
+
+bool hasControlCharacter (const juce::String& name)
+{
+    for (auto p = name.getCharPointer(); ! p.isEmpty(); ++p)
+        if (isControlCharacter (*p))
+            return true;
+    return false;
+}
+} // namespace
+
 bool isSafeEntryPath (const juce::String& entryName)
 {
     if (entryName.isEmpty() || juce::File::isAbsolutePath (entryName) || entryName.startsWithChar ('/')
-        || entryName.startsWithChar ('\\') || entryName.contains (".."))
+        || entryName.startsWithChar ('\\') || entryName.contains ("..") || hasControlCharacter (entryName))
         return false;
     // "C:\..." and "C:/..." are absolute on Windows, where packs also travel.
     if (entryName.length() >= 2 && entryName[1] == ':')
@@ -94,7 +110,7 @@ bool hasValidEntryName (const juce::ZipFile::ZipEntry& entry)
 
 juce::String printableEntryName (const juce::ZipFile::ZipEntry& entry)
 {
-    if (hasValidEntryName (entry))
+    if (hasValidEntryName (entry) && ! hasControlCharacter (entry.filename))
         return entry.filename;
     const auto [bytes, size] = rawNameBytes (entry);
     juce::String out;

@@ -51,7 +51,7 @@ bool isReservedPackName (const juce::String& name);
 juce::String sanitiseFolderName (const juce::String& name);
 
 // A top-level file, or a file inside "Presets", "Wavetables" or "Samples";
-// never absolute, never with "..".
+// never absolute, never with "..", never with a control character.
 bool isSafeEntryPath (const juce::String& entryName);
 
 // JUCE's zip reader keeps an entry's name bytes unchecked: true only when
@@ -60,8 +60,9 @@ bool isSafeEntryPath (const juce::String& entryName);
 // past its end.
 bool hasValidEntryName (const juce::ZipFile::ZipEntry& entry);
 
-// The entry's name for a message: valid as it stands, else its ASCII bytes
-// with every other byte written as \xNN.
+// The entry's name for a message: valid and free of control characters as
+// it stands, else its printable ASCII bytes with every other byte written
+// as \xNN.
 juce::String printableEntryName (const juce::ZipFile::ZipEntry& entry);
 
 // The trimmed "name" of the top-level pack.json, else the archive's file name

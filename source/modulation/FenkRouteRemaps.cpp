@@ -6,6 +6,9 @@
 #include "state/FenkModTargetTable.h"
 
 #include <atomic>
+#include <chrono>
+#include <cstring>
+#include <thread>
 
 namespace
 {
@@ -23,26 +26,149 @@ FenkRouteRemaps::FenkRouteRemaps()
     for (auto& row : valueRemapIndex)
         std::fill (std::begin (row), std::end (row), (int16_t) -1);
     for (auto& row : timeRemapIndex)
-        for (auto& index : row)
-            index.store (-1, std::memory_order_relaxed);
+        std::fill (std::begin (row), std::end (row), (int16_t) -1);
+    for (auto& row : audioTimeSeen)
+        std::fill (std::begin (row), std::end (row), (int16_t) -1);
+    for (auto& copy : indexCopies)
+    {
+        for (auto& row : copy.value)
+            std::fill (std::begin (row), std::end (row), (int16_t) -1);
+        for (auto& row : copy.time)
+            std::fill (std::begin (row), std::end (row), (int16_t) -1);
+        copy.timeCount = 0;
+    }
+}
+
+//==============================================================================
+// The hand-over of the index tables
+
+bool FenkRouteRemaps::publish() noexcept
+{
+    const int32_t next = 1 - publishedCopy.load (std::memory_order_relaxed);
+    // A block that took this copy before the last hand-over still reads it.
+    if (audioHeldCopy.load (std::memory_order_seq_cst) == next)
+    {
+        publishPending = true;
+        return false;
+    }
+    auto& copy = indexCopies[(size_t) next];
+    std::memcpy (copy.value, valueRemapIndex, sizeof (copy.value));
+    std::memcpy (copy.time, timeRemapIndex, sizeof (copy.time));
+    copy.timeCount = timeRemapCount;
+    publishedCopy.store (next, std::memory_order_seq_cst);
+    publishCount.fetch_add (1, std::memory_order_release);
+    publishPending = false;
+    return true;
+}
+
+void FenkRouteRemaps::retryPublish() noexcept
+{
+    if (publishPending)
+        publish();
+}
+
+void FenkRouteRemaps::beginBlock() noexcept
+{
+    // Announce the copy, then check that it is still the published one: a
+    // writer that read the announcement before it was made has published
+    // since, and the check sees its new copy.
+    int32_t copy = publishedCopy.load (std::memory_order_seq_cst);
+    for (;;)
+    {
+        audioHeldCopy.store (copy, std::memory_order_seq_cst);
+        const int32_t now = publishedCopy.load (std::memory_order_seq_cst);
+        if (now == copy)
+            break;
+        copy = now;
+    }
+    liveCopy = copy;
+
+    const int32_t count = publishCount.load (std::memory_order_acquire);
+    if (count == seenPublishCount)
+        return;
+    seenPublishCount = count;
+    const auto& tables = indexCopies[(size_t) copy];
+    for (int s = 0; s < numSlots; ++s)
+        for (int t = 0; t < numTargets; ++t)
+        {
+            const int16_t k = tables.time[s][t];
+            if (k < 0 || k >= poolCapacity)
+            {
+                if (audioTimeSeen[s][t] >= 0)
+                    livePhase[s][t].store (0.0f, std::memory_order_relaxed);
+            }
+            else if (audioTimeSeen[s][t] < 0)
+            {
+                // A route that starts a time remap starts at the curve's beginning.
+                timeValue[s][t] = juce::jlimit (0.0f, 1.0f, evalCurveTable (timeRemapPool[(size_t) k].table, 0.0f));
+            }
+            audioTimeSeen[s][t] = k;
+        }
+}
+
+void FenkRouteRemaps::endBlock() noexcept
+{
+    audioHeldCopy.store (-1, std::memory_order_seq_cst);
+}
+
+bool FenkRouteRemaps::referencedByAudio (int entry, bool time) const noexcept
+{
+    const auto refers = [entry, time] (const FenkRemapIndexTables& tables)
+    {
+        const auto& rows = time ? tables.time : tables.value;
+        for (const auto& row : rows)
+            for (const int16_t k : row)
+                if (k == entry)
+                    return true;
+        return false;
+    };
+    const int32_t published = publishedCopy.load (std::memory_order_relaxed);
+    if (refers (indexCopies[(size_t) published]))
+        return true;
+    const int32_t held = audioHeldCopy.load (std::memory_order_seq_cst);
+    return held >= 0 && held != published && refers (indexCopies[(size_t) held]);
 }
 
 template <typename Pool>
-int FenkRouteRemaps::findFree (const Pool& pool, int32_t& cursor) noexcept
+int FenkRouteRemaps::findFree (const Pool& pool, int32_t& cursor, bool time) noexcept
 {
-    for (int i = 0; i < poolSize; ++i)
+    int used = 0;
+    for (const auto& entry : pool)
+        used += entry.inUse ? 1 : 0;
+    if (used >= poolSize)
+        return -1;
+    for (int attempt = 0;; ++attempt)
     {
-        const int k = (int) ((cursor + i) % poolSize);
-        if (! pool[(size_t) k].inUse)
+        for (int i = 0; i < poolCapacity; ++i)
         {
-            cursor = (k + 1) % poolSize;
-            return k;
+            const int k = (int) ((cursor + i) % poolCapacity);
+            if (! pool[(size_t) k].inUse && ! referencedByAudio (k, time))
+            {
+                cursor = (k + 1) % poolCapacity;
+                return k;
+            }
         }
+        // Only when a block still reads the tables from before the last
+        // hand-over (two full states in quick succession) can all entries be
+        // taken: that block ends within milliseconds.
+        const int32_t held = audioHeldCopy.load (std::memory_order_seq_cst);
+        if (held < 0 || held == publishedCopy.load (std::memory_order_relaxed) || attempt >= 200)
+            return -1;
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
     }
-    return -1;
 }
 
+//==============================================================================
+// Edits
+
 bool FenkRouteRemaps::setValueCurve (int slot, int target, const juce::String& curveText)
+{
+    const bool done = setValueCurveUnpublished (slot, target, curveText);
+    publish();
+    return done;
+}
+
+bool FenkRouteRemaps::setValueCurveUnpublished (int slot, int target, const juce::String& curveText)
 {
     if (! isValidRoute (slot, target))
         return false;
@@ -50,11 +176,17 @@ bool FenkRouteRemaps::setValueCurve (int slot, int target, const juce::String& c
     float table[curvePoints];
     if (! renderCurve (curveText, table))
     {
-        removeValueCurve (slot, target);
+        const int old = valueRemapIndex[slot][target];
+        if (old >= 0)
+        {
+            valueRemapIndex[slot][target] = -1;
+            valueRemapPool[(size_t) old].inUse = false;
+            valueRemapPool[(size_t) old].text = {};
+        }
         return true;
     }
 
-    const int k = findFree (valueRemapPool, valueRemapCursor);
+    const int k = findFree (valueRemapPool, valueRemapCursor, false);
     if (k < 0)
         return false;
 
@@ -62,8 +194,6 @@ bool FenkRouteRemaps::setValueCurve (int slot, int target, const juce::String& c
     std::copy (std::begin (table), std::end (table), entry.table);
     entry.text = curveText;
     entry.inUse = true;
-    // The curve is complete before the audio thread can reach it.
-    std::atomic_thread_fence (std::memory_order_release);
 
     const int old = valueRemapIndex[slot][target];
     valueRemapIndex[slot][target] = (int16_t) k;
@@ -77,39 +207,47 @@ bool FenkRouteRemaps::setValueCurve (int slot, int target, const juce::String& c
 
 void FenkRouteRemaps::removeValueCurve (int slot, int target)
 {
-    if (! isValidRoute (slot, target))
+    if (! isValidRoute (slot, target) || valueRemapIndex[slot][target] < 0)
         return;
-    const int old = valueRemapIndex[slot][target];
-    if (old < 0)
-        return;
-    valueRemapIndex[slot][target] = -1;
-    valueRemapPool[(size_t) old].inUse = false;
-    valueRemapPool[(size_t) old].text = {};
+    setValueCurveUnpublished (slot, target, {});
+    publish();
 }
 
 void FenkRouteRemaps::recountTimeRemaps() noexcept
 {
     int count = 0;
     for (const auto& row : timeRemapIndex)
-        for (const auto& index : row)
-            count += index.load (std::memory_order_relaxed) >= 0 ? 1 : 0;
-    timeRemapCount.store (count, std::memory_order_release);
+        for (const int16_t index : row)
+            count += index >= 0 ? 1 : 0;
+    timeRemapCount = count;
 }
 
 void FenkRouteRemaps::releaseTimeRecord (int slot, int target)
 {
+    releaseTimeRecordUnpublished (slot, target);
+    publish();
+}
+
+void FenkRouteRemaps::releaseTimeRecordUnpublished (int slot, int target)
+{
     if (! isValidRoute (slot, target))
         return;
-    livePhase[slot][target] = 0.0f;
-    const int old = timeRemapIndex[slot][target].load (std::memory_order_relaxed);
+    const int old = timeRemapIndex[slot][target];
     if (old < 0)
         return;
-    timeRemapIndex[slot][target].store (-1, std::memory_order_release);
+    timeRemapIndex[slot][target] = -1;
     timeRemapPool[(size_t) old].inUse = false;
     recountTimeRemaps();
 }
 
 bool FenkRouteRemaps::setTimeRemap (int slot, int target, const fenkremaptime::Cfg& cfg)
+{
+    const bool done = setTimeRemapUnpublished (slot, target, cfg);
+    publish();
+    return done;
+}
+
+bool FenkRouteRemaps::setTimeRemapUnpublished (int slot, int target, const fenkremaptime::Cfg& cfg)
 {
     if (! isValidRoute (slot, target))
         return false;
@@ -118,7 +256,7 @@ bool FenkRouteRemaps::setTimeRemap (int slot, int target, const fenkremaptime::C
     routeTimeRemaps[slot][target] = settings;
     if (! settings.timeOn)
     {
-        releaseTimeRecord (slot, target);
+        releaseTimeRecordUnpublished (slot, target);
         return true;
     }
 
@@ -126,7 +264,7 @@ bool FenkRouteRemaps::setTimeRemap (int slot, int target, const fenkremaptime::C
     if (! renderCurve (settings.curveText, table))
         renderCurve (flatTimeCurveText(), table);
 
-    const int k = findFree (timeRemapPool, timeRemapCursor);
+    const int k = findFree (timeRemapPool, timeRemapCursor, true);
     if (k < 0)
         return false;
 
@@ -142,36 +280,35 @@ bool FenkRouteRemaps::setTimeRemap (int slot, int target, const fenkremaptime::C
     record.followsOwnValue = record.sourceSlot == slot;
     record.inUse = true;
 
-    const int old = timeRemapIndex[slot][target].load (std::memory_order_relaxed);
-    if (old < 0)
-    {
-        // A route that starts a time remap starts at the curve's beginning.
-        timeValue[slot][target] = juce::jlimit (0.0f, 1.0f, evalCurveTable (record.table, 0.0f));
-        timeRemapIndex[slot][target].store ((int16_t) k, std::memory_order_release);
-    }
-    else
-    {
-        timeRemapIndex[slot][target].store ((int16_t) k, std::memory_order_release);
+    const int old = timeRemapIndex[slot][target];
+    timeRemapIndex[slot][target] = (int16_t) k;
+    if (old >= 0)
         timeRemapPool[(size_t) old].inUse = false;
-    }
     recountTimeRemaps();
     return true;
 }
 
 void FenkRouteRemaps::reset (int slot, int target)
 {
+    resetUnpublished (slot, target);
+    publish();
+}
+
+void FenkRouteRemaps::resetUnpublished (int slot, int target)
+{
     if (! isValidRoute (slot, target))
         return;
-    removeValueCurve (slot, target);
+    setValueCurveUnpublished (slot, target, {});
     routeTimeRemaps[slot][target] = fenkremaptime::Cfg();
-    releaseTimeRecord (slot, target);
+    releaseTimeRecordUnpublished (slot, target);
 }
 
 void FenkRouteRemaps::resetAll()
 {
     for (int s = 0; s < numSlots; ++s)
         for (int t = 0; t < numTargets; ++t)
-            reset (s, t);
+            resetUnpublished (s, t);
+    publish();
 }
 
 void FenkRouteRemaps::clearTarget (int target)
@@ -179,7 +316,8 @@ void FenkRouteRemaps::clearTarget (int target)
     if (target < 0 || target >= numTargets)
         return;
     for (int s = 0; s < numSlots; ++s)
-        reset (s, target);
+        resetUnpublished (s, target);
+    publish();
 }
 
 bool FenkRouteRemaps::hasRecord (int slot, int target) const
@@ -241,7 +379,10 @@ void FenkRouteRemaps::writeTree (juce::ValueTree& state, juce::UndoManager* undo
 
 void FenkRouteRemaps::loadTree (const juce::ValueTree& state)
 {
-    resetAll();
+    // One hand-over at the end: a block sees the old remaps or the new ones.
+    for (int s = 0; s < numSlots; ++s)
+        for (int t = 0; t < numTargets; ++t)
+            resetUnpublished (s, t);
     const auto child = state.getChildWithName (remapsType);
     for (const auto& r : child)
     {
@@ -249,7 +390,8 @@ void FenkRouteRemaps::loadTree (const juce::ValueTree& state)
         const int target = modTargetIndexOf (r.getProperty (targetKey, juce::String()).toString());
         if (! isValidRoute (slot, target))
             continue;
-        setValueCurve (slot, target, r.getProperty (valueKey, juce::String()).toString());
-        setTimeRemap (slot, target, fenkremaptime::readCfg (r));
+        setValueCurveUnpublished (slot, target, r.getProperty (valueKey, juce::String()).toString());
+        setTimeRemapUnpublished (slot, target, fenkremaptime::readCfg (r));
     }
+    publish();
 }

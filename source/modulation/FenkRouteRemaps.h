@@ -7,16 +7,21 @@
 #include <array>
 #include <cstdint>
 
-// The VALUE and TIME remaps of the 12 x 569 routings: two fixed pools of 96
-// curves of 512 points each, reached per route through 16-bit index tables
-// (-1 none), and each route's time-remap settings as edited and saved.
+// The VALUE and TIME remaps of the 12 x 569 routings: two pools of curves
+// of 512 points each, reached per route through 16-bit index tables (-1
+// none), and each route's time-remap settings as edited and saved.
 //
-// Thread contract: the message thread is the only writer. The audio thread
-// reads the index tables and the pool entries without locks. A new curve is
-// written completely into a free entry before the route's index points at
-// it; a released entry is only marked free, and the search for a free entry
-// starts after the one taken last, so a just-released entry is reused only
-// after every other entry has been passed.
+// Thread contract: the message thread is the only writer; it edits its own
+// index tables and hands a whole copy of them to the audio thread with
+// publish(). The audio thread takes the newest copy at the start of a block
+// (beginBlock) and reads that one until endBlock, so a block sees the remaps
+// either before or after an edit (or a whole restore), never a mix. There
+// are two copies: the writer fills the one the audio thread does not hold;
+// when the audio thread still holds it (a block in progress) the hand-over
+// waits for the next publish() or retryPublish(). A pool entry is written
+// only while neither the writer's tables, the published copy nor the copy
+// the audio thread holds points at it, so that the old and the new remaps
+// coexist: the pools hold twice the 96 curves one state may use.
 struct FenkValueRemapEntry
 {
     float table[512] {};  // the curve at x = i / 511
@@ -38,12 +43,24 @@ struct FenkTimeRemapEntry
     bool inUse = false;
 };
 
+// Which pool entry each route uses (-1 none), as one copy handed to the
+// audio thread, and how many routes have a time record.
+struct FenkRemapIndexTables
+{
+    int16_t value[12][569];
+    int16_t time[12][569];
+    int32_t timeCount = 0;
+};
+
 class FenkRouteRemaps
 {
 public:
     static constexpr int numSlots = 12;
     static constexpr int numTargets = 569;
+    // The curves one state may use of each kind, and the entries the pools
+    // have for them (the state the audio thread still reads and the new one).
     static constexpr int poolSize = 96;
+    static constexpr int poolCapacity = 2 * poolSize;
     static constexpr int curvePoints = 512;
 
     FenkRouteRemaps();
@@ -87,26 +104,61 @@ public:
 
     int valueCurvesInUse() const noexcept;
 
-    // Pools and tables (the audio thread reads these).
-    std::array<FenkValueRemapEntry, poolSize> valueRemapPool;
-    int16_t valueRemapIndex[numSlots][numTargets];
-    int32_t valueRemapCursor = 0;
+    // Message thread: hands the current index tables to the audio thread
+    // (every edit above does so itself; loadTree and resetAll once at their
+    // end). False when the audio thread still held the copy to be written:
+    // then the hand-over is pending until the next publish or retryPublish.
+    bool publish() noexcept;
+    // Message thread, from a timer: a pending hand-over, if any.
+    void retryPublish() noexcept;
+    bool isPublishPending() const noexcept { return publishPending; }
 
-    std::array<FenkTimeRemapEntry, poolSize> timeRemapPool;
-    // Written by the message thread with release after the record is filled,
-    // read by the audio thread with acquire: a route's index never points at
-    // a record the audio thread could see half written.
-    std::atomic<int16_t> timeRemapIndex[numSlots][numTargets];
+    // Audio thread: takes the newest published tables for this block (a
+    // route that starts a time remap starts at the curve's beginning; one
+    // without shows no playhead), and lets them go at the end of the block.
+    void beginBlock() noexcept;
+    void endBlock() noexcept;
+    // Audio thread: the tables taken by the latest beginBlock.
+    const FenkRemapIndexTables& live() const noexcept { return indexCopies[(size_t) liveCopy]; }
+
+    // Pools (the audio thread reads the entries its tables point at).
+    std::array<FenkValueRemapEntry, poolCapacity> valueRemapPool;
+    std::array<FenkTimeRemapEntry, poolCapacity> timeRemapPool;
+
+    // The writer's tables (message thread only; the editor reads them).
+    int16_t valueRemapIndex[numSlots][numTargets];
+    int16_t timeRemapIndex[numSlots][numTargets];
+    int32_t timeRemapCount = 0;
     fenkremaptime::Cfg routeTimeRemaps[numSlots][numTargets];
+    int32_t valueRemapCursor = 0;
     int32_t timeRemapCursor = 0;
-    std::atomic<int32_t> timeRemapCount { 0 };
+
     float timeValue[numSlots][numTargets] {};   // current TIME factor (audio thread)
-    float livePhase[numSlots][numTargets] {};   // phase + 1 of the TIME remap, 0 none (audio thread)
+    // Phase + 1 of the TIME remap, 0 none: written by the audio thread, read
+    // by the editor's playheads.
+    std::atomic<float> livePhase[numSlots][numTargets] {};
 
 private:
+    // An entry no table the audio thread may read points at, and the
+    // writer's tables neither; -1 when the state has its 96 or none is free.
     template <typename Pool>
-    static int findFree (const Pool& pool, int32_t& cursor) noexcept;
+    int findFree (const Pool& pool, int32_t& cursor, bool time) noexcept;
+    bool referencedByAudio (int entry, bool time) const noexcept;
     void recountTimeRemaps() noexcept;
+    void releaseTimeRecordUnpublished (int slot, int target);
+    void resetUnpublished (int slot, int target);
+    bool setValueCurveUnpublished (int slot, int target, const juce::String& curveText);
+    bool setTimeRemapUnpublished (int slot, int target, const fenkremaptime::Cfg& cfg);
+
+    std::array<FenkRemapIndexTables, 2> indexCopies;
+    std::atomic<int32_t> publishedCopy { 0 };
+    std::atomic<int32_t> audioHeldCopy { -1 };   // the copy a block in progress reads, -1 none
+    bool publishPending = false;                 // message thread
+    // Audio thread only.
+    int32_t liveCopy = 0;
+    int32_t seenPublishCount = -1;
+    std::atomic<int32_t> publishCount { 0 };
+    int16_t audioTimeSeen[numSlots][numTargets];
 
     JUCE_DECLARE_NON_COPYABLE (FenkRouteRemaps)
 };

@@ -168,6 +168,13 @@ void FenkAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
     applyModResetRequests();
     // The block plays the MSEG tables published before it starts.
     modShapes.acquireAudioMsegTables();
+    // And the route remaps: the tables it takes now, let go when it returns.
+    struct RemapsHeld
+    {
+        explicit RemapsHeld (FenkRouteRemaps& r) noexcept : remaps (r) { remaps.beginBlock(); }
+        ~RemapsHeld() { remaps.endBlock(); }
+        FenkRouteRemaps& remaps;
+    } remapsHeld (routeRemaps);
 
     if (updateMtsState (mpeInput))
     {

@@ -140,6 +140,9 @@ FenkAudioProcessor::FenkAudioProcessor()
     if (isStandalone())
         fenkstandalone::quitOnTerminationSignals();
 
+    // What a host's save gives while the message thread cannot answer.
+    refreshHostSnapshot();
+
     // Last: everything the generator's providers read is set up now.
     tableGenerator.start();
 }
@@ -191,6 +194,7 @@ FenkAudioProcessor::~FenkAudioProcessor()
     // and engine state that the steps below and member destruction take
     // away. A running build stops between frames; the thread is not killed.
     tableGenerator.stop();
+    hostCallsAlive->store (false);
 
     shutDownMidiLearn();
     playSlotSyncPoller.reset();

@@ -62,6 +62,7 @@
 #include <array>
 #include <atomic>
 #include <functional>
+#include <mutex>
 #include <map>
 #include <memory>
 #include <optional>
@@ -207,6 +208,43 @@ public:
     // Writes the engine's child trees and the MOD slot settings into a copy of
     // the state tree (never the live one), without undo.
     void addStateSubtrees (juce::ValueTree tree);
+    // The tree a host save writes (a copy; the live tree keeps only the
+    // parameter values it was given). Message thread.
+    juce::ValueTree buildSaveTree();
+
+    // The host's save and restore from a thread of its own wait for the
+    // message thread at most this long: the save is then served from the
+    // last complete snapshot, and the restore stays queued for the message
+    // thread's next turn while the call returns.
+    static constexpr int hostCallWaitMs = 2000;
+    // Message thread: the save snapshot is rebuilt from the live state (when
+    // no queued restore waits; its tree stands in for the state until then).
+    void refreshHostSnapshot();
+    // Message thread, from the 50 ms poller: a state change since the last
+    // snapshot rebuilds it (at most four times a second).
+    void refreshHostSnapshotIfChanged();
+    // Any thread: the blob a save gives when the message thread cannot
+    // answer: the snapshot with the parameters' current values, or the tree
+    // of the restore that waits; empty before the first snapshot.
+    juce::MemoryBlock hostSnapshotBlob();
+    // The restore of a host's own thread: the tree applied on the message
+    // thread unless a later restore has been applied there already.
+    void applyQueuedRestore (juce::ValueTree tree, juce::uint32 ticket);
+    // Message thread: the change counts (stateChanges, settingsStamp) the
+    // snapshot was taken at, and when.
+    uint32_t hostSnapshotStateChanges = 0;
+    uint64_t hostSnapshotSettings = ~(uint64_t) 0;
+    juce::uint32 hostSnapshotMillis = 0;
+    std::mutex hostSnapshotLock;                      // guards the two below
+    juce::ValueTree hostSnapshot;                     // never shared with the live tree
+    bool hostSnapshotIsQueuedRestore = false;
+    // Restores numbered in the order the host called them; the newest one
+    // applied on the message thread.
+    std::atomic<juce::uint32> restoreTicket { 0 };
+    std::atomic<juce::uint32> appliedRestoreTicket { 0 };
+    // Cleared by the destructor: a restore still queued then does nothing.
+    std::shared_ptr<std::atomic<bool>> hostCallsAlive = std::make_shared<std::atomic<bool>> (true);
+
     // Applies a "FENK" tree (a preset, the initial state) under the lock mask;
     // false, with nothing changed, for another root. The caller brackets it
     // with the state swap and then calls reloadEngineFromState.

@@ -10,16 +10,18 @@ namespace fenkthreads
 namespace
 {
 // Shared by the waiting thread and the posted message, which may outlive the
-// wait when the loop stops: it then finds `abandoned` and does nothing.
-struct Handoff
+// wait: a dropped one then finds `abandoned` and does nothing.
+struct BoundedHandoff
 {
+    explicit BoundedHandoff (std::function<void()> w) : work (std::move (w)) {}
+    std::function<void()> work;
     std::mutex lock;
     bool abandoned = false, finished = false;
     juce::WaitableEvent done { true };
 };
 } // namespace
 
-bool callOnMessageThreadAndWait (const std::function<void()>& work)
+bool callOnMessageThreadWithin (std::function<void()> work, int timeoutMs, OnTimeout onTimeout)
 {
     auto* messages = juce::MessageManager::getInstanceWithoutCreating();
     if (messages == nullptr || messages->isThisTheMessageThread())
@@ -28,15 +30,14 @@ bool callOnMessageThreadAndWait (const std::function<void()>& work)
         return true;
     }
 
-    auto handoff = std::make_shared<Handoff>();
-    const auto* task = &work; // valid until this call returns, which waits for the message
-    const bool posted = juce::MessageManager::callAsync ([handoff, task]
+    auto handoff = std::make_shared<BoundedHandoff> (std::move (work));
+    const bool posted = juce::MessageManager::callAsync ([handoff]
     {
         {
             const std::lock_guard<std::mutex> hold (handoff->lock);
             if (handoff->abandoned)
                 return;
-            (*task)();
+            handoff->work();
             handoff->finished = true;
         }
         handoff->done.signal();
@@ -44,17 +45,22 @@ bool callOnMessageThreadAndWait (const std::function<void()>& work)
     if (! posted)
         return false;
 
+    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) juce::jmax (0, timeoutMs);
     for (;;)
     {
-        if (handoff->done.wait (20))
+        const auto now = juce::Time::getMillisecondCounter();
+        const int left = (int) (deadline - now);
+        if (handoff->done.wait (juce::jlimit (0, 20, left)))
             return true;
         auto* current = juce::MessageManager::getInstanceWithoutCreating();
-        if (current == nullptr || current->hasStopMessageBeenSent())
+        const bool stopping = current == nullptr || current->hasStopMessageBeenSent();
+        if (stopping || (int) (deadline - juce::Time::getMillisecondCounter()) <= 0)
         {
             const std::lock_guard<std::mutex> hold (handoff->lock);
             if (handoff->finished)
                 return true;
-            handoff->abandoned = true;
+            if (stopping || onTimeout == OnTimeout::drop)
+                handoff->abandoned = true;
             return false;
         }
     }

@@ -54,9 +54,22 @@ float FenkAudioProcessor::modDepthScale (int slot, int target) const noexcept
     return modTargetRanges.modDepthScale (modEngine.slots[(size_t) s].bipolar, target);
 }
 
+// The editor's view (message thread): the writer's own tables, and for a
+// TIME curve on a clock of its own the playhead the last block left.
 float FenkAudioProcessor::applyRouteRemap (int slot, int target, float x, bool bipolar) const noexcept
 {
-    return fenkroute::applyRouteRemap (routeRemaps, slot, target, x, bipolar);
+    const auto& r = routeRemaps;
+    const int s = juce::jlimit (0, FenkRouteRemaps::numSlots - 1, slot);
+    const int t = juce::jlimit (0, FenkRouteRemaps::numTargets - 1, target);
+    const int c = r.timeRemapIndex[s][t];
+    const int d = r.valueRemapIndex[s][t];
+    const float* valueTable = d >= 0 && d < FenkRouteRemaps::poolCapacity ? r.valueRemapPool[(size_t) d].table : nullptr;
+    if (c < 0 || c >= FenkRouteRemaps::poolCapacity)
+        return valueTable != nullptr ? fenkroute::sampleCurve512 (valueTable, x, bipolar) : x;
+    const auto& e = r.timeRemapPool[(size_t) c];
+    const float own = e.followsOwnValue ? fenkroute::sampleCurve512Clamped (e.table, x, bipolar)
+                                        : fenkroute::sampleCurve512Unit (e.table, r.livePhase[s][t].load (std::memory_order_relaxed) - 1.0f);
+    return fenkroute::applyRouteCurves (c, own, d, valueTable, x, bipolar, e.combineWithValueCurve);
 }
 
 double FenkAudioProcessor::newestVoiceSeconds() const noexcept
@@ -73,7 +86,7 @@ double FenkAudioProcessor::newestVoiceSeconds() const noexcept
 
 void FenkAudioProcessor::updateTimeRemaps (int sampleOffset) noexcept
 {
-    if (routeRemaps.timeRemapCount.load (std::memory_order_acquire) <= 0)
+    if (routeRemaps.live().timeCount <= 0)
         return;
     fenkroute::TimeClock clock;
     clock.sampleRate = sampleRate > 0.0 ? sampleRate : 44100.0;

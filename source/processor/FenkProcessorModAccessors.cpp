@@ -129,7 +129,7 @@ int FenkAudioProcessor::timeMultiplierOf (const juce::String& parameterId) const
 
 bool FenkAudioProcessor::isRemapPoolFull() const noexcept
 {
-    return routeRemaps.timeRemapCount.load() >= FenkRouteRemaps::poolSize;
+    return routeRemaps.timeRemapCount >= FenkRouteRemaps::poolSize;
 }
 
 //==============================================================================

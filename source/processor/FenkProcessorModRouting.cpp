@@ -30,12 +30,13 @@ float FenkAudioProcessor::applyVoiceRouteRemap (int slot, int target, float x, b
 {
     const int s = juce::jlimit (0, 11, slot);
     const int t = juce::jlimit (0, 568, target);
-    const int c = routeRemaps.timeRemapIndex[s][t].load (std::memory_order_acquire);
-    if (c >= 0 && c < FenkRouteRemaps::poolSize)
+    const auto& tables = routeRemaps.live();
+    const int c = tables.time[s][t];
+    if (c >= 0 && c < FenkRouteRemaps::poolCapacity)
     {
         const auto& e = routeRemaps.timeRemapPool[(size_t) c];
-        const int d = routeRemaps.valueRemapIndex[s][t];
-        const float* valueTable = d >= 0 && d < FenkRouteRemaps::poolSize ? routeRemaps.valueRemapPool[(size_t) d].table
+        const int d = tables.value[s][t];
+        const float* valueTable = d >= 0 && d < FenkRouteRemaps::poolCapacity ? routeRemaps.valueRemapPool[(size_t) d].table
                                                                           : nullptr;
         const int source = e.sourceSlot;
         const bool sourceValid = source >= 0 && source < 12;

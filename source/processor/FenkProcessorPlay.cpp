@@ -148,4 +148,6 @@ void FenkAudioProcessor::servicePlaySlotRequests()
     growVoicePool();
     populateVoiceEffectLines();
     reportLatencyIfChanged();
+    routeRemaps.retryPublish();
+    refreshHostSnapshotIfChanged();
 }

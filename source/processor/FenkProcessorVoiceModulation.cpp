@@ -12,11 +12,12 @@ bool FenkAudioProcessor::voiceRouteCurve (int s, int t, fenkvoicemod::RouteCurve
     out = C();
     if (! FenkRouteRemaps::isValidRoute (s, t))
         return false;
-    const int d = routeRemaps.valueRemapIndex[s][t];
-    const int c = routeRemaps.timeRemapIndex[s][t].load (std::memory_order_acquire);
-    if (d >= 0 && d < FenkRouteRemaps::poolSize)
+    const auto& tables = routeRemaps.live();
+    const int d = tables.value[s][t];
+    const int c = tables.time[s][t];
+    if (d >= 0 && d < FenkRouteRemaps::poolCapacity)
         out.value = routeRemaps.valueRemapPool[(size_t) d].table;
-    if (c < 0 || c >= FenkRouteRemaps::poolSize)
+    if (c < 0 || c >= FenkRouteRemaps::poolCapacity)
         return out.value != nullptr;
 
     // As the per-voice route remap places a TIME curve: the voice's output

@@ -177,7 +177,7 @@ void FenkAudioProcessor::noteFullBlockForQuiet (bool headAtRest, bool passedAtRe
     bool rest = headAtRest && passedAtRest && quietPathEnabled && restPathEnabled && voicesAtRest
                 && ! playEngine.wasActiveThisBlock() && playEngine.isRestingOff() && ! previewSequencer.isRunning()
                 && ! previewPlayer.isPlaying() && ! midiIntake.smoothersMayMove()
-                && routeRemaps.timeRemapCount.load (std::memory_order_acquire) <= 0
+                && routeRemaps.live().timeCount <= 0
                 && blockModulator.providerRefresh == FenkBlockModulator::ProviderRefresh::none
                 && voiceRender.currentSet() == tableGenerator.publishedTables() && voiceRender.crossfadePosition() >= 1.0f
                 && ! (isOfflineRender() && ! tableGenerator.isRequestComplete (tableGenerator.requestCount()))

@@ -64,10 +64,12 @@ float applyRouteRemap (const FenkRouteRemaps& remaps, int slot, int target, floa
 {
     const int s = std::clamp (slot, 0, FenkRouteRemaps::numSlots - 1);
     const int t = std::clamp (target, 0, FenkRouteRemaps::numTargets - 1);
-    const int c = remaps.timeRemapIndex[s][t].load (std::memory_order_acquire);
-    const int d = remaps.valueRemapIndex[s][t];
-    const float* valueTable = d >= 0 && d < FenkRouteRemaps::poolSize ? remaps.valueRemapPool[(size_t) d].table : nullptr;
-    if (c < 0 || c >= FenkRouteRemaps::poolSize)
+    const auto& tables = remaps.live();
+    const int c = tables.time[s][t];
+    const int d = tables.value[s][t];
+    const float* valueTable = d >= 0 && d < FenkRouteRemaps::poolCapacity ? remaps.valueRemapPool[(size_t) d].table
+                                                                          : nullptr;
+    if (c < 0 || c >= FenkRouteRemaps::poolCapacity)
         return valueTable != nullptr ? sampleCurve512 (valueTable, x, bipolar) : x;
     const auto& e = remaps.timeRemapPool[(size_t) c];
     if (e.followsOwnValue)
@@ -108,7 +110,8 @@ double timeRemapPhaseFromTransport (const FenkTransportState& T, bool sync, doub
 
 void updateTimeRemaps (FenkRouteRemaps& remaps, const TimeClock& clock, int sampleOffset, double& noteAge) noexcept
 {
-    if (remaps.timeRemapCount.load (std::memory_order_acquire) <= 0)
+    const auto& tables = remaps.live();
+    if (tables.timeCount <= 0)
         return;
     const double sr = std::max (clock.sampleRate, 1.0);
     const double dt = std::max (0, sampleOffset) / sr;
@@ -125,14 +128,15 @@ void updateTimeRemaps (FenkRouteRemaps& remaps, const TimeClock& clock, int samp
     for (int s = 0; s < FenkRouteRemaps::numSlots; ++s)
         for (int t = 0; t < FenkRouteRemaps::numTargets; ++t)
         {
-            const int i = remaps.timeRemapIndex[s][t].load (std::memory_order_acquire);
-            if (i < 0 || i >= FenkRouteRemaps::poolSize)
+            const int i = tables.time[s][t];
+            if (i < 0 || i >= FenkRouteRemaps::poolCapacity)
                 continue;
             const auto& E = remaps.timeRemapPool[(size_t) i];
             const int source = E.sourceSlot >= 0 && E.sourceSlot < 12 ? E.sourceSlot : -1;
             if (E.followsOwnValue)
             {
-                remaps.livePhase[s][t] = (source >= 0 ? clock.sourceValue[(size_t) source] : 0.0f) + 1.0f;
+                remaps.livePhase[s][t].store ((source >= 0 ? clock.sourceValue[(size_t) source] : 0.0f) + 1.0f,
+                                              std::memory_order_relaxed);
                 continue;
             }
             double p = 0.0;
@@ -147,7 +151,7 @@ void updateTimeRemaps (FenkRouteRemaps& remaps, const TimeClock& clock, int samp
             if (! (p >= 0.0 && p < 1.0))
                 p = 0.0;
             remaps.timeValue[s][t] = sampleCurve512Unit (E.table, (float) p);
-            remaps.livePhase[s][t] = (float) p + 1.0f;
+            remaps.livePhase[s][t].store ((float) p + 1.0f, std::memory_order_relaxed);
         }
 }
 } // namespace fenkroute

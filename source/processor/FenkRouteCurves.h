@@ -10,8 +10,8 @@
 // (a 512-point curve played along a clock of its own, whose value scales the
 // route), and the clocks of the TIME curves.
 //
-// Audio thread (and tests); the remap tables are read as the message thread
-// left them (see FenkRouteRemaps). No allocation, no lock.
+// Audio thread (and tests); the remap tables are the ones the block took
+// (FenkRouteRemaps::beginBlock). No allocation, no lock.
 namespace fenkroute
 {
 // Table T at x (x = 0.5x + 0.5 first when bipolar): x below 0 (or NaN) reads

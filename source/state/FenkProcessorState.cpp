@@ -2,7 +2,8 @@
 // preset lock mask, the patch reset, and the engine reload after a state
 // change. Message thread; the host may call the save and the restore on a
 // thread of its own (never the audio thread), which hands the tree work to
-// the message thread and waits for it.
+// the message thread and waits for it a bounded time (a save is then served
+// from the last snapshot, a restore stays queued).
 #include "processor/FenkAudioProcessor.h"
 #include "processor/FenkMessageThreadCall.h"
 
@@ -67,26 +68,102 @@ const juce::StringArray& FenkAudioProcessor::filter2ParamIds()
 //==============================================================================
 // Host save
 
+namespace
+{
+bool onMessageThread()
+{
+    auto* messages = juce::MessageManager::getInstanceWithoutCreating();
+    return messages == nullptr || messages->isThisTheMessageThread();
+}
+} // namespace
+
+juce::ValueTree FenkAudioProcessor::buildSaveTree()
+{
+    // copyState writes every parameter's current value into its PARAM child
+    // under the parameter tree's lock, then copies; the live tree is left
+    // alone apart from those values.
+    auto copy = parameters.copyState();
+    addStateSubtrees (copy);
+    // What a restore would prune is not saved (save -> restore -> save is exact).
+    static_assert (decltype (modEngine)::numSlots == fenkstate::numModSlots);
+    fenkstate::dropPrunedRouteRecords (copy);
+    copy.setProperty (fenkstate::presetLockMaskKey, (int) presetLockMask.load(), nullptr);
+    return copy;
+}
+
 void FenkAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
+    // A restore still waiting for the message thread is the state a save
+    // must give.
+    if (restoreTicket.load() != appliedRestoreTicket.load())
+        if (auto blob = hostSnapshotBlob(); blob.getSize() > 0)
+        {
+            destData = std::move (blob);
+            return;
+        }
+
     // The state tree and the undo history belong to the message thread: a
-    // host's own thread hands the copy to it and waits one loop turn. Only
-    // the copy is taken there; the blob is written on the caller's thread.
+    // host's own thread hands the copy to it and waits, but never longer
+    // than hostCallWaitMs. Only the copy is taken there; the blob is written
+    // on the caller's thread.
     juce::ValueTree copy;
-    const bool copied = fenkthreads::callOnMessageThreadAndWait ([this, &copy]
+    const bool copied = fenkthreads::callOnMessageThreadWithin ([this, &copy]
     {
-        // copyState writes every parameter's current value into its PARAM
-        // child under the parameter tree's lock, then copies; the live tree
-        // is left alone apart from those values.
-        copy = parameters.copyState();
-        addStateSubtrees (copy);
-        // What a restore would prune is not saved (save -> restore -> save is exact).
-        static_assert (decltype (modEngine)::numSlots == fenkstate::numModSlots);
-        fenkstate::dropPrunedRouteRecords (copy);
-        copy.setProperty (fenkstate::presetLockMaskKey, (int) presetLockMask.load(), nullptr);
-    });
+        copy = buildSaveTree();
+        const std::lock_guard<std::mutex> hold (hostSnapshotLock);
+        if (restoreTicket.load() == appliedRestoreTicket.load())
+        {
+            hostSnapshot = copy.createCopy();
+            hostSnapshotIsQueuedRestore = false;
+        }
+    }, hostCallWaitMs, fenkthreads::OnTimeout::drop);
     if (copied)
         destData = fenkstate::writeStateBlob (copy);
+    else
+        destData = hostSnapshotBlob();
+}
+
+void FenkAudioProcessor::refreshHostSnapshot()
+{
+    auto tree = buildSaveTree();
+    hostSnapshotStateChanges = stateChanges.load();
+    hostSnapshotSettings = settingsStamp();
+    hostSnapshotMillis = juce::Time::getMillisecondCounter();
+    const std::lock_guard<std::mutex> hold (hostSnapshotLock);
+    if (restoreTicket.load() != appliedRestoreTicket.load())
+        return;   // the queued restore's tree stands for the state
+    hostSnapshot = std::move (tree);
+    hostSnapshotIsQueuedRestore = false;
+}
+
+void FenkAudioProcessor::refreshHostSnapshotIfChanged()
+{
+    if (stateChanges.load() == hostSnapshotStateChanges && settingsStamp() == hostSnapshotSettings)
+        return;
+    if (juce::Time::getMillisecondCounter() - hostSnapshotMillis < 250)
+        return;
+    refreshHostSnapshot();
+}
+
+juce::MemoryBlock FenkAudioProcessor::hostSnapshotBlob()
+{
+    juce::ValueTree tree;
+    bool queuedRestore = false;
+    {
+        const std::lock_guard<std::mutex> hold (hostSnapshotLock);
+        if (! hostSnapshot.isValid())
+            return {};
+        tree = hostSnapshot.createCopy();
+        queuedRestore = hostSnapshotIsQueuedRestore;
+    }
+    // The parameters may have moved since (host automation): their values
+    // are read where the audio thread reads them.
+    if (! queuedRestore)
+        for (auto child : tree)
+            if (child.hasType (paramType))
+                if (const auto* raw = parameters.getRawParameterValue (child.getProperty (idKey).toString()))
+                    child.setProperty (valueKey, raw->load(), nullptr);
+    return fenkstate::writeStateBlob (tree);
 }
 
 void FenkAudioProcessor::addStateSubtrees (juce::ValueTree tree)
@@ -126,9 +203,41 @@ void FenkAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 
     // The blob is read on the caller's thread; replacing the tree, reloading
     // the engine parts and clearing the undo history run on the message
-    // thread (handed over and awaited when the host calls from its own).
-    tree = withStateType (tree, parameters.state.getType());
-    fenkthreads::callOnMessageThreadAndWait ([this, &tree] { restoreStateTree (tree); });
+    // thread. A host's own thread queues the restore there and waits for it
+    // at most hostCallWaitMs; until it has run, a save gives its tree.
+    // The type is named, not read from the live tree: the message thread
+    // may be replacing that tree while a host thread is here.
+    static const juce::Identifier stateType ("FENK");
+    tree = withStateType (tree, stateType);
+    if (onMessageThread())
+    {
+        const auto ticket = ++restoreTicket;
+        applyQueuedRestore (tree, ticket);
+        return;
+    }
+
+    juce::uint32 ticket = 0;
+    {
+        const std::lock_guard<std::mutex> hold (hostSnapshotLock);
+        ticket = ++restoreTicket;
+        hostSnapshot = tree.createCopy();
+        hostSnapshotIsQueuedRestore = true;
+    }
+    fenkthreads::callOnMessageThreadWithin ([this, tree, ticket, alive = hostCallsAlive]
+    {
+        if (alive->load())
+            applyQueuedRestore (tree, ticket);
+    }, hostCallWaitMs, fenkthreads::OnTimeout::keepQueued);
+}
+
+void FenkAudioProcessor::applyQueuedRestore (juce::ValueTree tree, juce::uint32 ticket)
+{
+    // A restore the host made later has been applied already.
+    if ((juce::int32) (ticket - appliedRestoreTicket.load()) <= 0)
+        return;
+    restoreStateTree (tree);
+    appliedRestoreTicket = ticket;
+    refreshHostSnapshot();
 }
 
 void FenkAudioProcessor::completeRestoredTree (juce::ValueTree& tree) const

@@ -171,9 +171,10 @@ void FenkEditorContent::openRemapEditor (int slot, int target, int xyDirection)
         relayoutXyClusterOf (slot);
     };
     editor.getTimePlayhead = [p, slot, target, valid] {
-        if (! valid)
+        // A route whose TIME remap is off shows none, before the audio thread has seen it too.
+        if (! valid || p->routeRemaps.timeRemapIndex[slot][target] < 0)
             return -1.0f;
-        return p->routeRemaps.livePhase[slot][target] - 1.0f;
+        return p->routeRemaps.livePhase[slot][target].load (std::memory_order_relaxed) - 1.0f;
     };
     if (direction < 0)
         editor.getSourceValue = [p, s] { return p->modEngine.runtime[(size_t) s].output; };

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "analysis/FenkSampleAnalysis.h"
+#include "analysis/FenkResoFit.h"
 #include "analysis/FenkSampleAudio.h"
 #include "unit/analysis/SampleImportFixtures.h"
 
 #include <array>
+#include <cstring>
 
 // The whole analysis on synthesised files: what it reads from them, and what
 // it refuses.
@@ -177,6 +179,79 @@ TEST (SampleAnalysisDriver, SamplesNearTheFloatRangeGiveFiniteFramesOrARefusal)
             EXPECT_EQ (a[0], 7.0f);
             EXPECT_EQ (b[4095], 7.0f);
         }
+    }
+}
+
+namespace
+{
+// A mono 32-bit float WAV (format 3) holding exactly these samples, bit for
+// bit: the garbage a broken writer leaves is not clipped on the way.
+juce::File writeRawFloatWav (const fenktest::TempFolder& tmp, const juce::String& name, const std::vector<float>& samples,
+                             int rate)
+{
+    juce::MemoryOutputStream out;
+    const auto dataBytes = (int) (samples.size() * 4);
+    out.write ("RIFF", 4);
+    out.writeInt (36 + dataBytes);
+    out.write ("WAVEfmt ", 8);
+    out.writeInt (16);
+    out.writeShort (3);
+    out.writeShort (1);
+    out.writeInt (rate);
+    out.writeInt (rate * 4);
+    out.writeShort (4);
+    out.writeShort (32);
+    out.write ("data", 4);
+    out.writeInt (dataBytes);
+    for (const float x : samples)
+        out.writeFloat (x);
+    const auto file = tmp.folder.getChildFile (name);
+    file.replaceWithData (out.getData(), out.getDataSize());
+    return file;
+}
+} // namespace
+
+// A 1.25 s float file whose middle holds garbage: random bit patterns, most
+// of them huge (up to 3.4e38), some not finite. Every stage stays in range
+// (no overflow, no index outside a spectrum): the analysis gives finite
+// frames or a refusal, and the resonator fit on the raw samples nothing.
+TEST (SampleAnalysisDriver, GarbageFloatsInTheMiddleAreHandledByEveryStage)
+{
+    fenktest::TempFolder tmp;
+    const int rate = 44100;
+    auto samples = saw (220.0, 1.25, rate);
+    juce::Random random (91);
+    for (size_t i = samples.size() * 2 / 5; i < samples.size() * 3 / 5; ++i)
+    {
+        const auto bits = (juce::uint32) random.nextInt();
+        float x = 0.0f;
+        std::memcpy (&x, &bits, sizeof (x));
+        samples[i] = x;
+    }
+    samples[samples.size() / 2] = 3.4e38f;
+    samples[samples.size() / 2 + 1] = -3.4e38f;
+
+    std::array<float, 4096> a, b;
+    a.fill (7.0f);
+    b.fill (7.0f);
+    const auto r = analyseSampleFile (writeRawFloatWav (tmp, "garbage.wav", samples, rate), a.data(), b.data());
+    if (r.valid)
+    {
+        for (size_t i = 0; i < a.size(); ++i)
+            ASSERT_TRUE (std::isfinite (a[i]) && std::isfinite (b[i])) << i;
+        EXPECT_TRUE (std::isfinite (r.fundamentalHz));
+    }
+    else
+    {
+        EXPECT_NE (r.failure, AnalysisFailure::none);
+        EXPECT_EQ (a[0], 7.0f);
+    }
+
+    const int32_t end = (int32_t) samples.size() - 1;
+    for (const int32_t onset : { 0, end / 3, end / 2 })
+    {
+        const auto fit = FenkSampleImport::estimateResoFit (samples, rate, 220.0, onset, end, 0.0, false, false);
+        EXPECT_TRUE (std::isfinite (fit.resonance) && std::isfinite (fit.damp) && std::isfinite (fit.cutoff)) << onset;
     }
 }
 

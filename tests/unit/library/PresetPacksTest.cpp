@@ -62,7 +62,8 @@ TEST (PresetPacks, NameRules)
     for (const char* safe : { "pack.json", "cover.png", "Presets/a.xml", "presets/a.xml", "SAMPLES/x/y.wav", "Wavetables\\t.wav" })
         EXPECT_TRUE (isSafeEntryPath (safe)) << safe;
     for (const char* unsafe : { "", "../x", "Presets/../../x", "/etc/passwd", "\\x", "C:\\Windows\\x.dll", "C:x",
-                                "Docs/readme.txt", "Presetsx/a.xml", "~/x", "~" })
+                                "Docs/readme.txt", "Presetsx/a.xml", "~/x", "~", "\x01", "a\tb.xml",
+                                "Presets/a\x1f.xml", "Samples/\n.wav", "x\x7f" })
         EXPECT_FALSE (isSafeEntryPath (unsafe)) << unsafe;
 }
 
@@ -116,6 +117,8 @@ TEST_F (PackFixture, RefusalsWriteNothing)
         { { { "/abs.txt", "y" } }, "Refused unsafe entry \"/abs.txt\" -- install cancelled." },
         { { { "C:\\Windows\\evil.dll", "y" } }, "Refused unsafe entry \"C:\\Windows\\evil.dll\" -- install cancelled." },
         { { { "Docs/readme.txt", "y" } }, "Refused unsafe entry \"Docs/readme.txt\" -- install cancelled." },
+        { { { "Presets/ok.xml", "a" }, { "\x01", "y" } }, "Refused unsafe entry \"\\x01\" -- install cancelled." },
+        { { { "Presets/a\rb.xml", "y" } }, "Refused unsafe entry \"Presets/a\\x0Db.xml\" -- install cancelled." },
         { { { "pack.json", "{\"name\": \"Unsorted\"}" } }, "\"Unsorted\" is a reserved pack name." },
     };
     for (const auto& c : cases)

@@ -103,6 +103,9 @@ TEST (RouteRemaps, TimeRemapRecords)
     EXPECT_FALSE (rec.restartFromNewestNote);
     EXPECT_EQ (rec.sourceSlot, 4);
     EXPECT_TRUE (rec.followsOwnValue);
+    // The next block starts the new remap at the curve's beginning.
+    remaps->beginBlock();
+    remaps->endBlock();
     EXPECT_NEAR (remaps->timeValue[4][20], 0.25f, 1e-6f);
     EXPECT_EQ (remaps->timeRemapCount, 1);
     EXPECT_FALSE (remaps->routeTimeRemaps[4][20].firstKey); // normalised

@@ -107,6 +107,17 @@ TEST (BlockModulation, NonFiniteSlotValuesCountAsMissing)
         ASSERT_TRUE (std::isfinite (o));
 }
 
+namespace
+{
+// The edited index tables as the next block takes them.
+void handOver (FenkRouteRemaps& remaps)
+{
+    ASSERT_TRUE (remaps.publish());
+    remaps.beginBlock();
+    remaps.endBlock();
+}
+} // namespace
+
 TEST (BlockModulation, RouteRemapsShapeTheSlotValue)
 {
     Rig rig;
@@ -116,6 +127,7 @@ TEST (BlockModulation, RouteRemapsShapeTheSlotValue)
     std::fill (std::begin (remaps.valueRemapPool[5].table), std::end (remaps.valueRemapPool[5].table), 0.25f);
     remaps.valueRemapPool[5].inUse = true;
     remaps.valueRemapIndex[0][cutoff] = 5;
+    handOver (remaps);
     rig.slot (0, 0.9f, false);
     rig.route (0, cutoff, 1.0f);
     rig.evaluate();
@@ -125,6 +137,7 @@ TEST (BlockModulation, RouteRemapsShapeTheSlotValue)
     auto& e = remaps.timeRemapPool[7];
     e.inUse = true;
     remaps.timeRemapIndex[0][cutoff] = 7;
+    handOver (remaps);
     remaps.timeValue[0][cutoff] = 0.5f;
     rig.evaluate();
     EXPECT_NEAR (rig.offset (cutoff), 0.5f * 0.9f, 1e-6f);
@@ -183,6 +196,7 @@ TEST (BlockModulation, TimeRemapsFollowTheirClocks)
     e.syncBeats = 1.0;
     remaps->timeRemapIndex[2][100] = 0;
     remaps->timeRemapCount = 1;
+    handOver (*remaps);
 
     FenkTransportState T;
     T.playingWithPosition = true;
@@ -216,9 +230,10 @@ TEST (BlockModulation, TimeRemapsFollowTheirClocks)
 
     // No TIME remap at all: nothing is touched.
     remaps->timeRemapCount = 0;
+    handOver (*remaps);
     remaps->livePhase[2][100] = 9.0f;
     fenkroute::updateTimeRemaps (*remaps, clock, 0, noteAge);
-    EXPECT_EQ (remaps->livePhase[2][100], 9.0f);
+    EXPECT_EQ (remaps->livePhase[2][100].load(), 9.0f);
 }
 
 // In the processor the TIME curves' clocks stand where each render stretch

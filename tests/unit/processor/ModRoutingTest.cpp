@@ -149,6 +149,9 @@ TEST (ModRouting, VoiceRemapFollowsTheVoiceClock)
     e.periodSeconds = 2.0;
     e.restart = true;
     remaps.timeRemapIndex[1][t] = 3;
+    ASSERT_TRUE (remaps.publish());
+    remaps.beginBlock();
+    remaps.endBlock();
     remaps.timeValue[1][t] = 0.9f;
     // Restarted with the voice: 0.5 s into a 2 s cycle reads 0.25.
     EXPECT_NEAR (p.applyVoiceRouteRemap (1, t, 0.8f, false, 0.5, nullptr), 0.25f * 0.8f, 1e-3f);

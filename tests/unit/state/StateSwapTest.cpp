@@ -2,6 +2,7 @@
 
 #include "SavedStateTestUtils.h"
 #include "state/FenkStateSwap.h"
+#include "support/FenkRenderThread.h"
 #include "support/FenkTestUtils.h"
 
 #include <algorithm>
@@ -193,40 +194,10 @@ namespace
 struct RenderingProcessor
 {
     FenkAudioProcessor p;
-    std::atomic<bool> stop { false };
-    std::atomic<bool> finite { true };
-    std::atomic<int> blocks { 0 };
-    std::thread audio;
+    std::unique_ptr<fenktest::RenderThread> audio;
 
-    void start()
-    {
-        p.prepareToPlay (48000.0, 256);
-        audio = std::thread ([this]
-        {
-            juce::AudioBuffer<float> buffer (2, 256);
-            int i = 0;
-            while (! stop.load())
-            {
-                juce::MidiBuffer midi;
-                if (i % 40 == 0)
-                    midi.addEvent (juce::MidiMessage::noteOn (1, 60 + (i / 40) % 12, 0.8f), 10);
-                if (i % 40 == 20)
-                    midi.addEvent (juce::MidiMessage::noteOff (1, 60 + (i / 40) % 12), 3);
-                buffer.clear();
-                p.processBlock (buffer, midi);
-                if (! fenktest::allFinite (buffer))
-                    finite = false;
-                ++i;
-                blocks.fetch_add (1);
-            }
-        });
-    }
-
-    void finish()
-    {
-        stop = true;
-        audio.join();
-    }
+    void start() { audio = std::make_unique<fenktest::RenderThread> (p); }
+    void finish() { audio->finish(); }
 };
 
 void expectParametersEqual (FenkAudioProcessor& a, FenkAudioProcessor& b)
@@ -276,13 +247,13 @@ TEST (StateSwapConcurrency, HostRestoresWhileBlocksRenderKeepTheLastStateExactly
     });
     fenktest::dispatchMessagesUntil ([&] { return hostDone.load(); });
     host.join();
-    const int before = r.blocks.load();
-    while (r.blocks.load() < before + 20)
+    const int before = r.audio->blocks.load();
+    while (r.audio->blocks.load() < before + 20)
         std::this_thread::yield();
     r.finish();
 
-    EXPECT_TRUE (r.finite.load());
-    EXPECT_GT (r.blocks.load(), 20);
+    EXPECT_TRUE (r.audio->finite.load());
+    EXPECT_GT (r.audio->blocks.load(), 20);
     expectParametersEqual (r.p, *sources[(size_t) target]);
     EXPECT_EQ (fenktest::saveState (r.p), blobs[(size_t) target]);
 }
@@ -298,7 +269,7 @@ TEST (StateSwapConcurrency, PresetLoadWhileRenderingSwapsAndFadesBackIn)
 
     RenderingProcessor r;
     r.start();
-    while (r.blocks.load() < 10)
+    while (r.audio->blocks.load() < 10)
         std::this_thread::yield();
     ASSERT_TRUE (r.p.loadStateTreeWithSwap (*preset, 0));
     // The load waits only briefly for the acknowledgement; on a busy machine
@@ -317,7 +288,7 @@ TEST (StateSwapConcurrency, PresetLoadWhileRenderingSwapsAndFadesBackIn)
     waitFor ([&] { return r.p.stateSwap.state() == FenkStateSwapGate::idle; });
     r.finish();
     EXPECT_EQ (r.p.stateSwap.state(), FenkStateSwapGate::idle);
-    EXPECT_TRUE (r.finite.load());
+    EXPECT_TRUE (r.audio->finite.load());
     expectParametersEqual (r.p, source);
 }
 
@@ -394,12 +365,12 @@ TEST (StateSwapConcurrency, HostSavesAndRestoresWhileTheEditorEdits)
     std::cout << "host thread: " << saves.load() / seconds << " saves and " << restores.load() / seconds
               << " restores per second; editor: " << edits / seconds << " edit rounds per second\n";
 
-    const int before = r.blocks.load();
-    while (r.blocks.load() < before + 20)
+    const int before = r.audio->blocks.load();
+    while (r.audio->blocks.load() < before + 20)
         std::this_thread::yield();
     r.finish();
 
-    EXPECT_TRUE (r.finite.load());
+    EXPECT_TRUE (r.audio->finite.load());
     EXPECT_GT (saves.load(), 10);
     EXPECT_GT (restores.load(), 10);
     EXPECT_GT (edits, 10);

@@ -77,12 +77,18 @@ struct KnobMenuTest
     bool choose (juce::Component& menu, const juce::String& text) { return spy.choose (menu, text); }
 
     // A controller while armed, as the audio and learn ticks see it.
+    // A controller that arrives while the arm holds. The learn tick is
+    // stamped just after the arm, not by the wall clock: the menus and the
+    // message loop between the arm and this call can take longer than the
+    // arm's 15 s timeout in a sanitizer build on a busy machine (the
+    // timeout has its own test).
     void sendController (int cc)
     {
         juce::MidiBuffer midi;
         midi.addEvent (juce::MidiMessage::controllerEvent (1, cc, 64), 0);
         p().captureLearnedControllers (midi);
-        p().midiLearnTick (juce::Time::getMillisecondCounter());
+        const auto now = juce::Time::getMillisecondCounter();
+        p().midiLearnTick (p().getMidiLearnArmedId().isNotEmpty() ? p().midiLearnArmTime + 1 : now);
     }
 
     void learn (const juce::String& id, int cc)

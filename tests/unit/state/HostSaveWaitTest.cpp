@@ -1,0 +1,148 @@
+#include <gtest/gtest.h>
+
+#include "processor/FenkAudioProcessor.h"
+#include "support/FenkWaitLimits.h"
+#include "unit/state/SavedStateTestUtils.h"
+
+#include <atomic>
+#include <thread>
+
+// A host that saves or restores from a thread of its own while its message
+// thread does not answer (blocked by the host itself, or starved): the calls
+// return after a bounded wait, the save gives the last complete snapshot and
+// the restore is applied at the message thread's next turn.
+
+namespace
+{
+// Runs `call` on a thread of its own while this (the message) thread stays
+// blocked, as a host that waits for its save thread does; the time it took (ms).
+double timeOnHostThreadWhileBlocked (const std::function<void()>& call)
+{
+    std::atomic<bool> done { false };
+    double ms = 0.0;
+    std::thread host ([&]
+    {
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        call();
+        ms = juce::Time::getMillisecondCounterHiRes() - start;
+        done = true;
+    });
+    // No message is dispatched here; the limit only keeps a broken build from hanging.
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) fenktest::waitLimitMs (60000);
+    while (! done.load() && juce::Time::getMillisecondCounter() < end)
+        std::this_thread::sleep_for (std::chrono::milliseconds (5));
+    host.join();
+    return ms;
+}
+
+// The wait the host sees, with room for a loaded machine.
+double waitLimit()
+{
+    return FenkAudioProcessor::hostCallWaitMs + fenktest::waitLimitMs (1500);
+}
+
+float rawValue (FenkAudioProcessor& p, const char* id)
+{
+    return p.parameters.getRawParameterValue (id)->load();
+}
+} // namespace
+
+TEST (HostSaveWait, ABlockedMessageThreadGivesTheSnapshotAndQueuesTheRestore)
+{
+    FenkAudioProcessor p;
+    fenktest::scrambleParameters (p, 11);
+    const auto before = fenktest::saveState (p);   // message thread: also the snapshot
+    const float cutoffBefore = rawValue (p, "cutoff");
+    FenkAudioProcessor source;
+    fenktest::scrambleParameters (source, 12);
+    const auto incoming = fenktest::saveState (source);
+    ASSERT_NE (before, incoming);
+
+    // The save: the snapshot, within the bound.
+    juce::MemoryBlock saved;
+    EXPECT_LT (timeOnHostThreadWhileBlocked ([&] { p.getStateInformation (saved); }), waitLimit());
+    EXPECT_EQ (saved, before);
+
+    // The restore returns without having been applied; a save now gives the
+    // state it restores.
+    EXPECT_LT (timeOnHostThreadWhileBlocked ([&] { fenktest::restoreState (p, incoming); }), waitLimit());
+    EXPECT_EQ (rawValue (p, "cutoff"), cutoffBefore);
+    EXPECT_LT (timeOnHostThreadWhileBlocked ([&] { p.getStateInformation (saved); }), waitLimit());
+    EXPECT_EQ (fenktest::xmlOf (fenktest::treeOf (saved)), fenktest::xmlOf (fenktest::treeOf (incoming)));
+
+    // The message thread's next turn applies it, exactly.
+    const auto restores = p.stateRestoreCount.load();
+    fenktest::dispatchMessagesUntil ([&] { return p.stateRestoreCount.load() != restores; });
+    for (auto* base : p.getParameters())
+    {
+        const auto id = dynamic_cast<juce::RangedAudioParameter*> (base)->getParameterID();
+        ASSERT_EQ (p.parameters.getRawParameterValue (id)->load(), source.parameters.getRawParameterValue (id)->load()) << id;
+    }
+    const auto after = fenktest::xmlOf (fenktest::treeOf (fenktest::saveState (p)));
+    const auto expected = fenktest::xmlOf (fenktest::treeOf (incoming));
+    int at = 0;
+    while (at < after.length() && after[at] == expected[at])
+        ++at;
+    EXPECT_EQ (after, expected) << "first difference at " << at << ": " << after.substring (at - 80, at + 80)
+                                << " / " << expected.substring (at - 80, at + 80);
+}
+
+// Two restores queued in turn apply in the host's order; a later restore
+// made on the message thread wins over an earlier one still queued.
+TEST (HostSaveWait, QueuedRestoresKeepTheHostsOrder)
+{
+    std::vector<juce::MemoryBlock> blobs;
+    for (int k = 0; k < 3; ++k)
+    {
+        FenkAudioProcessor source;
+        fenktest::scrambleParameters (source, 20 + k);
+        blobs.push_back (fenktest::saveState (source));
+    }
+    FenkAudioProcessor p;
+    timeOnHostThreadWhileBlocked ([&]
+    {
+        fenktest::restoreState (p, blobs[0]);
+        fenktest::restoreState (p, blobs[1]);
+    });
+    fenktest::dispatchMessagesUntil ([&] { return p.appliedRestoreTicket.load() == p.restoreTicket.load(); });
+    EXPECT_EQ (fenktest::saveState (p), blobs[1]);
+
+    timeOnHostThreadWhileBlocked ([&] { fenktest::restoreState (p, blobs[0]); });
+    fenktest::restoreState (p, blobs[2]);   // on the message thread, while the other waits
+    for (int i = 0; i < 20; ++i)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+    EXPECT_EQ (fenktest::saveState (p), blobs[2]);
+}
+
+// The snapshot follows the state: a change on the message thread reaches it
+// within a few timer turns, and parameters a host thread moves while the
+// message thread is blocked are read from the parameters themselves.
+TEST (HostSaveWait, TheSnapshotFollowsStateChangesAndParameters)
+{
+    FenkAudioProcessor p;
+    fenktest::saveState (p);
+    p.setModDepth (0, 7, 0.5f);
+    p.saveModRoutingsToState (nullptr);
+    p.parameters.state.setProperty ("ampEnvBypass", true, nullptr);
+    const auto changes = p.stateChanges.load();
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) fenktest::waitLimitMs (10000);
+    fenktest::dispatchMessagesUntil ([&]
+    {
+        return (juce::int32) (p.hostSnapshotStateChanges - changes) >= 0 || juce::Time::getMillisecondCounter() > end;
+    });
+    ASSERT_GE ((juce::int32) (p.hostSnapshotStateChanges - changes), 0);
+
+    auto* cutoff = p.parameters.getParameter ("cutoff");
+    juce::MemoryBlock saved;
+    timeOnHostThreadWhileBlocked ([&]
+    {
+        cutoff->setValueNotifyingHost (0.125f);
+        p.getStateInformation (saved);
+    });
+    const auto tree = fenktest::treeOf (saved);
+    ASSERT_TRUE (tree.isValid());
+    EXPECT_TRUE ((bool) tree.getProperty ("ampEnvBypass"));
+    EXPECT_EQ ((float) tree.getChildWithProperty ("id", "cutoff").getProperty ("value"), rawValue (p, "cutoff"));
+    // The same bytes as a save the message thread answers.
+    EXPECT_EQ (saved, fenktest::saveState (p));
+}
