@@ -8,6 +8,7 @@
 
 #include "processor/FenkAudioProcessor.h"
 #include "ui/foundation/FenkPalette.h"
+#include "ui/foundation/FenkSkinImages.h"
 #include "ui/foundation/FenkSkinPaint.h"
 
 #include <cmath>
@@ -67,9 +68,11 @@ juce::Rectangle<int> FenkEditorContent::sectionBodyRect (int section) const
 
 void FenkEditorContent::drawStretchedArt (juce::Graphics& g, int index, int y, int height)
 {
-    const auto& art = panelImages[(size_t) index];
     const juce::Rectangle<int> target { 0, y, getWidth(), height };
-    if (! art.isValid() || height < 1 || ! g.clipRegionIntersects (target))
+    if (height < 1 || ! g.clipRegionIntersects (target))
+        return;
+    const auto& art = panelImages[(size_t) index];
+    if (! art.isValid())
         return;
     g.drawImage (art, target.toFloat(), juce::RectanglePlacement::stretchToFit);
 }
@@ -88,7 +91,7 @@ void FenkEditorContent::drawBevel (juce::Graphics& g, int index, int bottomY)
     const auto& art = panelImages[(size_t) index];
     if (! art.isValid())
         return;
-    const int h = juce::roundToInt (art.getHeight() * 0.25);
+    const int h = juce::roundToInt (fenkArtDesignHeight (art));
     if (h >= 1)
         g.drawImage (art, juce::Rectangle<int> (0, bottomY - h, getWidth(), h).toFloat(), juce::RectanglePlacement::stretchToFit);
 }
@@ -116,9 +119,15 @@ void FenkEditorContent::paintDefaultSections (juce::Graphics& g)
     g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
     const int W = getWidth();
 
+    // A section outside the repainted area is skipped before its art is
+    // taken: a panel below the window is not decoded for this paint.
+    auto shows = [&g] (juce::Rectangle<int> body) {
+        return ! body.isEmpty() && g.clipRegionIntersects (body.withHeight (body.getHeight() + 24));
+    };
+
     // Where a section's art is not loaded, a plain panel stands in for it.
     auto placeholder = [&] (juce::Rectangle<int> body, int art) {
-        if (body.isEmpty() || (art >= 0 && panelImages[(size_t) art].isValid()))
+        if (! shows (body) || (art >= 0 && panelImages[(size_t) art].isValid()))
             return;
         const auto frame = body.withX (16).withWidth (W - 32);
         g.setColour (placeholderFill);
@@ -127,12 +136,12 @@ void FenkEditorContent::paintDefaultSections (juce::Graphics& g)
         g.drawRect (frame);
     };
 
-    if (auto body = sectionBodyRect (sections::wavetable); ! body.isEmpty())
+    if (auto body = sectionBodyRect (sections::wavetable); shows (body))
     {
         placeholder (body, imgDisplay);
         drawStretchedArt (g, imgDisplay, body.getY(), 178);
     }
-    if (auto body = sectionBodyRect (sections::engines); ! body.isEmpty())
+    if (auto body = sectionBodyRect (sections::engines); shows (body))
     {
         placeholder (body, imgEngines);
         const int y = body.getY();
@@ -144,32 +153,32 @@ void FenkEditorContent::paintDefaultSections (juce::Graphics& g)
         }
         paintEngineCaptions (g, y);
     }
-    if (auto body = sectionBodyRect (sections::controls); ! body.isEmpty())
+    if (auto body = sectionBodyRect (sections::controls); shows (body))
     {
         placeholder (body, imgControls);
         const int height = hbRowShown ? 204 : 102;
         drawArtTopSlice (g, imgControls, body.getY(), height, 204);
         drawBevel (g, imgCtrlBevel, body.getY() + height);
     }
-    if (auto body = sectionBodyRect (sections::fm); ! body.isEmpty())
+    if (auto body = sectionBodyRect (sections::fm); shows (body))
     {
         placeholder (body, imgControls);
         drawArtTopSlice (g, imgControls, body.getY(), 102, 204);
         drawBevel (g, imgCtrlBevel, body.getY() + 102);
     }
-    if (auto body = sectionBodyRect (sections::play); ! body.isEmpty())
+    if (auto body = sectionBodyRect (sections::play); shows (body))
     {
         placeholder (body, imgPlay);
         drawStretchedArt (g, imgPlay, body.getY(), 219);
         if (! panelImages[imgPlay].isValid())
             drawBevel (g, imgCtrlBevel, body.getY() + 219);
     }
-    if (auto body = sectionBodyRect (sections::ampEnv); ! body.isEmpty())
+    if (auto body = sectionBodyRect (sections::ampEnv); shows (body))
     {
         placeholder (body, imgAmp);
         drawStretchedArt (g, imgAmp, body.getY(), 113);
     }
-    if (auto body = sectionBodyRect (sections::filter); ! body.isEmpty())
+    if (auto body = sectionBodyRect (sections::filter); shows (body))
     {
         placeholder (body, imgFilter);
         const int y = body.getY();
@@ -188,7 +197,7 @@ void FenkEditorContent::paintDefaultSections (juce::Graphics& g)
         if (H == 102)
             drawBevel (g, imgCtrlBevel, y + 102);
     }
-    if (auto body = sectionBodyRect (sections::modulation); ! body.isEmpty())
+    if (auto body = sectionBodyRect (sections::modulation); shows (body))
     {
         const bool xy = shownSlotIsXyPad();
         const int art = xy && panelImages[imgModulationXy].isValid() ? (int) imgModulationXy : (int) imgModulation;
@@ -206,9 +215,9 @@ void FenkEditorContent::paintDefaultSections (juce::Graphics& g)
                               std::pair { postHeaderArea, (int) imgFxBar }, std::pair { postBodyArea, (int) imgFxDetail } })
         if (! area.isEmpty())
             drawStretchedArt (g, art, area.getY(), area.getHeight());
-    if (panelImages[imgBevel].isValid())
-        g.drawImage (panelImages[imgBevel], juce::Rectangle<int> (0, getHeight() - scrollY - 16, W, 16).toFloat(),
-                     juce::RectanglePlacement::stretchToFit);
+    const juce::Rectangle<int> bottomBevel (0, getHeight() - scrollY - 16, W, 16);
+    if (g.clipRegionIntersects (bottomBevel) && panelImages[imgBevel].isValid())
+        g.drawImage (panelImages[imgBevel], bottomBevel.toFloat(), juce::RectanglePlacement::stretchToFit);
 }
 
 void FenkEditorContent::paintCarapaceSections (juce::Graphics& g, juce::Rectangle<int> clip)
@@ -271,6 +280,7 @@ void FenkEditorContent::paint (juce::Graphics& g)
     paintPostHeader (g);   // POST stage tabs
     paintPlayStatus (g);
     paintModDrawerSeparators (g);   // under the drawer's controls
+    prefetchArtAfterFirstPaint();
 }
 
 void FenkEditorContent::paintOverChildren (juce::Graphics& g)
