@@ -419,6 +419,17 @@ void FenkSequenceEditor::syncControls()
 {
     const juce::ScopedValueSetter<bool> guard (syncingControls, true);
 
+    // SNAP and LINE light up in the accent while on, with dark text on the
+    // lit face (the look-and-feel's own on face is as dark as the text). Read
+    // on every sync: HIGH CONTRAST changes the accent.
+    for (auto* b : { &snapButton, &lineButton })
+    {
+        if (b->findColour (juce::TextButton::buttonOnColourId) != fenkpalette::accentA)
+            b->setColour (juce::TextButton::buttonOnColourId, fenkpalette::accentA);
+        if (b->findColour (juce::TextButton::textColourOnId) != fenkpalette::shade)
+            b->setColour (juce::TextButton::textColourOnId, fenkpalette::shade);
+    }
+
     lengthSlider.setValue (juce::jlimit (1, 64, (int) model.steps), juce::dontSendNotification);
 
     const bool synced = syncBeats > 0.0;

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <vector>
+
+// Where a component that paints its own texts means them to go, in its local
+// coordinates: the boxes its texts must stay inside (a node's frame, a
+// caption's cell) and the marks no text may cover (nodes, port circles, wire
+// ends). A layout check reads them; painting does not depend on them.
+struct FenkPaintedAreas
+{
+    std::vector<juce::Rectangle<float>> textBoxes;
+    std::vector<juce::Rectangle<float>> marks;
+};
+
+// Implemented by components that lay out painted texts of their own.
+// Message thread only.
+class FenkPaintedLayout
+{
+public:
+    virtual ~FenkPaintedLayout() = default;
+    virtual FenkPaintedAreas paintedAreas() const = 0;
+};

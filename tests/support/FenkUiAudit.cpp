@@ -1,0 +1,680 @@
+#include "support/FenkUiAudit.h"
+
+#include <cxxabi.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <set>
+#include <typeinfo>
+
+namespace fenkuiaudit
+{
+namespace
+{
+// Something filled: a face that text may sit on.
+struct Layer
+{
+    juce::Path area;   // device coordinates
+    juce::Rectangle<float> bounds;
+    juce::FillType fill;
+    juce::AffineTransform fillToDevice;
+    float opacity = 1.0f;
+    juce::Image image;   // drawImage: its pixels, fillToDevice maps image to device
+};
+
+struct Glyph
+{
+    int call = 0;   // which paint call drew it
+    juce::Font font;
+    float userScale = 1.0f;   // scale of the user space it was drawn in, in device px
+    juce::Point<float> origin;
+    juce::Rectangle<float> ink;   // empty for blanks
+    juce::juce_wchar character = 0;
+    juce::FillType fill;
+    float opacity = 1.0f;
+    juce::AffineTransform fillToDevice;
+    juce::Rectangle<float> clip;
+    size_t layersBefore = 0;
+};
+
+float scaleOf (const juce::AffineTransform& t)
+{
+    return std::sqrt (std::abs (t.getDeterminant()));
+}
+
+// The colour a fill gives at a device point.
+juce::Colour colourAt (const juce::FillType& fill, const juce::AffineTransform& fillToDevice, juce::Point<float> p)
+{
+    if (fill.isColour())
+        return fill.colour;
+    const auto local = p.transformedBy (fillToDevice.inverted());
+    if (fill.isGradient())
+    {
+        const auto& gr = *fill.gradient;
+        const auto span = gr.point2 - gr.point1;
+        const float len2 = span.x * span.x + span.y * span.y;
+        double position = 0.0;
+        if (len2 > 0.0f)
+        {
+            if (gr.isRadial)
+                position = (double) local.getDistanceFrom (gr.point1) / std::sqrt ((double) len2);
+            else
+                position = (double) ((local - gr.point1).x * span.x + (local - gr.point1).y * span.y) / (double) len2;
+        }
+        return gr.getColourAtPosition (juce::jlimit (0.0, 1.0, position)).withMultipliedAlpha (fill.getOpacity());
+    }
+    if (fill.isTiledImage() && fill.image.isValid())
+    {
+        const int x = juce::roundToInt (local.x), y = juce::roundToInt (local.y);
+        const int w = fill.image.getWidth(), h = fill.image.getHeight();
+        return fill.image.getPixelAt (((x % w) + w) % w, ((y % h) + h) % h).withMultipliedAlpha (fill.getOpacity());
+    }
+    return juce::Colours::transparentBlack;
+}
+
+// Records fills and glyphs in device coordinates instead of drawing them.
+class Recorder : public juce::LowLevelGraphicsContext
+{
+public:
+    std::vector<Layer> layers;
+    std::vector<Glyph> glyphs;
+    int call = 0;
+
+    // Starts one paint call of a component: its user space and its own bounds as clip.
+    void begin (int callId, const juce::AffineTransform& toDevice, juce::Rectangle<float> ownBounds)
+    {
+        call = callId;
+        stack.clear();
+        s = {};
+        s.t = toDevice;
+        s.clip = ownBounds;
+    }
+
+    bool isVectorDevice() const override { return false; }
+    void setOrigin (juce::Point<int> o) override { s.t = juce::AffineTransform::translation (o.toFloat()).followedBy (s.t); }
+    void addTransform (const juce::AffineTransform& t) override { s.t = t.followedBy (s.t); }
+    float getPhysicalPixelScaleFactor() override { return scaleOf (s.t); }
+
+    bool clipToRectangle (const juce::Rectangle<int>& r) override
+    {
+        s.clip = s.clip.getIntersection (r.toFloat().transformedBy (s.t));
+        return ! s.clip.isEmpty();
+    }
+    bool clipToRectangleList (const juce::RectangleList<int>& list) override
+    {
+        return clipToRectangle (list.getBounds());
+    }
+    void excludeClipRectangle (const juce::Rectangle<int>&) override {}
+    void clipToPath (const juce::Path& p, const juce::AffineTransform& t) override
+    {
+        s.clip = s.clip.getIntersection (p.getBoundsTransformed (t.followedBy (s.t)));
+    }
+    void clipToImageAlpha (const juce::Image& image, const juce::AffineTransform& t) override
+    {
+        s.clip = s.clip.getIntersection (image.getBounds().toFloat().transformedBy (t.followedBy (s.t)));
+    }
+    bool clipRegionIntersects (const juce::Rectangle<int>& r) override
+    {
+        return s.clip.intersects (r.toFloat().transformedBy (s.t));
+    }
+    juce::Rectangle<int> getClipBounds() const override
+    {
+        if (s.clip.isEmpty())
+            return {};
+        return s.clip.transformedBy (s.t.inverted()).getSmallestIntegerContainer();
+    }
+    bool isClipEmpty() const override { return s.clip.isEmpty(); }
+
+    void saveState() override { stack.push_back (s); }
+    void restoreState() override
+    {
+        if (! stack.empty())
+        {
+            s = stack.back();
+            stack.pop_back();
+        }
+    }
+    void beginTransparencyLayer (float opacity) override
+    {
+        saveState();
+        s.opacity *= opacity;
+    }
+    void endTransparencyLayer() override { restoreState(); }
+
+    void setFill (const juce::FillType& f) override { s.fill = f; }
+    void setOpacity (float o) override { s.opacity = o; }
+    void setInterpolationQuality (juce::Graphics::ResamplingQuality) override {}
+
+    void fillRect (const juce::Rectangle<int>& r, bool) override { fillRect (r.toFloat()); }
+    void fillRect (const juce::Rectangle<float>& r) override
+    {
+        juce::Path p;
+        p.addRectangle (r);
+        fillPath (p, {});
+    }
+    void fillRectList (const juce::RectangleList<float>& list) override
+    {
+        for (auto r : list)
+            fillRect (r);
+    }
+    void fillPath (const juce::Path& path, const juce::AffineTransform& t) override
+    {
+        Layer layer;
+        layer.area = path;
+        layer.area.applyTransform (t.followedBy (s.t));
+        layer.bounds = layer.area.getBounds().getIntersection (s.clip);
+        if (layer.bounds.isEmpty())
+            return;
+        layer.fill = s.fill;
+        layer.fillToDevice = s.fill.transform.followedBy (s.t);
+        layer.opacity = s.opacity;
+        layers.push_back (std::move (layer));
+    }
+    void drawImage (const juce::Image& image, const juce::AffineTransform& t) override
+    {
+        if (! image.isValid())
+            return;
+        Layer layer;
+        layer.fillToDevice = t.followedBy (s.t);
+        layer.area.addRectangle (image.getBounds().toFloat());
+        layer.area.applyTransform (layer.fillToDevice);
+        layer.bounds = layer.area.getBounds().getIntersection (s.clip);
+        if (layer.bounds.isEmpty())
+            return;
+        layer.image = image;
+        layer.opacity = s.opacity;
+        layers.push_back (std::move (layer));
+    }
+    void drawLine (const juce::Line<float>&) override {}
+
+    void setFont (const juce::Font& f) override { s.font = f; }
+    const juce::Font& getFont() override { return s.font; }
+    void drawGlyph (int glyphNumber, const juce::AffineTransform& t) override
+    {
+        Glyph g;
+        g.call = call;
+        g.font = s.font;
+        g.userScale = scaleOf (s.t);
+        const auto toDevice = t.followedBy (s.t);
+        g.origin = juce::Point<float>().transformedBy (toDevice);
+        auto typeface = s.font.getTypefacePtr();
+        if (typeface != nullptr)
+        {
+            juce::Path outline;
+            typeface->getOutlineForGlyph (glyphNumber, outline);
+            if (! outline.isEmpty())
+                g.ink = outline.getBoundsTransformed (
+                    juce::AffineTransform::scale (s.font.getHeight() * s.font.getHorizontalScale(), s.font.getHeight())
+                        .followedBy (toDevice));
+            g.character = characterOf (*typeface, glyphNumber);
+        }
+        g.fill = s.fill;
+        g.opacity = s.opacity;
+        g.fillToDevice = s.fill.transform.followedBy (s.t);
+        g.clip = s.clip;
+        g.layersBefore = layers.size();
+        glyphs.push_back (std::move (g));
+    }
+
+private:
+    struct State
+    {
+        juce::AffineTransform t;
+        juce::Rectangle<float> clip;
+        juce::FillType fill;
+        float opacity = 1.0f;
+        juce::Font font;
+    };
+
+    // The character a glyph stands for, from the characters a typeface maps.
+    juce::juce_wchar characterOf (juce::Typeface& typeface, int glyph)
+    {
+        auto& table = characters[&typeface];
+        if (table.empty())
+        {
+            auto add = [&] (juce::juce_wchar ch) {
+                juce::Array<int> ids;
+                juce::Array<float> offsets;
+                typeface.getGlyphPositions (juce::String::charToString (ch), ids, offsets);
+                if (ids.size() == 1 && ids[0] >= 0 && table.count (ids[0]) == 0)
+                    table[ids[0]] = ch;
+            };
+            for (juce::juce_wchar ch = 32; ch < 0x250; ++ch)
+                add (ch);
+            for (juce::juce_wchar ch : { 0x2026, 0x2013, 0x2014, 0x2022, 0x2190, 0x2191, 0x2192, 0x2193, 0x25B2, 0x25BC })
+                add (ch);
+        }
+        auto it = table.find (glyph);
+        return it != table.end() ? it->second : (juce::juce_wchar) '?';
+    }
+
+    State s;
+    std::vector<State> stack;
+    std::map<juce::Typeface*, std::map<int, juce::juce_wchar>> characters;
+};
+
+// The face under a device point from the first `count` layers, composited;
+// transparent when nothing was filled there.
+juce::Colour faceAt (const std::vector<Layer>& layers, size_t count, juce::Point<float> p)
+{
+    juce::Colour face = juce::Colours::transparentBlack;
+    for (size_t i = 0; i < count && i < layers.size(); ++i)
+    {
+        const auto& l = layers[i];
+        if (! l.bounds.contains (p) || ! l.area.contains (p))
+            continue;
+        juce::Colour c;
+        if (l.image.isValid())
+        {
+            const auto q = p.transformedBy (l.fillToDevice.inverted());
+            const int x = juce::jlimit (0, l.image.getWidth() - 1, (int) q.x);
+            const int y = juce::jlimit (0, l.image.getHeight() - 1, (int) q.y);
+            c = l.image.getPixelAt (x, y);
+        }
+        else
+        {
+            c = colourAt (l.fill, l.fillToDevice, p);
+        }
+        c = c.withMultipliedAlpha (l.opacity);
+        if (c.getAlpha() == 0)
+            continue;
+        face = face.isTransparent() ? juce::Colours::black.overlaidWith (c) : face.overlaidWith (c);
+    }
+    return face;
+}
+
+double luminance (juce::Colour c)
+{
+    auto channel = [] (juce::uint8 v) {
+        const double s = v / 255.0;
+        return s <= 0.03928 ? s / 12.92 : std::pow ((s + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel (c.getRed()) + 0.7152 * channel (c.getGreen()) + 0.0722 * channel (c.getBlue());
+}
+
+bool isControl (const juce::Component& c)
+{
+    return dynamic_cast<const juce::Button*> (&c) != nullptr || dynamic_cast<const juce::Slider*> (&c) != nullptr
+           || dynamic_cast<const juce::ComboBox*> (&c) != nullptr || dynamic_cast<const juce::Label*> (&c) != nullptr
+           || dynamic_cast<const juce::TextEditor*> (&c) != nullptr;
+}
+
+// Text whose contrast counts: a control's, a control's part (a combo box's
+// label, a slider's text box), or a component that lays out its own texts.
+bool textOfControl (const juce::Component& c)
+{
+    if (isControl (c) || dynamic_cast<const FenkPaintedLayout*> (&c) != nullptr)
+        return true;
+    auto* parent = c.getParentComponent();
+    return parent != nullptr && isControl (*parent);
+}
+
+// A button that shows an on state: one that toggles on click, is in a radio
+// group, or is on now.
+bool canBeOn (const juce::Button& b)
+{
+    return b.getClickingTogglesState() || b.getRadioGroupId() != 0 || b.getToggleState();
+}
+
+bool hasHoverHelp (juce::Component& c)
+{
+    for (auto* p = &c; p != nullptr; p = p->getParentComponent())
+    {
+        if (auto* tip = dynamic_cast<juce::TooltipClient*> (p))
+            if (tip->getTooltip().isNotEmpty())
+                return true;
+        if (p != &c && ! isControl (*p))
+            break;   // the control itself and the control it is part of
+    }
+    return false;
+}
+
+juce::String hex (juce::Colour c) { return "#" + c.toDisplayString (false); }
+
+juce::String px (float v) { return juce::String (v, 1); }
+
+// One run of glyphs of one paint call: one font, one colour, one line.
+struct Run
+{
+    size_t first = 0, last = 0;   // glyph indices, inclusive
+    juce::String text;
+    juce::Rectangle<float> ink;
+};
+
+std::vector<Run> runsOf (const std::vector<Glyph>& glyphs)
+{
+    std::vector<Run> runs;
+    for (size_t i = 0; i < glyphs.size(); ++i)
+    {
+        const auto& g = glyphs[i];
+        bool joins = false;
+        if (! runs.empty())
+        {
+            const auto& p = glyphs[runs.back().last];
+            const float h = g.font.getHeight() * g.userScale;
+            joins = p.call == g.call && p.font == g.font && p.fill == g.fill
+                    && std::abs (p.origin.y - g.origin.y) < 0.5f && g.origin.x >= p.origin.x
+                    && g.origin.x - p.origin.x < 3.0f * h;
+        }
+        if (! joins)
+            runs.push_back ({ i, i, {}, {} });
+        auto& r = runs.back();
+        // Blanks are not drawn: a gap of 0.3 of the font's height reads as one.
+        if (joins)
+        {
+            const auto& p = glyphs[r.last];
+            const float right = p.ink.isEmpty() ? p.origin.x : p.ink.getRight();
+            const float left = g.ink.isEmpty() ? g.origin.x : g.ink.getX();
+            if (left - right > 0.3f * g.font.getHeight() * g.userScale)
+                r.text << " ";
+        }
+        r.last = i;
+        r.text << juce::String::charToString (g.character);
+        if (! g.ink.isEmpty())
+            r.ink = r.ink.isEmpty() ? g.ink : r.ink.getUnion (g.ink);
+    }
+    runs.erase (std::remove_if (runs.begin(), runs.end(), [] (const Run& r) { return r.ink.isEmpty(); }), runs.end());
+    for (auto& r : runs)
+        r.text = r.text.trim();
+    return runs;
+}
+
+class Audit
+{
+public:
+    Audit (juce::Component& t, const Options& o) : top (t), options (o) {}
+
+    std::vector<Finding> run()
+    {
+        // First look: everything as it is.
+        paintTree (top, {}, top.getLocalBounds().toFloat(), recorder, true);
+        checkTexts (recorder, false);
+        checkControls (top);
+
+        // Second look: each enabled button with its toggle state flipped,
+        // over what was painted under it.
+        for (auto& [button, start] : buttonStarts)
+        {
+            if (! button->isEnabled() || ! canBeOn (*button))
+                continue;
+            std::vector<std::pair<juce::Button*, bool>> saved;
+            if (auto* parent = button->getParentComponent())
+                for (auto* sibling : parent->getChildren())
+                    if (auto* b = dynamic_cast<juce::Button*> (sibling))
+                        saved.emplace_back (b, b->getToggleState());
+            button->setToggleState (! button->getToggleState(), juce::dontSendNotification);
+            Recorder flipped;
+            flipped.layers.assign (recorder.layers.begin(), recorder.layers.begin() + (long) start.layers);
+            paintTree (*button, start.toDevice, start.visible, flipped, false);
+            checkTexts (flipped, true);
+            for (auto& [b, on] : saved)
+                b->setToggleState (on, juce::dontSendNotification);
+        }
+
+        std::vector<Finding> unique;
+        std::set<juce::String> seen;
+        for (auto& f : findings)
+            if (seen.insert (f.toString()).second)
+                unique.push_back (f);
+        return unique;
+    }
+
+private:
+    struct Start
+    {
+        juce::AffineTransform toDevice;
+        juce::Rectangle<float> visible;
+        size_t layers = 0;
+    };
+    struct CallInfo
+    {
+        juce::Component* component = nullptr;
+        juce::AffineTransform toDevice;
+        juce::Rectangle<float> visible;   // the part its ancestors show, device
+    };
+
+    bool skipped (const juce::Component& c) const { return options.skip.contains (nameOf (c)); }
+
+    juce::String pathOf (const juce::Component& c) const
+    {
+        juce::StringArray names;
+        for (auto* p = &c; p != nullptr && p != &top; p = p->getParentComponent())
+            names.insert (0, nameOf (*p));
+        return names.isEmpty() ? nameOf (c) : names.joinIntoString ("/");
+    }
+
+    void add (const juce::Component& c, Fault fault, const juce::String& detail)
+    {
+        findings.push_back ({ options.window, pathOf (c), fault, detail });
+    }
+
+    void paintOne (juce::Component& c, const juce::AffineTransform& toDevice, Recorder& rec, bool over)
+    {
+        rec.begin (++lastCall, toDevice, c.getLocalBounds().toFloat().transformedBy (toDevice));
+        calls[rec.call] = { &c, toDevice, visibleNow };
+        juce::Graphics g (rec);
+        if (over)
+            c.paintOverChildren (g);
+        else
+            c.paint (g);
+    }
+
+    void paintTree (juce::Component& c, const juce::AffineTransform& toDevice, juce::Rectangle<float> visible,
+                    Recorder& rec, bool firstLook)
+    {
+        if ((&c != &top && ! c.isVisible()) || c.getWidth() <= 0 || c.getHeight() <= 0 || skipped (c))
+            return;
+        visible = visible.getIntersection (c.getLocalBounds().toFloat().transformedBy (toDevice));
+        if (visible.isEmpty())
+            return;
+        if (firstLook)
+            if (auto* b = dynamic_cast<juce::Button*> (&c))
+                buttonStarts[b] = { toDevice, visible, rec.layers.size() };
+        visibleNow = visible;
+        paintOne (c, toDevice, rec, false);
+        for (auto* child : c.getChildren())
+        {
+            auto childToDevice = juce::AffineTransform::translation (child->getPosition().toFloat())
+                                     .followedBy (child->getTransform())
+                                     .followedBy (toDevice);
+            paintTree (*child, childToDevice, visible, rec, firstLook);
+        }
+        visibleNow = visible;
+        paintOne (c, toDevice, rec, true);
+    }
+
+    void checkTexts (const Recorder& rec, bool contrastOnly)
+    {
+        for (const auto& run : runsOf (rec.glyphs))
+        {
+            const auto& g = rec.glyphs[run.first];
+            const auto& info = calls[g.call];
+            auto& c = *info.component;
+            if (! run.ink.intersects (info.visible))
+                continue;   // scrolled or clipped out of sight by an ancestor
+            const auto quoted = "'" + run.text + "'";
+            const auto toLocal = info.toDevice.inverted();
+            const auto local = run.ink.transformedBy (toLocal);
+            const float localHeight = g.font.getHeight() * g.userScale / scaleOf (info.toDevice);
+
+            if (! contrastOnly)
+            {
+                if (g.font.getHorizontalScale() < 0.99f)
+                    add (c, Fault::text,
+                         quoted + " squashed to " + juce::String (juce::roundToInt (g.font.getHorizontalScale() * 100.0f))
+                             + " % of its width");
+                if (localHeight < options.minimumTextHeight - 0.05f)
+                    add (c, Fault::text, quoted + " drawn at " + px (localHeight) + " px, below "
+                                             + px (options.minimumTextHeight) + " px");
+                const auto own = c.getLocalBounds().toFloat().expanded (0.5f);
+                if (! own.contains (local))
+                    add (c, Fault::text, quoted + " runs out of its component (text " + local.toString()
+                                             + ", component " + c.getLocalBounds().toString() + ")");
+                else if (! g.clip.expanded (0.5f * scaleOf (info.toDevice)).contains (run.ink))
+                    add (c, Fault::text, quoted + " is cut by a clip (text " + local.toString() + ", clip "
+                                             + g.clip.transformedBy (toLocal).toString() + ")");
+                const auto packed = run.text.removeCharacters (" ");
+                if ((packed.endsWith ("...") || packed.endsWithChar (0x2026)) && ! hasHoverHelp (c))
+                    add (c, Fault::text, quoted + " is shortened without the full text in its hover help");
+                if (auto* layout = dynamic_cast<const FenkPaintedLayout*> (&c))
+                    checkPaintedLayout (c, *layout, quoted, local);
+            }
+
+            if (textOfControl (c) && c.isEnabled())
+            {
+                const auto face = faceAt (rec.layers, g.layersBefore, run.ink.getCentre());
+                if (face.isTransparent())
+                    continue;
+                const auto ink = face.overlaidWith (
+                    colourAt (g.fill, g.fillToDevice, run.ink.getCentre()).withMultipliedAlpha (g.opacity));
+                const double ratio = contrastRatio (ink, face);
+                if (ratio < options.minimumContrast)
+                {
+                    juce::String state;
+                    if (auto* b = dynamic_cast<juce::Button*> (&c))
+                        state = b->getToggleState() ? " (on)" : " (off)";
+                    add (c, Fault::contrast, quoted + state + " " + hex (ink) + " on " + hex (face) + ": "
+                                                 + juce::String (ratio, 2) + ":1");
+                }
+            }
+        }
+    }
+
+    void checkPaintedLayout (const juce::Component& c, const FenkPaintedLayout& layout, const juce::String& quoted,
+                             juce::Rectangle<float> text)
+    {
+        const auto areas = layout.paintedAreas();
+        for (auto box : areas.textBoxes)
+            if (box.contains (text.getCentre()) && ! box.expanded (0.5f).contains (text))
+                add (c, Fault::text, quoted + " leaves its box (text " + text.toString() + ", box " + box.toString() + ")");
+        for (auto mark : areas.marks)
+        {
+            const auto hit = mark.getIntersection (text);
+            if (hit.getWidth() > 0.5f && hit.getHeight() > 0.5f)
+                add (c, Fault::text, quoted + " covers a mark at " + mark.toString());
+        }
+    }
+
+    bool intended (const juce::Component& a, const juce::Component& b) const
+    {
+        const auto na = nameOf (a), nb = nameOf (b);
+        for (auto& [x, y] : options.intendedOverlaps)
+            if ((na == x && nb == y) || (na == y && nb == x))
+                return true;
+        return false;
+    }
+
+    void checkCombo (juce::ComboBox& box)
+    {
+        juce::Label* label = nullptr;
+        for (auto* child : box.getChildren())
+            if ((label = dynamic_cast<juce::Label*> (child)) != nullptr)
+                break;
+        if (label == nullptr || ! label->isVisible())
+            return;
+        const auto font = box.getLookAndFeel().getComboBoxFont (box);
+        const auto width = (float) label->getBorderSize().subtractedFrom (label->getLocalBounds()).getWidth();
+        juce::StringArray texts;
+        for (int i = 0; i < box.getNumItems(); ++i)
+            texts.add (box.getItemText (i));
+        if (box.getSelectedId() == 0 && box.getText().isNotEmpty())
+            texts.add (box.getText());
+        for (auto& t : texts)
+        {
+            const float need = font.getStringWidthFloat (t.trim());
+            if (need > width + 0.5f)
+                add (box, Fault::text, "item '" + t + "' needs " + px (need) + " px, its box shows " + px (width));
+        }
+    }
+
+    void checkControls (juce::Component& parent)
+    {
+        if ((&parent != &top && ! parent.isVisible()) || skipped (parent))
+            return;
+        std::vector<juce::Component*> controls;
+        for (auto* child : parent.getChildren())
+            if (child->isVisible() && ! skipped (*child) && child->getWidth() > 0 && child->getHeight() > 0
+                && (isControl (*child) || dynamic_cast<FenkPaintedLayout*> (child) != nullptr))
+                controls.push_back (child);
+
+        // A combo box's label and a slider's text box belong to their control.
+        if (! isControl (parent))
+        {
+            for (size_t i = 0; i < controls.size(); ++i)
+            {
+                const auto a = controls[i]->getBoundsInParent();
+                if (! parent.getLocalBounds().contains (a))
+                    add (*controls[i], Fault::overlap, "runs out of its parent (" + a.toString() + " in "
+                                                           + parent.getLocalBounds().toString() + ")");
+                for (size_t j = i + 1; j < controls.size(); ++j)
+                {
+                    const auto hit = a.getIntersection (controls[j]->getBoundsInParent());
+                    if (! hit.isEmpty() && ! intended (*controls[i], *controls[j]))
+                        add (*controls[i], Fault::overlap, "overlaps " + nameOf (*controls[j]) + " by " + hit.toString());
+                }
+            }
+        }
+        if (auto* box = dynamic_cast<juce::ComboBox*> (&parent))
+            if (box->isEnabled())
+                checkCombo (*box);
+        for (auto* child : parent.getChildren())
+            checkControls (*child);
+    }
+
+    juce::Component& top;
+    const Options& options;
+    Recorder recorder;
+    std::map<int, CallInfo> calls;
+    int lastCall = 0;
+    std::map<juce::Button*, Start> buttonStarts;
+    juce::Rectangle<float> visibleNow;
+    std::vector<Finding> findings;
+};
+} // namespace
+
+juce::String Finding::toString() const
+{
+    const char* kind = fault == Fault::text ? "text" : fault == Fault::overlap ? "overlap" : "contrast";
+    return window + " | " + kind + " | " + component + ": " + detail;
+}
+
+std::vector<Finding> auditWindow (juce::Component& top, const Options& options)
+{
+    return Audit (top, options).run();
+}
+
+juce::String describe (const std::vector<Finding>& findings)
+{
+    if (findings.empty())
+        return "no findings";
+    juce::StringArray lines;
+    for (auto& f : findings)
+        lines.add (f.toString());
+    return juce::String (findings.size()) + " findings:\n" + lines.joinIntoString ("\n");
+}
+
+juce::String nameOf (const juce::Component& c)
+{
+    if (c.getName().isNotEmpty())
+        return c.getName();
+    if (c.getComponentID().isNotEmpty())
+        return c.getComponentID();
+    if (auto* b = dynamic_cast<const juce::Button*> (&c); b != nullptr && b->getButtonText().isNotEmpty())
+        return "'" + b->getButtonText() + "'";
+    if (auto* l = dynamic_cast<const juce::Label*> (&c); l != nullptr && l->getText().isNotEmpty())
+        return "'" + l->getText() + "'";
+    int status = 0;
+    std::unique_ptr<char, void (*) (void*)> demangled (abi::__cxa_demangle (typeid (c).name(), nullptr, nullptr, &status),
+                                                       std::free);
+    return status == 0 && demangled != nullptr ? juce::String (demangled.get()) : juce::String (typeid (c).name());
+}
+
+double contrastRatio (juce::Colour a, juce::Colour b)
+{
+    const double la = luminance (a), lb = luminance (b);
+    return (std::max (la, lb) + 0.05) / (std::min (la, lb) + 0.05);
+}
+} // namespace fenkuiaudit

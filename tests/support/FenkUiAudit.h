@@ -1,0 +1,87 @@
+#pragma once
+
+// A legibility and tidiness check of one window, as a user sees it.
+//
+//     fenkuiaudit::Options o;
+//     o.window = "modMatrix 200%";
+//     o.intendedOverlaps = { { "zoomIn", "minimap" } };
+//     const auto findings = fenkuiaudit::auditWindow (window, o);
+//     EXPECT_TRUE (findings.empty()) << fenkuiaudit::describe (findings);
+//
+// auditWindow paints every visible component of `top` (each its own paint,
+// then its children, then its paintOverChildren, as JUCE does) into a
+// recording graphics context instead of pixels, so that every glyph is seen
+// with the font, colour, transform and clip it is drawn with, and what was
+// filled under it. No window or peer is needed; the components keep their
+// state (a button's toggle state is flipped for the second look and put back
+// without notification).
+//
+// What it reports, by window and component path ("parent/child/..."):
+//  - text: a run of glyphs squashed below its font's width, drawn below
+//    `minimumTextHeight` px (in the component's own, unzoomed coordinates),
+//    cut by its component's bounds or by a clip its paint set, shortened with
+//    an ellipsis on a component without hover help (tooltip), a combo box item
+//    wider than the box's text area, and for components that implement
+//    FenkPaintedLayout: a run that starts in one of its text boxes and leaves
+//    it, or a run that covers one of its marks;
+//  - overlap: two visible sibling controls (buttons, sliders, combo boxes,
+//    labels, text editors) whose bounds overlap, unless the pair is listed in
+//    `intendedOverlaps`; a control that runs out of its parent's bounds;
+//  - contrast: text of an enabled control (buttons, combo boxes, labels,
+//    sliders, text editors, FenkPaintedLayout components) whose colour over
+//    the face painted under it is below `minimumContrast`; a button that can
+//    show an on state (it toggles on click, is in a radio group or is on) is
+//    looked at with its toggle state as it is and flipped.
+#include "ui/foundation/FenkPaintedLayout.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+#include <utility>
+#include <vector>
+
+namespace fenkuiaudit
+{
+enum class Fault
+{
+    text,
+    overlap,
+    contrast
+};
+
+struct Finding
+{
+    juce::String window;      // Options::window
+    juce::String component;   // path of names from the top's child down
+    Fault fault = Fault::text;
+    juce::String detail;      // what was seen, with the text concerned
+
+    juce::String toString() const;   // "window | text | path: detail"
+};
+
+struct Options
+{
+    juce::String window;   // printed in front of every finding ("modMatrix 100%")
+    // Pairs of component names (a name is any element of a component's path)
+    // that overlay each other on purpose; either order.
+    std::vector<std::pair<juce::String, juce::String>> intendedOverlaps;
+    // Components (by name) whose whole subtree is left out.
+    juce::StringArray skip;
+    float minimumTextHeight = 8.0f;
+    double minimumContrast = 3.0;
+};
+
+// Walks `top` (on the desktop or not; its own visibility is not asked) and
+// returns what it found.
+std::vector<Finding> auditWindow (juce::Component& top, const Options& options);
+
+// One finding per line; "no findings" when empty.
+juce::String describe (const std::vector<Finding>& findings);
+
+// The name a finding uses for one component: its name, else its component
+// ID, else its text (buttons, labels) in quotes, else its class.
+juce::String nameOf (const juce::Component& c);
+
+// WCAG contrast ratio of two opaque colours (1 .. 21).
+double contrastRatio (juce::Colour a, juce::Colour b);
+} // namespace fenkuiaudit
