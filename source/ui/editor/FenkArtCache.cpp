@@ -60,6 +60,8 @@ FenkArtCache::~FenkArtCache()
     stopTimer();
     alive->store (false);
     pool->removeAllJobs (true, 10000);
+    // JUCE is shutting down: the look-and-feels' copies go with the cache.
+    fenkSkinImages().clear();
 }
 
 float FenkArtCache::heldScaleFor (float viewerScale) noexcept
