@@ -40,7 +40,12 @@ juce::String headerLines (juce::Time now)
     return header;
 }
 
-Sink::Sink (std::function<juce::File()> file) : logFile (std::move (file)) {}
+Sink::Sink (std::function<juce::File()> file, std::function<juce::uint32()> clock)
+    : logFile (std::move (file)), clockMs (std::move (clock))
+{
+    if (! clockMs)
+        clockMs = [] { return juce::Time::getMillisecondCounter(); };
+}
 
 void Sink::appendToFile (const juce::String& text)
 {
@@ -90,14 +95,53 @@ void Sink::write (const juce::String& text)
     }
 }
 
+bool Sink::seenRecently (KeyState& state, const juce::String& value, juce::uint32 now)
+{
+    while (! state.recent.empty() && now - state.recent.front().second > repeatWindowMs)
+        state.recent.pop_front();
+    for (auto& entry : state.recent)
+        if (entry.first == value)
+        {
+            entry.second = now;
+            return true;
+        }
+    return false;
+}
+
 void Sink::logIfChanged (const juce::String& key, const juce::String& value)
 {
     const juce::ScopedLock sl (lock);
-    auto& last = lastValues[key];
-    if (last == value)
+    auto& state = keys[key];
+    if (state.last == value)
         return;
-    last = value;
-    write (key + ": " + value);
+    state.last = value;
+
+    const auto now = clockMs();
+    if (seenRecently (state, value, now))
+    {
+        ++state.leftOut;
+        return;
+    }
+    if (now - state.secondStart >= 1000)
+    {
+        state.secondStart = now;
+        state.linesThisSecond = 0;
+    }
+    if (state.linesThisSecond >= maxLinesPerSecond)
+    {
+        ++state.leftOut;
+        return;
+    }
+
+    ++state.linesThisSecond;
+    state.recent.emplace_back (value, now);
+    if (state.recent.size() > maxRecentValues)
+        state.recent.pop_front();
+    juce::String line = key + ": " + value;
+    if (state.leftOut > 0)
+        line << " (" << state.leftOut << " repeated lines left out)";
+    state.leftOut = 0;
+    write (line);
 }
 
 Sink& processLog()

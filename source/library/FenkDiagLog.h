@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 #include <atomic>
 #include <functional>
+#include <deque>
 #include <map>
 
 // A small plain-text trace ("fenk_diag.txt" in the data root) of what the
@@ -26,18 +27,39 @@ class Sink
 public:
     // `file` is asked for the log's path on every write (the data root is
     // worked out afresh each time).
-    explicit Sink (std::function<juce::File()> file);
+    // `clock` gives milliseconds for the repeat and rate rules of
+    // logIfChanged (juce::Time::getMillisecondCounter when empty).
+    explicit Sink (std::function<juce::File()> file, std::function<juce::uint32()> clock = {});
 
     void write (const juce::String& text);
     void logIfChanged (const juce::String& key, const juce::String& value);
 
+    // A value logged for a key within this long is not logged again for it
+    // (two values taking turns give one line each), and a key writes at most
+    // maxLinesPerSecond lines a second; the next line it writes says how
+    // many it left out.
+    static constexpr juce::uint32 repeatWindowMs = 10000;
+    static constexpr int maxLinesPerSecond = 4;
+    static constexpr size_t maxRecentValues = 16;
+
 private:
+    struct KeyState
+    {
+        juce::String last;
+        std::deque<std::pair<juce::String, juce::uint32>> recent;   // value, when last seen
+        juce::uint32 secondStart = 0;
+        int linesThisSecond = 0;
+        int leftOut = 0;
+    };
+
     void appendToFile (const juce::String& text);
+    bool seenRecently (KeyState& state, const juce::String& value, juce::uint32 now);
 
     std::function<juce::File()> logFile;
+    std::function<juce::uint32()> clockMs;
     juce::CriticalSection lock;
     bool headerWritten = false;
-    std::map<juce::String, juce::String> lastValues;   // byte order
+    std::map<juce::String, KeyState> keys;   // byte order
 };
 
 // The process-wide log on <data root>/fenk_diag.txt.
@@ -47,7 +69,8 @@ Sink& processLog();
 void write (const juce::String& text);
 
 // Appends key + ": " + value when value differs from the last one logged
-// for key (a new key counts as holding empty text).
+// for key (a new key counts as holding empty text), within the repeat and
+// rate rules of Sink.
 void logIfChanged (const juce::String& key, const juce::String& value);
 
 // "H:MM:SS.mmm  text\n": local time of day, then the millisecond counter

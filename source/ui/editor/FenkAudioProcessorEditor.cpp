@@ -34,6 +34,23 @@ int capForUserAreaHeight (const juce::Rectangle<int>* userArea) noexcept
     return (int) std::lround (0.95 * userArea->getHeight());
 }
 
+int capLessDecorations (int displayCapPx, int decorationsPx) noexcept
+{
+    if (displayCapPx >= 100000)
+        return displayCapPx;
+    return juce::jmax (1, displayCapPx - juce::jmax (0, decorationsPx));
+}
+
+float scaleToStore (int width) noexcept
+{
+    return juce::jlimit (0.5f, 2.0f, (float) width / designWidth);
+}
+
+bool shouldAskForHeight (int currentH, int wantH, int lastAskedH) noexcept
+{
+    return currentH != wantH && wantH != lastAskedH;
+}
+
 float storedScale (const juce::var& value) noexcept
 {
     if (value.isVoid() || value.isUndefined())
@@ -142,20 +159,57 @@ FenkAudioProcessorEditor::~FenkAudioProcessorEditor()
 //==============================================================================
 void FenkAudioProcessorEditor::resized() { applyScale(); }
 
+void FenkAudioProcessorEditor::FenkWindowConstrainer::checkBounds (juce::Rectangle<int>& bounds,
+                                                                  const juce::Rectangle<int>& previous,
+                                                                  const juce::Rectangle<int>& limits, bool stretchingTop,
+                                                                  bool stretchingLeft, bool stretchingBottom,
+                                                                  bool stretchingRight)
+{
+    if (stretchingTop || stretchingLeft || stretchingBottom || stretchingRight)
+    {
+        juce::ComponentBoundsConstrainer::checkBounds (bounds, previous, limits, stretchingTop, stretchingLeft,
+                                                       stretchingBottom, stretchingRight);
+        return;
+    }
+    bounds.setWidth (juce::jlimit (getMinimumWidth(), getMaximumWidth(), bounds.getWidth()));
+}
+
+int FenkAudioProcessorEditor::windowDecorationHeight() const
+{
+    auto* top = getTopLevelComponent();
+    if (top == nullptr || ! top->isOnDesktop())
+        return 0;
+    int decorations = 0;
+    if (auto* peer = top->getPeer())
+        if (const auto frame = peer->getFrameSizeIfPresent())
+            decorations += frame->getTopAndBottom();
+    if (auto* window = dynamic_cast<juce::ResizableWindow*> (top))
+        decorations += window->getContentComponentBorder().getTopAndBottom();
+    return decorations;
+}
+
+int FenkAudioProcessorEditor::heightCapPx()
+{
+    auto* peer = getPeer();
+    const double peerScale = peer != nullptr ? peer->getPlatformScaleFactor() : 1.0;
+    const int displayCap = fenkDisplayCapPx (localAreaToGlobal (getLocalBounds()), peerScale);
+    return fenkeditorscale::capLessDecorations (displayCap, windowDecorationHeight());
+}
+
 void FenkAudioProcessorEditor::applyScale()
 {
     const int contentH = juce::jmax (1, content.computeContentHeight());
-    auto* peer = getPeer();
-    const double peerScale = peer != nullptr ? peer->getPlatformScaleFactor() : 1.0;
-    const auto screenRect = localAreaToGlobal (getLocalBounds());
-    const int cap = fenkDisplayCapPx (screenRect, peerScale);
-    const int wantH = fenkeditorscale::fittedHeight (contentH, getWidth(), cap);
+    const int wantH = fenkeditorscale::fittedHeight (contentH, getWidth(), heightCapPx());
 
     windowConstrainer.setSizeLimits (450, wantH, 1800, wantH);
-    if (getHeight() != wantH)
+    if (fenkeditorscale::shouldAskForHeight (getHeight(), wantH, askedHeight))
     {
+        // Asked once; a window that answers with another height keeps it.
+        askedHeight = wantH;
+        ++heightRequests;
         setBounds (getX(), getY(), getWidth(), wantH);   // resized() runs the pass again
-        return;
+        if (getHeight() == wantH)
+            return;
     }
 
     const auto v = fenkeditorscale::viewportFor (contentH, getWidth(), getHeight());
@@ -184,9 +238,11 @@ void FenkAudioProcessorEditor::applyScale()
     resizer.setBounds (getWidth() - 18, getHeight() - 18, 18, 18);
     inputBlocker.setBounds (getLocalBounds());
 
-    processor.parameters.state.setProperty ("uiScale", (double) s, nullptr);
-    processor.userSettings.setValue ("uiScale", (double) s);
-    fenkDialogScale = s;
+    content.setShownScale (s);
+    const float stored = fenkeditorscale::scaleToStore (getWidth());
+    processor.parameters.state.setProperty ("uiScale", (double) stored, nullptr);
+    processor.userSettings.setValue ("uiScale", (double) stored);
+    fenkDialogScale = s;   // dialogs follow the scale drawn
 }
 
 void FenkAudioProcessorEditor::logScaleDiagnostics (int contentDesignH, int wantH, int viewportDesignH)
@@ -256,6 +312,33 @@ void FenkAudioProcessorEditor::visibilityChanged()
 {
     if (! isShowing())
         content.hideOwnedWindows();
+}
+
+void FenkAudioProcessorEditor::parentSizeChanged()
+{
+    // Some hosts resize their window around the editor without resizing the
+    // editor (JUCE's VST3 view while it is resizing its host window): the
+    // editor looks at its parent once the host is done.
+    if (parentCheckPending)
+        return;
+    parentCheckPending = true;
+    juce::Component::SafePointer<FenkAudioProcessorEditor> self (this);
+    juce::MessageManager::callAsync ([self] {
+        if (self != nullptr)
+            self->adoptParentHeight();
+    });
+}
+
+void FenkAudioProcessorEditor::adoptParentHeight()
+{
+    parentCheckPending = false;
+    auto* parent = getParentComponent();
+    if (parent == nullptr || ! getTransform().isIdentity() || getX() != 0 || getY() != 0)
+        return;
+    // Only a parent that is the editor's window area: as wide as the editor.
+    if (parent->getWidth() != getWidth() || parent->getHeight() < 1 || parent->getHeight() == getHeight())
+        return;
+    setSize (getWidth(), parent->getHeight());
 }
 
 void FenkAudioProcessorEditor::timerCallback()

@@ -37,6 +37,21 @@ Viewport viewportFor (int contentH, int width, int height) noexcept;
 // a display 100000 (uncapped).
 int capForUserAreaHeight (const juce::Rectangle<int>* userArea) noexcept;
 
+// The editor's own cap under a display cap: less the height its window's
+// decorations (native frame, title bar) take, never below 1; an uncapped
+// display stays uncapped.
+int capLessDecorations (int displayCapPx, int decorationsPx) noexcept;
+
+// The scale stored for a window width: width / 900 within 0.5 .. 2.0 (a
+// window manager may force a window wider than the editor allows).
+float scaleToStore (int width) noexcept;
+
+// Whether a layout pass asks its window for the fitted height again: only
+// when the height differs and that height was not asked for already. A
+// window that answers with another height keeps it; the next change of the
+// fitted height (a new width, a section opened or closed) asks again.
+bool shouldAskForHeight (int currentH, int wantH, int lastAskedH) noexcept;
+
 // A stored "uiScale": 0.5 .. 2.0, 1.0 when missing or not finite.
 float storedScale (const juce::var& value) noexcept;
 } // namespace fenkeditorscale
@@ -71,8 +86,18 @@ public:
     void filesDropped (const juce::StringArray& files, int x, int y) override;
 
     // The layout pass: scale, fitted height, content and top-bar transforms,
-    // scroll range, stored "uiScale".
+    // scroll range, stored "uiScale". The layout is for the size the editor
+    // has, whether or not its window granted the height it asked for.
     void applyScale();
+
+    // The height cap of this editor on its display: the display's cap less
+    // the decorations of the window it is in, where JUCE knows them.
+    int heightCapPx();
+
+    // The height the layout passes asked their window for (-1 before the
+    // first) and how many times they asked.
+    int getAskedHeight() const noexcept { return askedHeight; }
+    int getHeightRequests() const noexcept { return heightRequests; }
 
     // The first path naming an existing audio file (wav, aif, aiff, flac,
     // ogg, mp3, any case), skipping empty paths, folders and paths that
@@ -90,10 +115,21 @@ public:
     juce::Component& getResizer() noexcept { return resizer; }
 
 private:
+    // Its limits hold the fitted height, which hosts read when they check a
+    // size. A drag of the corner or of a window edge keeps to them; a window
+    // that fits the editor into the area it was given (no edge dragged)
+    // keeps its height, and only the width is limited.
     class FenkWindowConstrainer : public juce::ComponentBoundsConstrainer
     {
+    public:
+        void checkBounds (juce::Rectangle<int>& bounds, const juce::Rectangle<int>& previous,
+                          const juce::Rectangle<int>& limits, bool stretchingTop, bool stretchingLeft,
+                          bool stretchingBottom, bool stretchingRight) override;
     };
 
+    void parentSizeChanged() override;
+    void adoptParentHeight();
+    int windowDecorationHeight() const;
     void timerCallback() override;
     void importDroppedPreset (const juce::File& file);
     void logScaleDiagnostics (int contentDesignH, int wantH, int viewportDesignH);
@@ -107,6 +143,9 @@ private:
     FenkWindowConstrainer windowConstrainer;
     juce::ResizableCornerComponent resizer;
     juce::String lastScaleText;   // the last SCALE block without its scroll offset
+    int askedHeight = -1;
+    int heightRequests = 0;
+    bool parentCheckPending = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FenkAudioProcessorEditor)
 };

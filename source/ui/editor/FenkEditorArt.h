@@ -10,7 +10,7 @@
 // image, from the developer art folder when the build names one and it holds
 // the file, else from the embedded resources. Every failure (no such
 // resource, fewer than 5 bytes, bytes no image format decodes) gives a null
-// image and reports nothing: painters skip null images. Message thread.
+// image and reports nothing: painters skip null images. Any thread.
 juce::Image fenkLoadArt (const juce::String& fileName);
 
 // The embedded resource's name for an image name: spaces and dots become

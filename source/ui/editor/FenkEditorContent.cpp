@@ -2,6 +2,8 @@
 
 #include "library/FenkLegacyModPresets.h"
 #include "processor/FenkAudioProcessor.h"
+#include "ui/editor/FenkArtCache.h"
+#include "ui/editor/FenkAudioProcessorEditor.h"
 #include "ui/editor/FenkContrastRecolour.h"
 #include "ui/editor/FenkEditorArt.h"
 #include "ui/foundation/FenkBorderColour.h"
@@ -16,29 +18,16 @@ namespace
 {
 std::atomic<int> liveContents { 0 };
 
-// The images of the content, in panelImages order.
-const char* const panelImageFiles[] = {
+} // namespace
+
+int fenkLiveEditorContents() noexcept { return liveContents.load(); }
+
+const char* const FenkEditorContent::panelImageFiles[FenkEditorContent::numPanelImages] = {
     "Fenk_01_DISPLAY.png", "Fenk_02_ENGINES_2.png", "Fenk_03_CONTROLS.png", "Fenk_04_AMP.png", "Fenk_05_FILTER.png",
     "Fenk_06_MODULATION.png", "Fenk_07_FXBAR.png", "Fenk_08_FXDETAIL.png", "Fenk_13_PLAY-2.png",
     "Fenk_02_ENGINES_UNLIT_2.png", "Fenk_06_MODULATION_XY.png", "Fenk_09_GLASS.png", "Fenk_HEADER.png",
     "Fenk_00_TOPBAR.png", "Fenk_10_BEVEL.png", "Fenk_11_MODBEVEL.png", "Fenk_12_CTRLBEVEL.png", "Fenk_DOTWELL.png",
 };
-static_assert (sizeof (panelImageFiles) / sizeof (panelImageFiles[0]) == FenkEditorContent::numPanelImages);
-
-// The other images the content loads (knob wells, sliders, window skins).
-const char* const otherImageFiles[] = {
-    "Fenk_WIN_XY.png", "Fenk_KNOB_WELL.png", "Fenk_VALUEWINDOW.png", "Fenk_02_ENGINESLOT.png", "Fenk_SLIDERKNOB.png",
-    "Fenk_SLIDERKNOB_V.png", "Fenk_WIN_BUTTON.png", "Fenk_WIN_PRESET.png", "Fenk_WIN_SQUARE.png", "Fenk_KNOB_STRIP.png",
-    "Fenk_WIN_SEED.png", "Fenk_WIN_RANDOMIZE.png", "Fenk_WIN_STEPS.png", "Fenk_WIN_DIR.png", "Fenk_WIN_WIDE.png",
-    "Fenk_WIN_MODCOMBO.png", "Fenk_WIN_FILTCOMBO.png", "Fenk_WIN_POLARITY.png", "Fenk_WIN_ENGKEY.png",
-    "Fenk_WIN_FXTYPE.png", "Fenk_WIN_FXTOGGLE.png", "Fenk_WIN_FXCOMBO.png", "Fenk_WIN_MODDISP.png",
-    "Fenk_WIN_FILTDISP.png", "Fenk_WIN_MODMETER.png", "Fenk_WIN_MODSAVEDEL.png", "Fenk_WIN_STEPSEQ.png",
-    "Fenk_WIN_SHOWALL.png",
-};
-
-} // namespace
-
-int fenkLiveEditorContents() noexcept { return liveContents.load(); }
 
 //==============================================================================
 FenkEditorContent::FenkEditorContent (FenkAudioProcessor& p) : processor (p)
@@ -93,7 +82,7 @@ FenkEditorContent::~FenkEditorContent()
     scrollFlushTimer.stopTimer();
     scrollFlushTimer.callback = nullptr;
     clearEditorOnlyProcessorFlags();
-    const int contentsLeft = --liveContents;
+    --liveContents;
     takeBrowserWindowsOffTheDesktop();
     removeContentListeners();
     rezPopoutWindow.reset();   // EFFECTS: the popout goes before the look-and-feels it uses
@@ -111,9 +100,8 @@ FenkEditorContent::~FenkEditorContent()
                 parent->removeChildComponent (c);
     clearLookAndFeelReferences();
     fenkUnregisterLookAndFeel (&mainLookAndFeel);
-    // The window art is shared by every open editor: the last one frees it.
-    if (contentsLeft == 0)
-        fenkSkinImages().clear();
+    // The window art stays with the process's art cache for the next editor.
+    fenkArtCache().removeViewer (this);
 }
 
 //==============================================================================
@@ -127,6 +115,9 @@ void FenkEditorContent::setUpComponent()
     setLookAndFeel (&mainLookAndFeel);
     fenkRegisterLookAndFeel (&mainLookAndFeel);
     setWantsKeyboardFocus (true);
+    hbAmountRaw = processor.parameters.getRawParameterValue ("hb_amt");
+    playTriggerOctaveRaw = processor.parameters.getRawParameterValue ("play_triggeroctave");
+    playSourceRaw = processor.parameters.getRawParameterValue ("play_source");
 }
 
 // Old MOD-slot presets move into the MODULATION section folder, once per
@@ -282,25 +273,54 @@ void FenkEditorContent::sizeToContent() { setSize (900, computeContentHeight());
 
 void FenkEditorContent::loadArt()
 {
-    for (int i = 0; i < numPanelImages; ++i)
-        panelImages[(size_t) i] = fenkLoadArt (panelImageFiles[i]);
-    for (auto* name : otherImageFiles)
-        artImages[name] = fenkLoadArt (name);
-    seedLookAndFeel.squareArt = artImages["Fenk_WIN_SQUARE.png"];
-    mainLookAndFeel.knobWellImage = artImages["Fenk_KNOB_WELL.png"];
+    // The art cache holds its images for the largest scale an open editor
+    // shows: this one opens at its stored scale.
+    setShownScale (fenkeditorscale::storedScale (processor.parameters.state.getProperty ("uiScale")));
+    // The panels are taken when first painted (prefetchArtAfterFirstPaint).
 
-    // The window art every look-and-feel of the process draws with: each
-    // content replaces it, so all open editors show the last loaded set.
-    auto& skin = fenkSkinImages();
-    for (int i = 0; i < FenkSkinImageSet::numKeyed; ++i)
-        skin.keyed[i] = artImages[FenkSkinImageSet::files()[i]];
-    skin.engineSlotGroove = artImages["Fenk_02_ENGINESLOT.png"];
-    skin.sliderThumb = artImages["Fenk_SLIDERKNOB.png"];
-    skin.sliderThumbVertical = artImages["Fenk_SLIDERKNOB_V.png"];
-    skin.modDisplay = artImages["Fenk_WIN_MODDISP.png"];
-    skin.filterDisplay = artImages["Fenk_WIN_FILTDISP.png"];
-    skin.modMeter = artImages["Fenk_WIN_MODMETER.png"];
-    skin.stepSequence = artImages["Fenk_WIN_STEPSEQ.png"];
+    auto& cache = fenkArtCache();
+    seedLookAndFeel.squareArt = cache.image ("Fenk_WIN_SQUARE.png");
+    mainLookAndFeel.knobWellImage = cache.image ("Fenk_KNOB_WELL.png");
+    // The window art every look-and-feel of the process draws with.
+    fenkLoadSkinImages();
+    artGeneration = cache.generation();
+}
+
+void FenkEditorContent::prefetchArtAfterFirstPaint()
+{
+    // What the first paint did not need (panels below the window, of closed
+    // sections, of rare states) is decoded off the message thread from now
+    // on, so that opening a section finds its panel ready.
+    if (artPrefetched)
+        return;
+    artPrefetched = true;
+    juce::StringArray later;
+    for (size_t i = 0; i < numPanelImages; ++i)
+        if (! panelImages.isTaken (i))
+            later.add (panelImageFiles[i]);
+    fenkArtCache().prefetch (later);
+}
+
+void FenkEditorContent::setShownScale (float scale)
+{
+    float display = 1.0f;
+    if (auto* d = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
+        display = (float) d->scale;
+    if (auto* peer = getPeer())
+        display = (float) peer->getPlatformScaleFactor();
+    fenkArtCache().setViewerScale (this, scale * display * (float) juce::Desktop::getInstance().getGlobalScaleFactor());
+}
+
+void FenkEditorContent::refreshArtIfReplaced()
+{
+    auto& cache = fenkArtCache();
+    if (artGeneration == cache.generation())
+        return;
+    artGeneration = cache.generation();
+    seedLookAndFeel.squareArt = cache.image ("Fenk_WIN_SQUARE.png");
+    mainLookAndFeel.knobWellImage = cache.image ("Fenk_KNOB_WELL.png");
+    sliceKnobStrip();
+    repaint();
 }
 
 // "winSkin" tags of the buttons and combo boxes: join with their panels.
@@ -332,12 +352,8 @@ void FenkEditorContent::tagWindowSkins()
 
 void FenkEditorContent::sliceKnobStrip()
 {
-    // The strip (312 x 19032 shipped) is not kept once it is cut into frames.
-    const auto strip = artImages.find ("Fenk_KNOB_STRIP.png");
-    mainLookAndFeel.knobFrames = fenkSliceKnobStrip (strip != artImages.end() ? strip->second
-                                                                              : fenkLoadArt ("Fenk_KNOB_STRIP.png"));
-    if (strip != artImages.end())
-        artImages.erase (strip);
+    // The strip (312 x 19032 shipped) is cut once per process and shared.
+    mainLookAndFeel.knobFrames = fenkArtCache().knobFrames ("Fenk_KNOB_STRIP.png");
     engineBLookAndFeel.knobWellImage = mainLookAndFeel.knobWellImage;
     engineBLookAndFeel.knobFrames = mainLookAndFeel.knobFrames;
 }
@@ -449,6 +465,7 @@ void FenkEditorContent::hideOwnedWindows()
 
 void FenkEditorContent::timerCallback()
 {
+    refreshArtIfReplaced();   // the art cache made its images at a new scale
     const auto now = juce::Time::getMillisecondCounter();
     tickChrome (now);   // painted chrome: hovers, flags, slots, bypasses
     const bool paused = tickScrollBar (now);   // the thumb's fade; animations rest while knobs turn or it scrolls

@@ -9,6 +9,7 @@
 #include "ui/editor/FenkAirColorPopup.h"
 #include "ui/editor/FenkEditorMouseListeners.h"
 #include "ui/editor/FenkHelpTooltipOverlay.h"
+#include "ui/editor/FenkLazyArt.h"
 #include "ui/editor/FenkMidiArmOverlay.h"
 #include "ui/editor/FenkPresetComboBox.h"
 #include "ui/editor/FenkEditorSections.h"
@@ -141,10 +142,25 @@ public:
         imgEnginesUnlit, imgModulationXy, imgGlass, imgHeader, imgTopBar, imgBevel, imgModBevel, imgCtrlBevel,
         imgDotWell, numPanelImages
     };
-    std::array<juce::Image, numPanelImages> panelImages;
-    // The other named images of the content (window skins, knob wells, ...),
-    // by file name; null when not found.
-    std::map<juce::String, juce::Image> artImages;
+    // Their files, in that order. Each is taken from the process's art cache
+    // when first painted (the panels of closed sections wait until they
+    // open); the cache decodes the rest off the message thread meanwhile.
+    static const char* const panelImageFiles[numPanelImages];
+    FenkLazyArt<numPanelImages> panelImages { panelImageFiles };
+    // The generation of the art cache the look-and-feels' images come from.
+    int artGeneration = -1;
+    // Raw values the 30 Hz refresh reads that the processor's own table does
+    // not hold, taken once at construction; the refresh never looks one up
+    // by its ID.
+    const std::atomic<float>* hbAmountRaw = nullptr;
+    const std::atomic<float>* playTriggerOctaveRaw = nullptr;
+    const std::atomic<float>* playSourceRaw = nullptr;
+    // The scale the content is shown at (window scale times the display's),
+    // as the art cache holds its images for it.
+    void setShownScale (float scale);
+    void refreshArtIfReplaced();
+    void prefetchArtAfterFirstPaint();
+    bool artPrefetched = false;
     // The logo, the wordmark and the section badges (locked, open), recoloured
     // once at construction; null when their SVG does not parse.
     std::unique_ptr<juce::Drawable> logoDrawable, wordmarkDrawable, badgeOnDrawable, badgeOffDrawable;
@@ -861,6 +877,8 @@ public:
     // Sections (by index; the table is fenkeditorsections).
     static juce::String sectionTitle (int index) { return fenkeditorsections::title (index); }
     static juce::String sectionStateKey (int index) { return fenkeditorsections::stateKey (index); }
+    // The same keys as identifiers, made once per process.
+    static const juce::Identifier& sectionStateId (int index);
     static bool sectionCollapsedByDefault (int index) { return fenkeditorsections::collapsedByDefault (index); }
     int sectionExpandedHeight (int index) const noexcept;
     int computeContentHeight() const noexcept;

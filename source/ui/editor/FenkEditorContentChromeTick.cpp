@@ -82,8 +82,7 @@ void FenkEditorContent::tickChrome (juce::uint32 now)
     const auto& state = p.parameters.state;
     for (int i = 0; i < sections::count; ++i)
     {
-        const bool collapsed = (bool) state.getProperty (juce::Identifier (sectionStateKey (i)),
-                                                         sectionCollapsedByDefault (i));
+        const bool collapsed = (bool) state.getProperty (sectionStateId (i), sectionCollapsedByDefault (i));
         if (collapsed != sectionCollapsed[(size_t) i])
         {
             sectionCollapsed[(size_t) i] = collapsed;
@@ -127,7 +126,7 @@ void FenkEditorContent::tickChrome (juce::uint32 now)
     const bool f2 = p.isFilter2Active();
     const bool f1Bypass = p.sectionFlags.filter1Bypassed.load();
     const bool f2Bypass = p.sectionFlags.filter2Bypassed.load();
-    const auto* routeValue = p.parameters.getRawParameterValue ("filt2route");
+    const auto* routeValue = p.paramCache.get (FenkParamCache::filt2route);
     const int route = routeValue != nullptr && routeValue->load() > 0.5f ? 1 : 0;
     if (m.valid && (f2 != m.filter2Active || f1Bypass != m.filter1Bypass || f2Bypass != m.filter2Bypass || route != m.filterRoute))
         refreshFilterSection();

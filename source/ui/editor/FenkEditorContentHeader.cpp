@@ -159,9 +159,9 @@ void FenkEditorContent::setUpSettingsAndStandaloneHeader()
     isStandalone = processor.isStandalone();
     if (isStandalone)
     {
-        bpmField.backgroundImage = fenkLoadArt ("FenkBpm.png");
+        bpmField.backgroundImage = fenkArtCache().image ("FenkBpm.png", false);
         bpmField.repaint();
-        tapButton.backgroundImage = fenkLoadArt ("FenkTap.png");
+        tapButton.backgroundImage = fenkArtCache().image ("FenkTap.png", false);
         tapButton.repaint();
         showTempo (processor.standaloneTempo.load());
         bpmField.onBpmChange = [this] (double bpm) {

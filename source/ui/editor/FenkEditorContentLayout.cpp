@@ -15,18 +15,25 @@ namespace sections = fenkeditorsections;
 // Header squares line up after the title "MODULATION" in the base font.
 int titleWidth (const juce::String& text) { return FenkEditorContent::headerTextWidth (text); }
 
-float rawValue (FenkAudioProcessor& p, const char* id)
-{
-    if (auto* v = p.parameters.getRawParameterValue (id))
-        return v->load();
-    return 0.0f;
-}
+float rawValue (const std::atomic<float>* v) { return v != nullptr ? v->load (std::memory_order_relaxed) : 0.0f; }
 
 juce::uint32 nowMs() { return juce::Time::getMillisecondCounter(); }
 } // namespace
 
 //==============================================================================
 // Section model
+
+const juce::Identifier& FenkEditorContent::sectionStateId (int index)
+{
+    static const auto ids = [] {
+        std::array<juce::Identifier, sections::count> made;
+        for (int i = 0; i < sections::count; ++i)
+            made[(size_t) i] = juce::Identifier (sections::stateKey (i));
+        return made;
+    }();
+    static const juce::Identifier outside (sections::stateKey (-1));
+    return index >= 0 && index < sections::count ? ids[(size_t) index] : outside;
+}
 
 int FenkEditorContent::sectionExpandedHeight (int index) const noexcept
 {
@@ -54,8 +61,8 @@ void FenkEditorContent::setSectionCollapsed (int index, bool collapsed)
 
 bool FenkEditorContent::refreshBodyVisibility()
 {
-    const bool hb = showBodyAlways || rawValue (processor, "hb_amt") > 1.0e-4f;
-    const bool body = showBodyAlways || rawValue (processor, "body_mix") > 1.0e-4f;
+    const bool hb = showBodyAlways || rawValue (hbAmountRaw) > 1.0e-4f;
+    const bool body = showBodyAlways || rawValue (processor.paramCache.get (FenkParamCache::body_mix)) > 1.0e-4f;
     const bool changed = hb != hbRowShown || body != bodyRowShown;
     hbRowShown = hb;
     bodyRowShown = body;

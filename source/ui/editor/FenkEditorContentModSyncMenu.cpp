@@ -184,13 +184,18 @@ void FenkEditorContent::refreshModSyncDisplays()
     for (int s = 0; s < 12; ++s)
     {
         auto& m = modSlots[(size_t) s];
-        auto* on = processor.parameters.getRawParameterValue ("lfo" + juce::String (s + 1) + "_syncon");
-        const bool synced = on != nullptr && on->load() > 0.5f;
-        m.syncNumSlider.setEnabled (synced);
-        m.syncDenSlider.setEnabled (synced);
+        const auto* on = processor.paramCache.slot (s, FenkParamCache::Slot::syncon);
+        const bool synced = on != nullptr && on->load (std::memory_order_relaxed) > 0.5f;
+        if (m.syncNumSlider.isEnabled() != synced)
+            m.syncNumSlider.setEnabled (synced);
+        if (m.syncDenSlider.isEnabled() != synced)
+            m.syncDenSlider.setEnabled (synced);
         const auto slash = synced ? fenkpalette::dimText : fenkpalette::dimText.withAlpha ((juce::uint8) 0x66);
-        if (m.syncSlashLabel.findColour (juce::Label::textColourId) != slash)
+        if (m.syncSlashShown != slash.getARGB())
+        {
+            m.syncSlashShown = slash.getARGB();
             m.syncSlashLabel.setColour (juce::Label::textColourId, slash);
+        }
         juce::String name, division;
         bool pending = false;
         if (syncMultShowLive && modSyncMultLive (s, name, division, pending))

@@ -8,6 +8,7 @@
 
 #include "processor/FenkAudioProcessor.h"
 #include "ui/foundation/FenkPalette.h"
+#include "ui/foundation/FenkSkinImages.h"
 #include "ui/foundation/FenkSkinPaint.h"
 
 #include <cmath>
@@ -53,9 +54,11 @@ juce::Rectangle<int> FenkEditorContent::sectionBodyRect (int section) const
 
 void FenkEditorContent::drawStretchedArt (juce::Graphics& g, int index, int y, int height)
 {
-    const auto& art = panelImages[(size_t) index];
     const juce::Rectangle<int> target { 0, y, getWidth(), height };
-    if (! art.isValid() || height < 1 || ! g.clipRegionIntersects (target))
+    if (height < 1 || ! g.clipRegionIntersects (target))
+        return;
+    const auto& art = panelImages[(size_t) index];
+    if (! art.isValid())
         return;
     g.drawImage (art, target.toFloat(), juce::RectanglePlacement::stretchToFit);
 }
@@ -76,10 +79,14 @@ void FenkEditorContent::drawArtTiles (juce::Graphics& g, int index, int artPanel
     const int W = getWidth();
     if (! art.isValid() || area.isEmpty() || W < 1 || artPanels < 2 || ! g.clipRegionIntersects (area.withX (0).withWidth (W)))
         return;
-    // The art's geometry (its own pixels): panels 40 from the top and bottom,
-    // 48 from the sides, 32 apart; 8 more around a panel carry its shading.
+    // The art's geometry (pixels of the file, drawn at four times the design
+    // size; the held image may be smaller by k): panels 40 from the top and
+    // bottom, 48 from the sides, 32 apart; 8 more around a panel carry its
+    // shading.
     const int aw = art.getWidth(), ah = art.getHeight();
-    const int pw = (aw - 96 - 32 * (artPanels - 1)) / artPanels;
+    const double k = aw / juce::jmax (1.0, 4.0 * (double) fenkArtDesignWidth (art));
+    auto px = [k] (int filePixels) { return juce::roundToInt (filePixels * k); };
+    const int pw = (aw - px (96) - px (32) * (artPanels - 1)) / artPanels;
     const double sx = (double) W / aw, sy = (double) area.getHeight() / ah;
     auto draw = [&] (juce::Rectangle<float> target, juce::Rectangle<int> source) {
         g.drawImage (art, juce::roundToInt (target.getX()), juce::roundToInt (target.getY()),
@@ -87,15 +94,16 @@ void FenkEditorContent::drawArtTiles (juce::Graphics& g, int index, int artPanel
                      source.getX(), source.getY(), source.getWidth(), source.getHeight());
     };
     // Ground: a gap between the first two panels is the same all across.
-    draw ({ 0.0f, (float) area.getY(), (float) W, (float) area.getHeight() }, { 48 + pw + 8, 0, 16, ah });
+    draw ({ 0.0f, (float) area.getY(), (float) W, (float) area.getHeight() }, { px (48 + 8) + pw, 0, juce::jmax (1, px (16)), ah });
     // The bevelled side edges.
-    const float edge = (float) (12 * sx);
-    draw ({ 0.0f, (float) area.getY(), edge, (float) area.getHeight() }, { 0, 0, 12, ah });
-    draw ({ (float) W - edge, (float) area.getY(), edge, (float) area.getHeight() }, { aw - 12, 0, 12, ah });
-    const auto panel = juce::Rectangle<int> (48 - 8, 40 - 8, pw + 16, ah - 80 + 16);
+    const int side = juce::jmax (1, px (12));
+    const float edge = (float) (side * sx);
+    draw ({ 0.0f, (float) area.getY(), edge, (float) area.getHeight() }, { 0, 0, side, ah });
+    draw ({ (float) W - edge, (float) area.getY(), edge, (float) area.getHeight() }, { aw - side, 0, side, ah });
+    const auto panel = juce::Rectangle<int> (px (48 - 8), px (40 - 8), pw + px (16), ah - px (80) + px (16));
     for (const auto& t : tiles)
         if (! t.isEmpty())
-            draw (t.toFloat().expanded ((float) (8 * sx), (float) (8 * sy)), panel);
+            draw (t.toFloat().expanded ((float) (px (8) * sx), (float) (px (8) * sy)), panel);
 }
 
 void FenkEditorContent::drawBevel (juce::Graphics& g, int index, int bottomY)
@@ -103,7 +111,7 @@ void FenkEditorContent::drawBevel (juce::Graphics& g, int index, int bottomY)
     const auto& art = panelImages[(size_t) index];
     if (! art.isValid())
         return;
-    const int h = juce::roundToInt (art.getHeight() * 0.25);
+    const int h = juce::roundToInt (fenkArtDesignHeight (art));
     if (h >= 1)
         g.drawImage (art, juce::Rectangle<int> (0, bottomY - h, getWidth(), h).toFloat(), juce::RectanglePlacement::stretchToFit);
 }
@@ -131,9 +139,15 @@ void FenkEditorContent::paintDefaultSections (juce::Graphics& g)
     g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
     const int W = getWidth();
 
+    // A section outside the repainted area is skipped before its art is
+    // taken: a panel below the window is not decoded for this paint.
+    auto shows = [&g] (juce::Rectangle<int> body) {
+        return ! body.isEmpty() && g.clipRegionIntersects (body.withHeight (body.getHeight() + 24));
+    };
+
     // Where a section's art is not loaded, a plain panel stands in for it.
     auto placeholder = [&] (juce::Rectangle<int> body, int art) {
-        if (body.isEmpty() || (art >= 0 && panelImages[(size_t) art].isValid()))
+        if (! shows (body) || (art >= 0 && panelImages[(size_t) art].isValid()))
             return;
         const auto frame = body.withX (16).withWidth (W - 32);
         g.setColour (placeholderFill);
@@ -142,12 +156,12 @@ void FenkEditorContent::paintDefaultSections (juce::Graphics& g)
         g.drawRect (frame);
     };
 
-    if (auto body = sectionBodyRect (sections::wavetable); ! body.isEmpty())
+    if (auto body = sectionBodyRect (sections::wavetable); shows (body))
     {
         placeholder (body, imgDisplay);
         drawStretchedArt (g, imgDisplay, body.getY(), 178);
     }
-    if (auto body = sectionBodyRect (sections::engines); ! body.isEmpty())
+    if (auto body = sectionBodyRect (sections::engines); shows (body))
     {
         placeholder (body, imgEngines);
         const int y = body.getY();
@@ -159,32 +173,32 @@ void FenkEditorContent::paintDefaultSections (juce::Graphics& g)
         }
         paintEngineCaptions (g, y);
     }
-    if (auto body = sectionBodyRect (sections::controls); ! body.isEmpty())
+    if (auto body = sectionBodyRect (sections::controls); shows (body))
     {
         placeholder (body, imgControls);
         const int height = hbRowShown ? 204 : 102;
         drawArtTopSlice (g, imgControls, body.getY(), height, 204);
         drawBevel (g, imgCtrlBevel, body.getY() + height);
     }
-    if (auto body = sectionBodyRect (sections::fm); ! body.isEmpty())
+    if (auto body = sectionBodyRect (sections::fm); shows (body))
     {
         placeholder (body, imgControls);
         drawArtTopSlice (g, imgControls, body.getY(), 102, 204);
         drawBevel (g, imgCtrlBevel, body.getY() + 102);
     }
-    if (auto body = sectionBodyRect (sections::play); ! body.isEmpty())
+    if (auto body = sectionBodyRect (sections::play); shows (body))
     {
         placeholder (body, imgPlay);
         drawArtTiles (g, imgPlay, 3, { 0, body.getY(), W, 219 }, playTiles());
         if (! panelImages[imgPlay].isValid())
             drawBevel (g, imgCtrlBevel, body.getY() + 219);
     }
-    if (auto body = sectionBodyRect (sections::ampEnv); ! body.isEmpty())
+    if (auto body = sectionBodyRect (sections::ampEnv); shows (body))
     {
         placeholder (body, imgAmp);
         drawStretchedArt (g, imgAmp, body.getY(), 113);
     }
-    if (auto body = sectionBodyRect (sections::filter); ! body.isEmpty())
+    if (auto body = sectionBodyRect (sections::filter); shows (body))
     {
         placeholder (body, imgFilter);
         const int y = body.getY();
@@ -203,7 +217,7 @@ void FenkEditorContent::paintDefaultSections (juce::Graphics& g)
         if (H == 102)
             drawBevel (g, imgCtrlBevel, y + 102);
     }
-    if (auto body = sectionBodyRect (sections::modulation); ! body.isEmpty())
+    if (auto body = sectionBodyRect (sections::modulation); shows (body))
     {
         const bool xy = shownSlotIsXyPad();
         const int art = xy && panelImages[imgModulationXy].isValid() ? (int) imgModulationXy : (int) imgModulation;
@@ -224,9 +238,9 @@ void FenkEditorContent::paintDefaultSections (juce::Graphics& g)
         drawArtTiles (g, imgFxBar, 7, { 0, fxRackArea.getY(), W, fxRackArea.getHeight() }, fxRackTiles());
     if (! postHeaderArea.isEmpty())
         drawArtTiles (g, imgFxBar, 7, { 0, postHeaderArea.getY(), W, postHeaderArea.getHeight() }, postHeaderTiles());
-    if (panelImages[imgBevel].isValid())
-        g.drawImage (panelImages[imgBevel], juce::Rectangle<int> (0, getHeight() - scrollY - 16, W, 16).toFloat(),
-                     juce::RectanglePlacement::stretchToFit);
+    const juce::Rectangle<int> bottomBevel (0, getHeight() - scrollY - 16, W, 16);
+    if (g.clipRegionIntersects (bottomBevel) && panelImages[imgBevel].isValid())
+        g.drawImage (panelImages[imgBevel], bottomBevel.toFloat(), juce::RectanglePlacement::stretchToFit);
 }
 
 void FenkEditorContent::paintCarapaceSections (juce::Graphics& g, juce::Rectangle<int> clip)
@@ -289,6 +303,7 @@ void FenkEditorContent::paint (juce::Graphics& g)
     paintPostHeader (g);   // POST stage tabs
     paintPlayStatus (g);
     paintModDrawerSeparators (g);   // under the drawer's controls
+    prefetchArtAfterFirstPaint();
 }
 
 void FenkEditorContent::paintOverChildren (juce::Graphics& g)

@@ -428,7 +428,7 @@ void FenkEditorContent::tickPlaySection()
     for (int s = 0; s < 12; ++s)
         if (processor.playSlotBank.slot (s).used)
             strip |= (juce::int64) 1 << (12 + s);
-    if (auto* v = processor.parameters.getRawParameterValue ("play_triggeroctave"))
+    if (auto* v = playTriggerOctaveRaw)
         strip |= (juce::int64) (v->load() < 0.0f ? 1 : 2) << 24;
     if (strip != playStripKey)
     {
@@ -439,16 +439,13 @@ void FenkEditorContent::tickPlaySection()
     if (playStatusArea.isEmpty())
         return;
     const auto monitor = processor.getPlayMonitor();
-    auto raw = [this] (const char* id) {
-        auto* v = processor.parameters.getRawParameterValue (id);
-        return v != nullptr && v->load() > 0.5f;
-    };
+    auto raw = [] (const std::atomic<float>* v) { return v != nullptr && v->load() > 0.5f; };
     juce::int64 status = (juce::int64) std::min (12, std::max (0, monitor.heldCount));
     status |= (juce::int64) (monitor.currentStep + 1 & 0xFFFF) << 4;
     status |= (juce::int64) (processor.midiIntake.shownVoicePeak.load (std::memory_order_relaxed) & 0x3FF) << 20;
     status |= (juce::int64) (processor.playInputNote.load (std::memory_order_relaxed) + 1 & 0xFF) << 30;
-    status |= (juce::int64) (raw ("play_on") ? 1 : 0) << 38;
-    status |= (juce::int64) (raw ("play_source") ? 1 : 0) << 39;
+    status |= (juce::int64) (raw (processor.paramCache.get (FenkParamCache::play_on)) ? 1 : 0) << 38;
+    status |= (juce::int64) (raw (playSourceRaw) ? 1 : 0) << 39;
     status |= (juce::int64) readProcessPolyphony() << 40;
     if (status != playStatusKey)
     {

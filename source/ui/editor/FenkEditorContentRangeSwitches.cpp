@@ -63,10 +63,13 @@ void FenkEditorContent::installEnvTimeText()
 
 void FenkEditorContent::pollTimeX10Switches()
 {
+    // Through the processor's raw-value table: no lookup by ID per tick.
+    const auto& cache = processor.paramCache;
+    auto on = [] (const std::atomic<float>* v) { return v != nullptr && v->load (std::memory_order_relaxed) > 0.5f; };
     juce::int32 proc = 0;
     for (int s = 0; s < 12; ++s)
         for (int k = 0; k < 2; ++k)
-            if (processor.isProcAmountX10 (s + 1, k))
+            if (on (cache.slot (s, k == 0 ? FenkParamCache::Slot::p1x10 : FenkParamCache::Slot::p2x10)))
                 proc |= 1 << (2 * s + k);
     if (proc != procX10Mirror)
     {
@@ -80,11 +83,11 @@ void FenkEditorContent::pollTimeX10Switches()
     }
 
     juce::int32 env = 0;
-    if (processor.timeMultiplierOf ("aenvtimex") > 1) env |= 1;
-    if (processor.timeMultiplierOf ("fenvtimex") > 1) env |= 2;
-    if (processor.timeMultiplierOf ("f2_fenvtimex") > 1) env |= 4;
+    if (on (cache.get (FenkParamCache::aenvtimex))) env |= 1;
+    if (on (cache.get (FenkParamCache::fenvtimex))) env |= 2;
+    if (on (cache.get (FenkParamCache::f2_fenvtimex))) env |= 4;
     for (int s = 0; s < 12; ++s)
-        if (processor.timeMultiplierOf (slotId (s, "_timex")) > 1)
+        if (on (cache.slot (s, FenkParamCache::Slot::timex)))
             env |= 1 << (3 + s);
     if (env == envX10Mirror)
         return;

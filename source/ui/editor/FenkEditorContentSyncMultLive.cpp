@@ -23,21 +23,18 @@ struct LiveState
     bool valid = false;
     bool modulated = false;
     int applied = 0, requested = 0;
-    juce::String idPrefix;   // "lfo3", "play", "fxDelay": + "_syncnum" / "_syncden"
+    const std::atomic<float>* divisionNum = nullptr;   // its "_syncnum" and "_syncden"
+    const std::atomic<float>* divisionDen = nullptr;
 };
 
-bool paramOn (const FenkAudioProcessor& p, const juce::String& id)
-{
-    auto* v = p.parameters.getRawParameterValue (id);
-    return v != nullptr && v->load() >= 0.5f;
-}
+bool isOn (const std::atomic<float>* v) { return v != nullptr && v->load (std::memory_order_relaxed) >= 0.5f; }
 
 // A division part rounded to the nearest integer; 0, negative or missing
 // count as 1.
-int divisionPart (const FenkAudioProcessor& p, const juce::String& id)
+int divisionPart (const std::atomic<float>* v)
 {
-    if (auto* v = p.parameters.getRawParameterValue (id))
-        if (const float x = v->load(); std::isfinite (x))
+    if (v != nullptr)
+        if (const float x = v->load (std::memory_order_relaxed); std::isfinite (x))
             return juce::jlimit (1, 1 << 20, (int) std::lround (x));
     return 1;
 }
@@ -80,11 +77,12 @@ LiveState fxState (const FenkAudioProcessor& p, int fxType)
     static const char* const prefixes[3] = { "fxChorus", "fxDelay", "fxSmear" };
     LiveState st;
     const int j = fxIndexOf (fxType);
-    if (j < 0 || ! paramOn (p, juce::String (prefixes[j]) + "_syncon"))
+    if (j < 0 || ! isOn (p.parameters.getRawParameterValue (juce::String (prefixes[j]) + "_syncon")))
         return st;
     const auto& e = p.syncMultiplier.effects[(size_t) j];
     st.valid = true;
-    st.idPrefix = prefixes[j];
+    st.divisionNum = p.parameters.getRawParameterValue (juce::String (prefixes[j]) + "_syncnum");
+    st.divisionDen = p.parameters.getRawParameterValue (juce::String (prefixes[j]) + "_syncden");
     st.modulated = anySlotRoutes (p, fenkfx::SyncMultiplier::firstModTarget + j, false);
     st.applied = e.shown.load (std::memory_order_relaxed);
     st.requested = e.requested.load (std::memory_order_relaxed);
@@ -94,10 +92,11 @@ LiveState fxState (const FenkAudioProcessor& p, int fxType)
 LiveState playState (const FenkAudioProcessor& p)
 {
     LiveState st;
-    if (! paramOn (p, "play_syncon"))
+    if (! isOn (p.paramCache.get (FenkParamCache::play_syncon)))
         return st;
     st.valid = true;
-    st.idPrefix = "play";
+    st.divisionNum = p.paramCache.get (FenkParamCache::play_syncnum);
+    st.divisionDen = p.paramCache.get (FenkParamCache::play_syncden);
     st.modulated = anySlotRoutes (p, playSyncMultTarget, true);
     st.applied = p.playEngine.shownSyncMultExp.load (std::memory_order_relaxed);
     st.requested = p.playEngine.requestedSyncMultExp.load (std::memory_order_relaxed);
@@ -111,7 +110,8 @@ LiveState modState (const FenkAudioProcessor& p, int slot)
         return st;
     const auto& sync = p.modSyncMult[(size_t) slot];
     st.valid = true;
-    st.idPrefix = "lfo" + juce::String (slot + 1);
+    st.divisionNum = p.paramCache.slot (slot, FenkParamCache::Slot::syncnum);
+    st.divisionDen = p.paramCache.slot (slot, FenkParamCache::Slot::syncden);
     st.modulated = anySlotRoutes (p, fenkmodtargets::firstSyncMultTarget + slot, false);
     st.applied = sync.displayExponent.load (std::memory_order_relaxed);
     st.requested = sync.displayTarget.load (std::memory_order_relaxed);
@@ -120,7 +120,7 @@ LiveState modState (const FenkAudioProcessor& p, int slot)
 
 // The name, division and waiting flag of a state; false when there is
 // nothing to show (no route and x1 in force).
-bool liveResult (const FenkAudioProcessor& p, const LiveState& st, juce::String& name, juce::String& division,
+bool liveResult (const LiveState& st, juce::String& name, juce::String& division,
                  bool& pending)
 {
     if (! st.valid || (! st.modulated && st.applied == 0))
@@ -128,25 +128,24 @@ bool liveResult (const FenkAudioProcessor& p, const LiveState& st, juce::String&
     const int shown = st.modulated ? st.requested : 0;
     pending = st.applied != shown;
     name = fenksync::syncMultName (shown);
-    division = divisionText (scaledDivision (divisionPart (p, st.idPrefix + "_syncnum"),
-                                             divisionPart (p, st.idPrefix + "_syncden"), shown));
+    division = divisionText (scaledDivision (divisionPart (st.divisionNum), divisionPart (st.divisionDen), shown));
     return true;
 }
 } // namespace
 
 bool FenkEditorContent::fxSyncMultLive (int fxType, juce::String& name, juce::String& division, bool& pending) const
 {
-    return liveResult (processor, fxState (processor, fxType), name, division, pending);
+    return liveResult (fxState (processor, fxType), name, division, pending);
 }
 
 bool FenkEditorContent::playSyncMultLive (juce::String& name, juce::String& division, bool& pending) const
 {
-    return liveResult (processor, playState (processor), name, division, pending);
+    return liveResult (playState (processor), name, division, pending);
 }
 
 bool FenkEditorContent::modSyncMultLive (int slot, juce::String& name, juce::String& division, bool& pending) const
 {
-    return liveResult (processor, modState (processor, slot), name, division, pending);
+    return liveResult (modState (processor, slot), name, division, pending);
 }
 
 juce::String FenkEditorContent::modSyncMultLiveText (int slot) const
@@ -158,8 +157,8 @@ juce::String FenkEditorContent::modSyncMultLiveText (int slot) const
     juce::String label = fenksync::syncMultName (st.applied);
     if (st.applied != wanted)
         label << " > " << fenksync::syncMultName (wanted);
-    const int n = divisionPart (processor, st.idPrefix + "_syncnum");
-    const int d = divisionPart (processor, st.idPrefix + "_syncden");
+    const int n = divisionPart (st.divisionNum);
+    const int d = divisionPart (st.divisionDen);
     return label + " (" + divisionText ({ n, d }) + " -> " + divisionText (scaledDivision (n, d, st.applied)) + ")";
 }
 

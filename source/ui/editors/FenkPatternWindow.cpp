@@ -400,7 +400,7 @@ void FenkPatternWindow::timerCallback()
         }
         else if (e < 0 || e == a)
         {
-            reloadFromProcessor (false);
+            reloadFromProcessorIfChanged();
         }
     }
     liveValid = (e < 0 || e == a) && processor->readLivePattern (livePattern, liveLanes);
@@ -409,7 +409,7 @@ void FenkPatternWindow::timerCallback()
     for (int i = 9; i <= 11; ++i)
         if (! badgeRects[(size_t) i].isEmpty())
             repaint (badgeRects[(size_t) i]);
-    if (const auto* on = processor->parameters.getRawParameterValue ("play_on"); on != nullptr && on->load() > 0.5f)
+    if (const auto* on = processor->paramCache.get (FenkParamCache::play_on); on != nullptr && on->load() > 0.5f)
         repaint (laneAreaRect);
     repaint (slotStripRect);
     repaint (titleRect.getSmallestIntegerContainer());

@@ -65,6 +65,9 @@ public:
     // Loading and writing back (Commits.cpp).
     bool isEditingLive() const;
     void reloadFromProcessor (bool recentre);
+    // The same when the processor's pattern, lanes or settings differ from
+    // what the window shows; else nothing (no repaint). The refresh tick's.
+    void reloadFromProcessorIfChanged();
     void commitPattern (bool undoable);
     void commitOrderMode();
     void recentrePatternView (bool recentre);

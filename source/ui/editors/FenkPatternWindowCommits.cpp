@@ -2,6 +2,9 @@
 // built on it: lane lengths, KEEP and NEW SEED. Message thread.
 #include "ui/editors/FenkPatternWindow.h"
 
+#include <cstring>
+#include <type_traits>
+
 #include "processor/FenkAudioProcessor.h"
 #include "state/FenkPlayStateTree.h"
 
@@ -20,6 +23,40 @@ bool FenkPatternWindow::isEditingLive() const
         return false;
     const int e = processor->editPlaySlot;
     return e < 0 || e == processor->activePlaySlot;
+}
+
+namespace
+{
+// The records are plain bytes (no pointers, nothing on the heap): equal
+// bytes show the same. Padding that differs only costs one needless reload.
+template <typename Record>
+bool sameBytes (const Record& a, const Record& b) noexcept
+{
+    static_assert (std::is_trivially_copyable_v<Record>);
+    return std::memcmp (&a, &b, sizeof (Record)) == 0;
+}
+} // namespace
+
+void FenkPatternWindow::reloadFromProcessorIfChanged()
+{
+    if (processor == nullptr)
+        return;
+    if (isEditingLive())
+    {
+        if (sameBytes (editPattern, processor->livePlayPattern) && sameBytes (editLanes, processor->livePlayLanes))
+        {
+            const auto settings = processor->readLivePlaySettings();
+            if (sameBytes (editSettings, settings))
+                return;
+        }
+    }
+    else
+    {
+        const auto data = processor->getPlaySlotData (processor->editPlaySlot);
+        if (sameBytes (editPattern, data.pattern) && sameBytes (editLanes, data.lanes) && sameBytes (editSettings, data.settings))
+            return;
+    }
+    reloadFromProcessor (false);
 }
 
 void FenkPatternWindow::reloadFromProcessor (bool recentre)

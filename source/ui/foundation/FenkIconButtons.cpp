@@ -160,8 +160,20 @@ void FenkSyncCaption::resized()
     rightPart.setBounds (w - 38, 0, 46, h);
 }
 
+void FenkSyncCaption::colourChanged()
+{
+    juce::Label::colourChanged();
+    partsShown = false;
+}
+
 void FenkSyncCaption::setParts (const juce::String& left, const juce::String& right, bool dimmed)
 {
+    if (partsShown && dimmed == shownDimmed && left == shownLeft && right == shownRight)
+        return;
+    partsShown = true;
+    shownLeft = left;
+    shownRight = right;
+    shownDimmed = dimmed;
     auto base = findColour (juce::Label::textColourId);
     base = dimmed ? fenkScaleAlpha (base, 0.45) : fenkTowardsWhite (base, 0.625f);
     for (auto* part : { &leftPart, &rightPart })

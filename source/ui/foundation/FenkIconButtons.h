@@ -67,8 +67,15 @@ public:
 
     juce::Label leftPart, rightPart;
 
+    // Shows the two parts; the same parts as last time (and no colour set
+    // since) change nothing.
     void setParts (const juce::String& left, const juce::String& right, bool dimmed);
     void resized() override;
+    void colourChanged() override;
+
+private:
+    juce::String shownLeft, shownRight;
+    bool shownDimmed = false, partsShown = false;
 };
 
 // Grows an editable label while its inline editor is open, about its

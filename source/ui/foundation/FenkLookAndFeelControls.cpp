@@ -88,7 +88,7 @@ void FenkLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int wid
     else if (art)
     {
         const float E = hasProperty (slider, "smallKnob") ? (float) std::min (width, height)
-                                                           : (float) knobFrames.front().getWidth() * 0.25f;
+                                                           : fenkArtDesignWidth (knobFrames.front());
         artBox = { cx - E / 2.0f, cy - E / 2.0f, E, E };
         g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
         g.setOpacity (1.0f);
@@ -177,11 +177,11 @@ void FenkLookAndFeel::drawLinearSlider (juce::Graphics& g, int x, int y, int wid
     if (horizontalSlot && groove.isValid() && images.sliderThumb.isValid())
     {
         g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
-        const float gh = (float) groove.getHeight() * 0.25f;
+        const float gh = fenkArtDesignHeight (groove);
         g.drawImage (groove, { fx, fy + (fh - gh) / 2.0f, fw, gh }, juce::RectanglePlacement::stretchToFit);
         const auto& thumb = images.sliderThumb;
-        g.drawImage (thumb, { sliderPos - 4.75f, fy + fh / 2.0f - 8.0f, (float) thumb.getWidth() * 0.25f,
-                              (float) thumb.getHeight() * 0.25f },
+        g.drawImage (thumb, { sliderPos - 4.75f, fy + fh / 2.0f - 8.0f, fenkArtDesignWidth (thumb),
+                              fenkArtDesignHeight (thumb) },
                      juce::RectanglePlacement::stretchToFit);
         return;
     }
@@ -189,15 +189,15 @@ void FenkLookAndFeel::drawLinearSlider (juce::Graphics& g, int x, int y, int wid
     {
         g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
         const float cx = fx + fw / 2.0f, cy = fy + fh / 2.0f;
-        const float gh = (float) groove.getHeight() * 0.25f;
+        const float gh = fenkArtDesignHeight (groove);
         {
             juce::Graphics::ScopedSaveState saved (g);
             g.addTransform (juce::AffineTransform::rotation (juce::MathConstants<float>::halfPi, cx, cy));
             g.drawImage (groove, { cx - fh / 2.0f, cy - gh / 2.0f, fh, gh }, juce::RectanglePlacement::stretchToFit);
         }
         const auto& thumb = images.sliderThumbVertical;
-        g.drawImage (thumb, { cx - 8.5f, sliderPos - 4.5f, (float) thumb.getWidth() * 0.25f,
-                              (float) thumb.getHeight() * 0.25f },
+        g.drawImage (thumb, { cx - 8.5f, sliderPos - 4.5f, fenkArtDesignWidth (thumb),
+                              fenkArtDesignHeight (thumb) },
                      juce::RectanglePlacement::stretchToFit);
         return;
     }

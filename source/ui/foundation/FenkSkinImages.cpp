@@ -53,3 +53,33 @@ juce::Image fenkSkinImageFor (const juce::Component* c)
 {
     return fenkSkinImageForKey (fenkWinSkinOf (c));
 }
+
+namespace
+{
+float designSizeOf (const juce::Image& image, const char* key, int pixels)
+{
+    if (auto* properties = image.getProperties())
+        if (auto* value = properties->getVarPointer (key))
+            return (float) (double) *value;
+    return (float) pixels * 0.25f;
+}
+} // namespace
+
+float fenkArtDesignWidth (const juce::Image& image)
+{
+    return image.isValid() ? designSizeOf (image, "artDesignW", image.getWidth()) : 0.0f;
+}
+
+float fenkArtDesignHeight (const juce::Image& image)
+{
+    return image.isValid() ? designSizeOf (image, "artDesignH", image.getHeight()) : 0.0f;
+}
+
+void fenkSetArtDesignSize (juce::Image& image, float designWidth, float designHeight)
+{
+    if (auto* properties = image.getProperties())
+    {
+        properties->set ("artDesignW", (double) designWidth);
+        properties->set ("artDesignH", (double) designHeight);
+    }
+}

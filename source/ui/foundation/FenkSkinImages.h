@@ -2,8 +2,9 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-// The skin art shared by all look-and-feels of the process. Empty until an
-// editor loads it; the last editor to close releases it.
+// The skin art shared by all look-and-feels of the process. Empty until the
+// first editor fills it from the process's art cache; it then stays for the
+// editors opened later.
 struct FenkSkinImageSet
 {
     static constexpr int numKeyed = 18;
@@ -28,3 +29,10 @@ juce::Image fenkSkinImageForKey (const juce::String& key);
 
 // The value of c's "winSkin" property (empty when missing).
 juce::String fenkWinSkinOf (const juce::Component* c);
+
+// The design size of an art image: its pixel size over four (the art is
+// drawn at four times the design size), or the size it was made for when it
+// is held at another scale (recorded under "artDesignW" / "artDesignH").
+float fenkArtDesignWidth (const juce::Image& image);
+float fenkArtDesignHeight (const juce::Image& image);
+void fenkSetArtDesignSize (juce::Image& image, float designWidth, float designHeight);

@@ -3,6 +3,7 @@
 #include "modulation/FenkModEngine.h"
 #include "ui/modulation/FenkAssignMenu.h"
 
+#include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
@@ -83,7 +84,9 @@ public:
 
     //==========================================================================
     // Registry and settings
-    void setProcessor (FenkAudioProcessor* p) noexcept { processor = p; }
+    // Also takes the parameter of every MOD target once, so that the live
+    // refresh never looks one up by its ID.
+    void setProcessor (FenkAudioProcessor* p);
     FenkAudioProcessor* getProcessor() const noexcept { return processor; }
     void setSlot (int slot, juce::Colour colour);
     void setAssignSlot (int slot);
@@ -232,7 +235,11 @@ private:
     void paintRectTarget (juce::Graphics& g, const ModTarget& e);
     void paintRoundTarget (juce::Graphics& g, const ModTarget& e);
 
+    // The parameter of a target (null when it has none or is out of range).
+    juce::RangedAudioParameter* parameterOf (int target) const noexcept;
+
     FenkAudioProcessor* processor = nullptr;
+    std::vector<juce::RangedAudioParameter*> targetParameters;   // by target, taken in setProcessor
     std::vector<ModTarget> targets;
 
     int currentSlot = 0;

@@ -83,11 +83,25 @@ void drawDot (juce::Graphics& g, float x, float y)
 } // namespace
 
 //==============================================================================
+void FenkModOverlay::setProcessor (FenkAudioProcessor* p)
+{
+    processor = p;
+    targetParameters.assign ((size_t) fenkmodtargets::targetCount, nullptr);
+    if (processor != nullptr)
+        for (int t = 0; t < fenkmodtargets::targetCount; ++t)
+            targetParameters[(size_t) t] = processor->parameters.getParameter (modTargetIdAt (t));
+}
+
+juce::RangedAudioParameter* FenkModOverlay::parameterOf (int target) const noexcept
+{
+    return target >= 0 && (size_t) target < targetParameters.size() ? targetParameters[(size_t) target] : nullptr;
+}
+
 float FenkModOverlay::liveValue (int target) const
 {
     if (processor == nullptr || target < 0 || target >= fenkmodtargets::targetCount)
         return 0.0f;
-    auto* parameter = processor->parameters.getParameter (modTargetIdAt (target));
+    auto* parameter = parameterOf (target);
     if (parameter == nullptr)
     {
         float base = 0.0f, live = 0.0f;
@@ -126,7 +140,7 @@ float FenkModOverlay::liveDelta (int target) const
 {
     if (processor == nullptr || target < 0 || target >= fenkmodtargets::targetCount)
         return 0.0f;
-    if (auto* parameter = processor->parameters.getParameter (modTargetIdAt (target)))
+    if (auto* parameter = parameterOf (target))
         return std::abs (liveValue (target) - fenkcurve::curvedNormalisedValue (*parameter, parameter->getValue()));
     float base = 0.0f, live = 0.0f;
     if (liveValuesFor && liveValuesFor (target, base, live))

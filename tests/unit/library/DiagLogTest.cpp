@@ -105,3 +105,44 @@ TEST (DiagLog, ProcessLogWritesIntoTheDataRoot)
     const auto file = folders.configHome().getChildFile ("TALVEN/Fenk/fenk_diag.txt");
     EXPECT_TRUE (file.loadFileAsString().contains ("  hello\n"));
 }
+
+TEST (DiagLog, RepeatedValuesAndBurstsAreBounded)
+{
+    fenktest::TempFolder t;
+    const auto file = t.folder.getChildFile ("fenk_diag.txt");
+    juce::uint32 now = 1000;
+    FenkDiagLog::Sink sink ([file] { return file; }, [&now] { return now; });
+    auto lines = [&file] {
+        juce::StringArray all;
+        all.addLines (file.loadFileAsString());
+        all.removeEmptyStrings();
+        return all;
+    };
+
+    // Two heights taking turns ten thousand times: one line each.
+    for (int i = 0; i < 10000; ++i)
+    {
+        sink.logIfChanged ("CAP", i % 2 == 0 ? "975" : "950");
+        now += 1;
+    }
+    auto written = lines();
+    ASSERT_EQ (written.size(), 4);   // header 2, then the two values
+    EXPECT_TRUE (written[2].endsWith ("  CAP: 975"));
+    EXPECT_TRUE (written[3].endsWith ("  CAP: 950"));
+
+    // A burst of new values within one second: at most four lines; the next
+    // line after the burst says how many were left out.
+    now += 20000;
+    for (int i = 0; i < 50; ++i)
+        sink.logIfChanged ("SCALE", juce::String (i));
+    EXPECT_EQ (lines().size(), 4 + FenkDiagLog::Sink::maxLinesPerSecond);
+    now += 1500;
+    sink.logIfChanged ("SCALE", "after");
+    written = lines();
+    EXPECT_TRUE (written[written.size() - 1].endsWith ("  SCALE: after (46 repeated lines left out)")) << written.joinIntoString ("\n");
+
+    // A value seen again after the repeat window is logged again.
+    now += FenkDiagLog::Sink::repeatWindowMs + 1;
+    sink.logIfChanged ("CAP", "975");
+    EXPECT_TRUE (lines()[lines().size() - 1].contains ("CAP: 975"));
+}

@@ -95,13 +95,14 @@ TEST (EditorArt, ContentLoadsDrawablesFramesAndTheProcessWindowArt)
     f.makeEditor();
     auto& c = f.content();
 
-    // The shipped 312 x 19032 strip: 61 frames, the same for both looks.
+    // The shipped 312 x 19032 strip: 61 frames of 78 design px, the same
+    // for both looks, held at the scale shown (100 %: 78 px).
     ASSERT_EQ (c.mainLookAndFeel.knobFrames.size(), 61u);
-    EXPECT_EQ (c.mainLookAndFeel.knobFrames.front().getWidth(), 312);
+    EXPECT_EQ (c.mainLookAndFeel.knobFrames.front().getWidth(), 78);
+    EXPECT_FLOAT_EQ (fenkArtDesignWidth (c.mainLookAndFeel.knobFrames.front()), 78.0f);
     EXPECT_EQ (c.engineBLookAndFeel.knobFrames.size(), 61u);
     EXPECT_TRUE (c.mainLookAndFeel.knobWellImage.isValid());
     EXPECT_TRUE (c.engineBLookAndFeel.knobWellImage.isValid());
-    EXPECT_EQ (c.artImages.count ("Fenk_KNOB_STRIP.png"), 0u);   // not kept once cut
 
     auto& skin = fenkSkinImages();
     for (int i = 0; i < FenkSkinImageSet::numKeyed; ++i)

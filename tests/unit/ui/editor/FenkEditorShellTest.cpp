@@ -401,15 +401,19 @@ TEST (EditorRealWindow, OpensFitsTheDisplayScrollsAndAlerts)
     // The one-shot timer's passes fit the editor to the display the window
     // manager placed it on.
     fenkuitest::pumpUntil ([&] {
-        const int fitCap = fenkDisplayCapPx (editor.getScreenBounds(), 1.0);
-        return editor.getHeight() == fenkeditorscale::fittedHeight (content.computeContentHeight(), editor.getWidth(), fitCap)
+        const int fitCap = editor.heightCapPx();
+        return editor.getAskedHeight() == fenkeditorscale::fittedHeight (content.computeContentHeight(), editor.getWidth(), fitCap)
                && content.maxScrollY
                       == fenkeditorscale::viewportFor (content.computeContentHeight(), editor.getWidth(), editor.getHeight()).maxScrollY;
     });
 
-    const int cap = fenkDisplayCapPx (editor.getScreenBounds(), 1.0);
-    EXPECT_LE (editor.getHeight(), cap);
-    EXPECT_EQ (editor.getHeight(), fenkeditorscale::fittedHeight (content.computeContentHeight(), editor.getWidth(), cap));
+    // The cap counts the window's title bar and frame. A window manager that
+    // gives the window another height (one that maximises it) is not
+    // fought: the editor lays out for the height it has.
+    const int cap = editor.heightCapPx();
+    EXPECT_LE (cap, fenkDisplayCapPx (editor.getScreenBounds(), 1.0));
+    EXPECT_LE (editor.getAskedHeight(), cap);
+    EXPECT_EQ (editor.getAskedHeight(), fenkeditorscale::fittedHeight (content.computeContentHeight(), editor.getWidth(), cap));
     EXPECT_EQ (content.maxScrollY,
                fenkeditorscale::viewportFor (content.computeContentHeight(), editor.getWidth(), editor.getHeight()).maxScrollY);
     ASSERT_GT (content.maxScrollY, 60);

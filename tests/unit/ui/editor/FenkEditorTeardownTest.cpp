@@ -81,7 +81,7 @@ TEST (EditorTeardown, TheOpenPresetBrowserLeavesTheScreenBeforeItIsDeleted)
     EXPECT_LE (juce::Desktop::getInstance().getNumComponents(), windowsBefore - 2);   // the editor and the browser
 }
 
-TEST (EditorTeardown, SharedSkinArtStaysUntilTheLastEditorCloses)
+TEST (EditorTeardown, SharedSkinArtOutlivesEveryEditor)
 {
     EditorFixture first, second;
     first.makeEditor();
@@ -97,9 +97,12 @@ TEST (EditorTeardown, SharedSkinArtStaysUntilTheLastEditorCloses)
     const auto image = second.content().createComponentSnapshot ({ 0, 0, 900, 300 }, true, 1.0f);
     EXPECT_TRUE (image.isValid());
 
+    // The last one closed: the art stays with the process for the next
+    // editor, which takes the same images.
+    const void* thumb = art.sliderThumb.getPixelData();
     second.editor.reset();
     for (const auto& keyed : art.keyed)
-        EXPECT_FALSE (keyed.isValid());
-    EXPECT_FALSE (art.modDisplay.isValid());
-    EXPECT_FALSE (art.sliderThumb.isValid());
+        EXPECT_TRUE (keyed.isValid());
+    first.makeEditor();
+    EXPECT_EQ (art.sliderThumb.getPixelData(), thumb);
 }

@@ -1,0 +1,520 @@
+// Editor opening and idle benchmark, measured as a host sees it: a processor
+// rendering on a real-time audio thread of its own, the editor created on the
+// message thread and shown in a window of its own on the display.
+//
+//   fenk_bench_editoropen open SCALE
+//       one process: the time from createEditor to the end of the editor's
+//       first full paint for the first editor of the process (cold), for an
+//       editor of a second processor and for a second editor of the first
+//       (warm); the decoded art the editors hold, with one editor and with
+//       ten editors of ten processors open, every section open.
+//   fenk_bench_editoropen idle SCALE SECONDS
+//       the CPU the message thread and the timer threads take (the process
+//       less the audio thread) without an editor, with an idle editor and
+//       with each floating window open on it, with no notes and with an
+//       8-note chord held.
+//   fenk_bench_editoropen shot FOLDER
+//       saves the editor drawn at 100 % and 200 % (the default sections
+//       open, createComponentSnapshot) as editor-100.png and editor-200.png.
+//   fenk_bench_editoropen diff A.png B.png
+//       compares two pictures: the largest and the mean difference of a
+//       channel, and the share of pixels off by more than 8 and by more
+//       than 24 (of 255).
+//   fenk_bench_editoropen compare RUNS [OTHER_BINARY]
+//       runs "open" RUNS times per scale (100 % and 200 %) as fresh child
+//       processes, alternating with OTHER_BINARY when given, and prints the
+//       medians.
+//
+// Runs with its own temporary HOME; needs an X display (xvfb-run) with a
+// window manager. Pin it to one core (taskset -c N).
+#include "FenkBenchHome.h"
+#include "FenkBenchTiming.h"
+#include "processor/FenkAudioProcessor.h"
+#include "ui/editor/FenkAudioProcessorEditor.h"
+#include "ui/foundation/FenkSkinImages.h"
+
+#if __has_include("ui/editor/FenkArtCache.h")
+ #include "ui/editor/FenkArtCache.h"
+ #define FENK_BENCH_HAS_ART_CACHE 1
+#else
+ #define FENK_BENCH_HAS_ART_CACHE 0
+#endif
+
+#include <juce_events/juce_events.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <set>
+#include <sys/resource.h>
+#include <thread>
+
+namespace
+{
+using Clock = std::chrono::steady_clock;
+
+double msSince (Clock::time_point t0)
+{
+    return std::chrono::duration<double, std::milli> (Clock::now() - t0).count();
+}
+
+double processCpuSeconds()
+{
+    rusage u {};
+    getrusage (RUSAGE_SELF, &u);
+    return (double) u.ru_utime.tv_sec + 1.0e-6 * (double) u.ru_utime.tv_usec + (double) u.ru_stime.tv_sec
+           + 1.0e-6 * (double) u.ru_stime.tv_usec;
+}
+
+// A processor rendering blocks of 512 at 48 kHz in real time on a thread of
+// its own, as a host's audio thread does; notes are queued from outside.
+class AudioThread
+{
+public:
+    explicit AudioThread (FenkAudioProcessor& p) : processor (p)
+    {
+        processor.setPlayConfigDetails (0, 2, 48000.0, 512);
+        processor.prepareToPlay (48000.0, 512);
+        thread = std::thread ([this] { run(); });
+    }
+    ~AudioThread()
+    {
+        running = false;
+        thread.join();
+        processor.releaseResources();
+    }
+    void holdChord (bool on) { pendingChord = on ? 1 : 2; }
+    double cpuSeconds() const { return cpu.load(); }
+    long long blocks() const { return rendered.load(); }
+    float lastPeak() const { return peak.load(); }
+
+private:
+    void run()
+    {
+        juce::AudioBuffer<float> buffer (2, 512);
+        juce::MidiBuffer midi;
+        auto next = Clock::now();
+        const auto period = std::chrono::microseconds (10667);
+        while (running)
+        {
+            midi.clear();
+            if (const int chord = pendingChord.exchange (0); chord != 0)
+                for (int i = 0; i < 8; ++i)
+                    midi.addEvent (chord == 1 ? juce::MidiMessage::noteOn (1, 48 + 3 * i, (juce::uint8) 100)
+                                              : juce::MidiMessage::noteOff (1, 48 + 3 * i),
+                                   0);
+            buffer.clear();
+            processor.processBlock (buffer, midi);
+            peak = buffer.getMagnitude (0, 512);
+            ++rendered;
+            cpu = threadCpuSeconds();
+            next += period;
+            std::this_thread::sleep_until (next);
+        }
+    }
+
+    FenkAudioProcessor& processor;
+    std::thread thread;
+    std::atomic<bool> running { true };
+    std::atomic<int> pendingChord { 0 };
+    std::atomic<double> cpu { 0.0 };
+    std::atomic<long long> rendered { 0 };
+    std::atomic<float> peak { 0.0f };
+};
+
+// The window an editor is shown in; it notes the end of the first paint that
+// covered the whole editor.
+struct EditorWindow : public juce::Component
+{
+    explicit EditorWindow (juce::Component& e) : editor (e)
+    {
+        setOpaque (true);
+        addAndMakeVisible (editor);
+        setSize (editor.getWidth(), editor.getHeight());
+        addToDesktop (juce::ComponentPeer::windowIsTemporary);
+        setVisible (true);
+    }
+    ~EditorWindow() override
+    {
+        removeChildComponent (&editor);
+        removeFromDesktop();
+    }
+    void childBoundsChanged (juce::Component*) override { setSize (editor.getWidth(), editor.getHeight()); }
+    void paintOverChildren (juce::Graphics& g) override
+    {
+        if (! painted && g.getClipBounds().contains (editor.getBounds()))
+            painted = true;
+    }
+    juce::Component& editor;
+    bool painted = false;
+};
+
+void pumpUntil (const std::function<bool()>& done, int timeoutMs)
+{
+    const auto t0 = Clock::now();
+    while (! done() && msSince (t0) < timeoutMs)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+}
+
+void pumpFor (int ms)
+{
+    const auto t0 = Clock::now();
+    while (msSince (t0) < ms)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+}
+
+std::unique_ptr<FenkAudioProcessor> makeProcessor (float scale)
+{
+    auto p = std::make_unique<FenkAudioProcessor>();
+    p->parameters.state.setProperty ("uiScale", (double) scale, nullptr);
+    for (int i = 0; i < fenkeditorsections::count; ++i)
+        p->parameters.state.setProperty (juce::Identifier (FenkEditorContent::sectionStateKey (i)), false, nullptr);
+    return p;
+}
+
+// Milliseconds from createEditor to the end of the first full paint; the
+// editor stays open in `window`.
+double openEditor (FenkAudioProcessor& p, std::unique_ptr<juce::AudioProcessorEditor>& editor,
+                   std::unique_ptr<EditorWindow>& window)
+{
+    const auto t0 = Clock::now();
+    editor.reset (p.createEditor());
+    window = std::make_unique<EditorWindow> (*editor);
+    pumpUntil ([&] { return window->painted; }, 20000);
+    return msSince (t0);
+}
+
+void closeEditor (std::unique_ptr<juce::AudioProcessorEditor>& editor, std::unique_ptr<EditorWindow>& window)
+{
+    window.reset();
+    editor.reset();
+    pumpFor (50);
+}
+
+// The bytes of distinct pixel data among the art the open editors hold.
+struct ArtCount
+{
+    std::set<const void*> seen;
+    double bytes = 0.0;
+    int images = 0;
+
+    void add (const juce::Image& image)
+    {
+        if (! image.isValid())
+            return;
+        const void* data = image.getPixelData();
+        if (! seen.insert (data).second)
+            return;
+        ++images;
+        bytes += (double) image.getWidth() * image.getHeight() * (image.getFormat() == juce::Image::SingleChannel ? 1 : 4);
+    }
+    void add (FenkEditorContent& c)
+    {
+#if FENK_BENCH_HAS_ART_CACHE
+        for (size_t i = 0; i < FenkEditorContent::numPanelImages; ++i)
+            add (c.panelImages[i]);
+#else
+        for (auto& image : c.panelImages)
+            add (image);
+        for (auto& entry : c.artImages)
+            add (entry.second);
+#endif
+        for (auto* lf : { &c.mainLookAndFeel, &c.engineBLookAndFeel })
+        {
+            add (lf->knobWellImage);
+            for (auto& frame : lf->knobFrames)
+                add (frame);
+        }
+        auto& skin = fenkSkinImages();
+        for (auto& image : skin.keyed)
+            add (image);
+        for (auto* image : { &skin.engineSlotGroove, &skin.sliderThumb, &skin.sliderThumbVertical, &skin.modDisplay,
+                             &skin.filterDisplay, &skin.modMeter, &skin.stepSequence })
+            add (*image);
+    }
+};
+
+void printMachine (const char* path)
+{
+    std::printf ("machine: %s, %d cores; path: %s; art cache: %s\n", juce::SystemStats::getCpuModel().toRawUTF8(),
+                 juce::SystemStats::getNumCpus(), path, FENK_BENCH_HAS_ART_CACHE ? "process-wide" : "per editor");
+}
+
+double cacheMegabytes()
+{
+#if FENK_BENCH_HAS_ART_CACHE
+    return (double) fenkArtCache().bytesHeld() / 1.0e6;
+#else
+    return -1.0;
+#endif
+}
+
+int imagesDecoded()
+{
+#if FENK_BENCH_HAS_ART_CACHE
+    return fenkArtCache().imagesDecoded();
+#else
+    return -1;
+#endif
+}
+
+int runOpen (float scale)
+{
+    const FenkBenchHome home;
+    juce::ScopedJuceInitialiser_GUI juce;
+    printMachine ("open");
+    auto a = makeProcessor (scale);
+    auto b = makeProcessor (scale);
+    {
+        AudioThread audioA (*a);
+        std::unique_ptr<juce::AudioProcessorEditor> editor;
+        std::unique_ptr<EditorWindow> window;
+
+        const double cold = openEditor (*a, editor, window);
+        pumpFor (300);   // work the first editor left for later ends here
+        ArtCount one;
+        one.add (static_cast<FenkAudioProcessorEditor&> (*editor).getContent());
+        const int decodedAfterFirst = imagesDecoded();
+        const double cacheOne = cacheMegabytes();
+        closeEditor (editor, window);
+
+        const double warmOther = openEditor (*b, editor, window);
+        closeEditor (editor, window);
+        const double warmSame = openEditor (*a, editor, window);
+        closeEditor (editor, window);
+
+        // Ten editors of ten processors open at once.
+        std::vector<std::unique_ptr<FenkAudioProcessor>> processors;
+        std::vector<std::unique_ptr<juce::AudioProcessorEditor>> editors (10);
+        std::vector<std::unique_ptr<EditorWindow>> windows (10);
+        ArtCount ten;
+        for (int i = 0; i < 10; ++i)
+        {
+            processors.push_back (makeProcessor (scale));
+            openEditor (*processors.back(), editors[(size_t) i], windows[(size_t) i]);
+        }
+        pumpFor (300);
+        for (auto& e : editors)
+            ten.add (static_cast<FenkAudioProcessorEditor&> (*e).getContent());
+        const double cacheTen = cacheMegabytes();
+        for (int i = 0; i < 10; ++i)
+            closeEditor (editors[(size_t) i], windows[(size_t) i]);
+        processors.clear();
+
+        std::printf ("RESULT scale=%.2f cold_ms=%.1f warm_other_ms=%.1f warm_same_ms=%.1f art_one_mb=%.2f art_one_images=%d "
+                     "art_ten_mb=%.2f art_ten_images=%d cache_one_mb=%.2f cache_ten_mb=%.2f decoded_first=%d decoded_total=%d "
+                     "audio_blocks=%lld\n",
+                     scale, cold, warmOther, warmSame, one.bytes / 1.0e6, one.images, ten.bytes / 1.0e6, ten.images,
+                     cacheOne, cacheTen, decodedAfterFirst, imagesDecoded(), audioA.blocks());
+    }
+    a.reset();
+    b.reset();
+    return 0;
+}
+
+struct IdleFigure
+{
+    double percent;
+    double audioPercent;
+};
+
+IdleFigure measureIdle (AudioThread& audio, int seconds)
+{
+    const double cpu0 = processCpuSeconds(), audio0 = audio.cpuSeconds();
+    const auto t0 = Clock::now();
+    pumpFor (seconds * 1000);
+    const double wall = msSince (t0) / 1000.0;
+    const double audioCpu = audio.cpuSeconds() - audio0;
+    const double rest = (processCpuSeconds() - cpu0) - audioCpu;
+    return { 100.0 * rest / wall, 100.0 * audioCpu / wall };
+}
+
+int runIdle (float scale, int seconds)
+{
+    const FenkBenchHome home;
+    juce::ScopedJuceInitialiser_GUI juce;
+    printMachine ("idle");
+    auto p = makeProcessor (scale);
+    AudioThread audio (*p);
+
+    for (const bool chord : { false, true })
+    {
+        audio.holdChord (chord);
+        pumpFor (1000);
+        const auto bare = measureIdle (audio, seconds);
+
+        std::unique_ptr<juce::AudioProcessorEditor> editor;
+        std::unique_ptr<EditorWindow> window;
+        openEditor (*p, editor, window);
+        auto& content = static_cast<FenkAudioProcessorEditor&> (*editor).getContent();
+        pumpFor (2000);
+        const auto withEditor = measureIdle (audio, seconds);
+        std::printf ("RESULT idle scale=%.2f chord=%d seconds=%d without_editor=%.3f%% editor=%.3f%% editor_minus_without=%.3f%% "
+                     "audio=%.2f%%\n",
+                     scale, chord ? 1 : 0, seconds, bare.percent, withEditor.percent, withEditor.percent - bare.percent,
+                     withEditor.audioPercent);
+
+        struct Window
+        {
+            const char* name;
+            std::function<void()> open;
+        };
+        const Window floating[] = {
+            { "MOD_MATRIX", [&] { content.openModMatrix(); } },
+            { "PLAY_PATTERN", [&] { content.openPatternWindow(); } },
+            { "DRAW_EDITOR", [&] { content.openDrawEditor (0, 0); } },
+            { "PRESET_BROWSER", [&] { content.openPresetBrowser(); } },
+        };
+        for (const auto& w : floating)
+        {
+            w.open();
+            pumpFor (2000);
+            const auto withWindow = measureIdle (audio, seconds);
+            std::printf ("RESULT idle scale=%.2f chord=%d window=%s editor+window=%.3f%% window_minus_editor=%.3f%%\n", scale,
+                         chord ? 1 : 0, w.name, withWindow.percent, withWindow.percent - withEditor.percent);
+            content.hideOwnedWindows();
+            pumpFor (500);
+        }
+        closeEditor (editor, window);
+    }
+    audio.holdChord (false);
+    pumpFor (200);
+    return 0;
+}
+
+int runShot (const juce::String& folder)
+{
+    const FenkBenchHome home;
+    juce::ScopedJuceInitialiser_GUI juce;
+    const juce::File out (folder);
+    out.createDirectory();
+    for (const float scale : { 1.0f, 2.0f })
+    {
+        auto p = std::make_unique<FenkAudioProcessor>();
+        p->parameters.state.setProperty ("uiScale", (double) scale, nullptr);
+        std::unique_ptr<juce::AudioProcessorEditor> editor (p->createEditor());
+        auto& fenkEditor = static_cast<FenkAudioProcessorEditor&> (*editor);
+        pumpFor (400);
+#if FENK_BENCH_HAS_ART_CACHE
+        fenkArtCache().waitUntilIdle();
+        pumpFor (400);
+#endif
+        fenkEditor.getContent().runRefreshTick();
+        const auto image = editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f);
+        const auto file = out.getChildFile ("editor-" + juce::String (juce::roundToInt (scale * 100.0f)) + ".png");
+        file.deleteFile();
+        if (auto stream = file.createOutputStream())
+            juce::PNGImageFormat().writeImageToStream (image, *stream);
+        std::printf ("saved %s (%d x %d)\n", file.getFullPathName().toRawUTF8(), image.getWidth(), image.getHeight());
+        editor.reset();
+        p.reset();
+    }
+    return 0;
+}
+
+int runDiff (const juce::String& a, const juce::String& b)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    const auto one = juce::ImageFileFormat::loadFrom (juce::File (a));
+    const auto two = juce::ImageFileFormat::loadFrom (juce::File (b));
+    if (! one.isValid() || ! two.isValid())
+    {
+        std::printf ("cannot read the pictures\n");
+        return 1;
+    }
+    const int w = juce::jmin (one.getWidth(), two.getWidth()), h = juce::jmin (one.getHeight(), two.getHeight());
+    int largest = 0;
+    double sum = 0.0;
+    long long over8 = 0, over24 = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+        {
+            const auto c1 = one.getPixelAt (x, y), c2 = two.getPixelAt (x, y);
+            const int d = juce::jmax (std::abs (c1.getRed() - c2.getRed()), std::abs (c1.getGreen() - c2.getGreen()),
+                                      std::abs (c1.getBlue() - c2.getBlue()));
+            largest = juce::jmax (largest, d);
+            sum += d;
+            over8 += d > 8 ? 1 : 0;
+            over24 += d > 24 ? 1 : 0;
+        }
+    const double n = (double) w * h;
+    std::printf ("DIFF %s vs %s: sizes %dx%d and %dx%d, compared %dx%d; largest %d, mean %.3f, over 8: %.3f %%, over 24: %.3f %%\n",
+                 a.toRawUTF8(), b.toRawUTF8(), one.getWidth(), one.getHeight(), two.getWidth(), two.getHeight(), w, h,
+                 largest, sum / n, 100.0 * (double) over8 / n, 100.0 * (double) over24 / n);
+    return 0;
+}
+
+double median (std::vector<double> v)
+{
+    if (v.empty())
+        return 0.0;
+    std::sort (v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 == 1 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]);
+}
+
+double field (const juce::String& line, const char* name)
+{
+    const auto key = juce::String (name) + "=";
+    const int at = line.indexOf (key);
+    return at < 0 ? 0.0 : line.substring (at + key.length()).upToFirstOccurrenceOf (" ", false, false).getDoubleValue();
+}
+
+int runCompare (int runs, const juce::String& other)
+{
+    const auto self = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName();
+    juce::StringArray binaries { self };
+    if (other.isNotEmpty())
+        binaries.add (other);
+    printMachine ("compare");
+    for (const float scale : { 1.0f, 2.0f })
+    {
+        std::vector<std::vector<juce::String>> lines ((size_t) binaries.size());
+        for (int r = 0; r < runs; ++r)
+            for (int b = 0; b < binaries.size(); ++b)
+            {
+                juce::ChildProcess child;
+                if (! child.start (juce::StringArray { binaries[b], "open", juce::String (scale) }))
+                    continue;
+                const auto out = child.readAllProcessOutput();
+                for (const auto& line : juce::StringArray::fromLines (out))
+                    if (line.startsWith ("RESULT"))
+                        lines[(size_t) b].push_back (line);
+            }
+        for (int b = 0; b < binaries.size(); ++b)
+        {
+            auto med = [&] (const char* name) {
+                std::vector<double> v;
+                for (const auto& l : lines[(size_t) b])
+                    v.push_back (field (l, name));
+                return median (v);
+            };
+            std::printf ("MEDIAN %s scale=%.0f%% runs=%d cold_ms=%.1f warm_other_ms=%.1f warm_same_ms=%.1f art_one_mb=%.2f "
+                         "art_ten_mb=%.2f cache_one_mb=%.2f decoded_first=%.0f decoded_total=%.0f\n",
+                         binaries[b].toRawUTF8(), scale * 100.0f, (int) lines[(size_t) b].size(), med ("cold_ms"),
+                         med ("warm_other_ms"), med ("warm_same_ms"), med ("art_one_mb"), med ("art_ten_mb"),
+                         med ("cache_one_mb"), med ("decoded_first"), med ("decoded_total"));
+        }
+    }
+    return 0;
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    const juce::String mode = argc > 1 ? juce::String (argv[1]) : juce::String ("open");
+    const float scale = argc > 2 ? (float) juce::jlimit (0.5, 2.0, juce::String (argv[2]).getDoubleValue()) : 1.0f;
+    if (mode == "open")
+        return runOpen (scale);
+    if (mode == "idle")
+        return runIdle (scale, argc > 3 ? juce::jmax (1, juce::String (argv[3]).getIntValue()) : 30);
+    if (mode == "shot" && argc > 2)
+        return runShot (argv[2]);
+    if (mode == "diff" && argc > 3)
+        return runDiff (argv[2], argv[3]);
+    if (mode == "compare")
+        return runCompare (argc > 2 ? juce::jmax (1, juce::String (argv[2]).getIntValue()) : 10, argc > 3 ? argv[3] : "");
+    std::fprintf (stderr, "usage: fenk_bench_editoropen open SCALE | idle SCALE SECONDS | compare RUNS [OTHER]\n");
+    return 2;
+}

@@ -1,0 +1,371 @@
+#include "ui/editor/FenkArtCache.h"
+
+#include "ui/editor/FenkArtResample.h"
+#include "ui/editor/FenkEditorArt.h"
+#include "ui/foundation/FenkSkinImages.h"
+
+#include <cmath>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace
+{
+FenkArtCache* processCache = nullptr;
+
+// How long the held scale waits after the last viewer change (a corner drag
+// changes it on every step).
+constexpr int settleMs = 250;
+
+// Workers give way to the message and audio threads (thread priorities are
+// ignored on Linux; a thread's own nice value is not).
+void lowerWorkerPriority()
+{
+    thread_local bool lowered = false;
+    if (lowered)
+        return;
+    lowered = true;
+   #if JUCE_LINUX || JUCE_BSD
+    setpriority (PRIO_PROCESS, (id_t) syscall (SYS_gettid), 5);
+   #endif
+}
+
+int scaledLength (int pixels, float factor)
+{
+    return juce::jmax (1, juce::roundToInt ((double) pixels * (double) factor));
+}
+
+juce::Image atScale (const juce::Image& full, float factor, float designW, float designH)
+{
+    juce::Image result = factor < 1.0f ? fenkResampleArt (full, scaledLength (full.getWidth(), factor),
+                                                          scaledLength (full.getHeight(), factor))
+                                       : full;
+    if (result.isValid() && result.getPixelData() == full.getPixelData() && factor < 1.0f)
+        result = result.createCopy();
+    fenkSetArtDesignSize (result, designW, designH);
+    return result;
+}
+} // namespace
+
+FenkArtCache::FenkArtCache()
+    : load ([] (const juce::String& name) { return fenkLoadArt (name); }),
+      pool (std::make_unique<juce::ThreadPool> (juce::jlimit (1, 3, juce::SystemStats::getNumCpus() - 1)))
+{
+}
+
+FenkArtCache::~FenkArtCache()
+{
+    if (processCache == this)
+        processCache = nullptr;
+    stopTimer();
+    alive->store (false);
+    pool->removeAllJobs (true, 10000);
+    // JUCE is shutting down: the look-and-feels' copies go with the cache.
+    fenkSkinImages().clear();
+}
+
+float FenkArtCache::heldScaleFor (float viewerScale) noexcept
+{
+    if (! std::isfinite (viewerScale))
+        viewerScale = 1.0f;
+    const float steps = std::ceil (juce::jlimit (0.125f, artScale, viewerScale) * 8.0f - 1.0e-3f);
+    return juce::jlimit (0.125f, artScale, steps / 8.0f);
+}
+
+FenkArtCache::Entry& FenkArtCache::fetch (const juce::String& fileName, bool scaled, bool strip)
+{
+    for (;;)
+    {
+        float scale = 0.0f;
+        {
+            const juce::ScopedLock sl (lock);
+            auto& entry = entries[fileName];
+            if (entry.ready)
+                return entry;
+            if (! entry.busy)
+            {
+                entry.busy = true;
+                entry.scaled = scaled;
+                entry.strip = strip;
+                scale = held.load();
+            }
+        }
+        if (scale > 0.0f)
+        {
+            make (fileName, scale);
+            continue;
+        }
+        changed.wait (50);   // another thread is decoding it
+    }
+}
+
+void FenkArtCache::make (const juce::String& fileName, float scale)
+{
+    bool scaled = true, strip = false;
+    juce::Image heldImage;
+    std::vector<juce::Image> heldFrames;
+    float heldAt = 0.0f;
+    {
+        const juce::ScopedLock sl (lock);
+        const auto& entry = entries[fileName];
+        scaled = entry.scaled;
+        strip = entry.strip;
+        if (entry.ready && scaled && entry.madeAt > scale)
+        {
+            heldImage = entry.image;
+            heldFrames = entry.frames;
+            heldAt = entry.madeAt;
+        }
+    }
+
+    if (heldAt > 0.0f)
+    {
+        // Smaller than held: resampled from the held pixels, not decoded.
+        const float factor = scale / heldAt;
+        auto smaller = [factor] (const juce::Image& image) {
+            return atScale (image, factor, fenkArtDesignWidth (image), fenkArtDesignHeight (image));
+        };
+        juce::Image image = heldImage.isValid() ? smaller (heldImage) : juce::Image();
+        std::vector<juce::Image> frames;
+        for (const auto& frame : heldFrames)
+            frames.push_back (smaller (frame));
+        store (fileName, image, std::move (frames), scale);
+        return;
+    }
+
+    const juce::Image full = load (fileName);
+    ++decodes;
+    const float factor = scaled ? juce::jmin (1.0f, scale / artScale) : 1.0f;
+    juce::Image image;
+    std::vector<juce::Image> frames;
+    if (strip)
+    {
+        for (const auto& frame : fenkSliceKnobStrip (full))
+        {
+            const float design = (float) frame.getWidth() / artScale;
+            frames.push_back (atScale (frame, factor, design, design));
+        }
+    }
+    else if (full.isValid())
+    {
+        image = atScale (full, factor, (float) full.getWidth() / (scaled ? artScale : 1.0f),
+                         (float) full.getHeight() / (scaled ? artScale : 1.0f));
+    }
+
+    store (fileName, image, std::move (frames), scale);
+}
+
+void FenkArtCache::store (const juce::String& fileName, const juce::Image& image, std::vector<juce::Image> frames, float scale)
+{
+    {
+        const juce::ScopedLock sl (lock);
+        auto& entry = entries[fileName];
+        entry.image = image;
+        entry.frames = std::move (frames);
+        entry.madeAt = scale;
+        entry.busy = false;
+        entry.ready = true;
+    }
+    changed.signal();
+}
+
+juce::Image FenkArtCache::image (const juce::String& fileName, bool scaled)
+{
+    if (fileName.isEmpty())
+        return {};
+    const auto& entry = fetch (fileName, scaled, false);
+    const juce::ScopedLock sl (lock);
+    return entry.image;
+}
+
+std::vector<juce::Image> FenkArtCache::knobFrames (const juce::String& stripFileName)
+{
+    const auto& entry = fetch (stripFileName, true, true);
+    const juce::ScopedLock sl (lock);
+    return entry.frames;
+}
+
+void FenkArtCache::prefetch (const juce::StringArray& fileNames)
+{
+    for (const auto& name : fileNames)
+    {
+        {
+            const juce::ScopedLock sl (lock);
+            const auto found = entries.find (name);
+            if (found != entries.end() && (found->second.ready || found->second.busy))
+                continue;
+        }
+        ++pendingJobs;
+        pool->addJob ([this, name] {
+            lowerWorkerPriority();
+            {
+                const juce::ScopedLock sl (lock);
+                auto& entry = entries[name];
+                if (entry.ready || entry.busy)
+                {
+                    --pendingJobs;
+                    changed.signal();
+                    return;
+                }
+                entry.busy = true;
+            }
+            make (name, held.load());
+            --pendingJobs;
+            changed.signal();
+        });
+    }
+}
+
+float FenkArtCache::wantedScale() const
+{
+    float largest = 0.0f;
+    for (const auto& [viewer, scale] : viewers)
+        largest = juce::jmax (largest, scale);
+    return heldScaleFor (largest);
+}
+
+void FenkArtCache::setViewerScale (const void* viewer, float scale)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    const bool first = viewers.empty() && generationCount.load() == 0 && decodes.load() == 0;
+    viewers[viewer] = std::isfinite (scale) ? scale : 1.0f;
+    if (first)
+    {
+        // Nothing held yet: the first editor's scale is the held one at once.
+        held = wantedScale();
+        return;
+    }
+    if (wantedScale() != held.load())
+        startTimer (settleMs);
+}
+
+void FenkArtCache::removeViewer (const void* viewer)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    viewers.erase (viewer);
+    if (! viewers.empty() && wantedScale() != held.load())
+        startTimer (settleMs);
+}
+
+void FenkArtCache::timerCallback()
+{
+    stopTimer();
+    if (viewers.empty())
+        return;
+    const float wanted = wantedScale();
+    if (wanted != held.load())
+        remakeAt (wanted);
+}
+
+void FenkArtCache::remakeAt (float scale)
+{
+    held = scale;
+    juce::StringArray names;
+    {
+        const juce::ScopedLock sl (lock);
+        for (const auto& [name, entry] : entries)
+            if (entry.ready && entry.scaled && entry.madeAt != scale)
+                names.add (name);
+    }
+    ++pendingJobs;
+    auto stillAlive = alive;
+    pool->addJob ([this, names, scale, stillAlive] {
+        lowerWorkerPriority();
+        for (const auto& name : names)
+        {
+            if (held.load() != scale)
+                break;   // a newer scale is on its way
+            {
+                const juce::ScopedLock sl (lock);
+                auto& entry = entries[name];
+                if (entry.busy)
+                    continue;
+                entry.busy = true;
+            }
+            make (name, scale);
+        }
+        --pendingJobs;
+        changed.signal();
+        juce::MessageManager::callAsync ([this, stillAlive, scale] {
+            if (! stillAlive->load() || held.load() != scale)
+                return;
+            fenkLoadSkinImages();
+            ++generationCount;
+        });
+    });
+}
+
+juce::int64 FenkArtCache::bytesHeld() const
+{
+    const juce::ScopedLock sl (lock);
+    juce::int64 bytes = 0;
+    auto add = [&bytes] (const juce::Image& image) {
+        if (image.isValid())
+            bytes += (juce::int64) image.getWidth() * image.getHeight() * (image.getFormat() == juce::Image::SingleChannel ? 1 : 4);
+    };
+    for (const auto& [name, entry] : entries)
+    {
+        add (entry.image);
+        for (const auto& frame : entry.frames)
+            add (frame);
+    }
+    return bytes;
+}
+
+void FenkArtCache::waitUntilIdle()
+{
+    for (;;)
+    {
+        bool busy = pendingJobs.load() > 0;
+        {
+            const juce::ScopedLock sl (lock);
+            for (const auto& [name, entry] : entries)
+                busy = busy || entry.busy;
+        }
+        if (! busy)
+            return;
+        changed.wait (20);
+    }
+}
+
+void FenkArtCache::setLoaderForTesting (std::function<juce::Image (const juce::String&)> loader)
+{
+    waitUntilIdle();
+    const juce::ScopedLock sl (lock);
+    load = std::move (loader);
+}
+
+void FenkArtCache::resetForTesting()
+{
+    stopTimer();
+    waitUntilIdle();
+    const juce::ScopedLock sl (lock);
+    entries.clear();
+    viewers.clear();
+    held = 1.0f;
+    decodes = 0;
+    load = [] (const juce::String& name) { return fenkLoadArt (name); };
+}
+
+FenkArtCache& fenkArtCache()
+{
+    // Made and deleted on the message thread only.
+    if (processCache == nullptr)
+        processCache = new FenkArtCache();
+    return *processCache;
+}
+
+void fenkLoadSkinImages()
+{
+    auto& cache = fenkArtCache();
+    auto& skin = fenkSkinImages();
+    for (int i = 0; i < FenkSkinImageSet::numKeyed; ++i)
+        skin.keyed[i] = cache.image (FenkSkinImageSet::files()[i]);
+    skin.engineSlotGroove = cache.image ("Fenk_02_ENGINESLOT.png");
+    skin.sliderThumb = cache.image ("Fenk_SLIDERKNOB.png");
+    skin.sliderThumbVertical = cache.image ("Fenk_SLIDERKNOB_V.png");
+    skin.modDisplay = cache.image ("Fenk_WIN_MODDISP.png");
+    skin.filterDisplay = cache.image ("Fenk_WIN_FILTDISP.png");
+    skin.modMeter = cache.image ("Fenk_WIN_MODMETER.png");
+    skin.stepSequence = cache.image ("Fenk_WIN_STEPSEQ.png");
+}

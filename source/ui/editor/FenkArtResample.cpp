@@ -1,0 +1,97 @@
+#include "ui/editor/FenkArtResample.h"
+
+#include <cmath>
+#include <vector>
+
+namespace
+{
+// The source pixels one destination pixel covers along one axis, with the
+// share of each (they add up to 1).
+struct Span
+{
+    int first = 0;
+    std::vector<float> weights;
+};
+
+std::vector<Span> spansFor (int sourceLength, int targetLength)
+{
+    std::vector<Span> spans ((size_t) targetLength);
+    const double ratio = (double) sourceLength / (double) targetLength;
+    for (int i = 0; i < targetLength; ++i)
+    {
+        const double from = i * ratio, to = (i + 1) * ratio;
+        auto& span = spans[(size_t) i];
+        span.first = juce::jlimit (0, sourceLength - 1, (int) std::floor (from));
+        const int last = juce::jlimit (span.first, sourceLength - 1, (int) std::ceil (to) - 1);
+        for (int k = span.first; k <= last; ++k)
+        {
+            const double lo = juce::jmax (from, (double) k), hi = juce::jmin (to, (double) k + 1.0);
+            span.weights.push_back ((float) (juce::jmax (0.0, hi - lo) / ratio));
+        }
+    }
+    return spans;
+}
+} // namespace
+
+juce::Image fenkResampleArt (const juce::Image& source, int width, int height)
+{
+    if (! source.isValid() || width < 1 || height < 1)
+        return {};
+    if (width == source.getWidth() && height == source.getHeight())
+        return source;
+    if (width > source.getWidth() || height > source.getHeight())
+        return source.rescaled (width, height, juce::Graphics::highResamplingQuality);
+
+    const juce::Image::BitmapData in (source, juce::Image::BitmapData::readOnly);
+    const int channels = in.pixelStride;
+    juce::Image result (source.getFormat(), width, height, false);
+    const juce::Image::BitmapData out (result, juce::Image::BitmapData::writeOnly);
+    if (out.pixelStride != channels)
+        return source.rescaled (width, height, juce::Graphics::highResamplingQuality);
+
+    const auto across = spansFor (source.getWidth(), width);
+    const auto down = spansFor (source.getHeight(), height);
+
+    // Across each source row into floats, then down the columns: every
+    // destination pixel is the area-weighted mean of the pixels it covers
+    // (of premultiplied values, so edges of transparent parts stay clean).
+    std::vector<float> rows ((size_t) width * (size_t) channels * (size_t) source.getHeight());
+    for (int y = 0; y < source.getHeight(); ++y)
+    {
+        const juce::uint8* line = in.getLinePointer (y);
+        float* dst = rows.data() + (size_t) y * (size_t) width * (size_t) channels;
+        for (int x = 0; x < width; ++x)
+        {
+            const auto& span = across[(size_t) x];
+            float sum[4] = { 0, 0, 0, 0 };
+            const juce::uint8* p = line + (size_t) span.first * (size_t) channels;
+            for (const float w : span.weights)
+            {
+                for (int c = 0; c < channels; ++c)
+                    sum[c] += w * (float) p[c];
+                p += channels;
+            }
+            for (int c = 0; c < channels; ++c)
+                dst[(size_t) x * (size_t) channels + (size_t) c] = sum[c];
+        }
+    }
+
+    const size_t rowFloats = (size_t) width * (size_t) channels;
+    std::vector<float> acc (rowFloats);
+    for (int y = 0; y < height; ++y)
+    {
+        const auto& span = down[(size_t) y];
+        std::fill (acc.begin(), acc.end(), 0.0f);
+        const float* src = rows.data() + (size_t) span.first * rowFloats;
+        for (const float w : span.weights)
+        {
+            for (size_t i = 0; i < rowFloats; ++i)
+                acc[i] += w * src[i];
+            src += rowFloats;
+        }
+        juce::uint8* line = out.getLinePointer (y);
+        for (size_t i = 0; i < rowFloats; ++i)
+            line[i] = (juce::uint8) juce::jlimit (0, 255, (int) (acc[i] + 0.5f));
+    }
+    return result;
+}
