@@ -108,14 +108,28 @@ juce::Typeface::Ptr FenkLookAndFeel::getTypefaceForFont (const juce::Font& font)
     return juce::LookAndFeel_V4::getTypefaceForFont (fenkSystemFallbackFont (font));
 }
 
-juce::Font FenkLookAndFeel::getLabelFont (juce::Label&) { return getBaseFont(); }
-juce::Font FenkLookAndFeel::getComboBoxFont (juce::ComboBox&) { return getBaseFont(); }
+// A label's or combo box's "fkFontHeight" property (set where a text is
+// fitted to its box) gives the base font at that height.
+namespace
+{
+juce::Font baseFontFor (const juce::Component& c)
+{
+    if (auto* height = c.getProperties().getVarPointer ("fkFontHeight"))
+        return FenkLookAndFeel::getBaseFont().withHeight ((float) (double) *height);
+    return FenkLookAndFeel::getBaseFont();
+}
+} // namespace
+
+juce::Font FenkLookAndFeel::getLabelFont (juce::Label& label) { return baseFontFor (label); }
+juce::Font FenkLookAndFeel::getComboBoxFont (juce::ComboBox& box) { return baseFontFor (box); }
 juce::Font FenkLookAndFeel::getPopupMenuFont() { return getBaseFont().withHeight (14.0f); }
 
 juce::Font FenkLookAndFeel::getTextButtonFont (juce::TextButton& button, int)
 {
     if (auto* height = button.getProperties().getVarPointer ("glyphFontHeight"))
         return getBaseFont().withHeight ((float) (double) *height).boldened();
+    if (auto* height = button.getProperties().getVarPointer ("fkFontHeight"))
+        return getBaseFont().withHeight ((float) (double) *height);
     if (button.findParentComponentOfClass<juce::AlertWindow>() != nullptr)
         return fenkAlertButtonFont();
     return getBaseFont();

@@ -99,6 +99,9 @@ void FenkLookAndFeel::positionComboBoxText (juce::ComboBox& box, juce::Label& la
     const int w = box.getWidth(), h = box.getHeight();
     label.setBounds (2, 1, isTrueProperty (box, "fkArrow") ? w - 26 : w - 4, h - 2);
     label.setFont (getComboBoxFont (box));
+    // A box whose texts were fitted to it gives its label the whole width.
+    if (box.getProperties().contains ("fkFontHeight"))
+        label.setBorderSize (juce::BorderSize<int> (1));
 }
 
 void FenkLookAndFeel::drawComboBoxTextWhenNothingSelected (juce::Graphics& g, juce::ComboBox& box, juce::Label& label)
