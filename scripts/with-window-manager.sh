@@ -6,11 +6,20 @@
 # creates, so the UI tests run under this inside xvfb-run. The window manager
 # is started here, waited for, and stopped when COMMAND ends; COMMAND's exit
 # status is returned.
+# The window manager is openbox, a stacking one as on a desktop: floating
+# windows keep their own size and position and stay above the window they
+# are transient for. FENK_WINDOW_MANAGER=matchbox picks matchbox instead,
+# which maximises every window.
 set -uo pipefail
 if [ -z "${DISPLAY:-}" ]; then
     echo "with-window-manager: no X display (run it under xvfb-run)" >&2; exit 2
 fi
-for c in matchbox-window-manager xprop; do
+case "${FENK_WINDOW_MANAGER:-openbox}" in
+    openbox) wm_cmd=(openbox --sm-disable) ;;
+    matchbox) wm_cmd=(matchbox-window-manager -use_titlebar no) ;;
+    *) echo "with-window-manager: FENK_WINDOW_MANAGER is openbox or matchbox" >&2; exit 2 ;;
+esac
+for c in "${wm_cmd[0]}" xprop; do
     command -v "$c" >/dev/null 2>&1 || {
         echo "with-window-manager: $c is missing (scripts/setup.sh installs it)" >&2; exit 2; }
 done
@@ -32,7 +41,7 @@ wm_up() {
 }
 up=0
 for attempt in 1 2; do
-    matchbox-window-manager -use_titlebar no >"$log" 2>&1 &
+    "${wm_cmd[@]}" >"$log" 2>&1 &
     wm=$!
     if wm_up; then up=1; break; fi
     kill "$wm" 2>/dev/null; wait "$wm" 2>/dev/null; wm=""

@@ -24,11 +24,16 @@ juce::String formatLine (const juce::String& text, juce::Time t, juce::uint32 mi
     return line;
 }
 
+juce::String pluginVersionText()
+{
+    return JucePlugin_VersionString;
+}
+
 juce::String headerLines (juce::Time now)
 {
     juce::String header;
     header << "==== Fenk diag session " << now.toString (true, true, true, true) << " ====\n"
-           << "plugin v" << pluginVersionText
+           << "plugin v" << pluginVersionText()
            << " | OS: " << operatingSystemName()
            << " | host: " << juce::PluginHostType().getHostDescription()
            << " | JUCE " << juce::SystemStats::getJUCEVersion() << "\n";

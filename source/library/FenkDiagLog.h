@@ -18,7 +18,6 @@ namespace FenkDiagLog
 // The first write of a process restarts a log larger than this.
 inline constexpr juce::int64 maxSizeAtStart = 262144;
 inline constexpr const char* fileName = "fenk_diag.txt";
-inline constexpr const char* pluginVersionText = "2026.11.263";
 
 // One log file with its own header flag and change map. The process writes
 // through processLog(); tests make their own on a file of their choosing.
@@ -57,6 +56,9 @@ juce::String formatLine (const juce::String& text, juce::Time localTime, juce::u
 
 // The two header lines written once per process before its first line.
 juce::String headerLines (juce::Time now);
+
+// The build's version, as the editor's top bar shows it.
+juce::String pluginVersionText();
 
 // The operating system's name for the header ("Unknown OS" when none).
 juce::String operatingSystemName();

@@ -772,6 +772,10 @@ public:
         std::atomic<float> randomNext { 0.0f };
         std::atomic<float> msegPhase { 0.0f };
         std::atomic<float> phase { 0.0f };
+        // The newest sounding voice's own MSEG phase 0..1, valid while a
+        // voice sounds and the slot runs per voice (else 0 and false).
+        std::atomic<float> voicePhase { 0.0f };
+        std::atomic<bool> voicePhaseValid { false };
     };
     std::array<ModDisplayFeed, 12> modDisplayFeeds;
     // someVoiceSounds false: no voice sounds (the count at the block's end),

@@ -46,5 +46,7 @@ void FenkAudioProcessor::publishModDisplayFeeds (const FenkVoice* newest) noexce
         out.randomNext.store (finite (rt.lfoRandom.next), std::memory_order_relaxed);
         out.msegPhase.store (finite01 (inVoice ? newest->msegPhases[(size_t) s] : rt.phase), std::memory_order_relaxed);
         out.phase.store (finite01 (rt.phase), std::memory_order_relaxed);
+        out.voicePhase.store (inVoice ? finite01 (newest->msegPhases[(size_t) s]) : 0.0f, std::memory_order_relaxed);
+        out.voicePhaseValid.store (inVoice, std::memory_order_relaxed);
     }
 }

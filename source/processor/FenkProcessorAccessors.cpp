@@ -34,13 +34,16 @@ int FenkAudioProcessor::engineModeParam() const noexcept
     // The pointer cached with the target ranges (no map lookup per block).
     const auto* raw = engineModeRaw != nullptr ? engineModeRaw : parameters.getRawParameterValue ("engmode");
     const float v = raw != nullptr ? raw->load (std::memory_order_relaxed) : 0.0f;
-    return std::isfinite (v) ? (int) v : 0;
+    // Anything but 0 (A), 1 (MIX) or 2 (B) reads as MIX, its default.
+    return std::isfinite (v) && v >= 0.0f && v < 3.0f ? (int) v : 1;
 }
 
 int FenkAudioProcessor::currentEngineMode() const noexcept
 {
-    return engineModeOverridden.load (std::memory_order_acquire) ? engineModeOverride.load (std::memory_order_relaxed)
-                                                                 : engineModeParam();
+    const int mode = engineModeOverridden.load (std::memory_order_acquire)
+                         ? engineModeOverride.load (std::memory_order_relaxed)
+                         : engineModeParam();
+    return mode >= 0 && mode <= 2 ? mode : 1;
 }
 
 float FenkAudioProcessor::getXyPadX (int slot) const noexcept

@@ -11,6 +11,7 @@
 namespace
 {
 constexpr int panelWidth = 700, panelHeight = 520;
+constexpr int contentBottom = 506;   // RE-ROLL's bottom (476 + 28) and 2 px
 constexpr int cellPitchX = 169, cellPitchY = 195;
 
 void styleButton (juce::TextButton& b, juce::Colour text)
@@ -288,8 +289,12 @@ bool FenkPresetMutateOverlay::keyPressed (const juce::KeyPress& key)
 
 void FenkPresetMutateOverlay::resized()
 {
-    const int x = getWidth() / 2 - panelWidth / 2, y = getHeight() / 2 - panelHeight / 2;
-    panel = { x, y, panelWidth, panelHeight };
+    // Centred; a browser lower than the panel (its minimum is 506 px) keeps
+    // the panel's top on screen and cuts only the empty margin below the
+    // RE-ROLL row, so no control is clipped.
+    const int x = getWidth() / 2 - panelWidth / 2;
+    const int y = juce::jmax (0, getHeight() / 2 - panelHeight / 2);
+    panel = { x, y, panelWidth, juce::jmin (panelHeight, juce::jmax (contentBottom, getHeight() - y)) };
     title.setBounds (x + 16, y + 16, 200, 26);
     closeButton.setBounds (x + 620, y + 16, 64, 26);
     amountLabel.setBounds (x + 16, y + 50, 56, 24);

@@ -69,6 +69,7 @@ void FenkPresetBrowser::showFor (juce::Rectangle<int> reference, const juce::Fil
 void FenkPresetBrowser::close()
 {
     content.closeMutateOverlay();   // a mutation audition ends with the window
+    content.tooltipWindow.hideTip();
     if (processor != nullptr)
         processor->stopPreviewSequence();
     closeWindow();

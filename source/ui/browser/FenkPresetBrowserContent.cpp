@@ -127,6 +127,8 @@ FenkPresetBrowserContent::FenkPresetBrowserContent()
 
     lockLabel.setText ("LOCK", juce::dontSendNotification);
     lockLabel.setFont (juce::Font (11.0f));
+    lockLabel.setBorderSize ({});   // its 32 px box, not 22
+    lockLabel.getProperties().set (fenkFitTextProperty, true);
     lockLabel.setColour (juce::Label::textColourId, fenkpalette::dimText);
     lockLabel.setInterceptsMouseClicks (false, false);
     addAndMakeVisible (lockLabel);
@@ -136,6 +138,7 @@ FenkPresetBrowserContent::FenkPresetBrowserContent()
         auto* toggle = lockToggles.add (new juce::TextButton (name));
         configureButton (*toggle, "Keep the current " + name + " when loading presets.");
         toggle->setClickingTogglesState (true);
+        toggle->getProperties().set (fenkFitTextProperty, true);   // narrowed at the smallest widths
         setOnColours (*toggle, fenkpalette::accentA.withAlpha ((juce::uint8) 0xD9), fenkpalette::shade);
         toggle->onClick = [this, i]
         {
@@ -200,7 +203,12 @@ FenkPresetBrowserContent::FenkPresetBrowserContent()
 
     configureButton (loadButton, "Load this preset.");
     loadButton.setColour (juce::TextButton::textColourOffId, fenkpalette::accentA);
-    loadButton.onClick = [this] { loadSelectedPreset(); };
+    loadButton.onClick = [this] {
+        // The tip of LOAD would stay up over whatever the load changes (or,
+        // when the load closes the browser, over CLOSE on the next opening).
+        tooltipWindow.hideTip();
+        loadSelectedPreset();
+    };
     configureButton (editInfoButton, "Edit this preset's saved info (loads it first if it isn't already loaded).");
     configureButton (deleteButton, "Delete this preset (confirms first; it goes to the system trash).");
     configureButton (reanalyzeButton, "Re-run the SAMPLE/IMPORT that produced this preset against its source file "

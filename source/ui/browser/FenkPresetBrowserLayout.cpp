@@ -102,13 +102,31 @@ LockRowLayout layoutLockRow (int w, int h, const std::vector<int>& toggleWidths)
     int total = 0;
     for (int width : toggleWidths)
         total += width;
-    lockToggleGaps (row.getWidth(), total, (int) toggleWidths.size(), l.toggleGap, l.lastGap);
+    const int count = (int) toggleWidths.size();
+    lockToggleGaps (row.getWidth(), total, count, l.toggleGap, l.lastGap);
 
-    for (size_t i = 0; i < toggleWidths.size(); ++i)
+    // Toggles measured in a wider face than the row holds at the narrowest
+    // window: they share what is left before INIT and REVERT (their texts
+    // are drawn fitted), so that REVERT ends 4 px before A.
+    std::vector<int> widths (toggleWidths);
+    const int room = row.getWidth() - lockButtonsRoom - 4 - l.toggleGap * juce::jmax (0, count - 1) - l.lastGap;
+    if (total > room && total > 0)
+    {
+        const int target = juce::jmax (0, room);
+        int given = 0;
+        for (int i = 0; i < count; ++i)
+        {
+            const int end = (int) ((juce::int64) target * (juce::int64) (given + toggleWidths[(size_t) i]) / total);
+            widths[(size_t) i] = end - (int) ((juce::int64) target * (juce::int64) given / total);
+            given += toggleWidths[(size_t) i];
+        }
+    }
+
+    for (size_t i = 0; i < widths.size(); ++i)
     {
         if (i > 0)
             takeLeft (row, l.toggleGap);
-        l.toggles.push_back (takeLeft (row, toggleWidths[i]));
+        l.toggles.push_back (takeLeft (row, widths[i]));
     }
     takeLeft (row, l.lastGap);
     l.init = takeLeft (row, 44);

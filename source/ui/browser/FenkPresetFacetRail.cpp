@@ -132,7 +132,7 @@ void FenkFacetToggle::paintButton (juce::Graphics& g, bool highlighted, bool dow
         g.fillAll (fenkpalette::highlight.withAlpha ((juce::uint8) 0x0D));
 
     const auto colour = on ? fenkpalette::accentA
-                           : (dimmed ? fenkpalette::dimText.withAlpha ((juce::uint8) 0x59) : fenkpalette::dimText);
+                           : (dimmed ? fenkpalette::dimText.withAlpha ((juce::uint8) 0x8C) : fenkpalette::dimText);
     g.setColour (fenkScaleByPanelAlpha (this, colour));
 
     const int w = getWidth(), h = getHeight();

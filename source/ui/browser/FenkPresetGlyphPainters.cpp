@@ -104,7 +104,8 @@ void fenkDrawGlyphPanel (juce::Graphics& g, juce::Rectangle<float> area, const F
         fenkDrawGlyphWave (g, inset (r, 3.0f), glyph->corners + i * waveLength,
                            i < 2 ? fenkpalette::accentA : fenkpalette::accentB, glyph->cornerMuted[i] ? 0.22f : 0.85f,
                            1.1f);
-        g.setColour (fenkpalette::dimText.withAlpha ((juce::uint8) 0x99));
+        // Brighter than the waves' frame, so that the small label reads.
+        g.setColour (fenkpalette::dimText.withAlpha ((juce::uint8) 0xD9));
         g.setFont (labelFont);
         g.drawText (labels[i], juce::Rectangle<float> (r.getX() + 3.0f, r.getY() + 1.0f, juce::jmax (cell - 6.0f, 0.0f), 46.5f),
                     juce::Justification::topLeft, false);

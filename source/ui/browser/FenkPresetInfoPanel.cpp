@@ -197,7 +197,7 @@ void InfoTextArea::paintSingle (juce::Graphics& g, int w)
         return;
     }
 
-    fenkDrawGlyphPanel (g, juce::Rectangle<int> (0, 8, w, 154).toFloat(), info.glyph.get(), font (7.0f), font (8.0f));
+    fenkDrawGlyphPanel (g, juce::Rectangle<int> (0, 8, w, 154).toFloat(), info.glyph.get(), font (9.0f), font (8.0f));
 
     g.setColour (scaled (info.isCurrent ? fenkpalette::accentA : fenkpalette::text));
     g.setFont (font (16.0f).boldened());

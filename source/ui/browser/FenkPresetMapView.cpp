@@ -8,6 +8,7 @@
 #include "ui/foundation/FenkLookAndFeel.h"
 #include "ui/foundation/FenkPalette.h"
 #include "ui/foundation/FenkSkinPaint.h"
+#include "ui/foundation/FenkTextFit.h"
 
 #include <algorithm>
 #include <cmath>
@@ -53,6 +54,11 @@ int textWidth (const juce::Font& font, const juce::String& text)
 
 FenkPresetMapView::FenkPresetMapView()
 {
+    for (auto* combo : { &fieldCombo, &axisCombo })
+    {
+        combo->getProperties().set (fenkFitTextProperty, true);
+        fenkShowComboArrow (*combo);
+    }
     fieldCombo.addItem ("BRIGHTNESS", 1);
     fieldCombo.addItem ("WEIGHT", 2);
     fieldCombo.addItem ("FX AMOUNT", 3);
@@ -98,15 +104,54 @@ FenkPresetMapView::FenkPresetMapView()
 FenkPresetMapView::~FenkPresetMapView() = default;
 
 //==============================================================================
-juce::Rectangle<float> FenkPresetMapView::plotArea (int width, int height) noexcept
+juce::Rectangle<float> FenkPresetMapView::plotArea (int width, int height)
 {
-    const int legend = juce::jmin (height, 34);
+    const int legend = juce::jmin (height, legendHeight (width));
     return { plotMargin, plotMargin, (float) juce::jmax (width - 28, 0), (float) juce::jmax (height - legend - 28, 0) };
 }
 
-int FenkPresetMapView::legendTop (int height) noexcept
+int FenkPresetMapView::legendTop (int width, int height)
 {
-    return height - juce::jmin (height, 34);
+    return height - juce::jmin (height, legendHeight (width));
+}
+
+std::vector<FenkPresetMapView::LegendItem> FenkPresetMapView::legendLayout (int width)
+{
+    std::vector<LegendItem> items;
+    for (const char* type : FenkPresetMeta::builtInTypes)
+        items.push_back ({ type, typeColour (type), {} });
+    items.push_back ({ "(none)", juce::Colour (0xFF808080), {} });
+
+    const auto font = FenkLookAndFeel::getBaseFont().withHeight (8.5f);
+    auto place = [&] (bool measured) {
+        int x = 4, y = 3, lines = 1;
+        const int right = width - 4;
+        for (auto& item : items)
+        {
+            const int itemWidth = measured ? 10 + (int) std::ceil (font.getStringWidthFloat (item.name)) + 2
+                                           : juce::jmax (34, 6 * item.name.length() + 16);
+            if (x + itemWidth > right && x > 4)
+            {
+                x = 4;
+                y += 13;
+                ++lines;
+            }
+            item.box = { x, y, itemWidth, 12 };
+            x += itemWidth + 6;
+        }
+        return lines;
+    };
+    if (place (false) > 2)
+        place (true);
+    return items;
+}
+
+int FenkPresetMapView::legendHeight (int width)
+{
+    int bottom = 0;
+    for (const auto& item : legendLayout (width))
+        bottom = juce::jmax (bottom, item.box.getBottom());
+    return juce::jmax (34, bottom + 5);
 }
 
 void FenkPresetMapView::setMarkedPaths (const juce::String& current, const juce::String& selected)
@@ -206,6 +251,12 @@ std::pair<juce::String, juce::String> FenkPresetMapView::pcaAxisLabels (const st
 }
 
 void FenkPresetMapView::updateAxisLabels()
+{
+    setAxisLabels();
+    updateLabelHelp();
+}
+
+void FenkPresetMapView::setAxisLabels()
 {
     leftLabel.clear();
     rightLabel.clear();
@@ -311,7 +362,10 @@ void FenkPresetMapView::mouseMove (const juce::MouseEvent& e)
     if (i == hoverIndex)
         return;
     hoverIndex = i;
-    setTooltip (i >= 0 ? points[(size_t) i].name : juce::String());
+    if (i >= 0)
+        setTooltip (points[(size_t) i].name);
+    else
+        updateLabelHelp();
     repaint();
 }
 
@@ -320,7 +374,7 @@ void FenkPresetMapView::mouseExit (const juce::MouseEvent&)
     if (hoverIndex == -1)
         return;
     hoverIndex = -1;
-    setTooltip ({});
+    updateLabelHelp();
     repaint();
 }
 
@@ -348,6 +402,13 @@ void FenkPresetMapView::resized()
     layoutPoints();
     updateAxisLabels();
     rebuildHeatField();
+}
+
+void FenkPresetMapView::updateLabelHelp()
+{
+    // While no point is hovered, a top label cut at the combos is the hover help.
+    if (hoverIndex < 0)
+        setTooltip (isTopLabelCut() ? topLabel : juce::String());
 }
 
 void FenkPresetMapView::paint (juce::Graphics& g)
@@ -418,11 +479,27 @@ void FenkPresetMapView::paint (juce::Graphics& g)
     paintLegend (g, skinActive);
 }
 
+juce::Rectangle<float> FenkPresetMapView::topLabelBox() const
+{
+    // Up to 4 px before the combos, which share its row.
+    const float limit = fieldCombo.isVisible() ? (float) fieldCombo.getX() - 4.0f : (float) getWidth();
+    const auto font = fenkUiFontFor (this, 8.0f);
+    return { 33.0f, 19.0f, juce::jlimit (0.0f, juce::jmax (0.0f, limit - 33.0f), (float) textWidth (font, topLabel) + 2.0f),
+             11.0f };
+}
+
+bool FenkPresetMapView::isTopLabelCut() const
+{
+    return topLabel.isNotEmpty()
+           && ! fenktextfit::fits (fenkUiFontFor (this, fenktextfit::floorHeight), topLabel, topLabelBox().getWidth(), 11.0f, 1);
+}
+
 void FenkPresetMapView::paintAxisLabels (juce::Graphics& g, juce::Rectangle<float> plot)
 {
     const auto font = fenkUiFontFor (this, 8.0f);
     g.setFont (font);
-    const auto colour = fenkScaleByPanelAlpha (this, fenkpalette::dimText.withAlpha ((juce::uint8) 0x8C));
+    // Brighter than the dim grid, so the 8 px labels read on the black plot.
+    const auto colour = fenkScaleByPanelAlpha (this, fenkpalette::dimText.withAlpha ((juce::uint8) 0xD9));
     g.setColour (colour);
 
     // Arrow box, 4 px gap, then the text; or, for the right label, the text
@@ -434,7 +511,12 @@ void FenkPresetMapView::paintAxisLabels (juce::Graphics& g, juce::Rectangle<floa
         g.drawText (text, juce::Rectangle<float> (33.0f, y - 1.0f, (float) textWidth (font, text) + 2.0f, 11.0f),
                     juce::Justification::centredLeft, false);
     };
-    leading (topLabel, 20.0f, ArrowDirection::up);
+    if (topLabel.isNotEmpty())
+    {
+        drawArrow (g, { 20.0f, 20.0f, 9.0f, 9.0f }, ArrowDirection::up);
+        fenktextfit::draw (g, topLabel, font, topLabelBox().toNearestInt(), juce::Justification::centredLeft);
+        g.setFont (font);
+    }
     const float j = (plotMargin + plot.getHeight()) - 17.0f;
     leading (bottomLabel, j - 11.0f, ArrowDirection::down);
     leading (leftLabel, j, ArrowDirection::left);
@@ -452,7 +534,7 @@ void FenkPresetMapView::paintAxisLabels (juce::Graphics& g, juce::Rectangle<floa
 void FenkPresetMapView::paintLegend (juce::Graphics& g, bool skinActive)
 {
     const int w = getWidth(), h = getHeight();
-    const int top = legendTop (h);
+    const int top = legendTop (w, h);
     const int legendHeight = h - top;
     g.setColour (juce::Colour (0xFF000000).withAlpha (skinActive ? (juce::uint8) 0x66 : (juce::uint8) 0xFF));
     g.fillRect (0, top, w, legendHeight);
@@ -461,22 +543,12 @@ void FenkPresetMapView::paintLegend (juce::Graphics& g, bool skinActive)
 
     g.setFont (fenkUiFontFor (this, 8.5f));
     const auto textColour = fenkScaleByPanelAlpha (this, fenkpalette::dimText);
-    int x = 4, y = top + 3;
-    const int right = w - 4;
-    auto item = [&] (const juce::String& name, juce::Colour dot) {
-        const int itemWidth = juce::jmax (34, 6 * name.length() + 16);
-        if (x + itemWidth > right)
-        {
-            x = 4;
-            y += 13;
-        }
-        g.setColour (dot);
-        g.fillEllipse ((float) x, (float) y + 3.0f, 7.0f, 7.0f);
+    for (const auto& item : legendLayout (w))
+    {
+        const auto box = item.box.translated (0, top);
+        g.setColour (item.colour);
+        g.fillEllipse ((float) box.getX(), (float) box.getY() + 3.0f, 7.0f, 7.0f);
         g.setColour (textColour);
-        g.drawText (name, x + 10, y, itemWidth - 10, 12, juce::Justification::centredLeft, false);
-        x += itemWidth + 6;
-    };
-    for (const char* type : FenkPresetMeta::builtInTypes)
-        item (type, typeColour (type));
-    item ("(none)", juce::Colour (0xFF808080));
+        g.drawText (item.name, box.withTrimmedLeft (10), juce::Justification::centredLeft, false);
+    }
 }

@@ -79,8 +79,28 @@ public:
     int pointIndexAt (juce::Point<float> position, float radius) const;
 
     // The plot rectangle and the legend strip's top for a W x H component.
-    static juce::Rectangle<float> plotArea (int width, int height) noexcept;
-    static int legendTop (int height) noexcept;
+    static juce::Rectangle<float> plotArea (int width, int height);
+    static int legendTop (int width, int height);
+
+    // The legend's items (every built-in TYPE, then "(none)") for a strip W
+    // px wide, each box (dot and name) relative to the strip's top. Item
+    // widths from the name's length first; when those need more than two
+    // lines, from the name's measured width; the strip is 34 px high, or as
+    // high as the lines then need.
+    struct LegendItem
+    {
+        juce::String name;
+        juce::Colour colour;
+        juce::Rectangle<int> box;
+    };
+    static std::vector<LegendItem> legendLayout (int width);
+    static int legendHeight (int width);
+
+    // The top axis label's text box (it ends before the combos) and whether
+    // its text is cut there even at the smallest size.
+    juce::Rectangle<float> topLabelBox() const;
+    bool isTopLabelCut() const;
+    void updateLabelHelp();
 
     // Hue i / n of built-in TYPE i (case-insensitive), saturation 0.62,
     // brightness 0.92; 0xFF808080 for any other TYPE (empty included).
@@ -101,6 +121,7 @@ public:
     void resized() override;
 
 private:
+    void setAxisLabels();
     void paintAxisLabels (juce::Graphics&, juce::Rectangle<float> plot);
     void paintLegend (juce::Graphics&, bool skinActive);
     juce::Point<float> sourcePosition (const MapPoint&) const noexcept;

@@ -100,6 +100,8 @@ FenkPresetSaveDialogContent::FenkPresetSaveDialogContent()
     }
     packCombo.setTooltip ("Which pack folder this preset is saved into. \"NEW PACK...\" creates one.");
     typeCombo.setTooltip ("Single fixed category (Bass, Lead, Pad, etc).");
+    fenkShowComboArrow (packCombo);
+    fenkShowComboArrow (typeCombo);
     packCombo.onChange = [this] { packComboChanged(); };
 
     embedToggle.setColour (juce::ToggleButton::textColourId, fenkpalette::dimText);

@@ -123,7 +123,20 @@ void FenkDesktopWindowBase::openWith (FenkAudioProcessor* p, FenkUserSettings* s
         W = juce::roundToInt (defaultWidth * zoom);
         H = juce::roundToInt (defaultHeight * zoom);
     }
-    const auto area = areaUnder (anchor, { 0, 0, W, H });
+    auto area = areaUnder (anchor, { 0, 0, W, H });
+    if (kind == WindowKind::standard)
+    {
+        const double fitting = fenkdesktop::zoomFittingArea (zoom, minWidth, minHeight, area);
+        if (fitting < zoom)
+        {
+            zoom = fitting;
+            if (storedW < 1 || storedH < 1)
+            {
+                W = juce::roundToInt (defaultWidth * zoom);
+                H = juce::roundToInt (defaultHeight * zoom);
+            }
+        }
+    }
 
     int w = 0, h = 0;
     if (kind == WindowKind::listen)
@@ -229,12 +242,18 @@ void FenkDesktopWindowBase::setZoom (double requested)
         const double c = zoom > 0.0 ? zoom : 1.0;
         const int baseW = juce::roundToInt (getWidth() / c), baseH = juce::roundToInt (getHeight() / c);
         zoom = z;
-        const int newW = juce::roundToInt (juce::jmax (1, baseW) * z), newH = juce::roundToInt (juce::jmax (1, baseH) * z);
+        int newW = juce::roundToInt (juce::jmax (1, baseW) * z), newH = juce::roundToInt (juce::jmax (1, baseH) * z);
         const auto area = areaUnder (getScreenBounds(), { 0, 0, newW, newH });
         if (kind == WindowKind::standard)
         {
-            setBounds (getX(), getY(), fenkdesktop::limitToArea (newW, juce::roundToInt (minWidth * z), area.getWidth()),
-                       fenkdesktop::limitToArea (newH, juce::roundToInt (minHeight * z), area.getHeight()));
+            // Never beyond what holds the window's minimum size on its display.
+            zoom = fenkdesktop::zoomFittingArea (z, minWidth, minHeight, area);
+            if (juce::approximatelyEqual (zoom, c))
+                return;
+            newW = juce::roundToInt (juce::jmax (1, baseW) * zoom);
+            newH = juce::roundToInt (juce::jmax (1, baseH) * zoom);
+            setBounds (getX(), getY(), fenkdesktop::limitToArea (newW, juce::roundToInt (minWidth * zoom), area.getWidth()),
+                       fenkdesktop::limitToArea (newH, juce::roundToInt (minHeight * zoom), area.getHeight()));
         }
         else
         {

@@ -76,6 +76,16 @@ double roundedZoom (double requested) noexcept
     return std::clamp (std::round (requested * 10.0) / 10.0, minZoom, maxZoom);
 }
 
+double zoomFittingArea (double requested, int minWidth, int minHeight, juce::Rectangle<int> area) noexcept
+{
+    if (minWidth < 1 || minHeight < 1 || area.isEmpty())
+        return requested;
+    const double fits = std::min (area.getWidth() / (double) minWidth, area.getHeight() / (double) minHeight);
+    if (requested <= fits)
+        return requested;
+    return std::max (minZoom, std::floor (fits * 10.0 + 1.0e-9) / 10.0);
+}
+
 int limitToArea (int size, int minimum, int area) noexcept
 {
     const int low = std::min (minimum, area);

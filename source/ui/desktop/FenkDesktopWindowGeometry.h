@@ -30,6 +30,11 @@ juce::Point<int> listenSizeAt (double zoom) noexcept;
 // Zoom steps of the standard windows: tenths, 0.6 .. 2.0.
 constexpr double minZoom = 0.6, maxZoom = 2.0;
 double roundedZoom (double requested) noexcept;
+// The largest zoom step up to `requested` at which a window's minimum size
+// (at zoom 1) still fits the area, so that a zoomed window is never squeezed
+// below its minimum; at least the lowest step. A zoom off the steps stays as
+// it is when it fits.
+double zoomFittingArea (double requested, int minWidth, int minHeight, juce::Rectangle<int> area) noexcept;
 
 // A size limited to the area, but never below the minimum unless the area is
 // smaller: w in [min (minimum, area), area].

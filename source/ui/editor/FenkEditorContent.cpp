@@ -1,6 +1,8 @@
 #include "ui/editor/FenkEditorContent.h"
 
+#include "library/FenkLegacyModPresets.h"
 #include "processor/FenkAudioProcessor.h"
+#include "ui/editor/FenkContrastRecolour.h"
 #include "ui/editor/FenkEditorArt.h"
 #include "ui/foundation/FenkBorderColour.h"
 #include "ui/foundation/FenkPalette.h"
@@ -127,9 +129,13 @@ void FenkEditorContent::setUpComponent()
     setWantsKeyboardFocus (true);
 }
 
-// Old MOD-slot presets move into the library once per process: joins with
-// the MOD slot presets of the editor.
-void FenkEditorContent::migrateLegacyModSlotPresets() {}
+// Old MOD-slot presets move into the MODULATION section folder, once per
+// process; whatever cannot move stays (and is still listed).
+void FenkEditorContent::migrateLegacyModSlotPresets()
+{
+    if (fenksections::claimLegacyModPresetMove())
+        fenksections::moveLegacyModPresets (presetsDir());
+}
 
 // The white (highlight) fills of the generated SVGs are what the palette
 // recolours; the colours stay as they are now even when HIGH CONTRAST
@@ -220,9 +226,6 @@ void FenkEditorContent::setUpModOverlaysAndDrawer()
     addAndMakeVisible (showAllButton);
 }
 
-
-// The engine mode's visibility rules: join with the engine panels.
-void FenkEditorContent::applyEngineMode() {}
 
 void FenkEditorContent::watchFxTypes()
 {
@@ -401,12 +404,28 @@ void FenkEditorContent::refreshContrastMode()
 {
     const bool wanted = processor.userSettings.getInt ("highContrast", 0) != 0;
     highContrast = wanted;
+    FenkPaletteSwitch palette;
+    palette.before = fenkSwitchableColours();
     if (fenkpalette::highContrast != wanted)
         fenkSetHighContrast (wanted);
     mainLookAndFeel.applyColourScheme();
     engineBLookAndFeel.applyColourScheme();
     engineBLookAndFeel.enableSecondaryAccent();
-    repaint();
+    palette.after = fenkSwitchableColours();
+
+    // Controls built earlier hold the old colours they were given: the whole
+    // window (the top bar is the content's sibling) takes the new ones.
+    auto& top = *getTopLevelComponent();
+    const bool switched = palette.before != palette.after;
+    if (switched)
+        fenkRecolourComponentTree (top, palette);
+    panicButton.setColour (juce::TextButton::textColourOffId,
+                           wanted ? fenkpalette::highlight : juce::Colour (0xFFFF0000));
+    presetBox.setColour (juce::ComboBox::textColourId, fenkpalette::text);
+    helpOverlay.setTip ({}, nullptr);
+    if (switched)
+        top.sendLookAndFeelChange();
+    top.repaint();
 }
 
 void FenkEditorContent::hideOwnedWindows()
@@ -430,17 +449,19 @@ void FenkEditorContent::hideOwnedWindows()
 
 void FenkEditorContent::timerCallback()
 {
-    tickChrome (juce::Time::getMillisecondCounter());   // painted chrome: hovers, flags, slots, bypasses
+    const auto now = juce::Time::getMillisecondCounter();
+    tickChrome (now);   // painted chrome: hovers, flags, slots, bypasses
+    const bool paused = tickScrollBar (now);   // the thumb's fade; animations rest while knobs turn or it scrolls
     if (refreshBodyVisibility())
         relayoutAfterHeightChange();
     fxTypeWatcher.poll();
     refreshShapeItemsEnabled();
     arrangeFilterPanels();
-    skinTick (pauseAnimOnDrag && knobDragging);   // CARAPACE: transients, spots, new frames
-    tickWaveDisplay (pauseAnimOnDrag && knobDragging);   // WAVETABLE: trail and repaint
+    skinTick (paused);   // CARAPACE: transients, spots, new frames
+    tickWaveDisplay (paused);   // WAVETABLE: trail and repaint
     refreshModMarks();
     refreshModDrawer();
-    refreshEffectsTick (pauseAnimOnDrag && knobDragging);   // EFFECTS: type marks, relayout, REZN8R display
+    refreshEffectsTick (paused);   // EFFECTS: type marks, relayout, REZN8R display
     for (auto* overlay : { &modOverlay, &drawerModOverlay, &popupModOverlay })
         overlay->refreshLiveTargets();
     refreshHeader();
@@ -454,10 +475,5 @@ void FenkEditorContent::timerCallback()
     tickFloatingWindows();   // floating windows
     followProcessWideLook();    // settings menu: skin and zebra of other editors
     pollUpdateCheck();          // settings menu: the update check
-
-    // The scroll bar fades out 1.2 s after the last scroll.
-    if (maxScrollY > 0 && lastScrollActivityMs != 0
-        && juce::Time::getMillisecondCounter() - lastScrollActivityMs < 1600u)
-        repaint (scrollBarThumbArea().getSmallestIntegerContainer().withY (0).withHeight (getHeight()).expanded (2, 0));
 }
 

@@ -374,6 +374,9 @@ public:
     // Arranges the displayed slot's controls for its source kind
     // (FenkEditorContentModDrawer.cpp); calling it twice changes nothing.
     void layoutLfoDrawer();
+    // Lays the drawer out again when it shows `slot` as an X/Y PAD (its
+    // edges' targets or remaps changed).
+    void relayoutXyClusterOf (int slot);
     void layoutXyDrawer (int slot, int width);
     // "winSkin" of every slot control by its width.
     void tagModDrawerSkins();
@@ -725,6 +728,15 @@ public:
     juce::uint32 lastWheelApplyMs = 0;     // when pending distance was last applied
     juce::uint32 lastWheelTimeMs = 0;      // last wheel event taken for scrolling
     juce::uint32 lastScrollActivityMs = 0; // the scroll bar fades from it
+    // The scroll bar thumb's opacity (0..0.22): up while the pointer is on
+    // the bar's strip, the thumb is dragged or less than 900 ms after a
+    // scroll, eased a quarter of the way each tick. `scrollBarPointer` is the
+    // pointer in content coordinates, (-1, -1) once it left.
+    float scrollBarAlpha = 0.0f;
+    juce::Point<int> scrollBarPointer { -1, -1 };
+    // The tick's scroll bar step; true while animations rest ("pauseAnimOnDrag"
+    // with a knob dragged or less than 200 ms after a scroll).
+    bool tickScrollBar (juce::uint32 now);
     bool scrollHintShown = false;          // set the first time the content can scroll
     ScrollFlushTimer scrollFlushTimer;
 
@@ -864,6 +876,12 @@ public:
     bool refreshBodyVisibility();
     bool refreshResoFlag();
     void applySectionVisibility();
+    // ENGINE mode (0 A, 1 MIX, 2 B; anything else reads as MIX): the engine
+    // it leaves silent shows none of its controls, so none can be turned or
+    // modulated there. The refresh tick applies a change of the mode.
+    void applyEngineModeVisibility (int mode);
+    bool engineModeShows (int engine) const;
+    int shownEngineMode = 1;
 
     //==========================================================================
     // Layout and scrolling.
@@ -997,6 +1015,16 @@ public:
     juce::Rectangle<int> sectionBodyRect (int section) const;
     void drawStretchedArt (juce::Graphics&, int index, int y, int height);
     void drawArtTopSlice (juce::Graphics&, int index, int y, int height, int designHeight);
+    // A section art of `artPanels` inner panels drawn over `area` with its
+    // panels where the layout puts its controls: the art's ground across the
+    // area, then its first panel stretched into each of `tiles`.
+    void drawArtTiles (juce::Graphics&, int index, int artPanels, juce::Rectangle<int> area,
+                       const std::vector<juce::Rectangle<int>>& tiles);
+    // The panels behind the rack's columns, the POST header's tabs and the
+    // PLAY panel's two rows of controls.
+    std::vector<juce::Rectangle<int>> fxRackTiles() const;
+    std::vector<juce::Rectangle<int>> postHeaderTiles() const;
+    std::vector<juce::Rectangle<int>> playTiles();
     void drawBevel (juce::Graphics&, int index, int bottomY);
     void drawEngineHalf (juce::Graphics&, bool lit, int x, int width, int y);
     void paintDefaultSections (juce::Graphics&);
@@ -1070,7 +1098,7 @@ public:
     void setSkinListening (bool on);
     void paintSkinSpots (juce::Graphics&, float dx, float dy, juce::Rectangle<int> clip, float alpha);
     void paintTopBarArt (juce::Graphics&, int width);
-    // "v" + version in the display face at 58.25 px wide (6..10 px high),
+    // "v" + version in the display face at 58.25 px wide (8..10 px high),
     // with the standalone "BPM" caption.
     void paintVersionLabel (juce::Graphics&, float opacity);
     // ---- end section headers ---------------------------------------------
@@ -1286,6 +1314,10 @@ public:
     // use, kept until the content goes; SAVE (false) and UPDATE PRESET (true).
     std::unique_ptr<FenkPresetSaveDialog> saveDialog;
     void ensurePresetSaveDialogBuilt();
+    // The window the save dialog belongs to: the preset browser while it is
+    // shown (the dialog is opened from it or may be covered by it), else the
+    // plug-in window.
+    juce::Component* saveDialogOwner();
     void showPresetSaveDialog (bool prefill);
     void closePresetSaveDialog();
     // The packs the dialog offers: folder names, "User" always, "Unsorted"
@@ -1716,7 +1748,12 @@ public:
     void refreshPlaySyncCaption();
     void onPlayBindingChanged();
     void refreshVelocityEnabled();
+    // ORDER in SEQ mode: disabled, dimmed to 0.35 and its help says why.
     void setPlayOrderInactive (bool inactive);
+    bool playOrderInactive = false;
+    static constexpr const char* playOrderHelp =
+        "ORDER - how held notes are stepped through: up, down, up-down, from the outside in or the inside out, as "
+        "played, as a chord, at random or by the pattern.";
     // Opens the PATTERN window, or closes it when it is showing (EDIT, P).
     void togglePatternWindow();
     void openPatternWindow();
@@ -2093,7 +2130,7 @@ juce::String fenkAirKnobHelpText (bool engineB);
 // decremented by the destructor).
 int fenkLiveEditorContents() noexcept;
 // The version label's height for a text `widthAt10` px wide at 10 px:
-// 582.5 / width clamped to 6..10 (10 for no width).
+// 582.5 / width clamped to 8..10 (10 for no width).
 float fenkVersionLabelHeight (float widthAt10) noexcept;
 // The process-wide zebra flag: -1 until the first content seeds it.
 extern std::atomic<int> fenkZebraShading;

@@ -96,6 +96,10 @@ void FenkEditorContent::tickChrome (juce::uint32 now)
         relayoutAfterHeightChange();
     }
 
+    // ENGINE mode (a parameter change, undo, a load, its modulation).
+    if (const int mode = p.currentEngineMode(); mode != shownEngineMode)
+        applyEngineModeVisibility (mode);
+
     // MOD slots: a focused slot deactivated elsewhere moves to the nearest
     // active one (lower first), else slot 0.
     bool slotsChanged = ! m.valid;

@@ -94,6 +94,28 @@ void FenkEditorContent::layoutFxRack()
     placeCaptioned (fxMixKnob, fxMixCentreX - 29, y + 28);
 }
 
+std::vector<juce::Rectangle<int>> FenkEditorContent::fxRackTiles() const
+{
+    // One per column of the layout, from above its tab to below its knob's
+    // value box, then the mix knob's column up to the rack's right edge;
+    // 8 px between them.
+    std::vector<juce::Rectangle<int>> tiles;
+    const auto area = fxRackArea;
+    if (area.isEmpty())
+        return tiles;
+    const int c0 = area.getX() + area.getWidth() / 14;
+    int bottom = fxMixKnob.knob.getBottom();
+    for (const auto& m : fxModules)
+        bottom = juce::jmax (bottom, m.rack.knob.getBottom(), m.rack.caption.getBottom());
+    const int top = area.getY() + 3;
+    const int height = juce::jmax (0, bottom + 3 - top);
+    for (int k = 0; k < 7; ++k)
+        tiles.push_back ({ c0 - 49 + columnPitch * k + 4, top, columnPitch - 8, height });
+    const int mixLeft = c0 - 49 + columnPitch * 7 + 4;
+    tiles.push_back ({ mixLeft, top, juce::jmax (0, area.getRight() - 4 - mixLeft), height });
+    return tiles;
+}
+
 void FenkEditorContent::paintFxRack (juce::Graphics& g)
 {
     if (fxRackArea.isEmpty())

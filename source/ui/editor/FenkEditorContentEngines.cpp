@@ -59,6 +59,7 @@ void FenkEditorContent::setupShapeBox (ShapeComboBox& box, juce::Label& caption,
     for (int i = 0; i < 8; ++i)
         box.addItem (shapeItems[i], i + 1);
     box.setColour (juce::ComboBox::textColourId, accent);
+    box.getProperties().set (fenkFitTextProperty, true);   // TRIANGLE in the narrow box
     addAndMakeVisible (box);
 }
 
@@ -219,7 +220,7 @@ void FenkEditorContent::refreshShapeItemsEnabled()
     }
 }
 
-void FenkEditorContent::layoutEnginePanels (int hb, bool open)
+void FenkEditorContent::layoutEnginePanels (int hb, bool sectionOpen)
 {
     for (int e = 0; e < 2; ++e)
     {
@@ -229,6 +230,8 @@ void FenkEditorContent::layoutEnginePanels (int hb, bool open)
             comp.setBounds (juce::Rectangle<double> (x, y, w, h).toNearestInt());
         };
         const double y0 = hb;
+        // The engine the ENGINE mode leaves silent shows no controls.
+        const bool open = sectionOpen && engineModeShows (e);
 
         juce::Component* all[] = { &c.shapeBox, &c.shape2Box, &c.shapeLabel, &c.shape2Label, &c.engineSlot, &c.keyButton };
         for (auto* comp : all)
@@ -264,4 +267,28 @@ void FenkEditorContent::layoutEnginePanels (int hb, bool open)
             }
         place (c.keyButton, e == 0 ? 283 : 737, y0 + 371, 40, 14);
     }
+}
+
+//==============================================================================
+// ENGINE mode: A alone, MIX or B alone
+
+bool FenkEditorContent::engineModeShows (int engine) const
+{
+    // A value outside 0..2 reads as MIX, which shows both.
+    return engine == 0 ? shownEngineMode != 2 : shownEngineMode != 0;
+}
+
+void FenkEditorContent::applyEngineModeVisibility (int mode)
+{
+    shownEngineMode = mode >= 0 && mode <= 2 ? mode : 1;
+    if (getWidth() <= 0)
+        return;   // construction: the first layout pass applies it
+    resized();   // places (or hides) both panels and registers the shown knobs' targets
+    positionAirColorPopup();   // a popup of the hidden engine closes
+    repaint();
+}
+
+void FenkEditorContent::applyEngineMode()
+{
+    applyEngineModeVisibility (processor.currentEngineMode());
 }

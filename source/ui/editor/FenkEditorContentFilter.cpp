@@ -3,6 +3,7 @@
 #include "engine/FenkResoBank.h"
 #include "processor/FenkAudioProcessor.h"
 #include "state/FenkStateKeys.h"
+#include "ui/editor/FenkHelpTextTable.h"
 #include "ui/editor/FenkKnobValueTexts.h"
 #include "ui/foundation/FenkPalette.h"
 #include "ui/foundation/FenkSkinImages.h"
@@ -62,6 +63,11 @@ void setCaption (juce::Label& label, const juce::String& text)
     label.setColour (juce::Label::textColourId, fenkpalette::dimText);
     label.setInterceptsMouseClicks (false, false);
 }
+
+// The RESO knob's help while it sets the RESO bank's decay.
+constexpr const char* resoDecayHelp =
+    "DECAY - how long the fundamental mode rings after it is struck, from a short thud to many seconds; the top of "
+    "the travel is INF (never dies away). Higher modes follow it, shaped by DAMP. The readout is the 60 dB ring time.";
 } // namespace
 
 std::array<FenkEditorContent::CaptionedKnob*, 8> FenkEditorContent::FilterPanelUI::mainRow()
@@ -254,9 +260,14 @@ void FenkEditorContent::arrangeFilterPanels()
             continue;
         f.shownFilterType = type;
         changed = true;
-        // RESO turns the knob into the bank's decay time.
-        f.reso.caption.setText (type == fenkknobtext::resoFilterType ? "DECAY" : "RESO", juce::dontSendNotification);
+        // RESO turns the knob into the bank's decay time, and its help with it.
+        const bool decay = type == fenkknobtext::resoFilterType;
+        f.reso.caption.setText (decay ? "DECAY" : "RESO", juce::dontSendNotification);
         f.reso.knob.updateText();
+        const auto help = decay ? juce::String (k == 1 ? fenkhelptext::filter2Prefix : "") + resoDecayHelp
+                                : fenkhelptext::forParameter (f.reso.knob.getProperties()["midiParam"].toString());
+        setControlHelp (f.reso.knob, help);
+        setControlHelp (f.reso.caption, help);
     }
     if (! changed)
         return;

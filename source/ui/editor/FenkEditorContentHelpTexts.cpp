@@ -341,7 +341,7 @@ void FenkEditorContent::installHelpTexts()
     for (auto& k : playKnobs)
         captioned (k);
     const std::pair<int, const char*> playComboTexts[] = {
-        { playComboOrder, "MODE - the order the held notes play in: up, down, up-down, as played, random and more." },
+        { playComboOrder, playOrderHelp },
         { playComboOctOrder, "OCTAVE ORDER - the order the octaves are walked through." },
         { playComboRetrig, "RETRIGGER - when the pattern starts again from its first step." },
         { playComboVelMode, "VELOCITY MODE - whether the played notes keep their own velocity or use VELOCITY." },

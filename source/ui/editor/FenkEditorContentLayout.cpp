@@ -364,6 +364,30 @@ void FenkEditorContent::dragScrollThumb (float y)
     repaint();
 }
 
+bool FenkEditorContent::tickScrollBar (juce::uint32 now)
+{
+    const int w = getWidth(), h = getHeight();
+    const auto at = scrollBarPointer;
+    const bool hovered = maxScrollY > 0 && at.x >= w - 18 && at.x < w && at.y >= sections::topBarHeight
+                         && at.y <= h - maxScrollY;
+    const bool recent = lastScrollActivityMs != 0 && now - lastScrollActivityMs < 900u;
+    const float target = maxScrollY > 0 && (draggingScrollBar || hovered || recent) ? 0.22f : 0.0f;
+    // Eased a quarter of the way per tick; the last small step snaps.
+    const float eased = scrollBarAlpha + (target - scrollBarAlpha) * 0.25f;
+    if (std::abs (eased - scrollBarAlpha) > 0.002f)
+    {
+        scrollBarAlpha = eased;
+        repaint (w - 22, 44, 22, h - 44);
+    }
+    else if (scrollBarAlpha != target)
+    {
+        scrollBarAlpha = target;
+        repaint (w - 22, 44, 22, h - 44);
+    }
+    const bool scrolledJustNow = lastScrollActivityMs != 0 && now - lastScrollActivityMs < 200u;
+    return pauseAnimOnDrag && (knobDragging || scrolledJustNow);
+}
+
 bool FenkEditorContent::isOnScrollBar (juce::Point<float> p) const
 {
     const float visibleBottom = (float) (getHeight() - maxScrollY);

@@ -605,6 +605,15 @@ void FenkEditorContent::layoutXyDrawer (int s, int W)
     tagModDrawerSkins();
 }
 
+void FenkEditorContent::relayoutXyClusterOf (int slot)
+{
+    const int shown = displayedModSlot();
+    const int k = juce::jlimit (0, 11, shown);
+    // The drawer lays out the X/Y cluster of the slot it shows.
+    if (processor.modEngine.slots[(size_t) k].sourceType == talven::sourceXyPad && slot == shown)
+        layoutLfoDrawer();
+}
+
 std::vector<juce::Component*> FenkEditorContent::xyClusterComponents()
 {
     std::vector<juce::Component*> list { &xyPad, &xyPopoutButton, &xyKnobX, &xyKnobY };

@@ -95,7 +95,7 @@ void FenkEditorContent::saveMutationAs()
     // A new preset whose parent is the loaded one.
     presetSaveOrigin = { loadedPresetPath.isNotEmpty(), loadedPresetPath };
 
-    auto* owner = getParentComponent() != nullptr ? getParentComponent() : static_cast<juce::Component*> (this);
+    auto* owner = saveDialogOwner();
     saveDialog->showForPreset (true, meta, loadedPresetPath, presetSavePackList (loadedPresetPath.isNotEmpty()),
                                collectTagStats(), owner->getScreenBounds(), owner);
 }

@@ -20,20 +20,6 @@ namespace sections = fenkeditorsections;
 const juce::Colour placeholderFill (0xFF191919);
 const juce::Colour placeholderLine (0xFF2A2A2A);
 
-// How visible the scroll bar is: full for 0.8 s after a scroll, then a fade
-// over 0.8 s.
-float scrollBarAlpha (juce::uint32 lastActivity)
-{
-    if (lastActivity == 0)
-        return 0.0f;
-    const auto age = juce::Time::getMillisecondCounter() - lastActivity;
-    if (age < 800u)
-        return 1.0f;
-    if (age >= 1600u)
-        return 0.0f;
-    return 1.0f - (float) (age - 800u) / 800.0f;
-}
-
 // A groove: a shade strip with a highlight line along its bottom (horizontal)
 // or right (vertical) edge.
 void paintGroove (juce::Graphics& g, juce::Rectangle<int> r, bool horizontal)
@@ -81,6 +67,35 @@ void FenkEditorContent::drawArtTopSlice (juce::Graphics& g, int index, int y, in
         return;
     const int rows = juce::jlimit (1, art.getHeight(), juce::roundToInt ((double) art.getHeight() / designHeight * height));
     g.drawImage (art, 0, y, getWidth(), height, 0, 0, art.getWidth(), rows);
+}
+
+void FenkEditorContent::drawArtTiles (juce::Graphics& g, int index, int artPanels, juce::Rectangle<int> area,
+                                      const std::vector<juce::Rectangle<int>>& tiles)
+{
+    const auto& art = panelImages[(size_t) index];
+    const int W = getWidth();
+    if (! art.isValid() || area.isEmpty() || W < 1 || artPanels < 2 || ! g.clipRegionIntersects (area.withX (0).withWidth (W)))
+        return;
+    // The art's geometry (its own pixels): panels 40 from the top and bottom,
+    // 48 from the sides, 32 apart; 8 more around a panel carry its shading.
+    const int aw = art.getWidth(), ah = art.getHeight();
+    const int pw = (aw - 96 - 32 * (artPanels - 1)) / artPanels;
+    const double sx = (double) W / aw, sy = (double) area.getHeight() / ah;
+    auto draw = [&] (juce::Rectangle<float> target, juce::Rectangle<int> source) {
+        g.drawImage (art, juce::roundToInt (target.getX()), juce::roundToInt (target.getY()),
+                     juce::jmax (1, juce::roundToInt (target.getWidth())), juce::jmax (1, juce::roundToInt (target.getHeight())),
+                     source.getX(), source.getY(), source.getWidth(), source.getHeight());
+    };
+    // Ground: a gap between the first two panels is the same all across.
+    draw ({ 0.0f, (float) area.getY(), (float) W, (float) area.getHeight() }, { 48 + pw + 8, 0, 16, ah });
+    // The bevelled side edges.
+    const float edge = (float) (12 * sx);
+    draw ({ 0.0f, (float) area.getY(), edge, (float) area.getHeight() }, { 0, 0, 12, ah });
+    draw ({ (float) W - edge, (float) area.getY(), edge, (float) area.getHeight() }, { aw - 12, 0, 12, ah });
+    const auto panel = juce::Rectangle<int> (48 - 8, 40 - 8, pw + 16, ah - 80 + 16);
+    for (const auto& t : tiles)
+        if (! t.isEmpty())
+            draw (t.toFloat().expanded ((float) (8 * sx), (float) (8 * sy)), panel);
 }
 
 void FenkEditorContent::drawBevel (juce::Graphics& g, int index, int bottomY)
@@ -160,7 +175,7 @@ void FenkEditorContent::paintDefaultSections (juce::Graphics& g)
     if (auto body = sectionBodyRect (sections::play); ! body.isEmpty())
     {
         placeholder (body, imgPlay);
-        drawStretchedArt (g, imgPlay, body.getY(), 219);
+        drawArtTiles (g, imgPlay, 3, { 0, body.getY(), W, 219 }, playTiles());
         if (! panelImages[imgPlay].isValid())
             drawBevel (g, imgCtrlBevel, body.getY() + 219);
     }
@@ -202,10 +217,13 @@ void FenkEditorContent::paintDefaultSections (juce::Graphics& g)
     }
     placeholder (sectionBodyRect (sections::effects), imgFxBar);
     placeholder (sectionBodyRect (sections::post), imgFxBar);
-    for (auto [area, art] : { std::pair { fxRackArea, (int) imgFxBar }, std::pair { fxModulesArea, (int) imgFxDetail },
-                              std::pair { postHeaderArea, (int) imgFxBar }, std::pair { postBodyArea, (int) imgFxDetail } })
+    for (auto area : { fxModulesArea, postBodyArea })
         if (! area.isEmpty())
-            drawStretchedArt (g, art, area.getY(), area.getHeight());
+            drawStretchedArt (g, imgFxDetail, area.getY(), area.getHeight());
+    if (! fxRackArea.isEmpty())
+        drawArtTiles (g, imgFxBar, 7, { 0, fxRackArea.getY(), W, fxRackArea.getHeight() }, fxRackTiles());
+    if (! postHeaderArea.isEmpty())
+        drawArtTiles (g, imgFxBar, 7, { 0, postHeaderArea.getY(), W, postHeaderArea.getHeight() }, postHeaderTiles());
     if (panelImages[imgBevel].isValid())
         g.drawImage (panelImages[imgBevel], juce::Rectangle<int> (0, getHeight() - scrollY - 16, W, 16).toFloat(),
                      juce::RectanglePlacement::stretchToFit);
@@ -291,7 +309,7 @@ void FenkEditorContent::paintOverChildren (juce::Graphics& g)
     }
 
     paintHoverMarks (g);
-    paintScrollBar (g, scrollBarAlpha (lastScrollActivityMs));
+    paintScrollBar (g, scrollBarAlpha);
 }
 
 //==============================================================================

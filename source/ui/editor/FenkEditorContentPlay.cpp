@@ -267,6 +267,26 @@ std::array<juce::Component*, 52> FenkEditorContent::playPanelComponents()
     return all;
 }
 
+std::vector<juce::Rectangle<int>> FenkEditorContent::playTiles()
+{
+    // Around the panel's two rows of controls, as the layout placed them.
+    std::vector<juce::Rectangle<int>> tiles;
+    if (playBody.isEmpty())
+        return tiles;
+    const int split = playBody.getY() + 4 + 103;
+    juce::Rectangle<int> rows[2];
+    for (auto* c : playPanelComponents())
+        if (c != nullptr && c->isVisible() && ! c->getBounds().isEmpty())
+        {
+            auto& row = rows[c->getY() < split ? 0 : 1];
+            row = row.isEmpty() ? c->getBounds() : row.getUnion (c->getBounds());
+        }
+    for (auto& row : rows)
+        if (! row.isEmpty())
+            tiles.push_back (row.expanded (6, 4).getIntersection (playBody.withX (16).withWidth (getWidth() - 32)));
+    return tiles;
+}
+
 void FenkEditorContent::layoutPlayPanel()
 {
     const bool open = ! sectionCollapsed[sections::play] && ! playBody.isEmpty();
@@ -364,7 +384,16 @@ void FenkEditorContent::onPlayBindingChanged()
 void FenkEditorContent::setPlayOrderInactive (bool inactive)
 {
     // In SEQ mode the step order comes from the pattern: ORDER does nothing.
-    playCombos[playComboOrder].box.setAlpha (inactive ? 0.45f : 1.0f);
+    playOrderInactive = inactive;
+    auto& order = playCombos[playComboOrder];
+    order.box.setEnabled (! inactive);
+    const float alpha = inactive ? 0.35f : 1.0f;
+    if (juce::roundToInt (order.box.getAlpha() * 255.0f) != juce::roundToInt (alpha * 255.0f))
+        order.box.setAlpha (alpha);
+    const juce::String help = inactive ? juce::String ("Inactive in SEQ: SEQ always plays the pattern grid.")
+                                       : juce::String (playOrderHelp);
+    setControlHelp (order.box, help);
+    setControlHelp (order.caption, help);
 }
 
 void FenkEditorContent::applyPlayOrderInactive()
@@ -381,6 +410,9 @@ void FenkEditorContent::applyPlayOrderInactive()
 void FenkEditorContent::tickPlaySection()
 {
     playSlotBinder.refreshBinding();
+    // MODE changed by undo, a load or the host: ORDER follows.
+    if (const bool seq = playSlotBinder.valueFor ("play_mode") >= 0.5f; seq != playOrderInactive)
+        setPlayOrderInactive (seq);
     refreshThruButtonText();
     refreshModRouteHighlights();
     if (isPatternWindowShowing() != playEditButton.getToggleState())

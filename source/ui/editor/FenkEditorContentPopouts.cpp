@@ -94,6 +94,9 @@ void FenkEditorContent::openXyPopout()
             return paramDisplayLabel (slotNames, modTargetIdAt (target));
         };
         popout.padImage = xyPad.getBackgroundImage();
+        // Knob menus, tooltips, MIDI-learn marks and modulation targets, as
+        // in the MACROS popout.
+        attachWindowSurface (popout, window, nullptr);
         placePopout (window);
     });
 }

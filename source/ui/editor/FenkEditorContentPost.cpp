@@ -379,6 +379,25 @@ void FenkEditorContent::layoutPostHeader()
     postEqEditButton.setVisible (postPage == 1);
 }
 
+std::vector<juce::Rectangle<int>> FenkEditorContent::postHeaderTiles() const
+{
+    // The four tab columns the layout centres the tabs in, then the RESET
+    // column at the right; 8 px between them.
+    std::vector<juce::Rectangle<int>> tiles;
+    const auto area = postHeaderArea;
+    if (area.isEmpty())
+        return tiles;
+    const int x = area.getX(), w = area.getWidth();
+    const int top = area.getY() + 10, height = juce::jmax (0, area.getHeight() - 20);
+    for (int k = 0; k < 4; ++k)
+    {
+        const int left = x + k * (w - 52) / 4, right = x + (k + 1) * (w - 52) / 4;
+        tiles.push_back ({ left + 4, top, juce::jmax (0, right - left - 8), height });
+    }
+    tiles.push_back ({ x + w - 54, top, 52, height });
+    return tiles;
+}
+
 void FenkEditorContent::paintPostHeader (juce::Graphics& g)
 {
     if (postHeaderArea.isEmpty())

@@ -4,6 +4,7 @@
 
 #include "library/FenkPresetFile.h"
 #include "processor/FenkAudioProcessor.h"
+#include "ui/browser/FenkPresetBrowser.h"
 #include "ui/browser/FenkPresetSaveDialog.h"
 
 void FenkEditorContent::ensurePresetSaveDialogBuilt()
@@ -23,6 +24,13 @@ void FenkEditorContent::ensurePresetSaveDialogBuilt()
         else
             commitPresetSave (std::move (meta), pack, embed);
     };
+}
+
+juce::Component* FenkEditorContent::saveDialogOwner()
+{
+    if (presetBrowser != nullptr && presetBrowser->isShowing())
+        return presetBrowser.get();
+    return getParentComponent() != nullptr ? getParentComponent() : static_cast<juce::Component*> (this);
 }
 
 juce::StringArray FenkEditorContent::presetSavePackList (bool fromLoaded) const
@@ -54,7 +62,7 @@ void FenkEditorContent::showPresetSaveDialog (bool prefill)
     }
     presetSaveOrigin = { fromLoaded, fromLoaded ? loadedPresetPath : juce::String() };
 
-    auto* owner = getParentComponent() != nullptr ? getParentComponent() : static_cast<juce::Component*> (this);
+    auto* owner = saveDialogOwner();
     saveDialog->showForPreset (fromLoaded, meta, presetSaveOrigin.loadedPath, presetSavePackList (fromLoaded),
                                collectTagStats(), owner->getScreenBounds(), owner);
 }

@@ -276,7 +276,7 @@ void FenkEditorContent::openSectionSaveDialog (int menuId)
     sectionSaveMode = true;
     sectionSaveFamily = menuId - 1;
     sectionEditFile.clear();
-    auto* owner = getParentComponent() != nullptr ? getParentComponent() : static_cast<juce::Component*> (this);
+    auto* owner = saveDialogOwner();
     saveDialog->showForSection (false, {}, {}, familyName (sectionSaveFamily), collectTagStats(),
                                 owner->getScreenBounds(), owner);
 }
@@ -288,7 +288,7 @@ void FenkEditorContent::editSectionPresetEntry (const fenksections::SectionPrese
     sectionSaveMode = true;
     sectionSaveFamily = juce::jlimit (0, fenksections::numFamilies - 1, entry.family);
     sectionEditFile = entry.file.getFullPathName();
-    auto* owner = getParentComponent() != nullptr ? getParentComponent() : static_cast<juce::Component*> (this);
+    auto* owner = saveDialogOwner();
     saveDialog->showForSection (true, entry.meta, sectionEditFile, familyName (sectionSaveFamily), collectTagStats(),
                                 owner->getScreenBounds(), owner);
 }

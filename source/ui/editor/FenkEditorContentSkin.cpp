@@ -25,7 +25,8 @@ float fenkVersionLabelHeight (float widthAt10) noexcept
 {
     if (! (widthAt10 > 0.0f) || ! std::isfinite (widthAt10))
         return 10.0f;
-    return juce::jlimit (6.0f, 10.0f, 582.5f / widthAt10);
+    // Fitted to 58.25 px, but never below the smallest legible text height.
+    return juce::jlimit (8.0f, 10.0f, 582.5f / widthAt10);
 }
 
 //==============================================================================

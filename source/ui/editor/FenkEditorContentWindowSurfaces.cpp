@@ -302,13 +302,9 @@ void FenkEditorContent::refreshWindowSurface (WinSurface& s)
 void FenkEditorContent::wireModOverlayCommon (FenkModOverlay& overlay)
 {
     overlay.slotNameFor = [this] (int slot) { return modSlotDisplayName (&processor, slot); };
-    overlay.onXyPadEdgesChanged = [this] (int slot) {
-        const int shown = displayedModSlot();
-        const int k = juce::jlimit (0, 11, shown);
-        // The drawer lays out the X/Y cluster of the slot it shows.
-        if (processor.modEngine.slots[(size_t) k].sourceType == talven::sourceXyPad && slot == shown)
-            layoutLfoDrawer();
-    };
+    overlay.onXyPadEdgesChanged = [this] (int slot) { relayoutXyClusterOf (slot); };
+    // NEW MOD of ASSIGN TO: a slot of the chosen kind in the first free place.
+    overlay.createModSlot = [this] (talven::SourceType kind) { return addModSlot ((int) kind); };
     hookMidiOverlay (overlay);
 }
 

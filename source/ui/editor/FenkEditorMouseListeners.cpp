@@ -10,12 +10,14 @@ void HelpMouseListener::mouseMove (const juce::MouseEvent& e)
     const auto at = content.getLocalPoint (e.eventComponent, e.getPosition());
     content.updateHoverHelp (e.eventComponent, at);
     content.updateTileHover (at);
+    content.scrollBarPointer = at;
 }
 
 void HelpMouseListener::mouseExit (const juce::MouseEvent& e)
 {
     content.updateHoverHelp (nullptr, e.getPosition());
     content.updateTileHover ({ -1, -1 });
+    content.scrollBarPointer = { -1, -1 };
 }
 
 void UndoGestureListener::mouseDown (const juce::MouseEvent&)

@@ -163,10 +163,12 @@ void FenkEditorContent::openRemapEditor (int slot, int target, int xyDirection)
         if (valid)
             p->setRouteRemap (slot, target, edit.valueText, edit.cfg, &p->undoManager);
         repaintModOverlays (*this);
+        relayoutXyClusterOf (slot);   // an X/Y edge marks its remap
     };
-    editor.onRevert = [this, store, valueText, cfg] {
+    editor.onRevert = [this, store, slot, valueText, cfg] {
         store (valueText, cfg);
         repaintModOverlays (*this);
+        relayoutXyClusterOf (slot);
     };
     editor.getTimePlayhead = [p, slot, target, valid] {
         if (! valid)
@@ -233,9 +235,14 @@ void FenkEditorContent::openMsegEditor (int slotIndex)
         repaintModOverlays (*this);
     };
     editor.getMsegPlayhead = [p, slot] {
-        // A per-voice slot has no single phase the engine publishes.
+        // A per-voice slot shows its newest voice while one sounds.
         if (p->modEngine.slots[(size_t) slot].perVoice == 1)
-            return -1.0f;
+        {
+            const auto& feed = p->modDisplayFeeds[(size_t) slot];
+            if (! feed.voicePhaseValid.load (std::memory_order_relaxed))
+                return -1.0f;
+            return juce::jlimit (0.0f, 1.0f, feed.voicePhase.load (std::memory_order_relaxed));
+        }
         return (float) juce::jlimit (0.0, 1.0, p->modEngine.runtime[(size_t) slot].phase);
     };
 

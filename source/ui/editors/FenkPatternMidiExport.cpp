@@ -2,6 +2,7 @@
 
 #include "modulation/FenkPlayEngine.h"
 
+#include <algorithm>
 #include <cfenv>
 #include <cmath>
 #include <cstdio>
@@ -41,7 +42,7 @@ void appendNoteRecords (const juce::MidiBuffer& buffer, int64_t blockStart, std:
     }
 }
 
-int64_t patternRenderLength (const PlayArpSettings& settings, const PlayPattern& pattern, double tempo) noexcept
+int64_t patternPassLength (const PlayArpSettings& settings, const PlayPattern& pattern, double tempo) noexcept
 {
     const double bpm = usableTempo (tempo);
     const double rate = settings.syncOn ? (bpm / 60.0) / std::max ((double) settings.stepLenQuarters, 0.0001)
@@ -50,7 +51,51 @@ int64_t patternRenderLength (const PlayArpSettings& settings, const PlayPattern&
     const double pass = steps * (midiExportSampleRate / rate);
     if (! std::isfinite (pass) || pass >= 9.0e18)
         return 0;
-    return (int64_t) pass + (int64_t) midiExportSampleRate;
+    return (int64_t) pass;
+}
+
+int64_t patternRenderLength (const PlayArpSettings& settings, const PlayPattern& pattern, double tempo) noexcept
+{
+    const auto pass = patternPassLength (settings, pattern, tempo);
+    return pass > 0 ? pass + (int64_t) midiExportSampleRate : 0;
+}
+
+void keepOnePass (std::vector<MidiNoteRecord>& notes, int64_t passSamples)
+{
+    std::vector<MidiNoteRecord> kept;
+    kept.reserve (notes.size());
+    // The notes sounding, oldest first: a note-off ends the oldest of its key.
+    std::vector<MidiNoteRecord> open;
+    const auto sameKey = [] (const MidiNoteRecord& a, const MidiNoteRecord& b) {
+        return a.channel == b.channel && a.note == b.note;
+    };
+    for (const auto& r : notes)
+    {
+        if (r.noteOn)
+        {
+            if (r.sampleTime >= passSamples)
+                continue;   // the next pass begins
+            kept.push_back (r);
+            open.push_back (r);
+            continue;
+        }
+        const auto it = std::find_if (open.begin(), open.end(), [&] (const MidiNoteRecord& o) { return sameKey (o, r); });
+        if (it == open.end())
+            continue;   // the end of a note that is not in the file
+        open.erase (it);
+        auto off = r;
+        off.sampleTime = std::min (r.sampleTime, passSamples);
+        kept.push_back (off);
+    }
+    for (const auto& o : open)
+    {
+        auto off = o;
+        off.noteOn = false;
+        off.velocity = 0;
+        off.sampleTime = passSamples;
+        kept.push_back (off);
+    }
+    notes = std::move (kept);
 }
 
 PatternRender renderPatternPass (PlayArpSettings settings, const PlayPattern& pattern, const PlayStepLanes& lanes,
@@ -85,6 +130,8 @@ PatternRender renderPatternPass (PlayArpSettings settings, const PlayPattern& pa
         position += quartersPerBlock;
         ++render.blocks;
     }
+    render.passSamples = patternPassLength (settings, pattern, render.tempo);
+    keepOnePass (render.notes, render.passSamples);
     return render;
 }
 
@@ -107,6 +154,9 @@ juce::MemoryBlock patternMidiFileBytes (const PatternRender& render)
         const juce::MidiMessage m (status, (juce::uint8) (r.note & 0x7F), velocity);
         track.addEvent (m, (double) r.sampleTime * ticksPerSample);
     }
+    // The file lasts one pass, so that it loops as the pattern does.
+    if (render.passSamples > 0)
+        track.addEvent (juce::MidiMessage::endOfTrack(), (double) render.passSamples * ticksPerSample);
 
     juce::MidiFile file;
     file.setTicksPerQuarterNote (midiExportTicksPerQuarter);

@@ -30,6 +30,7 @@ struct PatternRender
 {
     std::vector<MidiNoteRecord> notes;
     int64_t lengthSamples = 0;   // one pass plus a second of tail
+    int64_t passSamples = 0;     // one pass: where the file ends (0: not known, the file ends at its last note)
     int64_t blocks = 0;
     double tempo = 120.0;        // the tempo used (120 for none)
 };
@@ -42,14 +43,24 @@ void appendNoteRecords (const juce::MidiBuffer& block, int64_t blockStart, std::
 // pattern of long steps at a slow tempo passes 2^31.
 int64_t patternRenderLength (const PlayArpSettings& settings, const PlayPattern& pattern, double tempo) noexcept;
 
+// Samples one pass of the pattern lasts at 48 kHz (0 when it does not fit).
+int64_t patternPassLength (const PlayArpSettings& settings, const PlayPattern& pattern, double tempo) noexcept;
+
+// Keeps one pass: note-ons from `passSamples` on belong to the next pass and
+// go, with their note-offs; a note started in the pass whose note-off comes
+// later, or never, ends at `passSamples`. Every note-on then has its note-off.
+void keepOnePass (std::vector<MidiNoteRecord>& notes, int64_t passSamples);
+
 // Renders the pattern with ORDER forced to PATTERN and PLAY on, holding
 // `chord` (60, 64, 67 when empty) from the first sample without releasing
-// it; `tempo` <= 0 (or not finite) means 120.
+// it, for one pass and a second of tail (the last steps' note-offs), and
+// keeps one pass of it; `tempo` <= 0 (or not finite) means 120.
 PatternRender renderPatternPass (PlayArpSettings settings, const PlayPattern& pattern, const PlayStepLanes& lanes,
                                  const std::vector<int>& chord, double tempo);
 
 // The file's bytes: format 1, one track at 960 ticks per quarter note: the
-// tempo (clamped to what 24 bits hold), then the notes in render order.
+// tempo (clamped to what 24 bits hold), then the notes in render order, and
+// the end of the track at the pass's end when that is known.
 juce::MemoryBlock patternMidiFileBytes (const PatternRender& render);
 
 // The user's own folder for the export inside `root` (created with mode

@@ -40,6 +40,17 @@ FenkPatternWindow::~FenkPatternWindow()
     stopTimer();
 }
 
+void FenkPatternWindow::fitCaption (juce::Label& caption)
+{
+    // The whole width of the 70 to 90 px item, and the text smaller rather
+    // than squeezed where a caption is wider than that.
+    caption.setJustificationType (juce::Justification::centred);
+    caption.setFont (fenkUiFontFor (this, 11.0f));
+    caption.setBorderSize ({});
+    caption.getProperties().set (fenkFitTextProperty, true);
+    caption.setInterceptsMouseClicks (false, false);
+}
+
 void FenkPatternWindow::setUpKnob (FenkWindowKnob& knob, juce::Label& caption, const juce::String& text,
                                    const juce::String& tip)
 {
@@ -47,9 +58,7 @@ void FenkPatternWindow::setUpKnob (FenkWindowKnob& knob, juce::Label& caption, c
     knob.setTextBoxStyle (juce::Slider::TextBoxBelow, false, 58, 16);
     knob.setTooltip (tip);
     caption.setText (text, juce::dontSendNotification);
-    caption.setJustificationType (juce::Justification::centred);
-    caption.setFont (fenkUiFontFor (this, 11.0f));
-    caption.setInterceptsMouseClicks (false, false);
+    fitCaption (caption);
     addAndMakeVisible (knob);
     addAndMakeVisible (caption);
 }
@@ -116,6 +125,15 @@ void FenkPatternWindow::buildControls()
         commitPattern (true);
     };
     addAndMakeVisible (stepModeCombo);
+
+    // The header row has no room for caption labels: each box names itself
+    // above its value.
+    for (auto [combo, caption] : { std::pair { &orderCombo, "ORDER" }, std::pair { &playheadCombo, "PLAYHEAD" },
+                                   std::pair { &timeCombo, "TIME" }, std::pair { &stepModeCombo, "STEP MODE" } })
+    {
+        combo->setName (caption);
+        fenkSetComboCaption (*combo, caption);
+    }
 
     addButton (closeButton, "Close the PATTERN window.", false);
     closeButton.onClick = [this] { closeWindow(); };
@@ -188,8 +206,7 @@ void FenkPatternWindow::buildControls()
     fillCombo (launchQuantCombo, { "OFF", "1/16", "1/8", "1/4", "1/2", "1 BAR", "2 BARS" });
     launchQuantCombo.setTooltip ("LAUNCH QUANT - grid a slot launch snaps to.");
     launchQuantCaption.setText ("LAUNCH QUANT", juce::dontSendNotification);
-    launchQuantCaption.setJustificationType (juce::Justification::centred);
-    launchQuantCaption.setFont (fenkUiFontFor (this, 11.0f));
+    fitCaption (launchQuantCaption);
     addAndMakeVisible (launchQuantCombo);
     addAndMakeVisible (launchQuantCaption);
 

@@ -257,6 +257,7 @@ public:
 
 private:
     void buildControls();
+    void fitCaption (juce::Label& caption);
     void setUpKnob (FenkWindowKnob& knob, juce::Label& caption, const juce::String& text, const juce::String& tip);
     void wrapKnobChanged (FenkWindowKnob& knob, int32_t PlayPattern::*field);
     void loadLockIcons();

@@ -169,8 +169,14 @@ void FenkPatternWindow::layoutLanes()
     const int W = juce::jmax (aw - sw - L - C - 8, 0);
     const int controlsX = ax + aw - sw - C;
 
-    // Lane buttons live in the layer, whose origin is the lanes area's.
-    auto place = [ax, ay] (juce::Component& c, int x, int y, int cw, int ch) { c.setBounds (x - ax, y - ay, cw, ch); };
+    // Lane buttons live in the layer, whose origin is the lanes area's; the
+    // layer clips those partly scrolled out, and those scrolled out entirely
+    // are hidden (nothing to click, focus or read there).
+    const juce::Rectangle<int> shown (0, 0, aw, ah);
+    auto place = [ax, ay, shown] (juce::Component& c, int x, int y, int cw, int ch) {
+        c.setBounds (x - ax, y - ay, cw, ch);
+        c.setVisible (c.getBounds().intersects (shown));
+    };
 
     for (int i = 0; i < numLanes; ++i)
     {

@@ -11,6 +11,7 @@
 #include "ui/foundation/FenkLookAndFeel.h"
 #include "ui/foundation/FenkPalette.h"
 #include "ui/foundation/FenkSkinPaint.h"
+#include "ui/foundation/FenkTextFit.h"
 
 #include <cmath>
 
@@ -146,21 +147,22 @@ void FenkPatternWindow::paintLanes (juce::Graphics& g)
         // Name and hint.
         const int nameH = juce::jmin (label.getHeight(), 26);
         g.setColour (fenkScaleAlpha (fenkpalette::text, panelAlpha));
-        g.setFont (fenkUiFontFor (this, 20.0f));
-        g.drawText (info.name, label.withHeight (nameH), juce::Justification::centredLeft, true);
+        fenktextfit::draw (g, info.name, fenkUiFontFor (this, 20.0f), label.withHeight (nameH),
+                           juce::Justification::centredLeft);
+        // The hint at its own size when it fits, else smaller, never squeezed.
         const auto hintArea = label.withTrimmedTop (nameH);
-        g.setFont (fenkUiFontFor (this, 17.0f));
+        const auto hintFont = fenkUiFontFor (this, 17.0f);
         bool inactive = false;
         if (i == 0 && ! seq && editSettings.order != PlayArpSettings::orderPattern)
         {
             inactive = true;
             g.setColour (fenkScaleAlpha (withAlpha (highlightColour, 0.8f), panelAlpha));
-            g.drawFittedText ("ACTIVE WHEN ORDER = PATTERN", hintArea, juce::Justification::topLeft, 3);
+            fenktextfit::draw (g, "ACTIVE WHEN ORDER = PATTERN", hintFont, hintArea, juce::Justification::topLeft, 3);
         }
         else
         {
             g.setColour (fenkScaleAlpha (withAlpha (fenkpalette::dimText, 0.6f), panelAlpha));
-            g.drawFittedText (seq ? info.seqHint : info.arpHint, hintArea, juce::Justification::topLeft, 3);
+            fenktextfit::draw (g, seq ? info.seqHint : info.arpHint, hintFont, hintArea, juce::Justification::topLeft, 3);
         }
 
         // Lock icon.

@@ -1,5 +1,7 @@
 #include "ui/foundation/FenkLookAndFeel.h"
 
+#include "ui/foundation/FenkTextFit.h"
+
 #include "ui/foundation/FenkEmbeddedFonts.h"
 #include "ui/foundation/FenkPalette.h"
 
@@ -108,20 +110,32 @@ juce::Typeface::Ptr FenkLookAndFeel::getTypefaceForFont (const juce::Font& font)
     return juce::LookAndFeel_V4::getTypefaceForFont (fenkSystemFallbackFont (font));
 }
 
-// A label's or combo box's "fkFontHeight" property (set where a text is
-// fitted to its box) gives the base font at that height.
-namespace
+// A label's "fkFontHeight" property (set where its text was fitted to its
+// box) gives the base font at that height.
+juce::Font FenkLookAndFeel::getLabelFont (juce::Label& label)
 {
-juce::Font baseFontFor (const juce::Component& c)
-{
-    if (auto* height = c.getProperties().getVarPointer ("fkFontHeight"))
-        return FenkLookAndFeel::getBaseFont().withHeight ((float) (double) *height);
-    return FenkLookAndFeel::getBaseFont();
+    if (auto* height = label.getProperties().getVarPointer ("fkFontHeight"))
+        return getBaseFont().withHeight ((float) (double) *height);
+    return getBaseFont();
 }
-} // namespace
-
-juce::Font FenkLookAndFeel::getLabelFont (juce::Label& label) { return baseFontFor (label); }
-juce::Font FenkLookAndFeel::getComboBoxFont (juce::ComboBox& box) { return baseFontFor (box); }
+juce::Font FenkLookAndFeel::getComboBoxFont (juce::ComboBox& box)
+{
+    auto* fit = box.getProperties().getVarPointer (fenkFitTextProperty);
+    if (fit == nullptr || ! (bool) *fit)
+        return getBaseFont();
+    // One size for every item, the largest at which the widest one fits the
+    // value's box (down to the smallest fitted size).
+    const auto* arrow = box.getProperties().getVarPointer ("fkArrow");
+    const float room = (float) juce::jmax (0, box.getWidth() - (arrow != nullptr && (bool) *arrow ? 26 : 4));
+    auto font = getBaseFont();
+    for (int i = 0; i < box.getNumItems(); ++i)
+    {
+        const auto f = fenktextfit::fittedFont (font, box.getItemText (i).trim(), room, 1000.0f);
+        if (f.getHeight() < font.getHeight())
+            font = f;
+    }
+    return font;
+}
 juce::Font FenkLookAndFeel::getPopupMenuFont() { return getBaseFont().withHeight (14.0f); }
 
 juce::Font FenkLookAndFeel::getTextButtonFont (juce::TextButton& button, int)

@@ -142,8 +142,20 @@ struct FenkToggleBox
 };
 FenkToggleBox fenkToggleBoxFor (int height) noexcept;
 
+// A text button or label with this property true draws its text fitted
+// (smaller, never squeezed, down to the smallest fitted size, then cut).
+constexpr const char* fenkFitTextProperty = "fkFitText";
+
 // A combo box's small arrow (only with its property fkArrow).
+void fenkShowComboArrow (juce::ComboBox& box);
 void fenkDrawComboArrow (juce::Graphics& g, int width, int height, juce::ComboBox& box);
 juce::Path fenkComboArrowPath (int width, int height);
+// A caption drawn small in the top of a combo box, above its value, for a box
+// that has no room for a caption label beside or above it (empty: none).
+void fenkSetComboCaption (juce::ComboBox& box, const juce::String& caption);
+juce::String fenkComboCaption (const juce::ComboBox& box);
+// The caption's height and its strip at the top of a box of that width.
+constexpr float fenkComboCaptionHeight = 8.0f;
+juce::Rectangle<int> fenkComboCaptionArea (const juce::ComboBox& box);
 
 juce::TextLayout fenkLayoutTooltipText (const juce::String& text, juce::Colour colour);

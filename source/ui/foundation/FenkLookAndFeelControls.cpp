@@ -4,6 +4,7 @@
 #include "ui/foundation/FenkPalette.h"
 #include "ui/foundation/FenkSkinImages.h"
 #include "ui/foundation/FenkSkinPaint.h"
+#include "ui/foundation/FenkTextFit.h"
 
 #include <cmath>
 
@@ -280,6 +281,13 @@ void FenkLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& butto
     const bool on = button.getToggleState() && button.isEnabled();
     auto colour = button.findColour (on ? juce::TextButton::textColourOnId : juce::TextButton::textColourOffId);
     g.setColour (fenkScaleAlpha (colour, fenkDisabledOpacity (&button) * fenkcarapace::panelAlphaFor (&button)));
+    if (isTrueProperty (button, fenkFitTextProperty))
+    {
+        // Smaller rather than squeezed when the box is narrower than the text.
+        fenktextfit::draw (g, button.getButtonText(), getTextButtonFont (button, button.getHeight()),
+                           button.getLocalBounds().reduced (1, 0), juce::Justification::centred);
+        return;
+    }
     g.setFont (getTextButtonFont (button, button.getHeight()));
     g.drawFittedText (button.getButtonText(), 0, 0, button.getWidth(), button.getHeight(),
                       juce::Justification::centred, 1);

@@ -6,6 +6,7 @@
 #include "ui/foundation/FenkPalette.h"
 #include "ui/foundation/FenkSkinImages.h"
 #include "ui/foundation/FenkSkinPaint.h"
+#include "ui/foundation/FenkTextFit.h"
 
 #include <cmath>
 
@@ -62,6 +63,47 @@ juce::Path fenkComboArrowPath (int width, int height)
     return arrow;
 }
 
+void fenkShowComboArrow (juce::ComboBox& box)
+{
+    box.getProperties().set ("fkArrow", true);
+    box.resized();   // the value's room ends before the arrow
+    box.repaint();
+}
+
+void fenkSetComboCaption (juce::ComboBox& box, const juce::String& caption)
+{
+    box.getProperties().set ("fkCaption", caption);
+    box.resized();   // the value moves below the caption
+    box.repaint();
+}
+
+juce::String fenkComboCaption (const juce::ComboBox& box)
+{
+    if (auto* v = box.getProperties().getVarPointer ("fkCaption"))
+        return v->toString();
+    return {};
+}
+
+juce::Rectangle<int> fenkComboCaptionArea (const juce::ComboBox& box)
+{
+    const int arrow = isTrueProperty (box, "fkArrow") ? 22 : 0;
+    return { 4, 1, juce::jmax (0, box.getWidth() - 8 - arrow), 9 };
+}
+
+namespace
+{
+void drawComboCaption (juce::Graphics& g, juce::ComboBox& box)
+{
+    const auto caption = fenkComboCaption (box);
+    if (caption.isEmpty())
+        return;
+    const float f = fenkDisabledOpacity (&box) * fenkcarapace::panelAlphaFor (&box);
+    g.setColour (fenkScaleAlpha (fenkpalette::dimText, f));
+    g.setFont (fenkUiFontFor (&box, fenkComboCaptionHeight));
+    g.drawFittedText (caption, fenkComboCaptionArea (box), juce::Justification::centred, 1, 1.0f);
+}
+} // namespace
+
 void fenkDrawComboArrow (juce::Graphics& g, int width, int height, juce::ComboBox& box)
 {
     if (! isTrueProperty (box, "fkArrow"))
@@ -77,6 +119,7 @@ void FenkLookAndFeel::drawComboBox (juce::Graphics& g, int w, int h, bool, int, 
     if (image.isValid())
     {
         drawSkinArt (g, box, image, w, h);
+        drawComboCaption (g, box);
         return;
     }
     const auto bg = box.findColour (juce::ComboBox::backgroundColourId);
@@ -92,16 +135,17 @@ void FenkLookAndFeel::drawComboBox (juce::Graphics& g, int w, int h, bool, int, 
         g.drawRoundedRectangle (0.5f, 0.5f, (float) w - 1.0f, (float) h - 1.0f, 3.0f, 0.7f);
     }
     fenkDrawComboArrow (g, w, h, box);
+    drawComboCaption (g, box);
 }
 
 void FenkLookAndFeel::positionComboBoxText (juce::ComboBox& box, juce::Label& label)
 {
     const int w = box.getWidth(), h = box.getHeight();
-    label.setBounds (2, 1, isTrueProperty (box, "fkArrow") ? w - 26 : w - 4, h - 2);
+    const int top = fenkComboCaption (box).isNotEmpty() ? 9 : 1;
+    // The value is centred: its whole box is room for the text.
+    label.setBorderSize ({ 1, 0, 1, 0 });
+    label.setBounds (2, top, isTrueProperty (box, "fkArrow") ? w - 26 : w - 4, juce::jmax (0, h - top - 1));
     label.setFont (getComboBoxFont (box));
-    // A box whose texts were fitted to it gives its label the whole width.
-    if (box.getProperties().contains ("fkFontHeight"))
-        label.setBorderSize (juce::BorderSize<int> (1));
 }
 
 void FenkLookAndFeel::drawComboBoxTextWhenNothingSelected (juce::Graphics& g, juce::ComboBox& box, juce::Label& label)
@@ -158,6 +202,11 @@ void FenkLookAndFeel::drawLabel (juce::Graphics& g, juce::Label& label)
     g.setColour (fenkScaleAlpha (label.findColour (juce::Label::textColourId), f));
     g.setFont (font);
     const auto area = label.getBorderSize().subtractedFrom (label.getLocalBounds());
+    if (isTrueProperty (label, fenkFitTextProperty))
+    {
+        fenktextfit::draw (g, label.getText(), font, area, justification);
+        return;
+    }
     g.drawFittedText (label.getText(), area, justification, 1, label.getMinimumHorizontalScale());
 }
 
@@ -373,14 +422,11 @@ void FenkLookAndFeel::drawFileBrowserRow (juce::Graphics& g, int width, int heig
                                           bool isDirectory, bool selected, int index,
                                           juce::DirectoryContentsDisplayComponent& list)
 {
+    // Drawn the same way with and without the skin (JUCE's own row draws
+    // size and date in dark grey, which vanishes on the selection colour).
+    juce::ignoreUnused (file, index);
     auto* listComponent = dynamic_cast<juce::Component*> (&list);
-    if (! fenkcarapace::isSkinActiveFor (listComponent))
-    {
-        juce::LookAndFeel_V2::drawFileBrowserRow (g, width, height, file, filename, icon, sizeText, dateText,
-                                                  isDirectory, selected, index, list);
-        return;
-    }
-    const float B = fenkcarapace::panelAlphaFor (listComponent);
+    const float B = fenkcarapace::isSkinActiveFor (listComponent) ? fenkcarapace::panelAlphaFor (listComponent) : 1.0f;
     if (selected)
         g.fillAll (findListColour (list, juce::DirectoryContentsDisplayComponent::highlightColourId));
 
@@ -409,7 +455,9 @@ void FenkLookAndFeel::drawFileBrowserRow (juce::Graphics& g, int width, int heig
     const int dx = juce::roundToInt (0.8f * (float) width);
     g.drawFittedText (filename, 32, 0, sx - 32, height, juce::Justification::centredLeft, 1);
     g.setFont (g.getCurrentFont().withHeight (0.5f * (float) height));
-    g.setColour (fenkScaleAlpha (fenkpalette::dimText, B));
+    // On the selection, in the selected name's colour: dim text on the
+    // highlight falls below a legible contrast.
+    g.setColour (fenkScaleAlpha (selected ? textColour : fenkpalette::dimText, B));
     g.drawFittedText (sizeText, sx, 0, dx - sx - 8, height, juce::Justification::centredRight, 1);
     g.drawFittedText (dateText, dx, 0, width - dx - 8, height, juce::Justification::centredRight, 1);
 }

@@ -268,8 +268,6 @@ public:
     // The options with a target scaled to the editor's UI scale where that is
     // larger than the matrix's own scale on screen (its window's zoom).
     juce::PopupMenu::Options menuOptionsAtEditorScale (const juce::PopupMenu::Options& options);
-    // The text height at which every item of an inspector choice box fits its cell.
-    static void fitComboTexts (juce::ComboBox& box);
     juce::Component menuScaleAnchor;   // hidden; only its scale is read
     static juce::String slotLimitSuffix (int activeCount);   // " (12 / 12)"
     juce::PopupMenu buildAddModMenu() const;

@@ -91,17 +91,6 @@ void FenkModMatrix::styleInspectorLabel (juce::Label& label, const juce::String&
     label.getProperties().set ("fkFontHeight", fitted.font.getHeight());
 }
 
-void FenkModMatrix::fitComboTexts (juce::ComboBox& box)
-{
-    // Every item at the base 10 px, or smaller down to 8 px, in the 58 px
-    // cell (its label then takes the box's width but 2 px each side).
-    const float room = 58.0f - 6.0f;
-    float height = 10.0f;
-    for (int i = 0; i < box.getNumItems(); ++i)
-        height = std::min (height, fenkFitText (box.getItemText (i), FenkLookAndFeel::getBaseFont(), room).font.getHeight());
-    box.getProperties().set ("fkFontHeight", height);
-}
-
 void FenkModMatrix::layoutButtonPair (juce::Rectangle<float> row, const juce::String& leftText,
                                       const juce::String& rightText, juce::Rectangle<float>& leftArea,
                                       juce::Rectangle<float>& rightArea) const
@@ -356,7 +345,8 @@ void FenkModMatrix::rebuildModInspectorControls (int s)
         auto record = std::make_unique<InspectorControl>();
         record->label = std::make_unique<juce::Label>();
         styleInspectorLabel (*record->label, caption);
-        fitComboTexts (*box);
+        // Every item fitted to the 58 px cell (smaller down to 8 px).
+        box->getProperties().set (fenkFitTextProperty, true);
         if (paramId.isNotEmpty() && p.parameters.getParameter (paramId) != nullptr)
             record->comboAttachment =
                 std::make_unique<juce::AudioProcessorValueTreeState::ComboBoxAttachment> (p.parameters, paramId, *box);

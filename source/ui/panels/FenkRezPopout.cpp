@@ -261,6 +261,17 @@ void RezPopout::setSnapshot (const FenkRezUiSnapshot& s)
     }
     pushWaterfallRow();
     repaint (plotArea);
+    repaintFooterOnNewCounts();
+}
+
+void RezPopout::repaintFooterOnNewCounts()
+{
+    // The plot labels the pitches at once; the footer counts them with it.
+    if (snapshot.noteCount == footerNoteCount && snapshot.partialCount == footerPartialCount)
+        return;
+    footerNoteCount = snapshot.noteCount;
+    footerPartialCount = snapshot.partialCount;
+    repaint (footerArea());
 }
 
 void RezPopout::decay()
@@ -273,6 +284,7 @@ void RezPopout::decay()
         snapshot.noteCount = 0;
         snapshot.partialCount = 0;
         hasSignal = false;
+        repaintFooterOnNewCounts();
     }
     bool fell = false;
     for (int j = 0; j < binCount; ++j)
@@ -314,7 +326,7 @@ void RezPopout::setStatus (const FenkRezPopoutStatus& st)
                       && st.decayText == status.decayText && st.scaleMask == status.scaleMask
                       && st.rootPitchClass == status.rootPitchClass && st.mode == status.mode;
     status = st;
-    const juce::Rectangle<int> footer (0, getHeight() - 18, getWidth(), 18);
+    const auto footer = footerArea();
     if (same)
     {
         if (st.mode == FenkRezPopoutStatus::modeSidechain)

@@ -95,6 +95,8 @@ public:
     void decay();
     void setStatus (const FenkRezPopoutStatus& st);
     bool isFrozen() const noexcept { return frozen; }
+    // The footer strip (its bottom 18 px), repainted when what it reads changes.
+    juce::Rectangle<int> footerArea() const { return { 0, getHeight() - 18, getWidth(), 18 }; }
 
     void layoutControls();
     float levelSpanDb() const noexcept;
@@ -198,6 +200,9 @@ private:
     FenkRezUiSnapshot snapshot;
     bool hasSignal = false;
     int ticksSinceSnapshot = 99;
+    // The PITCHES and PARTIALS counts the footer was last asked to show.
+    int footerNoteCount = -1, footerPartialCount = -1;
+    void repaintFooterOnNewCounts();
     FenkRezPopoutStatus status;
     std::array<float, pitchHistorySize> pitchHistory {};
     std::array<bool, pitchHistorySize> voicedHistory {};

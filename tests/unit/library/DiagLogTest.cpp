@@ -22,7 +22,7 @@ TEST (DiagLog, FirstWriteRestartsALargeLogWithTheHeader)
     ASSERT_EQ (lines.size(), 6);   // header 2, "first", "line", "second", trailing empty
     EXPECT_TRUE (lines[0].startsWith ("==== Fenk diag session ")) << lines[0];
     EXPECT_TRUE (lines[0].endsWith (" ===="));
-    EXPECT_TRUE (lines[1].startsWith ("plugin v2026.11.263 | OS: ")) << lines[1];
+    EXPECT_TRUE (lines[1].startsWith ("plugin v" + juce::String (JucePlugin_VersionString) + " | OS: ")) << lines[1];
     EXPECT_TRUE (lines[1].contains (" | host: "));
     EXPECT_TRUE (lines[1].endsWith (" | JUCE " + juce::SystemStats::getJUCEVersion())) << lines[1];
     EXPECT_TRUE (lines[2].matchesWildcard ("*:??:??.???  first", false)) << lines[2];

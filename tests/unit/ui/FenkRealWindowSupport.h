@@ -7,6 +7,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
+#include <vector>
 
 namespace fenkuitest
 {
@@ -82,6 +83,14 @@ inline bool pumpUntil (const std::function<bool()>& done, int timeoutMs = 10000)
 // manager does when it minimises or restores it: the test session's window
 // manager does not minimise.
 void setWmState (fenkdesktop::x11::WindowId window, bool iconic);
+
+// The window manager's stacking order of the client windows it manages,
+// bottom first (_NET_CLIENT_LIST_STACKING); empty without one.
+std::vector<fenkdesktop::x11::WindowId> stackingOrder();
+// A window's rectangle on the screen as the X server has it.
+juce::Rectangle<int> serverRectOf (fenkdesktop::x11::WindowId window);
+// Asks the window manager to activate (raise and focus) a client window.
+void activateWindow (fenkdesktop::x11::WindowId window);
 
 // The open popup menu window (the newest modal component on the desktop), or null.
 inline juce::Component* openMenuWindow()

@@ -2,6 +2,8 @@
 #define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
 #include "ui/desktop/FenkX11.h"
 
+#include <vector>
+
 namespace juce
 {
 extern ::Window juce_messageWindowHandle;   // JUCE's hidden message window (juce_linux_XWindowSystem.cpp)
@@ -13,6 +15,9 @@ namespace fenkuitest
 void setWmState (fenkdesktop::x11::WindowId window, bool iconic);
 void refocusWindow (fenkdesktop::x11::WindowId window);
 void wakeForQueuedXEvents();
+std::vector<fenkdesktop::x11::WindowId> stackingOrder();
+juce::Rectangle<int> serverRectOf (fenkdesktop::x11::WindowId window);
+void activateWindow (fenkdesktop::x11::WindowId window);
 
 void refocusWindow (fenkdesktop::x11::WindowId window)
 {
@@ -55,5 +60,64 @@ void setWmState (fenkdesktop::x11::WindowId window, bool iconic)
     x.xChangeProperty (d, (Window) window, wmState, wmState, 32, PropModeReplace,
                        reinterpret_cast<const unsigned char*> (value), 2);
     x.xSync (d, False);
+}
+std::vector<fenkdesktop::x11::WindowId> stackingOrder()
+{
+    std::vector<fenkdesktop::x11::WindowId> order;
+    auto* d = juce::XWindowSystem::getInstance()->getDisplay();
+    if (d == nullptr)
+        return order;
+    auto& x = *juce::X11Symbols::getInstance();
+    const Atom list = x.xInternAtom (d, "_NET_CLIENT_LIST_STACKING", True);
+    if (list == None)
+        return order;
+    Atom type = None;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (x.xGetWindowProperty (d, x.xDefaultRootWindow (d), list, 0, 4096, False, XA_WINDOW, &type, &format, &items,
+                              &after, &data) == Success
+        && data != nullptr && format == 32)
+    {
+        auto* windows = reinterpret_cast<unsigned long*> (data);
+        order.assign (windows, windows + items);
+    }
+    if (data != nullptr)
+        x.xFree (data);
+    return order;
+}
+
+juce::Rectangle<int> serverRectOf (fenkdesktop::x11::WindowId window)
+{
+    auto* d = juce::XWindowSystem::getInstance()->getDisplay();
+    if (d == nullptr || window == 0)
+        return {};
+    auto& x = *juce::X11Symbols::getInstance();
+    ::Window root = 0, child = 0;
+    int wx = 0, wy = 0, rx = 0, ry = 0;
+    unsigned int w = 0, h = 0, border = 0, depth = 0;
+    if (x.xGetGeometry (d, (Window) window, &root, &wx, &wy, &w, &h, &border, &depth) == 0)
+        return {};
+    if (x.xTranslateCoordinates (d, (Window) window, root, 0, 0, &rx, &ry, &child) == 0)
+        return {};
+    return { rx, ry, (int) w, (int) h };
+}
+
+void activateWindow (fenkdesktop::x11::WindowId window)
+{
+    // As a pager or a click on the window asks the window manager for it.
+    auto* d = juce::XWindowSystem::getInstance()->getDisplay();
+    if (d == nullptr || window == 0)
+        return;
+    auto& x = *juce::X11Symbols::getInstance();
+    XEvent e {};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = (Window) window;
+    e.xclient.message_type = x.xInternAtom (d, "_NET_ACTIVE_WINDOW", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = 2;   // from a pager: honoured without a user time
+    e.xclient.data.l[1] = CurrentTime;
+    x.xSendEvent (d, x.xDefaultRootWindow (d), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+    x.xFlush (d);
 }
 } // namespace fenkuitest

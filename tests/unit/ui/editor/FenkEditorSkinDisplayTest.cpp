@@ -122,7 +122,9 @@ TEST (EditorSkin, SpotsPaintOnlyInsideTheirClip)
 
 TEST (EditorSkin, VersionLabelHeightFollowsItsWidth)
 {
-    EXPECT_FLOAT_EQ (fenkVersionLabelHeight (120.0f), 6.0f);
+    // Never below the smallest legible height, however wide the text.
+    EXPECT_FLOAT_EQ (fenkVersionLabelHeight (120.0f), 8.0f);
+    EXPECT_FLOAT_EQ (fenkVersionLabelHeight (1000.0f), 8.0f);
     EXPECT_FLOAT_EQ (fenkVersionLabelHeight (40.0f), 10.0f);
     EXPECT_FLOAT_EQ (fenkVersionLabelHeight (70.0f), 582.5f / 70.0f);
     EXPECT_FLOAT_EQ (fenkVersionLabelHeight (0.0f), 10.0f);

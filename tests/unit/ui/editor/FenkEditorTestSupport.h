@@ -10,6 +10,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <optional>
 
 namespace fenkeditortest
 {
@@ -139,5 +140,24 @@ struct ScopedEnv
 inline void addEditorToDesktop (juce::Component& editor)
 {
     editor.addToDesktop (juce::ComponentPeer::windowIsTemporary);
+}
+
+// A press and release of the real mouse at `point` of `target` (its centre
+// by default), through the window of `editor` (on the desktop), as a user
+// clicks.
+inline void clickThroughPeer (juce::Component& editor, juce::Component& target, juce::ModifierKeys button,
+                              std::optional<juce::Point<int>> point = std::nullopt)
+{
+    auto* peer = editor.getPeer();
+    ASSERT_NE (peer, nullptr);
+    const auto local = point.value_or (target.getLocalBounds().getCentre());
+    const auto at = peer->globalToLocal (target.localPointToGlobal (local).toFloat());
+    const auto t = juce::Time::currentTimeMillis();
+    // The windowing layer sets the held buttons before it hands on the event
+    // (hit tests read them).
+    juce::ModifierKeys::currentModifiers = button;
+    peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, button, 0.0f, 0.0f, t);
+    juce::ModifierKeys::currentModifiers = {};
+    peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, juce::ModifierKeys(), 0.0f, 0.0f, t + 30);
 }
 } // namespace fenkeditortest

@@ -4,6 +4,7 @@
 
 #include "ui/editors/FenkPatternMidiExport.h"
 
+#include <map>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -262,4 +263,81 @@ TEST (PatternMidiExport, TheHandleExportsOncePerPressOfEightPixels)
     dragHandle (handle, { 5, 5 }, { 30, 5 });
     EXPECT_EQ (dragged.size(), 2u);
     EXPECT_FALSE (file.exists());
+}
+
+TEST (PatternMidiExport, ADragWritesOnePassWithEveryNoteEndedInIt)
+{
+    // 16 steps of 1/16 at 120 BPM, dragged out of the real pattern window.
+    PatternFixture f;
+    f.tick();
+    ScopedFolder root;
+    auto& w = f.w();
+    w.midiExportRoot = root.folder;
+    std::vector<juce::File> dragged;
+    w.onExternalFileDrag = [&] (const juce::File& file) { dragged.push_back (file); };
+    w.editSettings.syncOn = true;
+    w.editSettings.stepLenQuarters = 0.25f;
+    cyclePattern (w.editPattern, w.editLanes, 16);
+    dragHandle (w.dragMidiHandle, { 5, 5 }, { 30, 5 });
+    ASSERT_EQ (dragged.size(), 1u);
+    const auto file = readBack ([&] { juce::MemoryBlock m; dragged[0].loadFileAsData (m); return m; }());
+    ASSERT_EQ (file.getNumTracks(), 1);
+    const auto& track = *file.getTrack (0);
+
+    // One pass: 16 steps of 240 ticks; the track ends there.
+    constexpr double passTicks = 16 * 240.0;
+    const auto& last = track.getEventPointer (track.getNumEvents() - 1)->message;
+    ASSERT_TRUE (last.isEndOfTrackMetaEvent());
+    EXPECT_DOUBLE_EQ (last.getTimeStamp(), passTicks);
+
+    // Every note-on has its note-off in the file, no later than the end.
+    std::map<int, std::vector<double>> open;
+    int ons = 0, offs = 0;
+    for (int i = 0; i < track.getNumEvents(); ++i)
+    {
+        const auto& m = track.getEventPointer (i)->message;
+        const int key = m.getChannel() * 128 + m.getNoteNumber();
+        if (m.isNoteOn())
+        {
+            ++ons;
+            EXPECT_LT (m.getTimeStamp(), passTicks);
+            open[key].push_back (m.getTimeStamp());
+        }
+        else if (m.isNoteOff())
+        {
+            ++offs;
+            EXPECT_LE (m.getTimeStamp(), passTicks);
+            ASSERT_FALSE (open[key].empty()) << "a note-off without its note-on at " << m.getTimeStamp();
+            EXPECT_GE (m.getTimeStamp(), open[key].front());
+            open[key].erase (open[key].begin());
+        }
+    }
+    EXPECT_EQ (ons, 16);
+    EXPECT_EQ (offs, 16);
+    for (const auto& [key, starts] : open)
+        EXPECT_TRUE (starts.empty()) << "note " << key % 128 << " never ends";
+}
+
+TEST (PatternMidiExport, KeepOnePassDropsTheNextPassAndEndsWhatRingsOn)
+{
+    using R = fenkpat::MidiNoteRecord;
+    std::vector<R> notes { { true, 60, 1, 0, 100 },    { true, 64, 1, 500, 90 },  { false, 60, 1, 800, 0 },
+                           { true, 60, 1, 1000, 80 },  { false, 64, 1, 1200, 0 }, { false, 60, 1, 1300, 0 },
+                           { false, 67, 1, 400, 0 } };
+    // Pass of 1000: the note-on at 1000 goes with its note-off; 64 ends at
+    // 1000; a note-off of no note goes.
+    fenkpat::keepOnePass (notes, 1000);
+    ASSERT_EQ (notes.size(), 4u);
+    EXPECT_TRUE (notes[0].noteOn && notes[0].note == 60);
+    EXPECT_TRUE (notes[1].noteOn && notes[1].note == 64);
+    EXPECT_TRUE (! notes[2].noteOn && notes[2].note == 60 && notes[2].sampleTime == 800);
+    EXPECT_TRUE (! notes[3].noteOn && notes[3].note == 64 && notes[3].sampleTime == 1000);
+
+    // A note never released ends at the pass's end.
+    std::vector<R> held { { true, 50, 2, 10, 100 } };
+    fenkpat::keepOnePass (held, 600);
+    ASSERT_EQ (held.size(), 2u);
+    EXPECT_FALSE (held[1].noteOn);
+    EXPECT_EQ (held[1].channel, 2);
+    EXPECT_EQ (held[1].sampleTime, 600);
 }
