@@ -302,11 +302,11 @@ bool isControl (const juce::Component& c)
            || dynamic_cast<const juce::TextEditor*> (&c) != nullptr;
 }
 
-// Text whose contrast counts: a control's, a control's part (a combo box's
-// label, a slider's text box), or a component that lays out its own texts.
+// Text whose contrast counts: a control's, or a control's part (a combo
+// box's label, a slider's text box).
 bool textOfControl (const juce::Component& c)
 {
-    if (isControl (c) || dynamic_cast<const FenkPaintedLayout*> (&c) != nullptr)
+    if (isControl (c))
         return true;
     auto* parent = c.getParentComponent();
     return parent != nullptr && isControl (*parent);
@@ -486,9 +486,47 @@ private:
         paintOne (c, toDevice, rec, true);
     }
 
+public:
+    std::vector<PaintedRun> runsAsPainted()
+    {
+        paintTree (top, {}, top.getLocalBounds().toFloat(), recorder, false);
+        std::vector<PaintedRun> result;
+        for (const auto& run : runsOf (recorder.glyphs))
+        {
+            const auto& g = recorder.glyphs[run.first];
+            result.push_back ({ run.text, run.ink, g.font.getHeight(),
+                                colourAt (g.fill, g.fillToDevice, run.ink.getCentre()).withMultipliedAlpha (g.opacity),
+                                calls[g.call].component });
+        }
+        return result;
+    }
+
+private:
+
+    // Two runs of one component whose ink meets.
+    void checkRunsApart (const Recorder& rec, const std::vector<Run>& runs)
+    {
+        for (size_t i = 0; i < runs.size(); ++i)
+            for (size_t j = i + 1; j < runs.size(); ++j)
+            {
+                const auto& a = rec.glyphs[runs[i].first];
+                const auto& b = rec.glyphs[runs[j].first];
+                auto* ca = calls[a.call].component;
+                if (ca != calls[b.call].component)
+                    continue;
+                const auto hit = runs[i].ink.getIntersection (runs[j].ink);
+                const float unit = scaleOf (calls[a.call].toDevice);
+                if (hit.getWidth() > 0.5f * unit && hit.getHeight() > 0.5f * unit && runs[i].ink.intersects (calls[a.call].visible))
+                    add (*ca, Fault::text, "'" + runs[i].text + "' and '" + runs[j].text + "' are drawn over each other");
+            }
+    }
+
     void checkTexts (const Recorder& rec, bool contrastOnly)
     {
-        for (const auto& run : runsOf (rec.glyphs))
+        const auto runs = runsOf (rec.glyphs);
+        if (! contrastOnly)
+            checkRunsApart (rec, runs);
+        for (const auto& run : runs)
         {
             const auto& g = rec.glyphs[run.first];
             const auto& info = calls[g.call];
@@ -498,7 +536,8 @@ private:
             const auto quoted = "'" + run.text + "'";
             const auto toLocal = info.toDevice.inverted();
             const auto local = run.ink.transformedBy (toLocal);
-            const float localHeight = g.font.getHeight() * g.userScale / scaleOf (info.toDevice);
+            // The height the text was asked at, in the user space it was drawn in.
+            const float localHeight = g.font.getHeight();
 
             if (! contrastOnly)
             {
@@ -644,6 +683,12 @@ juce::String Finding::toString() const
 std::vector<Finding> auditWindow (juce::Component& top, const Options& options)
 {
     return Audit (top, options).run();
+}
+
+std::vector<PaintedRun> paintedRuns (juce::Component& top)
+{
+    const Options options;
+    return Audit (top, options).runsAsPainted();
 }
 
 juce::String describe (const std::vector<Finding>& findings)

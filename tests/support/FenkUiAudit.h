@@ -17,9 +17,10 @@
 // without notification).
 //
 // What it reports, by window and component path ("parent/child/..."):
-//  - text: a run of glyphs squashed below its font's width, drawn below
-//    `minimumTextHeight` px (in the component's own, unzoomed coordinates),
-//    cut by its component's bounds or by a clip its paint set, shortened with
+//  - text: a run of glyphs squashed below its font's width, asked at a height
+//    below `minimumTextHeight` (in the user space it is drawn in, so zooms do
+//    not count), cut by its component's bounds or by a clip its paint set, two
+//    runs of one component drawn over each other, shortened with
 //    an ellipsis on a component without hover help (tooltip), a combo box item
 //    wider than the box's text area, and for components that implement
 //    FenkPaintedLayout: a run that starts in one of its text boxes and leaves
@@ -28,7 +29,7 @@
 //    labels, text editors) whose bounds overlap, unless the pair is listed in
 //    `intendedOverlaps`; a control that runs out of its parent's bounds;
 //  - contrast: text of an enabled control (buttons, combo boxes, labels,
-//    sliders, text editors, FenkPaintedLayout components) whose colour over
+//    sliders, text editors, and their parts) whose colour over
 //    the face painted under it is below `minimumContrast`; a button that can
 //    show an on state (it toggles on click, is in a radio group or is on) is
 //    looked at with its toggle state as it is and flipped.
@@ -67,13 +68,28 @@ struct Options
     std::vector<std::pair<juce::String, juce::String>> intendedOverlaps;
     // Components (by name) whose whole subtree is left out.
     juce::StringArray skip;
-    float minimumTextHeight = 8.0f;
+    float minimumTextHeight = 7.5f;   // the smallest text size the layouts give
     double minimumContrast = 3.0;
 };
 
 // Walks `top` (on the desktop or not; its own visibility is not asked) and
 // returns what it found.
 std::vector<Finding> auditWindow (juce::Component& top, const Options& options);
+
+// One run of glyphs as painted (one paint call, font, colour and line): its
+// text (blanks read from the gaps), its ink box in `top`'s coordinates, the
+// font height it was asked at, its colour and the component that drew it.
+struct PaintedRun
+{
+    juce::String text;
+    juce::Rectangle<float> ink;
+    float fontHeight = 0.0f;
+    juce::Colour colour;
+    const juce::Component* component = nullptr;
+};
+
+// Every run `top` and its visible children paint, in painting order.
+std::vector<PaintedRun> paintedRuns (juce::Component& top);
 
 // One finding per line; "no findings" when empty.
 juce::String describe (const std::vector<Finding>& findings);

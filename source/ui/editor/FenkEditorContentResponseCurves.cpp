@@ -189,13 +189,17 @@ void FenkEditorContent::openResponseEditor (const juce::String& id)
         auto* q = p->parameters.getParameter (id);
         return q != nullptr ? q->getValue() : 0.0f;
     };
-    editor.getValueText = [p, id] (float x) -> juce::String {
+    juce::Component::SafePointer<juce::Slider> knob (dynamic_cast<juce::Slider*> (findMidiKnob (id)));
+    editor.getValueText = [p, id, knob] (float x) -> juce::String {
         auto* q = curveParamOf (*p, id);
         if (q == nullptr)
             return {};
         const auto& range = q->getNormalisableRange();
         const float v = range.snapToLegalValue (range.convertFrom0to1 (juce::jlimit (0.0f, 1.0f, x)));
-        // The parameter's own text of that value, not through its curve.
+        // The knob's own text of that value ("632 Hz"), not through its curve;
+        // without a knob the parameter's text.
+        if (knob != nullptr && knob->textFromValueFunction)
+            return fenkknobtext::plainKnobText (*knob, v);
         const auto& toText = q->getToTextFunction();
         return toText ? toText (v, 0) : juce::String (v);
     };

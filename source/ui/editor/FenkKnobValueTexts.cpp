@@ -16,6 +16,8 @@ constexpr int fmRatioCount = 19;
 // The resonator's held decay is 1e9 s; anything this long reads as held.
 constexpr double heldDecaySeconds = 5.0e8;
 const juce::Identifier midiParamTag ("midiParam");
+// Set on a knob while plainKnobText asks its text past the curve.
+const juce::Identifier plainTextTag ("fkPlainText");
 
 // Halves up ("value rounded half up"), clamped to 0..count-1.
 int roundedIndex (double value, int count)
@@ -189,14 +191,27 @@ bool wrapKnobTextForCurve (juce::Slider& knob, juce::AudioProcessorValueTreeStat
         return false;
 
     auto* statePtr = &state;
+    auto* knobPtr = &knob;
     if (auto toText = knob.textFromValueFunction)
-        knob.textFromValueFunction = [statePtr, id, toText] (double v) { return toText (curvedKnobValue (*statePtr, id, v)); };
+        knob.textFromValueFunction = [statePtr, knobPtr, id, toText] (double v) {
+            if (knobPtr->getProperties()[plainTextTag])
+                return toText (v);
+            return toText (curvedKnobValue (*statePtr, id, v));
+        };
     if (wrapValueFromText)
         if (auto fromText = knob.valueFromTextFunction)
             knob.valueFromTextFunction = [statePtr, id, fromText] (const juce::String& t) {
                 return knobValueForCurved (*statePtr, id, fromText (t));
             };
     return true;
+}
+
+juce::String plainKnobText (juce::Slider& knob, double value)
+{
+    knob.getProperties().set (plainTextTag, true);
+    auto text = knob.getTextFromValue (value);
+    knob.getProperties().remove (plainTextTag);
+    return text;
 }
 
 //==============================================================================

@@ -101,4 +101,7 @@ double knobValueForCurved (juce::AudioProcessorValueTreeState& state, const juce
 // happens (false) without a tag or when the parameter is no curve parameter.
 // The state must outlive the slider.
 bool wrapKnobTextForCurve (juce::Slider& knob, juce::AudioProcessorValueTreeState& state, bool wrapValueFromText);
+// The knob's own text of a plain parameter value, past its curve wrapping
+// (the text the knob shows for that value without a curve).
+juce::String plainKnobText (juce::Slider& knob, double value);
 } // namespace fenkknobtext

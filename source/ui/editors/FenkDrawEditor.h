@@ -5,6 +5,7 @@
 #include "modulation/FenkRemapEdit.h"
 #include "ui/editors/FenkDrawEditorStamps.h"
 #include "ui/foundation/FenkKnobs.h"
+#include "ui/foundation/FenkPaintedLayout.h"
 
 #include <juce_dsp/juce_dsp.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -28,9 +29,15 @@
 //
 // Message thread only.
 class FenkDrawEditor : public juce::Component,
-                       public juce::Timer
+                       public juce::Timer,
+                       public FenkPaintedLayout
 {
 public:
+    // The nodes' dots and rings, which no label may cover.
+    FenkPaintedAreas paintedAreas() const override;
+    // The value labels' distance from the plot's left edge.
+    static constexpr int valueLabelInset = 12;
+
     enum class Mode
     {
         drawWave,
@@ -357,6 +364,7 @@ public:
     void paintTimeAxis (juce::Graphics&, float panelAlpha);
     void paintAxisLabels (juce::Graphics&, float panelAlpha);
     void paintNodeLayer (juce::Graphics&);
+    bool nodeDotsShown() const;
 
     // DRAW WAVE.
     void cycleTool();

@@ -5,6 +5,8 @@
 #include "ui/foundation/FenkLookAndFeel.h"
 #include "ui/foundation/FenkPalette.h"
 
+#include <cmath>
+
 // The controls the editor builds once (labels, tooltips, click actions), the
 // layout, the keys, and the two direct curve actions SMOOTH and CLEAR.
 
@@ -232,12 +234,38 @@ void FenkDrawEditor::buildControls()
 void FenkDrawEditor::layoutControlRow (juce::Rectangle<int>& area,
                                        std::initializer_list<std::pair<juce::Component*, int>> row)
 {
-    constexpr int height = 26, gap = 6;
-    int x = area.getX(), rows = 0;
+    constexpr int height = 26;
+    // A row a little too long for the window (the TIME row of REMAP at its
+    // default width) closes its gaps from 6 to 2 px and then narrows its
+    // buttons evenly (sliders and labels keep their widths), by up to a
+    // tenth of the row, rather than wrapping its last item alone.
+    int total = 0, buttons = 0, count = 0;
     for (const auto& [component, width] : row)
+        if (component->isVisible())
+        {
+            total += width, ++count;
+            if (dynamic_cast<juce::Button*> (component) != nullptr)
+                buttons += width;
+        }
+    const int gaps = std::max (0, count - 1);
+    int gap = 6;
+    float narrowing = 1.0f;
+    if (total + 6 * gaps > area.getWidth() && total + 2 * gaps <= area.getWidth())
+        gap = std::max (2, (area.getWidth() - total) / std::max (1, gaps));
+    else if (const int excess = total + 2 * gaps - area.getWidth(); excess > 0 && buttons > 0 && excess * 10 <= total)
+    {
+        gap = 2;
+        narrowing = 1.0f - (float) excess / (float) buttons;
+    }
+
+    int x = area.getX(), rows = 0;
+    for (const auto& [component, fullWidth] : row)
     {
         if (! component->isVisible())
             continue;
+        const int width = narrowing < 1.0f && dynamic_cast<juce::Button*> (component) != nullptr
+                              ? (int) std::floor ((float) fullWidth * narrowing)
+                              : fullWidth;
         if (rows == 0)
             rows = 1;
         else if (x > area.getX() && x + width > area.getRight())
@@ -250,7 +278,7 @@ void FenkDrawEditor::layoutControlRow (juce::Rectangle<int>& area,
     }
     area.removeFromTop (std::min (area.getHeight(), rows * height));
     if (rows > 0)
-        area.removeFromTop (std::min (area.getHeight(), gap));
+        area.removeFromTop (std::min (area.getHeight(), 6));
 }
 
 void FenkDrawEditor::resized()

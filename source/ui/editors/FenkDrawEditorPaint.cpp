@@ -228,12 +228,35 @@ void FenkDrawEditor::paintAxisLabels (juce::Graphics& g, float panelAlpha)
                                        juce::roundToInt (normToX (pos) - 15.0f));
         g.drawText (text, juce::Rectangle<int> (left, plotBounds.getBottom() - 31, 30, 14), juce::Justification::centred, false);
     }
+    // The value labels start clear of the curve's first node, which sits on
+    // the plot's left edge (its dot and selection ring reach 8 px in).
     for (const auto& [value, text] : yLabels)
     {
         const int top = juce::jlimit (plotBounds.getY() + 1, std::max (plotBounds.getY() + 1, plotBounds.getBottom() - 14),
                                       juce::roundToInt (valueToY (value) - 7.0f));
-        g.drawText (text, juce::Rectangle<int> (plotBounds.getX() + 2, top, yWidth, 14), juce::Justification::centredLeft, false);
+        g.drawText (text, juce::Rectangle<int> (plotBounds.getX() + valueLabelInset, top, yWidth, 14),
+                    juce::Justification::centredLeft, false);
     }
+}
+
+bool FenkDrawEditor::nodeDotsShown() const
+{
+    if (getMode() == Mode::drawWave && tool == toolHarmonics)
+        return false;
+    return isModeCurvePen() ? ! curvePen : tool == toolNodes;
+}
+
+FenkPaintedAreas FenkDrawEditor::paintedAreas() const
+{
+    FenkPaintedAreas areas;
+    if (! nodeDotsShown())
+        return areas;
+    for (const auto& n : nodes)
+    {
+        const float r = 4.6f;   // the dot with its outline
+        areas.marks.push_back ({ normToX (n.x) - r, valueToY (n.y) - r, 2.0f * r, 2.0f * r });
+    }
+    return areas;
 }
 
 void FenkDrawEditor::paintNodeLayer (juce::Graphics& g)
@@ -253,8 +276,7 @@ void FenkDrawEditor::paintNodeLayer (juce::Graphics& g)
         }
         return;
     }
-    const bool nodesShown = isModeCurvePen() ? ! curvePen : tool == toolNodes;
-    if (! nodesShown)
+    if (! nodeDotsShown())
         return;
 
     if (getMode() != Mode::eq)

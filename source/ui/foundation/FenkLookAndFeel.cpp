@@ -110,7 +110,14 @@ juce::Typeface::Ptr FenkLookAndFeel::getTypefaceForFont (const juce::Font& font)
     return juce::LookAndFeel_V4::getTypefaceForFont (fenkSystemFallbackFont (font));
 }
 
-juce::Font FenkLookAndFeel::getLabelFont (juce::Label&) { return getBaseFont(); }
+// A label's "fkFontHeight" property (set where its text was fitted to its
+// box) gives the base font at that height.
+juce::Font FenkLookAndFeel::getLabelFont (juce::Label& label)
+{
+    if (auto* height = label.getProperties().getVarPointer ("fkFontHeight"))
+        return getBaseFont().withHeight ((float) (double) *height);
+    return getBaseFont();
+}
 juce::Font FenkLookAndFeel::getComboBoxFont (juce::ComboBox& box)
 {
     auto* fit = box.getProperties().getVarPointer (fenkFitTextProperty);
@@ -135,6 +142,8 @@ juce::Font FenkLookAndFeel::getTextButtonFont (juce::TextButton& button, int)
 {
     if (auto* height = button.getProperties().getVarPointer ("glyphFontHeight"))
         return getBaseFont().withHeight ((float) (double) *height).boldened();
+    if (auto* height = button.getProperties().getVarPointer ("fkFontHeight"))
+        return getBaseFont().withHeight ((float) (double) *height);
     if (button.findParentComponentOfClass<juce::AlertWindow>() != nullptr)
         return fenkAlertButtonFont();
     return getBaseFont();

@@ -34,6 +34,8 @@ public:
     juce::Font getLabelFont (juce::Label&) override;
     juce::Font getComboBoxFont (juce::ComboBox&) override;
     juce::Font getPopupMenuFont() override;
+    // A button's "glyphFontHeight" property gives the bold base font of that
+    // height, its "fkFontHeight" the plain one; otherwise the base font.
     juce::Font getTextButtonFont (juce::TextButton&, int buttonHeight) override;
     juce::Font getAlertWindowTitleFont() override;
     juce::Font getAlertWindowMessageFont() override;

@@ -88,3 +88,25 @@ void draw (juce::Graphics& g, const juce::String& text, const juce::Font& font, 
     }
 }
 } // namespace fenktextfit
+
+FenkFittedText fenkFitText (const juce::String& text, const juce::Font& font, float width, float floor)
+{
+    // One line: the box's height does not limit it.
+    constexpr float anyHeight = 1.0e6f;
+    const auto fitted = fenktextfit::fittedFont (font, text, width, anyHeight, 1, floor);
+    if (fenktextfit::fits (fitted, text, width, anyHeight, 1))
+        return { fitted, text, false };
+    auto kept = text.trimEnd();
+    while (kept.isNotEmpty() && ! fenktextfit::fits (fitted, kept + "...", width, anyHeight, 1))
+        kept = kept.dropLastCharacters (1).trimEnd();
+    return { fitted, kept + "...", true };
+}
+
+bool fenkDrawFittedLine (juce::Graphics& g, const juce::String& text, const juce::Font& font,
+                         juce::Rectangle<float> area, juce::Justification justification, float floor)
+{
+    const auto fitted = fenkFitText (text, font, area.getWidth(), floor);
+    g.setFont (fitted.font);
+    g.drawText (fitted.text, area, justification, false);
+    return fitted.shortened;
+}

@@ -28,3 +28,22 @@ bool fitsAtFloor (const juce::Font& font, const juce::String& text, juce::Rectan
 void draw (juce::Graphics& g, const juce::String& text, const juce::Font& font, juce::Rectangle<int> box,
            juce::Justification justification, int maxLines = 1);
 } // namespace fenktextfit
+
+// A one-line text fitted to a width: the font at the largest height, from its
+// own down to `floor` in half-pixel steps, at which the text fits; below that
+// the floor height with the text shortened to end in "..." (`shortened`).
+struct FenkFittedText
+{
+    juce::Font font;
+    juce::String text;
+    bool shortened = false;
+};
+
+FenkFittedText fenkFitText (const juce::String& text, const juce::Font& font, float width,
+                            float floor = fenktextfit::floorHeight);
+
+// Fits the text to `area`'s width and draws it there in one line with the
+// justification; returns whether it had to be shortened.
+bool fenkDrawFittedLine (juce::Graphics& g, const juce::String& text, const juce::Font& font,
+                         juce::Rectangle<float> area, juce::Justification justification,
+                         float floor = fenktextfit::floorHeight);

@@ -2,6 +2,7 @@
 
 #include "modulation/FenkModEngine.h"
 #include "modulation/FenkRemapTime.h"
+#include "ui/foundation/FenkPaintedLayout.h"
 #include "ui/modulation/FenkModMatrixRecords.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -31,11 +32,15 @@ class FenkAudioProcessor;
 //
 // Message thread only; nothing here locks. Values the audio thread publishes
 // (slot outputs, live modulation, SYNC MULT steps) are read plainly.
-class FenkModMatrix : public juce::Component, public juce::Timer
+class FenkModMatrix : public juce::Component, public juce::Timer, public FenkPaintedLayout
 {
 public:
     FenkModMatrix();
     ~FenkModMatrix() override;
+
+    // The frames, cards, chips and boxes its texts stay in and the ports and
+    // wire ends no text may cover, as the view shows them now.
+    FenkPaintedAreas paintedAreas() const override;
 
     //==========================================================================
     // Window content contract (set by FenkDesktopContentWindow): the toolbar
@@ -142,6 +147,9 @@ public:
         char side = 'R';      // which side of the source node the wire leaves
     };
     static juce::Rectangle<float> sourceCard (juce::Point<float> position);
+    // The box of an X/Y PAD row's letter (row 0..3 = A..D) on one side (-1
+    // left, +1 right) of the node at `nodePosition`.
+    static juce::Rectangle<float> xyPortLetterBox (juce::Point<float> nodePosition, int row, float side);
     juce::Point<float> sourcePort (int node, int xyAxis, char side) const;
     juce::Point<float> rowSocket (const MmTargetNode& node, const MmTargetRow& row) const;
     char inputEdgeOf (int node, int sendingSlot) const;
@@ -206,6 +214,9 @@ public:
     bool isRowGatedOff (const MmTargetRow& row) const;
     juce::String rowLabel (const MmTargetRow& row) const;       // with " (<choice> ONLY)" when gated off
     juce::String rowDepthList (const MmTargetRow& row) const;   // "+50  -25~"
+    // The box of a row's text line (label, depth list, source count) from
+    // `top`, `height` high: inside the node's frame, beside the socket.
+    juce::Rectangle<float> rowTextBox (const MmTargetNode& node, const MmTargetRow& row, float top, float height) const;
     void paintGraphArea (juce::Graphics& g);
     void paintWires (juce::Graphics& g);
     void paintDepthBadges (juce::Graphics& g);
@@ -254,6 +265,10 @@ public:
                         std::function<void (int)> reply)>
         showMenu;
     void presentMenu (juce::PopupMenu& menu, const juce::PopupMenu::Options& options, std::function<void (int)> reply);
+    // The options with a target scaled to the editor's UI scale where that is
+    // larger than the matrix's own scale on screen (its window's zoom).
+    juce::PopupMenu::Options menuOptionsAtEditorScale (const juce::PopupMenu::Options& options);
+    juce::Component menuScaleAnchor;   // hidden; only its scale is read
     static juce::String slotLimitSuffix (int activeCount);   // " (12 / 12)"
     juce::PopupMenu buildAddModMenu() const;
     juce::PopupMenu buildNodeMenu (int slot) const;
@@ -456,6 +471,8 @@ public:
     // graph has no such wire.
     bool revealRouting (int slot, int targetIndex);
     juce::Rectangle<float> minimapBox() const;
+    // The minimap's frame of the visible area, within the minimap's box.
+    juce::Rectangle<float> minimapViewFrame() const;
     // Component pixels <-> graph units.
     juce::Point<float> graphToView (juce::Point<float> g) const;
     juce::Point<float> viewToGraph (juce::Point<float> v) const;
@@ -482,6 +499,14 @@ public:
 
     // The width of a toolbar text in the UI font of height 10, plus extra.
     int toolbarTextWidth (const juce::String& text, int extra) const;
+    // The toolbar's text height: 10, or the largest smaller one down to 8 at
+    // which the whole toolbar fits in one row (set by resized).
+    float toolbarFontHeight = 10.0f;
+    std::vector<juce::TextButton*> toolbarButtons();
+    // The width the toolbar takes on one row at toolbarFontHeight (gaps included).
+    int toolbarOneRowWidth() const;
+    // The row flow and placement of the toolbar items (resized).
+    void layOutToolbar();
     // The zoom field: "2x" is a factor, "150%" and "150" percentages; a
     // value not above 0 changes nothing. The field then shows the zoom.
     void applyZoomText (const juce::String& text);
@@ -509,6 +534,7 @@ public:
 
     juce::String filter;   // empty: all sections
     float panX = 40.0f, panY = 30.0f, zoom = 1.0f;
+    bool viewFitted = false;   // the view is as fitView left it (refitted on resizes)
 
     std::vector<MmSourceNode> sourceNodes;
     std::vector<MmWire> wires;

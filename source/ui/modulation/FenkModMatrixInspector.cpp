@@ -9,6 +9,7 @@
 #include "ui/foundation/FenkKnobs.h"
 #include "ui/foundation/FenkLookAndFeel.h"
 #include "ui/foundation/FenkPalette.h"
+#include "ui/foundation/FenkTextFit.h"
 
 namespace
 {
@@ -64,7 +65,9 @@ void FenkModMatrix::InspSyncKnob::mouseDoubleClick (const juce::MouseEvent& e)
 void FenkModMatrix::styleInspectorKnob (juce::Slider& knob, juce::Colour accent)
 {
     knob.setSliderStyle (juce::Slider::RotaryVerticalDrag);
-    knob.setTextBoxStyle (juce::Slider::TextBoxBelow, false, 52, 16);
+    // The value box takes the cell's whole 58 px: the readout font's texts
+    // ("0.60 Hz") are wider than the 52 px the layout was measured with.
+    knob.setTextBoxStyle (juce::Slider::TextBoxBelow, false, 58, 16);
     knob.setPaintingIsUnclipped (true);
     knob.getProperties().set ("accentColour", (juce::int64) accent.getARGB());
     knob.setColour (juce::Slider::textBoxTextColourId, accent);
@@ -74,11 +77,18 @@ void FenkModMatrix::styleInspectorKnob (juce::Slider& knob, juce::Colour accent)
 
 void FenkModMatrix::styleInspectorLabel (juce::Label& label, const juce::String& text)
 {
-    label.setText (text, juce::dontSendNotification);
+    // The caption at 11 px, or smaller down to 8 px where the 58 px cell is
+    // too narrow for it, shortened (the whole caption in its hover help)
+    // only below that.
+    label.setBorderSize (juce::BorderSize<int> (1));
+    const auto fitted = fenkFitText (text, fenkUiFontFor (this, 11.0f), 56.0f);
+    label.setText (fitted.text, juce::dontSendNotification);
+    label.setTooltip (fitted.shortened ? text : juce::String());
     if (label.getJustificationType() != juce::Justification::centred)
         label.setJustificationType (juce::Justification::centred);
     label.setColour (juce::Label::textColourId, fenkpalette::dimText);
-    label.setFont (fenkUiFontFor (this, 11.0f));
+    label.setFont (fitted.font);
+    label.getProperties().set ("fkFontHeight", fitted.font.getHeight());
 }
 
 void FenkModMatrix::layoutButtonPair (juce::Rectangle<float> row, const juce::String& leftText,
@@ -335,6 +345,8 @@ void FenkModMatrix::rebuildModInspectorControls (int s)
         auto record = std::make_unique<InspectorControl>();
         record->label = std::make_unique<juce::Label>();
         styleInspectorLabel (*record->label, caption);
+        // Every item fitted to the 58 px cell (smaller down to 8 px).
+        box->getProperties().set (fenkFitTextProperty, true);
         if (paramId.isNotEmpty() && p.parameters.getParameter (paramId) != nullptr)
             record->comboAttachment =
                 std::make_unique<juce::AudioProcessorValueTreeState::ComboBoxAttachment> (p.parameters, paramId, *box);

@@ -77,6 +77,7 @@ void FenkModMatrix::loadLayout (bool restoreView)
     if (! restoreView)
         return;
     // A zoom of 0 or below would divide by zero in every graph-point mapping.
+    viewFitted = false;
     if (const auto z = finiteProperty (layout, zoomId); z && *z > 0.0)
         zoom = (float) *z;
     if (const auto x = finiteProperty (layout, panXId))
@@ -97,6 +98,7 @@ void FenkModMatrix::zoomAt (float newZoom, float x, float y)
     panX = x - (x - panX) / zoom * z;
     panY = gy - (gy - panY) / zoom * z;
     zoom = z;
+    viewFitted = false;
     layoutDirty = true;
     repaint();
 }

@@ -272,6 +272,7 @@ void FenkModMatrix::mouseDrag (const juce::MouseEvent& e)
     {
         panX = panStart.x + (p.x - panPressPoint.x) / zoom;
         panY = panStart.y + (p.y - panPressPoint.y) / zoom;
+        viewFitted = false;
         layoutDirty = true;
     }
     else

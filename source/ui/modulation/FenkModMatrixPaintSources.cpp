@@ -5,6 +5,7 @@
 
 #include "ui/foundation/FenkLookAndFeel.h"
 #include "ui/foundation/FenkPalette.h"
+#include "ui/foundation/FenkTextFit.h"
 #include "ui/modulation/FenkModSourceIcon.h"
 
 #include <cmath>
@@ -117,7 +118,6 @@ void FenkModMatrix::paintSourceNodes (juce::Graphics& g)
         if (n.sourceType == talven::sourceXyPad)
         {
             static constexpr const char* letters[] = { "A", "B", "C", "D" };
-            g.setFont (fenkUiFontFor (this, 8.0f));
             for (int r = 0; r < 4; ++r)
                 for (float side : { -1.0f, 1.0f })
                 {
@@ -126,10 +126,8 @@ void FenkModMatrix::paintSourceNodes (juce::Graphics& g)
                     g.fillEllipse (p.x - 3.5f, p.y - 3.5f, 7.0f, 7.0f);
                     g.setColour (portColour);
                     g.drawEllipse (p.x - 3.5f, p.y - 3.5f, 7.0f, 7.0f, 1.3f);
-                    g.drawText (letters[r],
-                                side < 0 ? juce::Rectangle<float> (p.x - 26.0f, p.y - 6.0f, 24.0f, 12.0f)
-                                         : juce::Rectangle<float> (p.x + 2.0f, p.y - 6.0f, 24.0f, 12.0f),
-                                side < 0 ? juce::Justification::centredRight : juce::Justification::centredLeft, false);
+                    fenkDrawFittedLine (g, letters[r], fenkUiFontFor (this, 8.0f), xyPortLetterBox (n.position, r, side),
+                                        juce::Justification::centred);
                 }
         }
         else if (! n.empty)
@@ -157,6 +155,15 @@ void FenkModMatrix::paintSourceNodes (juce::Graphics& g)
                         juce::Justification::centred, false);
         }
     }
+}
+
+juce::Rectangle<float> FenkModMatrix::xyPortLetterBox (juce::Point<float> nodePosition, int row, float side)
+{
+    // Between the port circle and the card, where no wire runs: the wires
+    // leave the ports outwards.
+    const float cx = nodePosition.x + 75.0f, py = nodePosition.y + 14.0f + 14.0f * (float) row;
+    const float from = side < 0.0f ? cx - 46.0f + 4.5f : cx + 34.0f;
+    return { from, py - 6.0f, 7.5f, 12.0f };
 }
 
 void FenkModMatrix::paintTooltip (juce::Graphics& g)

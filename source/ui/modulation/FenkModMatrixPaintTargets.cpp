@@ -9,6 +9,7 @@
 #include "state/FenkModTargetTable.h"
 #include "ui/foundation/FenkLookAndFeel.h"
 #include "ui/foundation/FenkPalette.h"
+#include "ui/foundation/FenkTextFit.h"
 
 #include <cmath>
 
@@ -45,6 +46,19 @@ juce::String FenkModMatrix::rowDepthList (const MmTargetRow& row) const
     return list;
 }
 
+juce::Rectangle<float> FenkModMatrix::rowTextBox (const MmTargetNode& node, const MmTargetRow& row, float top,
+                                                  float height) const
+{
+    // The texts sit between the row's socket (knob and rings, or the wire
+    // ends of TEXT ONLY) and the frame's far side, 10 units inside it.
+    const bool right = node.position.x + node.width / 2.0f >= 75.0f;
+    const float kx = right ? node.position.x + 44.0f : node.position.x + node.width - 44.0f;
+    const float reach = (textOnly ? 0.0f : row.halfHeight) + 14.0f;
+    const float from = right ? kx + reach : node.position.x + 10.0f;
+    const float to = right ? node.position.x + node.width - 10.0f : kx - reach;
+    return { from, top, std::max (0.0f, to - from), height };
+}
+
 float FenkModMatrix::knobPointerDegrees (float normalised)
 {
     return normalised * 270.0f - 135.0f;
@@ -79,12 +93,10 @@ void FenkModMatrix::paintTargetNodes (juce::Graphics& g)
 
             if (textOnly)
             {
-                g.setFont (fenkUiFontFor (this, 10.0f).boldened());
                 g.setColour (skinAlpha (juce::Colour (0xFFE0E0E0).withMultipliedAlpha (J), panelAlpha));
-                const auto labelBox = right ? juce::Rectangle<float> (kx - 214.0f, ky - 8.0f, 200.0f, 12.0f)
-                                            : juce::Rectangle<float> (kx + 14.0f, ky - 8.0f, 200.0f, 12.0f);
-                const auto just = right ? juce::Justification::centredRight : juce::Justification::centredLeft;
-                g.drawText (label, labelBox, just, true);
+                const auto just = right ? juce::Justification::centredLeft : juce::Justification::centredRight;
+                fenkDrawFittedLine (g, label, fenkUiFontFor (this, 10.0f).boldened(), rowTextBox (node, row, ky - 8.0f, 12.0f),
+                                    just);
                 if (row.wireIndices.empty())
                     continue;
                 const auto list = rowDepthList (row);
@@ -97,12 +109,8 @@ void FenkModMatrix::paintTargetNodes (juce::Graphics& g)
                     if (! w.bypassed && ! w.muted && std::abs (slotEffectiveDepth (w.srcSlot)) < 0.005f)
                         factor = 0.35f;
                 }
-                g.setFont (fenkDisplayFontFor (this, 10.0f));
                 g.setColour (skinAlpha (colour.withAlpha (J * factor), panelAlpha));
-                g.drawText (list,
-                            right ? juce::Rectangle<float> (kx - 214.0f, ky + 4.0f, 200.0f, 12.0f)
-                                  : juce::Rectangle<float> (kx + 14.0f, ky + 4.0f, 200.0f, 12.0f),
-                            just, true);
+                fenkDrawFittedLine (g, list, fenkDisplayFontFor (this, 10.0f), rowTextBox (node, row, ky + 4.0f, 12.0f), just);
                 continue;
             }
 
@@ -146,21 +154,14 @@ void FenkModMatrix::paintTargetNodes (juce::Graphics& g)
                 }
             }
 
-            const float Q = row.halfHeight;
-            g.setFont (fenkUiFontFor (this, 9.5f));
+            const auto just = right ? juce::Justification::centredLeft : juce::Justification::centredRight;
             g.setColour (skinAlpha (juce::Colour (0xFFD0D0D0).withAlpha (J), panelAlpha));
-            g.drawText (label,
-                        right ? juce::Rectangle<float> (kx + Q + 14.0f, ky - 7.0f, 200.0f, 14.0f)
-                              : juce::Rectangle<float> (kx - Q - 214.0f, ky - 7.0f, 200.0f, 14.0f),
-                        right ? juce::Justification::centredLeft : juce::Justification::centredRight, true);
+            fenkDrawFittedLine (g, label, fenkUiFontFor (this, 9.5f), rowTextBox (node, row, ky - 7.0f, 14.0f), just);
             if (row.wireIndices.size() >= 2)
             {
-                g.setFont (fenkUiFontFor (this, 8.0f));
                 g.setColour (skinAlpha (juce::Colour (0xFF666666).withAlpha (J), panelAlpha));
-                g.drawText (juce::String ((int) row.wireIndices.size()) + " SOURCES",
-                            right ? juce::Rectangle<float> (kx + Q + 14.0f, ky + 6.0f, 200.0f, 10.0f)
-                                  : juce::Rectangle<float> (kx - Q - 214.0f, ky + 6.0f, 200.0f, 10.0f),
-                            right ? juce::Justification::centredLeft : juce::Justification::centredRight, true);
+                fenkDrawFittedLine (g, juce::String ((int) row.wireIndices.size()) + " SOURCES", fenkUiFontFor (this, 8.0f),
+                                    rowTextBox (node, row, ky + 6.0f, 10.0f), just);
             }
         }
     }

@@ -23,10 +23,63 @@ struct ToolbarItem
 
 int FenkModMatrix::toolbarTextWidth (const juce::String& text, int extra) const
 {
-    return (int) std::lround (fenkUiFontFor (this, 10.0f).getStringWidthFloat (text)) + extra;
+    return (int) std::lround (fenkUiFontFor (this, toolbarFontHeight).getStringWidthFloat (text)) + extra;
 }
 
 void FenkModMatrix::resized()
+{
+    // The toolbar's texts at 10 px, or smaller down to 8 px where that keeps
+    // the whole toolbar on one row; when not even 8 px does, 10 px over rows.
+    const int available = std::max (getWidth() - 2 * margin, 100);
+    for (float h = 10.0f;; h -= 0.5f)
+    {
+        toolbarFontHeight = h;
+        if (toolbarOneRowWidth() <= available)
+            break;
+        if (h <= 8.0f)
+        {
+            toolbarFontHeight = 10.0f;
+            break;
+        }
+    }
+    for (auto* b : toolbarButtons())
+        if ((float) (double) b->getProperties().getWithDefault ("fkFontHeight", 0.0) != toolbarFontHeight)
+        {
+            b->getProperties().set ("fkFontHeight", toolbarFontHeight);
+            b->repaint();
+        }
+    layOutToolbar();
+}
+
+std::vector<juce::TextButton*> FenkModMatrix::toolbarButtons()
+{
+    std::vector<juce::TextButton*> buttons;
+    for (auto& b : sectionFilterButtons)
+        buttons.push_back (&b);
+    for (auto* b : { &emptySlotsButton, &animateButton, &depthArcsButton, &textOnlyButton, &targetsLayerButton,
+                     &controlLayerButton, &settingsLayerButton, &clearHighlightButton, &zoomOutButton, &zoomInButton,
+                     &fitButton, &autoLayoutButton, &closeButton })
+        buttons.push_back (b);
+    return buttons;
+}
+
+int FenkModMatrix::toolbarOneRowWidth() const
+{
+    int sum = titleWidth, items = 1;
+    for (auto& b : sectionFilterButtons)
+        sum += toolbarTextWidth (b.getButtonText(), 20), ++items;
+    for (auto* b : { &emptySlotsButton, &animateButton, &depthArcsButton, &textOnlyButton, &targetsLayerButton,
+                     &controlLayerButton, &settingsLayerButton })
+        sum += toolbarTextWidth (b->getButtonText(), 20), ++items;
+    if (selection.kind != 0)
+        sum += toolbarTextWidth ("CLEAR HIGHLIGHT", 20), ++items;
+    sum += toolbarTextWidth ("-", 16) + zoomFieldWidth + toolbarTextWidth ("+", 16) + toolbarTextWidth ("FIT", 20)
+           + toolbarTextWidth ("AUTO LAYOUT", 20) + toolbarTextWidth ("CLOSE", 20);
+    // The right-hand group shares the row when this is within the available width.
+    return gap * (items - 1 + 7) + sum;
+}
+
+void FenkModMatrix::layOutToolbar()
 {
     const int width = getWidth();
     std::vector<ToolbarItem> left;
@@ -100,7 +153,13 @@ void FenkModMatrix::resized()
     }
 
     const int top = rowHeight * toolbarRows;
+    const auto previousGraph = graphArea;
     graphArea = juce::Rectangle<int> (0, top, width, std::max (0, getHeight() - top)).toFloat();
+    // A view that was fitted stays fitted as the window is resized; one the
+    // user zoomed or panned keeps its zoom and pan.
+    if (viewFitted && ! previousGraph.isEmpty()
+        && (previousGraph.getWidth() != graphArea.getWidth() || previousGraph.getHeight() != graphArea.getHeight()))
+        fitView();
     zoomField.setBounds (zoomFieldArea.toNearestInt());
     zoomField.setFont (fenkDisplayFontFor (this, 13.0f));
     refreshInspector();
@@ -161,8 +220,11 @@ void FenkModMatrix::paint (juce::Graphics& g)
     const auto title = titleArea.toNearestInt();
     g.setColour (fenkpalette::text.withMultipliedAlpha (std::min (1.0f, panelAlpha)));
     g.drawText ("MOD ", title, juce::Justification::centredLeft, true);
+    // "MATRIX" follows "MOD " by that text's own width: padding it with
+    // blanks would depend on how wide a blank is in the font at hand.
+    const int matrixX = juce::roundToInt (g.getCurrentFont().getStringWidthFloat ("MOD "));
     g.setColour (fenkpalette::accentA.withMultipliedAlpha (std::min (1.0f, panelAlpha)));
-    g.drawText ("      MATRIX", title, juce::Justification::centredLeft, true);
+    g.drawText ("MATRIX", title.withTrimmedLeft (matrixX), juce::Justification::centredLeft, true);
 
     refreshZoomField();
     paintGraphArea (g);

@@ -73,6 +73,7 @@ void FenkModMatrix::fitView()
     zoom = z;
     panX = (graphArea.getWidth() - b.getWidth() * z) / 2.0f - b.getX() * z;
     panY = (graphArea.getHeight() - b.getHeight() * z) / 2.0f - b.getY() * z;
+    viewFitted = true;
 }
 
 juce::Rectangle<float> FenkModMatrix::minimapBox() const
@@ -109,12 +110,23 @@ void FenkModMatrix::paintMinimap (juce::Graphics& g)
     for (const auto& t : targetNodes)
         g.drawRect (mm.map (juce::Rectangle<float> (t.position.x, t.position.y, t.width, t.height)), 1.0f);
 
+    if (const auto frame = minimapViewFrame(); ! frame.isEmpty())
+    {
+        g.setColour (fenkpalette::accentA);
+        g.drawRect (frame, 2.0f);
+    }
+}
+
+juce::Rectangle<float> FenkModMatrix::minimapViewFrame() const
+{
+    const auto mm = minimapMapping (*this);
     const float h = toolbarHeight();
     const juce::Rectangle<float> visible (
         juce::Point<float> ((graphArea.getX() - panX) / zoom, (graphArea.getY() - h - panY) / zoom),
         juce::Point<float> ((graphArea.getRight() - panX) / zoom, (graphArea.getBottom() - h - panY) / zoom));
-    g.setColour (fenkpalette::accentA);
-    g.drawRect (mm.map (visible), 2.0f);
+    // Held to the box: a view that shows more than the content would
+    // otherwise draw its frame past the window's edges.
+    return mm.map (visible).getIntersection (minimapBox());
 }
 
 void FenkModMatrix::panFromMinimap (juce::Point<float> position)
@@ -124,6 +136,7 @@ void FenkModMatrix::panFromMinimap (juce::Point<float> position)
                                  (position.y - mm.origin.y) / mm.scale + mm.bounds.getY());
     panX = graphArea.getWidth() / 2.0f + graphArea.getX() - gp.x * zoom;
     panY = graphArea.getHeight() / 2.0f + graphArea.getY() - toolbarHeight() - gp.y * zoom;
+    viewFitted = false;
     repaint();
 }
 
@@ -145,6 +158,7 @@ void FenkModMatrix::panToWire (int wireIndex)
         return;
     panX = open.getWidth() / 2.0f + open.getX() - zoom * m.x;
     panY = open.getHeight() / 2.0f + open.getY() - toolbarHeight() - zoom * m.y;
+    viewFitted = false;
     repaint();
 }
 

@@ -27,7 +27,13 @@ struct Painted : juce::Component, FenkPaintedLayout
         g.fillEllipse (dot);
         g.setFont (FenkLookAndFeel::getBaseFont().withHeight (height));
         g.drawText (text, box.withWidth (400.0f), juce::Justification::centredLeft, false);
+        if (second.isNotEmpty())
+        {
+            g.setColour (juce::Colours::yellow);
+            g.drawText (second, box.withWidth (400.0f), juce::Justification::centredLeft, false);
+        }
     }
+    juce::String second;
     FenkPaintedAreas paintedAreas() const override { return { { box }, { dot } }; }
 };
 
@@ -124,11 +130,13 @@ TEST_F (UiAudit, ReportsTextThatDoesNotFitItsComponentOrBox)
         { "a button text squashed", [] (Window& w) { w.a.setSize (20, 20); }, "a", "squashed" },
         { "a combo item wider than the box",
           [] (Window& w) { w.combo.addItem ("A MUCH LONGER ITEM THAN THE BOX", 2); }, "combo", "needs" },
-        { "painted text below the floor", [] (Window& w) { w.painted.height = 6.0f; }, "Painted", "below 8.0 px" },
+        { "painted text below the floor", [] (Window& w) { w.painted.height = 6.0f; }, "Painted", "below 7.5 px" },
         { "painted text leaving its box",
           [] (Window& w) { w.painted.text = "CUTOFF FREQUENCY"; }, "Painted", "leaves its box" },
         { "painted text over a mark", [] (Window& w) { w.painted.dot = { 30.0f, 12.0f, 8.0f, 8.0f }; }, "Painted",
           "covers a mark" },
+        { "two painted texts over each other", [] (Window& w) { w.painted.second = "      MATRIX"; }, "Painted",
+          "drawn over each other" },
     };
     for (const auto& k : cases)
     {
@@ -173,6 +181,25 @@ TEST_F (UiAudit, ReportsLowContrastInEitherToggleStateOfAnEnabledButton)
     window.a.setEnabled (false);
     findings = audit();
     EXPECT_FALSE (has (findings, Fault::contrast, "a", "")) << fenkuiaudit::describe (findings);
+}
+
+TEST_F (UiAudit, ListsThePaintedRunsWithTheirTextsAndBoxes)
+{
+    window.painted.text = "MOD MATRIX";
+    const auto runs = fenkuiaudit::paintedRuns (window);
+    auto find = [&] (const juce::String& text) {
+        for (auto& r : runs)
+            if (r.text == text)
+                return r;
+        ADD_FAILURE() << "no run " << text;
+        return fenkuiaudit::PaintedRun {};
+    };
+    const auto title = find ("MOD MATRIX");
+    EXPECT_EQ (title.component, &window.painted);
+    EXPECT_FLOAT_EQ (title.fontHeight, 12.0f);
+    EXPECT_GT (title.ink.getX(), 10.0f);
+    EXPECT_GT (title.ink.getY(), 100.0f);   // in the window's coordinates
+    EXPECT_EQ (find ("RATE").component, &window.caption);
 }
 
 TEST (UiAuditContrast, FollowsTheWcagFormula)

@@ -119,4 +119,19 @@ TEST_F (WindowAudit, TheDrawEditorsAreLegibleAndTidyAtBothZooms)
     for (const auto& k : cases)
         auditBothZooms (k);
 }
+// RESPONSE labels its value axis with the knob's own texts, not the
+// parameter's many decimals.
+TEST_F (WindowAudit, TheResponseEditorLabelsValuesWithTheKnobsText)
+{
+    auto& c = content();
+    c.openResponseEditor ("cutoff");
+    ASSERT_NE (c.responseEditorWindow, nullptr);
+    auto& ed = c.responseEditorWindow->content;
+    ASSERT_TRUE (ed.getValueText);
+    EXPECT_EQ (ed.getValueText (0.5f), "632 Hz");
+    EXPECT_EQ (ed.getValueText (0.0f), "20 Hz");
+    // A curve on the knob does not change the axis: it labels plain values.
+    ASSERT_TRUE (processor->setParamCurve ("cutoff", "N 0.0000,0.0000 0.5000,1.0000 1.0000,0.0000 | 0.0000 0.0000 | 1 1", 0));
+    EXPECT_EQ (ed.getValueText (0.5f), "632 Hz");
+}
 } // namespace

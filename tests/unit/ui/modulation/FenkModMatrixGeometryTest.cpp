@@ -242,7 +242,10 @@ TEST_F (ViewFit, TheMinimapsCornerCentresTheContentsCorner)
 
 TEST_F (ViewFit, TheRightGroupSharesTheLastRowOnlyWhenItFits)
 {
-    // The widths follow the installed fonts: derive them the same way.
+    // The widths follow the installed fonts: derive them the same way, at
+    // the toolbar's own 10 px (a window wide enough for one row at 10 px).
+    matrix.setSize (2400, 500);
+    ASSERT_FLOAT_EQ (matrix.toolbarFontHeight, 10.0f);
     int left = 132 + 4;
     for (auto& b : matrix.sectionFilterButtons)
         left += matrix.toolbarTextWidth (b.getButtonText(), 20) + 4;
@@ -256,7 +259,9 @@ TEST_F (ViewFit, TheRightGroupSharesTheLastRowOnlyWhenItFits)
     matrix.setSize (left + right + 16 + 8, 500);
     EXPECT_EQ (matrix.toolbarRows, 1);
     EXPECT_EQ (matrix.closeButton.getY(), 3);
+    // Too narrow for one row even at 8 px: 10 px, the right group on a row of its own.
     matrix.setSize (left + 16 + 8, 500);
+    ASSERT_FLOAT_EQ (matrix.toolbarFontHeight, 10.0f);
     ASSERT_EQ (matrix.toolbarRows, 2);
     EXPECT_EQ (matrix.closeButton.getY(), 34 + 3);
     EXPECT_EQ (matrix.sectionFilterButtons[11].getY(), 3);
