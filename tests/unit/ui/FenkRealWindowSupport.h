@@ -89,10 +89,8 @@ void setWmState (fenkdesktop::x11::WindowId window, bool iconic);
 std::vector<fenkdesktop::x11::WindowId> stackingOrder();
 // A window's rectangle on the screen as the X server has it.
 juce::Rectangle<int> serverRectOf (fenkdesktop::x11::WindowId window);
-// Asks the window manager to activate (raise and focus, restore when
-// minimised) a client window, or to minimise it.
+// Asks the window manager to activate (raise and focus) a client window.
 void activateWindow (fenkdesktop::x11::WindowId window);
-void iconifyWindow (fenkdesktop::x11::WindowId window);
 
 // The open popup menu window (the newest modal component on the desktop), or null.
 inline juce::Component* openMenuWindow()

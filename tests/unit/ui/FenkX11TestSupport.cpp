@@ -18,7 +18,6 @@ void wakeForQueuedXEvents();
 std::vector<fenkdesktop::x11::WindowId> stackingOrder();
 juce::Rectangle<int> serverRectOf (fenkdesktop::x11::WindowId window);
 void activateWindow (fenkdesktop::x11::WindowId window);
-void iconifyWindow (fenkdesktop::x11::WindowId window);
 
 void refocusWindow (fenkdesktop::x11::WindowId window)
 {
@@ -118,22 +117,6 @@ void activateWindow (fenkdesktop::x11::WindowId window)
     e.xclient.format = 32;
     e.xclient.data.l[0] = 2;   // from a pager: honoured without a user time
     e.xclient.data.l[1] = CurrentTime;
-    x.xSendEvent (d, x.xDefaultRootWindow (d), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
-    x.xFlush (d);
-}
-void iconifyWindow (fenkdesktop::x11::WindowId window)
-{
-    // What XIconifyWindow sends: the window manager minimises the window.
-    auto* d = juce::XWindowSystem::getInstance()->getDisplay();
-    if (d == nullptr || window == 0)
-        return;
-    auto& x = *juce::X11Symbols::getInstance();
-    XEvent e {};
-    e.xclient.type = ClientMessage;
-    e.xclient.window = (Window) window;
-    e.xclient.message_type = x.xInternAtom (d, "WM_CHANGE_STATE", False);
-    e.xclient.format = 32;
-    e.xclient.data.l[0] = IconicState;
     x.xSendEvent (d, x.xDefaultRootWindow (d), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
     x.xFlush (d);
 }

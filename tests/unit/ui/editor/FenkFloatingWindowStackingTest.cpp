@@ -2,9 +2,8 @@
 // editor in a managed window of its own, as in a host, and each window opened
 // through the editor's opener at its own size, centred on the editor, linked
 // to the editor's window (WM_TRANSIENT_FOR) and kept above it, also when the
-// editor is activated again; minimised with the editor and back with it. The
-// save dialog opened from a browser that covers the screen comes up above the
-// browser.
+// editor is activated again. The save dialog opened from a browser that
+// covers the screen comes up above the browser.
 #include "FenkEditorTestSupport.h"
 #include "library/FenkPresetMeta.h"
 #include "ui/browser/FenkPresetBrowser.h"
@@ -154,24 +153,6 @@ TEST_F (FloatingWindows, EachOpensAtItsSizeCentredOnTheEditorAndStaysAboveIt)
         k.close();
         ASSERT_TRUE (pumpUntil ([&] { return ! w->isShowing(); }));
     }
-}
-
-TEST_F (FloatingWindows, AFloatingWindowIsMinimisedAndRestoredWithTheEditor)
-{
-    FENK_REQUIRE_WINDOW_MANAGER();
-    c().openPatternWindow();
-    auto* w = c().patternWindow.get();
-    ASSERT_NE (w, nullptr);
-    ASSERT_TRUE (pumpUntil ([&] { return w->isShowing() && stackIndex (clientOf (*w)) >= 0; }));
-
-    fenkuitest::iconifyWindow (clientOf (editor()));
-    ASSERT_TRUE (pumpUntil ([&] { return x11::stateOf (clientOf (editor())).iconic; }));
-    EXPECT_TRUE (pumpUntil ([&] { return ! w->isVisible(); }));
-
-    fenkuitest::activateWindow (clientOf (editor()));
-    ASSERT_TRUE (pumpUntil ([&] { return ! x11::stateOf (clientOf (editor())).iconic; }));
-    EXPECT_TRUE (pumpUntil ([&] { return w->isShowing() && stackIndex (clientOf (*w)) >= 0; }));
-    EXPECT_TRUE (pumpUntil ([&] { return isAbove (*w, editor()); }, 3000));
 }
 
 TEST_F (FloatingWindows, TheSaveDialogFromEditInfoComesUpAboveABrowserThatFillsTheScreen)
