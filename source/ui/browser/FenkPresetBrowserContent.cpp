@@ -9,6 +9,7 @@
 #include "ui/foundation/FenkLookAndFeel.h"
 #include "ui/foundation/FenkPalette.h"
 #include "ui/foundation/FenkSkinPaint.h"
+#include "ui/foundation/FenkTextFit.h"
 
 #include <cmath>
 
@@ -127,8 +128,7 @@ FenkPresetBrowserContent::FenkPresetBrowserContent()
 
     lockLabel.setText ("LOCK", juce::dontSendNotification);
     lockLabel.setFont (juce::Font (11.0f));
-    lockLabel.setBorderSize ({});   // its 32 px box, not 22
-    lockLabel.getProperties().set (fenkFitTextProperty, true);
+    fenktextfit::fitLabel (lockLabel);   // its 32 px box, not 22
     lockLabel.setColour (juce::Label::textColourId, fenkpalette::dimText);
     lockLabel.setInterceptsMouseClicks (false, false);
     addAndMakeVisible (lockLabel);

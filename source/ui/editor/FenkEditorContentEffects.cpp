@@ -4,6 +4,7 @@
 #include "state/FenkModTargetTable.h"
 #include "ui/foundation/FenkAsyncMenu.h"
 #include "ui/foundation/FenkPalette.h"
+#include "ui/foundation/FenkTextFit.h"
 
 // The EFFECTS module panels: the controls of the seven effects, built once
 // from the tables below and bound to their parameters; the sync-division menu
@@ -85,6 +86,7 @@ void styleCaption (juce::Label& label, const juce::String& text)
     label.setJustificationType (juce::Justification::centred);
     label.setColour (juce::Label::textColourId, fenkpalette::dimText);
     label.setInterceptsMouseClicks (false, false);
+    fenktextfit::fitLabel (label);
 }
 
 void styleSwitch (juce::TextButton& b, juce::Colour colour)
@@ -144,6 +146,7 @@ void FenkEditorContent::setUpFxModules()
         styleCaption (m.typeLabel, m.labelBaseText);
         addAndMakeVisible (m.typeLabel);
         m.typeCombo.addItemList (items, 1);
+        m.typeCombo.getProperties().set (fenkFitTextProperty, true);   // TRANSFORMER
         m.typeCombo.setColour (juce::ComboBox::textColourId, fenkpalette::text);
         addAndMakeVisible (m.typeCombo);
         if (has (id))

@@ -3,6 +3,7 @@
 #include "processor/FenkAudioProcessor.h"
 #include "ui/editor/FenkKnobValueTexts.h"
 #include "ui/foundation/FenkPalette.h"
+#include "ui/foundation/FenkTextFit.h"
 
 // The ENGINE A and ENGINE B panels: controls, attachments and placement.
 // Engine e's IDs are ENGINE A's with "_b" appended for e = 1.
@@ -46,6 +47,7 @@ void FenkEditorContent::styleKnob (CaptionedKnob& k, const juce::String& caption
     k.caption.setJustificationType (juce::Justification::centred);
     k.caption.setColour (juce::Label::textColourId, fenkpalette::dimText);
     k.caption.setInterceptsMouseClicks (false, false);
+    fenktextfit::fitLabel (k.caption);
     addAndMakeVisible (k.knob);
     addAndMakeVisible (k.caption);
 }

@@ -13,6 +13,7 @@
 #include "ui/foundation/FenkPalette.h"
 #include "processor/FenkProcessWide.h"
 #include "ui/foundation/FenkIconButtons.h"
+#include "ui/foundation/FenkTextFit.h"
 
 namespace
 {
@@ -209,6 +210,7 @@ void FenkEditorContent::setupPlayCombo (juce::ComboBox& box, juce::Label& captio
     caption.setColour (juce::Label::textColourId, fenkpalette::dimText);
     caption.setFont (FenkLookAndFeel::getBaseFont());
     caption.setInterceptsMouseClicks (false, false);
+    fenktextfit::fitLabel (caption);
     addAndMakeVisible (caption);
     box.clear (juce::dontSendNotification);
     for (int i = 0; i < items.size(); ++i)

@@ -5,6 +5,7 @@
 #include "ui/foundation/FenkIconButtons.h"
 #include "ui/foundation/FenkLookAndFeel.h"
 #include "ui/foundation/FenkPalette.h"
+#include "ui/foundation/FenkTextFit.h"
 
 #include <cmath>
 
@@ -46,8 +47,7 @@ void FenkPatternWindow::fitCaption (juce::Label& caption)
     // than squeezed where a caption is wider than that.
     caption.setJustificationType (juce::Justification::centred);
     caption.setFont (fenkUiFontFor (this, 11.0f));
-    caption.setBorderSize ({});
-    caption.getProperties().set (fenkFitTextProperty, true);
+    fenktextfit::fitLabel (caption);
     caption.setInterceptsMouseClicks (false, false);
 }
 

@@ -202,7 +202,8 @@ void FenkLookAndFeel::drawLabel (juce::Graphics& g, juce::Label& label)
     g.setColour (fenkScaleAlpha (label.findColour (juce::Label::textColourId), f));
     g.setFont (font);
     const auto area = label.getBorderSize().subtractedFrom (label.getLocalBounds());
-    if (isTrueProperty (label, fenkFitTextProperty))
+    // Captions that ask for it, and knob values: smaller rather than squeezed.
+    if (isTrueProperty (label, fenkFitTextProperty) || slider != nullptr)
     {
         fenktextfit::draw (g, label.getText(), font, area, justification);
         return;

@@ -60,6 +60,13 @@ bool fitsAtFloor (const juce::Font& font, const juce::String& text, juce::Rectan
                  (float) box.getHeight(), maxLines);
 }
 
+void fitLabel (juce::Label& label)
+{
+    label.setBorderSize ({ 1, 0, 1, 0 });
+    label.getProperties().set ("fkFitText", true);
+    label.repaint();
+}
+
 void draw (juce::Graphics& g, const juce::String& text, const juce::Font& font, juce::Rectangle<int> box,
            juce::Justification justification, int maxLines)
 {

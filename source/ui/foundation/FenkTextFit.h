@@ -24,6 +24,10 @@ juce::Font fittedFont (const juce::Font& font, const juce::String& text, float w
 // Whether the text fits the box at the floor (else it is drawn cut).
 bool fitsAtFloor (const juce::Font& font, const juce::String& text, juce::Rectangle<int> box, int maxLines = 1);
 
+// Makes a caption label use its whole box for its text (no side border) and
+// draw it fitted (the look-and-feel's fit-text property).
+void fitLabel (juce::Label& label);
+
 // Draws the text fitted as above, with an ellipsis when it still does not fit.
 void draw (juce::Graphics& g, const juce::String& text, const juce::Font& font, juce::Rectangle<int> box,
            juce::Justification justification, int maxLines = 1);

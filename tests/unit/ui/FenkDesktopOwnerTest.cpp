@@ -14,10 +14,16 @@ struct TestWindow : juce::DocumentWindow
     {
         setSize (300, 200);
     }
+    // Shown and managed: a stacking window manager frames a new window
+    // first and marks it (WM_STATE) a moment later; until then its top-level
+    // window is the frame.
     void show()
     {
         setVisible (true);
-        pumpUntil ([this] { return isShowing() && x11::nativeWindowOf (*this) != 0; });
+        pumpUntil ([this] {
+            const auto own = x11::nativeWindowOf (*this);
+            return isShowing() && own != 0 && x11::topLevelOf (own) == own;
+        });
     }
 };
 

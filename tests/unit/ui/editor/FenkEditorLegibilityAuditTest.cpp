@@ -11,6 +11,7 @@
 #include "ui/browser/FenkPresetBrowser.h"
 #include "ui/browser/FenkPresetSaveDialog.h"
 #include "ui/desktop/FenkDesktopWindowGeometry.h"
+#include "ui/editor/FenkEditorSections.h"
 #include "ui/foundation/FenkPalette.h"
 #include "unit/ui/FenkRealWindowSupport.h"
 
@@ -125,6 +126,9 @@ TEST_P (LegibilityAudit, PresetBrowser)
     auto* w = c().presetBrowser.get();
     ASSERT_NE (w, nullptr);
     ASSERT_TRUE (pumpUntil ([&] { return w->isShowing(); }));
+    // At its smallest, where the lock row and the MUTATE panel are tightest.
+    w->setSize (juce::roundToInt (FenkPresetBrowser::minimumWidth * zoom()),
+                juce::roundToInt (FenkPresetBrowser::minimumHeight * zoom()));
     auto& b = w->content;
     b.presetTable.selectRow (0);
     expectClean (*w, "preset browser");
@@ -163,7 +167,12 @@ TEST_P (LegibilityAudit, SaveDialog)
 TEST_P (LegibilityAudit, MainEditor)
 {
     FENK_REQUIRE_WINDOW_MANAGER();
+    // The sections whose backdrops follow their controls, open.
+    for (int section : { fenkeditorsections::play, fenkeditorsections::effects, fenkeditorsections::post })
+        c().setSectionCollapsed (section, false);
     f.editor->setSize (juce::roundToInt (900 * zoom()), f.editor->getHeight());
     pumpFor (50);
     expectClean (*f.editor, "main editor");
+    // The whole content, scrolled parts included, for a person to look at.
+    saveShot (c(), "main editor content-" + juce::String (juce::roundToInt (zoom() * 100.0)));
 }

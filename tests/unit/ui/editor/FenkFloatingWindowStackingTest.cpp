@@ -10,6 +10,7 @@
 #include "ui/browser/FenkPresetSaveDialog.h"
 #include "ui/desktop/FenkDesktopOwner.h"
 #include "ui/desktop/FenkX11.h"
+#include "ui/editors/FenkDrawEditorWindows.h"
 #include "unit/ui/FenkRealWindowSupport.h"
 
 #include <algorithm>
@@ -59,6 +60,7 @@ struct FloatingWindows : ::testing::Test
         c().closePresetSaveDialog();
         if (c().presetBrowser != nullptr && c().presetBrowser->isShowing())
             c().presetBrowser->close();
+        c().closeDrawEditors();
         c().hideOwnedWindows();
         c().closeModMatrix();
         f.editor->removeFromDesktop();
@@ -127,6 +129,12 @@ TEST_F (FloatingWindows, EachOpensAtItsSizeCentredOnTheEditorAndStaysAboveIt)
           { editor().getWidth(), 700 }, [&] { c().presetBrowser->close(); } },
         { "save dialog", [&] { c().showPresetSaveDialog (false); }, [&] { return c().saveDialog.get(); },
           { FenkPresetSaveDialogContent::formWidth, 0 }, [&] { c().closePresetSaveDialog(); } },
+        { "DRAW editor", [&] { c().openDrawEditor (0, 0); },
+          [&] { return (juce::Component*) c().drawEditorWindows->drawWave.get(); }, { 760, 476 },
+          [&] { c().closeDrawEditors(); } },
+        { "MSEG editor", [&] { c().openMsegEditor (0); },
+          [&] { return (juce::Component*) c().drawEditorWindows->mseg.get(); }, { 760, 476 },
+          [&] { c().closeDrawEditors(); } },
     };
     for (const auto& k : cases)
     {
