@@ -190,11 +190,13 @@ TEST (EditorHeight, ATopLevelEditorThatTheWindowManagerMaximisesSettles)
     auto& p = f.makeProcessor();
     openEverySection (p);
     auto& editor = f.makeEditor();
-    // A managed window: the session's window manager gives it the whole
-    // screen, wider than 1800 px and of its own height.
+    // A managed window that its window manager makes wider than 1800 px and
+    // of its own height (as one that maximises it does).
     editor.addToDesktop (juce::ComponentPeer::windowHasTitleBar);
     editor.setVisible (true);
-    ASSERT_TRUE (fenkuitest::pumpUntil ([&] { return editor.getPeer() != nullptr && editor.getWidth() > 1800; }));
+    ASSERT_TRUE (fenkuitest::pumpUntil ([&] { return editor.getPeer() != nullptr; }));
+    editor.getPeer()->setBounds ({ 0, 0, 1920, 1000 }, false);
+    ASSERT_TRUE (fenkuitest::pumpUntil ([&] { return editor.getWidth() > 1800; }));
     fenkuitest::pumpFor (600);
     const int requests = editor.getHeightRequests();
     const int height = editor.getHeight();
