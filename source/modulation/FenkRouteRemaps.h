@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "modulation/FenkHeapArray.h"
 #include "modulation/FenkRemapTime.h"
 
 #include <array>
@@ -121,9 +122,10 @@ public:
     // Audio thread: the tables taken by the latest beginBlock.
     const FenkRemapIndexTables& live() const noexcept { return indexCopies[(size_t) liveCopy]; }
 
-    // Pools (the audio thread reads the entries its tables point at).
-    std::array<FenkValueRemapEntry, poolCapacity> valueRemapPool;
-    std::array<FenkTimeRemapEntry, poolCapacity> timeRemapPool;
+    // Pools (the audio thread reads the entries its tables point at), on the
+    // heap: together they are about 800 KB.
+    FenkHeapArray<FenkValueRemapEntry, poolCapacity> valueRemapPool;
+    FenkHeapArray<FenkTimeRemapEntry, poolCapacity> timeRemapPool;
 
     // The writer's tables (message thread only; the editor reads them).
     int16_t valueRemapIndex[numSlots][numTargets];

@@ -78,6 +78,13 @@ TEST (FenkDesktopOwner, WithoutAnOwnerWindowTheWindowStaysOnTopUntilOneExists)
     panel.timerCallback();
     EXPECT_FALSE (floating.isAlwaysOnTop());
     ASSERT_TRUE (pumpUntil ([&] { return x11::nativeWindowOf (floating) != 0; }));
+    // A stacking window manager may still be framing the editor when the
+    // first tick links it (the frame stands in until WM_STATE is set); the
+    // next ticks correct the link.
+    EXPECT_TRUE (pumpUntil ([&] {
+        panel.timerCallback();
+        return x11::transientFor (x11::nativeWindowOf (floating)) == x11::topLevelOf (x11::nativeWindowOf (editor));
+    }));
     EXPECT_EQ (x11::transientFor (x11::nativeWindowOf (floating)), x11::topLevelOf (x11::nativeWindowOf (editor)));
     panel.closePanel();
 }
