@@ -479,6 +479,12 @@ TEST (EditorBorderRow, ASwatchInTheRealMenuColoursEveryWindowThenClosesTheMenu)
     c.grabKeyboardFocus();
     c.openModMatrix();   // a floating window that wears the ring too
     ASSERT_NE (c.modMatrixWindow, nullptr);
+    // A stacking window manager hands the focus to the new window a moment
+    // after it maps; a menu opened during that hand-over would close at once.
+    ASSERT_TRUE (fenkuitest::pumpUntil ([&] { return c.modMatrixWindow->isShowing(); }));
+    fenkuitest::pumpFor (300);
+    c.grabKeyboardFocus();
+    fenkuitest::pumpUntil ([&] { return c.hasKeyboardFocus (true); }, 2000);
 
     auto openRow = [&] () -> FenkUiBorderMenuRow* {
         c.showSettingsMenu();
