@@ -279,8 +279,8 @@ int main (int argc, char** argv)
             processor->tableGenerator.waitForRequest (processor->tableGenerator.requestCount());
     }
     const int buildsBefore = processor->tableGenerator.buildCount();
-    const uint64_t silentBefore = processor->silentBlocksPassed;
-    const uint64_t keptBefore = processor->fxSnapshotMemo.reused;
+    const uint64_t silentBefore = processor->restState.silentBlocksPassed;
+    const uint64_t keptBefore = processor->restState.fxSnapshotMemo.reused;
     const uint64_t quietBefore = processor->quiet.taken;
     const auto totalBlocks = (long) std::ceil (seconds * rate / block);
 
@@ -363,9 +363,9 @@ int main (int argc, char** argv)
         std::printf ("  fastest tenth  %.2f us (%.1fx)\n", fastest * 1.0e6, fastest > 0.0 ? budget / fastest : 0.0);
         std::printf ("  cpu time       %.2f us per block\n", cpuElapsed * 1.0e6 / (double) totalBlocks);
         std::printf ("blocks at rest   %llu of %ld passed silence through the output stages unlooked-at\n",
-                     (unsigned long long) (processor->silentBlocksPassed - silentBefore), totalBlocks);
+                     (unsigned long long) (processor->restState.silentBlocksPassed - silentBefore), totalBlocks);
         std::printf ("settings kept    %llu of %ld blocks took the last effect and POST snapshots\n",
-                     (unsigned long long) (processor->fxSnapshotMemo.reused - keptBefore), totalBlocks);
+                     (unsigned long long) (processor->restState.fxSnapshotMemo.reused - keptBefore), totalBlocks);
         std::printf ("quiet blocks     %llu of %ld gave silence without the settings, modulation and voice stages\n",
                      (unsigned long long) (processor->quiet.taken - quietBefore), totalBlocks);
     }

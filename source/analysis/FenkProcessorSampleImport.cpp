@@ -132,73 +132,55 @@ bool FenkAudioProcessor::importSampleAsUndoStep (const juce::File& file, bool re
     return true;
 }
 
-bool FenkAudioProcessor::applySampleImportResult (const FenkSampleImportResult& result, const juce::File& file,
-                                                  bool resetFirst, juce::UndoManager* undo,
-                                                  FenkSampleImportReport* report)
+namespace FenkSampleImport
 {
-    using namespace FenkSampleImport;
-    using S = FenkLockSection;
+namespace
+{
+using S = FenkLockSection;
 
-    // 1. A failed analysis changes nothing.
-    if (! result.valid)
+bool lockedIn (uint32_t lockMask, S section) { return isSectionLocked ((juce::int32) lockMask, section); }
+
+// 2. The report of a valid analysis.
+void fillReport (FenkSampleImportReport& report, const FenkSampleImportResult& result, uint32_t lockMask)
+{
+    report.failure = AnalysisFailure::none;
+    report.chordDetected = result.analysis.chordDetected;
+    report.lowestNoteHz = result.analysis.lowestNoteHz;
+    report.detectedNoteCount = result.analysis.detectedNoteCount;
+    report.lockedSections = lockedSectionsHitByResynthesis (result, lockMask);
+    report.notice = lockedSectionsNotice (report.lockedSections);
+}
+
+// 5. Back to the initial patch, keeping the PLAY-driven MOD slots while
+// PLAY is locked and MOD is not.
+void resetToInitialPatch (FenkAudioProcessor& p, uint32_t lockMask, FenkSampleImportReport* report)
+{
+    const bool keepPlaySlots = lockedIn (lockMask, S::play) && ! lockedIn (lockMask, S::mod);
+    const auto kept = keepPlaySlots ? p.capturePlayModSlots() : juce::ValueTree();
+    if (! p.resetToInitState ((juce::int32) lockMask))
+        return;
+    if (! lockedIn (lockMask, S::mod))
+        p.importModSlotIds.fill (-1);
+    if (keepPlaySlots)
     {
+        p.clearPlayModSlots();
+        const auto notKept = p.appendModSlotsFromTree (kept);
         if (report != nullptr)
-            report->failure = result.analysis.failure == AnalysisFailure::none ? AnalysisFailure::unreadable
-                                                                                : result.analysis.failure;
-        return false;
-    }
-
-    // 2. The report, and 3. the plan under the current locks.
-    const auto lockMask = (uint32_t) presetLockMask.load();
-    if (report != nullptr)
-    {
-        report->failure = AnalysisFailure::none;
-        report->chordDetected = result.analysis.chordDetected;
-        report->lowestNoteHz = result.analysis.lowestNoteHz;
-        report->detectedNoteCount = result.analysis.detectedNoteCount;
-        report->lockedSections = lockedSectionsHitByResynthesis (result, lockMask);
-        report->notice = lockedSectionsNotice (report->lockedSections);
-    }
-    const ResynthesisParamPlan plan (result, lockMask);
-    const auto isLocked = [lockMask] (S s) { return isSectionLocked ((juce::int32) lockMask, s); };
-    const ImportContext context { *this, undo };
-
-    // 4. Everything below happens while the audio thread holds silence.
-    beginStateSwap();
-
-    // 5. Back to the initial patch, keeping the PLAY-driven MOD slots while
-    // PLAY is locked and MOD is not.
-    if (resetFirst)
-    {
-        const bool keepPlaySlots = isLocked (S::play) && ! isLocked (S::mod);
-        const auto kept = keepPlaySlots ? capturePlayModSlots() : juce::ValueTree();
-        if (resetToInitState ((juce::int32) lockMask))
         {
-            if (! isLocked (S::mod))
-                importModSlotIds.fill (-1);
-            if (keepPlaySlots)
-            {
-                clearPlayModSlots();
-                const auto notKept = appendModSlotsFromTree (kept);
-                if (report != nullptr)
-                {
-                    report->keptModulation = kept;
-                    report->modSlotsNotKept.assign (notKept.begin(), notKept.end());
-                    report->modulationRestored = true;
-                }
-            }
+            report->keptModulation = kept;
+            report->modSlotsNotKept.assign (notKept.begin(), notKept.end());
+            report->modulationRestored = true;
         }
     }
+}
 
-    // 6. FILTER 2 is set up again only as the resonator.
-    if (! isLocked (S::filter))
-        removeFilter2 (undo);
-
-    // 7. The parameter writes, each as one gesture; values already in place
-    // are not touched.
+// 7. The parameter writes, each as one gesture; values already in place
+// are not touched.
+void writePlanParameters (FenkAudioProcessor& p, const ResynthesisParamPlan& plan)
+{
     for (const auto& w : plan.writes)
     {
-        auto* param = parameters.getParameter (w.id);
+        auto* param = p.parameters.getParameter (w.id);
         if (param == nullptr || ! std::isfinite (w.value))
             continue;
         const auto& range = param->getNormalisableRange();
@@ -210,160 +192,215 @@ bool FenkAudioProcessor::applySampleImportResult (const FenkSampleImportResult& 
         param->setValueNotifyingHost (target);
         param->endChangeGesture();
     }
+}
 
+// 8. - 13. The resonator in FILTER 2, tables from the engines' parameters,
+// envelope segment shapes, drawn cycles and the POST image stage.
+void applyPlanSections (const ImportContext& c, const ResynthesisParamPlan& plan)
+{
+    auto& p = c.processor;
+    const auto undo = c.undo;
     // 8. The resonator in FILTER 2.
     if (plan.enableResoFilter2)
     {
-        setFilter2Bypass (false, undo);
-        setFilter2Active (true, undo);
+        p.setFilter2Bypass (false, undo);
+        p.setFilter2Active (true, undo);
     }
 
     // 9. The engines play tables built from their parameters again.
-    if (plan.clearLiteralWavetable && wavetable.literalTableActive.exchange (false))
+    if (plan.clearLiteralWavetable && p.wavetable.literalTableActive.exchange (false))
     {
-        ++wavetable.literalTableVersion;
-        saveLiteralTableToState();
+        ++p.wavetable.literalTableVersion;
+        p.saveLiteralTableToState();
     }
 
     // 10., 11. Envelope segment shapes.
     if (plan.writeAmpEnvShapes)
-        setEnvShape (modShapes.ampEnv, plan.ampEnvShapeTypes, plan.ampEnvShapeBends);
+        setEnvShape (p.modShapes.ampEnv, plan.ampEnvShapeTypes, plan.ampEnvShapeBends);
     if (plan.writeFilterEnvShapes)
-        setEnvShape (modShapes.filterEnv, plan.filterEnvShapeTypes, plan.filterEnvShapeBends);
+        setEnvShape (p.modShapes.filterEnv, plan.filterEnvShapeTypes, plan.filterEnvShapeBends);
     if ((plan.writeAmpEnvShapes || plan.writeFilterEnvShapes) && undo != nullptr)
-        saveModEnvShapesToState (undo);
+        p.saveModEnvShapesToState (undo);
 
     // 12. Drawn cycles for the engines that cannot render their source.
     if (plan.drawnCycleA)
     {
-        setDrawnCycle (0, plan.drawnSamplesA.data());
-        waveData.drawnCycleModels[0].clear();
+        p.setDrawnCycle (0, plan.drawnSamplesA.data());
+        p.waveData.drawnCycleModels[0].clear();
     }
     if (plan.drawnCycleB)
     {
-        setDrawnCycle (2, plan.drawnSamplesB.data());
-        waveData.drawnCycleModels[2].clear();
+        p.setDrawnCycle (2, plan.drawnSamplesB.data());
+        p.waveData.drawnCycleModels[2].clear();
     }
     if (plan.drawnCycleA || plan.drawnCycleB)
-        saveDrawnCyclesToState();
+        p.saveDrawnCyclesToState();
 
     // 13. The POST image stage.
     if (plan.enableStereoImage)
-        setPostBypass (2, false, nullptr);
+        p.setPostBypass (2, false, nullptr);
+}
 
-    // 14. The import MOD slots.
+// The noise burst of the attack.
+void setUpAirEnvelope (const ImportContext& c, const ResynthesisParamPlan& plan)
+{
+    auto& p = c.processor;
+    const int airA = modTargetIndexOf ("air"), airB = modTargetIndexOf ("air_b");
+    const int slot = airA >= 0 && airB >= 0 ? takeEnvelopeSlot (c, talven::sourceEnv) : -1;
+    if (slot < 0)
+        return;
+    const auto prefix = "lfo" + juce::String (slot + 1) + "_";
+    setSlotParam (p, prefix + "atk", 0.002f);
+    setSlotParam (p, prefix + "dec", std::clamp (plan.airEnvelopeDecay, 0.05f, 3.0f));
+    setSlotParam (p, prefix + "sus", 0.0f);
+    setSlotParam (p, prefix + "depth", 1.0f);
+    p.setModEnvCurveType (slot, 1, 3, nullptr);
+    p.setModEnvBend (slot, 1, -1.0f, nullptr);
+    p.writeModEnvShapesTree (p.parameters.state, nullptr);
+    const float depth = std::clamp (plan.airEnvelopeDepth, 0.0f, 1.0f);
+    p.setModDepth (slot, airA, depth);
+    p.setModDepth (slot, airB, depth);
+    p.importModSlotIds[airEnvelopeSlot] = slot;
+}
+
+// The pitch movement of the attack, over two slots when one cannot reach it.
+void setUpPitchEnvelope (const ImportContext& c, const ResynthesisParamPlan& plan)
+{
+    auto& p = c.processor;
+    const int target = modTargetIndexOf ("pitch");
+    if (target < 0)
+        return;
+    const float h = p.modTargetHalfSpan (target);
+    float remaining = std::abs (plan.pitchEnvelopeSemitones);
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        if (pass == 1 && (remaining <= 1.0e-6f || h <= 1.0e-6f))
+            break;
+        const int slot = takeEnvelopeSlot (c, talven::sourceEnv);
+        if (slot < 0)
+            break;
+        const float s = h > 1.0e-6f ? std::min (2.0f * h, remaining) : 0.0f;
+        const auto prefix = "lfo" + juce::String (slot + 1) + "_";
+        setSlotParam (p, prefix + "atk", std::clamp (plan.pitchEnvelopeAttack, 0.001f, 30.0f));
+        setSlotParam (p, prefix + "dec", std::clamp (plan.pitchEnvelopeDecay, 0.001f, 30.0f));
+        setSlotParam (p, prefix + "sus", 0.0f);
+        setSlotParam (p, prefix + "depth", h > 1.0e-6f ? std::clamp (s / (2.0f * h), 0.0f, 1.0f) : 0.0f);
+        p.setModEnvCurveType (slot, 1, plan.pitchEnvelopeDecayType, nullptr);
+        p.setModEnvBend (slot, 1, clampedBend (plan.pitchEnvelopeDecayBend), nullptr);
+        if (plan.pitchEnvelopeAttack > 0.0015f)
+        {
+            p.setModEnvCurveType (slot, 0, plan.pitchEnvelopeAttackType, nullptr);
+            p.setModEnvBend (slot, 0, clampedBend (plan.pitchEnvelopeAttackBend), nullptr);
+        }
+        p.writeModEnvShapesTree (p.parameters.state, nullptr);
+        p.setModDepth (slot, target, plan.pitchEnvelopeSemitones < 0.0f ? -1.0f : 1.0f);
+        p.importModSlotIds[pass == 0 ? pitchEnvelopeSlot : secondPitchEnvelopeSlot] = slot;
+        remaining -= s;
+    }
+}
+
+// A filter movement the envelope cannot follow.
+void setUpCutoffCurve (const ImportContext& c, const ResynthesisParamPlan& plan)
+{
+    auto& p = c.processor;
+    const int target = modTargetIndexOf ("cutoff");
+    const int slot = target >= 0 ? takeEnvelopeSlot (c, talven::sourceMseg) : -1;
+    if (slot < 0)
+        return;
+    auto& s = p.modEngine.slots[(size_t) slot];
+    s.msegPerVoice = true;
+    s.perVoice = p.modEngine.sourceModeFlag (slot);
+    s.bipolar = p.modEngine.isSourceBipolar (slot);
+    s.polarity = s.bipolar ? 1 : 0;
+    s.envMode = 1;
+    p.modEngine.writeSlotProperties (p.parameters.state, nullptr);
+    p.modShapes.msegText[(size_t) slot] = plan.cutoffCurveText;
+    p.rebuildMsegTable (slot);
+    p.writeModMsegsTree (p.parameters.state, nullptr);
+    const auto prefix = "lfo" + juce::String (slot + 1) + "_";
+    setSlotParam (p, prefix + "rate", lfoRateValue (1.0f / std::max (plan.cutoffCurveSeconds, 0.05f)));
+    setSlotParam (p, prefix + "depth", std::clamp (plan.cutoffCurveDepth, 0.0f, 1.0f));
+    p.setModDepth (slot, target, 1.0f);
+    p.importModSlotIds[cutoffCurveSlot] = slot;
+}
+
+// 14. The import MOD slots: the last import's slots cleared, then the LFOs
+// and envelopes of this one.
+void setUpImportModSlots (const ImportContext& c, const FenkSampleImportResult& result, const ResynthesisParamPlan& plan)
+{
+    auto& p = c.processor;
+    const auto undo = c.undo;
+    for (auto& slot : p.importModSlotIds)
+        if (slot >= 0)
+        {
+            p.resetModSlotSettings (slot);
+            p.setModSlotActive (slot, false, undo);
+        }
+    p.importModSlotIds.fill (-1);
+
+    const auto& a = result.analysis;
+    setupImportLfo (c, a.gainLfo, "gain", p.importModSlotIds[gainLfoSlot]);
+    setupImportLfo (c, a.pitchLfo, "pitch", p.importModSlotIds[pitchLfoSlot]);
+    setupImportLfo (c, a.cutoffLfo, "cutoff", p.importModSlotIds[cutoffLfoSlot]);
+    p.modEngine.writeSlotProperties (p.parameters.state, nullptr);
+
+    if (plan.airEnvelope)
+        setUpAirEnvelope (c, plan);
+    if (plan.pitchEnvelope)
+        setUpPitchEnvelope (c, plan);
+    if (plan.cutoffCurve)
+        setUpCutoffCurve (c, plan);
+
+    p.writeModRoutingsTree (p.parameters.state, undo);
+    p.writeModRemapsTree (p.parameters.state, undo);
+}
+
+// 15. The source frames and file, for a later refit and the preset.
+void storeSourceFrames (FenkAudioProcessor& p, const FenkSampleImportResult& result, const juce::File& file)
+{
+    p.wavetable.importedCycleA = result.sourceFrameA;
+    p.wavetable.importedCycleB = result.sourceFrameB;
+    p.wavetable.importedCyclesValid = true;
+    p.setSourceFileRef (file.getFullPathName(), FenkPresetLibrary::hashSourceFile (file), "sample");
+}
+} // namespace
+} // namespace FenkSampleImport
+
+bool FenkAudioProcessor::applySampleImportResult (const FenkSampleImportResult& result, const juce::File& file,
+                                                  bool resetFirst, juce::UndoManager* undo,
+                                                  FenkSampleImportReport* report)
+{
+    using namespace FenkSampleImport;
+
+    // 1. A failed analysis changes nothing.
+    if (! result.valid)
+    {
+        if (report != nullptr)
+            report->failure = result.analysis.failure == AnalysisFailure::none ? AnalysisFailure::unreadable
+                                                                                : result.analysis.failure;
+        return false;
+    }
+
+    // 2. The report, and 3. the plan under the current locks.
+    const auto lockMask = (uint32_t) presetEdit.presetLockMask.load();
+    if (report != nullptr)
+        fillReport (*report, result, lockMask);
+    const ResynthesisParamPlan plan (result, lockMask);
+    const ImportContext context { *this, undo };
+
+    // 4. Everything below happens while the audio thread holds silence.
+    beginStateSwap();
+    if (resetFirst)
+        resetToInitialPatch (*this, lockMask, report);
+    // 6. FILTER 2 is set up again only as the resonator.
+    if (! lockedIn (lockMask, FenkLockSection::filter))
+        removeFilter2 (undo);
+    writePlanParameters (*this, plan);
+    applyPlanSections (context, plan);
     if (plan.importModSlots)
-    {
-        for (auto& slot : importModSlotIds)
-            if (slot >= 0)
-            {
-                resetModSlotSettings (slot);
-                setModSlotActive (slot, false, undo);
-            }
-        importModSlotIds.fill (-1);
-
-        const auto& a = result.analysis;
-        setupImportLfo (context, a.gainLfo, "gain", importModSlotIds[gainLfoSlot]);
-        setupImportLfo (context, a.pitchLfo, "pitch", importModSlotIds[pitchLfoSlot]);
-        setupImportLfo (context, a.cutoffLfo, "cutoff", importModSlotIds[cutoffLfoSlot]);
-        modEngine.writeSlotProperties (parameters.state, nullptr);
-
-        // The noise burst of the attack.
-        if (plan.airEnvelope)
-        {
-            const int airA = modTargetIndexOf ("air"), airB = modTargetIndexOf ("air_b");
-            const int slot = airA >= 0 && airB >= 0 ? takeEnvelopeSlot (context, talven::sourceEnv) : -1;
-            if (slot >= 0)
-            {
-                const auto prefix = "lfo" + juce::String (slot + 1) + "_";
-                setSlotParam (*this, prefix + "atk", 0.002f);
-                setSlotParam (*this, prefix + "dec", std::clamp (plan.airEnvelopeDecay, 0.05f, 3.0f));
-                setSlotParam (*this, prefix + "sus", 0.0f);
-                setSlotParam (*this, prefix + "depth", 1.0f);
-                setModEnvCurveType (slot, 1, 3, nullptr);
-                setModEnvBend (slot, 1, -1.0f, nullptr);
-                writeModEnvShapesTree (parameters.state, nullptr);
-                const float depth = std::clamp (plan.airEnvelopeDepth, 0.0f, 1.0f);
-                setModDepth (slot, airA, depth);
-                setModDepth (slot, airB, depth);
-                importModSlotIds[airEnvelopeSlot] = slot;
-            }
-        }
-
-        // The pitch movement of the attack, over two slots when one cannot
-        // reach it.
-        if (plan.pitchEnvelope)
-        {
-            const int target = modTargetIndexOf ("pitch");
-            if (target >= 0)
-            {
-                const float h = modTargetHalfSpan (target);
-                float remaining = std::abs (plan.pitchEnvelopeSemitones);
-                for (int pass = 0; pass < 2; ++pass)
-                {
-                    if (pass == 1 && (remaining <= 1.0e-6f || h <= 1.0e-6f))
-                        break;
-                    const int slot = takeEnvelopeSlot (context, talven::sourceEnv);
-                    if (slot < 0)
-                        break;
-                    const float s = h > 1.0e-6f ? std::min (2.0f * h, remaining) : 0.0f;
-                    const auto prefix = "lfo" + juce::String (slot + 1) + "_";
-                    setSlotParam (*this, prefix + "atk", std::clamp (plan.pitchEnvelopeAttack, 0.001f, 30.0f));
-                    setSlotParam (*this, prefix + "dec", std::clamp (plan.pitchEnvelopeDecay, 0.001f, 30.0f));
-                    setSlotParam (*this, prefix + "sus", 0.0f);
-                    setSlotParam (*this, prefix + "depth", h > 1.0e-6f ? std::clamp (s / (2.0f * h), 0.0f, 1.0f) : 0.0f);
-                    setModEnvCurveType (slot, 1, plan.pitchEnvelopeDecayType, nullptr);
-                    setModEnvBend (slot, 1, clampedBend (plan.pitchEnvelopeDecayBend), nullptr);
-                    if (plan.pitchEnvelopeAttack > 0.0015f)
-                    {
-                        setModEnvCurveType (slot, 0, plan.pitchEnvelopeAttackType, nullptr);
-                        setModEnvBend (slot, 0, clampedBend (plan.pitchEnvelopeAttackBend), nullptr);
-                    }
-                    writeModEnvShapesTree (parameters.state, nullptr);
-                    setModDepth (slot, target, plan.pitchEnvelopeSemitones < 0.0f ? -1.0f : 1.0f);
-                    importModSlotIds[pass == 0 ? pitchEnvelopeSlot : secondPitchEnvelopeSlot] = slot;
-                    remaining -= s;
-                }
-            }
-        }
-
-        // A filter movement the envelope cannot follow.
-        if (plan.cutoffCurve)
-        {
-            const int target = modTargetIndexOf ("cutoff");
-            const int slot = target >= 0 ? takeEnvelopeSlot (context, talven::sourceMseg) : -1;
-            if (slot >= 0)
-            {
-                auto& s = modEngine.slots[(size_t) slot];
-                s.msegPerVoice = true;
-                s.perVoice = modEngine.sourceModeFlag (slot);
-                s.bipolar = modEngine.isSourceBipolar (slot);
-                s.polarity = s.bipolar ? 1 : 0;
-                s.envMode = 1;
-                modEngine.writeSlotProperties (parameters.state, nullptr);
-                modShapes.msegText[(size_t) slot] = plan.cutoffCurveText;
-                rebuildMsegTable (slot);
-                writeModMsegsTree (parameters.state, nullptr);
-                const auto prefix = "lfo" + juce::String (slot + 1) + "_";
-                setSlotParam (*this, prefix + "rate", lfoRateValue (1.0f / std::max (plan.cutoffCurveSeconds, 0.05f)));
-                setSlotParam (*this, prefix + "depth", std::clamp (plan.cutoffCurveDepth, 0.0f, 1.0f));
-                setModDepth (slot, target, 1.0f);
-                importModSlotIds[cutoffCurveSlot] = slot;
-            }
-        }
-
-        writeModRoutingsTree (parameters.state, undo);
-        writeModRemapsTree (parameters.state, undo);
-    }
-
-    // 15. The source frames and file, for a later refit and the preset.
+        setUpImportModSlots (context, result, plan);
     if (plan.storeSourceFrames)
-    {
-        wavetable.importedCycleA = result.sourceFrameA;
-        wavetable.importedCycleB = result.sourceFrameB;
-        wavetable.importedCyclesValid = true;
-        setSourceFileRef (file.getFullPathName(), FenkPresetLibrary::hashSourceFile (file), "sample");
-    }
+        storeSourceFrames (*this, result, file);
 
     // The parameter edits join the caller's transaction (the parameter tree
     // follows the parameters only on a timer otherwise); the parameter tree

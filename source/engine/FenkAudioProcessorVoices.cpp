@@ -7,7 +7,7 @@
 void FenkAudioProcessor::prepareVoices (double rate, int maximumBlock)
 {
     voicePool.prepare (rate, maximumBlock, fenkprocess::processPolyphony());
-    polyphony = voicePool.polyphonyLimit();
+    voiceEngine.polyphony = voicePool.polyphonyLimit();
     notes.prepare();
 }
 
@@ -18,8 +18,8 @@ void FenkAudioProcessor::growVoicePool()
 
 void FenkAudioProcessor::populateVoiceEffectLines()
 {
-    const bool delay = voiceDelayLinesWanted.load (std::memory_order_relaxed);
-    const bool chorus = voiceChorusLinesWanted.load (std::memory_order_relaxed);
+    const bool delay = voiceEngine.voiceDelayLinesWanted.load (std::memory_order_relaxed);
+    const bool chorus = voiceEngine.voiceChorusLinesWanted.load (std::memory_order_relaxed);
     if (! delay && ! chorus)
         return;
     // Each line commits once per allocation: later calls only check a flag.

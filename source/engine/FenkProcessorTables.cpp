@@ -155,7 +155,7 @@ void FenkAudioProcessor::updateAxisModulation (bool snap) noexcept
     }
     if (snap)
         std::copy (s.axisTo, s.axisTo + n, s.axisFrom);
-    s.axisBlockLength = std::max (1, blockLength);
+    s.axisBlockLength = std::max (1, blockRun.blockLength);
     auto offsetOf = [&s] (int t) noexcept
     {
         return t >= fenktable::firstAxisTarget && t < fenktable::firstAxisTarget + n ? s.axisTo[t - fenktable::firstAxisTarget]

@@ -71,14 +71,14 @@ void FenkAudioProcessor::prepareToPlay (double newSampleRate, int samplesPerBloc
     const auto* fxMixParam = paramCache.get (FenkParamCache::fxmix);
 
     // Idle and refresh counters of the table requests.
-    idleLimit = (int) std::lround (sr * 2.0);
-    idleRefreshInterval = idleRefreshCount = (int) std::lround (sr * 0.060);
+    blockRun.idleLimit = (int) std::lround (sr * 2.0);
+    blockRun.idleRefreshInterval = blockRun.idleRefreshCount = (int) std::lround (sr * 0.060);
     notes.engineIdle = false;
     notes.idleSampleCount = 0;
-    tableRequestPending = false;
-    tableBlockCounter = 0;
+    blockRun.tableRequestPending = false;
+    blockRun.tableBlockCounter = 0;
 
-    workLength = juce::jmax (8192, block);
+    blockRun.workLength = juce::jmax (8192, block);
     sampleRate = sr;
     blockSize = block;
 
@@ -98,27 +98,27 @@ void FenkAudioProcessor::prepareToPlay (double newSampleRate, int samplesPerBloc
     prepareFxRack (engineRate);
     listenWorker.setSampleRate (sr);
 
-    post.prepare (engineRate, workLength, &postTaps, FenkPostTaps::tapEqPost, FenkPostTaps::tapEqPre,
+    post.prepare (engineRate, blockRun.workLength, &postTaps, FenkPostTaps::tapEqPost, FenkPostTaps::tapEqPre,
                   FenkPostTaps::tapScope);
 
     outputStage.prepare (sr, block, fxMasterBypassed, oversamplingLatency (-1),
                          outputGainParam != nullptr ? curveBank.curvedValue (outputGainParam) : -6.0f,
                          fxMixParam != nullptr ? curveBank.curvedValue (fxMixParam) : 1.0f);
 
-    rezLookaheadPublished.store (rezLookaheadSamples());
-    latencyChangePending.store (false);
-    prepareRezPartials (engineRate, workLength);
+    rezRuntime.rezLookaheadPublished.store (rezLookaheadSamples());
+    rezRuntime.latencyChangePending.store (false);
+    prepareRezPartials (engineRate, blockRun.workLength);
     prepareListenInput (engineRate);
     const int latency = totalLatencySamples();
     if (latency != getLatencySamples())
         setLatencySamples (latency);
 
     // The engine's ramps start at the parameters' present values.
-    perVoiceFxDry.setSize (2, workLength, false, true, false);
+    perVoiceFxDry.setSize (2, blockRun.workLength, false, true, false);
     updateEngineSettings (true);
     renderSettings.reset (engineRate);
-    tableCrossfadeStep = (float) (1.0 / juce::jmax (1.0, engineRate * 0.025));
-    snapRequest.store (0);
+    blockRun.tableCrossfadeStep = (float) (1.0 / juce::jmax (1.0, engineRate * 0.025));
+    stateLoads.snapRequest.store (0);
 
     // Offline rendering waits for the tables it asked for. In real time a
     // request still open (settings or a state changed since the instance was
@@ -126,12 +126,12 @@ void FenkAudioProcessor::prepareToPlay (double newSampleRate, int samplesPerBloc
     // one waits, so that its build does not share the processor with the
     // first blocks.
     const bool offline = isOfflineRender();
-    tableGenerator.setOfflineRendering (offline, (juce::int32) (sampleCounter.load() * 1000 / juce::jmax (1, (int) engineRate)));
+    tableGenerator.setOfflineRendering (offline, (juce::int32) (blockRun.sampleCounter.load() * 1000 / juce::jmax (1, (int) engineRate)));
     if (offline)
     {
         const auto request = tableGenerator.requestCount();
         if (! tableGenerator.isRequestComplete (request) && ! tableGenerator.waitForRequest (request))
-            tableWaitTimeouts.fetch_add (1);
+            blockRun.tableWaitTimeouts.fetch_add (1);
     }
     else if (! tableGenerator.isRequestComplete (tableGenerator.requestCount()))
     {
@@ -142,49 +142,46 @@ void FenkAudioProcessor::prepareToPlay (double newSampleRate, int samplesPerBloc
     // The PLAY engine's MIDI buffers are sized here; its notes restart.
     playEngine.prepare (block);
     playEngine.reset();
-    playMidiOut.ensureSize ((size_t) juce::jmax (256, block) * 32);
+    playRuntime.playMidiOut.ensureSize ((size_t) juce::jmax (256, block) * 32);
 
-    voiceRender.setMaximumBlockSize (workLength);
+    voiceRender.setMaximumBlockSize (blockRun.workLength);
     voiceRender.prepare (engineRate, tableGenerator);
-    prepareModBlock (engineRate, workLength);
+    prepareModBlock (engineRate, blockRun.workLength);
     prepareQuietBlocks();
 }
 
 //==============================================================================
+namespace
+{
+// The route remaps a block takes at its start, let go when it returns.
+struct RemapsHeld
+{
+    explicit RemapsHeld (FenkRouteRemaps& r) noexcept : remaps (r) { remaps.beginBlock(); }
+    ~RemapsHeld() { remaps.endBlock(); }
+    FenkRouteRemaps& remaps;
+};
+} // namespace
+
 void FenkAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
-    blockTimeStamp.store (juce::Time::getMillisecondCounter());
+    blockRun.blockTimeStamp.store (juce::Time::getMillisecondCounter());
 
     // Read before any stage reads a setting (see settingsStamp).
-    blockSettingsStamp = settingsStamp();
+    restState.blockSettingsStamp = settingsStamp();
 
     // Nothing asked for outside the inputs a quiet block compares.
-    bool headAtRest = ! resetRequest.load (std::memory_order_relaxed)
-                      && modResetRequests.load (std::memory_order_relaxed) == 0
-                      && snapRequest.load (std::memory_order_relaxed) == 0 && modShapes.audioMsegTablesCurrent();
+    bool headAtRest = takeBlockRequests();
+    const RemapsHeld remapsHeld (routeRemaps);
 
-    if (resetRequest.exchange (false))
-        resetVoicesAndEffects();
-    applyModResetRequests();
-    // The block plays the MSEG tables published before it starts.
-    modShapes.acquireAudioMsegTables();
-    // And the route remaps: the tables it takes now, let go when it returns.
-    struct RemapsHeld
-    {
-        explicit RemapsHeld (FenkRouteRemaps& r) noexcept : remaps (r) { remaps.beginBlock(); }
-        ~RemapsHeld() { remaps.endBlock(); }
-        FenkRouteRemaps& remaps;
-    } remapsHeld (routeRemaps);
-
-    if (updateMtsState (mpeInput))
+    if (updateMtsState (environment.mpeInput))
     {
         tuning.retuneActiveVoices (voicePool.voices(), voicePool.count(), sampleRate);
         headAtRest = false;
     }
 
-    const bool snap = snapRequest.exchange (0) != 0;
+    const bool snap = stateLoads.snapRequest.exchange (0) != 0;
     const int n = juce::jmax (0, buffer.getNumSamples());
-    blockLength = juce::jmax (1, n);
+    blockRun.blockLength = juce::jmax (1, n);
     const double sr = sampleRate > 0.0 ? sampleRate : fallbackRate;
 
     juce::ScopedNoDenormals noDenormals;
@@ -198,36 +195,76 @@ void FenkAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
         return;
     }
 
-    // Tables: an offline render waits for the tables it asked for.
-    const bool offline = isOfflineRender();
-    // The generator paces offline builds by the rendered time (ms).
-    tableGenerator.setOfflineRendering (offline, (juce::int32) (sampleCounter.load (std::memory_order_relaxed) * 1000
-                                                                / juce::jmax (1, (int) sampleRate)));
-    if (offline)
-    {
-        const auto request = tableGenerator.requestCount();
-        if (! tableGenerator.isRequestComplete (request) && ! tableGenerator.waitForRequest (request))
-            tableWaitTimeouts.fetch_add (1);
-    }
-
-    // Transport: the host play head, or the standalone program's clock.
-    readTransport (midi, n);
-    captureLearnedControllers (midi);
-    blockSecondsTotal += n / juce::jmax (1.0, sampleRate);
-
-    midiIntake.advance (n, ! restPathEnabled);
-    const auto blockStart = sampleCounter.load (std::memory_order_relaxed);
-    FenkMidiIntake::captureNotes (midi, blockStart, n, noteCapture);
-    // The preset preview's notes join the block's MIDI.
-    previewSequencer.process (midi, n, sr, hostBpm);
-    sampleCounter.store (blockStart + n, std::memory_order_relaxed);
-
+    waitForOfflineTables();
+    readBlockInputs (midi, n, sr);
     if (headAtRest && quietBlockAllowed (midi, n))
     {
         runQuietBlock (buffer, midi, n, outChannels);
         return;
     }
 
+    const auto play = runBlockPlay (midi, n, sr);
+    runBlockModulationStages (n, sr, snap);
+    readBlockSettings (n, sr, snap);
+    walkBlockMidi (buffer, midi, n, sr, play);
+    finishBlockModulation (n);
+    publishBlockEnd (n);
+
+    const bool passedAtRest = finishBlockOutput (buffer, midi, n, outChannels, snap,
+                                                 restState.restPathEnabled && FenkOutputStage::isSilent (buffer, n), false);
+    noteFullBlockForQuiet (headAtRest, passedAtRest, n);
+}
+
+bool FenkAudioProcessor::takeBlockRequests() noexcept
+{
+    const bool nothingAsked = ! blockRun.resetRequest.load (std::memory_order_relaxed)
+                              && blockRun.modResetRequests.load (std::memory_order_relaxed) == 0
+                              && stateLoads.snapRequest.load (std::memory_order_relaxed) == 0 && modShapes.audioMsegTablesCurrent();
+
+    if (blockRun.resetRequest.exchange (false))
+        resetVoicesAndEffects();
+    applyModResetRequests();
+    // The block plays the MSEG tables published before it starts.
+    modShapes.acquireAudioMsegTables();
+    return nothingAsked;
+}
+
+// Tables: an offline render waits for the tables it asked for.
+void FenkAudioProcessor::waitForOfflineTables() noexcept
+{
+    const bool offline = isOfflineRender();
+    // The generator paces offline builds by the rendered time (ms).
+    tableGenerator.setOfflineRendering (offline, (juce::int32) (blockRun.sampleCounter.load (std::memory_order_relaxed) * 1000
+                                                                / juce::jmax (1, (int) sampleRate)));
+    if (offline)
+    {
+        const auto request = tableGenerator.requestCount();
+        if (! tableGenerator.isRequestComplete (request) && ! tableGenerator.waitForRequest (request))
+            blockRun.tableWaitTimeouts.fetch_add (1);
+    }
+}
+
+void FenkAudioProcessor::readBlockInputs (juce::MidiBuffer& midi, int numSamples, double rate) noexcept
+{
+    const int n = numSamples;
+    const double sr = rate;
+    // Transport: the host play head, or the standalone program's clock.
+    readTransport (midi, n);
+    captureLearnedControllers (midi);
+    blockRun.blockSecondsTotal += n / juce::jmax (1.0, sampleRate);
+
+    midiIntake.advance (n, ! restState.restPathEnabled);
+    const auto blockStart = blockRun.sampleCounter.load (std::memory_order_relaxed);
+    FenkMidiIntake::captureNotes (midi, blockStart, n, noteCapture);
+    // The preset preview's notes join the block's MIDI.
+    previewSequencer.process (midi, n, sr, tempoState.hostBpm);
+    blockRun.sampleCounter.store (blockStart + n, std::memory_order_relaxed);
+}
+
+FenkAudioProcessor::BlockPlay FenkAudioProcessor::runBlockPlay (juce::MidiBuffer& midi, int numSamples, double rate) noexcept
+{
+    const int n = numSamples;
+    const double sr = rate;
     filterUnmappedNotes (midi);
     // A stopping transport ends the phrase: keys held when the host stopped
     // (their note-offs may never come) no longer keep the gates open.
@@ -239,45 +276,61 @@ void FenkAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
 
     // PLAY rewrites the block's MIDI into the notes the voices play.
     runPlayEngine (midi, n, sr);
-    const bool playActive = playEngine.wasActiveThisBlock();
-    const bool playSeparates = playActive && playEngine.isThruSeparateActive();
-    voicesAtRest = restPathEnabled && midi.isEmpty() && ! anyPoolVoiceActive();
+    BlockPlay play;
+    play.active = playEngine.wasActiveThisBlock();
+    play.separates = play.active && playEngine.isThruSeparateActive();
+    restState.voicesAtRest = restState.restPathEnabled && midi.isEmpty() && ! anyPoolVoiceActive();
+    return play;
+}
 
-    // Block-rate MOD slot evaluation (at the block's tempo).
+// Block-rate MOD slot evaluation (at the block's tempo).
+void FenkAudioProcessor::runBlockModulationStages (int numSamples, double rate, bool snap) noexcept
+{
+    const int n = numSamples;
+    const double sr = rate;
     runModBlock (n, sr, transport.state().bpm);
     runBlockModulation (snap);
     applyListenMatch (n);
     updateVoiceModulation();
     updateTableRequests (n);
+}
 
-    // Per-block note and engine settings.
+// Per-block note, engine and effect settings.
+void FenkAudioProcessor::readBlockSettings (int numSamples, double rate, bool snap) noexcept
+{
+    const int n = numSamples;
+    const double sr = rate;
     auto& nb = notes.block;
     noteParameters.read (nb, curveBank, sr);
-    nb.mpeOn = mpeInput;
+    nb.mpeOn = environment.mpeInput;
     nb.filter2Active = filter2ActiveFlag.load (std::memory_order_relaxed);
-    nb.runningTime = blockSecondsTotal;
+    nb.runningTime = blockRun.blockSecondsTotal;
     voicePool.playOn = nb.playOn;
 
     updateEngineSettings (snap);
     for (int ch = 0; ch < 16; ++ch)
         notes.mpeChannels[(size_t) ch].bend = midiIntake.mpeBend[(size_t) ch].getCurrentValue();
-    if (! voicesAtRest)
+    if (! restState.voicesAtRest)
         notes.updateBlockVoices(); // nothing to do without an active voice
 
     updateEffectSettings (n);
     updateRezPartials (n);
-    post.beginBlock (postSnapshotMemo.get (blockSettingsStamp, restPathEnabled, [this]
+    post.beginBlock (restState.postSnapshotMemo.get (restState.blockSettingsStamp, restState.restPathEnabled, [this]
     {
         return post.snapshot ([this] (const std::atomic<float>* raw) { return curveBank.curvedValue (raw); });
     }));
     modulatePostParams (post.params, blockModulation, &post.chain.getEq().currentModel(), post.eqFreqMod,
                         post.eqGainMod, post.eqQMod);
+}
 
+// The MIDI walk: every voice renders up to each event's sample, then the
+// event acts; the rest of the block renders after the last event.
+void FenkAudioProcessor::walkBlockMidi (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, int numSamples,
+                                        double rate, BlockPlay play) noexcept
+{
+    const int n = numSamples;
     effectivePolyphony();
     midiIntake.voicesSounding = 0;
-
-    // The MIDI walk: every voice renders up to each event's sample, then the
-    // event acts; the rest of the block renders after the last event.
     voiceRender.beginBlock (voicePool, tableGenerator, renderSettings);
     if (! midi.isEmpty())
         midiIntake.targetsMayMove();
@@ -292,102 +345,117 @@ void FenkAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
             pos = t;
         }
 
-        const auto msg = metadata.getMessage();
-        const int channel = juce::jlimit (1, 16, msg.getChannel());
-        if (msg.isNoteOn (false))
-        {
-            const int note = juce::jlimit (0, 127, msg.getNoteNumber());
-            midiIntake.polyPressure[(size_t) note].setCurrentAndTargetValue (0.0f);
-            const bool generated = playActive && isPlayGenerated (it, midi.cend(), true, note, channel);
-            handleNoteOn (note, msg.getFloatVelocity(), channel, generated ? t : -1);
-            transport.noteStarted (t, sr);
-            midiIntake.noteSoundingCount (voicePool.countSounding());
-        }
-        else if (msg.isNoteOff (true))
-        {
-            const int note = juce::jlimit (0, 127, msg.getNoteNumber());
-            // With THRU VOICE on SEPARATE, PLAY's notes and played notes
-            // end only voices of their own kind; sharing, any voice of the note.
-            const int origin = ! playSeparates ? 0 : (isPlayGenerated (it, midi.cend(), false, note, channel) ? 1 : 2);
-            handleNoteOff (note, msg.getFloatVelocity(), channel, origin);
-        }
-        else if (msg.isAllSoundOff())
-        {
-            resetVoicesAndEffects();
-        }
-        else if (msg.isAllNotesOff())
-        {
-            for (int i = 0; i < voicePool.count(); ++i)
-                if (voicePool[i].isActive())
-                    notes.releaseVoice (voicePool[i], 0.0f);
-            notes.heldCount = 0;
-        }
-        else if (msg.isController())
-        {
-            const int c = msg.getControllerNumber();
-            const int v = msg.getControllerValue();
-            const float x = FenkMidiIntake::controllerValue (v);
-            if (mpeInput && channel >= 2 && notes.handleMpeChannelController (channel, c, x, v))
-            {
-                if (c == 74)
-                    midiIntake.mpeTimbre[(size_t) (channel - 1)].setTargetValue (x);
-                continue;
-            }
-            if (c == 1)
-                midiIntake.modWheel.setTargetValue (x);
-            else if (c == 64)
-                midiIntake.sustain.setTargetValue (x);
-            if (c >= 0 && c <= 127)
-                midiIntake.controllers[(size_t) c].setTargetValue (x);
-        }
-        else if (msg.isChannelPressure())
-        {
-            const float x = FenkMidiIntake::controllerValue (msg.getChannelPressureValue());
-            if (mpeInput && channel >= 2)
-            {
-                midiIntake.mpePressure[(size_t) (channel - 1)].setTargetValue (x);
-                midiIntake.notePressureStamp.store (FenkMidiIntake::pressureStamp(), std::memory_order_relaxed);
-            }
-            else
-            {
-                midiIntake.channelPressure.setTargetValue (x);
-                midiIntake.channelPressureStamp.store (FenkMidiIntake::pressureStamp(), std::memory_order_relaxed);
-            }
-        }
-        else if (msg.isPitchWheel())
-        {
-            const float x = FenkMidiIntake::pitchWheelValue (msg.getPitchWheelValue());
-            if (mpeInput && channel >= 2)
-                midiIntake.mpeBend[(size_t) (channel - 1)].setTargetValue (x);
-            else
-                midiIntake.pitchBend.setTargetValue (x);
-        }
-        else if (msg.isAftertouch())
-        {
-            const int note = juce::jlimit (0, 127, msg.getNoteNumber());
-            midiIntake.polyPressure[(size_t) note].setTargetValue (FenkMidiIntake::controllerValue (msg.getAfterTouchValue()));
-            midiIntake.notePressureStamp.store (FenkMidiIntake::pressureStamp(), std::memory_order_relaxed);
-        }
+        applyBlockMidiEvent (it, midi.cend(), t, rate, play);
     }
     if (pos < n)
         renderVoices (buffer, pos, n - pos);
+}
+
+void FenkAudioProcessor::applyBlockMidiEvent (juce::MidiBufferIterator it, juce::MidiBufferIterator end, int position,
+                                              double rate, BlockPlay play) noexcept
+{
+    const int t = position;
+    const double sr = rate;
+    const bool playActive = play.active, playSeparates = play.separates;
+    const auto msg = (*it).getMessage();
+    const int channel = juce::jlimit (1, 16, msg.getChannel());
+    if (msg.isNoteOn (false))
+    {
+        const int note = juce::jlimit (0, 127, msg.getNoteNumber());
+        midiIntake.polyPressure[(size_t) note].setCurrentAndTargetValue (0.0f);
+        const bool generated = playActive && isPlayGenerated (it, end, true, note, channel);
+        handleNoteOn (note, msg.getFloatVelocity(), channel, generated ? t : -1);
+        transport.noteStarted (t, sr);
+        midiIntake.noteSoundingCount (voicePool.countSounding());
+    }
+    else if (msg.isNoteOff (true))
+    {
+        const int note = juce::jlimit (0, 127, msg.getNoteNumber());
+        // With THRU VOICE on SEPARATE, PLAY's notes and played notes
+        // end only voices of their own kind; sharing, any voice of the note.
+        const int origin = ! playSeparates ? 0 : (isPlayGenerated (it, end, false, note, channel) ? 1 : 2);
+        handleNoteOff (note, msg.getFloatVelocity(), channel, origin);
+    }
+    else if (msg.isAllSoundOff())
+    {
+        resetVoicesAndEffects();
+    }
+    else if (msg.isAllNotesOff())
+    {
+        for (int i = 0; i < voicePool.count(); ++i)
+            if (voicePool[i].isActive())
+                notes.releaseVoice (voicePool[i], 0.0f);
+        notes.heldCount = 0;
+    }
+    else if (msg.isController())
+    {
+        const int c = msg.getControllerNumber();
+        const int v = msg.getControllerValue();
+        const float x = FenkMidiIntake::controllerValue (v);
+        if (environment.mpeInput && channel >= 2 && notes.handleMpeChannelController (channel, c, x, v))
+        {
+            if (c == 74)
+                midiIntake.mpeTimbre[(size_t) (channel - 1)].setTargetValue (x);
+            return;
+        }
+        if (c == 1)
+            midiIntake.modWheel.setTargetValue (x);
+        else if (c == 64)
+            midiIntake.sustain.setTargetValue (x);
+        if (c >= 0 && c <= 127)
+            midiIntake.controllers[(size_t) c].setTargetValue (x);
+    }
+    else if (msg.isChannelPressure())
+    {
+        const float x = FenkMidiIntake::controllerValue (msg.getChannelPressureValue());
+        if (environment.mpeInput && channel >= 2)
+        {
+            midiIntake.mpePressure[(size_t) (channel - 1)].setTargetValue (x);
+            midiIntake.notePressureStamp.store (FenkMidiIntake::pressureStamp(), std::memory_order_relaxed);
+        }
+        else
+        {
+            midiIntake.channelPressure.setTargetValue (x);
+            midiIntake.channelPressureStamp.store (FenkMidiIntake::pressureStamp(), std::memory_order_relaxed);
+        }
+    }
+    else if (msg.isPitchWheel())
+    {
+        const float x = FenkMidiIntake::pitchWheelValue (msg.getPitchWheelValue());
+        if (environment.mpeInput && channel >= 2)
+            midiIntake.mpeBend[(size_t) (channel - 1)].setTargetValue (x);
+        else
+            midiIntake.pitchBend.setTargetValue (x);
+    }
+    else if (msg.isAftertouch())
+    {
+        const int note = juce::jlimit (0, 127, msg.getNoteNumber());
+        midiIntake.polyPressure[(size_t) note].setTargetValue (FenkMidiIntake::controllerValue (msg.getAfterTouchValue()));
+        midiIntake.notePressureStamp.store (FenkMidiIntake::pressureStamp(), std::memory_order_relaxed);
+    }
+}
+
+void FenkAudioProcessor::finishBlockModulation (int numSamples) noexcept
+{
+    const int n = numSamples;
     runSampleModulation (n);
     runVoiceFollowers (n);
     advanceTimeRemapClocks (n);
     followListenPitch (n);
     publishListenReadout();
+}
 
+int FenkAudioProcessor::publishBlockEnd (int numSamples) noexcept
+{
+    const int n = numSamples;
     // LISTEN's pitch follower may have started a note.
-    voicesAtRest = voicesAtRest && ! listenInput.active.load (std::memory_order_relaxed);
-    const int soundingAtEnd = voicesAtRest ? 0 : voicePool.countSounding();
+    restState.voicesAtRest = restState.voicesAtRest && ! listenInput.active.load (std::memory_order_relaxed);
+    const int soundingAtEnd = restState.voicesAtRest ? 0 : voicePool.countSounding();
     midiIntake.noteSoundingCount (soundingAtEnd);
     midiIntake.finishVoicePeak (n);
-    anyVoiceActive.store (soundingAtEnd > 0, std::memory_order_relaxed);
+    editorFeeds.anyVoiceActive.store (soundingAtEnd > 0, std::memory_order_relaxed);
     publishEnvPlayheads (soundingAtEnd > 0);
-
-    const bool passedAtRest = finishBlockOutput (buffer, midi, n, outChannels, snap,
-                                                 restPathEnabled && FenkOutputStage::isSilent (buffer, n), false);
-    noteFullBlockForQuiet (headAtRest, passedAtRest, n);
+    return soundingAtEnd;
 }
 
 bool FenkAudioProcessor::finishBlockOutput (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, int n,
@@ -415,8 +483,8 @@ bool FenkAudioProcessor::finishBlockOutput (juce::AudioBuffer<float>& buffer, ju
     rack.mix = fxMixParam != nullptr ? curveBank.curvedValue (fxMixParam) : 1.0f;
     rack.snap = snap;
     rack.rackLatency = fxOversamplingLatency (0);
-    rack.bpm = fxTempo;
-    rack.keyHz = voicesAtRest ? 0.0f : newestVoiceFrequency();
+    rack.bpm = tempoState.fxTempo;
+    rack.keyHz = restState.voicesAtRest ? 0.0f : newestVoiceFrequency();
     outputStage.processRack (buffer, n, rack);
 
     post.runPass (0, buffer, outChannels, false);
@@ -441,10 +509,10 @@ bool FenkAudioProcessor::finishBlockOutput (juce::AudioBuffer<float>& buffer, ju
         outputStage.nonFiniteCount.fetch_add (1, std::memory_order_relaxed);
     }
 
-    outputStage.monoFold (buffer, n, monoFoldSwitch.load (std::memory_order_relaxed));
+    outputStage.monoFold (buffer, n, blockRun.monoFoldSwitch.load (std::memory_order_relaxed));
     const bool passedAtRest = outputStage.alignLatency (buffer, n, oversamplingLatency (-1), silent);
     if (passedAtRest)
-        ++silentBlocksPassed;
+        ++restState.silentBlocksPassed;
     stepStateSwapGate (buffer, n);
 
     onsetMeter.process (buffer.getReadPointer (0), outChannels > 1 ? buffer.getReadPointer (1) : nullptr, n, sr);
@@ -460,8 +528,8 @@ bool FenkAudioProcessor::finishBlockOutput (juce::AudioBuffer<float>& buffer, ju
     const bool sendPlayMidi = paramCache.value (FenkParamCache::play_on, 0.0f) > 0.5f
                               && paramCache.value (FenkParamCache::play_midiout, 0.0f) > 0.5f;
     if (sendPlayMidi)
-        midi.swapWith (playMidiOut);
-    playMidiOut.clear();
+        midi.swapWith (playRuntime.playMidiOut);
+    playRuntime.playMidiOut.clear();
     if (! sendPlayMidi)
         midi.clear();
     return passedAtRest;

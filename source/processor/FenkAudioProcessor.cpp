@@ -67,7 +67,7 @@ FenkAudioProcessor::FenkAudioProcessor()
     // settings; the voice pool is sized for it plus its spare voices.
     const int setting = fenkprocess::claimProcessPolyphony (userSettings.getInt ("polyphony", 64));
     voicePool.growVoicePool (setting);
-    polyphony = juce::jmin (FenkVoicePool::limitForVoiceCount (voicePool.count()), setting);
+    voiceEngine.polyphony = juce::jmin (FenkVoicePool::limitForVoiceCount (voicePool.count()), setting);
 
     previewFormats.registerBasicFormats();
 
@@ -81,18 +81,18 @@ FenkAudioProcessor::FenkAudioProcessor()
     // audio thread; 0 while a target is -1); it is wanted once an editor exists.
     tableGenerator.setPadProviders ([this] { return wavetable.primaryAxisOffset.load (std::memory_order_relaxed); },
                                     [this] { return wavetable.secondaryAxisOffset.load (std::memory_order_relaxed); },
-                                    [this] { return editorCreated.load(); });
+                                    [this] { return environment.editorCreated.load(); });
 
     const auto ignoreNonRealtime = environmentValue ("FENK_REGEN_IGNORE_NONREALTIME");
     const auto offlineRender = environmentValue ("FENK_OFFLINE_RENDER");
-    regenIgnoreNonRealtime = isSetNonEmpty (ignoreNonRealtime);
-    offlineRenderForced = isSetNonEmpty (offlineRender);
+    environment.regenIgnoreNonRealtime = isSetNonEmpty (ignoreNonRealtime);
+    environment.offlineRenderForced = isSetNonEmpty (offlineRender);
 
     addEngineTableListeners();
     if (const auto* blur = parameters.getRawParameterValue ("morphblur"))
     {
-        morphBlurAbove03 = blur->load() > 0.3f;
-        morphBlurAboveZero = blur->load() > 0.0f;
+        voiceEngine.morphBlurAbove03 = blur->load() > 0.3f;
+        voiceEngine.morphBlurAboveZero = blur->load() > 0.0f;
     }
 
     // State loaders, each reading the state tree just created.
@@ -131,7 +131,7 @@ FenkAudioProcessor::FenkAudioProcessor()
 
     parameters.state.addListener (this);
     initState = parameters.copyState();
-    presetDirty = false;
+    presetEdit.presetDirty = false;
 
     // The process-wide controller map and the 16 ms learn timer.
     initialiseMidiLearn();
@@ -153,29 +153,29 @@ FenkAudioProcessor::FenkAudioProcessor()
 // settings file gives every key its default.
 void FenkAudioProcessor::readSettingsAndEnvironment()
 {
-    mpeInput = userSettings.getInt ("mpeInput", 0) != 0;
+    environment.mpeInput = userSettings.getInt ("mpeInput", 0) != 0;
 
     if (isStandalone())
     {
-        standaloneTempo = FenkHostTransport::clampStandaloneTempo (userSettings.getDouble ("standaloneTempo", 120.0));
+        environment.standaloneTempo = FenkHostTransport::clampStandaloneTempo (userSettings.getDouble ("standaloneTempo", 120.0));
         // The saved SYNC SOURCE; a device that is not connected leaves the
         // standalone tempo in force.
-        externalClock = &standaloneSync;
+        tempoState.externalClock = &standaloneSync;
         standaloneSync.setSource (userSettings.getString ("standaloneSyncId", {}),
                                   userSettings.getString ("standaloneSyncName", {}));
     }
 
-    ecoMode = userSettings.getInt ("ecoMode", 1) != 0;
+    environment.ecoMode = userSettings.getInt ("ecoMode", 1) != 0;
 
     const auto eco = environmentValue ("FENK_ECO");
     if (eco == "0" || eco == "1")
     {
-        ecoMode = (eco == "1");
-        ecoForcedByEnvironment = true;
+        environment.ecoMode = (eco == "1");
+        environment.ecoForcedByEnvironment = true;
     }
 
     const auto settingsFile = userSettings.getFile();
-    midiLearnLogEnabled = settingsFile != juce::File()
+    environment.midiLearnLogEnabled = settingsFile != juce::File()
                        && settingsFile.getParentDirectory().getChildFile ("Fenk_midilearn_debug.flag").existsAsFile();
 
     // The update service checked by the editor; released builds use the
@@ -183,7 +183,7 @@ void FenkAudioProcessor::readSettingsAndEnvironment()
     updateHolder.setServiceUrl (userSettings.getString ("updateServiceUrl", fenkupdate::defaultServiceUrl).toStdString());
 
     // The lock mask is never persisted; an old settings file may hold one.
-    presetLockMask = 0;
+    presetEdit.presetLockMask = 0;
     if (userSettings.containsKey ("presetLockMask"))
         userSettings.removeValue ("presetLockMask");
 }
@@ -194,7 +194,7 @@ FenkAudioProcessor::~FenkAudioProcessor()
     // and engine state that the steps below and member destruction take
     // away. A running build stops between frames; the thread is not killed.
     tableGenerator.stop();
-    hostCallsAlive->store (false);
+    hostCalls.hostCallsAlive->store (false);
 
     shutDownMidiLearn();
     playSlotSyncPoller.reset();

@@ -59,6 +59,24 @@
 #include "state/FenkWaveData.h"
 #include "update/FenkUpdateHolder.h"
 
+// The per-section state records held below, one header each beside the
+// files of their section.
+#include "engine/FenkVoiceEngineState.h"
+#include "processor/FenkBlockRunState.h"
+#include "processor/FenkEditorFeeds.h"
+#include "processor/FenkMidiLearnState.h"
+#include "processor/FenkPlayRuntimeState.h"
+#include "processor/FenkProcessorEnvironment.h"
+#include "processor/FenkRestState.h"
+#include "processor/FenkRezRuntime.h"
+#include "processor/FenkSourceFileState.h"
+#include "processor/FenkTempoState.h"
+#include "state/FenkHostCallState.h"
+#include "state/FenkLoadUndoState.h"
+#include "state/FenkPresetEditState.h"
+#include "state/FenkStateLoadSignals.h"
+#include "state/FenkUndoNameState.h"
+
 #include <array>
 #include <atomic>
 #include <functional>
@@ -80,6 +98,50 @@ namespace fenksnap { struct Packed; }
 // functions. Construction follows the declaration order (later groups rely on
 // earlier ones); the constructor's extra steps and the teardown order are in
 // FenkAudioProcessor.cpp.
+//
+// Contents: section, the file that defines it (under source/), what it holds;
+// [record] is the section's state record, held by value, in a header beside
+// that file.
+//   juce::AudioProcessor     processor/FenkAudioProcessor.cpp     host entry points, buses, editor
+//   Listeners                processor/FenkProcessorListeners.cpp table-parameter and state-tree listeners, 50 ms poller
+//   Parameters and state     state/                               undo manager, parameters, curves [FenkPresetEditState presetEdit]
+//   Saved state              state/FenkProcessorState.cpp         host save/restore, reloads [FenkHostCallState hostCalls]
+//   State swap               state/FenkProcessorStateSwap.cpp     fade around whole-state changes [FenkStateLoadSignals stateLoads]
+//   Full-state snapshots     state/FenkProcessorSnapshots.cpp     capture and restore of the whole state
+//   Load undo                state/FenkProcessorLoadUndo.cpp      load undo steps [FenkLoadUndoState loadUndo]
+//   Named undo steps         state/FenkProcessorUndoSteps.cpp     pending undo names [FenkUndoNameState undoNaming]
+//   Section presets          state/FenkProcessorSection*.cpp      section capture and apply
+//   MOD slot transfers       state/FenkProcessorModSlot*.cpp      append, clipboard, clearing of MOD slots
+//   Section flags            state/FenkProcessorSectionFlags.cpp  bypass flags, FILTER 2 as a section
+//   Wave data                state/FenkProcessorWaveData.cpp      literal table and drawn cycles
+//   Wavetable cycle import   analysis/FenkProcessorWavetableImport.cpp  cycles of a wavetable file
+//   User data                library/, plim-plug/update           settings file, update check
+//   Voice engine             engine/FenkAudioProcessorVoices.cpp  voice pool, note handler [FenkVoiceEngineState voiceEngine]
+//   Audio set-up, transport  processor/FenkProcessorTransport.cpp play head, SYNC SOURCE [FenkTempoState tempoState]
+//   Tuning                   processor/FenkAudioProcessorTuning.cpp  Scala table and MTS-ESP
+//   Wavetables               engine/FenkProcessorTables.cpp       table parameters, axis modulation, REFINE
+//   Sample import            analysis/FenkProcessorSampleImport.cpp  the import and its undo step
+//   Effects rack             fx/FenkProcessorFx.cpp               rack state, effect snapshot, SYNC MULT of effects
+//   POST chain               fx/FenkProcessorPost.cpp             POST keys, EQ model, compressor meters
+//   Accessors                processor/FenkProcessorAccessors.cpp curved values, engine mode, X/Y pads [FenkSourceFileState sourceFile]
+//   Editor hand-overs        processor/FenkProcessorEditorHandOvers.cpp, FenkEnvPlayheadFeed.cpp  [FenkEditorFeeds editorFeeds]
+//   Audio callback           processor/FenkAudioCallback.cpp, FenkBlockSettings.cpp, FenkQuietBlock.cpp
+//                            block settings, voice render, output stage [FenkBlockRunState blockRun, FenkRestState restState]
+//   PLAY sequencer           processor/FenkProcessorPlay.cpp, state/FenkProcessorPlayState.cpp  [FenkPlayRuntimeState playRuntime]
+//   Modulation state         state/FenkProcessorModState.cpp, FenkProcessorModSlots.cpp  MOD engine, remaps, shapes
+//     block-rate MOD slots   processor/FenkProcessorModBlock.cpp
+//     REZN8R partials        processor/FenkProcessorRez.cpp       [FenkRezRuntime rezRuntime]
+//     LISTEN input, match    processor/FenkProcessorListen.cpp, FenkProcessorListenMatch.cpp
+//     block modulation       processor/FenkProcessorBlockModulation.cpp, FenkProcessorVoiceModulation.cpp
+//     routings and settings  processor/FenkProcessorModRouting.cpp, state/FenkProcessorModSlots.cpp
+//     slot life cycle        state/FenkProcessorModSlotLifecycle.cpp
+//     STEP sequence, grids   state/FenkProcessorStepSequence.cpp, FenkProcessorSequenceGrids.cpp
+//     slot accessors         processor/FenkProcessorModAccessors.cpp
+//   Oversampled stages       engine/FenkOversamplingLatency.cpp   latencies, FILTER 2 flag
+//   MIDI learn               processor/FenkProcessorMidiLearn.cpp [FenkMidiLearnState midiLearn]
+//   LISTEN worker            analysis/                            the analysis thread
+//   Settings, environment    processor/FenkAudioProcessor.cpp     [FenkProcessorEnvironment environment]
+//   Previews                 processor/FenkProcessorPreviews.cpp  sample, wavetable and pattern previews
 //
 // JUCE 7 finds the VST3 client extensions by casting the processor itself, so
 // the processor is also the extensions object.
@@ -156,9 +218,6 @@ public:
         FenkAudioProcessor& owner;
     };
     std::unique_ptr<PlaySlotSyncPoller> playSlotSyncPoller;
-    // Set when an undo or redo replaced "playSlots" or "playPattern"; the next
-    // engine sync re-reads the PLAY state.
-    std::atomic<bool> playStateReloadPending { false };
 
     // Marks the preset as modified on any parameter change outside a state load.
     struct PresetDirtyParamListener : public juce::AudioProcessorValueTreeState::Listener
@@ -184,19 +243,9 @@ public:
     // resolved once by cacheParameterPointers (source/processor/FenkParamCache.h).
     FenkParamCache paramCache;
 
-    // The 12-bit section lock mask of preset loads; never persisted.
-    std::atomic<juce::int32> presetLockMask { 0 };
-    // Set when a parameter or the state changes outside a state load.
-    std::atomic<bool> presetDirty { false };
-    // True while a state tree is being applied; silences presetDirty.
-    std::atomic<bool> loadingState { false };
-    // Set by the editor around changes that must not count as edits of the
-    // loaded preset (mutation auditions and their end, the browser's return
-    // to where it opened); unlike loadingState it leaves the state listeners
-    // and the FX/POST followers acting as usual.
-    std::atomic<bool> suppressPresetDirty { false };
+    FenkPresetEditState presetEdit;
     // The parameter and state listeners' test: neither flag is set.
-    bool marksPresetDirty() const noexcept { return ! loadingState.load() && ! suppressPresetDirty.load(); }
+    bool marksPresetDirty() const noexcept { return ! presetEdit.loadingState.load() && ! presetEdit.suppressPresetDirty.load(); }
     // The full state captured at the end of construction; a patch reset
     // returns to it.
     juce::ValueTree initState;
@@ -230,20 +279,7 @@ public:
     // The restore of a host's own thread: the tree applied on the message
     // thread unless a later restore has been applied there already.
     void applyQueuedRestore (juce::ValueTree tree, juce::uint32 ticket);
-    // Message thread: the change counts (stateChanges, settingsStamp) the
-    // snapshot was taken at, and when.
-    uint32_t hostSnapshotStateChanges = 0;
-    uint64_t hostSnapshotSettings = ~(uint64_t) 0;
-    juce::uint32 hostSnapshotMillis = 0;
-    std::mutex hostSnapshotLock;                      // guards the two below
-    juce::ValueTree hostSnapshot;                     // never shared with the live tree
-    bool hostSnapshotIsQueuedRestore = false;
-    // Restores numbered in the order the host called them; the newest one
-    // applied on the message thread.
-    std::atomic<juce::uint32> restoreTicket { 0 };
-    std::atomic<juce::uint32> appliedRestoreTicket { 0 };
-    // Cleared by the destructor: a restore still queued then does nothing.
-    std::shared_ptr<std::atomic<bool>> hostCallsAlive = std::make_shared<std::atomic<bool>> (true);
+    FenkHostCallState hostCalls;
 
     // Applies a "FENK" tree (a preset, the initial state) under the lock mask;
     // false, with nothing changed, for another root. The caller brackets it
@@ -280,11 +316,7 @@ public:
     // FILTER 2 lacks.
     static const juce::StringArray& filter2ParamIds();
 
-    // Raised by every state load: the next block takes its smoothed settings
-    // without a ramp. The audio callback exchanges it to 0 at block start.
-    std::atomic<uint8_t> snapRequest { 0 };
-    // Counts host restores; open editor windows rebuild their views when it moves.
-    std::atomic<juce::int32> stateRestoreCount { 0 };
+    FenkStateLoadSignals stateLoads;
     // Calls into parts built elsewhere (PLAY, LISTEN, source file, wavetable
     // reader); their owners install them at construction.
     FenkStateHooks stateHooks;
@@ -324,9 +356,7 @@ public:
     // reference, A/B side -1. The processor's own steps (section applies,
     // sample imports) record with it.
     LoadIdentity currentLoadIdentity() const;
-    std::optional<LoadIdentity> loadIdentity;                    // pending, for the editor
-    std::shared_ptr<const fenksnap::Packed> loadUndoSnapshot;    // the last step's after side
-    LoadIdentity loadedIdentity;                                 // the last step's side now live
+    FenkLoadUndoState loadUndo;
 
     //==========================================================================
     // Named undo steps (source/state/FenkProcessorUndoSteps.cpp). Message
@@ -340,7 +370,7 @@ public:
     // The processor's own operations bracket what they record with
     // beginUndoStep (the pending name wins over their own) and endUndoStep.
     void setPendingUndoName (const juce::String& name);
-    bool hasPendingUndoName() const noexcept { return pendingUndoNamed.load(); }
+    bool hasPendingUndoName() const noexcept { return undoNaming.pendingUndoNamed.load(); }
     // The pending name (empty when none), cleared from the processor and
     // from the undo manager's next step.
     juce::String takePendingUndoName();
@@ -365,8 +395,7 @@ public:
         int namedGesture = -1;      // the parameter whose gesture took the name
         bool closePending = false;
     };
-    std::shared_ptr<const juce::String> pendingUndoName;   // exchanged with std::atomic_exchange
-    std::atomic<bool> pendingUndoNamed { false };
+    FenkUndoNameState undoNaming;
     UndoGestureWatcher undoGestureWatcher { *this };
 
     //==========================================================================
@@ -531,9 +560,7 @@ public:
     // Voice engine (source/engine)
     // The voice records; sized at construction for the process polyphony.
     FenkVoicePool voicePool;
-    // The polyphony this instance plays: what the voice pool supports, capped
-    // by the process-wide setting.
-    int polyphony = 64;
+    FenkVoiceEngineState voiceEngine;
     // The wavetable generator thread "FenkTableGen".
     FenkTableGenerator tableGenerator;
     // Note on/off, unison, glide, MONO and the MPE member controllers over
@@ -556,13 +583,6 @@ public:
     // POLYPHONY menu); prepare grows or shrinks it and re-prepares every voice.
     void growVoicePool();
     void prepareVoices (double rate, int maximumBlock);
-    // The last seen side of the two BLUR thresholds that change the tables.
-    std::atomic<bool> morphBlurAbove03 { false }, morphBlurAboveZero { false };
-    // Per-voice DELAY and CHORUS lines: the audio thread says which of them
-    // run inside the voices; the 50 ms poller then commits their pages
-    // (populateVoiceEffectLines), so the audio thread takes no page faults
-    // after the first blocks. Lines of effects never run per voice cost nothing.
-    std::atomic<bool> voiceDelayLinesWanted { false }, voiceChorusLinesWanted { false };
     void populateVoiceEffectLines();
 
     //==========================================================================
@@ -577,17 +597,12 @@ public:
     // idle in the plug-in. externalClock points at it in the standalone build
     // only (null in the plug-in), and the transport asks it for every block.
     FenkStandaloneSync standaloneSync;
-    FenkExternalClock* externalClock = nullptr;
     // The SYNC SOURCE menu: stores the choice ("standaloneSyncId",
     // "standaloneSyncName") and selects it; an empty identifier is INTERNAL.
     // Returns what FenkStandaloneSync::setSource returns; outside the
     // standalone program true, with nothing written. Message thread.
     bool setStandaloneSyncSource (const juce::String& identifier, const juce::String& name);
-    double hostBpm = 120.0;   // the block's tempo as reported (may be 0 or below for a broken host)
-    float fxTempo = 120.0f;   // the rack's tempo: the last usable tempo, 120 until one arrives
-    // The SYNC MULT of the 12 MOD slots (source/processor/FenkTempoSync.h);
-    // every slot locks to the song again when the transport starts.
-    std::array<fenksync::SyncMultRuntime, 12> modSyncMult;
+    FenkTempoState tempoState;
     // Audio thread, once per block before the MIDI walk: reads the transport
     // into `transport`, hostBpm and fxTempo.
     void readTransport (const juce::MidiBuffer& midi, int numSamples) noexcept;
@@ -768,8 +783,7 @@ public:
     void setSourceFileRef (const juce::String& path, const juce::String& hash, const juce::String& kind);
     void clearSourceFile();
     juce::String sourceFilePath() const;
-    juce::String sourceFileHash, sourceFileKind;
-    juce::MemoryBlock sourceFileData;
+    FenkSourceFileState sourceFile;
     // The embedded file's name, exchanged atomically like the path.
     juce::String sourceFileName() const;
 
@@ -779,43 +793,14 @@ public:
     // unless noted; each reads single values the audio thread may be writing.
     // Some voice sounded (active, not in its kill fade) at the end of the
     // last block; the audio callback publishes it with every block.
-    bool isAnyVoiceActive() const noexcept { return anyVoiceActive.load (std::memory_order_relaxed); }
-    std::atomic<bool> anyVoiceActive { false };
+    bool isAnyVoiceActive() const noexcept { return editorFeeds.anyVoiceActive.load (std::memory_order_relaxed); }
+    // Voice activity, the envelope playheads, the MOD slots' display feeds
+    // and the editor's attached mark (source/processor/FenkEditorFeeds.h).
+    FenkEditorFeeds editorFeeds;
+    using EnvPlayhead = FenkEditorFeeds::EnvPlayhead;
+    using ModDisplayFeed = FenkEditorFeeds::ModDisplayFeed;
 
     // ---- Envelope playheads (source/processor/FenkEnvPlayheadFeed.cpp) -----
-    // The AMP (0) and FILTER (1) envelope of the most recently started
-    // sounding voice: its stage (0 idle, 1 attack, 2 hold, 3 decay, 4 sustain,
-    // 5 release) and seconds in that stage; idle when no voice sounds. The
-    // audio callback writes them at the end of every block (relaxed stores);
-    // the envelope displays read them.
-    struct EnvPlayhead
-    {
-        std::atomic<int32_t> stage { 0 };
-        std::atomic<float> seconds { 0.0f };
-    };
-    std::array<EnvPlayhead, 2> envPlayheads;
-    std::array<EnvPlayhead, 12> modEnvPlayheads;   // the same voice's ENV slot envelopes
-    // Per MOD slot, what the slot display draws beyond the output (same
-    // writer and reader as the playheads, relaxed stores at block end):
-    // the gate 0..1 a condition FUNCTION (ABOVE .. OUTSIDE) scales the value
-    // by, the RANDOM shapes' previous and next values, the phase 0..1 the
-    // MSEG marker sits at (the newest voice's for a per-voice slot), the
-    // slot clock's own phase 0..1, where the SHAPE marker sits, and the
-    // block's INPUT B value -1..1.
-    struct ModDisplayFeed
-    {
-        std::atomic<float> inputB { 0.0f };
-        std::atomic<float> inputBGate { 0.0f };
-        std::atomic<float> randomPrev { 0.0f };
-        std::atomic<float> randomNext { 0.0f };
-        std::atomic<float> msegPhase { 0.0f };
-        std::atomic<float> phase { 0.0f };
-        // The newest sounding voice's own MSEG phase 0..1, valid while a
-        // voice sounds and the slot runs per voice (else 0 and false).
-        std::atomic<float> voicePhase { 0.0f };
-        std::atomic<bool> voicePhaseValid { false };
-    };
-    std::array<ModDisplayFeed, 12> modDisplayFeeds;
     // someVoiceSounds false: no voice sounds (the count at the block's end),
     // so every playhead is idle without a walk over the pool.
     void publishEnvPlayheads (bool someVoiceSounds = true) noexcept;
@@ -826,9 +811,8 @@ public:
     bool hasImportedCycles() const noexcept;
     // Whether an editor is open: set when it opens, cleared when it closes
     // (unlike editorCreated, which stays set once an editor was built).
-    void setEditorAttached (bool attached) noexcept { editorAttached.store (attached); }
-    bool isEditorAttached() const noexcept { return editorAttached.load(); }
-    std::atomic<bool> editorAttached { false };
+    void setEditorAttached (bool attached) noexcept { editorFeeds.editorAttached.store (attached); }
+    bool isEditorAttached() const noexcept { return editorFeeds.editorAttached.load(); }
     // "position" through its response curve (its raw value without one).
     float getCurvedPosition() const noexcept;
     // The bytes and name of the preset's embedded source file (the editor
@@ -846,6 +830,26 @@ public:
     // stage (source/processor/FenkAudioCallback.cpp). Audio thread unless noted.
     // Renders every active voice into the buffer's samples start .. start + count - 1.
     void renderVoices (juce::AudioBuffer<float>& buffer, int start, int count) noexcept;
+    // The steps of processBlock, in order. takeBlockRequests: the panic
+    // reset, MOD state resets and MSEG tables the block starts with; true when
+    // none was asked for. readBlockInputs: transport, learned controllers,
+    // MIDI intake, note capture and preview notes. runBlockPlay: tuning
+    // filter, held keys, side chain and PLAY. walkBlockMidi: the voices render
+    // up to each event, which then acts (applyBlockMidiEvent).
+    struct BlockPlay { bool active = false, separates = false; };
+    bool takeBlockRequests() noexcept;
+    void waitForOfflineTables() noexcept;
+    void readBlockInputs (juce::MidiBuffer& midi, int numSamples, double rate) noexcept;
+    BlockPlay runBlockPlay (juce::MidiBuffer& midi, int numSamples, double rate) noexcept;
+    void runBlockModulationStages (int numSamples, double rate, bool snap) noexcept;
+    void readBlockSettings (int numSamples, double rate, bool snap) noexcept;
+    void walkBlockMidi (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, int numSamples, double rate,
+                        BlockPlay play) noexcept;
+    void applyBlockMidiEvent (juce::MidiBufferIterator event, juce::MidiBufferIterator end, int position, double rate,
+                              BlockPlay play) noexcept;
+    void finishBlockModulation (int numSamples) noexcept;
+    // The voices sounding at the block's end, published for the editor.
+    int publishBlockEnd (int numSamples) noexcept;
     // allNotesOff, and the rack, the POST chain and the limiter reset.
     void resetVoicesAndEffects() noexcept;
     FenkRenderParameters renderParameters;
@@ -875,10 +879,7 @@ public:
     FenkBlockSwitchState blockSwitches;
     FenkPerVoiceFx perVoiceFx;
     juce::AudioBuffer<float> perVoiceFxDry { 2, 0 };   // sized in prepare
-    float delayKeyRatio = 1.0f;                        // kept between blocks
-    std::atomic<juce::int32> tableRegenerationCount { 0 };
-    bool tableRequestPending = false;                  // offline: the previous block's pending flag
-    juce::int64 tableBlockCounter = 0;                 // samples since prepare
+    FenkBlockRunState blockRun;
     FenkVoiceRender voiceRender;
     FenkMidiIntake midiIntake;
     // The last 256 played notes (before preview and PLAY notes join), at
@@ -886,44 +887,17 @@ public:
     // save dialog to capture an audition pattern.
     FenkNoteCapture noteCapture;
     FenkOutputStage outputStage;
-    // Silence at rest: while a block's output stays +0, the output stages
-    // whose state is at rest pass it on unlooked-at (each leaves the state
-    // sample-by-sample work would). False (tests): every stage works every
-    // sample, the reference the rest path is compared with bit for bit.
-    bool restPathEnabled = true;
-    // Blocks whose silence went through every such stage unlooked-at (audio
-    // thread; the bench and tests read it between blocks).
-    uint64_t silentBlocksPassed = 0;
-    // Settings stamp of the block's parameter snapshots: every change of a
-    // parameter's raw value adds one to parameterChanges (the state's
-    // listener of every parameter hears of each, on the thread that made it,
-    // right after the raw value is stored), and the response curves count
-    // their own changes. While the stamp holds, the effect and POST snapshots
-    // are the last block's (with restPathEnabled false, taken every block).
-    std::atomic<uint32_t> parameterChanges { 0 };
+    FenkRestState restState;
     uint64_t settingsStamp() const noexcept
     {
-        return ((uint64_t) parameterChanges.load (std::memory_order_acquire) << 32)
+        return ((uint64_t) restState.parameterChanges.load (std::memory_order_acquire) << 32)
                | (uint32_t) curveBank.getChangeCount();
     }
-    fenkparams::SnapshotMemo<fenkfx::FxParams> fxSnapshotMemo;
-    fenkparams::SnapshotMemo<fenkpost::PostParams> postSnapshotMemo;
-    uint64_t blockSettingsStamp = 0; // this block's, read at its start
-    // No voice of the pool is active at the block's start and its MIDI
-    // (PLAY's and the preview's notes joined) holds no event, so none starts
-    // before LISTEN's pitch follower at the end of the walk: the stages that
-    // look for sounding or newest voices know there are none without walking
-    // the pool. Set after the PLAY step (false with restPathEnabled false).
-    bool voicesAtRest = false;
     bool anyPoolVoiceActive() const noexcept;
     // Quiet blocks (source/processor/FenkQuietBlock.cpp): an instance at rest
     // whose inputs held since the last full blocks gives silence without the
     // settings, modulation and voice stages, moving on only what those move
     // at rest. quietPathEnabled false (tests): every block runs in full.
-    // stateChanges: one more for every change the state tree's listener
-    // hears (any property, child or redirection, on the thread that made it).
-    bool quietPathEnabled = true;
-    std::atomic<uint32_t> stateChanges { 0 };
     FenkQuietBlock quiet;
     void prepareQuietBlocks();
     FenkQuietBlock::Inputs quietBlockInputs (int numSamples) const noexcept;
@@ -949,18 +923,7 @@ public:
     // the bank's published copies and the live-pattern triple buffer.
     PlayEngine playEngine;
     PlaySlotBank playSlotBank;
-    // The live pattern and lanes (message thread), and their hand-over to
-    // the audio thread, which reads them once per block.
-    PlayPattern livePlayPattern;
-    PlayStepLanes livePlayLanes;
-    FenkTripleBuffer<PlayEngine::LivePattern> livePlayShare;
-    int activePlaySlot = -1, editPlaySlot = -1, clearedActivePlaySlot = -1;
-    PlaySlotData playClipboard;
-    bool playClipboardValid = false;
-    juce::int32 lastPlayRequestSeen = 0;
-    // Orders the message-thread PLAY records against a host save from
-    // another thread; never taken by the audio thread.
-    juce::CriticalSection playStateLock;
+    FenkPlayRuntimeState playRuntime;
 
     // The live settings from the "play_" parameters (no modulation).
     PlayArpSettings readLivePlaySettings() const;
@@ -1017,33 +980,14 @@ public:
     // Whether a note event of the MIDI walk is one the engine generated.
     bool isPlayGenerated (juce::MidiBufferIterator event, juce::MidiBufferIterator end, bool noteOn, int note,
                           int channel) const noexcept;
-    PlayArpSettings playBlockSettings;
-    juce::int32 playSyncMultStep = -1;   // hysteresis of the SYNC MULT pick
-    bool playMuteSwitch = true;          // hysteresis of PLAY MUTE
-    juce::int32 playLiveSeed = 0;        // the live pattern's seed of the last block (0: none yet)
-    // The MIDI note PLAY SOURCE INPUT takes as its source note, -1 none.
-    // Written by the audio thread (the side-chain pitch), read by the editor.
-    std::atomic<juce::int32> playInputNote { -1 };
 
     // The output onset meter of the editor's animated skin (the editor enables it).
     FenkOnsetMeter onsetMeter;
-    std::atomic<juce::uint32> blockTimeStamp { 0 };   // ms counter at the block start
-    std::atomic<bool> resetRequest { false };         // set by the editor: a panic reset next block
     // MOD state resets asked by the message thread, applied by the audio
     // thread at block start: bit 2 * slot + stage a PROC stage, bit
     // comparatorResetBit + slot the FUNCTION comparator.
     static constexpr int comparatorResetBit = 24;
-    std::atomic<std::uint64_t> modResetRequests { 0 };
     void applyModResetRequests() noexcept;            // audio thread, block start
-    std::atomic<bool> monoFoldSwitch { false };       // the POST panel's MONO switch
-    int blockLength = 1;                              // at least 1
-    std::atomic<juce::int64> sampleCounter { 0 };     // samples since the first block
-    double blockSecondsTotal = 0.0;
-    std::atomic<juce::int32> tableWaitTimeouts { 0 };
-    int workLength = 8192;                            // max (8192, block) of the last prepare
-    int idleLimit = 88200, idleRefreshInterval = 2646, idleRefreshCount = 2646;
-    float tableCrossfadeStep = 1.0f / 1102.5f;
-    juce::MidiBuffer playMidiOut;                     // the PLAY engine's MIDI output
 
     //==========================================================================
     // Modulation state (source/state/FenkProcessorModState.cpp,
@@ -1093,9 +1037,7 @@ public:
     fenkrez::DisplayFeed rezDisplay;
     // The REZN8R display's side-chain values (message thread; relaxed reads).
     fenkfx::RezDisplayState getRezDisplayState() const noexcept { return rezDisplay.load(); }
-    std::vector<float> rezMono;
-    bool rezTrackerRan = false;
-    int rezPresenceHold = 0;
+    FenkRezRuntime rezRuntime;
 
     // LISTEN input (source/processor/FenkProcessorListen.cpp). Audio thread:
     // updateListenInput once per block from applyListenMatch (match fade and
@@ -1127,7 +1069,6 @@ public:
     void analyseSideChainInput (int numSamples) noexcept;
     void updatePlayInputNote (int numSamples) noexcept;
     FenkPlayInputRuntime playInputRuntime;
-    const std::atomic<float>* playSourceRaw = nullptr;  // "play_source"
 
     // LISTEN live match and FREEZE INPUT (source/processor/FenkProcessorListenMatch.cpp).
     // initListenMatch: construction. applyListenMatch: audio thread, after
@@ -1200,11 +1141,6 @@ public:
     // Message thread: reports fixed + limiter + REZN8R latency when it changed.
     void reportLatencyIfChanged();
     int totalLatencySamples() const noexcept;
-    std::atomic<int> rezLookaheadPublished { 0 };
-    const std::atomic<float>* rezLookRaw = nullptr;   // "fxRez_sclook", "fxRez_mode", "fxRez_scrange"
-    const std::atomic<float>* rezModeRaw = nullptr;
-    const std::atomic<float>* rezRangeRaw = nullptr;
-    std::atomic<bool> latencyChangePending { false };
     // The value modulation of the target starts from: the raw value when its
     // response curve carries the modulation, else the curved value.
     float modBaseValue (int target, const juce::String& parameterId) const noexcept;
@@ -1455,9 +1391,9 @@ public:
     // Message thread unless noted.
     void armMidiLearn (const juce::String& parameterId, juce::uint32 nowMs);
     void cancelMidiLearnArm();
-    juce::String getMidiLearnArmedId() const { return midiLearnArmedId; }
+    juce::String getMidiLearnArmedId() const { return midiLearn.midiLearnArmedId; }
     juce::String takeLastLearnedParamId();
-    int ccOfMidiLearnParam (const juce::String& parameterId) const { return midiLearnMap.ccOf (parameterId); }
+    int ccOfMidiLearnParam (const juce::String& parameterId) const { return midiLearn.midiLearnMap.ccOf (parameterId); }
     bool forgetMidiLearnForParam (const juce::String& parameterId);
     bool clearAllMidiLearn();
     // An X/Y pad axis ID, or the ID of a parameter of the state.
@@ -1494,38 +1430,16 @@ public:
         FenkAudioProcessor& owner;
         int cc;
     };
-    struct MidiLearnGesture { juce::RangedAudioParameter* param; juce::uint32 lastMs; };
-    struct MidiLearnReassert { juce::RangedAudioParameter* param; juce::String id; float value; juce::uint32 untilMs; };
-    struct MidiLearnLogEvent
-    {
-        std::atomic<juce::uint32> sequence { 0 };   // claimed index + 1 once the fields are written
-        juce::uint32 timeMs = 0;
-        juce::int32 type = 0, cc = -1;
-        float a = 0.0f, b = 0.0f;
-        juce::uint8 onMessageThread = 0;
-    };
+    using MidiLearnGesture = FenkMidiLearnState::MidiLearnGesture;
+    using MidiLearnReassert = FenkMidiLearnState::MidiLearnReassert;
+    using MidiLearnLogEvent = FenkMidiLearnState::MidiLearnLogEvent;
     static constexpr int midiLearnLogSize = 4096;
 
-    std::array<std::atomic<float>, 128> midiLearnCcValue {};             // data2 / 127; audio thread writes
-    std::array<std::atomic<juce::uint32>, 128> midiLearnCcEvents {};     // messages of bound controllers
-    std::array<std::atomic<juce::uint8>, 128> midiLearnBound {};         // read by the audio thread
-    std::atomic<juce::int32> midiLearnLastCc { -1 };
-    std::atomic<juce::uint32> midiLearnCcCount { 0 };
-    std::atomic<juce::int32> midiLearnChangeCount { 0 };                 // the editor refreshes when it moves
-    FenkMidiLearnMap midiLearnMap;
-    std::array<juce::uint32, 128> midiLearnSeen {};
-    std::vector<MidiLearnGesture> midiLearnGestures;
-    std::vector<MidiLearnReassert> midiLearnReasserts;
-    std::unique_ptr<MidiLearnLogEvent[]> midiLearnLog;                  // only while logging is on
-    std::atomic<juce::uint32> midiLearnLogWrite { 0 };
-    juce::uint32 midiLearnLogRead = 0;
-    std::unique_ptr<FenkDiagLog::Sink> midiLearnLogSink;               // "Fenk_midilearn.log" beside the settings
+    // Controller values, the map, gestures, arming and the log
+    // (source/processor/FenkMidiLearnState.h). The listeners and the poller
+    // call back into the processor, so they stay beside it.
+    FenkMidiLearnState midiLearn;
     std::vector<std::pair<juce::RangedAudioParameter*, std::unique_ptr<MlParamListener>>> midiLearnListeners;
-    juce::String midiLearnArmedId;
-    juce::uint32 midiLearnArmCcCount = 0;
-    juce::uint32 midiLearnArmTime = 0;
-    juce::String midiLearnLastLearnedId;
-    juce::int32 midiLearnSharedVersion = 0;
     std::unique_ptr<MidiLearnPoller> midiLearnPoller;
     static constexpr juce::uint32 midiLearnArmTimeoutMs = 15000, midiLearnGestureIdleMs = 299,
                                   midiLearnReassertMs = 600;
@@ -1536,21 +1450,10 @@ public:
 
     //==========================================================================
     // Settings and environment read at construction
-    // MPE INPUT and ECO MODE: the settings menu switches them while the
-    // audio thread reads them, so they are atomics.
-    std::atomic<bool> mpeInput { false };
-    std::atomic<bool> ecoMode { true };
-    bool ecoForcedByEnvironment = false;
-    bool regenIgnoreNonRealtime = false;   // FENK_REGEN_IGNORE_NONREALTIME set
-    bool offlineRenderForced = false;      // FENK_OFFLINE_RENDER set
-    std::atomic<double> standaloneTempo { 120.0 };   // standalone build only; 20..300
+    FenkProcessorEnvironment environment;
     // The editor's tempo field and tap button: clamped to 20..300, used from
     // the next block and stored in the settings file. Message thread.
     void setStandaloneTempo (double bpm);
-    bool midiLearnLogEnabled = false;      // "Fenk_midilearn_debug.flag" beside the settings
-    // Set once the editor content is built; never cleared. The generator
-    // thread reads it.
-    std::atomic<bool> editorCreated { false };
 
     //==========================================================================
     // Previews (source/processor/FenkProcessorPreviews.cpp). Message thread:
@@ -1605,8 +1508,6 @@ private:
     void prepareFxRack (double rate);
 
     fenkfx::FxParamSources fxParamSources; // raw value pointers of the 114 effect parameters
-    std::shared_ptr<const juce::String> sourcePath;   // see sourceFilePath()
-    std::shared_ptr<const juce::String> sourceName;   // see sourceFileName()
     std::unique_ptr<fenkfx::FxStateListener> fxStateListener;
 
     // Republishes the tuning when its properties change; built after the

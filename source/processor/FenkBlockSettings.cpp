@@ -169,7 +169,7 @@ void FenkAudioProcessor::updateEffectSettings (int n) noexcept
     const auto& mod = blockModulation;
     const double sr = sampleRate > 0.0 ? sampleRate : 44100.0;
 
-    fxParams = fxSnapshotMemo.get (blockSettingsStamp, restPathEnabled, [this] { return snapshotFxParams(); });
+    fxParams = restState.fxSnapshotMemo.get (restState.blockSettingsStamp, restState.restPathEnabled, [this] { return snapshotFxParams(); });
     modulateFxParams (fxParams, mod);
     // CHORUS, DELAY and SMEAR SYNC MULT (targets 561..563) follow their routes.
     std::array<bool, 3> multRouted {};
@@ -200,10 +200,10 @@ void FenkAudioProcessor::updateEffectSettings (int n) noexcept
     // with no usable voice the last ratio stays.
     if (fxParams.delay.key && ! fxParams.delay.poly)
     {
-        const float f = voicesAtRest ? 0.0f : newestVoiceFrequency();
+        const float f = restState.voicesAtRest ? 0.0f : newestVoiceFrequency();
         if (f > 1.0f && std::isfinite (f))
-            delayKeyRatio = juce::jlimit (0.05f, 20.0f, 261.63f / std::max (20.0f, f));
-        fxParams.delay.keyRatio = delayKeyRatio;
+            blockRun.delayKeyRatio = juce::jlimit (0.05f, 20.0f, 261.63f / std::max (20.0f, f));
+        fxParams.delay.keyRatio = blockRun.delayKeyRatio;
     }
 
     // The effects that run inside the voices, in rack slot order: POLY and
@@ -238,7 +238,7 @@ void FenkAudioProcessor::updateEffectSettings (int n) noexcept
     auto& vfx = renderSettings.voiceFx;
     vfx.any = any;
     vfx.params = &fxParams;
-    vfx.bpm = fxTempo;
+    vfx.bpm = tempoState.fxTempo;
     vfx.count = 0;
     vfx.order.fill (-1);
     for (int k = 0; k < perVoiceFx.count && vfx.count < FenkVoiceEffectSettings::numPolyTypes; ++k)
@@ -251,10 +251,10 @@ void FenkAudioProcessor::updateEffectSettings (int n) noexcept
         vfx.weights[(size_t) t] = fxRack.voiceWeights (t);
         vfx.restart[(size_t) t] = fxRack.voiceRestart (t);
     }
-    if (vfx.poly[fenkfx::typeDelay] && ! voiceDelayLinesWanted.load (std::memory_order_relaxed))
-        voiceDelayLinesWanted.store (true, std::memory_order_relaxed);
-    if (vfx.poly[fenkfx::typeChorus] && ! voiceChorusLinesWanted.load (std::memory_order_relaxed))
-        voiceChorusLinesWanted.store (true, std::memory_order_relaxed);
+    if (vfx.poly[fenkfx::typeDelay] && ! voiceEngine.voiceDelayLinesWanted.load (std::memory_order_relaxed))
+        voiceEngine.voiceDelayLinesWanted.store (true, std::memory_order_relaxed);
+    if (vfx.poly[fenkfx::typeChorus] && ! voiceEngine.voiceChorusLinesWanted.load (std::memory_order_relaxed))
+        voiceEngine.voiceChorusLinesWanted.store (true, std::memory_order_relaxed);
     vfx.scratch[0] = perVoiceFxDry.getWritePointer (0);
     vfx.scratch[1] = perVoiceFxDry.getWritePointer (1);
     vfx.scratchLength = perVoiceFxDry.getNumSamples();
@@ -267,17 +267,17 @@ void FenkAudioProcessor::updateTableRequests (int n) noexcept
 
     // Idle count: samples without a sounding voice. Recent activity: at most
     // the idle limit (2 s) of them.
-    if (voicesAtRest || voicePool.countSounding() == 0)
+    if (restState.voicesAtRest || voicePool.countSounding() == 0)
         notes.idleSampleCount += n;
     else
         notes.idleSampleCount = 0;
-    const bool recent = notes.idleSampleCount <= idleLimit;
+    const bool recent = notes.idleSampleCount <= blockRun.idleLimit;
     const bool wanted = blockModulation.wavetableModulated;
 
     auto request = [this] () noexcept
     {
         tableGenerator.markDirty();
-        tableRegenerationCount.fetch_add (1, std::memory_order_relaxed);
+        blockRun.tableRegenerationCount.fetch_add (1, std::memory_order_relaxed);
     };
 
     if (isOfflineRender())
@@ -285,32 +285,32 @@ void FenkAudioProcessor::updateTableRequests (int n) noexcept
         // Offline the requests are paced by rendered time: at most one per
         // refresh interval (60 ms), and one as soon as a put-off build or an
         // idle request waits.
-        const bool previousPending = tableRequestPending;
-        tableRequestPending = wanted && ! recent;
+        const bool previousPending = blockRun.tableRequestPending;
+        blockRun.tableRequestPending = wanted && ! recent;
         if ((wanted && recent) || tableGenerator.lastRequestSkipped())
         {
-            idleRefreshCount += n;
-            if (idleRefreshCount >= idleRefreshInterval || previousPending)
+            blockRun.idleRefreshCount += n;
+            if (blockRun.idleRefreshCount >= blockRun.idleRefreshInterval || previousPending)
             {
                 request();
-                idleRefreshCount = 0;
+                blockRun.idleRefreshCount = 0;
             }
         }
         else
         {
-            idleRefreshCount += n;
+            blockRun.idleRefreshCount += n;
         }
     }
     else if (wanted)
     {
         // In real time an idle synthesizer with no editor waits for the next
         // note-on, which turns the pending flag into a request.
-        if (editorCreated.load (std::memory_order_relaxed) || recent)
+        if (environment.editorCreated.load (std::memory_order_relaxed) || recent)
             request();
         else
             notes.engineIdle = true;
     }
-    tableBlockCounter += n;
+    blockRun.tableBlockCounter += n;
 
     // The axis targets: a new choice, a moved "position" or a new span needs
     // new tables; the pad preview follows the modulation every block.

@@ -19,10 +19,10 @@ void FenkAudioProcessor::publishEnvPlayheads (bool someVoiceSounds) noexcept
         out.stage.store (stage, std::memory_order_relaxed);
         out.seconds.store (std::isfinite (seconds) ? seconds : 0.0f, std::memory_order_relaxed);
     };
-    publish (envPlayheads[0], newest != nullptr ? &newest->ampEnv : nullptr);
-    publish (envPlayheads[1], newest != nullptr ? &newest->filterEnv : nullptr);
-    for (size_t s = 0; s < modEnvPlayheads.size(); ++s)
-        publish (modEnvPlayheads[s], newest != nullptr ? &newest->modEnvs[s] : nullptr);
+    publish (editorFeeds.envPlayheads[0], newest != nullptr ? &newest->ampEnv : nullptr);
+    publish (editorFeeds.envPlayheads[1], newest != nullptr ? &newest->filterEnv : nullptr);
+    for (size_t s = 0; s < editorFeeds.modEnvPlayheads.size(); ++s)
+        publish (editorFeeds.modEnvPlayheads[s], newest != nullptr ? &newest->modEnvs[s] : nullptr);
     publishModDisplayFeeds (newest);
 }
 
@@ -33,9 +33,9 @@ void FenkAudioProcessor::publishModDisplayFeeds (const FenkVoice* newest) noexce
     // (its per-sample state set when the slot runs sample by sample).
     const auto finite01 = [] (double x) noexcept { return std::isfinite (x) ? (float) juce::jlimit (0.0, 1.0, x) : 0.0f; };
     const auto finite = [] (float x) noexcept { return std::isfinite (x) ? juce::jlimit (-1.0f, 1.0f, x) : 0.0f; };
-    for (int s = 0; s < (int) modDisplayFeeds.size(); ++s)
+    for (int s = 0; s < (int) editorFeeds.modDisplayFeeds.size(); ++s)
     {
-        auto& out = modDisplayFeeds[(size_t) s];
+        auto& out = editorFeeds.modDisplayFeeds[(size_t) s];
         const auto& rt = modEngine.runtime[(size_t) s];
         const bool inVoice = newest != nullptr && modBlock.perVoiceMark[(size_t) s];
         const auto& gate = inVoice ? newest->comparators[(size_t) s]

@@ -26,7 +26,7 @@ float FenkAudioProcessor::curvedValueOf (const std::atomic<float>* raw) const no
 
 bool FenkAudioProcessor::isOfflineRender() const noexcept
 {
-    return (isNonRealtime() && ! regenIgnoreNonRealtime) || offlineRenderForced;
+    return (isNonRealtime() && ! environment.regenIgnoreNonRealtime) || environment.offlineRenderForced;
 }
 
 int FenkAudioProcessor::engineModeParam() const noexcept
@@ -109,24 +109,24 @@ void FenkAudioProcessor::setModEnvBend (int slot, int segment, float bend, juce:
 
 void FenkAudioProcessor::setSourceFileRef (const juce::String& path, const juce::String& hash, const juce::String& kind)
 {
-    std::atomic_store (&sourcePath, std::make_shared<const juce::String> (path));
-    sourceFileHash = hash;
-    sourceFileKind = kind;
-    sourceFileData.reset();
-    std::atomic_store (&sourceName, std::shared_ptr<const juce::String>());
+    std::atomic_store (&sourceFile.sourcePath, std::make_shared<const juce::String> (path));
+    sourceFile.sourceFileHash = hash;
+    sourceFile.sourceFileKind = kind;
+    sourceFile.sourceFileData.reset();
+    std::atomic_store (&sourceFile.sourceName, std::shared_ptr<const juce::String>());
 }
 
 void FenkAudioProcessor::clearSourceFile()
 {
-    std::atomic_store (&sourcePath, std::shared_ptr<const juce::String>());
-    sourceFileHash.clear();
-    sourceFileKind.clear();
-    sourceFileData.reset();
-    std::atomic_store (&sourceName, std::shared_ptr<const juce::String>());
+    std::atomic_store (&sourceFile.sourcePath, std::shared_ptr<const juce::String>());
+    sourceFile.sourceFileHash.clear();
+    sourceFile.sourceFileKind.clear();
+    sourceFile.sourceFileData.reset();
+    std::atomic_store (&sourceFile.sourceName, std::shared_ptr<const juce::String>());
 }
 
 juce::String FenkAudioProcessor::sourceFilePath() const
 {
-    const auto path = std::atomic_load (&sourcePath);
+    const auto path = std::atomic_load (&sourceFile.sourcePath);
     return path != nullptr ? *path : juce::String();
 }

@@ -39,9 +39,9 @@ inline float modulatedValue (const FenkModTargetRanges& ranges, int target, floa
 void FenkAudioProcessor::initModTargetRanges()
 {
     modTargetRanges.build (parameters);
-    rezLookRaw = parameters.getRawParameterValue ("fxRez_sclook");
-    rezModeRaw = parameters.getRawParameterValue ("fxRez_mode");
-    rezRangeRaw = parameters.getRawParameterValue ("fxRez_scrange");
+    rezRuntime.rezLookRaw = parameters.getRawParameterValue ("fxRez_sclook");
+    rezRuntime.rezModeRaw = parameters.getRawParameterValue ("fxRez_mode");
+    rezRuntime.rezRangeRaw = parameters.getRawParameterValue ("fxRez_scrange");
     const char* const shapeIds[] = { "shape", "shape2", "shape_b", "shape2_b" };
     for (int k = 0; k < 4; ++k)
         engineShapeRaw[k] = parameters.getRawParameterValue (shapeIds[k]);
@@ -129,7 +129,7 @@ void FenkAudioProcessor::runBlockModulation (bool snap) noexcept
     in.shapes = &modShapes;
     in.liveOffset = liveOffset.data();
     in.filter2Active = filter2ActiveFlag.load (std::memory_order_relaxed);
-    in.ecoMode = ecoMode;
+    in.ecoMode = environment.ecoMode;
     in.snap = snap;
     in.sampleRate = sr;
     in.literalTable = literalTableInUse();
@@ -159,7 +159,7 @@ void FenkAudioProcessor::runBlockModulation (bool snap) noexcept
 
     // The targets the voice render sums per sample this block leave their
     // offsets out of the block values.
-    sampleModulation.beginBlock (blockModulator, modTargetRanges, in.filter2Active, blockLength);
+    sampleModulation.beginBlock (blockModulator, modTargetRanges, in.filter2Active, blockRun.blockLength);
     blockModulation.sampleRows = sampleModulation.rowMask();
     blockModulation.pitchSampleSwing = sampleModulation.pitchSwing();
     for (int r = 0; r < FenkSampleModulation::numRows; ++r)
@@ -222,9 +222,9 @@ void FenkAudioProcessor::modulatePostParams (fenkpost::PostParams& p, const Fenk
 //==============================================================================
 int FenkAudioProcessor::rezLookaheadSamples() const noexcept
 {
-    const auto* look = rezLookRaw;
-    const auto* mode = rezModeRaw;
-    const auto* range = rezRangeRaw;
+    const auto* look = rezRuntime.rezLookRaw;
+    const auto* mode = rezRuntime.rezModeRaw;
+    const auto* range = rezRuntime.rezRangeRaw;
     if (look == nullptr || mode == nullptr || range == nullptr)
         return 0;
     const float l = look->load (std::memory_order_relaxed), m = mode->load (std::memory_order_relaxed);
@@ -244,18 +244,18 @@ void FenkAudioProcessor::updateRezLookahead() noexcept
 {
     const int samples = rezLookaheadSamples();
     fxParams.rez.lookaheadSamples = samples;
-    if (rezLookaheadPublished.exchange (samples) != samples)
-        latencyChangePending.store (true);
+    if (rezRuntime.rezLookaheadPublished.exchange (samples) != samples)
+        rezRuntime.latencyChangePending.store (true);
 }
 
 int FenkAudioProcessor::totalLatencySamples() const noexcept
 {
-    return FenkOutputStage::fixedLatency + post.limiter.getLookAhead() + rezLookaheadPublished.load();
+    return FenkOutputStage::fixedLatency + post.limiter.getLookAhead() + rezRuntime.rezLookaheadPublished.load();
 }
 
 void FenkAudioProcessor::reportLatencyIfChanged()
 {
-    if (! latencyChangePending.exchange (false))
+    if (! rezRuntime.latencyChangePending.exchange (false))
         return;
     const int latency = totalLatencySamples();
     if (latency != getLatencySamples())

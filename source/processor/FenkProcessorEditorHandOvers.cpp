@@ -16,18 +16,18 @@ float FenkAudioProcessor::getCurvedPosition() const noexcept
 
 juce::String FenkAudioProcessor::sourceFileName() const
 {
-    const auto name = std::atomic_load (&sourceName);
+    const auto name = std::atomic_load (&sourceFile.sourceName);
     return name != nullptr ? *name : juce::String();
 }
 
 void FenkAudioProcessor::setSourceFileData (const void* bytes, size_t numBytes, const juce::String& name)
 {
     if (bytes != nullptr && numBytes > 0)
-        sourceFileData.replaceAll (bytes, numBytes);
+        sourceFile.sourceFileData.replaceAll (bytes, numBytes);
     else
-        sourceFileData.reset();
+        sourceFile.sourceFileData.reset();
     // A reader on another thread sees the old name or the new one, whole.
-    std::atomic_store (&sourceName, std::make_shared<const juce::String> (name));
+    std::atomic_store (&sourceFile.sourceName, std::make_shared<const juce::String> (name));
 }
 
 juce::String FenkAudioProcessor::getModSlotName (int slot) const

@@ -49,7 +49,7 @@ void FenkAudioProcessor::prepareListenInput (double sr)
     listenTracker.resetUnstable();
     listenRuntime = {};
     playInputRuntime = {};
-    playInputNote.store (-1, std::memory_order_relaxed);
+    playRuntime.playInputNote.store (-1, std::memory_order_relaxed);
 }
 
 void FenkAudioProcessor::analyseSideChainInput (int n) noexcept
@@ -78,11 +78,11 @@ void FenkAudioProcessor::analyseSideChainInput (int n) noexcept
         double sum = 0.0;
         for (int done = 0; done < rt.sideChainSamples;)
         {
-            const int m = juce::jmin (rt.sideChainSamples - done, (int) rezMono.size());
+            const int m = juce::jmin (rt.sideChainSamples - done, (int) rezRuntime.rezMono.size());
             sum += sideChainMono (done, m);
-            listenTracker.process (rezMono.data(), m);
+            listenTracker.process (rezRuntime.rezMono.data(), m);
             if (listening)
-                listenWorker.pushInput (rezMono.data(), m);
+                listenWorker.pushInput (rezRuntime.rezMono.data(), m);
             done += m;
         }
         trackerRan = true;
@@ -114,7 +114,7 @@ void FenkAudioProcessor::updatePlayInputNote (int n) noexcept
     if (! rt.playTakesInput)
     {
         pin = {};
-        playInputNote.store (-1, std::memory_order_relaxed);
+        playRuntime.playInputNote.store (-1, std::memory_order_relaxed);
         playEngine.setInputNote (-1, 100);
         return;
     }
@@ -156,7 +156,7 @@ void FenkAudioProcessor::updatePlayInputNote (int n) noexcept
         }
     }
     const int note = pin.note >= 0 && pin.note <= 127 ? pin.note : -1;
-    playInputNote.store (note, std::memory_order_relaxed);
+    playRuntime.playInputNote.store (note, std::memory_order_relaxed);
     playEngine.setInputNote (note, juce::jlimit (1, 127, (int) pin.velocity));
 }
 

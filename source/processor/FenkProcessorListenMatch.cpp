@@ -58,7 +58,7 @@ void FenkAudioProcessor::initListenMatch()
         listenShapeRaw[(size_t) e] = parameters.getRawParameterValue (engineId ("shape", e));
         listenShape2Raw[(size_t) e] = parameters.getRawParameterValue (engineId ("shape2", e));
     }
-    playSourceRaw = parameters.getRawParameterValue ("play_source");
+    playRuntime.playSourceRaw = parameters.getRawParameterValue ("play_source");
 }
 
 void FenkAudioProcessor::applyListenMatch (int n) noexcept

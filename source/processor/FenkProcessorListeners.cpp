@@ -48,10 +48,10 @@ void FenkAudioProcessor::parameterChanged (const juce::String& parameterID, floa
     {
         // BLUR changes the tables only when it crosses 0 or 0.3.
         const bool above03 = newValue > 0.3f, aboveZero = newValue > 0.0f;
-        if (above03 == morphBlurAbove03.load() && aboveZero == morphBlurAboveZero.load())
+        if (above03 == voiceEngine.morphBlurAbove03.load() && aboveZero == voiceEngine.morphBlurAboveZero.load())
             return;
-        morphBlurAbove03 = above03;
-        morphBlurAboveZero = aboveZero;
+        voiceEngine.morphBlurAbove03 = above03;
+        voiceEngine.morphBlurAboveZero = aboveZero;
     }
     tableGenerator.requestRegeneration();
 }
@@ -59,9 +59,9 @@ void FenkAudioProcessor::parameterChanged (const juce::String& parameterID, floa
 void FenkAudioProcessor::PresetDirtyParamListener::parameterChanged (const juce::String&, float)
 {
     if (owner != nullptr)
-        owner->parameterChanges.fetch_add (1, std::memory_order_acq_rel);
+        owner->restState.parameterChanges.fetch_add (1, std::memory_order_acq_rel);
     if (owner != nullptr && owner->marksPresetDirty())
-        owner->presetDirty = true;
+        owner->presetEdit.presetDirty = true;
 }
 
 //==============================================================================
@@ -96,7 +96,7 @@ void FenkAudioProcessor::valueTreePropertyChanged (juce::ValueTree& tree, const 
     if (tree == parameters.state)
         if (auto* flag = sectionFlagFor (*this, property))
             flag->store ((bool) tree.getProperty (property, false));
-    stateChanges.fetch_add (1, std::memory_order_acq_rel);
+    restState.stateChanges.fetch_add (1, std::memory_order_acq_rel);
 
     notePendingUndoNameUsed();
     if (! marksPresetDirty())
@@ -107,7 +107,7 @@ void FenkAudioProcessor::valueTreePropertyChanged (juce::ValueTree& tree, const 
             if (property.toString() == key)
                 return;   // the editor's look is no change of the sound
 
-    presetDirty = true;
+    presetEdit.presetDirty = true;
 }
 
 namespace
@@ -120,29 +120,29 @@ bool isPlayStateChild (const juce::ValueTree& child)
 
 void FenkAudioProcessor::valueTreeChildAdded (juce::ValueTree&, juce::ValueTree& child)
 {
-    stateChanges.fetch_add (1, std::memory_order_acq_rel);
+    restState.stateChanges.fetch_add (1, std::memory_order_acq_rel);
     notePendingUndoNameUsed();
     if (undoManager.isPerformingUndoRedo() && isPlayStateChild (child))
-        playStateReloadPending = true;
+        playRuntime.playStateReloadPending = true;
     if (marksPresetDirty())
-        presetDirty = true;
+        presetEdit.presetDirty = true;
 }
 
 void FenkAudioProcessor::valueTreeChildRemoved (juce::ValueTree&, juce::ValueTree& child, int)
 {
-    stateChanges.fetch_add (1, std::memory_order_acq_rel);
+    restState.stateChanges.fetch_add (1, std::memory_order_acq_rel);
     notePendingUndoNameUsed();
     if (undoManager.isPerformingUndoRedo() && isPlayStateChild (child))
-        playStateReloadPending = true;
+        playRuntime.playStateReloadPending = true;
     if (marksPresetDirty())
-        presetDirty = true;
+        presetEdit.presetDirty = true;
 }
 
 void FenkAudioProcessor::valueTreeChildOrderChanged (juce::ValueTree&, int, int)
 {
-    stateChanges.fetch_add (1, std::memory_order_acq_rel);
+    restState.stateChanges.fetch_add (1, std::memory_order_acq_rel);
     if (marksPresetDirty())
-        presetDirty = true;
+        presetEdit.presetDirty = true;
 }
 
 // The state tree was replaced (a host restore): the section switches follow
@@ -157,6 +157,6 @@ void FenkAudioProcessor::valueTreeRedirected (juce::ValueTree& tree)
         sectionFlags.modMasterBypassed = (bool) tree.getProperty ("modMasterBypass", false);
         sectionFlags.unisonBypassed = (bool) tree.getProperty ("unisonBypass", false);
     }
-    stateChanges.fetch_add (1, std::memory_order_acq_rel);
+    restState.stateChanges.fetch_add (1, std::memory_order_acq_rel);
 }
 

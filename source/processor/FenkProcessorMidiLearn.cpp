@@ -34,11 +34,11 @@ void FenkAudioProcessor::initialiseMidiLearn()
 {
     for (int c = 0; c < 128; ++c)
     {
-        midiLearnCcValue[(size_t) c] = 0.0f;
-        midiLearnCcEvents[(size_t) c] = 0;
-        midiLearnBound[(size_t) c] = 0;
+        midiLearn.midiLearnCcValue[(size_t) c] = 0.0f;
+        midiLearn.midiLearnCcEvents[(size_t) c] = 0;
+        midiLearn.midiLearnBound[(size_t) c] = 0;
     }
-    midiLearnLastCc = -1;
+    midiLearn.midiLearnLastCc = -1;
 
     {
         auto& shared = fenkprocess::midiLearnMapHolder();
@@ -48,15 +48,15 @@ void FenkAudioProcessor::initialiseMidiLearn()
             shared.mapText = userSettings.getString (mapKey, {});
             shared.loaded = true;
         }
-        midiLearnMap = FenkMidiLearnMap::parse (shared.mapText);
-        midiLearnSharedVersion = shared.version;
+        midiLearn.midiLearnMap = FenkMidiLearnMap::parse (shared.mapText);
+        midiLearn.midiLearnSharedVersion = shared.version;
     }
 
-    if (midiLearnLogEnabled)
+    if (environment.midiLearnLogEnabled)
     {
-        midiLearnLog = std::make_unique<MidiLearnLogEvent[]> ((size_t) midiLearnLogSize);
+        midiLearn.midiLearnLog = std::make_unique<MidiLearnLogEvent[]> ((size_t) midiLearnLogSize);
         const auto logFile = userSettings.getFile().getParentDirectory().getChildFile ("Fenk_midilearn.log");
-        midiLearnLogSink = std::make_unique<FenkDiagLog::Sink> ([logFile] { return logFile; });
+        midiLearn.midiLearnLogSink = std::make_unique<FenkDiagLog::Sink> ([logFile] { return logFile; });
     }
 
     refreshMidiLearn();
@@ -67,9 +67,9 @@ void FenkAudioProcessor::initialiseMidiLearn()
 void FenkAudioProcessor::shutDownMidiLearn()
 {
     midiLearnPoller.reset();
-    for (auto& g : midiLearnGestures)
+    for (auto& g : midiLearn.midiLearnGestures)
         g.param->endChangeGesture();
-    midiLearnGestures.clear();
+    midiLearn.midiLearnGestures.clear();
     for (auto& [param, listener] : midiLearnListeners)
         param->removeListener (listener.get());
     midiLearnListeners.clear();
@@ -90,33 +90,33 @@ void FenkAudioProcessor::armMidiLearn (const juce::String& parameterId, juce::ui
 {
     if (! isMidiLearnable (parameterId))
         return;
-    midiLearnArmedId = parameterId;
-    midiLearnArmCcCount = midiLearnCcCount.load();
-    midiLearnArmTime = nowMs;
-    ++midiLearnChangeCount;
+    midiLearn.midiLearnArmedId = parameterId;
+    midiLearn.midiLearnArmCcCount = midiLearn.midiLearnCcCount.load();
+    midiLearn.midiLearnArmTime = nowMs;
+    ++midiLearn.midiLearnChangeCount;
 }
 
 void FenkAudioProcessor::cancelMidiLearnArm()
 {
-    if (midiLearnArmedId.isEmpty())
+    if (midiLearn.midiLearnArmedId.isEmpty())
         return;
-    midiLearnArmedId.clear();
-    ++midiLearnChangeCount;
+    midiLearn.midiLearnArmedId.clear();
+    ++midiLearn.midiLearnChangeCount;
 }
 
 juce::String FenkAudioProcessor::takeLastLearnedParamId()
 {
-    auto id = midiLearnLastLearnedId;
-    midiLearnLastLearnedId.clear();
+    auto id = midiLearn.midiLearnLastLearnedId;
+    midiLearn.midiLearnLastLearnedId.clear();
     return id;
 }
 
 bool FenkAudioProcessor::forgetMidiLearnForParam (const juce::String& parameterId)
 {
-    const int cc = midiLearnMap.ccOf (parameterId);
+    const int cc = midiLearn.midiLearnMap.ccOf (parameterId);
     if (cc < 0)
         return false;
-    midiLearnMap.clear (cc);
+    midiLearn.midiLearnMap.clear (cc);
     saveMidiLearnMap();
     return true;
 }
@@ -125,7 +125,7 @@ bool FenkAudioProcessor::clearAllMidiLearn()
 {
     bool any = false;
     for (int cc = 0; cc < FenkMidiLearnMap::numControllers; ++cc)
-        any = midiLearnMap.clear (cc) || any;
+        any = midiLearn.midiLearnMap.clear (cc) || any;
     if (any)
         saveMidiLearnMap();
     return any;
@@ -140,18 +140,18 @@ void FenkAudioProcessor::captureLearnedControllers (const juce::MidiBuffer& midi
     {
         if (metadata.numBytes != 3 || (metadata.data[0] & 0xF0) != 0xB0)
             continue;
-        if (mpeInput && (metadata.data[0] & 0x0F) != 0)
+        if (environment.mpeInput && (metadata.data[0] & 0x0F) != 0)
             continue;   // MPE: member channels carry per-note expression, not learnable controllers
         const int c = metadata.data[1] & 0x7F;
         const float value = (float) (metadata.data[2] & 0x7F) / 127.0f;
-        midiLearnCcValue[(size_t) c].store (value, std::memory_order_relaxed);
-        if (midiLearnBound[(size_t) c].load (std::memory_order_relaxed) != 0)
+        midiLearn.midiLearnCcValue[(size_t) c].store (value, std::memory_order_relaxed);
+        if (midiLearn.midiLearnBound[(size_t) c].load (std::memory_order_relaxed) != 0)
         {
-            midiLearnCcEvents[(size_t) c].fetch_add (1, std::memory_order_release);
+            midiLearn.midiLearnCcEvents[(size_t) c].fetch_add (1, std::memory_order_release);
             logMidiLearnEvent (6, c, value, 0.0f);
         }
-        midiLearnLastCc.store (c, std::memory_order_relaxed);
-        midiLearnCcCount.fetch_add (1, std::memory_order_release);
+        midiLearn.midiLearnLastCc.store (c, std::memory_order_relaxed);
+        midiLearn.midiLearnCcCount.fetch_add (1, std::memory_order_release);
     }
 }
 
@@ -167,49 +167,49 @@ void FenkAudioProcessor::midiLearnTick (juce::uint32 nowMs)
             const juce::ScopedLock sl (shared.lock);
             version = shared.version;
         }
-        if (version != midiLearnSharedVersion)
+        if (version != midiLearn.midiLearnSharedVersion)
             syncMidiLearnFromShared();
     }
 
-    if (midiLearnArmedId.isNotEmpty())
+    if (midiLearn.midiLearnArmedId.isNotEmpty())
     {
-        const int lastCc = midiLearnLastCc.load (std::memory_order_relaxed);
-        if ((juce::int32) (nowMs - midiLearnArmTime) >= (juce::int32) midiLearnArmTimeoutMs)
+        const int lastCc = midiLearn.midiLearnLastCc.load (std::memory_order_relaxed);
+        if ((juce::int32) (nowMs - midiLearn.midiLearnArmTime) >= (juce::int32) midiLearnArmTimeoutMs)
         {
             cancelMidiLearnArm();
         }
-        else if (midiLearnCcCount.load (std::memory_order_acquire) != midiLearnArmCcCount && lastCc >= 0)
+        else if (midiLearn.midiLearnCcCount.load (std::memory_order_acquire) != midiLearn.midiLearnArmCcCount && lastCc >= 0)
         {
-            const auto id = midiLearnArmedId;
-            midiLearnArmedId.clear();
-            if (isMidiLearnable (id) && midiLearnMap.assign (lastCc, id))
+            const auto id = midiLearn.midiLearnArmedId;
+            midiLearn.midiLearnArmedId.clear();
+            if (isMidiLearnable (id) && midiLearn.midiLearnMap.assign (lastCc, id))
             {
                 // The messages that taught the binding are not applied.
                 for (int c = 0; c < 128; ++c)
-                    midiLearnSeen[(size_t) c] = midiLearnCcEvents[(size_t) c].load (std::memory_order_acquire);
+                    midiLearn.midiLearnSeen[(size_t) c] = midiLearn.midiLearnCcEvents[(size_t) c].load (std::memory_order_acquire);
                 saveMidiLearnMap();
             }
-            midiLearnLastLearnedId = id;
-            ++midiLearnChangeCount;
+            midiLearn.midiLearnLastLearnedId = id;
+            ++midiLearn.midiLearnChangeCount;
         }
     }
 
     for (int c = 0; c < 128; ++c)
     {
-        if (midiLearnBound[(size_t) c].load (std::memory_order_relaxed) == 0)
+        if (midiLearn.midiLearnBound[(size_t) c].load (std::memory_order_relaxed) == 0)
             continue;
-        const auto events = midiLearnCcEvents[(size_t) c].load (std::memory_order_acquire);
-        if (events == midiLearnSeen[(size_t) c])
+        const auto events = midiLearn.midiLearnCcEvents[(size_t) c].load (std::memory_order_acquire);
+        if (events == midiLearn.midiLearnSeen[(size_t) c])
             continue;
-        midiLearnSeen[(size_t) c] = events;
+        midiLearn.midiLearnSeen[(size_t) c] = events;
         applyLearnedController (c, nowMs);
     }
 
     // Re-assert against other writers (host automation, the editor) for a
     // short while after a controller set the parameter.
-    for (int i = (int) midiLearnReasserts.size(); --i >= 0;)
+    for (int i = (int) midiLearn.midiLearnReasserts.size(); --i >= 0;)
     {
-        auto& r = midiLearnReasserts[(size_t) i];
+        auto& r = midiLearn.midiLearnReasserts[(size_t) i];
         if ((juce::int32) (nowMs - r.untilMs) < 0)
         {
             const float current = r.param->getValue();
@@ -224,17 +224,17 @@ void FenkAudioProcessor::midiLearnTick (juce::uint32 nowMs)
         }
         else
         {
-            midiLearnReasserts.erase (midiLearnReasserts.begin() + i);
+            midiLearn.midiLearnReasserts.erase (midiLearn.midiLearnReasserts.begin() + i);
         }
     }
 
-    for (int i = (int) midiLearnGestures.size(); --i >= 0;)
+    for (int i = (int) midiLearn.midiLearnGestures.size(); --i >= 0;)
     {
-        const auto& g = midiLearnGestures[(size_t) i];
+        const auto& g = midiLearn.midiLearnGestures[(size_t) i];
         if ((juce::int32) (nowMs - g.lastMs) > (juce::int32) midiLearnGestureIdleMs)
         {
             g.param->endChangeGesture();
-            midiLearnGestures.erase (midiLearnGestures.begin() + i);
+            midiLearn.midiLearnGestures.erase (midiLearn.midiLearnGestures.begin() + i);
         }
     }
 
@@ -245,8 +245,8 @@ void FenkAudioProcessor::applyLearnedController (int cc, juce::uint32 nowMs)
 {
     if (cc < 0 || cc >= 128)
         return;
-    const float v = midiLearnCcValue[(size_t) cc].load (std::memory_order_relaxed);
-    const auto id = midiLearnMap.paramOf (cc);
+    const float v = midiLearn.midiLearnCcValue[(size_t) cc].load (std::memory_order_relaxed);
+    const auto id = midiLearn.midiLearnMap.paramOf (cc);
 
     int slot = 0;
     bool isY = false;
@@ -265,22 +265,22 @@ void FenkAudioProcessor::applyLearnedController (int cc, juce::uint32 nowMs)
     const auto& range = param->getNormalisableRange();
     const float f = range.convertTo0to1 (range.snapToLegalValue (range.convertFrom0to1 (juce::jlimit (0.0f, 1.0f, v))));
 
-    auto gesture = std::find_if (midiLearnGestures.begin(), midiLearnGestures.end(),
+    auto gesture = std::find_if (midiLearn.midiLearnGestures.begin(), midiLearn.midiLearnGestures.end(),
                                  [param] (const MidiLearnGesture& g) { return g.param == param; });
-    if (gesture == midiLearnGestures.end())
+    if (gesture == midiLearn.midiLearnGestures.end())
     {
         param->beginChangeGesture();
-        midiLearnGestures.push_back ({ param, nowMs });
+        midiLearn.midiLearnGestures.push_back ({ param, nowMs });
     }
     else
     {
         gesture->lastMs = nowMs;
     }
 
-    auto reassert = std::find_if (midiLearnReasserts.begin(), midiLearnReasserts.end(),
+    auto reassert = std::find_if (midiLearn.midiLearnReasserts.begin(), midiLearn.midiLearnReasserts.end(),
                                   [param] (const MidiLearnReassert& r) { return r.param == param; });
-    if (reassert == midiLearnReasserts.end())
-        midiLearnReasserts.push_back ({ param, id, f, nowMs + midiLearnReassertMs });
+    if (reassert == midiLearn.midiLearnReasserts.end())
+        midiLearn.midiLearnReasserts.push_back ({ param, id, f, nowMs + midiLearnReassertMs });
     else
     {
         reassert->value = f;
@@ -304,7 +304,7 @@ void FenkAudioProcessor::applyLearnedController (int cc, juce::uint32 nowMs)
 
 void FenkAudioProcessor::saveMidiLearnMap()
 {
-    const auto text = midiLearnMap.toText();
+    const auto text = midiLearn.midiLearnMap.toText();
     if (text.isNotEmpty())
         userSettings.setValue (mapKey, text);
     else if (userSettings.containsKey (mapKey))
@@ -315,7 +315,7 @@ void FenkAudioProcessor::saveMidiLearnMap()
         const juce::ScopedLock sl (shared.lock);
         shared.mapText = text;
         shared.loaded = true;
-        midiLearnSharedVersion = ++shared.version;
+        midiLearn.midiLearnSharedVersion = ++shared.version;
     }
     refreshMidiLearn();
 }
@@ -327,15 +327,15 @@ void FenkAudioProcessor::syncMidiLearnFromShared()
         auto& shared = fenkprocess::midiLearnMapHolder();
         const juce::ScopedLock sl (shared.lock);
         text = shared.mapText;
-        midiLearnSharedVersion = shared.version;
+        midiLearn.midiLearnSharedVersion = shared.version;
     }
 
     const auto parsed = FenkMidiLearnMap::parse (text);
-    if (parsed != midiLearnMap)
+    if (parsed != midiLearn.midiLearnMap)
     {
-        midiLearnMap = parsed;
+        midiLearn.midiLearnMap = parsed;
         for (int c = 0; c < 128; ++c)
-            midiLearnSeen[(size_t) c] = midiLearnCcEvents[(size_t) c].load (std::memory_order_acquire);
+            midiLearn.midiLearnSeen[(size_t) c] = midiLearn.midiLearnCcEvents[(size_t) c].load (std::memory_order_acquire);
         refreshMidiLearn();
     }
 
@@ -353,13 +353,13 @@ void FenkAudioProcessor::syncMidiLearnFromShared()
 void FenkAudioProcessor::refreshMidiLearn()
 {
     for (int c = 0; c < 128; ++c)
-        midiLearnBound[(size_t) c].store (midiLearnMap.isBound (c) ? 1 : 0, std::memory_order_relaxed);
+        midiLearn.midiLearnBound[(size_t) c].store (midiLearn.midiLearnMap.isBound (c) ? 1 : 0, std::memory_order_relaxed);
 
-    midiLearnReasserts.erase (std::remove_if (midiLearnReasserts.begin(), midiLearnReasserts.end(),
+    midiLearn.midiLearnReasserts.erase (std::remove_if (midiLearn.midiLearnReasserts.begin(), midiLearn.midiLearnReasserts.end(),
                                               [this] (const MidiLearnReassert& r)
-                                              { return r.id.isEmpty() || midiLearnMap.ccOf (r.id) < 0; }),
-                              midiLearnReasserts.end());
-    ++midiLearnChangeCount;
+                                              { return r.id.isEmpty() || midiLearn.midiLearnMap.ccOf (r.id) < 0; }),
+                              midiLearn.midiLearnReasserts.end());
+    ++midiLearn.midiLearnChangeCount;
     rebuildMidiLearnListeners();
 }
 
@@ -369,10 +369,10 @@ void FenkAudioProcessor::rebuildMidiLearnListeners()
         param->removeListener (listener.get());
     midiLearnListeners.clear();
 
-    if (! midiLearnLogEnabled)
+    if (! environment.midiLearnLogEnabled)
         return;
     for (int c = 0; c < 128; ++c)
-        if (auto* param = parameters.getParameter (midiLearnMap.paramOf (c)))
+        if (auto* param = parameters.getParameter (midiLearn.midiLearnMap.paramOf (c)))
         {
             auto listener = std::make_unique<MlParamListener> (*this, c);
             param->addListener (listener.get());
@@ -385,10 +385,10 @@ void FenkAudioProcessor::rebuildMidiLearnListeners()
 
 void FenkAudioProcessor::logMidiLearnEvent (int type, int cc, float a, float b) noexcept
 {
-    if (! midiLearnLogEnabled || midiLearnLog == nullptr)
+    if (! environment.midiLearnLogEnabled || midiLearn.midiLearnLog == nullptr)
         return;
-    const auto index = midiLearnLogWrite.fetch_add (1, std::memory_order_acq_rel);
-    auto& e = midiLearnLog[index & (midiLearnLogSize - 1)];
+    const auto index = midiLearn.midiLearnLogWrite.fetch_add (1, std::memory_order_acq_rel);
+    auto& e = midiLearn.midiLearnLog[index & (midiLearnLogSize - 1)];
     e.sequence.store (0, std::memory_order_relaxed);
     e.timeMs = juce::Time::getMillisecondCounter();
     e.type = type;
@@ -401,24 +401,24 @@ void FenkAudioProcessor::logMidiLearnEvent (int type, int cc, float a, float b) 
 
 void FenkAudioProcessor::writeMidiLearnLog()
 {
-    if (! midiLearnLogEnabled || midiLearnLog == nullptr || midiLearnLogSink == nullptr)
+    if (! environment.midiLearnLogEnabled || midiLearn.midiLearnLog == nullptr || midiLearn.midiLearnLogSink == nullptr)
         return;
-    const auto write = midiLearnLogWrite.load (std::memory_order_acquire);
-    if (write == midiLearnLogRead)
+    const auto write = midiLearn.midiLearnLogWrite.load (std::memory_order_acquire);
+    if (write == midiLearn.midiLearnLogRead)
         return;
-    if (write - midiLearnLogRead > (juce::uint32) midiLearnLogSize)
-        midiLearnLogRead = write - (juce::uint32) midiLearnLogSize;   // older events are lost
+    if (write - midiLearn.midiLearnLogRead > (juce::uint32) midiLearnLogSize)
+        midiLearn.midiLearnLogRead = write - (juce::uint32) midiLearnLogSize;   // older events are lost
 
     juce::String text;
-    for (; midiLearnLogRead != write; ++midiLearnLogRead)
+    for (; midiLearn.midiLearnLogRead != write; ++midiLearn.midiLearnLogRead)
     {
-        const auto& e = midiLearnLog[midiLearnLogRead & (midiLearnLogSize - 1)];
-        if (e.sequence.load (std::memory_order_acquire) != midiLearnLogRead + 1)
+        const auto& e = midiLearn.midiLearnLog[midiLearn.midiLearnLogRead & (midiLearnLogSize - 1)];
+        if (e.sequence.load (std::memory_order_acquire) != midiLearn.midiLearnLogRead + 1)
             break;   // still being written: the next tick takes it
         text << juce::String (e.timeMs) << " cc" << e.cc << " " << eventText (e.type)
              << " a=" << juce::String (e.a, 4) << " b=" << juce::String (e.b, 4)
              << (e.onMessageThread != 0 ? " [msg-thread]" : " [OTHER thread]") << "\r\n";
     }
     if (text.isNotEmpty())
-        midiLearnLogSink->write (text.trimEnd());
+        midiLearn.midiLearnLogSink->write (text.trimEnd());
 }

@@ -20,18 +20,18 @@ void FenkAudioProcessor::runModBlock (int n, double sr, double bpm) noexcept
     in.numSamples = n;
     in.sampleRate = sr;
     in.bpm = bpm;
-    in.runningSeconds = blockSecondsTotal;
+    in.runningSeconds = blockRun.blockSecondsTotal;
     in.masterBypass = sectionFlags.modMasterBypassed.load (std::memory_order_relaxed);
-    in.mpeOn = mpeInput;
+    in.mpeOn = environment.mpeInput;
     in.transport = &transport.state();
     in.heldKeys = midiIntake.heldState;
-    in.syncMult = &modSyncMult;
+    in.syncMult = &tempoState.modSyncMult;
     in.sideChain[0] = modBlock.sideChannel (0);
     in.sideChain[1] = modBlock.sideChannel (1);
     in.sideChainSamples = modBlock.sideChainSamples();
     in.playOutputs = playEngine.getLaneOutputs();
     in.voicesRunEnvelopes = true; // updateVoiceModulation hands every ENV slot to the voices
-    in.noVoiceActive = voicesAtRest;
+    in.noVoiceActive = restState.voicesAtRest;
     modBlock.evaluate (modEngine, in);
     for (size_t s = 0; s < liveModOutputs.size(); ++s)
         liveModOutputs[s].store (modEngine.active[s] ? modBlock.lastOutput[s] : 0.0f, std::memory_order_relaxed);

@@ -44,7 +44,7 @@ void FenkAudioProcessor::runPlayEngine (juce::MidiBuffer& midi, int numSamples, 
     const auto v = [this] (C::Id id, float fallback) { return paramCache.value (id, fallback); };
     const auto out = [&m] (int target) { return m.offset (target); };
 
-    auto& s = playBlockSettings;
+    auto& s = playRuntime.playBlockSettings;
     s = PlayArpSettings();
     s.on = v (C::play_on, 0.0f) > 0.5f;
     s.order = roundedClamped ((float) truncatedClamped (v (C::play_order, 0.0f), 0, 14) + out (playOrder), 0, 14);
@@ -90,22 +90,22 @@ void FenkAudioProcessor::runPlayEngine (juce::MidiBuffer& midi, int numSamples, 
     // PLAY MUTE and the SYNC MULT pick, from last block's modulation.
     if (m.isModulated (playMute))
     {
-        s.muted = ! hysteresisSwitch (playMuteSwitch, out (playMute));
+        s.muted = ! hysteresisSwitch (playRuntime.playMuteSwitch, out (playMute));
     }
     else
     {
-        playMuteSwitch = true;
+        playRuntime.playMuteSwitch = true;
         s.muted = false;
     }
     const int set = modEngine.playSyncMultSet;
     if (s.syncOn && m.isModulated (playSyncMult))
     {
-        s.syncMultExp = fenksync::chooseSyncMultStep (playSyncMultStep, out (playSyncMult) + 0.5f, set)
+        s.syncMultExp = fenksync::chooseSyncMultStep (playRuntime.playSyncMultStep, out (playSyncMult) + 0.5f, set)
                         - fenksync::syncMultCentreIndex (set);
     }
     else
     {
-        playSyncMultStep = -1;
+        playRuntime.playSyncMultStep = -1;
         s.syncMultExp = 0;
     }
     s.syncMultSwitch = juce::jlimit (1, 4, (int) modEngine.playSyncMultSwitch);
@@ -123,13 +123,13 @@ void FenkAudioProcessor::runPlayEngine (juce::MidiBuffer& midi, int numSamples, 
 
     // The live pattern as the message thread last handed it over. A new
     // seed restarts evolution from the drawing.
-    livePlayShare.update();
-    const auto& live = livePlayShare.read();
-    if (live.pattern.seed != playLiveSeed)
+    playRuntime.livePlayShare.update();
+    const auto& live = playRuntime.livePlayShare.read();
+    if (live.pattern.seed != playRuntime.playLiveSeed)
     {
-        if (playLiveSeed != 0)
+        if (playRuntime.playLiveSeed != 0)
             playEngine.reloadRequest = true;
-        playLiveSeed = live.pattern.seed;
+        playRuntime.playLiveSeed = live.pattern.seed;
     }
 
     const auto& t = transport.state();
@@ -137,7 +137,7 @@ void FenkAudioProcessor::runPlayEngine (juce::MidiBuffer& midi, int numSamples, 
     playEngine.process (midi, numSamples, rate, t.playingWithPosition, t.songPositionBeats,
                         t.barStartKnown ? t.lastBarStartBeats : t.songPositionBeats, t.timeSigNumerator,
                         t.timeSigDenominator, s, live.pattern, live.lanes, &playSlotBank,
-                        s.midiOutOn ? &playMidiOut : nullptr);
+                        s.midiOutOn ? &playRuntime.playMidiOut : nullptr);
 }
 
 //==============================================================================

@@ -20,9 +20,9 @@ void FenkAudioProcessor::prepareRezPartials (double sr, int maxBlock)
     rezSource.reset();
     rezTimbre.reset();
     rezDisplay.store (rezSource.displayState());
-    rezMono.assign ((size_t) juce::jmax (1, maxBlock), 0.0f);
-    rezTrackerRan = false;
-    rezPresenceHold = 0;
+    rezRuntime.rezMono.assign ((size_t) juce::jmax (1, maxBlock), 0.0f);
+    rezRuntime.rezTrackerRan = false;
+    rezRuntime.rezPresenceHold = 0;
 }
 
 double FenkAudioProcessor::sideChainMono (int offset, int count) noexcept
@@ -33,7 +33,7 @@ double FenkAudioProcessor::sideChainMono (int offset, int count) noexcept
     for (int i = 0; l != nullptr && i < count; ++i)
     {
         const float x = r != nullptr ? 0.5f * (l[offset + i] + r[offset + i]) : l[offset + i];
-        rezMono[(size_t) i] = x;
+        rezRuntime.rezMono[(size_t) i] = x;
         sum += (double) x * x;
     }
     return sum;
@@ -44,7 +44,7 @@ void FenkAudioProcessor::updateRezPartials (int n) noexcept
     auto& rez = fxParams.rez;
     if (fxRack.isBypassed (fenkfx::typeRezn8r) || fxMasterBypassed)
     {
-        rezTrackerRan = false;
+        rezRuntime.rezTrackerRan = false;
         rezDisplay.store ({});
         return;
     }
@@ -56,31 +56,31 @@ void FenkAudioProcessor::updateRezPartials (int n) noexcept
     const float* l = modBlock.sideChannel (0);
     if (tracking)
     {
-        if (! rezTrackerRan)
+        if (! rezRuntime.rezTrackerRan)
         {
             rezTracker.reset();
-            rezPresenceHold = 0;
+            rezRuntime.rezPresenceHold = 0;
         }
-        rezTrackerRan = true;
+        rezRuntime.rezTrackerRan = true;
         rezTracker.setRange (rez.scRange);
         rezTracker.setVoices (rez.scVoices);
         double sum = 0.0;
         for (int done = 0; l != nullptr && done < sideCount;)
         {
-            const int m = juce::jmin (sideCount - done, (int) rezMono.size());
+            const int m = juce::jmin (sideCount - done, (int) rezRuntime.rezMono.size());
             sum += sideChainMono (done, m);
-            rezTracker.push (rezMono.data(), m);
+            rezTracker.push (rezRuntime.rezMono.data(), m);
             done += m;
         }
         const double sr = sampleRate > 0.0 ? sampleRate : 44100.0;
         if (sideCount > 0 && std::sqrt (sum / sideCount) >= 0.0001)
-            rezPresenceHold = (int) (sr * 0.5);
+            rezRuntime.rezPresenceHold = (int) (sr * 0.5);
         else
-            rezPresenceHold = juce::jmax (0, rezPresenceHold - n);
+            rezRuntime.rezPresenceHold = juce::jmax (0, rezRuntime.rezPresenceHold - n);
     }
     else
     {
-        rezTrackerRan = false;
+        rezRuntime.rezTrackerRan = false;
     }
 
     fenkrez::PartialSource::Inputs in;
@@ -89,7 +89,7 @@ void FenkAudioProcessor::updateRezPartials (int n) noexcept
     in.voices = voicePool.voices();
     in.voiceCount = voicePool.count();
     in.tracker = tracking ? &rezTracker : nullptr;
-    in.trackerActive = tracking && sideCount > 0 && rezPresenceHold > 0;
+    in.trackerActive = tracking && sideCount > 0 && rezRuntime.rezPresenceHold > 0;
     in.tuning = { &tunedKeyHz, this };
     rezSource.update (rez, in);
     rezDisplay.store (rezSource.displayState());

@@ -7,19 +7,19 @@ void FenkAudioProcessor::readTransport (const juce::MidiBuffer& midi, int numSam
     FenkHostTransport::Block block;
     block.host = FenkHostPosition::read (getPlayHead());
     block.standalone = isStandalone();
-    block.externalClock = externalClock;
+    block.externalClock = tempoState.externalClock;
     block.midi = &midi;
-    block.standaloneTempo = standaloneTempo.load (std::memory_order_relaxed);
+    block.standaloneTempo = environment.standaloneTempo.load (std::memory_order_relaxed);
     block.numSamples = numSamples;
     block.sampleRate = sampleRate > 0.0 ? sampleRate : 44100.0;
     if (transport.process (block))
-        for (auto& slot : modSyncMult)
+        for (auto& slot : tempoState.modSyncMult)
             slot.unlocked = false;
 
-    hostBpm = transport.tempo();
+    tempoState.hostBpm = transport.tempo();
     // The rack keeps the last usable tempo while a host reports none.
     if (transport.tempo() > 1.0)
-        fxTempo = (float) transport.state().bpm;
+        tempoState.fxTempo = (float) transport.state().bpm;
 }
 
 fenkfx::SyncMultiplier::BlockInfo FenkAudioProcessor::syncedFxBlock (int numSamples) const noexcept
@@ -38,7 +38,7 @@ fenkfx::SyncMultiplier::BlockInfo FenkAudioProcessor::syncedFxBlock (int numSamp
 void FenkAudioProcessor::setStandaloneTempo (double bpm)
 {
     const double tempo = FenkHostTransport::clampStandaloneTempo (bpm);
-    standaloneTempo.store (tempo, std::memory_order_relaxed);
+    environment.standaloneTempo.store (tempo, std::memory_order_relaxed);
     userSettings.setValue ("standaloneTempo", tempo);
 }
 

@@ -59,7 +59,7 @@ void FenkAudioProcessor::updateVoiceModulation() noexcept
     namespace vm = fenkvoicemod;
     auto& r = voiceModRoutes;
     r.clear();
-    r.blockSamples = std::max (blockLength, 0);
+    r.blockSamples = std::max (blockRun.blockLength, 0);
     for (int s = 0; s < FenkModBlock::numSlots && r.numSlots < vm::maxSlots; ++s)
     {
         if (! modEngine.active[(size_t) s])
@@ -157,7 +157,7 @@ void FenkAudioProcessor::updateVoiceModulation() noexcept
     }
 
     renderSettings.voiceMod = r.numSlots > 0 ? &r : nullptr;
-    renderSettings.blockLength = std::max (blockLength, 1);
+    renderSettings.blockLength = std::max (blockRun.blockLength, 1);
     auto& f = renderSettings.perVoice;
     f.any = r.any;
     f.position = r.target[vm::position];
@@ -215,7 +215,7 @@ void FenkAudioProcessor::updateVoiceCurves() noexcept
         }
         if (auto* e = voiceCurves.add (t))
             fenkvoicecurve::bind (*e, target.range, target.normalisedOffsets, table, modTargetRanges.rawValue (id), offsets,
-                                  std::max (blockLength, 1), blockModulation.offset (id), depth);
+                                  std::max (blockRun.blockLength, 1), blockModulation.offset (id), depth);
     }
     renderSettings.voiceCurves = voiceCurves.count > 0 ? &voiceCurves : nullptr;
 }

@@ -55,34 +55,34 @@ void FenkAudioProcessor::prepareQuietBlocks()
                                - reinterpret_cast<const unsigned char*> (&modBlock)) },
         { modBlock.carriesEnd(), (size_t) (reinterpret_cast<const unsigned char*> (&modBlock + 1)
                                            - static_cast<const unsigned char*> (modBlock.carriesEnd())) },
-        { &modSyncMult, sizeof (modSyncMult) },
+        { &tempoState.modSyncMult, sizeof (tempoState.modSyncMult) },
         { &modShapes, sizeof (modShapes) },
         { &blockModulator, sizeof (blockModulator) },
         { &blockModulation, sizeof (blockModulation) },
         { &liveOffset, sizeof (liveOffset) },
         { &liveModOutputs, sizeof (liveModOutputs) },
-        { &modDisplayFeeds, sizeof (modDisplayFeeds) },
-        { &envPlayheads, sizeof (envPlayheads) },
-        { &modEnvPlayheads, sizeof (modEnvPlayheads) },
+        { &editorFeeds.modDisplayFeeds, sizeof (editorFeeds.modDisplayFeeds) },
+        { &editorFeeds.envPlayheads, sizeof (editorFeeds.envPlayheads) },
+        { &editorFeeds.modEnvPlayheads, sizeof (editorFeeds.modEnvPlayheads) },
         { &sampleModulation, sizeof (sampleModulation) },
         { &renderParameters, sizeof (renderParameters) },
         { &renderSettings, sizeof (renderSettings) },
         { &blockSwitches, sizeof (blockSwitches) },
         { &perVoiceFx, sizeof (perVoiceFx) },
-        { &delayKeyRatio, sizeof (delayKeyRatio) },
+        { &blockRun.delayKeyRatio, sizeof (blockRun.delayKeyRatio) },
         { &fxParams, sizeof (fxParams) },
         { &syncMultiplier, sizeof (syncMultiplier) },
         { &rezTracker, sizeof (rezTracker) },
         { &rezSource, sizeof (rezSource) },
         { &rezTimbre, sizeof (rezTimbre) },
         { &rezDisplay, sizeof (rezDisplay) },
-        { &rezTrackerRan, sizeof (rezTrackerRan) },
-        { &rezPresenceHold, sizeof (rezPresenceHold) },
+        { &rezRuntime.rezTrackerRan, sizeof (rezRuntime.rezTrackerRan) },
+        { &rezRuntime.rezPresenceHold, sizeof (rezRuntime.rezPresenceHold) },
         { &listenMatch, sizeof (listenMatch) },
         { &listenRuntime, sizeof (listenRuntime) },
         { &listenReadout, sizeof (listenReadout) },
         { &playInputRuntime, sizeof (playInputRuntime) },
-        { &playBlockSettings, sizeof (playBlockSettings) },
+        { &playRuntime.playBlockSettings, sizeof (playRuntime.playBlockSettings) },
     });
     quiet.disarm();
     quiet.quietSamples = 0;
@@ -92,7 +92,7 @@ FenkQuietBlock::Inputs FenkAudioProcessor::quietBlockInputs (int n) const noexce
 {
     FenkQuietBlock::Inputs in;
     in.settingsStamp = settingsStamp();
-    in.stateChanges = stateChanges.load (std::memory_order_acquire);
+    in.stateChanges = restState.stateChanges.load (std::memory_order_acquire);
     in.depthChanges = talven::RouteDepth::changeCount();
     in.numSamples = n;
     in.sideChainSamples = modBlock.sideChainSamples();
@@ -107,10 +107,10 @@ FenkQuietBlock::Inputs FenkAudioProcessor::quietBlockInputs (int n) const noexce
     in.playingWithPosition = t.playingWithPosition ? 1 : 0;
     in.wasPlaying = t.wasPlaying ? 1 : 0;
     in.barStartKnown = t.barStartKnown ? 1 : 0;
-    in.mpeInput = mpeInput.load (std::memory_order_relaxed) ? 1 : 0;
-    in.ecoMode = ecoMode.load (std::memory_order_relaxed) ? 1 : 0;
+    in.mpeInput = environment.mpeInput.load (std::memory_order_relaxed) ? 1 : 0;
+    in.ecoMode = environment.ecoMode.load (std::memory_order_relaxed) ? 1 : 0;
     in.offline = isOfflineRender() ? 1 : 0;
-    in.editorCreated = editorCreated.load (std::memory_order_relaxed) ? 1 : 0;
+    in.editorCreated = environment.editorCreated.load (std::memory_order_relaxed) ? 1 : 0;
     return in;
 }
 
@@ -131,7 +131,7 @@ bool FenkAudioProcessor::sideChainSilent() const noexcept
 
 bool FenkAudioProcessor::quietBlockAllowed (const juce::MidiBuffer& midi, int n) noexcept
 {
-    if (! quiet.armed || ! quietPathEnabled || ! restPathEnabled || ! midi.isEmpty()
+    if (! quiet.armed || ! restState.quietPathEnabled || ! restState.restPathEnabled || ! midi.isEmpty()
         || quiet.quietSamples + n > FenkQuietBlock::refreshSamples)
         return false;
     if (listenInput.active.load (std::memory_order_relaxed) || previewSequencer.isRunning()
@@ -151,19 +151,19 @@ void FenkAudioProcessor::runQuietBlock (juce::AudioBuffer<float>& buffer, juce::
     updatePlayInputNote (n);
     playEngine.restBlock (n);
     modBlock.restBlock (modEngine, n, sampleRate);
-    voicesAtRest = true;
+    restState.voicesAtRest = true;
     updateTableRequests (n);
     // The rack's MOD switch and hand-over fades move as the effect settings
     // move them (their targets are the last full block's).
     const double sr = sampleRate > 0.0 ? sampleRate : 44100.0;
     fxRack.advanceModSwitches (n, sr);
     fxRack.advancePolyHandover (fxParams, ! fxMasterBypassed, n, sr);
-    notes.block.runningTime = blockSecondsTotal;
+    notes.block.runningTime = blockRun.blockSecondsTotal;
     midiIntake.voicesSounding = 0;
     advanceTimeRemapClocks (n);
     midiIntake.noteSoundingCount (0);
     midiIntake.finishVoicePeak (n);
-    anyVoiceActive.store (false, std::memory_order_relaxed);
+    editorFeeds.anyVoiceActive.store (false, std::memory_order_relaxed);
     // The playheads and display feeds stay as the last full block left them
     // (they are part of the image).
 
@@ -174,7 +174,7 @@ void FenkAudioProcessor::runQuietBlock (juce::AudioBuffer<float>& buffer, juce::
 
 void FenkAudioProcessor::noteFullBlockForQuiet (bool headAtRest, bool passedAtRest, int n) noexcept
 {
-    bool rest = headAtRest && passedAtRest && quietPathEnabled && restPathEnabled && voicesAtRest
+    bool rest = headAtRest && passedAtRest && restState.quietPathEnabled && restState.restPathEnabled && restState.voicesAtRest
                 && ! playEngine.wasActiveThisBlock() && playEngine.isRestingOff() && ! previewSequencer.isRunning()
                 && ! previewPlayer.isPlaying() && ! midiIntake.smoothersMayMove()
                 && routeRemaps.live().timeCount <= 0
@@ -188,7 +188,7 @@ void FenkAudioProcessor::noteFullBlockForQuiet (bool headAtRest, bool passedAtRe
     const bool playing = transport.state().playing;
     for (int s = 0; s < modEngine.numSlots && rest; ++s)
         if (modEngine.active[(size_t) s])
-            rest = ! modSyncMult[(size_t) s].pendingSwitch && ! (playing && modEngine.runtime[(size_t) s].syncOn);
+            rest = ! tempoState.modSyncMult[(size_t) s].pendingSwitch && ! (playing && modEngine.runtime[(size_t) s].syncOn);
     if (! rest)
     {
         quiet.disarm();

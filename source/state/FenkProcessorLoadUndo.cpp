@@ -9,12 +9,12 @@
 FenkAudioProcessor::LoadIdentity FenkAudioProcessor::currentLoadIdentity() const
 {
     LoadIdentity identity;
-    identity.presetPath = loadedIdentity.presetPath;
-    identity.meta = loadedIdentity.meta;
-    identity.modified = presetDirty.load();
+    identity.presetPath = loadUndo.loadedIdentity.presetPath;
+    identity.meta = loadUndo.loadedIdentity.meta;
+    identity.modified = presetEdit.presetDirty.load();
     identity.sourcePath = sourceFilePath();
-    identity.sourceHash = sourceFileHash;
-    identity.sourceKind = sourceFileKind;
+    identity.sourceHash = sourceFile.sourceFileHash;
+    identity.sourceKind = sourceFile.sourceFileKind;
     return identity;
 }
 
@@ -26,7 +26,7 @@ bool FenkAudioProcessor::commitLoadUndo (const juce::String& name, const juce::V
         return false;
 
     // The after side is what is live now, whether or not a step is recorded.
-    loadedIdentity = afterIdentity;
+    loadUndo.loadedIdentity = afterIdentity;
     if ((before == after || before.isEquivalentTo (after)) && beforeIdentity.sameAs (afterIdentity))
         return false;
 
@@ -34,9 +34,9 @@ bool FenkAudioProcessor::commitLoadUndo (const juce::String& name, const juce::V
     // is the before-state of this one.
     auto packedBefore = fenksnap::pack (before);
     const auto packedAfter = fenksnap::pack (after);
-    if (loadUndoSnapshot != nullptr && fenksnap::sameBytes (*loadUndoSnapshot, *packedBefore))
-        packedBefore = loadUndoSnapshot;
-    loadUndoSnapshot = packedAfter;
+    if (loadUndo.loadUndoSnapshot != nullptr && fenksnap::sameBytes (*loadUndo.loadUndoSnapshot, *packedBefore))
+        packedBefore = loadUndo.loadUndoSnapshot;
+    loadUndo.loadUndoSnapshot = packedAfter;
 
     const auto side = [this] (std::shared_ptr<const fenksnap::Packed> packed, const LoadIdentity& identity)
     {
@@ -65,20 +65,20 @@ void FenkAudioProcessor::restoreLoadSide (const fenksnap::Packed& packed, const 
         return;
 
     restoreFullState (tree);
-    presetDirty = identity.modified;
+    presetEdit.presetDirty = identity.modified;
     // The reference only: the editor re-reads the embedded bytes from the
     // preset file the identity names.
     if (identity.sourceKind.isNotEmpty())
         setSourceFileRef (identity.sourcePath, identity.sourceHash, identity.sourceKind);
     else
         clearSourceFile();
-    loadedIdentity = identity;
-    loadIdentity = identity;
+    loadUndo.loadedIdentity = identity;
+    loadUndo.loadIdentity = identity;
 }
 
 std::optional<FenkAudioProcessor::LoadIdentity> FenkAudioProcessor::takePendingLoadIdentity()
 {
-    auto pending = std::move (loadIdentity);
-    loadIdentity.reset();
+    auto pending = std::move (loadUndo.loadIdentity);
+    loadUndo.loadIdentity.reset();
     return pending;
 }

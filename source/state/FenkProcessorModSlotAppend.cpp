@@ -112,7 +112,7 @@ void FenkAudioProcessor::copyModSlotsFromTree (const juce::ValueTree& tree, cons
     using fenksections::isRemappedSlotKey;
     using fenksections::remapSlotKey;
 
-    const bool wasLoading = loadingState.exchange (true);
+    const bool wasLoading = presetEdit.loadingState.exchange (true);
     auto& live = parameters.state;
 
     for (const auto& param : tree.getChildWithName ("PARAMS"))
@@ -193,7 +193,7 @@ void FenkAudioProcessor::copyModSlotsFromTree (const juce::ValueTree& tree, cons
     writeModEnvShapesTree (live, nullptr);
 
     reloadModulationFromState();
-    loadingState = wasLoading;
+    presetEdit.loadingState = wasLoading;
 }
 
 void FenkAudioProcessor::clearPlayModSlots()

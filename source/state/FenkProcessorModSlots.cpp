@@ -79,12 +79,12 @@ void FenkAudioProcessor::resetProcStates (int slot, int stage) noexcept
 {
     // The audio thread updates these states: it resets them itself at the
     // start of its next block.
-    modResetRequests.fetch_or ((std::uint64_t) 1 << (2 * slot + stage), std::memory_order_release);
+    blockRun.modResetRequests.fetch_or ((std::uint64_t) 1 << (2 * slot + stage), std::memory_order_release);
 }
 
 void FenkAudioProcessor::applyModResetRequests() noexcept
 {
-    const auto requests = modResetRequests.exchange (0, std::memory_order_acquire);
+    const auto requests = blockRun.modResetRequests.exchange (0, std::memory_order_acquire);
     if (requests == 0)
         return;
     auto* voices = voicePool.voices();
@@ -204,7 +204,7 @@ void FenkAudioProcessor::setSlotFunc (int slot, int func)
     if (! modEngine.isValidSlot (slot))
         return;
     modEngine.slots[(size_t) slot].func = func;
-    modResetRequests.fetch_or ((std::uint64_t) 1 << (comparatorResetBit + slot), std::memory_order_release);
+    blockRun.modResetRequests.fetch_or ((std::uint64_t) 1 << (comparatorResetBit + slot), std::memory_order_release);
     saveModSlotProperties();
 }
 

@@ -14,18 +14,18 @@ juce::String slotNumber (int slot) { return juce::String (PlaySlotBank::clampSlo
 
 void publishLive (FenkAudioProcessor& p)
 {
-    auto& next = p.livePlayShare.writeBuffer();
-    next.pattern = p.livePlayPattern;
-    next.lanes = p.livePlayLanes;
-    p.livePlayShare.publish();
+    auto& next = p.playRuntime.livePlayShare.writeBuffer();
+    next.pattern = p.playRuntime.livePlayPattern;
+    next.lanes = p.playRuntime.livePlayLanes;
+    p.playRuntime.livePlayShare.publish();
 }
 
 PlaySlotData liveProgram (const FenkAudioProcessor& p)
 {
     PlaySlotData data;
     data.settings = p.readLivePlaySettings();
-    data.pattern = p.livePlayPattern;
-    data.lanes = p.livePlayLanes;
+    data.pattern = p.playRuntime.livePlayPattern;
+    data.lanes = p.playRuntime.livePlayLanes;
     return data;
 }
 } // namespace
@@ -49,19 +49,19 @@ fenkplay::PlayStateChildren playStateChildren (const FenkAudioProcessor& p)
     std::array<const PlaySlotRecord*, fenkplay::numSlots> slots {};
     for (int i = 0; i < fenkplay::numSlots; ++i)
         slots[(size_t) i] = &p.playSlotBank.slot (i);
-    return fenkplay::makePlayStateChildren (p.livePlayPattern, p.livePlayLanes, slots);
+    return fenkplay::makePlayStateChildren (p.playRuntime.livePlayPattern, p.playRuntime.livePlayLanes, slots);
 }
 } // namespace
 
 void FenkAudioProcessor::writePlayStateTree (juce::ValueTree& target, juce::UndoManager* undo)
 {
-    const juce::ScopedLock sl (playStateLock);
+    const juce::ScopedLock sl (playRuntime.playStateLock);
     fenkplay::replacePlayStateChildren (target, playStateChildren (*this), undo);
 }
 
 bool FenkAudioProcessor::recordPlayState (juce::UndoManager* undo, const juce::String& name)
 {
-    const juce::ScopedLock sl (playStateLock);
+    const juce::ScopedLock sl (playRuntime.playStateLock);
     // A tree without a PLAY child reads as the defaults: the child is given
     // them first, outside the history, so that only a real change records.
     auto& state = parameters.state;
@@ -71,11 +71,11 @@ bool FenkAudioProcessor::recordPlayState (juce::UndoManager* undo, const juce::S
         std::array<const PlaySlotRecord*, fenkplay::numSlots> none {};
         none.fill (&empty);
         const auto defaults = fenkplay::makePlayStateChildren (PlayPattern(), PlayStepLanes(), none);
-        const bool wasLoading = loadingState.exchange (true);   // no change of the sound
+        const bool wasLoading = presetEdit.loadingState.exchange (true);   // no change of the sound
         for (const auto* child : { &defaults.pattern, &defaults.slots })
             if (! state.getChildWithName (child->getType()).isValid())
                 state.appendChild (child->createCopy(), nullptr);
-        loadingState = wasLoading;
+        presetEdit.loadingState = wasLoading;
     }
     const auto children = playStateChildren (*this);
     if (! fenkplay::playStateDiffers (state, children))
@@ -98,12 +98,12 @@ juce::Result FenkAudioProcessor::readPlayState (bool resetSelection)
     if (result.failed())
         return result;
 
-    const juce::ScopedLock sl (playStateLock);
-    playStateReloadPending = false;
+    const juce::ScopedLock sl (playRuntime.playStateLock);
+    playRuntime.playStateReloadPending = false;
     if (resetSelection)
-        activePlaySlot = editPlaySlot = clearedActivePlaySlot = -1;
-    livePlayPattern = records.livePattern;
-    livePlayLanes = records.liveLanes;
+        playRuntime.activePlaySlot = playRuntime.editPlaySlot = playRuntime.clearedActivePlaySlot = -1;
+    playRuntime.livePlayPattern = records.livePattern;
+    playRuntime.livePlayLanes = records.liveLanes;
     publishLive (*this);
     for (int i = 0; i < fenkplay::numSlots; ++i)
     {
@@ -111,9 +111,9 @@ juce::Result FenkAudioProcessor::readPlayState (bool resetSelection)
         playSlotBank.publishSlot (i);
     }
     // An undone clear of the slot that was playing makes it play again.
-    if (! resetSelection && clearedActivePlaySlot >= 0
-        && (activePlaySlot < 0 || activePlaySlot == clearedActivePlaySlot))
-        activePlaySlot = playSlotBank.slot (clearedActivePlaySlot).used ? clearedActivePlaySlot : -1;
+    if (! resetSelection && playRuntime.clearedActivePlaySlot >= 0
+        && (playRuntime.activePlaySlot < 0 || playRuntime.activePlaySlot == playRuntime.clearedActivePlaySlot))
+        playRuntime.activePlaySlot = playSlotBank.slot (playRuntime.clearedActivePlaySlot).used ? playRuntime.clearedActivePlaySlot : -1;
     return juce::Result::ok();
 }
 
@@ -127,10 +127,10 @@ void FenkAudioProcessor::setLivePlayPattern (const PlayPattern& pattern, const P
 
 void FenkAudioProcessor::publishLivePlayPattern (const PlayPattern& pattern, const PlayStepLanes& lanes)
 {
-    const juce::ScopedLock sl (playStateLock);
-    livePlayPattern = pattern;
-    livePlayPattern.clampGeneratorRanges();
-    livePlayLanes = lanes;
+    const juce::ScopedLock sl (playRuntime.playStateLock);
+    playRuntime.livePlayPattern = pattern;
+    playRuntime.livePlayPattern.clampGeneratorRanges();
+    playRuntime.livePlayLanes = lanes;
     publishLive (*this);
 }
 
@@ -144,10 +144,10 @@ void FenkAudioProcessor::commitLivePlayPattern (const PlayPattern& pattern, cons
     const bool readable = fenkplay::readPlayStateTree (parameters.state, recorded).wasOk();
     {
         // Not published: the engine goes on with what it heard during the drag.
-        const juce::ScopedLock sl (playStateLock);
-        livePlayPattern = pattern;
-        livePlayPattern.clampGeneratorRanges();
-        livePlayLanes = readable ? recorded.liveLanes : lanes;
+        const juce::ScopedLock sl (playRuntime.playStateLock);
+        playRuntime.livePlayPattern = pattern;
+        playRuntime.livePlayPattern.clampGeneratorRanges();
+        playRuntime.livePlayLanes = readable ? recorded.liveLanes : lanes;
     }
     bool recordedAny = recordPlayState (undo, "Edit PLAY pattern");
     publishLivePlayPattern (pattern, lanes);
@@ -166,8 +166,8 @@ PlayMonitorSnapshot FenkAudioProcessor::getPlayMonitor() const
 
 void FenkAudioProcessor::copyPlaySlot (int slot)
 {
-    playClipboard = playSlotBank.slot (slot).data;
-    playClipboardValid = true;
+    playRuntime.playClipboard = playSlotBank.slot (slot).data;
+    playRuntime.playClipboardValid = true;
 }
 
 void FenkAudioProcessor::launchPlaySlot (int slot, juce::UndoManager* undo)
@@ -178,8 +178,8 @@ void FenkAudioProcessor::launchPlaySlot (int slot, juce::UndoManager* undo)
     beginUndoStep (undo != nullptr ? &undoManager : nullptr, "Launch PLAY slot " + slotNumber (s));
     stashActivePlaySlot (s);
     applyPlaySlotData (playSlotBank.slot (s).data);
-    activePlaySlot = s;
-    clearedActivePlaySlot = -1;
+    playRuntime.activePlaySlot = s;
+    playRuntime.clearedActivePlaySlot = -1;
 }
 
 PlayArpSettings FenkAudioProcessor::getPlaySlotSettings (int slot) const
@@ -220,10 +220,10 @@ void FenkAudioProcessor::setPlaySlotSwitch (bool immediate, juce::UndoManager* u
 
 void FenkAudioProcessor::selectPlaySlot (int slot)
 {
-    if (editPlaySlot >= 0 && editPlaySlot < fenkplay::numSlots && editPlaySlot == activePlaySlot
-        && playSlotBank.slot (editPlaySlot).used)
-        capturePlaySlot (editPlaySlot, nullptr);
-    editPlaySlot = juce::jlimit (-1, fenkplay::numSlots - 1, slot);
+    if (playRuntime.editPlaySlot >= 0 && playRuntime.editPlaySlot < fenkplay::numSlots && playRuntime.editPlaySlot == playRuntime.activePlaySlot
+        && playSlotBank.slot (playRuntime.editPlaySlot).used)
+        capturePlaySlot (playRuntime.editPlaySlot, nullptr);
+    playRuntime.editPlaySlot = juce::jlimit (-1, fenkplay::numSlots - 1, slot);
 }
 
 PlaySlotData FenkAudioProcessor::getPlaySlotData (int slot) const
@@ -236,7 +236,7 @@ void FenkAudioProcessor::storePlaySlotData (int slot, const PlaySlotData& data, 
 {
     const int s = PlaySlotBank::clampSlot (slot);
     {
-        const juce::ScopedLock sl (playStateLock);
+        const juce::ScopedLock sl (playRuntime.playStateLock);
         auto& record = playSlotBank.slot (s);
         record.used = true;
         record.data = data;
@@ -263,7 +263,7 @@ void FenkAudioProcessor::syncEngineFromState()
 {
     loadModulationAndEffectsFromState();
     loadModEnvShapesFromState();
-    if (playStateReloadPending.exchange (false))
+    if (playRuntime.playStateReloadPending.exchange (false))
         readPlayState (false);
     modEngine.readSlotProperties (parameters.state);
     tableGenerator.requestRegeneration();
@@ -276,7 +276,7 @@ void FenkAudioProcessor::renamePlaySlot (int slot, const juce::String& name, juc
 {
     const int s = PlaySlotBank::clampSlot (slot);
     {
-        const juce::ScopedLock sl (playStateLock);
+        const juce::ScopedLock sl (playRuntime.playStateLock);
         playSlotBank.slot (s).name = name;
     }
     recordPlayState (undo, "Rename PLAY slot " + slotNumber (s));
@@ -284,12 +284,12 @@ void FenkAudioProcessor::renamePlaySlot (int slot, const juce::String& name, juc
 
 void FenkAudioProcessor::pastePlaySlot (int slot, juce::UndoManager* undo)
 {
-    if (! playClipboardValid)
+    if (! playRuntime.playClipboardValid)
         return;
     const int s = PlaySlotBank::clampSlot (slot);
     {
-        const juce::ScopedLock sl (playStateLock);
-        playSlotBank.storeSlot (s, playClipboard, fenkplay::displayName (playSlotBank.slot (s), s));
+        const juce::ScopedLock sl (playRuntime.playStateLock);
+        playSlotBank.storeSlot (s, playRuntime.playClipboard, fenkplay::displayName (playSlotBank.slot (s), s));
     }
     recordPlayState (undo, "Paste PLAY slot " + slotNumber (s));
 }
@@ -297,15 +297,15 @@ void FenkAudioProcessor::pastePlaySlot (int slot, juce::UndoManager* undo)
 void FenkAudioProcessor::clearPlaySlot (int slot, juce::UndoManager* undo)
 {
     const int s = PlaySlotBank::clampSlot (slot);
-    if (s == activePlaySlot)
+    if (s == playRuntime.activePlaySlot)
     {
-        activePlaySlot = -1;
-        clearedActivePlaySlot = s;
-        if (s == editPlaySlot)
-            editPlaySlot = -1;
+        playRuntime.activePlaySlot = -1;
+        playRuntime.clearedActivePlaySlot = s;
+        if (s == playRuntime.editPlaySlot)
+            playRuntime.editPlaySlot = -1;
     }
     {
-        const juce::ScopedLock sl (playStateLock);
+        const juce::ScopedLock sl (playRuntime.playStateLock);
         playSlotBank.clearSlot (s);
     }
     recordPlayState (undo, "Clear PLAY slot " + slotNumber (s));
@@ -316,7 +316,7 @@ void FenkAudioProcessor::capturePlaySlot (int slot, juce::UndoManager* undo)
     const int s = PlaySlotBank::clampSlot (slot);
     const auto data = liveProgram (*this);
     {
-        const juce::ScopedLock sl (playStateLock);
+        const juce::ScopedLock sl (playRuntime.playStateLock);
         playSlotBank.storeSlot (s, data, fenkplay::displayName (playSlotBank.slot (s), s));
     }
     recordPlayState (undo, "Capture PLAY slot " + slotNumber (s));
@@ -324,17 +324,17 @@ void FenkAudioProcessor::capturePlaySlot (int slot, juce::UndoManager* undo)
 
 void FenkAudioProcessor::stashActivePlaySlot (int nextSlot)
 {
-    const int a = activePlaySlot;
+    const int a = playRuntime.activePlaySlot;
     if (a < 0 || a >= fenkplay::numSlots || a == nextSlot || ! playSlotBank.slot (a).used)
         return;
     const auto data = liveProgram (*this);
-    const juce::ScopedLock sl (playStateLock);
+    const juce::ScopedLock sl (playRuntime.playStateLock);
     playSlotBank.storeSlot (a, data, fenkplay::displayName (playSlotBank.slot (a), a));
 }
 
 void FenkAudioProcessor::applyPlaySlotData (const PlaySlotData& data)
 {
-    const bool wasLoading = loadingState.exchange (true);
+    const bool wasLoading = presetEdit.loadingState.exchange (true);
 
     // The 34 per-slot parameters; the step division, PLAY on, latch, MIDI
     // out, trigger octave and launch grid stay as they are.
@@ -350,9 +350,9 @@ void FenkAudioProcessor::applyPlaySlotData (const PlaySlotData& data)
     }
 
     {
-        const juce::ScopedLock sl (playStateLock);
-        livePlayPattern = data.pattern;
-        livePlayLanes = data.lanes;
+        const juce::ScopedLock sl (playRuntime.playStateLock);
+        playRuntime.livePlayPattern = data.pattern;
+        playRuntime.livePlayLanes = data.lanes;
         publishLive (*this);
     }
     writePlayState (nullptr);
@@ -360,7 +360,7 @@ void FenkAudioProcessor::applyPlaySlotData (const PlaySlotData& data)
     // transaction (the framework would do it from a timer later).
     parameters.copyState();
 
-    loadingState = wasLoading;
+    presetEdit.loadingState = wasLoading;
     undoManager.beginNewTransaction();
 }
 
@@ -369,14 +369,14 @@ void FenkAudioProcessor::applyRequestedPlaySlot()
     // The engine writes the slot before the counter; read the counter first.
     const auto counter = playEngine.publishedLaunchCounter.load (std::memory_order_acquire);
     const int slot = playEngine.currentSlot.load (std::memory_order_acquire);
-    if (counter == lastPlayRequestSeen)
+    if (counter == playRuntime.lastPlayRequestSeen)
         return;
-    lastPlayRequestSeen = counter;
+    playRuntime.lastPlayRequestSeen = counter;
     if (slot < 0 || slot >= fenkplay::numSlots)
         return;
     stashActivePlaySlot (slot);
     applyPlaySlotData (playSlotBank.slot (slot).data);
-    activePlaySlot = slot;
-    clearedActivePlaySlot = -1;
+    playRuntime.activePlaySlot = slot;
+    playRuntime.clearedActivePlaySlot = -1;
     playEngine.appliedCounter.store (counter, std::memory_order_release);
 }

@@ -87,7 +87,7 @@ bool FenkAudioProcessor::applySectionPreset (const juce::XmlElement& xml, int fa
     // The lock mask is not asked: choosing a section is choosing what changes.
     applySectionParams (tree, family);
     applySectionStateTrees (tree, family);
-    ++stateRestoreCount;
+    ++stateLoads.stateRestoreCount;
     return true;
 }
 
@@ -127,7 +127,7 @@ void FenkAudioProcessor::applySectionStateTrees (const juce::ValueTree& tree, in
     if (family < 0 || family >= numFamilies)
         return;
 
-    const bool wasLoading = loadingState.exchange (true);
+    const bool wasLoading = presetEdit.loadingState.exchange (true);
     auto& live = parameters.state;
 
     for (const auto& name : stateChildTreeNames())
@@ -184,7 +184,7 @@ void FenkAudioProcessor::applySectionStateTrees (const juce::ValueTree& tree, in
         default:             break;
     }
     tableGenerator.requestRegeneration();
-    loadingState = wasLoading;
+    presetEdit.loadingState = wasLoading;
 }
 
 //==============================================================================
@@ -198,7 +198,7 @@ bool FenkAudioProcessor::applyModulationSectionPreset (const juce::XmlElement& x
     migrateStateVersion (*this, tree, 0, true);
     applyModulationParams (tree);
     applyModulationStateTrees (tree);
-    ++stateRestoreCount;
+    ++stateLoads.stateRestoreCount;
     return true;
 }
 
@@ -217,7 +217,7 @@ void FenkAudioProcessor::applyModulationParams (const juce::ValueTree& tree)
 
 void FenkAudioProcessor::applyModulationStateTrees (const juce::ValueTree& tree)
 {
-    const bool wasLoading = loadingState.exchange (true);
+    const bool wasLoading = presetEdit.loadingState.exchange (true);
     auto& live = parameters.state;
 
     for (const auto& type : { fenkstate::modRoutingsType, fenkstate::modRemapsType, fenkstate::modMsegsType })
@@ -244,7 +244,7 @@ void FenkAudioProcessor::applyModulationStateTrees (const juce::ValueTree& tree)
             live.setProperty (tree.getPropertyName (i), tree.getProperty (tree.getPropertyName (i)), nullptr);
 
     reloadModulationFromState();
-    loadingState = wasLoading;
+    presetEdit.loadingState = wasLoading;
 }
 
 void FenkAudioProcessor::reloadModulationFromState()
@@ -264,7 +264,7 @@ void FenkAudioProcessor::reloadModulationFromState()
 //==============================================================================
 void FenkAudioProcessor::setParamsUnlocked (const std::map<juce::String, float>& values)
 {
-    const auto mask = presetLockMask.load();
+    const auto mask = presetEdit.presetLockMask.load();
     for (const auto& [id, value] : values)
     {
         if (isSectionLocked (mask, lockSectionOfParam (id)) || ! std::isfinite (value))

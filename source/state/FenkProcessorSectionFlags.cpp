@@ -85,7 +85,7 @@ bool FenkAudioProcessor::isPlaySourceOn() const noexcept
 {
     // The audio thread reads the pointer resolved in prepare (a lookup by
     // name builds a string).
-    const auto* raw = playSourceRaw != nullptr ? playSourceRaw : parameters.getRawParameterValue ("play_source");
+    const auto* raw = playRuntime.playSourceRaw != nullptr ? playRuntime.playSourceRaw : parameters.getRawParameterValue ("play_source");
     return raw != nullptr && raw->load (std::memory_order_relaxed) > 0.5f;
 }
 

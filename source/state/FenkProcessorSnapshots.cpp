@@ -23,11 +23,11 @@ void FenkAudioProcessor::syncParamTreeNoUndo()
 
 juce::ValueTree FenkAudioProcessor::captureFullState()
 {
-    const bool wasLoading = loadingState.exchange (true);
+    const bool wasLoading = presetEdit.loadingState.exchange (true);
     auto& live = parameters.state;
     addStateSubtrees (live);
     syncParamTreeNoUndo();
-    loadingState = wasLoading;
+    presetEdit.loadingState = wasLoading;
 
     auto copy = live.createCopy();
     fenkstate::dropPrunedRouteRecords (copy);   // as the host save
@@ -42,7 +42,7 @@ void FenkAudioProcessor::restoreFullState (const juce::ValueTree& snapshot)
     if (! snapshot.isValid())
         return;
     beginStateSwap();
-    const bool wasLoading = loadingState.exchange (true);
+    const bool wasLoading = presetEdit.loadingState.exchange (true);
     auto& live = parameters.state;
 
     std::map<juce::String, double> values;
@@ -112,8 +112,8 @@ void FenkAudioProcessor::restoreFullState (const juce::ValueTree& snapshot)
 
     tableGenerator.requestRegeneration();
     syncParamTreeNoUndo();
-    loadingState = wasLoading;
-    ++stateRestoreCount;
+    presetEdit.loadingState = wasLoading;
+    ++stateLoads.stateRestoreCount;
     endStateSwap();
 }
 

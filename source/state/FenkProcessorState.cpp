@@ -87,7 +87,7 @@ juce::ValueTree FenkAudioProcessor::buildSaveTree()
     // What a restore would prune is not saved (save -> restore -> save is exact).
     static_assert (decltype (modEngine)::numSlots == fenkstate::numModSlots);
     fenkstate::dropPrunedRouteRecords (copy);
-    copy.setProperty (fenkstate::presetLockMaskKey, (int) presetLockMask.load(), nullptr);
+    copy.setProperty (fenkstate::presetLockMaskKey, (int) presetEdit.presetLockMask.load(), nullptr);
     return copy;
 }
 
@@ -95,7 +95,7 @@ void FenkAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
     // A restore still waiting for the message thread is the state a save
     // must give.
-    if (restoreTicket.load() != appliedRestoreTicket.load())
+    if (hostCalls.restoreTicket.load() != hostCalls.appliedRestoreTicket.load())
         if (auto blob = hostSnapshotBlob(); blob.getSize() > 0)
         {
             destData = std::move (blob);
@@ -110,11 +110,11 @@ void FenkAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
     const bool copied = fenkthreads::callOnMessageThreadWithin ([this, &copy]
     {
         copy = buildSaveTree();
-        const std::lock_guard<std::mutex> hold (hostSnapshotLock);
-        if (restoreTicket.load() == appliedRestoreTicket.load())
+        const std::lock_guard<std::mutex> hold (hostCalls.hostSnapshotLock);
+        if (hostCalls.restoreTicket.load() == hostCalls.appliedRestoreTicket.load())
         {
-            hostSnapshot = copy.createCopy();
-            hostSnapshotIsQueuedRestore = false;
+            hostCalls.hostSnapshot = copy.createCopy();
+            hostCalls.hostSnapshotIsQueuedRestore = false;
         }
     }, hostCallWaitMs, fenkthreads::OnTimeout::drop);
     if (copied)
@@ -126,21 +126,21 @@ void FenkAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 void FenkAudioProcessor::refreshHostSnapshot()
 {
     auto tree = buildSaveTree();
-    hostSnapshotStateChanges = stateChanges.load();
-    hostSnapshotSettings = settingsStamp();
-    hostSnapshotMillis = juce::Time::getMillisecondCounter();
-    const std::lock_guard<std::mutex> hold (hostSnapshotLock);
-    if (restoreTicket.load() != appliedRestoreTicket.load())
+    hostCalls.hostSnapshotStateChanges = restState.stateChanges.load();
+    hostCalls.hostSnapshotSettings = settingsStamp();
+    hostCalls.hostSnapshotMillis = juce::Time::getMillisecondCounter();
+    const std::lock_guard<std::mutex> hold (hostCalls.hostSnapshotLock);
+    if (hostCalls.restoreTicket.load() != hostCalls.appliedRestoreTicket.load())
         return;   // the queued restore's tree stands for the state
-    hostSnapshot = std::move (tree);
-    hostSnapshotIsQueuedRestore = false;
+    hostCalls.hostSnapshot = std::move (tree);
+    hostCalls.hostSnapshotIsQueuedRestore = false;
 }
 
 void FenkAudioProcessor::refreshHostSnapshotIfChanged()
 {
-    if (stateChanges.load() == hostSnapshotStateChanges && settingsStamp() == hostSnapshotSettings)
+    if (restState.stateChanges.load() == hostCalls.hostSnapshotStateChanges && settingsStamp() == hostCalls.hostSnapshotSettings)
         return;
-    if (juce::Time::getMillisecondCounter() - hostSnapshotMillis < 250)
+    if (juce::Time::getMillisecondCounter() - hostCalls.hostSnapshotMillis < 250)
         return;
     refreshHostSnapshot();
 }
@@ -150,11 +150,11 @@ juce::MemoryBlock FenkAudioProcessor::hostSnapshotBlob()
     juce::ValueTree tree;
     bool queuedRestore = false;
     {
-        const std::lock_guard<std::mutex> hold (hostSnapshotLock);
-        if (! hostSnapshot.isValid())
+        const std::lock_guard<std::mutex> hold (hostCalls.hostSnapshotLock);
+        if (! hostCalls.hostSnapshot.isValid())
             return {};
-        tree = hostSnapshot.createCopy();
-        queuedRestore = hostSnapshotIsQueuedRestore;
+        tree = hostCalls.hostSnapshot.createCopy();
+        queuedRestore = hostCalls.hostSnapshotIsQueuedRestore;
     }
     // The parameters may have moved since (host automation): their values
     // are read where the audio thread reads them.
@@ -211,19 +211,19 @@ void FenkAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
     tree = withStateType (tree, stateType);
     if (onMessageThread())
     {
-        const auto ticket = ++restoreTicket;
+        const auto ticket = ++hostCalls.restoreTicket;
         applyQueuedRestore (tree, ticket);
         return;
     }
 
     juce::uint32 ticket = 0;
     {
-        const std::lock_guard<std::mutex> hold (hostSnapshotLock);
-        ticket = ++restoreTicket;
-        hostSnapshot = tree.createCopy();
-        hostSnapshotIsQueuedRestore = true;
+        const std::lock_guard<std::mutex> hold (hostCalls.hostSnapshotLock);
+        ticket = ++hostCalls.restoreTicket;
+        hostCalls.hostSnapshot = tree.createCopy();
+        hostCalls.hostSnapshotIsQueuedRestore = true;
     }
-    fenkthreads::callOnMessageThreadWithin ([this, tree, ticket, alive = hostCallsAlive]
+    fenkthreads::callOnMessageThreadWithin ([this, tree, ticket, alive = hostCalls.hostCallsAlive]
     {
         if (alive->load())
             applyQueuedRestore (tree, ticket);
@@ -233,10 +233,10 @@ void FenkAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 void FenkAudioProcessor::applyQueuedRestore (juce::ValueTree tree, juce::uint32 ticket)
 {
     // A restore the host made later has been applied already.
-    if ((juce::int32) (ticket - appliedRestoreTicket.load()) <= 0)
+    if ((juce::int32) (ticket - hostCalls.appliedRestoreTicket.load()) <= 0)
         return;
     restoreStateTree (tree);
-    appliedRestoreTicket = ticket;
+    hostCalls.appliedRestoreTicket = ticket;
     refreshHostSnapshot();
 }
 
@@ -276,7 +276,7 @@ void FenkAudioProcessor::completeRestoredTree (juce::ValueTree& tree) const
 
 void FenkAudioProcessor::restoreStateTree (juce::ValueTree tree)
 {
-    loadingState = true;
+    presetEdit.loadingState = true;
 
     migrateStateVersion (*this, tree, 0, false);
     completeRestoredTree (tree);
@@ -285,7 +285,7 @@ void FenkAudioProcessor::restoreStateTree (juce::ValueTree tree)
     // parameters without a PARAM child keep their values.
     fenkparams::restoreParameters (parameters, tree);
 
-    presetLockMask = fenktext::readIntProperty (parameters.state, fenkstate::presetLockMaskKey, 0);
+    presetEdit.presetLockMask = fenktext::readIntProperty (parameters.state, fenkstate::presetLockMaskKey, 0);
 
     reloadEveryEnginePart();
 
@@ -293,10 +293,10 @@ void FenkAudioProcessor::restoreStateTree (juce::ValueTree tree)
 
     // The host's restore is no undoable step.
     undoManager.clearUndoHistory();
-    snapRequest = 1;
-    presetDirty = false;
-    loadingState = false;
-    ++stateRestoreCount;
+    stateLoads.snapRequest = 1;
+    presetEdit.presetDirty = false;
+    presetEdit.loadingState = false;
+    ++stateLoads.stateRestoreCount;
 }
 
 //==============================================================================
@@ -312,8 +312,8 @@ bool FenkAudioProcessor::applyStateTree (const juce::XmlElement& xml, juce::int3
         return false;
     migrateStateVersion (*this, tree, lockMask, false);
 
-    const bool wasLoading = loadingState.load();
-    loadingState = true;
+    const bool wasLoading = presetEdit.loadingState.load();
+    presetEdit.loadingState = true;
     const auto unlocked = [lockMask] (FenkLockSection s) { return ! isSectionLocked (lockMask, s); };
 
     // Parameters: absent ones return to their defaults (the side-chain cut to 0).
@@ -446,10 +446,10 @@ bool FenkAudioProcessor::applyStateTree (const juce::XmlElement& xml, juce::int3
     if (unlocked (S::mod))
         modEngine.readSlotProperties (live);
 
-    snapRequest = 1;
-    presetDirty = false;
-    loadingState = wasLoading;
-    ++stateRestoreCount;   // open windows (the MOD matrix) rebuild after a preset too
+    stateLoads.snapRequest = 1;
+    presetEdit.presetDirty = false;
+    presetEdit.loadingState = wasLoading;
+    ++stateLoads.stateRestoreCount;   // open windows (the MOD matrix) rebuild after a preset too
     return true;
 }
 

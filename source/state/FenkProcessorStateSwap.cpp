@@ -4,7 +4,7 @@
 
 void FenkAudioProcessor::beginStateSwap()
 {
-    stateSwap.begin (blockTimeStamp.load());
+    stateSwap.begin (blockRun.blockTimeStamp.load());
 }
 
 void FenkAudioProcessor::endStateSwap()

@@ -6,8 +6,8 @@
 
 void FenkAudioProcessor::setPendingUndoName (const juce::String& name)
 {
-    std::atomic_exchange (&pendingUndoName, std::make_shared<const juce::String> (name));
-    pendingUndoNamed = name.isNotEmpty();
+    std::atomic_exchange (&undoNaming.pendingUndoName, std::make_shared<const juce::String> (name));
+    undoNaming.pendingUndoNamed = name.isNotEmpty();
     undoGestureWatcher.cancelClose();
     // A state change through the undo manager now opens a new step of this
     // name; an empty name leaves the next step unnamed.
@@ -16,9 +16,9 @@ void FenkAudioProcessor::setPendingUndoName (const juce::String& name)
 
 juce::String FenkAudioProcessor::takePendingUndoName()
 {
-    if (! pendingUndoNamed.exchange (false))
+    if (! undoNaming.pendingUndoNamed.exchange (false))
         return {};
-    const auto name = std::atomic_exchange (&pendingUndoName, std::shared_ptr<const juce::String>());
+    const auto name = std::atomic_exchange (&undoNaming.pendingUndoName, std::shared_ptr<const juce::String>());
     // The undo manager holds the name for its next step too: taken here, it
     // must not name some later change.
     undoManager.beginNewTransaction();
@@ -40,14 +40,14 @@ void FenkAudioProcessor::endUndoStep (juce::UndoManager* undo)
 
 void FenkAudioProcessor::notePendingUndoNameUsed()
 {
-    if (! pendingUndoNamed.load() || undoManager.isPerformingUndoRedo()
+    if (! undoNaming.pendingUndoNamed.load() || undoManager.isPerformingUndoRedo()
         || ! juce::MessageManager::existsAndIsCurrentThread())
         return;
     // The change just opened the named step (or was made without undo and
     // so had no step to name): either way the name is used up, and the
     // step is closed once the change's own call has returned.
-    pendingUndoNamed = false;
-    std::atomic_store (&pendingUndoName, std::shared_ptr<const juce::String>());
+    undoNaming.pendingUndoNamed = false;
+    std::atomic_store (&undoNaming.pendingUndoName, std::shared_ptr<const juce::String>());
     undoGestureWatcher.closeSoon();
 }
 
@@ -65,7 +65,7 @@ FenkAudioProcessor::UndoGestureWatcher::~UndoGestureWatcher()
 
 void FenkAudioProcessor::UndoGestureWatcher::audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index)
 {
-    if (! juce::MessageManager::existsAndIsCurrentThread() || ! owner.pendingUndoNamed.load())
+    if (! juce::MessageManager::existsAndIsCurrentThread() || ! owner.undoNaming.pendingUndoNamed.load())
         return;
     const auto name = owner.takePendingUndoName();
     cancelClose();
@@ -100,7 +100,7 @@ void FenkAudioProcessor::UndoGestureWatcher::cancelClose()
 
 void FenkAudioProcessor::UndoGestureWatcher::handleAsyncUpdate()
 {
-    if (! std::exchange (closePending, false) || owner.pendingUndoNamed.load())
+    if (! std::exchange (closePending, false) || owner.undoNaming.pendingUndoNamed.load())
         return;
     owner.undoManager.beginNewTransaction();
 }

@@ -184,7 +184,7 @@ void FenkPresetMutateOverlay::regenerate()
     }
 
     juce::Random random (seed);
-    const auto lockMask = processor->presetLockMask.load();
+    const auto lockMask = processor->presetEdit.presetLockMask.load();
     for (int i = 0; i < numCells; ++i)
         variations.push_back (mutateParamValues (processor->parameters, base, amount, lockMask, random));
 

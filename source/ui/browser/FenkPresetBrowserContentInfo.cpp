@@ -64,7 +64,7 @@ void FenkPresetBrowserContent::refreshPresetInfo()
         const auto path = entry.file.getFullPathName();
         info.isCurrent = samePath (path, currentPresetPath);
         info.name = m.name;
-        if (info.isCurrent && processor != nullptr && processor->presetDirty.load())
+        if (info.isCurrent && processor != nullptr && processor->presetEdit.presetDirty.load())
             info.name << " *";
         info.pack = entry.packName;
         info.author = m.author;

@@ -160,7 +160,7 @@ juce::String FenkPresetBrowserContent::cellText (int row, int columnId) const
             if (meta.preview.isNotEmpty())
                 name = juce::String (juce::CharPointer_UTF8 ("\xe2\x99\xaa ")) + name;
             const bool current = fenkfiles::samePath (presetRows[(size_t) row].file.getFullPathName(), currentPresetPath);
-            if (current && processor != nullptr && processor->presetDirty.load())
+            if (current && processor != nullptr && processor->presetEdit.presetDirty.load())
                 name << " *";
             return name;
         }

@@ -203,7 +203,7 @@ void FenkPresetSaveDialogContent::loadForPreset (bool update, const FenkPresetMe
     rebuildFacetChips (characterRow, meta.character);
     clip = FenkPreviewPattern::parse (meta.preview);
     refreshClipControls();
-    embedAvailable = processor != nullptr && processor->sourceFileKind.isNotEmpty();
+    embedAvailable = processor != nullptr && processor->sourceFile.sourceFileKind.isNotEmpty();
     embedToggle.setToggleState (false, juce::dontSendNotification);
     embedToggle.setVisible (embedAvailable);
     embedToggle.setEnabled (embedAvailable);
@@ -495,8 +495,8 @@ void FenkPresetSaveDialogContent::recordLastPlayed()
     if (processor == nullptr)
         return;
     const double rate = processor->getSampleRate();
-    clip = FenkPreviewPattern::fromCapturedNotes (processor->noteCapture, processor->sampleCounter.load(), rate,
-                                                  (double) processor->fxTempo,
+    clip = FenkPreviewPattern::fromCapturedNotes (processor->noteCapture, processor->blockRun.sampleCounter.load(), rate,
+                                                  (double) processor->tempoState.fxTempo,
                                                   FenkPreviewPattern::captureWindowFor (rate));
     refreshClipControls();
 }

@@ -251,7 +251,7 @@ void FenkEditorContent::markEditorPresent()
 {
     processor.setEditorAttached (true);
     // Set once and never cleared: the table generator's pad preview reads it.
-    processor.editorCreated.store (true);
+    processor.environment.editorCreated.store (true);
 }
 
 void FenkEditorContent::startRefreshTimer() { startTimerHz (30); }

@@ -38,7 +38,7 @@ void FenkEditorContent::openPresetBrowser()
             presetBrowser->setLookAndFeel (&getLookAndFeel());
     }
 
-    presetBrowser->setLockToggles ((int) processor.presetLockMask.load());
+    presetBrowser->setLockToggles ((int) processor.presetEdit.presetLockMask.load());
     presetBrowser->content.slotAButton.setToggleState (abCompare.currentIsA, juce::dontSendNotification);
     presetBrowser->content.slotBButton.setToggleState (! abCompare.currentIsA, juce::dontSendNotification);
     takeBrowseBaseline();
@@ -73,7 +73,7 @@ void FenkEditorContent::wirePresetBrowser()
     b.onCopyToOtherSlot = [this] { copyToOtherSlot(); };
     b.onLockMaskChanged = [this] (int mask)
     {
-        processor.presetLockMask.store (mask);
+        processor.presetEdit.presetLockMask.store (mask);
         processor.parameters.state.setProperty ("presetLockMask", mask, nullptr);
     };
     b.onApplySection = [this] (const fenksections::SectionPresetEntry& entry) { applySectionPresetEntry (entry); };
@@ -119,7 +119,7 @@ void FenkEditorContent::takeBrowseBaseline()
     browseBaseline.snapshot = processor.captureFullState();
     browseBaseline.path = loadedPresetPath;
     browseBaseline.meta = loadedPresetMeta;
-    browseBaseline.modified = processor.presetDirty.load();
+    browseBaseline.modified = processor.presetEdit.presetDirty.load();
     browseBaseline.undoSteps = undoStepCount (processor.undoManager);
 }
 
@@ -129,7 +129,7 @@ void FenkEditorContent::restoreBrowseBaseline()
         return;
     browserAudition = {};
     processor.stopPreviewSequence();
-    processor.suppressPresetDirty = true;
+    processor.presetEdit.suppressPresetDirty = true;
 
     auto& undo = processor.undoManager;
     while (undoStepCount (undo) > browseBaseline.undoSteps)
@@ -143,8 +143,8 @@ void FenkEditorContent::restoreBrowseBaseline()
     loadedPresetPath = browseBaseline.path;
     loadedPresetMeta = browseBaseline.meta;
     processor.syncParamTreeNoUndo();
-    processor.suppressPresetDirty = false;
-    processor.presetDirty.store (browseBaseline.modified);
+    processor.presetEdit.suppressPresetDirty = false;
+    processor.presetEdit.presetDirty.store (browseBaseline.modified);
     refreshFavoriteStar();
     refreshPresetName();
     refreshBrowserPresetPath();
@@ -193,7 +193,7 @@ void FenkEditorContent::switchToSlot (bool toA)
 
     // A/B applies the whole state; the preset locks do not apply here.
     processor.restoreFullState (abCompare.slots[target]);
-    processor.presetDirty.store (true);
+    processor.presetEdit.presetDirty.store (true);
     auto afterIdentity = processor.currentLoadIdentity();
     afterIdentity.presetPath = loadedPresetPath;
     afterIdentity.meta = loadedPresetMeta;

@@ -186,8 +186,8 @@ void FenkEditorContent::toggleLockButton (int section)
     if (lockBit < 0 || section < 0 || section >= sections::count)
         return;
     // The lock mask is a preference of the session, not of the sound: no undo.
-    const int mask = (int) processor.presetLockMask.load() ^ (1 << lockBit);
-    processor.presetLockMask.store (mask);
+    const int mask = (int) processor.presetEdit.presetLockMask.load() ^ (1 << lockBit);
+    processor.presetEdit.presetLockMask.store (mask);
     processor.parameters.state.setProperty ("presetLockMask", mask, nullptr);
     if (presetBrowser != nullptr)
         presetBrowser->setLockToggles (mask);

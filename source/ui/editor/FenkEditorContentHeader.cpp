@@ -130,7 +130,7 @@ void FenkEditorContent::setUpPresetRow()
     redoButton.onClick = [this] { undoOrRedo (true); };
 
     styleHeaderButton (panicButton, juce::Colour (0xFFFF0000));
-    panicButton.onClick = [this] { processor.resetRequest.store (true); };
+    panicButton.onClick = [this] { processor.blockRun.resetRequest.store (true); };
     addAndMakeVisible (panicButton);
 }
 
@@ -163,7 +163,7 @@ void FenkEditorContent::setUpSettingsAndStandaloneHeader()
         bpmField.repaint();
         tapButton.backgroundImage = fenkArtCache().image ("FenkTap.png", false);
         tapButton.repaint();
-        showTempo (processor.standaloneTempo.load());
+        showTempo (processor.environment.standaloneTempo.load());
         bpmField.onBpmChange = [this] (double bpm) {
             processor.setStandaloneTempo (bpm);
             tapTempo.reset();
@@ -278,7 +278,7 @@ void FenkEditorContent::refreshStandaloneTempo()
         showSyncedLook (synced);
         tapTempo.reset();
     }
-    showTempo (synced ? sync.getReportedTempo() : processor.standaloneTempo.load());
+    showTempo (synced ? sync.getReportedTempo() : processor.environment.standaloneTempo.load());
 }
 
 void FenkEditorContent::showSyncedLook (bool synced)
@@ -309,7 +309,7 @@ void FenkEditorContent::tapTempoAt (double seconds)
     if (bpm <= 0.0)
         return;
     processor.setStandaloneTempo (bpm);
-    showTempo (processor.standaloneTempo.load());
+    showTempo (processor.environment.standaloneTempo.load());
 }
 
 void FenkEditorContent::buildSyncSourceMenu (juce::PopupMenu& menu, juce::Array<juce::MidiDeviceInfo>& devices)
@@ -409,7 +409,7 @@ void FenkEditorContent::undoOrRedo (bool redo)
 
 void FenkEditorContent::refreshHeader()
 {
-    const bool dot = processor.presetDirty.load() && loadedPresetPath.isNotEmpty();
+    const bool dot = processor.presetEdit.presetDirty.load() && loadedPresetPath.isNotEmpty();
     if (presetBox.showModifiedDot != dot)
     {
         presetBox.showModifiedDot = dot;

@@ -69,7 +69,7 @@ bool FenkEditorContent::keyPressed (const juce::KeyPress& key)
     }
     if (code == juce::KeyPress::endKey)
     {
-        processor.resetRequest.store (true);   // the PANIC button's request
+        processor.blockRun.resetRequest.store (true);   // the PANIC button's request
         return true;
     }
     if (code == juce::KeyPress::deleteKey)

@@ -81,7 +81,7 @@ void FenkEditorContent::armMidiLearn (const juce::String& parameterId, juce::Com
         return;
     processor.armMidiLearn (parameterId, juce::Time::getMillisecondCounter());
     midiArmedId = parameterId;
-    seenLearnSequence = processor.midiLearnChangeCount.load();
+    seenLearnSequence = processor.midiLearn.midiLearnChangeCount.load();
 
     // A knob of a floating window marks the content's knob of the parameter.
     const bool knobInContent = knob != nullptr && isParentOf (knob);
@@ -115,7 +115,7 @@ void FenkEditorContent::cancelMidiLearnArm()
     midiArmedId.clear();
     armedKnob = nullptr;
     processor.cancelMidiLearnArm();
-    seenLearnSequence = processor.midiLearnChangeCount.load();
+    seenLearnSequence = processor.midiLearn.midiLearnChangeCount.load();
     midiArmOverlay.clearArmedTarget();
     midiArmOverlay.repaint();
     refreshWindowSurfaces();
@@ -123,7 +123,7 @@ void FenkEditorContent::cancelMidiLearnArm()
 
 void FenkEditorContent::pollMidiLearnArm()
 {
-    const auto sequence = processor.midiLearnChangeCount.load();
+    const auto sequence = processor.midiLearn.midiLearnChangeCount.load();
     if (sequence == seenLearnSequence)
         return;
     seenLearnSequence = sequence;

@@ -22,8 +22,8 @@ constexpr const char* auditionStepName = "(mutate audition)";
 // of the loaded preset.
 struct ScopedDirtySuppression
 {
-    explicit ScopedDirtySuppression (FenkAudioProcessor& p) : processor (p) { processor.suppressPresetDirty = true; }
-    ~ScopedDirtySuppression() { processor.suppressPresetDirty = false; }
+    explicit ScopedDirtySuppression (FenkAudioProcessor& p) : processor (p) { processor.presetEdit.suppressPresetDirty = true; }
+    ~ScopedDirtySuppression() { processor.presetEdit.suppressPresetDirty = false; }
     FenkAudioProcessor& processor;
 };
 } // namespace
@@ -73,7 +73,7 @@ void FenkEditorContent::applyMutation (const std::map<juce::String, float>& valu
         processor.undoManager.beginNewTransaction();
     }
     // Even when every value was already there: the user chose a mutation.
-    processor.presetDirty = true;
+    processor.presetEdit.presetDirty = true;
     repaint();
 }
 

@@ -47,8 +47,8 @@ void FenkEditorContent::openPatternWindow()
     auto& content = patternWindow->content;
     content.setVisible (true);
     content.grabKeyboardFocus();
-    content.seenEditSlot = processor.editPlaySlot;
-    content.seenActiveSlot = processor.activePlaySlot;
+    content.seenEditSlot = processor.playRuntime.editPlaySlot;
+    content.seenActiveSlot = processor.playRuntime.activePlaySlot;
     content.slotBinder.refreshBinding();
     content.reloadFromProcessor (true);
     content.updateAccentButton();

@@ -425,7 +425,7 @@ void FenkEditorContent::tickPlaySection()
     refreshPlaySyncCaption();
 
     // The strip: active and edited slot, used flags, label mode.
-    juce::int64 strip = (juce::int64) (processor.activePlaySlot + 1) | ((juce::int64) (processor.editPlaySlot + 1) << 4)
+    juce::int64 strip = (juce::int64) (processor.playRuntime.activePlaySlot + 1) | ((juce::int64) (processor.playRuntime.editPlaySlot + 1) << 4)
                         | ((juce::int64) (playSlotBinder.getEditSlot() + 1) << 8);
     for (int s = 0; s < 12; ++s)
         if (processor.playSlotBank.slot (s).used)
@@ -445,7 +445,7 @@ void FenkEditorContent::tickPlaySection()
     juce::int64 status = (juce::int64) std::min (12, std::max (0, monitor.heldCount));
     status |= (juce::int64) (monitor.currentStep + 1 & 0xFFFF) << 4;
     status |= (juce::int64) (processor.midiIntake.shownVoicePeak.load (std::memory_order_relaxed) & 0x3FF) << 20;
-    status |= (juce::int64) (processor.playInputNote.load (std::memory_order_relaxed) + 1 & 0xFF) << 30;
+    status |= (juce::int64) (processor.playRuntime.playInputNote.load (std::memory_order_relaxed) + 1 & 0xFF) << 30;
     status |= (juce::int64) (raw (processor.paramCache.get (FenkParamCache::play_on)) ? 1 : 0) << 38;
     status |= (juce::int64) (raw (playSourceRaw) ? 1 : 0) << 39;
     status |= (juce::int64) readProcessPolyphony() << 40;

@@ -40,7 +40,7 @@ juce::PopupMenu FenkEditorContent::buildPlaySlotMenu (int slot) const
     menu.addItem (1, "CAPTURE CURRENT");
     menu.addItem (2, "RENAME", used);
     menu.addItem (3, "COPY", used);
-    menu.addItem (4, "PASTE", processor.playClipboardValid);
+    menu.addItem (4, "PASTE", processor.playRuntime.playClipboardValid);
     menu.addItem (5, "CLEAR", used);
     menu.addSeparator();
     menu.addItem (6, "SWITCH: QUANTIZED", true, ! immediate);

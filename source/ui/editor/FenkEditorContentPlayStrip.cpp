@@ -47,8 +47,8 @@ void FenkEditorContent::paintPlaySlotStrip (juce::Graphics& g)
 {
     if (sectionCollapsed[sections::play] || playSlotStrip.isEmpty())
         return;
-    const int active = processor.activePlaySlot;
-    const int selected = processor.editPlaySlot;
+    const int active = processor.playRuntime.activePlaySlot;
+    const int selected = processor.playRuntime.editPlaySlot;
     const int mode = labelMode (processor);
     const auto font = FenkLookAndFeel::getBaseFont();
     const double opacity = panelAlpha();
@@ -102,7 +102,7 @@ juce::String FenkEditorContent::playEditingCaption() const
     if (edited < 0)
         return {};
     const int mode = labelMode (processor);
-    const int active = processor.activePlaySlot;
+    const int active = processor.playRuntime.activePlaySlot;
     juce::String caption = "EDITING " + playSlotLabel (edited, mode);
     if (! slotUsed (processor, edited))
         caption << " (NEW)";
@@ -208,7 +208,7 @@ void FenkEditorContent::paintPlayStatus (juce::Graphics& g)
 
     if (on && rawValue (processor, "play_source", 0.0f) > 0.5f)
     {
-        const int note = processor.playInputNote.load (std::memory_order_relaxed);
+        const int note = processor.playRuntime.playInputNote.load (std::memory_order_relaxed);
         if (note < 0)
         {
             g.setColour (scaled (fenkpalette::dimText.withAlpha ((juce::uint8) 0x99)));

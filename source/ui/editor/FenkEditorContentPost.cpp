@@ -167,8 +167,8 @@ void FenkEditorContent::setupPostModules()
     postMonoCheckButton.setColour (juce::TextButton::buttonOnColourId, toggleOnColour());
     postMonoCheckButton.getProperties().set (winSkin, "fxtoggle");
     addAndMakeVisible (postMonoCheckButton);
-    processor.monoFoldSwitch.store (false);
-    postMonoCheckButton.onClick = [this] { processor.monoFoldSwitch.store (postMonoCheckButton.getToggleState()); };
+    processor.blockRun.monoFoldSwitch.store (false);
+    postMonoCheckButton.onClick = [this] { processor.blockRun.monoFoldSwitch.store (postMonoCheckButton.getToggleState()); };
     postImageDisplay.processor = &processor;
     postImageDisplay.meterColour = postAccent (2).getARGB();
     postImageDisplay.font = baseFont;

@@ -75,9 +75,9 @@ void FenkEditorContent::loadPresetEntry (const PresetEntry& entry, bool revert, 
 
     // 2..5. Applied while the audio thread holds silence; PLAY-driven MOD
     // slots are carried over while PLAY is locked and MOD is not.
-    const auto lockMask = processor.presetLockMask.load();
+    const auto lockMask = processor.presetEdit.presetLockMask.load();
     processor.beginStateSwap();
-    const bool wasLoading = processor.loadingState.exchange (true);
+    const bool wasLoading = processor.presetEdit.loadingState.exchange (true);
     const bool keepPlaySlots = isSectionLocked (lockMask, FenkLockSection::play)
                                && ! isSectionLocked (lockMask, FenkLockSection::mod);
     const auto keptPlaySlots = keepPlaySlots ? processor.capturePlayModSlots() : juce::ValueTree();
@@ -115,8 +115,8 @@ void FenkEditorContent::loadPresetEntry (const PresetEntry& entry, bool revert, 
     refreshModSlotViews();
     refreshPresetName();
     processor.syncParamTreeNoUndo();
-    processor.loadingState = wasLoading;
-    processor.presetDirty.store (false);
+    processor.presetEdit.loadingState = wasLoading;
+    processor.presetEdit.presetDirty.store (false);
     processor.endStateSwap();
 
     // 12. One step, named for the preset.

@@ -47,9 +47,9 @@ void FenkEditorContent::refreshAfterStateChange()
     // own values now, or the next flush would record that difference as a
     // step of its own and the next undo would take back only it.
     {
-        const bool wasLoading = processor.loadingState.exchange (true);
+        const bool wasLoading = processor.presetEdit.loadingState.exchange (true);
         processor.syncParamTreeNoUndo();
-        processor.loadingState = wasLoading;
+        processor.presetEdit.loadingState = wasLoading;
     }
     if (auto pending = processor.takePendingLoadIdentity())
     {

@@ -60,11 +60,11 @@ bool FenkEditorContent::commitPresetSave (FenkPresetMeta meta, const juce::Strin
         meta.created = meta.modified;
         meta.parent = origin.fromLoaded ? loadedPresetMeta.pack + " / " + loadedPresetMeta.name : juce::String();
     }
-    if (processor.sourceFileKind.isNotEmpty())
+    if (processor.sourceFile.sourceFileKind.isNotEmpty())
     {
         meta.source = processor.sourceFilePath();
-        meta.sourceHash = processor.sourceFileHash;
-        meta.sourceKind = processor.sourceFileKind;
+        meta.sourceHash = processor.sourceFile.sourceFileHash;
+        meta.sourceKind = processor.sourceFile.sourceFileKind;
     }
     else
     {
@@ -103,7 +103,7 @@ bool FenkEditorContent::finishPresetSave (const PresetSaveRequest& request)
         }
     refreshPresetName();
     refreshBrowserPresetPath();
-    processor.presetDirty.store (false);
+    processor.presetEdit.presetDirty.store (false);
     closePresetSaveDialog();
     if (presetBrowser != nullptr)
         presetBrowser->content.reloadPresetLibrary();
@@ -123,15 +123,15 @@ bool FenkEditorContent::writePresetFile (const FenkPresetMeta& meta, const juce:
     // The copy: parameters and the engine's child trees as the host save
     // takes them (copyState holds the parameter state's lock), the live tree
     // left alone; the busy flag keeps listeners from taking it for edits.
-    const bool wasLoading = processor.loadingState.exchange (true);
+    const bool wasLoading = processor.presetEdit.loadingState.exchange (true);
     auto state = processor.parameters.copyState();
     processor.addStateSubtrees (state);
     fenkstate::dropPrunedRouteRecords (state);
-    processor.loadingState = wasLoading;
+    processor.presetEdit.loadingState = wasLoading;
 
     fenkpresetfile::EmbedChoice choice;
     if (embed)
-        choice = fenkpresetfile::chooseSourceCopy (meta.source, meta.sourceKind, processor.sourceFileData,
+        choice = fenkpresetfile::chooseSourceCopy (meta.source, meta.sourceKind, processor.sourceFile.sourceFileData,
                                                    processor.sourceFileName());
     if (choice.message.isNotEmpty())
         FenkDialogs::fenkShowMessage (dialogParent(), juce::MessageBoxIconType::NoIcon, "EMBED SOURCE FILE",

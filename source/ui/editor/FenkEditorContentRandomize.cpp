@@ -71,7 +71,7 @@ bool randomizedFxParameter (const juce::String& id)
 void FenkEditorContent::randomizeEffects()
 {
     // Sounding notes are cut first: a new rack under held notes can jump.
-    processor.resetRequest = true;
+    processor.blockRun.resetRequest = true;
 
     auto& state = processor.parameters;
     auto* undo = &processor.undoManager;

@@ -31,8 +31,8 @@ void FenkEditorContent::resetPatch()
 
     // 2..5.
     processor.beginStateSwap();
-    const bool wasLoading = processor.loadingState.exchange (true);
-    const auto mask = processor.presetLockMask.load();
+    const bool wasLoading = processor.presetEdit.loadingState.exchange (true);
+    const auto mask = processor.presetEdit.presetLockMask.load();
     const bool modLocked = isSectionLocked (mask, FenkLockSection::mod);
     const bool keepPlaySlots = isSectionLocked (mask, FenkLockSection::play) && ! modLocked;
     const auto keptPlaySlots = keepPlaySlots ? processor.capturePlayModSlots() : juce::ValueTree();
@@ -61,8 +61,8 @@ void FenkEditorContent::resetPatch()
 
     // 10..11.
     processor.syncParamTreeNoUndo();
-    processor.presetDirty = false;
-    processor.loadingState = wasLoading;
+    processor.presetEdit.presetDirty = false;
+    processor.presetEdit.loadingState = wasLoading;
     processor.endStateSwap();
     if (reset)
         commitLoadUndoStep (before, "Reset", -1);

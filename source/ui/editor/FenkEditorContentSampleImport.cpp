@@ -188,12 +188,12 @@ void FenkEditorContent::loadSampleFile (const juce::File& file)
     else
         before = captureLoadUndoBefore();
 
-    const bool wasLoading = processor.loadingState.exchange (true);
+    const bool wasLoading = processor.presetEdit.loadingState.exchange (true);
     FenkSampleImportReport report;
     lastSampleImportError.clear();
     if (! processor.applySampleImport (file, true, nullptr, &report))
     {
-        processor.loadingState = wasLoading;
+        processor.presetEdit.loadingState = wasLoading;
         lastSampleImportError = "Could not read that file as audio.";
         FenkDialogs::fenkShowMessage (dialogParent(), juce::MessageBoxIconType::WarningIcon, "LOAD FAILED",
                                       lastSampleImportError);
@@ -203,7 +203,7 @@ void FenkEditorContent::loadSampleFile (const juce::File& file)
         browserAudition = {};
 
     refreshModSlotViews();
-    if (! isSectionLocked (processor.presetLockMask.load(), FenkLockSection::mod) && isModMatrixShowing())
+    if (! isSectionLocked (processor.presetEdit.presetLockMask.load(), FenkLockSection::mod) && isModMatrixShowing())
         modMatrixWindow->content.resetLayout();
     if (! report.modSlotsNotKept.empty())
         showPlayLockWarning (report.keptModulation,
@@ -215,8 +215,8 @@ void FenkEditorContent::loadSampleFile (const juce::File& file)
     // The import set parameters without the undo manager; their values go
     // into the tree now, so the host's timer cannot record them afterwards.
     processor.syncParamTreeNoUndo();
-    processor.loadingState = wasLoading;
-    processor.presetDirty.store (true);
+    processor.presetEdit.loadingState = wasLoading;
+    processor.presetEdit.presetDirty.store (true);
     commitLoadUndoStep (before, "Load Sample: " + file.getFileNameWithoutExtension(), -1);
     if (presetBrowser != nullptr)   // as after a preset load: closing the browser keeps this sound
         takeBrowseBaseline();

@@ -122,7 +122,7 @@ void FenkEditorContent::paintSectionHeader (juce::Graphics& g, int section, cons
     const auto lock = headerHotspots[(size_t) section];
     if (lockSection < 0 || lock.getWidth() <= 0 || lock.getHeight() <= 0)
         return;
-    const bool locked = (processor.presetLockMask.load() & (1 << lockSection)) != 0;
+    const bool locked = (processor.presetEdit.presetLockMask.load() & (1 << lockSection)) != 0;
     if (auto* icon = locked ? badgeOnDrawable.get() : badgeOffDrawable.get())
     {
         // Drawn with an opacity, the icon goes through a transparency layer

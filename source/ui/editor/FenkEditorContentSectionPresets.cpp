@@ -79,10 +79,10 @@ void FenkEditorContent::applySectionPresetEntry (const fenksections::SectionPres
 
     auto before = captureLoadUndoBefore();
     processor.beginStateSwap();
-    const bool wasLoading = processor.loadingState.exchange (true);
+    const bool wasLoading = processor.presetEdit.loadingState.exchange (true);
     if (! processor.applySectionPreset (*xml, entry.family))
     {
-        processor.loadingState = wasLoading;
+        processor.presetEdit.loadingState = wasLoading;
         processor.endStateSwap();
         repaint();
         return;
@@ -104,9 +104,9 @@ void FenkEditorContent::applySectionPresetEntry (const fenksections::SectionPres
 
     refreshAfterSectionChange (entry.family);
     processor.syncParamTreeNoUndo();
-    processor.loadingState = wasLoading;
+    processor.presetEdit.loadingState = wasLoading;
     processor.endStateSwap();
-    processor.presetDirty = true;
+    processor.presetEdit.presetDirty = true;
     commitLoadUndoStep (before, "Apply " + familyName (entry.family) + " section: " + shownNameOf (entry), -1);
     showPlayLockWarning (playSlots, notPlaced);
     repaint();
@@ -143,7 +143,7 @@ void FenkEditorContent::appendSectionPresetEntry (const fenksections::SectionPre
         return;
     refreshModSlotsFromProcessor();
     processor.syncParamTreeNoUndo();
-    processor.presetDirty = true;
+    processor.presetEdit.presetDirty = true;
     commitLoadUndoStep (before, "Append MODULATION section: " + shownNameOf (entry), -1);
     repaint();
 }
@@ -169,7 +169,7 @@ void FenkEditorContent::auditionSection (const fenksections::SectionPresetEntry&
     sectionAudition.family = entry.family;
     sectionAudition.path = entry.file.getFullPathName();
 
-    const bool wasLoading = processor.loadingState.exchange (true);
+    const bool wasLoading = processor.presetEdit.loadingState.exchange (true);
     beginOwnUndoTransaction (sectionAuditionStepName);
     sectionAudition.active = processor.applySectionPreset (*xml, entry.family);
     if (sectionAudition.active)
@@ -180,7 +180,7 @@ void FenkEditorContent::auditionSection (const fenksections::SectionPresetEntry&
     }
     else
         takeBackAuditionTransaction (sectionAuditionStepName);
-    processor.loadingState = wasLoading;
+    processor.presetEdit.loadingState = wasLoading;
 
     if (sectionAudition.active)
         playLoadedPresetPreview();
@@ -195,7 +195,7 @@ void FenkEditorContent::endSectionAudition()
     if (! sectionAudition.active)
         return;
     processor.stopPreviewSequence();
-    const bool wasLoading = processor.loadingState.exchange (true);
+    const bool wasLoading = processor.presetEdit.loadingState.exchange (true);
     takeBackAuditionTransaction (sectionAuditionStepName);
 
     // The family's trees from the state taken when the audition began; its
@@ -215,7 +215,7 @@ void FenkEditorContent::endSectionAudition()
     }
     processor.syncParamTreeNoUndo();
     refreshAfterSectionChange (sectionAudition.family);
-    processor.loadingState = wasLoading;
+    processor.presetEdit.loadingState = wasLoading;
     sectionAudition.active = false;
 
     if (presetBrowser != nullptr)

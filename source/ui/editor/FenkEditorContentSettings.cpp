@@ -30,7 +30,7 @@ juce::PopupMenu FenkEditorContent::buildSettingsMenu (juce::Array<juce::MidiDevi
     menu.addItem (ids::highContrast, "HIGH CONTRAST", true, highContrast);
     menu.addItem (ids::zebra, "ZEBRA", true, zebra);
     menu.addItem (ids::hidePlayheadTrails, "HIDE PLAYHEAD TRAILS", true, hidePlayheadTrails);
-    menu.addItem (ids::mpeInput, "MPE INPUT", true, processor.mpeInput.load());
+    menu.addItem (ids::mpeInput, "MPE INPUT", true, processor.environment.mpeInput.load());
     menu.addItem (ids::scrollPresetNames, "SCROLL LONG PRESET NAMES", true, scrollPresetNames);
     menu.addItem (ids::keyboardShortcuts, "KEYBOARD SHORTCUTS", true, keyShortcuts);
 
@@ -48,7 +48,7 @@ juce::PopupMenu FenkEditorContent::buildSettingsMenu (juce::Array<juce::MidiDevi
     }
     menu.addSubMenu ("POLYPHONY", voices);
 
-    menu.addItem (ids::ecoMode, "ECO MODE", true, processor.ecoMode.load());
+    menu.addItem (ids::ecoMode, "ECO MODE", true, processor.environment.ecoMode.load());
 
     buildSyncSourceMenu (menu, devices);
 
@@ -125,8 +125,8 @@ void FenkEditorContent::handleSettingsMenuResult (int id, const juce::Array<juce
             return;
         case ids::mpeInput:
         {
-            const bool on = ! processor.mpeInput.load();
-            processor.mpeInput.store (on);
+            const bool on = ! processor.environment.mpeInput.load();
+            processor.environment.mpeInput.store (on);
             settings.setValue ("mpeInput", on ? 1 : 0);
             return;
         }
@@ -153,9 +153,9 @@ void FenkEditorContent::handleSettingsMenuResult (int id, const juce::Array<juce
         case ids::ecoMode:
         {
             // FENK_ECO holds the live value; the preference still changes.
-            const bool before = processor.ecoMode.load();
-            if (! processor.ecoForcedByEnvironment)
-                processor.ecoMode.store (! before);
+            const bool before = processor.environment.ecoMode.load();
+            if (! processor.environment.ecoForcedByEnvironment)
+                processor.environment.ecoMode.store (! before);
             settings.setValue ("ecoMode", before ? 0 : 1);
             return;
         }
@@ -217,7 +217,7 @@ std::vector<FenkMidiMapping> FenkEditorContent::collectMidiMappings() const
     std::vector<FenkMidiMapping> list;
     for (int cc = 0; cc < FenkMidiLearnMap::numControllers; ++cc)
     {
-        const auto id = processor.midiLearnMap.paramOf (cc);
+        const auto id = processor.midiLearn.midiLearnMap.paramOf (cc);
         // IDs that name nothing (a parameter of an older build) are neither
         // listed nor counted.
         if (id.isNotEmpty() && processor.isMidiLearnable (id))
@@ -246,7 +246,7 @@ void FenkEditorContent::forgetMidiMapping (const FenkMidiMapping& mapping)
     // By the copied ID: a controller re-learned for another parameter while
     // the menu was open stays; a mapping already gone saves nothing.
     if (mapping.cc >= 0 && mapping.cc < FenkMidiLearnMap::numControllers
-        && processor.midiLearnMap.paramOf (mapping.cc) == mapping.parameterId)
+        && processor.midiLearn.midiLearnMap.paramOf (mapping.cc) == mapping.parameterId)
         processor.forgetMidiLearnForParam (mapping.parameterId);
     repaint();
 }

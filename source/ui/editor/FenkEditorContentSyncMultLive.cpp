@@ -108,7 +108,7 @@ LiveState modState (const FenkAudioProcessor& p, int slot)
     LiveState st;
     if (slot < 0 || slot > 11 || ! p.isModSlotSynced (slot))
         return st;
-    const auto& sync = p.modSyncMult[(size_t) slot];
+    const auto& sync = p.tempoState.modSyncMult[(size_t) slot];
     st.valid = true;
     st.divisionNum = p.paramCache.slot (slot, FenkParamCache::Slot::syncnum);
     st.divisionDen = p.paramCache.slot (slot, FenkParamCache::Slot::syncden);

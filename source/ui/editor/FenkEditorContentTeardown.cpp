@@ -10,7 +10,7 @@
 void FenkEditorContent::clearEditorOnlyProcessorFlags()
 {
     processor.onsetMeter.enabled.store (false);          // the animated skin's meter
-    processor.monoFoldSwitch.store (false);              // MONO CHECK
+    processor.blockRun.monoFoldSwitch.store (false);              // MONO CHECK
     processor.post.limiterDelta.store (false);           // DELTA
     postImageDisplay.setActive (false);                  // the scope feed
 }

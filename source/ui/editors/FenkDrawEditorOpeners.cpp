@@ -239,7 +239,7 @@ void FenkEditorContent::openMsegEditor (int slotIndex)
         // A per-voice slot shows its newest voice while one sounds.
         if (p->modEngine.slots[(size_t) slot].perVoice == 1)
         {
-            const auto& feed = p->modDisplayFeeds[(size_t) slot];
+            const auto& feed = p->editorFeeds.modDisplayFeeds[(size_t) slot];
             if (! feed.voicePhaseValid.load (std::memory_order_relaxed))
                 return -1.0f;
             return juce::jlimit (0.0f, 1.0f, feed.voicePhase.load (std::memory_order_relaxed));

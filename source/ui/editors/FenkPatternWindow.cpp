@@ -389,7 +389,7 @@ void FenkPatternWindow::timerCallback()
         return;
     slotBinder.refreshBinding();
 
-    const int e = processor->editPlaySlot, a = processor->activePlaySlot;
+    const int e = processor->playRuntime.editPlaySlot, a = processor->playRuntime.activePlaySlot;
     if (cellDragLane < 0 && lengthDragLane < 0 && ! draggingPitchBar)
     {
         if (e != seenEditSlot || a != seenActiveSlot)

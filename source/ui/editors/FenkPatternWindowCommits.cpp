@@ -21,8 +21,8 @@ bool FenkPatternWindow::isEditingLive() const
 {
     if (processor == nullptr)
         return false;
-    const int e = processor->editPlaySlot;
-    return e < 0 || e == processor->activePlaySlot;
+    const int e = processor->playRuntime.editPlaySlot;
+    return e < 0 || e == processor->playRuntime.activePlaySlot;
 }
 
 namespace
@@ -43,7 +43,7 @@ void FenkPatternWindow::reloadFromProcessorIfChanged()
         return;
     if (isEditingLive())
     {
-        if (sameBytes (editPattern, processor->livePlayPattern) && sameBytes (editLanes, processor->livePlayLanes))
+        if (sameBytes (editPattern, processor->playRuntime.livePlayPattern) && sameBytes (editLanes, processor->playRuntime.livePlayLanes))
         {
             const auto settings = processor->readLivePlaySettings();
             if (sameBytes (editSettings, settings))
@@ -52,7 +52,7 @@ void FenkPatternWindow::reloadFromProcessorIfChanged()
     }
     else
     {
-        const auto data = processor->getPlaySlotData (processor->editPlaySlot);
+        const auto data = processor->getPlaySlotData (processor->playRuntime.editPlaySlot);
         if (sameBytes (editPattern, data.pattern) && sameBytes (editLanes, data.lanes) && sameBytes (editSettings, data.settings))
             return;
     }
@@ -65,13 +65,13 @@ void FenkPatternWindow::reloadFromProcessor (bool recentre)
         return;
     if (isEditingLive())
     {
-        editPattern = processor->livePlayPattern;
-        editLanes = processor->livePlayLanes;
+        editPattern = processor->playRuntime.livePlayPattern;
+        editLanes = processor->playRuntime.livePlayLanes;
         editSettings = processor->readLivePlaySettings();
     }
     else
     {
-        const auto data = processor->getPlaySlotData (processor->editPlaySlot);
+        const auto data = processor->getPlaySlotData (processor->playRuntime.editPlaySlot);
         editPattern = data.pattern;
         editLanes = data.lanes;
         editSettings = data.settings;
@@ -145,7 +145,7 @@ void FenkPatternWindow::commitPattern (bool undoable)
     }
     else
     {
-        const int slot = processor->editPlaySlot;
+        const int slot = processor->playRuntime.editPlaySlot;
         auto data = processor->getPlaySlotData (slot);
         data.pattern = editPattern;
         data.lanes = editLanes;
@@ -192,7 +192,7 @@ void FenkPatternWindow::commitOrderMode()
     }
     else
     {
-        const int slot = processor->editPlaySlot;
+        const int slot = processor->playRuntime.editPlaySlot;
         auto data = processor->getPlaySlotData (slot);
         data.settings.order = editSettings.order;
         data.settings.playMode = editSettings.playMode;
@@ -258,9 +258,9 @@ void FenkPatternWindow::newSeed()
 
 bool FenkPatternWindow::isEditingNewSlot() const
 {
-    if (processor == nullptr || processor->editPlaySlot < 0)
+    if (processor == nullptr || processor->playRuntime.editPlaySlot < 0)
         return false;
-    return ! processor->playSlotBank.slot (juce::jmin (processor->editPlaySlot, 11)).used;
+    return ! processor->playSlotBank.slot (juce::jmin (processor->playRuntime.editPlaySlot, 11)).used;
 }
 
 float FenkPatternWindow::liveMarkAlpha() const

@@ -14,7 +14,7 @@ void FenkPatternWindow::exportMidiAndDrag()
         chord.push_back (monitor.heldNotes[(size_t) i]);
     // The tempo the audio callback last saw (a plain read of a double it
     // refreshes every block); none yet or a broken host means 120.
-    const double tempo = processor->hostBpm;
+    const double tempo = processor->tempoState.hostBpm;
 
     const auto render = fenkpat::renderPatternPass (editSettings, editPattern, editLanes, chord, tempo);
     if (render.notes.empty())

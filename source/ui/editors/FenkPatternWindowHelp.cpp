@@ -48,7 +48,7 @@ juce::String FenkPatternWindow::titleText() const
 {
     if (processor == nullptr)
         return "PLAY PATTERN";
-    const int e = processor->editPlaySlot, a = processor->activePlaySlot;
+    const int e = processor->playRuntime.editPlaySlot, a = processor->playRuntime.activePlaySlot;
     const juce::String sep = " " + middleDot() + " ";
     if (e < 0 && a < 0)
         return "EDITING LIVE";

@@ -65,7 +65,7 @@ void FenkPatternWindow::mouseDown (const juce::MouseEvent& e)
         {
             processor->selectPlaySlot (n);   // selects only: the sound does not change
             slotBinder.refreshBinding();
-            seenEditSlot = processor->editPlaySlot;
+            seenEditSlot = processor->playRuntime.editPlaySlot;
             reloadFromProcessor (true);
         }
         return;
@@ -168,9 +168,9 @@ void FenkPatternWindow::mouseDoubleClick (const juce::MouseEvent& e)
         processor->capturePlaySlot (n, undo);
     processor->launchPlaySlot (n, undo);
     slotBinder.refreshBinding();
-    seenActiveSlot = processor->activePlaySlot;
-    const int edited = processor->editPlaySlot;
-    if (edited >= 0 && edited != processor->activePlaySlot)
+    seenActiveSlot = processor->playRuntime.activePlaySlot;
+    const int edited = processor->playRuntime.editPlaySlot;
+    if (edited >= 0 && edited != processor->playRuntime.activePlaySlot)
         repaint (slotStripRect);
     else
         reloadFromProcessor (true);

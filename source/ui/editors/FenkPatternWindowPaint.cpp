@@ -81,8 +81,8 @@ void FenkPatternWindow::paint (juce::Graphics& g)
 
 void FenkPatternWindow::paintSlotStrip (juce::Graphics& g)
 {
-    const int e = processor != nullptr ? processor->editPlaySlot : -1;
-    const int a = processor != nullptr ? processor->activePlaySlot : -1;
+    const int e = processor != nullptr ? processor->playRuntime.editPlaySlot : -1;
+    const int a = processor != nullptr ? processor->playRuntime.activePlaySlot : -1;
     auto* host = fenkcarapace::findSkinHost (this);
     const bool skin = skinned && host != nullptr && host->isSkinActive();
     const auto font = fenkUiFontFor (this, 9.0f);
@@ -127,8 +127,8 @@ void FenkPatternWindow::paintSlotStrip (juce::Graphics& g)
 void FenkPatternWindow::paintLanes (juce::Graphics& g)
 {
     const auto monitor = processor != nullptr ? processor->getPlayMonitor() : PlayMonitorSnapshot();
-    const int e = processor != nullptr ? processor->editPlaySlot : -1;
-    const int a = processor != nullptr ? processor->activePlaySlot : -1;
+    const int e = processor != nullptr ? processor->playRuntime.editPlaySlot : -1;
+    const int a = processor != nullptr ? processor->playRuntime.activePlaySlot : -1;
     const bool otherSlotShown = e >= 0 && e != a;
     const bool seq = editSettings.playMode == 1;
     const bool newSlot = isEditingNewSlot();
@@ -299,8 +299,8 @@ void FenkPatternWindow::paintPatternRowLabels (juce::Graphics& g, juce::Rectangl
 
 void FenkPatternWindow::paintCell (juce::Graphics& g, int lane, int step, juce::Rectangle<int> column)
 {
-    const int e = processor != nullptr ? processor->editPlaySlot : -1;
-    const int a = processor != nullptr ? processor->activePlaySlot : -1;
+    const int e = processor != nullptr ? processor->playRuntime.editPlaySlot : -1;
+    const int a = processor != nullptr ? processor->playRuntime.activePlaySlot : -1;
     const bool liveView = liveValid && ! (e >= 0 && e != a);
     const float cellAlpha = liveMarkAlpha();
     const auto accent = withAlpha (fenkpalette::accentA, cellAlpha);

@@ -16,7 +16,7 @@ juce::PopupMenu FenkPatternWindow::buildSlotMenu (int slot) const
     menu.addItem (1, "CAPTURE CURRENT");
     menu.addItem (2, "RENAME", used);
     menu.addItem (3, "COPY", used);
-    menu.addItem (4, "PASTE", processor->playClipboardValid);
+    menu.addItem (4, "PASTE", processor->playRuntime.playClipboardValid);
     menu.addItem (5, "CLEAR", used);
     menu.addSeparator();
     menu.addItem (6, "SWITCH: QUANTIZED", true, ! immediate);
@@ -86,7 +86,7 @@ void FenkPatternWindow::handleSlotMenuResult (int slot, int result)
             return;
     }
     const int s = juce::jlimit (0, 11, slot);
-    if (s == processor->editPlaySlot || s == processor->activePlaySlot)
+    if (s == processor->playRuntime.editPlaySlot || s == processor->playRuntime.activePlaySlot)
         reloadFromProcessor (false);
     repaint (slotStripRect);
 }

@@ -101,7 +101,7 @@ bool FenkPlaySlotBinder::refreshBinding()
 {
     if (processor == nullptr)
         return false;
-    const int e = processor->editPlaySlot, a = processor->activePlaySlot;
+    const int e = processor->playRuntime.editPlaySlot, a = processor->playRuntime.activePlaySlot;
     const int target = (e >= 0 && e != a) ? juce::jlimit (0, 11, e) : -1;
     bool changed = false;
     if (target != editSlot)

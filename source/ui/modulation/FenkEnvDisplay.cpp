@@ -226,7 +226,7 @@ void FenkEnvDisplay::paintPlayhead (juce::Graphics& g, const Geometry& geo) cons
 {
     if (processor == nullptr || (! isAmp && filterIndex != 0))
         return;
-    const auto& live = processor->envPlayheads[isAmp ? 0 : 1];
+    const auto& live = processor->editorFeeds.envPlayheads[isAmp ? 0 : 1];
     const auto at = playheadPoint (geo, live.stage.load (std::memory_order_relaxed),
                                    live.seconds.load (std::memory_order_relaxed));
     if (! at)
@@ -239,7 +239,7 @@ void FenkEnvDisplay::refreshPlayhead()
 {
     if (processor == nullptr || (! isAmp && filterIndex != 0) || ! isShowing())
         return;
-    const int stage = processor->envPlayheads[isAmp ? 0 : 1].stage.load (std::memory_order_relaxed);
+    const int stage = processor->editorFeeds.envPlayheads[isAmp ? 0 : 1].stage.load (std::memory_order_relaxed);
     const bool drawn = stage == 1 || stage == 3 || stage == 4 || stage == 5;
     if (drawn || shownPlayheadStage != 0)
         repaint();

@@ -68,7 +68,7 @@ void FenkInputBMeterUI::paint (juce::Graphics& g)
     }
 
     // The block's INPUT B value as the audio thread published it.
-    float live = processor->modDisplayFeeds[(size_t) s].inputB.load (std::memory_order_relaxed);
+    float live = processor->editorFeeds.modDisplayFeeds[(size_t) s].inputB.load (std::memory_order_relaxed);
     live = std::isfinite (live) ? juce::jlimit (-1.0f, 1.0f, live) : 0.0f;
     const float bw = juce::jmin (0.6f * w, 10.0f);
     const float bx = innerX + w * 0.5f - bw * 0.5f;

@@ -217,10 +217,10 @@ std::function<float (float)> FenkModDisplayUI::inputBStage (int s) const
         return [] (float v) { return v; };
     if (isComparatorFunc (func))
     {
-        const float gate = juce::jlimit (0.0f, 1.0f, processor->modDisplayFeeds[(size_t) s].inputBGate.load (std::memory_order_relaxed));
+        const float gate = juce::jlimit (0.0f, 1.0f, processor->editorFeeds.modDisplayFeeds[(size_t) s].inputBGate.load (std::memory_order_relaxed));
         return [gate] (float v) { return juce::jlimit (-1.0f, 1.0f, v * gate); };
     }
-    const float inputB = juce::jlimit (-1.0f, 1.0f, processor->modDisplayFeeds[(size_t) s].inputB.load (std::memory_order_relaxed));
+    const float inputB = juce::jlimit (-1.0f, 1.0f, processor->editorFeeds.modDisplayFeeds[(size_t) s].inputB.load (std::memory_order_relaxed));
     return [func, inputB] (float v) { return combineArithmetic (func, v, inputB); };
 }
 
@@ -339,7 +339,7 @@ void FenkModDisplayUI::paintShape (juce::Graphics& g, juce::Rectangle<float> inn
         return centre - H * juce::jlimit (-1.0f, 1.0f, k * shown) * 0.46f;
     };
     // The random shapes run between the values the audio thread drew last.
-    const auto& feed = processor->modDisplayFeeds[(size_t) s];
+    const auto& feed = processor->editorFeeds.modDisplayFeeds[(size_t) s];
     const float prev = feed.randomPrev.load (std::memory_order_relaxed);
     const float next = feed.randomNext.load (std::memory_order_relaxed);
     const float phase = juce::jlimit (0.0f, 1.0f, feed.phase.load (std::memory_order_relaxed));
@@ -449,7 +449,7 @@ void FenkModDisplayUI::paintEnvelope (juce::Graphics& g, float gain)
     }
 
     // The newest voice's envelope of this slot.
-    const auto& live = processor->modEnvPlayheads[(size_t) s];
+    const auto& live = processor->editorFeeds.modEnvPlayheads[(size_t) s];
     if (const auto at = envelopeMarker (geo, live.stage.load (std::memory_order_relaxed),
                                         live.seconds.load (std::memory_order_relaxed)))
     {
@@ -504,7 +504,7 @@ void FenkModDisplayUI::paintMseg (juce::Graphics& g, juce::Rectangle<float> inne
     g.setColour (colour.withMultipliedAlpha (gain));
     g.strokePath (path, juce::PathStrokeType (1.6f));
     // A per-voice slot's marker follows the newest voice's phase.
-    const float phase = juce::jlimit (0.0f, 1.0f, processor->modDisplayFeeds[(size_t) s].msegPhase.load (std::memory_order_relaxed));
+    const float phase = juce::jlimit (0.0f, 1.0f, processor->editorFeeds.modDisplayFeeds[(size_t) s].msegPhase.load (std::memory_order_relaxed));
     g.setColour (fenkpalette::highlight.withAlpha ((juce::uint8) 0xE6).withMultipliedAlpha (gain));
     g.fillEllipse (xOf (phase) - 3.5f, yOf (valueAt (phase)) - 3.5f, 7.0f, 7.0f);
 }

@@ -19,12 +19,12 @@ struct ScopedLoadingFlag
     explicit ScopedLoadingFlag (FenkAudioProcessor* p) : processor (p)
     {
         if (processor != nullptr)
-            previous = processor->loadingState.exchange (true);
+            previous = processor->presetEdit.loadingState.exchange (true);
     }
     ~ScopedLoadingFlag()
     {
         if (processor != nullptr)
-            processor->loadingState.store (previous);
+            processor->presetEdit.loadingState.store (previous);
     }
     FenkAudioProcessor* processor;
     bool previous = false;
@@ -375,7 +375,7 @@ void FenkModMatrix::showAndRestore()
         hadLayout = processor->parameters.state.getChildWithName (fenkstate::modMatrixLayoutType).isValid();
         const ScopedLoadingFlag loading (processor);
         loadLayout (true);
-        lastStateGeneration = processor->stateRestoreCount.load();
+        lastStateGeneration = processor->stateLoads.stateRestoreCount.load();
     }
     else
     {
@@ -475,7 +475,7 @@ void FenkModMatrix::timerCallback()
         return;
     if (processor != nullptr)
     {
-        const auto generation = processor->stateRestoreCount.load();
+        const auto generation = processor->stateLoads.stateRestoreCount.load();
         if (generation != lastStateGeneration)
         {
             lastStateGeneration = generation;

@@ -110,7 +110,7 @@ juce::String FenkModMatrix::liveSyncMultText (int slot) const
         modulated = std::abs (processor->getModDepth (s, target)) > routedDepth;
     if (! modulated || ! processor->isModSlotSynced (slot))
         return {};
-    const auto& sync = processor->modSyncMult[(size_t) slot];
+    const auto& sync = processor->tempoState.modSyncMult[(size_t) slot];
     const int first = sync.displayExponent.load (std::memory_order_relaxed);
     const int second = sync.displayTarget.load (std::memory_order_relaxed);
     if (first == 0 && second == 0)

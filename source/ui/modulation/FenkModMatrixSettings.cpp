@@ -335,7 +335,7 @@ bool FenkModMatrix::liveSyncDivisionText (int slot, juce::String& stepName, juce
 {
     if (processor == nullptr || slot < 0 || slot > 11 || ! processor->isModSlotSynced (slot))
         return false;
-    const auto& sync = processor->modSyncMult[(size_t) slot];
+    const auto& sync = processor->tempoState.modSyncMult[(size_t) slot];
     const int first = sync.displayExponent.load (std::memory_order_relaxed);
     const int second = sync.displayTarget.load (std::memory_order_relaxed);
     const int target = modSyncTarget (slot);

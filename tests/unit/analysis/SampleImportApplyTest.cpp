@@ -134,8 +134,8 @@ TEST (SampleImportApply, SawFileRewritesThePatch)
     EXPECT_FLOAT_EQ (plain (p, "shape"), 0.0f); // SAW
     EXPECT_TRUE (p.wavetable.importedCyclesValid);
     EXPECT_EQ (p.sourceFilePath(), file.getFullPathName());
-    EXPECT_EQ (p.sourceFileKind, "sample");
-    EXPECT_EQ (p.sourceFileHash, FenkPresetLibrary::hashSourceFile (file));
+    EXPECT_EQ (p.sourceFile.sourceFileKind, "sample");
+    EXPECT_EQ (p.sourceFile.sourceFileHash, FenkPresetLibrary::hashSourceFile (file));
     EXPECT_EQ (p.stateSwap.requests(), 1);
 }
 
@@ -198,13 +198,13 @@ TEST (SampleImportApply, UndoStepGivesBackThePatchExactly)
         ASSERT_FALSE (sameState (before, after));
         // The name without its last extension.
         EXPECT_EQ (p.undoManager.getUndoDescription(), "Load Sample: pluck.take2");
-        EXPECT_EQ (p.sourceFileKind, "sample");
+        EXPECT_EQ (p.sourceFile.sourceFileKind, "sample");
 
         ASSERT_TRUE (p.undoManager.undo());
         EXPECT_TRUE (sameState (p.captureFullState(), before));
         EXPECT_FLOAT_EQ (plain (p, "bright"), 0.12f);
         EXPECT_FLOAT_EQ (p.getModDepth (5, modTargetIndexOf ("pan")), 0.4f);
-        EXPECT_TRUE (p.sourceFileKind.isEmpty());   // the patch had no source file
+        EXPECT_TRUE (p.sourceFile.sourceFileKind.isEmpty());   // the patch had no source file
         EXPECT_TRUE (p.takePendingLoadIdentity().has_value());
 
         ASSERT_TRUE (p.undoManager.redo());
@@ -230,7 +230,7 @@ TEST (SampleImportApply, ModLockKeepsEverySlotAndShape)
     FenkAudioProcessor p;
     activate (p, 3);
     p.setModDepth (3, modTargetIndexOf ("pan"), 0.5f);
-    p.presetLockMask = (juce::int32) bit (FenkLockSection::mod);
+    p.presetEdit.presetLockMask = (juce::int32) bit (FenkLockSection::mod);
     const auto depthsBefore = depthsOf (p);
     const auto activeBefore = p.modEngine.active;
     const auto ampBefore = p.modShapes.ampEnv;
@@ -247,7 +247,7 @@ TEST (SampleImportApply, ModLockKeepsEverySlotAndShape)
     EXPECT_FLOAT_EQ (plain (p, "bright"), 0.8f); // the engines are not locked
 
     // Unlocked, the same result takes its slots and shapes.
-    p.presetLockMask = 0;
+    p.presetEdit.presetLockMask = 0;
     ASSERT_TRUE (p.applySampleImportResult (result, juce::File(), false, nullptr, nullptr));
     EXPECT_GE (p.importModSlotIds[gainLfoSlot], 0);
     EXPECT_GE (p.importModSlotIds[airEnvelopeSlot], 0);
@@ -396,13 +396,13 @@ TEST (SampleImportApply, FilterLockLeavesTheFiltersAlone)
 
     FenkAudioProcessor p;
     fenktest::setPlain (p, "cutoff", 0.9f);
-    p.presetLockMask = (juce::int32) bit (FenkLockSection::filter);
+    p.presetEdit.presetLockMask = (juce::int32) bit (FenkLockSection::filter);
     ASSERT_TRUE (p.applySampleImportResult (result, juce::File(), false, nullptr, nullptr));
     EXPECT_FLOAT_EQ (plain (p, "cutoff"), 0.9f);
     EXPECT_FALSE (p.isFilter2Active());
     EXPECT_NEAR (plain (p, "pitch"), 0.09f, 1.0e-6f);
 
-    p.presetLockMask = 0;
+    p.presetEdit.presetLockMask = 0;
     ASSERT_TRUE (p.applySampleImportResult (result, juce::File(), false, nullptr, nullptr));
     EXPECT_FLOAT_EQ (plain (p, "cutoff"), 0.25f);
     EXPECT_TRUE (p.isFilter2Active());
@@ -419,7 +419,7 @@ TEST (SampleImportApply, PlayLockKeepsThePlayDrivenSlotsAcrossTheReset)
         activate (p, 6);
         p.setModSlotSource (6, talven::sourcePlay);
         p.setModDepth (6, cutoff, 0.3f);
-        p.presetLockMask = playLocked ? (juce::int32) bit (FenkLockSection::play) : 0;
+        p.presetEdit.presetLockMask = playLocked ? (juce::int32) bit (FenkLockSection::play) : 0;
 
         FenkSampleImportReport report;
         ASSERT_TRUE (p.applySampleImportResult (handResult(), juce::File(), true, nullptr, &report));

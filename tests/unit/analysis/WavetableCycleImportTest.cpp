@@ -81,7 +81,7 @@ TEST (WavetableCycleImport, FirstAndLastCyclesBecomeTheEngineTimbres)
     ASSERT_TRUE (loadWavetableCyclePair (file, a.data(), b.data()));
     EXPECT_EQ (p.wavetable.importedCycleA, a);
     EXPECT_EQ (p.wavetable.importedCycleB, b);
-    EXPECT_EQ (p.sourceFileKind, "wavetable");
+    EXPECT_EQ (p.sourceFile.sourceFileKind, "wavetable");
     EXPECT_EQ (p.sourceFilePath(), file.getFullPathName());
     EXPECT_TRUE (p.refineImportedTimbre (false));
 }
@@ -103,5 +103,5 @@ TEST (WavetableCycleImport, UnreadableFileChangesNothing)
     p.getStateInformation (after);
     EXPECT_EQ (before, after);
     EXPECT_FALSE (p.wavetable.importedCyclesValid);
-    EXPECT_TRUE (p.sourceFileKind.isEmpty());
+    EXPECT_TRUE (p.sourceFile.sourceFileKind.isEmpty());
 }

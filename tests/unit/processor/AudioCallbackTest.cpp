@@ -76,17 +76,17 @@ TEST (AudioCallback, PrepareSizesRampsCountersAndBuffers)
     FenkAudioProcessor p;
     p.prepareToPlay (48000.0, 128);
     EXPECT_EQ (p.outputStage.gainRampLength(), 960);
-    EXPECT_EQ (p.idleLimit, 96000);
-    EXPECT_EQ (p.idleRefreshInterval, 2880);
-    EXPECT_EQ (p.idleRefreshCount, 2880);
-    EXPECT_FLOAT_EQ (p.tableCrossfadeStep, 1.0f / 1200.0f);
-    EXPECT_EQ (p.workLength, 8192);
+    EXPECT_EQ (p.blockRun.idleLimit, 96000);
+    EXPECT_EQ (p.blockRun.idleRefreshInterval, 2880);
+    EXPECT_EQ (p.blockRun.idleRefreshCount, 2880);
+    EXPECT_FLOAT_EQ (p.blockRun.tableCrossfadeStep, 1.0f / 1200.0f);
+    EXPECT_EQ (p.blockRun.workLength, 8192);
     EXPECT_EQ (p.outputStage.workLength(), 8192);
     EXPECT_NEAR (p.outputStage.dcCoefficient(), std::exp (-2.0 * 3.14159265358979 * 3.0 / 48000.0), 1.0e-7);
     EXPECT_EQ (p.getLatencySamples(), 197);
 
     p.prepareToPlay (48000.0, 10000);
-    EXPECT_EQ (p.workLength, 10000);
+    EXPECT_EQ (p.blockRun.workLength, 10000);
     EXPECT_EQ (p.outputStage.workLength(), 10000);
 
     p.prepareToPlay (44100.0, 512);
@@ -189,7 +189,7 @@ TEST (AudioCallback, EventOffsetsOutsideTheBlockAreClamped)
     juce::AudioBuffer<float> empty (2, 0);
     juce::MidiBuffer midi;
     p.processBlock (empty, midi);
-    EXPECT_EQ (p.blockLength, 1);
+    EXPECT_EQ (p.blockRun.blockLength, 1);
 }
 
 TEST (AudioCallback, AllSoundOffStopsEveryVoiceMidBlock)
@@ -221,7 +221,7 @@ TEST (AudioCallback, AllNotesOffReleasesTheVoices)
 TEST (AudioCallback, ControllersAndMpeReachTheirTables)
 {
     FenkAudioProcessor p;
-    p.mpeInput = true;
+    p.environment.mpeInput = true;
     p.prepareToPlay (48000.0, 256);
     juce::AudioBuffer<float> buffer (2, 256);
     juce::MidiBuffer midi;
@@ -276,7 +276,7 @@ TEST (AudioCallback, NoteCaptureRecordsPlayedNotesAtAbsolutePositions)
     EXPECT_FALSE (events[1].isNoteOn());
     EXPECT_EQ (events[2].velocity, 0);   // a note-off's velocity is not kept
     EXPECT_EQ (events[2].position, 400);
-    EXPECT_EQ (p.sampleCounter.load(), 1000);
+    EXPECT_EQ (p.blockRun.sampleCounter.load(), 1000);
     EXPECT_EQ (p.noteCapture.changes() % 2u, 0u);
 }
 
@@ -310,7 +310,7 @@ TEST (AudioCallback, NoteCaptureKeepsTheLast256PlayedNotesOnly)
     for (const auto& e : events)
         EXPECT_NE (e.note, 72);   // the preview's note joined after the capture
 
-    const auto now = p.sampleCounter.load();
+    const auto now = p.blockRun.sampleCounter.load();
     const auto pattern = FenkPreviewPattern::fromCapturedNotes (p.noteCapture, now, 48000.0, 120.0,
                                                                 FenkPreviewPattern::captureWindowFor (48000.0));
     ASSERT_FALSE (pattern.notes.empty());

@@ -328,7 +328,7 @@ TEST (AxisModulation, PadPreviewFollowsTheAxisWhileAnEditorExists)
         return changes;
     };
     EXPECT_EQ (previewsOver (20), 0) << "no editor, no preview";
-    p.editorCreated = true;
+    p.environment.editorCreated = true;
     const int builds = p.tableGenerator.buildCount();
     const auto start = std::chrono::steady_clock::now();
     const int changes = previewsOver (60, 2);

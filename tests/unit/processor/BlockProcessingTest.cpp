@@ -263,8 +263,8 @@ TEST (TableRequests, IdleCountGrowsWithoutVoices)
 {
     Rig r;
     auto& p = *r.p;
-    EXPECT_EQ (p.idleLimit, 96000);
-    EXPECT_EQ (p.idleRefreshInterval, 2880);
+    EXPECT_EQ (p.blockRun.idleLimit, 96000);
+    EXPECT_EQ (p.blockRun.idleRefreshInterval, 2880);
     r.play (3);
     EXPECT_EQ (p.notes.idleSampleCount, 3 * 512);
     r.play (1, noteOn (60));
@@ -279,16 +279,16 @@ TEST (TableRequests, RealTimeRequestsWaitForTheNextNoteWhileIdle)
     p.blockModulation.wavetableModulated = true;
 
     // Recent activity: every block with a modulated wavetable asks.
-    auto before = p.tableRegenerationCount.load();
+    auto before = p.blockRun.tableRegenerationCount.load();
     p.updateTableRequests (512);
     p.updateTableRequests (512);
-    EXPECT_EQ (p.tableRegenerationCount.load() - before, 2);
+    EXPECT_EQ (p.blockRun.tableRegenerationCount.load() - before, 2);
 
     // Idle past 2 s with no editor: the request waits for the next note-on.
-    p.notes.idleSampleCount = p.idleLimit;
-    before = p.tableRegenerationCount.load();
+    p.notes.idleSampleCount = p.blockRun.idleLimit;
+    before = p.blockRun.tableRegenerationCount.load();
     p.updateTableRequests (512);
-    EXPECT_EQ (p.tableRegenerationCount.load(), before);
+    EXPECT_EQ (p.blockRun.tableRegenerationCount.load(), before);
     EXPECT_TRUE (p.notes.engineIdle);
     const auto requests = p.tableGenerator.requestCount();
     p.handleNoteOn (60, 0.8f, 1, -1);
@@ -298,24 +298,24 @@ TEST (TableRequests, RealTimeRequestsWaitForTheNextNoteWhileIdle)
 
     // With the editor open an idle synthesizer asks at once.
     p.allNotesOff();
-    p.notes.idleSampleCount = p.idleLimit;
-    p.editorCreated = true;
-    before = p.tableRegenerationCount.load();
+    p.notes.idleSampleCount = p.blockRun.idleLimit;
+    p.environment.editorCreated = true;
+    before = p.blockRun.tableRegenerationCount.load();
     p.updateTableRequests (512);
-    EXPECT_EQ (p.tableRegenerationCount.load() - before, 1);
+    EXPECT_EQ (p.blockRun.tableRegenerationCount.load() - before, 1);
 
     // No modulated wavetable: no request.
     p.blockModulation.wavetableModulated = false;
-    before = p.tableRegenerationCount.load();
+    before = p.blockRun.tableRegenerationCount.load();
     p.updateTableRequests (512);
-    EXPECT_EQ (p.tableRegenerationCount.load(), before);
+    EXPECT_EQ (p.blockRun.tableRegenerationCount.load(), before);
 }
 
 TEST (TableRequests, OfflineRequestsAreSpacedByTheRefreshInterval)
 {
     Rig r;
     auto& p = *r.p;
-    p.offlineRenderForced = true;
+    p.environment.offlineRenderForced = true;
     p.blockModulation.wavetableModulated = true;
 
     // The first eligible block asks at once, then one block in each 60 ms
@@ -323,22 +323,22 @@ TEST (TableRequests, OfflineRequestsAreSpacedByTheRefreshInterval)
     std::vector<int> asked;
     for (int k = 0; k < 14; ++k)
     {
-        const auto before = p.tableRegenerationCount.load();
+        const auto before = p.blockRun.tableRegenerationCount.load();
         p.updateTableRequests (512);
-        if (p.tableRegenerationCount.load() != before)
+        if (p.blockRun.tableRegenerationCount.load() != before)
             asked.push_back (k);
     }
     EXPECT_EQ (asked, (std::vector<int> { 0, 6, 12 }));
 
     // Idle: nothing is asked but the request is pending; the first block
     // with a voice asks at once.
-    p.notes.idleSampleCount = p.idleLimit;
-    auto before = p.tableRegenerationCount.load();
+    p.notes.idleSampleCount = p.blockRun.idleLimit;
+    auto before = p.blockRun.tableRegenerationCount.load();
     p.updateTableRequests (512);
-    EXPECT_EQ (p.tableRegenerationCount.load(), before);
+    EXPECT_EQ (p.blockRun.tableRegenerationCount.load(), before);
     p.handleNoteOn (60, 0.8f, 1, -1);
     p.updateTableRequests (512);
-    EXPECT_EQ (p.tableRegenerationCount.load() - before, 1);
+    EXPECT_EQ (p.blockRun.tableRegenerationCount.load() - before, 1);
 }
 
 // The section setters reach the next block's settings and the note block.

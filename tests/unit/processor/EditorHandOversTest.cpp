@@ -66,11 +66,11 @@ TEST (EditorHandOvers, EditorAttachedIsItsOwnFlag)
     EXPECT_FALSE (p.isEditorAttached());
     p.setEditorAttached (true);
     EXPECT_TRUE (p.isEditorAttached());
-    EXPECT_FALSE (p.editorCreated.load());
-    p.editorCreated = true;
+    EXPECT_FALSE (p.environment.editorCreated.load());
+    p.environment.editorCreated = true;
     p.setEditorAttached (false);
     EXPECT_FALSE (p.isEditorAttached());
-    EXPECT_TRUE (p.editorCreated.load());
+    EXPECT_TRUE (p.environment.editorCreated.load());
 }
 
 TEST (EditorHandOvers, CurvedPositionAndCurvedNormalisedValues)
@@ -101,7 +101,7 @@ TEST (EditorHandOvers, SourceFileDataAndItsName)
     FenkAudioProcessor p;
     p.setSourceFileRef ("/tmp/take.wav", "h1", "sample");
     p.setSourceFileData ("RIFFdata", 8, "take.wav");
-    EXPECT_EQ (p.sourceFileData.getSize(), 8u);
+    EXPECT_EQ (p.sourceFile.sourceFileData.getSize(), 8u);
     EXPECT_EQ (p.sourceFileName(), "take.wav");
     EXPECT_EQ (p.sourceFilePath(), "/tmp/take.wav");   // the reference stays
 
@@ -123,7 +123,7 @@ TEST (EditorHandOvers, SourceFileDataAndItsName)
     EXPECT_FALSE (torn.load());
 
     p.setSourceFileData (nullptr, 0, {});
-    EXPECT_EQ (p.sourceFileData.getSize(), 0u);
+    EXPECT_EQ (p.sourceFile.sourceFileData.getSize(), 0u);
     EXPECT_TRUE (p.sourceFileName().isEmpty());
 }
 

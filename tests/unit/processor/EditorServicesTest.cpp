@@ -158,6 +158,6 @@ TEST_F (EditorServices, RoutesOntoResoOnlyKnobsCountWhileTheFilterIsNotReso)
 
 TEST_F (EditorServices, DisplayHandOversStartEmpty)
 {
-    EXPECT_EQ (p->playInputNote.load(), -1);
+    EXPECT_EQ (p->playRuntime.playInputNote.load(), -1);
     EXPECT_EQ (p->liveTable(), nullptr);   // no set with axes built yet
 }

@@ -241,7 +241,7 @@ TEST (HostTransport, ProcessBlockReadsThePlayHead)
 
     // Without a play head: 120 BPM, 4/4, not playing; the beat clock runs.
     runBlocks (p, 2, 512);
-    EXPECT_DOUBLE_EQ (p.hostBpm, 120.0);
+    EXPECT_DOUBLE_EQ (p.tempoState.hostBpm, 120.0);
     EXPECT_DOUBLE_EQ (p.transport.state().bpm, 120.0);
     EXPECT_FALSE (p.transport.state().playingWithPosition);
     EXPECT_NEAR (p.transport.state().blockStartBeat, 512.0 / 48000.0 * 2.0, 1.0e-12);
@@ -250,8 +250,8 @@ TEST (HostTransport, ProcessBlockReadsThePlayHead)
     head.info = positionOf ({ 174.0, true, 64.0, 64.0, std::pair { 6, 8 } });
     p.setPlayHead (&head);
     runBlocks (p, 1, 512);
-    EXPECT_DOUBLE_EQ (p.hostBpm, 174.0);
-    EXPECT_FLOAT_EQ (p.fxTempo, 174.0f);
+    EXPECT_DOUBLE_EQ (p.tempoState.hostBpm, 174.0);
+    EXPECT_FLOAT_EQ (p.tempoState.fxTempo, 174.0f);
     EXPECT_TRUE (p.transport.state().playingWithPosition);
     EXPECT_DOUBLE_EQ (p.transport.state().blockStartBeat, 64.0);
     EXPECT_EQ (p.transport.displayNumerator.load(), 6);
@@ -266,7 +266,7 @@ TEST (HostTransport, ProcessBlockReadsThePlayHead)
     head.info = positionOf ({ 0.0, false, {}, {}, {} });
     runBlocks (p, 1, 512);
     EXPECT_DOUBLE_EQ (p.transport.state().bpm, 120.0);
-    EXPECT_FLOAT_EQ (p.fxTempo, 174.0f);
+    EXPECT_FLOAT_EQ (p.tempoState.fxTempo, 174.0f);
 
     // A note at offset 100 restarts the newest-note clock.
     juce::MidiBuffer notes;
@@ -332,10 +332,10 @@ TEST (HostTransport, StandaloneTempoSetterClampsStoresAndReachesTheBlock)
     for (const auto& [set, used] : { std::pair { 500.0, 300.0 }, { 7.0, 20.0 }, { 93.5, 93.5 }, { nanValue, 120.0 } })
     {
         p.setStandaloneTempo (set);
-        EXPECT_DOUBLE_EQ (p.standaloneTempo.load(), used) << set;
+        EXPECT_DOUBLE_EQ (p.environment.standaloneTempo.load(), used) << set;
         EXPECT_DOUBLE_EQ (p.userSettings.getDouble ("standaloneTempo", -1.0), used) << set;
         runBlocks (p, 1, 256);
-        EXPECT_DOUBLE_EQ (p.hostBpm, used) << set;
+        EXPECT_DOUBLE_EQ (p.tempoState.hostBpm, used) << set;
         EXPECT_DOUBLE_EQ (p.transport.state().bpm, used) << set;
     }
 }

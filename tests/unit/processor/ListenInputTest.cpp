@@ -117,7 +117,7 @@ TEST (PlayInputNote, SideChainPitchBecomesPlaysNoteAfterTwoHistoryUpdates)
         rig.run (220.0f, 1);
         if (pin.historyValid && filledAt < 0)
             filledAt = b;
-        if (rig.p->playInputNote.load() >= 0)
+        if (rig.p->playRuntime.playInputNote.load() >= 0)
             noteAt = b;
     }
     ASSERT_GE (filledAt, 0);
@@ -125,23 +125,23 @@ TEST (PlayInputNote, SideChainPitchBecomesPlaysNoteAfterTwoHistoryUpdates)
     // comes two blocks after the history filled.
     EXPECT_EQ (noteAt, filledAt + 2);
     EXPECT_EQ (pin.updates, 2);
-    EXPECT_EQ (rig.p->playInputNote.load(), 57);
+    EXPECT_EQ (rig.p->playRuntime.playInputNote.load(), 57);
     EXPECT_EQ (pin.velocity, 127); // lround (45 / 42 x 126) + 1 above 127
     EXPECT_GT (rig.p->listenTracker.analysisCount(), 0);
 
     // 0.05 s without input keeps the note; past 0.1 s it ends.
     rig.run (0.0f, 5);
-    EXPECT_EQ (rig.p->playInputNote.load(), 57);
+    EXPECT_EQ (rig.p->playRuntime.playInputNote.load(), 57);
     rig.run (0.0f, 20);
-    EXPECT_EQ (rig.p->playInputNote.load(), -1);
+    EXPECT_EQ (rig.p->playRuntime.playInputNote.load(), -1);
     EXPECT_FALSE (pin.historyValid);
 
     // SOURCE back on KEYS: no note, velocity 100, and the tracker rests.
     rig.run (220.0f, 20);
-    EXPECT_EQ (rig.p->playInputNote.load(), 57);
+    EXPECT_EQ (rig.p->playRuntime.playInputNote.load(), 57);
     setPlaySource (*rig.p, true, false);
     rig.run (220.0f, 1);
-    EXPECT_EQ (rig.p->playInputNote.load(), -1);
+    EXPECT_EQ (rig.p->playRuntime.playInputNote.load(), -1);
     EXPECT_EQ (pin.velocity, 100);
     const auto analyses = rig.p->listenTracker.analysisCount();
     rig.run (220.0f, 5);
@@ -154,14 +154,14 @@ TEST (PlayInputNote, QuietInputGivesALowVelocityAndNoBusGivesNoNote)
     quiet.amplitude = 0.01f; // -43 dB RMS
     setPlaySource (*quiet.p, true, true);
     quiet.run (220.0f, 30);
-    EXPECT_EQ (quiet.p->playInputNote.load(), 57);
+    EXPECT_EQ (quiet.p->playRuntime.playInputNote.load(), 57);
     const double db = 20.0 * std::log10 (0.01 / std::sqrt (2.0));
     EXPECT_NEAR (quiet.p->playInputRuntime.velocity, std::lround ((db + 48.0) / 42.0 * 126.0) + 1, 1);
 
     ListenRig noBus (false, false);
     setPlaySource (*noBus.p, true, true);
     noBus.run (220.0f, 30);
-    EXPECT_EQ (noBus.p->playInputNote.load(), -1);
+    EXPECT_EQ (noBus.p->playRuntime.playInputNote.load(), -1);
     EXPECT_EQ (noBus.p->listenTracker.analysisCount(), 0);
 }
 
@@ -176,7 +176,7 @@ TEST (PlayInputNote, PlayTakingTheSideChainReleasesListensNote)
     EXPECT_EQ (rig.listenVoices(), 0);
     rig.run (220.0f, 10);
     EXPECT_EQ (rig.p->listenRuntime.listenNote, -1);
-    EXPECT_EQ (rig.p->playInputNote.load(), 57);
+    EXPECT_EQ (rig.p->playRuntime.playInputNote.load(), 57);
 }
 
 TEST (ListenInput, AFreshFeedStartsWithZeros)

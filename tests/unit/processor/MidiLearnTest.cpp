@@ -146,7 +146,7 @@ TEST_F (MidiLearnFixture, BindingsReachOtherInstancesAndSaveInOrder)
 
     // Relearning a parameter moves it to the new controller.
     learn ("drive", 5);
-    EXPECT_EQ (p.midiLearnMap.paramOf (74), juce::String());
+    EXPECT_EQ (p.midiLearn.midiLearnMap.paramOf (74), juce::String());
     EXPECT_TRUE (p.clearAllMidiLearn());
     EXPECT_FALSE (p.clearAllMidiLearn());
     EXPECT_FALSE (p.userSettings.containsKey ("midiLearnMap"));
@@ -177,16 +177,16 @@ TEST_F (MidiLearnFixture, LastControllerLearnsBurstsApplyOnceAndChoicesSnap)
         midi.addEvent (juce::MidiMessage::controllerEvent (1, 40, i % 128), i % 128);
     midi.addEvent (juce::MidiMessage::controllerEvent (1, 40, 127), 127);
     p.processBlock (buffer, midi);
-    const auto gesturesBefore = p.midiLearnGestures.size();
+    const auto gesturesBefore = p.midiLearn.midiLearnGestures.size();
     tick();
     EXPECT_EQ (plain ("cutoff"), 1.0f);
-    EXPECT_EQ (p.midiLearnGestures.size(), gesturesBefore + 1);
+    EXPECT_EQ (p.midiLearn.midiLearnGestures.size(), gesturesBefore + 1);
 }
 
 // With MPE input on, only channel 1 learns and moves parameters.
 TEST_F (MidiLearnFixture, MpeMemberChannelsNeitherLearnNorMove)
 {
-    p.mpeInput = true;
+    p.environment.mpeInput = true;
     p.armMidiLearn ("cutoff", now);
     cc (50, 10, 2);
     tick();
@@ -200,7 +200,7 @@ TEST_F (MidiLearnFixture, MpeMemberChannelsNeitherLearnNorMove)
     cc (50, 0, 1);
     tick();
     EXPECT_EQ (plain ("cutoff"), 0.0f);
-    p.mpeInput = false;
+    p.environment.mpeInput = false;
 }
 
 // The arm times out after 15 s; a controller just before still learns.
@@ -234,15 +234,15 @@ TEST_F (MidiLearnFixture, ReassertsForSixHundredMillisecondsAndEndsGestures)
     cc (12, 127);
     tick();
     ASSERT_EQ (param->getValue(), 1.0f);
-    ASSERT_EQ (p.midiLearnGestures.size(), 1u);
+    ASSERT_EQ (p.midiLearn.midiLearnGestures.size(), 1u);
 
     param->setValueNotifyingHost (0.25f);   // host automation
     tick (100);
     EXPECT_EQ (param->getValue(), 1.0f);
     tick (199);
-    EXPECT_EQ (p.midiLearnGestures.size(), 1u);   // 299 ms after the move
+    EXPECT_EQ (p.midiLearn.midiLearnGestures.size(), 1u);   // 299 ms after the move
     tick (1);
-    EXPECT_TRUE (p.midiLearnGestures.empty());
+    EXPECT_TRUE (p.midiLearn.midiLearnGestures.empty());
 
     tick (301);   // 601 ms
     param->setValueNotifyingHost (0.25f);
@@ -272,12 +272,12 @@ TEST (MidiLearnLog, MarkerFileTurnsOnTheLog)
     log.deleteFile();
     {
         FenkAudioProcessor plain;
-        EXPECT_FALSE (plain.midiLearnLogEnabled);
+        EXPECT_FALSE (plain.environment.midiLearnLogEnabled);
     }
     ASSERT_TRUE (flag.replaceWithText ("1"));
     {
         FenkAudioProcessor p;
-        ASSERT_TRUE (p.midiLearnLogEnabled);
+        ASSERT_TRUE (p.environment.midiLearnLogEnabled);
         p.prepareToPlay (48000.0, 64);
         juce::uint32 now = 5000;
         p.armMidiLearn ("cutoff", now);

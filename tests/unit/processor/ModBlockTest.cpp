@@ -527,27 +527,27 @@ TEST (ModBlock, SyncMultiplierWaitsForTheNextBeat)
     rig.set (1, "depth", 1.0f);
     rig.run (1, ModRig::noteOn ({ 60 }));
     rig.run (30);
-    ASSERT_EQ (rig.p->modSyncMult[0].exponent, 0);
+    ASSERT_EQ (rig.p->tempoState.modSyncMult[0].exponent, 0);
 
     rig.rt (0).phase = 0.3;
     rig.p->setModDepth (1, fenkmodtargets::firstSyncMultTarget, 1.0f); // asks for x4
     rig.run (1);
-    EXPECT_TRUE (rig.p->modSyncMult[0].pendingSwitch);
-    EXPECT_EQ (rig.p->modSyncMult[0].pendingAt, 0.5); // SWITCH AT BEAT: a quarter of the cycle
-    EXPECT_EQ (rig.p->modSyncMult[0].displayTarget.load(), 2);
-    EXPECT_EQ (rig.p->modSyncMult[0].displayExponent.load(), 0);
+    EXPECT_TRUE (rig.p->tempoState.modSyncMult[0].pendingSwitch);
+    EXPECT_EQ (rig.p->tempoState.modSyncMult[0].pendingAt, 0.5); // SWITCH AT BEAT: a quarter of the cycle
+    EXPECT_EQ (rig.p->tempoState.modSyncMult[0].displayTarget.load(), 2);
+    EXPECT_EQ (rig.p->tempoState.modSyncMult[0].displayExponent.load(), 0);
     int blocks = 0;
-    while (rig.p->modSyncMult[0].exponent == 0 && blocks < 400)
+    while (rig.p->tempoState.modSyncMult[0].exponent == 0 && blocks < 400)
     {
         rig.run (1);
         ++blocks;
     }
-    EXPECT_EQ (rig.p->modSyncMult[0].exponent, 2);
+    EXPECT_EQ (rig.p->tempoState.modSyncMult[0].exponent, 2);
     // 0.2 of a 2 s cycle at 512 samples a block: about 38 blocks.
     EXPECT_NEAR (blocks, 0.2 * 2.0 * rate / block, 2.0);
     rig.run (1);
     EXPECT_NEAR (rig.rt (0).rateHz, 2.0, 1e-4);
-    EXPECT_FALSE (rig.p->modSyncMult[0].pendingSwitch);
+    EXPECT_FALSE (rig.p->tempoState.modSyncMult[0].pendingSwitch);
 }
 
 TEST (ModBlock, SideChainFollowerReadsTheSideChainInput)

@@ -115,29 +115,29 @@ TEST (PlayProcessor, LaunchingStashesThePlayingSlotAndKeepsTheGlobals)
     p.playSlotBank.storeSlot (6, six, "SIX");
 
     p.launchPlaySlot (2, &um);
-    EXPECT_EQ (p.activePlaySlot, 2);
+    EXPECT_EQ (p.playRuntime.activePlaySlot, 2);
     setPlain (p, "play_order", 5.0f);      // edited while slot 2 plays
     setPlain (p, "play_syncden", 8.0f);
 
     p.launchPlaySlot (6, &um);
-    EXPECT_EQ (p.activePlaySlot, 6);
+    EXPECT_EQ (p.playRuntime.activePlaySlot, 6);
     EXPECT_EQ (p.playSlotBank.slot (2).data.settings.order, 5);   // slot 2 kept its edit
     EXPECT_EQ (plain (p, "play_order"), 7.0f);
     EXPECT_EQ (plain (p, "play_syncden"), 8.0f);                  // the step division stays
-    EXPECT_EQ (p.livePlayPattern.length, 5);
+    EXPECT_EQ (p.playRuntime.livePlayPattern.length, 5);
 
     p.launchPlaySlot (9, &um);   // empty: nothing happens
-    EXPECT_EQ (p.activePlaySlot, 6);
+    EXPECT_EQ (p.playRuntime.activePlaySlot, 6);
 
     // Clearing the active slot: it stops being active; undo brings it back.
     p.selectPlaySlot (6);
     p.clearPlaySlot (6, &um);
-    EXPECT_EQ (p.activePlaySlot, -1);
-    EXPECT_EQ (p.editPlaySlot, -1);
+    EXPECT_EQ (p.playRuntime.activePlaySlot, -1);
+    EXPECT_EQ (p.playRuntime.editPlaySlot, -1);
     um.undo();
     p.syncEngineFromState();
-    EXPECT_EQ (p.activePlaySlot, 6);
-    EXPECT_EQ (p.editPlaySlot, -1);
+    EXPECT_EQ (p.playRuntime.activePlaySlot, 6);
+    EXPECT_EQ (p.playRuntime.editPlaySlot, -1);
 }
 
 TEST (PlayProcessor, ATriggerKeyLaunchReachesTheLiveProgramThroughThePoller)
@@ -156,27 +156,27 @@ TEST (PlayProcessor, ATriggerKeyLaunchReachesTheLiveProgramThroughThePoller)
     in.addEvent (juce::MidiMessage::noteOn (1, 25, (juce::uint8) 100), 10);   // octave 2, slot 1
     rig.block (in);
     EXPECT_EQ (p.playEngine.currentSlot.load(), 1);
-    EXPECT_EQ (p.activePlaySlot, -1);
+    EXPECT_EQ (p.playRuntime.activePlaySlot, -1);
 
     p.servicePlaySlotRequests();
-    EXPECT_EQ (p.activePlaySlot, 1);
+    EXPECT_EQ (p.playRuntime.activePlaySlot, 1);
     EXPECT_EQ (plain (p, "play_order"), 11.0f);
-    EXPECT_EQ (p.livePlayPattern.length, 6);
+    EXPECT_EQ (p.playRuntime.livePlayPattern.length, 6);
     EXPECT_EQ (p.playEngine.appliedCounter.load(), p.playEngine.publishedLaunchCounter.load());
 
     // The same counter again does nothing.
-    p.activePlaySlot = 4;
+    p.playRuntime.activePlaySlot = 4;
     p.applyRequestedPlaySlot();
-    EXPECT_EQ (p.activePlaySlot, 4);
+    EXPECT_EQ (p.playRuntime.activePlaySlot, 4);
 }
 
 TEST (PlayProcessor, TheLivePatternReachesTheEngineAndComesBack)
 {
     Rig rig;
-    auto pattern = rig.p.livePlayPattern;
+    auto pattern = rig.p.playRuntime.livePlayPattern;
     pattern.length = 13;
     pattern.steps[2].index = 9;
-    rig.p.setLivePlayPattern (pattern, rig.p.livePlayLanes, &rig.p.undoManager, "Edit PLAY pattern");
+    rig.p.setLivePlayPattern (pattern, rig.p.playRuntime.livePlayLanes, &rig.p.undoManager, "Edit PLAY pattern");
     EXPECT_EQ (rig.p.undoManager.getUndoDescription(), "Edit PLAY pattern");
     setPlain (rig.p, "play_on", 1.0f);
     rig.block();
@@ -225,9 +225,9 @@ TEST (PlayProcessor, SelectionSwitchAndMonitor)
     setPlain (p, "play_velocity", 40.0f);   // edited while it plays and is edited
     p.selectPlaySlot (-1);                  // leaving it keeps the edit in the slot
     EXPECT_EQ (p.playSlotBank.slot (3).data.settings.velocity, 40);
-    EXPECT_EQ (p.editPlaySlot, -1);
+    EXPECT_EQ (p.playRuntime.editPlaySlot, -1);
     p.selectPlaySlot (99);
-    EXPECT_EQ (p.editPlaySlot, 11);
+    EXPECT_EQ (p.playRuntime.editPlaySlot, 11);
 
     p.setPlaySlotSwitch (true, &p.undoManager);
     EXPECT_EQ (p.undoManager.getUndoDescription(), "PLAY SLOT SWITCH");
@@ -263,9 +263,9 @@ TEST (PlayProcessor, ANewSeedRestartsEvolutionFromTheDrawing)
         moved += p.playEngine.workingPattern().steps[(size_t) i].index != 0 ? 1 : 0;
     EXPECT_GT (moved, 0);
 
-    auto pattern = p.livePlayPattern;
+    auto pattern = p.playRuntime.livePlayPattern;
     pattern.seed = 77;
-    p.setLivePlayPattern (pattern, p.livePlayLanes, nullptr, {});
+    p.setLivePlayPattern (pattern, p.playRuntime.livePlayLanes, nullptr, {});
     rig.block();
     moved = 0;
     for (int i = 0; i < 8; ++i)

@@ -538,7 +538,7 @@ TEST (ProcessBlockAllocation, NoAllocationWithPerVoiceRoutes)
     {
         FenkAudioProcessor p;
         const int block = 512;
-        p.ecoMode = eco;
+        p.environment.ecoMode = eco;
         p.modEngine.active.fill (false);
         const int kinds[] = { talven::sourceEnv, talven::sourceEnv, talven::sourcePachinko };
         for (int s = 0; s < 3; ++s)
@@ -634,10 +634,10 @@ TEST (ProcessBlockAllocation, PlayWithRatchetsLaunchesAndMidiOutAllocatesNothing
     setPlain (p, "play_octaves", 3.0f);
     setPlain (p, "play_triggeroctave", 2.0f);
     setPlain (p, "play_launchquant", 1.0f);
-    auto lanes = p.livePlayLanes;
+    auto lanes = p.playRuntime.livePlayLanes;
     lanes.ratchetLane.length = 2;
     lanes.ratchetLane.values[1] = 4;
-    p.setLivePlayPattern (p.livePlayPattern, lanes, nullptr, {});
+    p.setLivePlayPattern (p.playRuntime.livePlayPattern, lanes, nullptr, {});
     PlaySlotData slot;
     slot.settings.order = PlayArpSettings::orderChord;
     p.playSlotBank.storeSlot (1, slot, {});

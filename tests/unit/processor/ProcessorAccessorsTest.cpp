@@ -103,15 +103,15 @@ TEST (ProcessorAccessors, SourceFileReferenceAndClear)
 {
     FenkAudioProcessor p;
     p.setSourceFileData ("RIFF", 4, "embedded.wav");
-    EXPECT_EQ (p.sourceFileData.getSize(), 4u);
+    EXPECT_EQ (p.sourceFile.sourceFileData.getSize(), 4u);
     EXPECT_EQ (p.sourceFileName(), "embedded.wav");
 
     // The state code reaches the record through its hooks.
     p.stateHooks.setSourceFileRef ("/tmp/a.wav", "abc123", "sample");
     EXPECT_EQ (p.sourceFilePath(), "/tmp/a.wav");
-    EXPECT_EQ (p.sourceFileHash, "abc123");
-    EXPECT_EQ (p.sourceFileKind, "sample");
-    EXPECT_EQ (p.sourceFileData.getSize(), 0u);
+    EXPECT_EQ (p.sourceFile.sourceFileHash, "abc123");
+    EXPECT_EQ (p.sourceFile.sourceFileKind, "sample");
+    EXPECT_EQ (p.sourceFile.sourceFileData.getSize(), 0u);
     EXPECT_TRUE (p.sourceFileName().isEmpty());
 
     p.setSourceFileRef ("/tmp/b.wt", "def", "wavetable");
@@ -120,8 +120,8 @@ TEST (ProcessorAccessors, SourceFileReferenceAndClear)
 
     p.stateHooks.clearSourceFile();
     EXPECT_TRUE (p.sourceFilePath().isEmpty());
-    EXPECT_TRUE (p.sourceFileHash.isEmpty());
-    EXPECT_TRUE (p.sourceFileKind.isEmpty());
-    EXPECT_EQ (p.sourceFileData.getSize(), 0u);
+    EXPECT_TRUE (p.sourceFile.sourceFileHash.isEmpty());
+    EXPECT_TRUE (p.sourceFile.sourceFileKind.isEmpty());
+    EXPECT_EQ (p.sourceFile.sourceFileData.getSize(), 0u);
     EXPECT_TRUE (p.sourceFileName().isEmpty());
 }

@@ -70,7 +70,7 @@ TEST (ProcessorConstruction, PolyphonyFromTheSettings)
         SettingsFixture fixture (values);
         FenkAudioProcessor p;
         EXPECT_EQ (p.voicePool.count(), c.voices) << c.setting.value_or (0);
-        EXPECT_EQ (p.polyphony, c.polyphony) << c.setting.value_or (0);
+        EXPECT_EQ (p.voiceEngine.polyphony, c.polyphony) << c.setting.value_or (0);
     }
 }
 
@@ -80,8 +80,8 @@ TEST (ProcessorConstruction, LaterInstancesKeepTheFirstPolyphony)
     FenkAudioProcessor first;
     fixture.write ({ { "polyphony", 256 } });
     FenkAudioProcessor second;
-    EXPECT_EQ (first.polyphony, 64);
-    EXPECT_EQ (second.polyphony, 64);
+    EXPECT_EQ (first.voiceEngine.polyphony, 64);
+    EXPECT_EQ (second.voiceEngine.polyphony, 64);
     EXPECT_EQ (second.voicePool.count(), 80);
 }
 
@@ -98,15 +98,15 @@ TEST (ProcessorConstruction, EcoModeFromSettingsAndEnvironment)
         SettingsFixture fixture ({ { "ecoMode", c.setting } });
         ScopedEnv env ("FENK_ECO", c.env);
         FenkAudioProcessor p;
-        EXPECT_EQ (p.ecoMode, c.eco) << c.env.value_or ("<unset>");
-        EXPECT_EQ (p.ecoForcedByEnvironment, c.forced) << c.env.value_or ("<unset>");
+        EXPECT_EQ (p.environment.ecoMode, c.eco) << c.env.value_or ("<unset>");
+        EXPECT_EQ (p.environment.ecoForcedByEnvironment, c.forced) << c.env.value_or ("<unset>");
     }
 
     SettingsFixture noFile;
     ScopedEnv env ("FENK_ECO", std::nullopt);
     FenkAudioProcessor p;
-    EXPECT_TRUE (p.ecoMode);   // default on
-    EXPECT_FALSE (p.mpeInput);
+    EXPECT_TRUE (p.environment.ecoMode);   // default on
+    EXPECT_FALSE (p.environment.mpeInput);
 }
 
 TEST (ProcessorConstruction, RenderFlagsCountAnyNonEmptyValue)
@@ -119,8 +119,8 @@ TEST (ProcessorConstruction, RenderFlagsCountAnyNonEmptyValue)
         ScopedEnv offline ("FENK_OFFLINE_RENDER", c.value);
         ScopedEnv regen ("FENK_REGEN_IGNORE_NONREALTIME", c.value);
         FenkAudioProcessor p;
-        EXPECT_EQ (p.offlineRenderForced, c.set) << c.value.value_or ("<unset>");
-        EXPECT_EQ (p.regenIgnoreNonRealtime, c.set) << c.value.value_or ("<unset>");
+        EXPECT_EQ (p.environment.offlineRenderForced, c.set) << c.value.value_or ("<unset>");
+        EXPECT_EQ (p.environment.regenIgnoreNonRealtime, c.set) << c.value.value_or ("<unset>");
     }
 }
 
@@ -141,9 +141,9 @@ TEST (ProcessorConstruction, StandaloneTempoIsClampedAndReadOnlyStandalone)
         juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
 
         EXPECT_TRUE (standalone.isStandalone());
-        EXPECT_DOUBLE_EQ (standalone.standaloneTempo, c.tempo) << c.setting.value_or (-1);
+        EXPECT_DOUBLE_EQ (standalone.environment.standaloneTempo, c.tempo) << c.setting.value_or (-1);
         EXPECT_FALSE (plugin.isStandalone());
-        EXPECT_DOUBLE_EQ (plugin.standaloneTempo, 120.0);
+        EXPECT_DOUBLE_EQ (plugin.environment.standaloneTempo, 120.0);
     }
 }
 
@@ -153,14 +153,14 @@ TEST (ProcessorConstruction, LockMaskKeyIsRemovedAndUiKeysReachTheState)
                                { "mpeInput", 1 } });
     {
         FenkAudioProcessor p;
-        EXPECT_EQ (p.presetLockMask.load(), 0);
+        EXPECT_EQ (p.presetEdit.presetLockMask.load(), 0);
         EXPECT_FALSE (p.userSettings.containsKey ("presetLockMask"));
         EXPECT_DOUBLE_EQ ((double) p.parameters.state.getProperty ("uiScale"), 1.25);
         EXPECT_EQ ((int) p.parameters.state.getProperty ("lfoCollapsed"), 1);
         EXPECT_FALSE (p.parameters.state.hasProperty ("presetLockMask"));
         EXPECT_EQ ((int) p.parameters.state.getProperty ("stateVersion"), 1);
-        EXPECT_TRUE (p.mpeInput);
-        EXPECT_FALSE (p.presetDirty.load());
+        EXPECT_TRUE (p.environment.mpeInput);
+        EXPECT_FALSE (p.presetEdit.presetDirty.load());
     }
     FenkUserSettings reread (fixture.file(), makePersistedUiKeys());
     EXPECT_FALSE (reread.containsKey ("presetLockMask"));
@@ -172,9 +172,9 @@ TEST (ProcessorConstruction, AnUnreadableSettingsFileGivesDefaults)
     SettingsFixture fixture;
     ASSERT_TRUE (fenktest::writeText (fixture.file(), "<<< not xml at all"));
     FenkAudioProcessor p;
-    EXPECT_EQ (p.polyphony, 64);
-    EXPECT_TRUE (p.ecoMode);
-    EXPECT_FALSE (p.mpeInput);
+    EXPECT_EQ (p.voiceEngine.polyphony, 64);
+    EXPECT_TRUE (p.environment.ecoMode);
+    EXPECT_FALSE (p.environment.mpeInput);
     EXPECT_EQ ((int) p.parameters.state.getProperty ("stateVersion"), 1);
     EXPECT_EQ (p.getParameters().size(), 726);
 }
@@ -184,11 +184,11 @@ TEST (ProcessorConstruction, MidiLearnLogFlagFollowsTheMarkerFile)
     SettingsFixture fixture;
     {
         FenkAudioProcessor p;
-        EXPECT_FALSE (p.midiLearnLogEnabled);
+        EXPECT_FALSE (p.environment.midiLearnLogEnabled);
     }
     ASSERT_TRUE (fenktest::writeText (fixture.file().getParentDirectory().getChildFile ("Fenk_midilearn_debug.flag"), ""));
     FenkAudioProcessor p;
-    EXPECT_TRUE (p.midiLearnLogEnabled);
+    EXPECT_TRUE (p.environment.midiLearnLogEnabled);
 }
 
 TEST (ProcessorConstruction, TeardownStopsEveryThreadInTime)
@@ -291,31 +291,31 @@ TEST (ProcessorListeners, PresetDirtyMark)
     SettingsFixture fixture;
     FenkAudioProcessor p;
     auto& state = p.parameters.state;
-    ASSERT_FALSE (p.presetDirty.load());
+    ASSERT_FALSE (p.presetEdit.presetDirty.load());
 
     state.setProperty ("uiScale", 1.5, nullptr);
-    EXPECT_FALSE (p.presetDirty.load());
+    EXPECT_FALSE (p.presetEdit.presetDirty.load());
 
-    p.loadingState = true;
+    p.presetEdit.loadingState = true;
     state.setProperty ("filterBypass", true, nullptr);
     p.parameters.getParameter ("gain")->setValueNotifyingHost (0.1f);
-    EXPECT_FALSE (p.presetDirty.load());
-    p.loadingState = false;
+    EXPECT_FALSE (p.presetEdit.presetDirty.load());
+    p.presetEdit.loadingState = false;
 
     state.setProperty ("filterBypass", false, nullptr);
-    EXPECT_TRUE (p.presetDirty.load());
+    EXPECT_TRUE (p.presetEdit.presetDirty.load());
 
-    p.presetDirty = false;
+    p.presetEdit.presetDirty = false;
     state.getOrCreateChildWithName ("modRoutings", nullptr).setProperty ("x", 1, nullptr);
-    EXPECT_TRUE (p.presetDirty.load());
+    EXPECT_TRUE (p.presetEdit.presetDirty.load());
 
-    p.presetDirty = false;
+    p.presetEdit.presetDirty = false;
     p.parameters.getParameter ("pitch")->setValueNotifyingHost (0.7f);
-    EXPECT_TRUE (p.presetDirty.load());
+    EXPECT_TRUE (p.presetEdit.presetDirty.load());
 
-    p.presetDirty = false;
+    p.presetEdit.presetDirty = false;
     state.setProperty ("fxBypass2", false, nullptr);
-    EXPECT_TRUE (p.presetDirty.load());
+    EXPECT_TRUE (p.presetEdit.presetDirty.load());
     EXPECT_EQ (p.fxRackState.bypassMask() & 4u, 0u);   // the FX state follows the property
 }
 
@@ -323,11 +323,11 @@ TEST (ProcessorConstruction, EditorCreatedStaysSet)
 {
     SettingsFixture fixture;
     FenkAudioProcessor p;
-    EXPECT_FALSE (p.editorCreated.load());
+    EXPECT_FALSE (p.environment.editorCreated.load());
     std::unique_ptr<juce::AudioProcessorEditor> editor (p.createEditor());
-    EXPECT_TRUE (p.editorCreated.load());
+    EXPECT_TRUE (p.environment.editorCreated.load());
     editor.reset();
-    EXPECT_TRUE (p.editorCreated.load());
+    EXPECT_TRUE (p.environment.editorCreated.load());
 }
 
 TEST (ProcessorListeners, RaisedPolyphonyGrowsThePoolOnTheNextPoll)
@@ -352,14 +352,14 @@ TEST (ProcessorListeners, UndoOfAPlayStateChildAsksForAReload)
 
     p.undoManager.beginNewTransaction();
     state.appendChild (juce::ValueTree ("playSlots"), &p.undoManager);
-    EXPECT_FALSE (p.playStateReloadPending.load());   // an edit, not an undo
+    EXPECT_FALSE (p.playRuntime.playStateReloadPending.load());   // an edit, not an undo
 
     p.undoManager.undo();
-    EXPECT_TRUE (p.playStateReloadPending.load());
+    EXPECT_TRUE (p.playRuntime.playStateReloadPending.load());
 
-    p.playStateReloadPending = false;
+    p.playRuntime.playStateReloadPending = false;
     p.undoManager.beginNewTransaction();
     state.appendChild (juce::ValueTree ("modRoutings2"), &p.undoManager);
     p.undoManager.undo();
-    EXPECT_FALSE (p.playStateReloadPending.load());
+    EXPECT_FALSE (p.playRuntime.playStateReloadPending.load());
 }

@@ -62,13 +62,13 @@ void capture (FenkAudioProcessor& p, const juce::AudioBuffer<float>& buffer, std
         out.push_back (bitsOf (p.liveModOutputs[(size_t) s].load()));
         out.push_back (bitsOf ((float) rt.phase));
         out.push_back (bitsOf (rt.output));
-        const auto& f = p.modDisplayFeeds[(size_t) s];
+        const auto& f = p.editorFeeds.modDisplayFeeds[(size_t) s];
         for (const auto* a : { &f.inputB, &f.inputBGate, &f.randomPrev, &f.randomNext, &f.msegPhase, &f.phase })
             out.push_back (bitsOf (a->load()));
-        out.push_back ((uint32_t) p.modEnvPlayheads[(size_t) s].stage.load());
-        out.push_back (bitsOf (p.modEnvPlayheads[(size_t) s].seconds.load()));
+        out.push_back ((uint32_t) p.editorFeeds.modEnvPlayheads[(size_t) s].stage.load());
+        out.push_back (bitsOf (p.editorFeeds.modEnvPlayheads[(size_t) s].seconds.load()));
     }
-    for (const auto& h : p.envPlayheads)
+    for (const auto& h : p.editorFeeds.envPlayheads)
     {
         out.push_back ((uint32_t) h.stage.load());
         out.push_back (bitsOf (h.seconds.load()));
@@ -77,7 +77,7 @@ void capture (FenkAudioProcessor& p, const juce::AudioBuffer<float>& buffer, std
         out.push_back (bitsOf (o.load()));
     out.push_back (bitsOf (p.wavetableShownPosition()));
     out.push_back ((uint32_t) p.midiIntake.shownVoicePeak.load());
-    out.push_back ((uint32_t) p.sampleCounter.load());
+    out.push_back ((uint32_t) p.blockRun.sampleCounter.load());
     // The limiter's meters: the newest entry of the ring and the readouts.
     const auto& lim = p.post.limiter;
     const uint32_t written = lim.meterWrite.load();
@@ -114,7 +114,7 @@ Rendered render (const Case& c, bool quiet)
     run.p = std::make_unique<FenkAudioProcessor>();
     auto& p = *run.p;
     p.setNonRealtime (true); // every block has its tables
-    p.quietPathEnabled = quiet;
+    p.restState.quietPathEnabled = quiet;
     p.setPlayHead (&run.head);
     if (c.setUp)
         c.setUp (p);

@@ -128,7 +128,7 @@ std::string slotReport (const FenkAudioProcessor& p, int s, int target)
       << rt.slotDepth << ", modulatedDepth " << rt.modulatedDepth << ", globalGain " << rt.globalGain << ", masterRamp "
       << p.modBlock.masterRamp << ", output " << rt.output << ", depth " << p.modEngine.depth[(size_t) s][(size_t) target].load()
       << ", offset " << p.blockModulator.offsets[(size_t) target] << ", voices " << p.voicePool.count() << ", quiet "
-      << p.quiet.taken << ", table waits timed out " << p.tableWaitTimeouts.load();
+      << p.quiet.taken << ", table waits timed out " << p.blockRun.tableWaitTimeouts.load();
     return o.str();
 }
 

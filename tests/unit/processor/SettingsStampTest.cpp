@@ -99,7 +99,7 @@ Render render (const Writer& w, bool reuse)
 {
     auto p = std::make_unique<FenkAudioProcessor>();
     p->setNonRealtime (true); // every block has its tables
-    p->restPathEnabled = reuse;
+    p->restState.restPathEnabled = reuse;
     p->blockModulator.visitEveryTarget = ! reuse;
     reverbAndLimiterOn (*p);
     if (w.setUp)
@@ -118,7 +118,7 @@ Render render (const Writer& w, bool reuse)
         if (block == noteBlock)
             midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 110), 5);
     });
-    r.reused = p->fxSnapshotMemo.reused + p->postSnapshotMemo.reused;
+    r.reused = p->restState.fxSnapshotMemo.reused + p->restState.postSnapshotMemo.reused;
     return r;
 }
 } // namespace
@@ -226,7 +226,7 @@ RouteRender renderRoutes (const RouteWriter& w, bool everyTarget)
 {
     auto p = std::make_unique<FenkAudioProcessor>();
     p->setNonRealtime (true);
-    p->restPathEnabled = ! everyTarget;
+    p->restState.restPathEnabled = ! everyTarget;
     p->blockModulator.visitEveryTarget = everyTarget;
     lfoInSlots (*p);
     if (w.setUp)

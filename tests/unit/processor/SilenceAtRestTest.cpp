@@ -79,7 +79,7 @@ Render render (const Case& c, bool restPath)
 {
     auto p = std::make_unique<FenkAudioProcessor>();
     p->setNonRealtime (true); // every block has its tables
-    p->restPathEnabled = restPath;
+    p->restState.restPathEnabled = restPath;
     p->blockModulator.visitEveryTarget = ! restPath;
     if (c.setUp)
         c.setUp (*p);
@@ -104,7 +104,7 @@ Render render (const Case& c, bool restPath)
     });
     for (const auto& o : p->liveOffset)
         r.offsets.push_back (o.load());
-    r.silentBlocks = p->silentBlocksPassed;
+    r.silentBlocks = p->restState.silentBlocksPassed;
     return r;
 }
 } // namespace

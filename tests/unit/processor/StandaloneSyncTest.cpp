@@ -231,9 +231,9 @@ TEST (StandaloneSync, StandaloneProcessorFollowsTheClock)
     FenkAudioProcessor p;
     juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
     ASSERT_TRUE (p.isStandalone());
-    ASSERT_EQ (p.externalClock, &p.standaloneSync);
+    ASSERT_EQ (p.tempoState.externalClock, &p.standaloneSync);
     p.prepareToPlay (48000.0, 256);
-    p.standaloneTempo = 97.0;
+    p.environment.standaloneTempo = 97.0;
 
     juce::AudioBuffer<float> buffer (2, 256);
     juce::MidiBuffer midi;
@@ -263,6 +263,6 @@ TEST (StandaloneSync, PluginHasNoExternalClock)
 {
     FenkAudioProcessor p;
     EXPECT_FALSE (p.isStandalone());
-    EXPECT_EQ (p.externalClock, nullptr);
+    EXPECT_EQ (p.tempoState.externalClock, nullptr);
     EXPECT_FALSE (p.standaloneSync.isActive());
 }

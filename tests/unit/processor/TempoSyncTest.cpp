@@ -257,18 +257,18 @@ TEST (TempoSync, TransportStartLocksEverySlotAgain)
     juce::AudioBuffer<float> buffer (2, 256);
     juce::MidiBuffer midi;
     p.processBlock (buffer, midi);
-    p.modSyncMult[3].unlocked = true;
-    p.modSyncMult[11].unlocked = true;
+    p.tempoState.modSyncMult[3].unlocked = true;
+    p.tempoState.modSyncMult[11].unlocked = true;
     p.processBlock (buffer, midi);
-    EXPECT_TRUE (p.modSyncMult[3].unlocked);   // still stopped
+    EXPECT_TRUE (p.tempoState.modSyncMult[3].unlocked);   // still stopped
 
     head.playing = true;
     p.processBlock (buffer, midi);
-    EXPECT_FALSE (p.modSyncMult[3].unlocked);
-    EXPECT_FALSE (p.modSyncMult[11].unlocked);
+    EXPECT_FALSE (p.tempoState.modSyncMult[3].unlocked);
+    EXPECT_FALSE (p.tempoState.modSyncMult[11].unlocked);
 
-    p.modSyncMult[3].unlocked = true;
+    p.tempoState.modSyncMult[3].unlocked = true;
     p.processBlock (buffer, midi);
-    EXPECT_TRUE (p.modSyncMult[3].unlocked);   // only the start clears it
+    EXPECT_TRUE (p.tempoState.modSyncMult[3].unlocked);   // only the start clears it
     p.setPlayHead (nullptr);
 }

@@ -56,10 +56,10 @@ TEST_F (ExactRestore, TheHostRestoreSetsSwitchesChoicesAndIntegersLeftBetweenSte
     p->getStateInformation (blob);
     leaveBetweenSteps();
     ASSERT_EQ (param ("cyclekey").getValue(), 0.497f);
-    const auto before = p->stateRestoreCount.load();
+    const auto before = p->stateLoads.stateRestoreCount.load();
     p->setStateInformation (blob.getData(), (int) blob.getSize());
     expectExact ("host restore");
-    EXPECT_EQ (p->stateRestoreCount.load(), before + 1);
+    EXPECT_EQ (p->stateLoads.stateRestoreCount.load(), before + 1);
 }
 
 TEST_F (ExactRestore, APresetApplyAndAFullStateRestoreDoTheSame)
@@ -69,20 +69,20 @@ TEST_F (ExactRestore, APresetApplyAndAFullStateRestoreDoTheSame)
     ASSERT_NE (xml, nullptr);
 
     leaveBetweenSteps();
-    auto count = p->stateRestoreCount.load();
+    auto count = p->stateLoads.stateRestoreCount.load();
     ASSERT_TRUE (p->applyStateTree (*xml, 0));
     expectExact ("preset apply");
-    EXPECT_EQ (p->stateRestoreCount.load(), ++count);
+    EXPECT_EQ (p->stateLoads.stateRestoreCount.load(), ++count);
 
     leaveBetweenSteps();
     p->restoreFullState (stored);
     expectExact ("full-state restore");
-    EXPECT_EQ (p->stateRestoreCount.load(), ++count);
+    EXPECT_EQ (p->stateLoads.stateRestoreCount.load(), ++count);
 
     // A refused apply changes nothing, the count included.
     juce::XmlElement other ("NOTFENK");
     EXPECT_FALSE (p->applyStateTree (other, 0));
-    EXPECT_EQ (p->stateRestoreCount.load(), count);
+    EXPECT_EQ (p->stateLoads.stateRestoreCount.load(), count);
 }
 
 TEST_F (ExactRestore, SectionAppliesCountAsRestoresAndRefusalsDoNot)
@@ -93,14 +93,14 @@ TEST_F (ExactRestore, SectionAppliesCountAsRestoresAndRefusalsDoNot)
     ASSERT_TRUE (p->saveSectionPreset (fenksections::effects, fx, {}));
     ASSERT_TRUE (p->saveModulationSectionPreset (mod, {}));
 
-    auto count = p->stateRestoreCount.load();
+    auto count = p->stateLoads.stateRestoreCount.load();
     const auto fxXml = juce::XmlDocument::parse (fx);
     const auto modXml = juce::XmlDocument::parse (mod);
     ASSERT_TRUE (fxXml != nullptr && modXml != nullptr);
     EXPECT_TRUE (p->applySectionPreset (*fxXml, fenksections::effects));
-    EXPECT_EQ (p->stateRestoreCount.load(), ++count);
+    EXPECT_EQ (p->stateLoads.stateRestoreCount.load(), ++count);
     EXPECT_TRUE (p->applySectionPreset (*modXml, fenksections::modulation));
-    EXPECT_EQ (p->stateRestoreCount.load(), ++count);
+    EXPECT_EQ (p->stateLoads.stateRestoreCount.load(), ++count);
     EXPECT_FALSE (p->applySectionPreset (*fxXml, fenksections::post));   // another family
-    EXPECT_EQ (p->stateRestoreCount.load(), count);
+    EXPECT_EQ (p->stateLoads.stateRestoreCount.load(), count);
 }

@@ -71,8 +71,8 @@ TEST (HostSaveWait, ABlockedMessageThreadGivesTheSnapshotAndQueuesTheRestore)
     EXPECT_EQ (fenktest::xmlOf (fenktest::treeOf (saved)), fenktest::xmlOf (fenktest::treeOf (incoming)));
 
     // The message thread's next turn applies it, exactly.
-    const auto restores = p.stateRestoreCount.load();
-    fenktest::dispatchMessagesUntil ([&] { return p.stateRestoreCount.load() != restores; });
+    const auto restores = p.stateLoads.stateRestoreCount.load();
+    fenktest::dispatchMessagesUntil ([&] { return p.stateLoads.stateRestoreCount.load() != restores; });
     for (auto* base : p.getParameters())
     {
         const auto id = dynamic_cast<juce::RangedAudioParameter*> (base)->getParameterID();
@@ -104,7 +104,7 @@ TEST (HostSaveWait, QueuedRestoresKeepTheHostsOrder)
         fenktest::restoreState (p, blobs[0]);
         fenktest::restoreState (p, blobs[1]);
     });
-    fenktest::dispatchMessagesUntil ([&] { return p.appliedRestoreTicket.load() == p.restoreTicket.load(); });
+    fenktest::dispatchMessagesUntil ([&] { return p.hostCalls.appliedRestoreTicket.load() == p.hostCalls.restoreTicket.load(); });
     EXPECT_EQ (fenktest::saveState (p), blobs[1]);
 
     timeOnHostThreadWhileBlocked ([&] { fenktest::restoreState (p, blobs[0]); });
@@ -124,13 +124,13 @@ TEST (HostSaveWait, TheSnapshotFollowsStateChangesAndParameters)
     p.setModDepth (0, 7, 0.5f);
     p.saveModRoutingsToState (nullptr);
     p.parameters.state.setProperty ("ampEnvBypass", true, nullptr);
-    const auto changes = p.stateChanges.load();
+    const auto changes = p.restState.stateChanges.load();
     const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) fenktest::waitLimitMs (10000);
     fenktest::dispatchMessagesUntil ([&]
     {
-        return (juce::int32) (p.hostSnapshotStateChanges - changes) >= 0 || juce::Time::getMillisecondCounter() > end;
+        return (juce::int32) (p.hostCalls.hostSnapshotStateChanges - changes) >= 0 || juce::Time::getMillisecondCounter() > end;
     });
-    ASSERT_GE ((juce::int32) (p.hostSnapshotStateChanges - changes), 0);
+    ASSERT_GE ((juce::int32) (p.hostCalls.hostSnapshotStateChanges - changes), 0);
 
     auto* cutoff = p.parameters.getParameter ("cutoff");
     juce::MemoryBlock saved;

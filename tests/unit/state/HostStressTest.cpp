@@ -147,11 +147,11 @@ TEST (HostStress, AudioHostAndMessageThreadsTogether)
 
     // The host's last word: a restore from its thread, applied at the next
     // turn, reads back byte for byte.
-    const auto ticket = p.restoreTicket.load();
+    const auto ticket = p.hostCalls.restoreTicket.load();
     std::thread last ([&] { fenktest::restoreState (p, blobs[1]); });
     fenktest::dispatchMessagesUntil ([&]
     {
-        return p.restoreTicket.load() != ticket && p.appliedRestoreTicket.load() == p.restoreTicket.load();
+        return p.hostCalls.restoreTicket.load() != ticket && p.hostCalls.appliedRestoreTicket.load() == p.hostCalls.restoreTicket.load();
     });
     last.join();
     audio.waitForBlocks (8);

@@ -83,7 +83,7 @@ TEST (LoadUndo, UndoAndRedoRestoreTheSoundTheMarkAndTheSourceFile)
     FenkAudioProcessor p;
     fenktest::setPlain (p, "bright", 0.1f);
     p.setSourceFileRef ("/samples/a.wav", "hashA", "sample");
-    p.presetDirty = true;
+    p.presetEdit.presetDirty = true;
     const auto before = p.captureFullState();
     auto beforeId = p.currentLoadIdentity();
     beforeId.presetPath = "/presets/A.fenkpreset";
@@ -94,7 +94,7 @@ TEST (LoadUndo, UndoAndRedoRestoreTheSoundTheMarkAndTheSourceFile)
     // The load: another sound, no source file, clean.
     fenktest::setPlain (p, "bright", 0.3f);
     p.clearSourceFile();
-    p.presetDirty = false;
+    p.presetEdit.presetDirty = false;
     const auto after = p.captureFullState();
     const auto afterId = identity ("/presets/B.fenkpreset", "B", false, 0);
     p.undoManager.clearUndoHistory();
@@ -108,11 +108,11 @@ TEST (LoadUndo, UndoAndRedoRestoreTheSoundTheMarkAndTheSourceFile)
     p.setSourceFileRef ("/samples/b.wav", "hashB", "sample");
     ASSERT_TRUE (p.undoManager.undo());
     EXPECT_FLOAT_EQ (plain (p, "bright"), 0.1f);
-    EXPECT_TRUE (p.presetDirty.load());
+    EXPECT_TRUE (p.presetEdit.presetDirty.load());
     EXPECT_EQ (p.sourceFilePath(), "/samples/a.wav");
-    EXPECT_EQ (p.sourceFileHash, "hashA");
-    EXPECT_EQ (p.sourceFileKind, "sample");
-    EXPECT_EQ (p.sourceFileData.getSize(), 0u);
+    EXPECT_EQ (p.sourceFile.sourceFileHash, "hashA");
+    EXPECT_EQ (p.sourceFile.sourceFileKind, "sample");
+    EXPECT_EQ (p.sourceFile.sourceFileData.getSize(), 0u);
     EXPECT_EQ ((double) p.parameters.state.getProperty ("uiScale"), 1.5);   // UI keys stay
 
     auto pending = p.takePendingLoadIdentity();
@@ -125,10 +125,10 @@ TEST (LoadUndo, UndoAndRedoRestoreTheSoundTheMarkAndTheSourceFile)
     p.setSourceFileData ("RIFF", 4, "a.wav");
     ASSERT_TRUE (p.undoManager.redo());
     EXPECT_FLOAT_EQ (plain (p, "bright"), 0.3f);
-    EXPECT_FALSE (p.presetDirty.load());
+    EXPECT_FALSE (p.presetEdit.presetDirty.load());
     EXPECT_TRUE (p.sourceFilePath().isEmpty());
-    EXPECT_TRUE (p.sourceFileKind.isEmpty());
-    EXPECT_EQ (p.sourceFileData.getSize(), 0u);
+    EXPECT_TRUE (p.sourceFile.sourceFileKind.isEmpty());
+    EXPECT_EQ (p.sourceFile.sourceFileData.getSize(), 0u);
     EXPECT_TRUE (p.sourceFileName().isEmpty());
     pending = p.takePendingLoadIdentity();
     ASSERT_TRUE (pending.has_value());
@@ -142,14 +142,14 @@ TEST (LoadUndo, ConsecutiveLoadsShareTheirSnapshot)
 {
     FenkAudioProcessor p;
     p.undoManager.clearUndoHistory();
-    EXPECT_EQ (p.loadUndoSnapshot, nullptr);
+    EXPECT_EQ (p.loadUndo.loadUndoSnapshot, nullptr);
 
     const auto stateA = p.captureFullState();
     fenktest::setPlain (p, "bright", 0.5f);
     const auto stateB = p.captureFullState();
     ASSERT_TRUE (p.commitLoadUndo ("Load Preset: B", stateA, stateB, identity ("/A", "A", false),
                                    identity ("/B", "B", false)));
-    const auto snapshotB = p.loadUndoSnapshot;
+    const auto snapshotB = p.loadUndo.loadUndoSnapshot;
     ASSERT_NE (snapshotB, nullptr);
     EXPECT_EQ (snapshotB.use_count(), 3);   // this test, the processor, step 1's redo
 
@@ -157,7 +157,7 @@ TEST (LoadUndo, ConsecutiveLoadsShareTheirSnapshot)
     const auto stateC = p.captureFullState();
     ASSERT_TRUE (p.commitLoadUndo ("Load Preset: C", stateB, stateC,
                                    identity ("/B", "B", false), identity ("/C", "C", false)));
-    EXPECT_NE (p.loadUndoSnapshot, snapshotB);
+    EXPECT_NE (p.loadUndo.loadUndoSnapshot, snapshotB);
     // This test, step 1's redo and step 2's undo.
     EXPECT_EQ (snapshotB.use_count(), 3);
 
@@ -172,7 +172,7 @@ TEST (LoadUndo, ConsecutiveLoadsShareTheirSnapshot)
 
     // A before-state that is not the last after-state gets its own snapshot.
     fenktest::setPlain (p, "bright", 0.7f);
-    const auto last = p.loadUndoSnapshot;
+    const auto last = p.loadUndo.loadUndoSnapshot;
     ASSERT_TRUE (p.commitLoadUndo ("Reset", p.captureFullState(), stateA, identity ("/C", "C", true), {}));
     EXPECT_EQ (last.use_count(), 2);   // this test and step 2's redo
 }
@@ -191,9 +191,9 @@ TEST (LoadUndo, ASnapshotThatDoesNotUnpackChangesNothing)
     FenkAudioProcessor p;
     fenktest::setPlain (p, "bright", 0.8f);
     p.setSourceFileRef ("/samples/a.wav", "h", "sample");
-    p.presetDirty = true;
+    p.presetEdit.presetDirty = true;
     const auto state = xmlOf (p.captureFullState());
-    const auto restores = p.stateRestoreCount.load();
+    const auto restores = p.stateLoads.stateRestoreCount.load();
 
     const auto packText = [] (const char* text)
     {
@@ -213,10 +213,10 @@ TEST (LoadUndo, ASnapshotThatDoesNotUnpackChangesNothing)
     {
         p.restoreLoadSide (*packed, identity ("/other", "Other", false, 0));
         EXPECT_EQ (xmlOf (p.captureFullState()), state);
-        EXPECT_TRUE (p.presetDirty.load());
+        EXPECT_TRUE (p.presetEdit.presetDirty.load());
         EXPECT_EQ (p.sourceFilePath(), "/samples/a.wav");
         EXPECT_FALSE (p.takePendingLoadIdentity().has_value());
-        EXPECT_EQ (p.stateRestoreCount.load(), restores);
+        EXPECT_EQ (p.stateLoads.stateRestoreCount.load(), restores);
     }
 }
 
@@ -227,7 +227,7 @@ TEST (LoadUndo, ChangesAsOneStepCarryTheLoadedPreset)
     FenkAudioProcessor p;
     const auto stateA = p.captureFullState();
     ASSERT_TRUE (p.commitLoadUndo ("Load Preset: A", stateA, stateA, {}, identity ("/presets/A", "A", false)));
-    p.presetDirty = false;
+    p.presetEdit.presetDirty = false;
 
     ASSERT_TRUE (p.changeAsOneUndoStep ("Apply FILTER section: X", [&]
     {
@@ -235,16 +235,16 @@ TEST (LoadUndo, ChangesAsOneStepCarryTheLoadedPreset)
         return true;
     }));
     EXPECT_EQ (p.undoManager.getUndoDescription(), "Apply FILTER section: X");
-    EXPECT_TRUE (p.presetDirty.load());
+    EXPECT_TRUE (p.presetEdit.presetDirty.load());
 
     ASSERT_TRUE (p.undoManager.undo());
     auto pending = p.takePendingLoadIdentity();
     ASSERT_TRUE (pending.has_value());
     EXPECT_EQ (pending->presetPath, "/presets/A");
     EXPECT_FALSE (pending->modified);
-    EXPECT_FALSE (p.presetDirty.load());
+    EXPECT_FALSE (p.presetEdit.presetDirty.load());
     ASSERT_TRUE (p.undoManager.redo());
-    EXPECT_TRUE (p.presetDirty.load());
+    EXPECT_TRUE (p.presetEdit.presetDirty.load());
     EXPECT_EQ (p.takePendingLoadIdentity()->meta.name, "A");
 }
 

@@ -56,8 +56,8 @@ TEST (PlayStateTree, SaveAndRestoreReproduceTheSlotsAndTheLivePattern)
     EXPECT_EQ (b.playSlotBank.slot (0).name, "LEAD 0");
     EXPECT_EQ (b.playSlotBank.slot (7).name, "EMPTY BUT NAMED");
     EXPECT_FALSE (b.playSlotBank.slot (7).used);
-    EXPECT_EQ (b.livePlayPattern.length, live.pattern.length);
-    EXPECT_EQ (b.livePlayPattern.steps[9].index, 2);
+    EXPECT_EQ (b.playRuntime.livePlayPattern.length, live.pattern.length);
+    EXPECT_EQ (b.playRuntime.livePlayPattern.steps[9].index, 2);
     // Floats keep six decimals.
     EXPECT_FLOAT_EQ (b.playSlotBank.slot (4).data.lanes.velLane.values[2], 0.123457f);
     EXPECT_EQ (b.playSlotBank.slot (11).data.lanes.ratchetLane.values[1], 3);

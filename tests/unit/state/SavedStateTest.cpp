@@ -19,7 +19,7 @@ void fillState (FenkAudioProcessor& p, juce::int64 seed)
     p.parameters.state.setProperty ("lfo4Active", true, nullptr);
     p.saveModRoutingsToState (nullptr);
     p.setModSlotPolarity (3, 0);
-    p.presetLockMask = 0x811;
+    p.presetEdit.presetLockMask = 0x811;
     auto& state = p.parameters.state;
     state.setProperty ("uiScale", 1.25, nullptr);
     state.setProperty ("lfoCollapsed", 1, nullptr);
@@ -96,7 +96,7 @@ TEST (SavedState, RefusedBlobsChangeNothing)
     {
         restoreState (p, c.blob);
         EXPECT_EQ (saveState (p), before) << c.name;
-        EXPECT_EQ (p.presetLockMask.load(), 0x811) << c.name;
+        EXPECT_EQ (p.presetEdit.presetLockMask.load(), 0x811) << c.name;
         EXPECT_TRUE (p.undoManager.canUndo()) << c.name;
     }
     p.setStateInformation (nullptr, 0);
@@ -134,19 +134,19 @@ TEST (SavedState, SaveThenRestoreReproducesTheWholeTree)
     // Change everything that was saved, with undo steps on the way.
     p.undoManager.beginNewTransaction();
     scrambleParameters (p, 99);
-    p.presetLockMask = 3;
+    p.presetEdit.presetLockMask = 3;
     p.parameters.state.setProperty ("uiScale", 2.0, &p.undoManager);
     p.parameters.state.removeProperty ("someFutureKey", &p.undoManager);
     p.parameters.state.removeChild (p.parameters.state.getChildWithName ("modMatrixLayout"), &p.undoManager);
     p.setModDepth (0, modTargetIndexOf ("cutoff"), 0.0f);
-    p.presetDirty = true;
+    p.presetEdit.presetDirty = true;
 
     restoreState (p, saved);
     EXPECT_EQ (saveState (p), saved);
-    EXPECT_EQ (p.presetLockMask.load(), 0x811);
+    EXPECT_EQ (p.presetEdit.presetLockMask.load(), 0x811);
     EXPECT_FALSE (p.undoManager.canUndo());
-    EXPECT_FALSE (p.presetDirty.load());
-    EXPECT_FALSE (p.loadingState.load());
+    EXPECT_FALSE (p.presetEdit.presetDirty.load());
+    EXPECT_FALSE (p.presetEdit.loadingState.load());
     EXPECT_EQ ((double) p.parameters.state.getProperty ("uiScale"), 1.25);
     EXPECT_EQ (p.parameters.state.getProperty ("someFutureKey").toString(), "kept");
     EXPECT_TRUE (p.parameters.state.getChildWithName ("modMatrixLayout").isEquivalentTo (
@@ -154,7 +154,7 @@ TEST (SavedState, SaveThenRestoreReproducesTheWholeTree)
     EXPECT_FLOAT_EQ (p.modEngine.depth[0][(size_t) modTargetIndexOf ("cutoff")], 0.5f);
     EXPECT_TRUE (p.sectionFlags.ampEnvBypassed.load());
     EXPECT_EQ (p.modEngine.slots[3].polarity, 0);
-    EXPECT_EQ (p.snapRequest.load(), 1);
+    EXPECT_EQ (p.stateLoads.snapRequest.load(), 1);
 }
 
 TEST (SavedState, LockMaskTextWithLeadingSpaceRestores)
@@ -163,7 +163,7 @@ TEST (SavedState, LockMaskTextWithLeadingSpaceRestores)
     auto tree = treeOf (saveState (p));
     tree.setProperty ("presetLockMask", " 1", nullptr);
     restoreState (p, blobAround (xmlOf (tree)));
-    EXPECT_EQ (p.presetLockMask.load(), 1);
+    EXPECT_EQ (p.presetEdit.presetLockMask.load(), 1);
 }
 
 TEST (SavedState, RestoreIntoAnotherInstanceGivesTheSameParametersAndState)
@@ -173,9 +173,9 @@ TEST (SavedState, RestoreIntoAnotherInstanceGivesTheSameParametersAndState)
     const auto blob = saveState (a);
 
     FenkAudioProcessor b;
-    const auto restoresBefore = b.stateRestoreCount.load();
+    const auto restoresBefore = b.stateLoads.stateRestoreCount.load();
     restoreState (b, blob);
-    EXPECT_EQ (b.stateRestoreCount.load(), restoresBefore + 1);
+    EXPECT_EQ (b.stateLoads.stateRestoreCount.load(), restoresBefore + 1);
     for (int i = 0; i < a.getParameters().size(); ++i)
     {
         const auto id = dynamic_cast<juce::RangedAudioParameter*> (a.getParameters()[i])->getParameterID();

@@ -167,7 +167,7 @@ TEST (SectionFlags, FlagsFollowTheirRootPropertyAtOnce)
     {
         for (const bool loading : { false, true })
         {
-            p.loadingState = loading;
+            p.presetEdit.loadingState = loading;
             s.setProperty (c.key, true, nullptr);
             EXPECT_TRUE (c.flag.load()) << c.key << " loading " << loading;
             s.setProperty (c.key, false, nullptr);
@@ -176,7 +176,7 @@ TEST (SectionFlags, FlagsFollowTheirRootPropertyAtOnce)
             s.removeProperty (c.key, nullptr);
             EXPECT_FALSE (c.flag.load()) << c.key << " removed";
         }
-        p.loadingState = false;
+        p.presetEdit.loadingState = false;
 
         // Undo and redo of a plain property change carry the flag along.
         p.undoManager.clearUndoHistory();

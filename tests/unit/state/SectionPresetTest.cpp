@@ -379,7 +379,7 @@ TEST (SectionPresets, AuditionRestorePutsTheFamilyTreesAndKeysBack)
 TEST (SectionPresets, UnlockedSetterSkipsLockedSections)
 {
     FenkAudioProcessor p;
-    p.presetLockMask = 1 << (int) FenkLockSection::filter;
+    p.presetEdit.presetLockMask = 1 << (int) FenkLockSection::filter;
     const float cutoff = plainValue (p, "cutoff");
     p.setParamsUnlocked ({ { "cutoff", 0.3f }, { "shape", 2.0f }, { "gain", -3.0f }, { "nosuch", 1.0f } });
     EXPECT_EQ (plainValue (p, "cutoff"), cutoff);

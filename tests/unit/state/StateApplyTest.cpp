@@ -98,8 +98,8 @@ TEST (ApplyStateTree, WithoutLocksTheTreeReplacesEverything)
     FenkAudioProcessor p;
     fillLive (p);
     setPlain (p, "fxRez_sccut", 1.0f);
-    p.presetLockMask = 0x20;
-    p.presetDirty = true;
+    p.presetEdit.presetLockMask = 0x20;
+    p.presetEdit.presetDirty = true;
 
     // The preset lacks "gain" and "fxRez_sccut" entirely.
     auto preset = makePreset ([] (FenkAudioProcessor& s) { setPlain (s, "cutoff", 0.55f); });
@@ -134,10 +134,10 @@ TEST (ApplyStateTree, WithoutLocksTheTreeReplacesEverything)
     EXPECT_TRUE (p.isFxBypassed (2));
     // UI keys stay the instance's: neither copied nor removed.
     EXPECT_EQ ((int) s.getProperty ("lfoCollapsed"), 1);
-    EXPECT_EQ (p.presetLockMask.load(), 0x20);
-    EXPECT_FALSE (p.presetDirty.load());
-    EXPECT_FALSE (p.loadingState.load());
-    EXPECT_EQ (p.snapRequest.load(), 1);
+    EXPECT_EQ (p.presetEdit.presetLockMask.load(), 0x20);
+    EXPECT_FALSE (p.presetEdit.presetDirty.load());
+    EXPECT_FALSE (p.presetEdit.loadingState.load());
+    EXPECT_EQ (p.stateLoads.snapRequest.load(), 1);
 }
 
 TEST (ApplyStateTree, ModLockedKeepsEveryModPart)
@@ -253,9 +253,9 @@ TEST (ApplyStateTree, PlayAndPostChildrenFollowTheirLocks)
     putChild (p, "postEq", "model", "live");
     auto preset = makePreset ([] (FenkAudioProcessor& s)
     {
-        auto pattern = s.livePlayPattern;
+        auto pattern = s.playRuntime.livePlayPattern;
         pattern.length = 5;
-        s.setLivePlayPattern (pattern, s.livePlayLanes, nullptr, {});
+        s.setLivePlayPattern (pattern, s.playRuntime.livePlayLanes, nullptr, {});
         s.renamePlaySlot (2, "PRESET", nullptr);
     });
 
@@ -275,7 +275,7 @@ TEST (ApplyStateTree, SavingLeavesTheLiveTreeAlone)
 {
     FenkAudioProcessor p;
     p.setModDepth (0, modTargetIndexOf ("cutoff"), 0.5f);   // not yet written to the tree
-    p.presetLockMask = 7;
+    p.presetEdit.presetLockMask = 7;
     const auto before = xmlOf (p.parameters.copyState());
     juce::MemoryBlock blob;
     p.getStateInformation (blob);

@@ -349,10 +349,10 @@ TEST (StateSwapConcurrency, HostSavesAndRestoresWhileTheEditorEdits)
         p.saveModRoutingsToState (&p.undoManager);
         const auto y = juce::String (random.nextFloat(), 3);
         p.setModMsegText (random.nextInt (12), "N 0,0 0.5," + y + " 1,0 | 0.2 -0.2 | 0 1", &p.undoManager);
-        auto pattern = p.livePlayPattern;
+        auto pattern = p.playRuntime.livePlayPattern;
         pattern.length = 1 + random.nextInt (16);
         pattern.steps[(size_t) random.nextInt (16)].index = random.nextInt (8);
-        p.setLivePlayPattern (pattern, p.livePlayLanes, &p.undoManager, "Edit PLAY pattern");
+        p.setLivePlayPattern (pattern, p.playRuntime.livePlayLanes, &p.undoManager, "Edit PLAY pattern");
         if (random.nextInt (3) == 0)
             p.undoManager.undo();
         ++edits;

@@ -123,14 +123,14 @@ TEST_F (UndoSteps, AnEmptyNameIsNoNameAndANameUsedByNoChangeNamesNothingLater)
 TEST_F (UndoSteps, PlayDragsArePublishedOnlyAndTheReleaseIsOneUndoableCommit)
 {
     auto& proc = *p;
-    const auto before = changedPattern (proc.livePlayPattern, 12);
-    proc.setLivePlayPattern (before, proc.livePlayLanes, nullptr, {});
+    const auto before = changedPattern (proc.playRuntime.livePlayPattern, 12);
+    proc.setLivePlayPattern (before, proc.playRuntime.livePlayLanes, nullptr, {});
     um().clearUndoHistory();
     const auto treeBefore = proc.parameters.state.getChildWithName ("playPattern").createCopy();
 
     // The drag: 12 -> 10 -> 8, heard at once, nothing in the tree or the history.
     for (const int length : { 10, 8 })
-        proc.publishLivePlayPattern (changedPattern (before, length), proc.livePlayLanes);
+        proc.publishLivePlayPattern (changedPattern (before, length), proc.playRuntime.livePlayLanes);
     EXPECT_TRUE (proc.parameters.state.getChildWithName ("playPattern").isEquivalentTo (treeBefore));
     EXPECT_FALSE (um().canUndo());
     proc.prepareToPlay (48000.0, 256);
@@ -143,25 +143,25 @@ TEST_F (UndoSteps, PlayDragsArePublishedOnlyAndTheReleaseIsOneUndoableCommit)
     EXPECT_EQ (heard.length, 8);
 
     // The release: the pattern changed, the lanes did not.
-    proc.commitLivePlayPattern (changedPattern (before, 8), proc.livePlayLanes, &um());
+    proc.commitLivePlayPattern (changedPattern (before, 8), proc.playRuntime.livePlayLanes, &um());
     EXPECT_EQ (steps(), "Edit PLAY pattern");
     EXPECT_FALSE (proc.parameters.state.getChildWithName ("playPattern").isEquivalentTo (treeBefore));
 
     um().undo();
     proc.syncEngineFromState();
-    EXPECT_EQ (proc.livePlayPattern.length, 12);
+    EXPECT_EQ (proc.playRuntime.livePlayPattern.length, 12);
     EXPECT_TRUE (proc.parameters.state.getChildWithName ("playPattern").isEquivalentTo (treeBefore));
     um().redo();
     proc.syncEngineFromState();
-    EXPECT_EQ (proc.livePlayPattern.length, 8);
+    EXPECT_EQ (proc.playRuntime.livePlayPattern.length, 8);
 }
 
 TEST_F (UndoSteps, ACommitRecordsAStepPerKindOfChangeAndNothingWhenNothingChanged)
 {
     auto& proc = *p;
     um().clearUndoHistory();
-    const auto pattern = proc.livePlayPattern;
-    auto lanes = proc.livePlayLanes;
+    const auto pattern = proc.playRuntime.livePlayPattern;
+    auto lanes = proc.playRuntime.livePlayLanes;
 
     proc.commitLivePlayPattern (pattern, lanes, &um());
     proc.setLivePlayPattern (pattern, lanes, &um(), "Edit PLAY pattern");
@@ -179,11 +179,11 @@ TEST_F (UndoSteps, ACommitRecordsAStepPerKindOfChangeAndNothingWhenNothingChange
     // Undoing the lanes keeps the new pattern with the old lanes.
     um().undo();
     proc.syncEngineFromState();
-    EXPECT_EQ (proc.livePlayPattern.length, 6);
-    EXPECT_EQ (proc.livePlayLanes.gateLane.length, lanes.gateLane.length);
+    EXPECT_EQ (proc.playRuntime.livePlayPattern.length, 6);
+    EXPECT_EQ (proc.playRuntime.livePlayLanes.gateLane.length, lanes.gateLane.length);
 
     // A knob turned after a commit that changed nothing is no PLAY step.
-    proc.commitLivePlayPattern (proc.livePlayPattern, proc.livePlayLanes, &um());
+    proc.commitLivePlayPattern (proc.playRuntime.livePlayPattern, proc.playRuntime.livePlayLanes, &um());
     turn ("cutoff", 0.3f, false);
     EXPECT_NE (um().getUndoDescription(), "Edit PLAY lanes");
 }

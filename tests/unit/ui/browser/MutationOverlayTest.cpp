@@ -309,7 +309,7 @@ TEST (MutationOverlay, EscapeClosesOnlyWithoutModifiers)
 TEST (MutationOverlay, LockedSectionsAtOpeningAreLeftAlone)
 {
     OverlayFixture f;
-    f.processor->presetLockMask.store (1 << (int) FenkLockSection::amp);
+    f.processor->presetEdit.presetLockMask.store (1 << (int) FenkLockSection::amp);
     f.overlay.amountSlider.setValue (100.0, juce::sendNotificationSync);
     int ampSeen = 0;
     for (const auto& v : f.overlay.variations)

@@ -52,9 +52,9 @@ TEST (PresetBrowserTable, CellTextsMarkClipsModifiedPresetsAndDates)
             clipRow = (int) i;
     ASSERT_GE (clipRow, 0);
     const juce::String note (juce::CharPointer_UTF8 ("\xe2\x99\xaa "));
-    f.processor->presetDirty = false;
+    f.processor->presetEdit.presetDirty = false;
     EXPECT_EQ (f.content.cellText (clipRow, 3), note + "Clip");
-    f.processor->presetDirty = true;
+    f.processor->presetEdit.presetDirty = true;
     EXPECT_EQ (f.content.cellText (clipRow, 3), note + "Clip *");
     EXPECT_EQ (f.content.cellText (0, 3), "Delta");   // another row is not marked
     EXPECT_EQ (f.content.cellText (clipRow, 7), "2024-05-01");

@@ -79,14 +79,14 @@ TEST (PresetInfoPanel, LoadedAndModifiedPresetGetsTheStarAndTheAccentName)
 {
     FacetFixture f { { "User/A.xml", "A" }, { "User/B.xml", "B" } };
     f.content.setCurrentPresetPath (f.root.getChildFile ("User/A.xml").getFullPathName());
-    f.processor->presetDirty = true;
+    f.processor->presetEdit.presetDirty = true;
     select (f, "User/A.xml");
     EXPECT_EQ (info (f).name, "A *");
     EXPECT_TRUE (info (f).isCurrent);
     select (f, "User/B.xml");
     EXPECT_EQ (info (f).name, "B");
     EXPECT_FALSE (info (f).isCurrent);
-    f.processor->presetDirty = false;
+    f.processor->presetEdit.presetDirty = false;
 }
 
 TEST (PresetInfoPanel, SourceLineWarnsOfAMissingOrChangedFileAndReanalyzeFollowsUsability)

@@ -93,7 +93,7 @@ TEST (EditorPresetBrowser, ClosingAfterAuditionsReturnsToThePatchTheBrowserOpene
     // A loaded, then edited, preset.
     content.loadPresetEntry (FenkPresetLibrary::scan (content.presetsDir()).entries[0], false, false);
     p.parameters.getParameter ("cutoff")->setValueNotifyingHost (0.77f);
-    p.presetDirty = true;
+    p.presetEdit.presetDirty = true;
     const float start = cutoffOf (p);
     const auto startPath = content.loadedPresetPath;
 
@@ -101,14 +101,14 @@ TEST (EditorPresetBrowser, ClosingAfterAuditionsReturnsToThePatchTheBrowserOpene
     auto& browser = content.presetBrowser->content;
     pressPlayOn (browser, "P2", p);
     EXPECT_NE (cutoffOf (p), start);
-    EXPECT_FALSE (p.presetDirty.load());
+    EXPECT_FALSE (p.presetEdit.presetDirty.load());
 
     EXPECT_TRUE (browser.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
     EXPECT_FALSE (content.presetBrowser->isVisible());
     EXPECT_NEAR (cutoffOf (p), start, 1e-6f);
     EXPECT_EQ (content.loadedPresetPath, startPath);
     EXPECT_EQ (content.loadedPresetMeta.name, "P1");
-    EXPECT_TRUE (p.presetDirty.load());
+    EXPECT_TRUE (p.presetEdit.presetDirty.load());
 }
 
 TEST (EditorPresetBrowser, SwitchingSlotsKeepsTheSoundFirstAndCopyRecordsNoStep)
@@ -286,7 +286,7 @@ TEST (EditorPresetBrowser, EditInfoLoadsTheChosenRowFirstAndCaseMakesAnotherFile
         if (e.file == upper)
             content.loadPresetEntry (e, false, false);
     ASSERT_EQ (content.loadedPresetPath, upper.getFullPathName());
-    p.presetDirty = true;
+    p.presetEdit.presetDirty = true;
 
     content.openPresetBrowser();
     auto& browser = content.presetBrowser->content;

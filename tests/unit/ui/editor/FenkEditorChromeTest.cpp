@@ -158,11 +158,11 @@ TEST (EditorChromeBypass, LockButtonsFlipTheirBitWithoutAnUndoStep)
     const int steps = p.undoManager.getNumActionsInCurrentTransaction();
     const bool couldUndo = p.undoManager.canUndo();
     press (c, lock);
-    EXPECT_EQ (p.presetLockMask.load(), 1 << bit);
+    EXPECT_EQ (p.presetEdit.presetLockMask.load(), 1 << bit);
     EXPECT_EQ ((int) p.parameters.state.getProperty ("presetLockMask"), 1 << bit);
     EXPECT_TRUE (c.sectionCollapsed[sections::filter]) << "a lock press is no header click";
     press (c, lock);
-    EXPECT_EQ (p.presetLockMask.load(), 0);
+    EXPECT_EQ (p.presetEdit.presetLockMask.load(), 0);
     EXPECT_EQ (p.undoManager.canUndo(), couldUndo);
     EXPECT_EQ (p.undoManager.getNumActionsInCurrentTransaction(), steps);
 }
@@ -520,9 +520,9 @@ TEST (EditorChromeKeys, ShiftQToUTogglesTheRackPositionsAndEndPanics)
     }
     EXPECT_FALSE (c.keyPressed (juce::KeyPress ('q', {}, 'q'))) << "without shift q is no shortcut";
 
-    p.resetRequest.store (false);
+    p.blockRun.resetRequest.store (false);
     EXPECT_TRUE (c.keyPressed (juce::KeyPress (juce::KeyPress::endKey)));
-    EXPECT_TRUE (p.resetRequest.load());
+    EXPECT_TRUE (p.blockRun.resetRequest.load());
 
     int resets = 0;
     c.headerActions.resetPatch = [&] { ++resets; };

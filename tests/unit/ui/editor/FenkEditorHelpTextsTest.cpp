@@ -386,7 +386,7 @@ TEST (EditorHoverHelp, NotesFollowTheTextInOrder)
     EXPECT_EQ (hover (cutoff), base);
 
     c.addModTarget (c.modOverlay, cutoff, "cutoff");
-    ASSERT_TRUE (p.midiLearnMap.assign (74, "cutoff"));
+    ASSERT_TRUE (p.midiLearn.midiLearnMap.assign (74, "cutoff"));
     ASSERT_TRUE (p.setParamCurve ("cutoff", tent, 0));
     const auto text = hover (cutoff);
     const juce::String targetNote (" Right-click the control to ASSIGN TO a MOD. SHIFT+DRAG: MOD DEPTH, "
@@ -475,7 +475,7 @@ TEST (EditorHoverHelp, SyncFieldsTellTheLiveSyncMultiplier)
     ASSERT_TRUE (base.isNotEmpty());
     EXPECT_EQ (hover (m.syncNumSlider), base);
     p.setModDepth (5, fenkmodtargets::firstSyncMultTarget + slot, 0.5f);
-    auto& sync = p.modSyncMult[(size_t) slot];
+    auto& sync = p.tempoState.modSyncMult[(size_t) slot];
     sync.displayTarget = 1;
     EXPECT_EQ (hover (m.syncNumSlider), base + " SYNC MULT NOW: x1 > x2 (1/4 -> 1/4).");
     sync.displayExponent = 1;

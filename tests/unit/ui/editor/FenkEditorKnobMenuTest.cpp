@@ -88,7 +88,7 @@ struct KnobMenuTest
         midi.addEvent (juce::MidiMessage::controllerEvent (1, cc, 64), 0);
         p().captureLearnedControllers (midi);
         const auto now = juce::Time::getMillisecondCounter();
-        p().midiLearnTick (p().getMidiLearnArmedId().isNotEmpty() ? p().midiLearnArmTime + 1 : now);
+        p().midiLearnTick (p().getMidiLearnArmedId().isNotEmpty() ? p().midiLearn.midiLearnArmTime + 1 : now);
     }
 
     void learn (const juce::String& id, int cc)

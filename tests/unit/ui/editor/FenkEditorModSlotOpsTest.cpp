@@ -497,8 +497,8 @@ TEST (EditorModSyncMenu, SyncDisplaysFollowTheSyncSwitch)
     setParam (p, "lfo4_syncnum", 1.0f);
     setParam (p, "lfo4_syncden", 4.0f);
     p.setModDepth (0, modSyncTarget (3), 1.0f);
-    p.modSyncMult[3].displayExponent = 0;
-    p.modSyncMult[3].displayTarget = 1;
+    p.tempoState.modSyncMult[3].displayExponent = 0;
+    p.tempoState.modSyncMult[3].displayTarget = 1;
     juce::String name, division;
     bool pending = false;
     ASSERT_TRUE (c.modSyncMultLive (3, name, division, pending));

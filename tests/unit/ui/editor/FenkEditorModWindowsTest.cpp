@@ -101,7 +101,7 @@ TEST (EditorModWindows, TheMsegWindowOfAVoiceSlotFollowsTheNewestVoice)
     const float first = ed.msegPlayhead;
     EXPECT_GT (first, 0.0f);
     EXPECT_LE (first, 1.0f);
-    EXPECT_FLOAT_EQ (first, p.modDisplayFeeds[0].voicePhase.load());
+    EXPECT_FLOAT_EQ (first, p.editorFeeds.modDisplayFeeds[0].voicePhase.load());
     t.render (8);
     ed.timerCallback();
     EXPECT_GT (ed.msegPlayhead, first);

@@ -82,7 +82,7 @@ TEST (EditorMutateOverlay, LoadIsOneMutateStepWithTheCellsValues)
     FENK_REQUIRE_WINDOW_MANAGER();
     MutateFlow t;
     ASSERT_EQ (t.c().loadedPresetMeta.name, "Glass");
-    t.p().presetLockMask.store (1 << 3);   // AMP stays
+    t.p().presetEdit.presetLockMask.store (1 << 3);   // AMP stays
     click (t.browser().mutateButton);
     ASSERT_TRUE (t.overlay().isVisible());
     t.overlay().amountSlider.setValue (60.0, juce::sendNotificationSync);
@@ -95,7 +95,7 @@ TEST (EditorMutateOverlay, LoadIsOneMutateStepWithTheCellsValues)
     EXPECT_EQ (t.p().undoManager.getUndoDescriptions(), juce::StringArray ({ "Mutate" }));
     EXPECT_NEAR (t.realValue ("cutoff"), cell.at ("cutoff"), 1.0e-3f * 20000.0f);
     EXPECT_FLOAT_EQ (t.realValue ("aattack"), ampBefore);
-    EXPECT_TRUE (t.p().presetDirty.load());
+    EXPECT_TRUE (t.p().presetEdit.presetDirty.load());
 }
 
 TEST (EditorMutateOverlay, PlayThenStopLeavesNoTraceInUndoOrRedo)

@@ -67,7 +67,7 @@ TEST (EditorReset, IsOneStepThatForgetsThePresetAndUndoesToIt)
     EXPECT_NEAR (valueOf (p, "cutoff"), initial, 1e-6f);
     EXPECT_TRUE (c.loadedPresetPath.isEmpty());
     EXPECT_TRUE (c.loadedPresetMeta.name.isEmpty());
-    EXPECT_FALSE (p.presetDirty.load());
+    EXPECT_FALSE (p.presetEdit.presetDirty.load());
     EXPECT_EQ (c.presetBox.getShownName(), "PRESET");
     EXPECT_FALSE (c.favoriteButton.isEnabled());
 
@@ -87,13 +87,13 @@ TEST (EditorReset, LockedSectionsAndThePlayDrivenSlotsUnderAPlayLockStay)
     // PLAY locked, MOD open: the PLAY-driven slot is carried over.
     p.setModSlotActive (3, true, nullptr);
     p.setModSlotSource (3, talven::sourcePlay);
-    p.presetLockMask = 1 << 8;
+    p.presetEdit.presetLockMask = 1 << 8;
     c.resetPatch();
     EXPECT_TRUE (slotHasSource (p, talven::sourcePlay));
     EXPECT_EQ (p.undoManager.getUndoDescription(), "Reset");
 
     // Nothing locked: the initial patch has none.
-    p.presetLockMask = 0;
+    p.presetEdit.presetLockMask = 0;
     c.resetPatch();
     EXPECT_FALSE (slotHasSource (p, talven::sourcePlay));
 
@@ -101,7 +101,7 @@ TEST (EditorReset, LockedSectionsAndThePlayDrivenSlotsUnderAPlayLockStay)
     for (int s = 0; s < 5; ++s)
         p.setModSlotActive (s, true, nullptr);
     setValue (p, "cutoff", 0.33f);
-    p.presetLockMask = (1 << 4) | (1 << 2);
+    p.presetEdit.presetLockMask = (1 << 4) | (1 << 2);
     c.resetPatch();
     for (int s = 0; s < 5; ++s)
         EXPECT_TRUE (p.isModSlotActive (s)) << s;
@@ -388,7 +388,7 @@ TEST (EditorReanalyze, AMovedSourceIsAnalysedFromTheEmbeddedCopyWhichLeavesNoFil
     EXPECT_EQ (p.undoManager.getUndoDescription(), "Re-analyze FenkReanalyze");
     EXPECT_EQ (p.sourceFilePath(), source.getFullPathName());   // still what the preset names
     EXPECT_EQ (p.sourceFileName(), "Table.wav");
-    EXPECT_GT (p.sourceFileData.getSize(), 0u);                  // a later save embeds it again
+    EXPECT_GT (p.sourceFile.sourceFileData.getSize(), 0u);                  // a later save embeds it again
     EXPECT_EQ (c.loadedPresetPath, entry.file.getFullPathName());
     EXPECT_EQ (reanalysisCopies().size(), copiesBefore);
     dismissAlerts();
@@ -448,7 +448,7 @@ TEST (EditorReanalyze, ASampleSourceThatIsThereIsAnalysedAsOneStepNamedForIt)
     EXPECT_EQ (p.undoManager.getUndoDescription(), "Re-analyze Saw");
     EXPECT_EQ (p.sourceFilePath(), source.getFullPathName());
     EXPECT_EQ (c.loadedPresetMeta.sourceHash, FenkPresetLibrary::hashSourceFile (source));
-    EXPECT_EQ (p.sourceFileHash, c.loadedPresetMeta.sourceHash);
+    EXPECT_EQ (p.sourceFile.sourceFileHash, c.loadedPresetMeta.sourceHash);
     dismissAlerts();
 }
 

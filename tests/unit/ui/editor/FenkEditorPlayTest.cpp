@@ -124,7 +124,7 @@ TEST (EditorPlayPanel, ControlsAreBoundPlacedAndHiddenWithTheSection)
     const auto tileCentre = c.playSlotTiles[3].getCentre().toFloat();
     EXPECT_FALSE (c.playSlotTileClicked (mouseEvent (c, tileCentre, leftButton)));
     EXPECT_FALSE (c.playSlotTileDoubleClicked (mouseEvent (c, tileCentre, leftButton, 2)));
-    EXPECT_EQ (t.p().editPlaySlot, -1);
+    EXPECT_EQ (t.p().playRuntime.editPlaySlot, -1);
 }
 
 TEST (EditorPlayPanel, VelocityIsEnabledOnlyWhileVelModeIsFixed)
@@ -148,7 +148,7 @@ TEST (EditorPlayStrip, TilesLabelsCaptionAndActiveColour)
 
     // Editing the empty slot 3 while nothing plays.
     t.tileClick (2, leftButton);
-    EXPECT_EQ (t.p().editPlaySlot, 2);
+    EXPECT_EQ (t.p().playRuntime.editPlaySlot, 2);
     EXPECT_EQ (c.playSlotBinder.getEditSlot(), 2);
     EXPECT_EQ (c.playEditingCaption(), juce::String::fromUTF8 ("EDITING 3 (NEW) \xc2\xb7 PLAYING LIVE"));
     setReal (t.p(), "play_triggeroctave", 4.0f);
@@ -158,7 +158,7 @@ TEST (EditorPlayStrip, TilesLabelsCaptionAndActiveColour)
     // Launched, slot 3 is the active one: its tile is filled dark green and
     // no caption is shown (the live program is edited).
     t.tileClick (2, leftButton, 2);
-    EXPECT_EQ (t.p().activePlaySlot, 2);
+    EXPECT_EQ (t.p().playRuntime.activePlaySlot, 2);
     c.playSlotBinder.refreshBinding();
     EXPECT_TRUE (c.playEditingCaption().isEmpty());
     const auto tile = c.playSlotTiles[2];
@@ -175,7 +175,7 @@ TEST (EditorPlayStrip, ClicksSelectRightClickOpensTheMenuDoubleClickCapturesAndL
 
     // A right click opens the slot menu and selects nothing.
     t.tileClick (4, rightButton);
-    EXPECT_EQ (t.p().editPlaySlot, -1);
+    EXPECT_EQ (t.p().playRuntime.editPlaySlot, -1);
     EXPECT_TRUE (fenkuitest::pumpUntil ([] { return juce::PopupMenu::dismissAllActiveMenus(); }, 10000));
     runMessageLoop (50);
 
@@ -188,7 +188,7 @@ TEST (EditorPlayStrip, ClicksSelectRightClickOpensTheMenuDoubleClickCapturesAndL
     ASSERT_EQ (names.size(), before + 1) << names.joinIntoString (" | ");
     EXPECT_EQ (names[before], "Capture PLAY slot 5");
     EXPECT_TRUE (t.p().playSlotBank.slot (4).used);
-    EXPECT_EQ (t.p().activePlaySlot, 4);
+    EXPECT_EQ (t.p().playRuntime.activePlaySlot, 4);
 
     // On a used tile it only launches, as one step that holds the values
     // the launch set.
@@ -202,7 +202,7 @@ TEST (EditorPlayStrip, ClicksSelectRightClickOpensTheMenuDoubleClickCapturesAndL
     names = t.undoNames();
     ASSERT_EQ (names.size(), beforeLaunch + 1) << names.joinIntoString (" | ");
     EXPECT_EQ (names[beforeLaunch], "Launch PLAY slot 8");
-    EXPECT_EQ (t.p().activePlaySlot, 7);
+    EXPECT_EQ (t.p().playRuntime.activePlaySlot, 7);
     EXPECT_FLOAT_EQ (t.p().parameters.getParameter ("play_rate")->getValue(), 0.0f);
     t.p().undoManager.undo();
     EXPECT_FLOAT_EQ (t.p().parameters.getParameter ("play_rate")->getValue(), 1.0f);
@@ -247,7 +247,7 @@ TEST (EditorPlayMenus, SlotMenuItemsAndTheStepsTheyRecord)
     auto used = items (6);
     EXPECT_TRUE (used[2].enabled && used[3].enabled && used[5].enabled);
     c.applyPlaySlotMenuChoice (6, 3);
-    EXPECT_TRUE (p.playClipboardValid);
+    EXPECT_TRUE (p.playRuntime.playClipboardValid);
     EXPECT_TRUE (items (0)[4].enabled);
     c.applyPlaySlotMenuChoice (0, 4);
     c.applyPlaySlotMenuChoice (6, 5);

@@ -273,10 +273,10 @@ TEST (EditorPost, PreOfEqIsOneUndoStepOnThePostPre1Key)
 TEST (EditorPost, MonoCheckAndDeltaStartOffAndAreNotSaved)
 {
     PostFixture t ([] (FenkAudioProcessor& p) {
-        p.monoFoldSwitch.store (true);
+        p.blockRun.monoFoldSwitch.store (true);
         p.post.limiterDelta.store (true);
     });
-    EXPECT_FALSE (t.p().monoFoldSwitch.load());
+    EXPECT_FALSE (t.p().blockRun.monoFoldSwitch.load());
     EXPECT_FALSE (t.p().post.limiterDelta.load());
     auto& c = t.c();
     c.selectPostPage (2);
@@ -284,7 +284,7 @@ TEST (EditorPost, MonoCheckAndDeltaStartOffAndAreNotSaved)
     c.selectPostPage (3);
     c.postLimitDeltaButton.triggerClick();
     fenkeditortest::runMessageLoop (20);
-    ASSERT_TRUE (t.p().monoFoldSwitch.load());
+    ASSERT_TRUE (t.p().blockRun.monoFoldSwitch.load());
     ASSERT_TRUE (t.p().post.limiterDelta.load());
     EXPECT_TRUE (t.undoNames().isEmpty());
 
@@ -292,7 +292,7 @@ TEST (EditorPost, MonoCheckAndDeltaStartOffAndAreNotSaved)
     t.p().getStateInformation (saved);
     FenkAudioProcessor other;
     other.setStateInformation (saved.getData(), (int) saved.getSize());
-    EXPECT_FALSE (other.monoFoldSwitch.load());
+    EXPECT_FALSE (other.blockRun.monoFoldSwitch.load());
     EXPECT_FALSE (other.post.limiterDelta.load());
 }
 

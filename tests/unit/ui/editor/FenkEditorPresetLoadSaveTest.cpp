@@ -114,10 +114,10 @@ TEST (EditorPresetLoad, LoadIsOneUndoStepThatRestoresSoundNameAndEmbeddedCopy)
     c.loadPresetEntry (entryFor (c, "User/First.xml"), false, false);
     EXPECT_NEAR (cutoffOf (p), 0.2f, 1e-6f);
     EXPECT_EQ (p.sourceFileName(), "loop.wav");
-    EXPECT_EQ (p.sourceFileData, juce::MemoryBlock ("RIFF-bytes", 10));
+    EXPECT_EQ (p.sourceFile.sourceFileData, juce::MemoryBlock ("RIFF-bytes", 10));
     c.loadPresetEntry (entryFor (c, "User/Second.xml"), false, false);
     EXPECT_NEAR (cutoffOf (p), 0.7f, 1e-6f);
-    EXPECT_EQ (p.sourceFileData.getSize(), 0u);
+    EXPECT_EQ (p.sourceFile.sourceFileData.getSize(), 0u);
     EXPECT_EQ (c.presetBox.getShownName(), "Second");
 
     // An identical second load adds no step.
@@ -128,9 +128,9 @@ TEST (EditorPresetLoad, LoadIsOneUndoStepThatRestoresSoundNameAndEmbeddedCopy)
     EXPECT_NEAR (cutoffOf (p), 0.2f, 1e-6f);
     EXPECT_EQ (c.presetBox.getShownName(), "First");
     EXPECT_EQ (c.loadedPresetMeta.name, "First");
-    EXPECT_EQ (p.sourceFileKind, "sample");
+    EXPECT_EQ (p.sourceFile.sourceFileKind, "sample");
     EXPECT_EQ (p.sourceFileName(), "loop.wav");   // read again from the preset file
-    EXPECT_EQ (p.sourceFileData, juce::MemoryBlock ("RIFF-bytes", 10));
+    EXPECT_EQ (p.sourceFile.sourceFileData, juce::MemoryBlock ("RIFF-bytes", 10));
 
     // Revert names its step and keeps the preset out of the recent list.
     setCutoff (p, 0.4f);
@@ -152,7 +152,7 @@ TEST (EditorPresetLoad, AFileThatIsNoPresetChangesNothingAndSaysSo)
     c.loadPresetEntry (entryFor (c, "User/Good.xml"), false, false);
     setCutoff (p, 0.6f);
     settle (p);
-    p.presetDirty = true;
+    p.presetEdit.presetDirty = true;
 
     struct Case
     {
@@ -173,7 +173,7 @@ TEST (EditorPresetLoad, AFileThatIsNoPresetChangesNothingAndSaysSo)
         EXPECT_NEAR (cutoffOf (p), 0.6f, 1e-6f) << bad.why;
         EXPECT_EQ (c.loadedPresetMeta.name, "Good") << bad.why;
         EXPECT_EQ (c.presetBox.getShownName(), "Good");
-        EXPECT_TRUE (p.presetDirty.load());
+        EXPECT_TRUE (p.presetEdit.presetDirty.load());
         EXPECT_FALSE (p.undoManager.canUndo()) << bad.why;
         EXPECT_EQ (FenkPresetLibrary::loadRecent (p.userSettings), recent) << bad.why;
         dismissAlerts();
@@ -217,7 +217,7 @@ TEST (EditorPresetLoad, LockedSectionsSurviveAndABIgnoresLocksAndUndoRestoresThe
     ASSERT_TRUE (saveAs (c, "Low", "User"));
     setCutoff (p, 0.75f);
 
-    p.presetLockMask = 1 << (int) FenkLockSection::filter;
+    p.presetEdit.presetLockMask = 1 << (int) FenkLockSection::filter;
     c.loadPresetEntry (entryFor (c, "User/Low.xml"), false, false);
     EXPECT_NEAR (cutoffOf (p), 0.75f, 1e-6f);   // FILTER locked: kept
     EXPECT_EQ (c.loadedPresetMeta.name, "Low");
@@ -271,7 +271,7 @@ TEST (EditorPresetLoad, PlayLockKeepsPlaySlotsThatFindRoomAndNamesTheRest)
         p.setPlayOutput (8, 2);
         p.parameters.state.setProperty ("lfo9Name", "Arp", nullptr);
     };
-    p.presetLockMask = 1 << (int) FenkLockSection::play;
+    p.presetEdit.presetLockMask = 1 << (int) FenkLockSection::play;
 
     // Room for both: kept, no message.
     playSlots();
@@ -343,7 +343,7 @@ TEST (EditorPresetSave, MetadataOverwriteQuestionAndTheSaveAsParent)
     const auto file = c.presetsDir().getChildFile ("User/Lead.xml");
     ASSERT_TRUE (file.existsAsFile());
     EXPECT_FALSE (file.loadFileAsString().contains ("uiScale"));
-    EXPECT_FALSE (p.presetDirty.load());
+    EXPECT_FALSE (p.presetEdit.presetDirty.load());
     EXPECT_FALSE (p.undoManager.canUndo());
     EXPECT_EQ (c.loadedPresetPath, file.getFullPathName());
     EXPECT_EQ (c.presetBox.getShownName(), "Lead");
@@ -360,13 +360,13 @@ TEST (EditorPresetSave, MetadataOverwriteQuestionAndTheSaveAsParent)
 
     // The same name again as a new save asks first; CANCEL (Escape) writes nothing.
     setCutoff (p, 0.8f);
-    p.presetDirty = true;
+    p.presetEdit.presetDirty = true;
     EXPECT_FALSE (saveAs (c, "Lead", "User"));
     auto* ask = findAlert ("OVERWRITE PRESET?");
     ASSERT_NE (ask, nullptr);
     EXPECT_EQ (ask->getMessageText(), "Overwrite existing preset \"Lead\"?");
     pressKey (*ask, juce::KeyPress::escapeKey);
-    EXPECT_TRUE (p.presetDirty.load());
+    EXPECT_TRUE (p.presetEdit.presetDirty.load());
     EXPECT_EQ (FenkPresetMeta::fromFile (file).created, "2020-01-01T00:00:00Z");
 
     // OVERWRITE (Return) writes it.
@@ -374,7 +374,7 @@ TEST (EditorPresetSave, MetadataOverwriteQuestionAndTheSaveAsParent)
     ask = findAlert ("OVERWRITE PRESET?");
     ASSERT_NE (ask, nullptr);
     pressKey (*ask, juce::KeyPress::returnKey);
-    EXPECT_FALSE (p.presetDirty.load());
+    EXPECT_FALSE (p.presetEdit.presetDirty.load());
     auto saved = FenkPresetMeta::fromFile (file);
     EXPECT_NE (saved.created, "2020-01-01T00:00:00Z");
     EXPECT_TRUE (saved.parent.isEmpty());
@@ -416,7 +416,7 @@ TEST (EditorPresetSave, WriteFailuresAndRefusedTargetsWriteNothing)
     LoadSaveFixture f;
     auto& p = f.p();
     auto& c = f.c();
-    p.presetDirty = true;
+    p.presetEdit.presetDirty = true;
     // A file where the pack's folder should be: the folder cannot be made.
     const auto blocker = c.presetsDir().getChildFile ("Blocked");
     ASSERT_TRUE (blocker.replaceWithText ("not a folder"));
@@ -425,7 +425,7 @@ TEST (EditorPresetSave, WriteFailuresAndRefusedTargetsWriteNothing)
     ASSERT_NE (alert, nullptr);
     EXPECT_EQ (alert->getMessageText(), "Could not write " + blocker.getChildFile ("Pad.xml").getFullPathName()
                                             + "\n\nCheck that the folder exists and is writable.");
-    EXPECT_TRUE (p.presetDirty.load());
+    EXPECT_TRUE (p.presetEdit.presetDirty.load());
     EXPECT_TRUE (c.loadedPresetPath.isEmpty());
     dismissAlerts();
 

@@ -189,7 +189,7 @@ TEST (EditorMutation, TwoAuditionsLeaveOneStepAndTheEndRestoresParametersAndRedo
     ASSERT_EQ (p.undoManager.getRedoDescription(), "Edit");
     const auto undoBefore = p.undoManager.getUndoDescriptions();
     const auto before = parameterValues (p);
-    p.presetDirty = false;
+    p.presetEdit.presetDirty = false;
     p.prepareToPlay (44100.0, 256);
 
     c.auditionMutation ({ { "cutoff", 0.2f }, { "drive", 0.4f } });
@@ -199,7 +199,7 @@ TEST (EditorMutation, TwoAuditionsLeaveOneStepAndTheEndRestoresParametersAndRedo
     EXPECT_EQ (undoNow.size(), undoBefore.size() + 1);
     EXPECT_EQ (undoNow[0], "(mutate audition)");
     EXPECT_NEAR (cutoffOf (p), 0.45f, 1e-6f);
-    EXPECT_FALSE (p.presetDirty.load());   // an audition is no edit
+    EXPECT_FALSE (p.presetEdit.presetDirty.load());   // an audition is no edit
     EXPECT_TRUE (previewRunsAfterABlock (p));
 
     c.endMutationAudition();
@@ -207,7 +207,7 @@ TEST (EditorMutation, TwoAuditionsLeaveOneStepAndTheEndRestoresParametersAndRedo
     EXPECT_EQ (parameterValues (p), before);
     EXPECT_EQ (p.undoManager.getUndoDescriptions(), undoBefore);
     EXPECT_EQ (p.undoManager.getRedoDescription(), "Edit");
-    EXPECT_FALSE (p.presetDirty.load());
+    EXPECT_FALSE (p.presetEdit.presetDirty.load());
     runMessageLoop (600);   // the parameter tree's own flush adds nothing
     EXPECT_EQ (p.undoManager.getUndoDescriptions(), undoBefore);
 }
@@ -221,9 +221,9 @@ TEST (EditorMutation, MutateIsOneStepAndMarksThePresetModifiedEvenWithEqualValue
     auto* cutoff = p.parameters.getParameter ("cutoff");
     const float same = cutoff->convertFrom0to1 (cutoff->getValue());
 
-    p.presetDirty = false;
+    p.presetEdit.presetDirty = false;
     c.applyMutation ({ { "cutoff", same } });
-    EXPECT_TRUE (p.presetDirty.load());
+    EXPECT_TRUE (p.presetEdit.presetDirty.load());
     EXPECT_FALSE (p.undoManager.canUndo());   // nothing changed, nothing recorded
 
     const auto before = parameterValues (p);
@@ -234,7 +234,7 @@ TEST (EditorMutation, MutateIsOneStepAndMarksThePresetModifiedEvenWithEqualValue
     EXPECT_EQ (parameterValues (p), before);
 
     // A locked section's parameters stay as they are.
-    p.presetLockMask = 1 << 2;   // FILTER
+    p.presetEdit.presetLockMask = 1 << 2;   // FILTER
     c.applyMutation ({ { "cutoff", 0.3f } });
     EXPECT_EQ (parameterValues (p), before);
 }
@@ -278,7 +278,7 @@ TEST (EditorMutation, ClosingTheBrowserAfterAuditionsRestoresPresetParametersMod
     writeNamedPresets (p, c.presetsDir(), { "One", "Two", "Three", "Four" });
     loadNamed (c, "Four");
     fenkpatchtest::recordEdit (p, "resonance", 0.66f);
-    ASSERT_TRUE (p.presetDirty.load());
+    ASSERT_TRUE (p.presetEdit.presetDirty.load());
     const auto before = parameterValues (p);
     const int depth = p.undoManager.getUndoDescriptions().size();
     const auto path = c.loadedPresetPath;
@@ -296,7 +296,7 @@ TEST (EditorMutation, ClosingTheBrowserAfterAuditionsRestoresPresetParametersMod
     EXPECT_EQ (parameterValues (p), before);
     EXPECT_EQ (c.loadedPresetPath, path);
     EXPECT_EQ (c.loadedPresetMeta.name, "Four");
-    EXPECT_TRUE (p.presetDirty.load());
+    EXPECT_TRUE (p.presetEdit.presetDirty.load());
     EXPECT_EQ (p.undoManager.getUndoDescriptions().size(), depth);
 }
 

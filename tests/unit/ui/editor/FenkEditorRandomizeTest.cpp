@@ -105,9 +105,9 @@ TEST (EditorRandomize, TheEffectsRandomizerLeavesTheListedSettingsAndKeepsRezMod
     const auto fx = valuesWhere (p, [&] (const juce::String& id) { return ! untouched (id); });
     for (int run = 0; run < 30; ++run)
     {
-        p.resetRequest = false;
+        p.blockRun.resetRequest = false;
         click (c.randomizeFxButton);
-        EXPECT_TRUE (p.resetRequest.load());   // the panic comes first
+        EXPECT_TRUE (p.blockRun.resetRequest.load());   // the panic comes first
         EXPECT_EQ (valuesWhere (p, untouched), before);
         auto* mode = p.parameters.getParameter ("fxRez_mode");
         EXPECT_LE (juce::roundToInt (mode->convertFrom0to1 (mode->getValue())), 3);

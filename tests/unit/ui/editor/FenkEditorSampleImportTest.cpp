@@ -111,13 +111,13 @@ TEST_F (EditorSampleLoad, IsOneLoadStepNamedWithoutTheLastExtension)
     setNormalised (p, "pan", 0.8f);
     p.flushParamsToState();
     p.undoManager.clearUndoHistory();
-    p.presetDirty = false;
+    p.presetEdit.presetDirty = false;
     const auto file = sawFile ("take.final.wav");
 
     c.loadSampleFile (file);
     EXPECT_EQ (p.undoManager.getUndoDescriptions(), juce::StringArray ({ "Load Sample: take.final" }));
-    EXPECT_TRUE (p.presetDirty.load());
-    EXPECT_FALSE (p.loadingState.load());
+    EXPECT_TRUE (p.presetEdit.presetDirty.load());
+    EXPECT_FALSE (p.presetEdit.loadingState.load());
     EXPECT_NEAR (norm (p, "pan"), defaultNorm (p, "pan"), 1.0e-4f);   // the clean slate
     EXPECT_EQ (p.sourceFilePath(), file.getFullPathName());
     EXPECT_EQ (fenkfolders::rememberedFolder ("sampleDir"), tmp.folder);
@@ -131,7 +131,7 @@ TEST_F (EditorSampleLoad, IsOneLoadStepNamedWithoutTheLastExtension)
 
     c.undoOrRedo (false);
     EXPECT_NEAR (norm (p, "pan"), 0.8f, 1.0e-4f);
-    EXPECT_FALSE (p.presetDirty.load());
+    EXPECT_FALSE (p.presetEdit.presetDirty.load());
 }
 
 TEST_F (EditorSampleLoad, AfterABrowserAuditionUndoReturnsToThePatchBeforeIt)
@@ -202,7 +202,7 @@ TEST_F (EditorSampleLoad, UnreadableAudioSaysSoAndChangesNothing)
         EXPECT_EQ (alert->getMessageText(), "Could not read that file as audio.");
         EXPECT_EQ (parameterValues (p), values);
         EXPECT_EQ (p.undoManager.getUndoDescriptions(), history);
-        EXPECT_FALSE (p.loadingState.load());
+        EXPECT_FALSE (p.presetEdit.loadingState.load());
         dismissAlerts();
     }
 }
@@ -236,7 +236,7 @@ TEST_F (EditorSampleLoad, LockedSectionsAreNamedAndPlaySlotsNotKeptAreReported)
         p.setModSlotActive (s, true, nullptr);
         p.setModSlotSource (s, talven::sourcePlay);
     }
-    p.presetLockMask = (1 << (int) FenkLockSection::play) | (1 << (int) FenkLockSection::filter);
+    p.presetEdit.presetLockMask = (1 << (int) FenkLockSection::play) | (1 << (int) FenkLockSection::filter);
     c.loadSampleFile (sawFile ("saw.wav"));
 
     auto* slots = findAlert ("PLAY MOD SLOTS");
@@ -258,12 +258,12 @@ TEST_F (EditorSampleLoad, TheMatrixLayoutIsResetOnlyWhenModIsUnlocked)
     auto& matrix = c.modMatrixWindow->content;
     const auto file = sawFile ("saw.wav");
 
-    p.presetLockMask = 1 << (int) FenkLockSection::mod;
+    p.presetEdit.presetLockMask = 1 << (int) FenkLockSection::mod;
     matrix.movedNodes.insert ("s0");
     c.loadSampleFile (file);
     EXPECT_EQ (matrix.movedNodes.count ("s0"), 1u) << "MOD locked: the layout stays";
 
-    p.presetLockMask = 0;
+    p.presetEdit.presetLockMask = 0;
     c.loadSampleFile (file);
     EXPECT_TRUE (matrix.movedNodes.empty()) << "MOD unlocked: the layout is reset";
     c.closeModMatrix();

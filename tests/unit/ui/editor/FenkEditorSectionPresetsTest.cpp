@@ -76,11 +76,11 @@ TEST (EditorSectionPresets, ApplyIsOneLoadStepNamedForTheFamily)
     auto& c = f.makeEditor().getContent();
     const auto entry = writeSection (p, c, fenksections::engines, "Bright", "bright", 0.9f);
     const auto before = parameterValues (p);
-    p.presetDirty = false;
+    p.presetEdit.presetDirty = false;
 
     c.applySectionPresetEntry (entry);
     EXPECT_NEAR (param (p, "bright").getValue(), 0.9f, 1e-5f);
-    EXPECT_TRUE (p.presetDirty.load());
+    EXPECT_TRUE (p.presetEdit.presetDirty.load());
     EXPECT_EQ (p.undoManager.getUndoDescriptions(), juce::StringArray ({ "Apply ENGINES section: Bright" }));
     ASSERT_TRUE (p.undoManager.undo());
     c.refreshAfterStateChange();

@@ -180,9 +180,9 @@ TEST (EditorSettingsMenu, SwitchesToggleTheirFlagAndStoreIt)
     EXPECT_FALSE (fenkpalette::highContrast);
 
     // MPE INPUT lives in the processor (the audio thread reads it).
-    EXPECT_FALSE (f.processor->mpeInput.load());
+    EXPECT_FALSE (f.processor->environment.mpeInput.load());
     c.handleSettingsMenuResult (ids::mpeInput, {});
-    EXPECT_TRUE (f.processor->mpeInput.load());
+    EXPECT_TRUE (f.processor->environment.mpeInput.load());
     EXPECT_EQ (settings.getInt ("mpeInput", 0), 1);
     EXPECT_TRUE (tickOf (c, ids::mpeInput));
 
@@ -270,17 +270,17 @@ TEST (EditorSettingsMenu, EcoModeUnderTheEnvironmentKeepsItsTickButStoresThePref
         auto& c = f.content();
         auto& settings = f.processor->userSettings;
         const bool live = env == nullptr ? true : juce::String (env) == "1";
-        EXPECT_EQ (f.processor->ecoMode.load(), live);
+        EXPECT_EQ (f.processor->environment.ecoMode.load(), live);
         EXPECT_EQ (tickOf (c, ids::ecoMode), live);
         c.handleSettingsMenuResult (ids::ecoMode, {});
         if (env != nullptr)
         {
-            EXPECT_EQ (f.processor->ecoMode.load(), live) << env;   // FENK_ECO holds the live value
+            EXPECT_EQ (f.processor->environment.ecoMode.load(), live) << env;   // FENK_ECO holds the live value
             EXPECT_EQ (tickOf (c, ids::ecoMode), live) << env;
         }
         else
         {
-            EXPECT_FALSE (f.processor->ecoMode.load());
+            EXPECT_FALSE (f.processor->environment.ecoMode.load());
         }
         EXPECT_EQ (settings.getInt ("ecoMode", -1), live ? 0 : 1) << (env != nullptr ? env : "unset");
     }
@@ -303,9 +303,9 @@ TEST (EditorSettingsMenu, MidiLearnListsKnownMappingsInCcOrder)
         EXPECT_FALSE (rows[0].enabled);
     }
 
-    ASSERT_TRUE (p.midiLearnMap.assign (74, "cutoff"));
-    ASSERT_TRUE (p.midiLearnMap.assign (3, "mod3_padx"));
-    ASSERT_TRUE (p.midiLearnMap.assign (20, "ghost_param"));   // names nothing in this build
+    ASSERT_TRUE (p.midiLearn.midiLearnMap.assign (74, "cutoff"));
+    ASSERT_TRUE (p.midiLearn.midiLearnMap.assign (3, "mod3_padx"));
+    ASSERT_TRUE (p.midiLearn.midiLearnMap.assign (20, "ghost_param"));   // names nothing in this build
     p.saveMidiLearnMap();
 
     juce::Array<juce::MidiDeviceInfo> devices;
@@ -329,15 +329,15 @@ TEST (EditorSettingsMenu, MidiLearnListsKnownMappingsInCcOrder)
 
     // A mapping is forgotten by its copied ID: a CC learned anew in the
     // meantime stays, and a list position past the copy does nothing.
-    p.midiLearnMap.assign (3, "resonance");
+    p.midiLearn.midiLearnMap.assign (3, "resonance");
     c.handleSettingsMenuResult (300, {}, mappings);
-    EXPECT_EQ (p.midiLearnMap.paramOf (3), "resonance");
+    EXPECT_EQ (p.midiLearn.midiLearnMap.paramOf (3), "resonance");
     c.handleSettingsMenuResult (302, {}, mappings);
-    EXPECT_EQ (p.midiLearnMap.paramOf (74), "cutoff");
+    EXPECT_EQ (p.midiLearn.midiLearnMap.paramOf (74), "cutoff");
     c.handleSettingsMenuResult (301, {}, mappings);
-    EXPECT_EQ (p.midiLearnMap.paramOf (74), "");
+    EXPECT_EQ (p.midiLearn.midiLearnMap.paramOf (74), "");
     EXPECT_FALSE (p.userSettings.getString ("midiLearnMap").contains ("cutoff"));
-    EXPECT_EQ (p.midiLearnMap.paramOf (20), "ghost_param");
+    EXPECT_EQ (p.midiLearn.midiLearnMap.paramOf (20), "ghost_param");
 }
 
 TEST (EditorSettingsMenu, ClearAllAsksFirstAndReturnAnswersNo)
@@ -347,9 +347,9 @@ TEST (EditorSettingsMenu, ClearAllAsksFirstAndReturnAnswersNo)
     addEditorToDesktop (*f.editor);
     auto& c = f.content();
     auto& p = *f.processor;
-    p.midiLearnMap.assign (7, "cutoff");
-    p.midiLearnMap.assign (8, "resonance");
-    p.midiLearnMap.assign (9, "ghost_param");
+    p.midiLearn.midiLearnMap.assign (7, "cutoff");
+    p.midiLearn.midiLearnMap.assign (8, "resonance");
+    p.midiLearn.midiLearnMap.assign (9, "ghost_param");
     p.saveMidiLearnMap();
     const auto mappings = c.collectMidiMappings();
     ASSERT_EQ (mappings.size(), 2u);
@@ -372,7 +372,7 @@ TEST (EditorSettingsMenu, ClearAllAsksFirstAndReturnAnswersNo)
     // Return answers NO: nothing is forgotten.
     static_cast<juce::Component&> (*alert).keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
     ASSERT_TRUE (fenkuitest::pumpUntil ([] { return FenkDialogs::openAlerts().empty(); }));
-    EXPECT_EQ (p.midiLearnMap.paramOf (7), "cutoff");
+    EXPECT_EQ (p.midiLearn.midiLearnMap.paramOf (7), "cutoff");
 
     // YES forgets every mapping (the unknown one too) and cancels an arm.
     c.armMidiLearn ("drive", nullptr, false);
@@ -384,8 +384,8 @@ TEST (EditorSettingsMenu, ClearAllAsksFirstAndReturnAnswersNo)
     }));
     ASSERT_NE (yes, nullptr);
     yes->triggerClick();
-    ASSERT_TRUE (fenkuitest::pumpUntil ([&] { return p.midiLearnMap.paramOf (9).isEmpty(); }));
-    EXPECT_EQ (p.midiLearnMap.paramOf (7), "");
+    ASSERT_TRUE (fenkuitest::pumpUntil ([&] { return p.midiLearn.midiLearnMap.paramOf (9).isEmpty(); }));
+    EXPECT_EQ (p.midiLearn.midiLearnMap.paramOf (7), "");
     EXPECT_FALSE (p.userSettings.containsKey ("midiLearnMap"));
     EXPECT_TRUE (p.getMidiLearnArmedId().isEmpty());
 }

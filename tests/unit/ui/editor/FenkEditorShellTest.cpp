@@ -135,17 +135,17 @@ TEST (EditorShell, ConstructionChangesNoParameterAndRecordsNoUndo)
     EditorFixture f;
     auto& p = f.makeProcessor();
     const auto before = parameterValues (p);
-    p.presetDirty = false;
+    p.presetEdit.presetDirty = false;
     f.makeEditor();
     runMessageLoop (100);   // the one-shot timer's two extra passes
     EXPECT_EQ (parameterValues (p), before);
     EXPECT_FALSE (p.undoManager.canUndo());
-    EXPECT_FALSE (p.presetDirty.load());
+    EXPECT_FALSE (p.presetEdit.presetDirty.load());
     EXPECT_TRUE (p.isEditorAttached());
-    EXPECT_TRUE (p.editorCreated.load());
+    EXPECT_TRUE (p.environment.editorCreated.load());
     f.editor.reset();
     EXPECT_FALSE (p.isEditorAttached());
-    EXPECT_TRUE (p.editorCreated.load());
+    EXPECT_TRUE (p.environment.editorCreated.load());
 }
 
 TEST (EditorShell, MissingSettingsFileGivesTheFlagDefaults)

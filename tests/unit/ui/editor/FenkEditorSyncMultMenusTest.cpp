@@ -195,7 +195,7 @@ TEST (SyncMultMenus, LiveTextsOfModSlotsPlayAndEffects)
     setPlain (p, "lfo3_syncon", 1.0f);
     setPlain (p, "lfo3_syncnum", 1.0f);
     setPlain (p, "lfo3_syncden", 4.0f);
-    auto& sync = p.modSyncMult[(size_t) slot];
+    auto& sync = p.tempoState.modSyncMult[(size_t) slot];
 
     // No route and x1 in force: nothing to show.
     EXPECT_TRUE (c.modSyncMultLiveText (slot).isEmpty());

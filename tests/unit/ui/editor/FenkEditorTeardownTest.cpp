@@ -22,7 +22,7 @@ TEST (EditorTeardown, ClosingTurnsOffWhatOnlyTheEditorTurnsOn)
     c.postEqDisplay.setActive (true);
     c.postImageDisplay.setActive (true);
     p.onsetMeter.enabled.store (true);
-    ASSERT_TRUE (p.monoFoldSwitch.load());
+    ASSERT_TRUE (p.blockRun.monoFoldSwitch.load());
     ASSERT_TRUE (p.post.limiterDelta.load());
     ASSERT_TRUE (p.postTaps.analyserEnabled.load() && p.postTaps.scopeEnabled.load());
     ASSERT_TRUE (p.isEditorAttached());
@@ -31,13 +31,13 @@ TEST (EditorTeardown, ClosingTurnsOffWhatOnlyTheEditorTurnsOn)
     f.editor.reset();
 
     EXPECT_TRUE (p.getMidiLearnArmedId().isEmpty());
-    EXPECT_FALSE (p.monoFoldSwitch.load());
+    EXPECT_FALSE (p.blockRun.monoFoldSwitch.load());
     EXPECT_FALSE (p.post.limiterDelta.load());
     EXPECT_FALSE (p.postTaps.analyserEnabled.load());
     EXPECT_FALSE (p.postTaps.scopeEnabled.load());
     EXPECT_FALSE (p.onsetMeter.enabled.load());
     EXPECT_FALSE (p.isEditorAttached());
-    EXPECT_TRUE (p.editorCreated.load());   // "an editor was built" stays
+    EXPECT_TRUE (p.environment.editorCreated.load());   // "an editor was built" stays
     EXPECT_EQ (fenkLiveEditorContents(), before - 1);
 
 }

@@ -150,32 +150,32 @@ TEST (EditorStandaloneTempo, TypedAndTappedTemposReachTheProcessorAndTheSettings
     auto& p = *f.processor;
 
     c.bpmField.setBpm (500.0);
-    EXPECT_DOUBLE_EQ (p.standaloneTempo.load(), 300.0);
+    EXPECT_DOUBLE_EQ (p.environment.standaloneTempo.load(), 300.0);
     EXPECT_DOUBLE_EQ (p.userSettings.getDouble ("standaloneTempo", 0.0), 300.0);
     c.bpmField.setBpm (5.0);
-    EXPECT_DOUBLE_EQ (p.standaloneTempo.load(), 20.0);
+    EXPECT_DOUBLE_EQ (p.environment.standaloneTempo.load(), 20.0);
     EXPECT_DOUBLE_EQ (p.userSettings.getDouble ("standaloneTempo", 0.0), 20.0);
 
     // Taps every 0.5 s: 120 from the second tap on, and the field shows it.
     c.tapTempoAt (100.0);
-    EXPECT_DOUBLE_EQ (p.standaloneTempo.load(), 20.0);
+    EXPECT_DOUBLE_EQ (p.environment.standaloneTempo.load(), 20.0);
     for (const double t : { 100.5, 101.0, 101.5 })
     {
         c.tapTempoAt (t);
-        EXPECT_DOUBLE_EQ (p.standaloneTempo.load(), 120.0) << t;
+        EXPECT_DOUBLE_EQ (p.environment.standaloneTempo.load(), 120.0) << t;
         EXPECT_DOUBLE_EQ (c.bpmField.bpm, 120.0);
     }
     // A pause over 2 s starts over: no estimate, the tempo stays.
     c.bpmField.setBpm (90.0);
     c.tapTempoAt (110.0);
     c.tapTempoAt (112.5);
-    EXPECT_DOUBLE_EQ (p.standaloneTempo.load(), 90.0);
+    EXPECT_DOUBLE_EQ (p.environment.standaloneTempo.load(), 90.0);
     // Typing forgets the taps: the next tap is a first tap again.
     c.tapTempoAt (113.0);
-    EXPECT_DOUBLE_EQ (p.standaloneTempo.load(), 120.0);
+    EXPECT_DOUBLE_EQ (p.environment.standaloneTempo.load(), 120.0);
     c.bpmField.setBpm (90.0);
     c.tapTempoAt (113.6);
-    EXPECT_DOUBLE_EQ (p.standaloneTempo.load(), 90.0);
+    EXPECT_DOUBLE_EQ (p.environment.standaloneTempo.load(), 90.0);
 
     // The processor's tempo changed elsewhere reaches the field on the tick.
     p.setStandaloneTempo (133.0);
@@ -322,7 +322,7 @@ TEST (EditorPresetRow, ButtonsRunTheirOwnActions)
 
     c.panicButton.triggerClick();
     runMessageLoop (20);
-    EXPECT_TRUE (f.processor->resetRequest.load());
+    EXPECT_TRUE (f.processor->blockRun.resetRequest.load());
 }
 
 // PANIC only raises the request; the audio callback serves it at the start
@@ -343,12 +343,12 @@ TEST (EditorPresetRow, PanicIsServedAtTheNextBlockStart)
         if (panic)
         {
             f.content().panicButton.triggerClick();   // a posted click
-            for (int wait = 0; wait < 500 && ! p.resetRequest.load(); ++wait)
+            for (int wait = 0; wait < 500 && ! p.blockRun.resetRequest.load(); ++wait)
                 runMessageLoop (10);
-            EXPECT_TRUE (p.resetRequest.load());
+            EXPECT_TRUE (p.blockRun.resetRequest.load());
         }
         p.processBlock (buffer, midi);
-        EXPECT_FALSE (p.resetRequest.load());
+        EXPECT_FALSE (p.blockRun.resetRequest.load());
         float peak = 0.0f;
         for (int block = 0; block < 100; ++block)   // one second, the note still held
         {
@@ -494,7 +494,7 @@ TEST (EditorPresetRow, TheBoxListsTheLibraryAndShowsTheLoadedName)
     EXPECT_EQ (f.processor->undoManager.getUndoDescriptions().size(), steps);
 
     // The modified dot follows the processor's flag while a file is loaded.
-    f.processor->presetDirty.store (true);
+    f.processor->presetEdit.presetDirty.store (true);
     c.refreshHeader();
     EXPECT_TRUE (c.presetBox.showModifiedDot);
     c.loadedPresetPath.clear();

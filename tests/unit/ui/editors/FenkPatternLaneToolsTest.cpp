@@ -165,15 +165,15 @@ TEST (PatternDice, TheButtonRecordsOneEntryUnderTheCommitsName)
 
     click (w.diceButtons[(size_t) velocityLane]);
     ASSERT_EQ (f.entries(), juce::StringArray ("Edit PLAY lanes"));
-    EXPECT_NE (f.p().livePlayLanes.velLane.values, before);
-    EXPECT_EQ (f.p().livePlayLanes.velLane.values, w.editLanes.velLane.values);
+    EXPECT_NE (f.p().playRuntime.livePlayLanes.velLane.values, before);
+    EXPECT_EQ (f.p().playRuntime.livePlayLanes.velLane.values, w.editLanes.velLane.values);
 
     // On a stored slot that is not playing: the slot's entry, the sound stays.
     f.playSlotOneAndEdit (2);
-    const auto live = f.p().livePlayLanes.velLane.values;
+    const auto live = f.p().playRuntime.livePlayLanes.velLane.values;
     click (w.diceButtons[(size_t) velocityLane]);
     EXPECT_EQ (f.entries()[0], "Edit PLAY slot 3");
-    EXPECT_EQ (f.p().livePlayLanes.velLane.values, live);
+    EXPECT_EQ (f.p().playRuntime.livePlayLanes.velLane.values, live);
     EXPECT_EQ (f.p().playSlotBank.slot (2).data.lanes.velLane.values, w.editLanes.velLane.values);
 }
 
@@ -258,7 +258,7 @@ TEST (PatternGenRange, TheWindowsPopupWritesTheLaneAndUndoesAtTheEnd)
     // A drag publishes every step and records one entry at its end.
     bar.mouseDown (mouseAt (bar, { juce::roundToInt (bar.xOf (-36)), 30 }));
     bar.mouseDrag (mouseAt (bar, { juce::roundToInt (bar.xOf (-12)), 30 }));
-    EXPECT_EQ (f.p().livePlayPattern.genOctLo, -1);
+    EXPECT_EQ (f.p().playRuntime.livePlayPattern.genOctLo, -1);
     EXPECT_EQ (f.entries().size(), 0);
     bar.mouseUp (mouseAt (bar, { juce::roundToInt (bar.xOf (-12)), 30 }));
     EXPECT_EQ (f.entries().size(), 1);

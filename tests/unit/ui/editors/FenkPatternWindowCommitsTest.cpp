@@ -45,14 +45,14 @@ TEST (PatternWindowCommits, ALiveCommitRecordsAtMostOneEntryNamedByWhatChanged)
         }
         ASSERT_EQ (entries.size(), 1);
         EXPECT_EQ (entries[0], c.expected);
-        EXPECT_EQ (f.p().livePlayPattern.steps[3].index, c.changePattern ? 5 : 0);
-        EXPECT_EQ (f.p().livePlayLanes.octLane.values[2], c.changeLanes ? 2 : 0);
+        EXPECT_EQ (f.p().playRuntime.livePlayPattern.steps[3].index, c.changePattern ? 5 : 0);
+        EXPECT_EQ (f.p().playRuntime.livePlayLanes.octLane.values[2], c.changeLanes ? 2 : 0);
 
         // The entry restores what was there before the commit, both halves.
         ASSERT_TRUE (f.undo().undo());
         f.p().syncEngineFromState();
-        EXPECT_EQ (f.p().livePlayPattern.steps[3].index, 0);
-        EXPECT_EQ (f.p().livePlayLanes.octLane.values[2], 0);
+        EXPECT_EQ (f.p().playRuntime.livePlayPattern.steps[3].index, 0);
+        EXPECT_EQ (f.p().playRuntime.livePlayLanes.octLane.values[2], 0);
     }
 }
 
@@ -65,7 +65,7 @@ TEST (PatternWindowCommits, AGestureCommitsWithoutUndoAndOnceAtRelease)
     {
         w.editPattern.steps[0].index = v;
         w.commitPattern (false);
-        EXPECT_EQ (f.p().livePlayPattern.steps[0].index, v);   // heard at once
+        EXPECT_EQ (f.p().playRuntime.livePlayPattern.steps[0].index, v);   // heard at once
     }
     EXPECT_EQ (f.entries().size(), 0);
     w.commitPattern (true);
@@ -74,7 +74,7 @@ TEST (PatternWindowCommits, AGestureCommitsWithoutUndoAndOnceAtRelease)
     // The release's entry goes back to before the gesture, not to its last step.
     ASSERT_TRUE (f.undo().undo());
     f.p().syncEngineFromState();
-    EXPECT_EQ (f.p().livePlayPattern.steps[0].index, 0);
+    EXPECT_EQ (f.p().playRuntime.livePlayPattern.steps[0].index, 0);
 }
 
 TEST (PatternWindowCommits, OrderAndModeRecordAtOnceOnlyWhenAValueChanged)
@@ -109,7 +109,7 @@ TEST (PatternWindowCommits, EditingAStoredSlotLeavesTheSoundAlone)
     EXPECT_FALSE (w.isEditingLive());
     EXPECT_TRUE (w.isEditingNewSlot());
     EXPECT_FLOAT_EQ (w.liveMarkAlpha(), 0.1f);
-    const auto livePattern = f.p().livePlayPattern;
+    const auto livePattern = f.p().playRuntime.livePlayPattern;
 
     w.editPattern.steps[1].index = 7;
     w.commitPattern (true);
@@ -117,7 +117,7 @@ TEST (PatternWindowCommits, EditingAStoredSlotLeavesTheSoundAlone)
     EXPECT_EQ (f.entries()[0], "Edit PLAY slot 3");
     EXPECT_TRUE (f.p().playSlotBank.slot (2).used);
     EXPECT_EQ (f.p().playSlotBank.slot (2).data.pattern.steps[1].index, 7);
-    EXPECT_TRUE (fenkpat::samePattern (f.p().livePlayPattern, livePattern));
+    EXPECT_TRUE (fenkpat::samePattern (f.p().playRuntime.livePlayPattern, livePattern));
     EXPECT_FALSE (w.isEditingNewSlot());
 
     // ORDER of a stored slot goes into the slot, the parameter stays.
@@ -143,7 +143,7 @@ TEST (PatternWindowCommits, LaneLengthsFollowPolymeter)
     click (w.lengthUpButtons[0]);
     for (int lane = 0; lane < fenkpat::numLanes; ++lane)
         EXPECT_EQ (w.laneLength (lane), 9) << lane;
-    EXPECT_EQ (fenkpat::laneLength (f.p().livePlayPattern, f.p().livePlayLanes, 5), 9);
+    EXPECT_EQ (fenkpat::laneLength (f.p().playRuntime.livePlayPattern, f.p().playRuntime.livePlayLanes, 5), 9);
     EXPECT_EQ (f.entries().size(), 1);
 
     // On: only the lane changes; the edges keep the length but still commit.
@@ -159,11 +159,11 @@ TEST (PatternWindowCommits, LaneLengthsFollowPolymeter)
     w.changeLaneLength (3, -1);
     EXPECT_EQ (w.laneLength (3), 1);
     EXPECT_EQ (w.laneLength (0), 9);
-    EXPECT_EQ (f.p().livePlayLanes.octLane.values[0], 3);   // committed
+    EXPECT_EQ (f.p().playRuntime.livePlayLanes.octLane.values[0], 3);   // committed
     fenkpat::setLaneValue (w.editLanes, 4, 0, -7.0f);
     w.changeLaneLength (4, +1);
     EXPECT_EQ (w.laneLength (4), 64);
-    EXPECT_EQ (f.p().livePlayLanes.transpLane.values[0], -7);
+    EXPECT_EQ (f.p().playRuntime.livePlayLanes.transpLane.values[0], -7);
 
     // Off again: every lane takes the PATTERN's length as one entry ...
     f.undo().clearUndoHistory();
@@ -192,9 +192,9 @@ TEST (PatternWindowCommits, ReloadShowsTheTimeChoiceAndRecentresTheRows)
 {
     PatternFixture f;
     auto& w = f.w();
-    auto pattern = f.p().livePlayPattern;
+    auto pattern = f.p().playRuntime.livePlayPattern;
     pattern.randomTimeBeats = 3.0f;   // halfway between 2 and 4: the smaller wins
-    f.p().setLivePlayPattern (pattern, f.p().livePlayLanes, nullptr, {});
+    f.p().setLivePlayPattern (pattern, f.p().playRuntime.livePlayLanes, nullptr, {});
     w.reloadFromProcessor (true);
     EXPECT_EQ (w.timeCombo.getText(), "1/2");
 
@@ -219,10 +219,10 @@ TEST (PatternWindowCommits, KeepCopiesOnlyTheHeardStepValues)
     auto& p = f.p();
     p.prepareToPlay (48000.0, 256);
     fenkpattest::setPlain (p, "play_on", 1.0f);
-    auto heard = p.livePlayPattern;
+    auto heard = p.playRuntime.livePlayPattern;
     heard.steps[2].index = 4;
     heard.steps[5].rest = true;
-    auto heardLanes = p.livePlayLanes;
+    auto heardLanes = p.playRuntime.livePlayLanes;
     heardLanes.velLane.values[1] = 1.5f;
     p.setLivePlayPattern (heard, heardLanes, nullptr, {});
     juce::AudioBuffer<float> buffer (2, 256);
@@ -249,14 +249,14 @@ TEST (PatternWindowCommits, KeepCopiesOnlyTheHeardStepValues)
     f.tick();
 
     click (f.w().keepButton);
-    const auto& kept = p.livePlayPattern;
+    const auto& kept = p.playRuntime.livePlayPattern;
     EXPECT_EQ (kept.steps[2].index, 4);
     EXPECT_TRUE (kept.steps[5].rest);
-    EXPECT_FLOAT_EQ (p.livePlayLanes.velLane.values[1], 1.5f);
+    EXPECT_FLOAT_EQ (p.playRuntime.livePlayLanes.velLane.values[1], 1.5f);
     EXPECT_EQ (kept.length, 12);
     EXPECT_FALSE (kept.evolve);
     EXPECT_EQ (kept.seed, 77);
-    EXPECT_EQ (p.livePlayLanes.velLane.length, 5);
+    EXPECT_EQ (p.playRuntime.livePlayLanes.velLane.length, 5);
     ASSERT_EQ (f.entries().size(), 1) << f.entries().joinIntoString ("|");
     EXPECT_EQ (f.entries()[0], "Edit PLAY pattern");
     p.releaseResources();
@@ -283,7 +283,7 @@ TEST (PatternWindowCommits, NewSeedStaysInRangeAndRestartsTheLiveEngine)
     {
         f.p().playEngine.reloadRequest = false;
         w.newSeed();
-        const int seed = f.p().livePlayPattern.seed;
+        const int seed = f.p().playRuntime.livePlayPattern.seed;
         ASSERT_GE (seed, 1);
         ASSERT_LE (seed, 1000000);
         EXPECT_EQ (w.editPattern.seed, seed);
@@ -304,10 +304,10 @@ TEST (PatternWindowCommits, TheTimerReloadsWithRecentringOnceAndNeverDuringALane
 {
     PatternFixture f;
     auto& w = f.w();
-    auto pattern = f.p().livePlayPattern;
+    auto pattern = f.p().playRuntime.livePlayPattern;
     for (auto& s : pattern.steps)
         s.index = 60;
-    f.p().setLivePlayPattern (pattern, f.p().livePlayLanes, nullptr, {});
+    f.p().setLivePlayPattern (pattern, f.p().playRuntime.livePlayLanes, nullptr, {});
 
     f.tick();   // first tick: the seen slots were -2
     EXPECT_EQ (w.seenEditSlot, -1);
@@ -317,7 +317,7 @@ TEST (PatternWindowCommits, TheTimerReloadsWithRecentringOnceAndNeverDuringALane
     // Later ticks reload without recentring.
     w.patternViewRow = 40;
     pattern.steps[0].index = 61;
-    f.p().setLivePlayPattern (pattern, f.p().livePlayLanes, nullptr, {});
+    f.p().setLivePlayPattern (pattern, f.p().playRuntime.livePlayLanes, nullptr, {});
     f.tick();
     EXPECT_EQ (w.editPattern.steps[0].index, 61);
     EXPECT_EQ (w.patternViewRow, 40);
@@ -353,7 +353,7 @@ TEST (PatternWindowCommits, AStoredSlotIsNotReloadedOnEveryTickAndHidesLiveMarks
     // Back to the live program: reloaded with it.
     f.p().selectPlaySlot (-1);
     f.tick();
-    EXPECT_EQ (w.editPattern.steps[0].index, f.p().livePlayPattern.steps[0].index);
+    EXPECT_EQ (w.editPattern.steps[0].index, f.p().playRuntime.livePlayPattern.steps[0].index);
     EXPECT_TRUE (w.liveValid);
 }
 

@@ -35,24 +35,24 @@ TEST (PatternWindowMouse, AClickOnASlotOnlySelectsItAndADoubleClickLaunches)
     auto& p = f.p();
     auto& w = f.w();
     f.tick();
-    const auto live = p.livePlayPattern;
+    const auto live = p.playRuntime.livePlayPattern;
     const auto slot5 = w.slotRects[4].getCentre();
     w.mouseDown (mouseAt (w, slot5, leftButton));
     w.mouseUp (mouseAt (w, slot5));
-    EXPECT_EQ (p.editPlaySlot, 4);
-    EXPECT_EQ (p.activePlaySlot, -1);
+    EXPECT_EQ (p.playRuntime.editPlaySlot, 4);
+    EXPECT_EQ (p.playRuntime.activePlaySlot, -1);
     EXPECT_EQ (w.seenEditSlot, 4);
-    EXPECT_TRUE (fenkpat::samePattern (p.livePlayPattern, live));
+    EXPECT_TRUE (fenkpat::samePattern (p.playRuntime.livePlayPattern, live));
     EXPECT_FALSE (p.undoManager.canUndo());
 
     // A double-click on the empty slot stores the live state into it, then launches it.
     w.mouseDoubleClick (mouseAt (w, slot5, leftButton, 2));
     EXPECT_TRUE (p.playSlotBank.slot (4).used);
-    EXPECT_EQ (p.activePlaySlot, 4);
+    EXPECT_EQ (p.playRuntime.activePlaySlot, 4);
     EXPECT_EQ (w.seenActiveSlot, 4);
     EXPECT_TRUE (p.undoManager.canUndo());
     w.mouseDoubleClick (mouseAt (w, w.laneCellRects[1].getCentre(), leftButton, 2));   // not a slot: nothing
-    EXPECT_EQ (p.activePlaySlot, 4);
+    EXPECT_EQ (p.playRuntime.activePlaySlot, 4);
 }
 
 TEST (PatternWindowMouse, ARightClickOnASlotOpensTheMenuWithoutSelecting)
@@ -63,12 +63,12 @@ TEST (PatternWindowMouse, ARightClickOnASlotOpensTheMenuWithoutSelecting)
     w.addToDesktop (juce::ComponentPeer::windowHasDropShadow);
     w.setVisible (true);
     w.mouseDown (mouseAt (w, w.slotRects[2].getCentre(), rightButton));
-    EXPECT_EQ (f.p().editPlaySlot, -1);
+    EXPECT_EQ (f.p().playRuntime.editPlaySlot, -1);
     // The window goes while its menu is open: the reply finds it gone.
     f.window.reset();
     EXPECT_TRUE (fenkuitest::pumpUntil ([] { return juce::PopupMenu::dismissAllActiveMenus(); }, 10000));
     fenkuitest::pumpFor (50);
-    EXPECT_EQ (f.p().editPlaySlot, -1);
+    EXPECT_EQ (f.p().playRuntime.editPlaySlot, -1);
 }
 
 TEST (PatternWindowMouse, TheSlotMenuEnablesByUseAndNamesItsSteps)
@@ -167,13 +167,13 @@ TEST (PatternWindowMouse, PaintingWritesTheLevelUnderTheMouseAndRightDragErases)
         auto topPoint = cellPoint (w, c.lane, 3, 1.0f);
         topPoint.y -= 5;
         dragThrough (w, { cellPoint (w, c.lane, 2, 0.5f), bottomPoint, topPoint });
-        EXPECT_FLOAT_EQ (fenkpat::laneValue (f.p().livePlayLanes, c.lane, 2), c.atBottom);
-        EXPECT_FLOAT_EQ (fenkpat::laneValue (f.p().livePlayLanes, c.lane, 3), c.atTop);
+        EXPECT_FLOAT_EQ (fenkpat::laneValue (f.p().playRuntime.livePlayLanes, c.lane, 2), c.atBottom);
+        EXPECT_FLOAT_EQ (fenkpat::laneValue (f.p().playRuntime.livePlayLanes, c.lane, 3), c.atTop);
         ASSERT_EQ (f.entries().size(), 1);   // one drag, one step
         EXPECT_EQ (f.entries()[0], "Edit PLAY lanes");
         dragThrough (w, { cellPoint (w, c.lane, 2, 0.5f), cellPoint (w, c.lane, 3, 0.5f) }, rightButton);
-        EXPECT_FLOAT_EQ (fenkpat::laneValue (f.p().livePlayLanes, c.lane, 2), c.erased);
-        EXPECT_FLOAT_EQ (fenkpat::laneValue (f.p().livePlayLanes, c.lane, 3), c.erased);
+        EXPECT_FLOAT_EQ (fenkpat::laneValue (f.p().playRuntime.livePlayLanes, c.lane, 2), c.erased);
+        EXPECT_FLOAT_EQ (fenkpat::laneValue (f.p().playRuntime.livePlayLanes, c.lane, 3), c.erased);
         EXPECT_EQ (w.cellDragLane, -1);
     }
 }
@@ -186,19 +186,19 @@ TEST (PatternWindowMouse, PaintingThePatternWritesRowsAndErasingKeepsTheValue)
     w.editSettings.playMode = 1;   // SEQ
     w.patternViewRow = 24;
     dragThrough (w, { cellPoint (w, 0, 0, 1.0f), below (w, 0, 1) });
-    EXPECT_EQ (f.p().livePlayPattern.steps[0].index, 24);
-    EXPECT_EQ (f.p().livePlayPattern.steps[1].index, 12);
-    EXPECT_FALSE (f.p().livePlayPattern.steps[1].rest);
+    EXPECT_EQ (f.p().playRuntime.livePlayPattern.steps[0].index, 24);
+    EXPECT_EQ (f.p().playRuntime.livePlayPattern.steps[1].index, 12);
+    EXPECT_FALSE (f.p().playRuntime.livePlayPattern.steps[1].rest);
     EXPECT_EQ (f.entries()[0], "Edit PLAY pattern");
     dragThrough (w, { cellPoint (w, 0, 1, 0.5f) }, rightButton);
-    EXPECT_TRUE (f.p().livePlayPattern.steps[1].rest);
-    EXPECT_EQ (f.p().livePlayPattern.steps[1].index, 12);
+    EXPECT_TRUE (f.p().playRuntime.livePlayPattern.steps[1].rest);
+    EXPECT_EQ (f.p().playRuntime.livePlayPattern.steps[1].index, 12);
 
     // ARP with the top row at 12: the bottom edge is row 0. Past column 16: nothing.
     w.editSettings.playMode = 0;
     w.patternViewRow = 12;
     dragThrough (w, { below (w, 0, 2) });
-    EXPECT_EQ (f.p().livePlayPattern.steps[2].index, 0);
+    EXPECT_EQ (f.p().playRuntime.livePlayPattern.steps[2].index, 0);
     const auto before = w.editPattern;
     w.editCellAt (0, { w.laneCellRects[0].getRight() + 40, w.laneCellRects[0].getCentreY() });
     EXPECT_TRUE (fenkpat::samePattern (w.editPattern, before));
@@ -221,7 +221,7 @@ TEST (PatternWindowMouse, EndMarkersSetLengthsAsOneStep)
     dragThrough (w, { marker, { cells.getX() + 5 * cw + 3, cells.getCentreY() },
                       { cells.getX() - 40, cells.getCentreY() } });
     for (int lane = 0; lane < fenkpat::numLanes; ++lane)
-        EXPECT_EQ (fenkpat::laneLength (f.p().livePlayPattern, f.p().livePlayLanes, lane), 1) << lane;
+        EXPECT_EQ (fenkpat::laneLength (f.p().playRuntime.livePlayPattern, f.p().playRuntime.livePlayLanes, lane), 1) << lane;
     EXPECT_EQ (f.entries().size(), 1);
     EXPECT_EQ (w.lengthDragLane, -1);
 
@@ -259,12 +259,12 @@ TEST (PatternWindowMouse, LockClicksToggleOnceAndRecordUnderTheCommitsName)
     f.tick();
     w.mouseDown (mouseAt (w, w.laneLockRects[0].getCentre(), leftButton));
     w.mouseUp (mouseAt (w, w.laneLockRects[0].getCentre()));
-    EXPECT_TRUE (f.p().livePlayPattern.locked);
+    EXPECT_TRUE (f.p().playRuntime.livePlayPattern.locked);
     ASSERT_EQ (f.entries().size(), 1);
     EXPECT_EQ (f.entries()[0], "Edit PLAY pattern");
     EXPECT_FALSE (w.diceButtons[0].isEnabled());
     w.mouseDown (mouseAt (w, w.laneLockRects[5].getCentre(), leftButton));
-    EXPECT_TRUE (f.p().livePlayLanes.chanceLane.locked);
+    EXPECT_TRUE (f.p().playRuntime.livePlayLanes.chanceLane.locked);
     EXPECT_EQ (f.entries()[0], "Edit PLAY lanes");
     EXPECT_EQ (f.entries().size(), 2);
 
@@ -272,7 +272,7 @@ TEST (PatternWindowMouse, LockClicksToggleOnceAndRecordUnderTheCommitsName)
     w.mouseDown (mouseAt (w, w.laneLockRects[5].getCentre(), leftButton));
     EXPECT_EQ (f.entries()[0], "Edit PLAY slot 4");
     EXPECT_FALSE (f.p().playSlotBank.slot (3).data.lanes.chanceLane.locked);   // toggled in the slot ...
-    EXPECT_TRUE (f.p().livePlayLanes.chanceLane.locked);                       // ... not in the sound
+    EXPECT_TRUE (f.p().playRuntime.livePlayLanes.chanceLane.locked);                       // ... not in the sound
 }
 
 TEST (PatternWindowMouse, BadgesOpenTheirModSlotOrLetTheLaneBelowHaveThePress)

@@ -366,10 +366,10 @@ TEST (PatternWindowPaint, LanesShowStepsInsideTheLengthAndEndBeyondIt)
 {
     PatternFixture f;
     auto& w = f.w();
-    auto lanes = f.p().livePlayLanes;
+    auto lanes = f.p().playRuntime.livePlayLanes;
     lanes.velLane.length = 8;
     lanes.velLane.values.fill (1.0f);
-    f.p().setLivePlayPattern (f.p().livePlayPattern, lanes, nullptr, {});
+    f.p().setLivePlayPattern (f.p().playRuntime.livePlayPattern, lanes, nullptr, {});
     f.tick();
     const auto image = w.createComponentSnapshot (w.getLocalBounds(), true, 1.0f);
     const auto cells = w.laneCellRects[1];   // VELOCITY, length 8, values 1.0

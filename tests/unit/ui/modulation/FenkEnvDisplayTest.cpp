@@ -250,13 +250,13 @@ TEST_F (EnvDisplayTest, PlayheadFollowsTheNewestVoiceOfTheAudio)
         midi.clear();
     };
     render();
-    EXPECT_EQ (processor.envPlayheads[0].stage.load(), 0);   // nothing sounds
+    EXPECT_EQ (processor.editorFeeds.envPlayheads[0].stage.load(), 0);   // nothing sounds
 
     midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
     render();
     render();
-    EXPECT_EQ (processor.envPlayheads[0].stage.load(), 1);   // attack
-    const float t = processor.envPlayheads[0].seconds.load();
+    EXPECT_EQ (processor.editorFeeds.envPlayheads[0].stage.load(), 1);   // attack
+    const float t = processor.editorFeeds.envPlayheads[0].seconds.load();
     EXPECT_GT (t, 0.01f);
     EXPECT_LT (t, 0.03f);   // two blocks of 512 at 48 kHz: about 21 ms
 
@@ -269,6 +269,6 @@ TEST_F (EnvDisplayTest, PlayheadFollowsTheNewestVoiceOfTheAudio)
 
     midi.addEvent (juce::MidiMessage::noteOff (1, 60), 0);
     render();
-    EXPECT_EQ (processor.envPlayheads[0].stage.load(), 5);   // release
+    EXPECT_EQ (processor.editorFeeds.envPlayheads[0].stage.load(), 5);   // release
     processor.releaseResources();
 }

@@ -266,12 +266,12 @@ TEST_F (ModDisplayTest, EnvelopeMarkerFollowsThePublishedStage)
     }
 
     // The painted dot comes from the processor's published values.
-    processor.modEnvPlayheads[(size_t) slot].stage = 4;
+    processor.editorFeeds.modEnvPlayheads[(size_t) slot].stage = 4;
     const auto image = snapshot (display);
     EXPECT_GT (countNear (image, juce::Colours::white, 40,
                           juce::Rectangle<int> ((int) geo.decayEnd - 3, (int) geo.sustainY - 3, 7, 7)),
                10);
-    processor.modEnvPlayheads[(size_t) slot].stage = 0;
+    processor.editorFeeds.modEnvPlayheads[(size_t) slot].stage = 0;
     EXPECT_EQ (countNear (snapshot (display), juce::Colours::white, 40,
                           juce::Rectangle<int> ((int) geo.decayEnd - 3, (int) geo.sustainY - 3, 7, 7)),
                0);
@@ -283,7 +283,7 @@ TEST_F (ModDisplayTest, ConditionFunctionScalesTheShapeByTheGateTheAudioPublishe
     display.setSourceType (talven::sourceLfo);
     fenktest::setPlain (processor, "lfo4_depth", 1.0f);
     fenktest::setPlain (processor, "lfo4_shape", 3.0f);   // SQUARE: +1 (y 22.6), then -1
-    auto& gate = processor.modDisplayFeeds[(size_t) slot].inputBGate;
+    auto& gate = processor.editorFeeds.modDisplayFeeds[(size_t) slot].inputBGate;
     const juce::Rectangle<int> top { 20, 21, 40, 4 }, middle { 20, 50, 40, 4 };
     const auto dimmed = slotColour.withMultipliedBrightness (0x59 / 255.0f);
 
@@ -324,7 +324,7 @@ TEST_F (ModDisplayTest, EnvelopeUnderAConditionDrawsTheGatedContour)
     processor.setSlotFunc (slot, 2);   // BELOW
     const auto geo = display.envelopeGeometry();
     const int x0 = juce::roundToInt (geo.decayEnd) + 3, w = juce::roundToInt (geo.sustainEnd - geo.decayEnd) - 6;
-    processor.modDisplayFeeds[(size_t) slot].inputBGate = 0.5f;
+    processor.editorFeeds.modDisplayFeeds[(size_t) slot].inputBGate = 0.5f;
     const auto shot = snapshot (display);
     saveShot (shot, "mod_display_env_gated");
     // The plateau dimmed at the top; the gated one at half height (y 52), in full colour.
@@ -347,14 +347,14 @@ TEST_F (ModDisplayTest, RandomShapesRunBetweenThePublishedValues)
     juce::AudioBuffer<float> buffer (2, 512);
     juce::MidiBuffer midi;
     processor.processBlock (buffer, midi);
-    const auto& feed = processor.modDisplayFeeds[(size_t) slot];
+    const auto& feed = processor.editorFeeds.modDisplayFeeds[(size_t) slot];
     EXPECT_FLOAT_EQ (feed.randomPrev.load(), drawn.prev);
     EXPECT_FLOAT_EQ (feed.randomNext.load(), drawn.next);
     EXPECT_NE (feed.randomPrev.load(), feed.randomNext.load());
 
     // Drawn from what was published: a held value of +1 sits at the top
     // (y 22.6), -1 at the bottom (y 81.4).
-    auto& prev = processor.modDisplayFeeds[(size_t) slot].randomPrev;
+    auto& prev = processor.editorFeeds.modDisplayFeeds[(size_t) slot].randomPrev;
     for (const auto& [value, y] : { std::pair { 1.0f, 21 }, std::pair { -1.0f, 80 } })
     {
         prev = value;
@@ -368,7 +368,7 @@ TEST_F (ModDisplayTest, MsegMarkerSitsAtThePublishedPhase)
 {
     processor.setModSlotSource (slot, talven::sourceMseg);
     display.setSourceType (talven::sourceMseg);
-    auto& phase = processor.modDisplayFeeds[(size_t) slot].msegPhase;
+    auto& phase = processor.editorFeeds.modDisplayFeeds[(size_t) slot].msegPhase;
     for (const float p : { 0.0f, 0.5f, 1.0f })
     {
         phase = p;
@@ -395,7 +395,7 @@ TEST (ModDisplayFeed, MsegMarkerPhaseIsTheNewestVoicesWhenPerVoice)
         processor.setModSlotActive (slot, true, nullptr);
         processor.setModMsegPerVoice (slot, perVoice);
         playBlocks (processor, 6, 256, juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100));
-        const float published = processor.modDisplayFeeds[(size_t) slot].msegPhase.load();
+        const float published = processor.editorFeeds.modDisplayFeeds[(size_t) slot].msegPhase.load();
         ASSERT_EQ (processor.modBlock.perVoiceMark[(size_t) slot], perVoice);
         if (perVoice)
         {
@@ -500,7 +500,7 @@ TEST_F (ModDisplayTest, ShapeMarkerSitsAtThePublishedPhase)
     display.setSourceType (talven::sourceLfo);
     fenktest::setPlain (processor, "lfo4_depth", 1.0f);
     fenktest::setPlain (processor, "lfo4_shape", 0.0f);
-    auto& phase = processor.modDisplayFeeds[(size_t) slot].phase;
+    auto& phase = processor.editorFeeds.modDisplayFeeds[(size_t) slot].phase;
     processor.modEngine.runtime[(size_t) slot].phase = 0.9;   // not what the display reads
     for (const float p : { 0.0f, 0.25f, 0.5f })
     {
@@ -540,7 +540,7 @@ TEST (ModDisplayFeed, PhaseAndInputBAreTheBlocksOwn)
         buffer.clear();
         processor.processBlock (buffer, midi);
     }
-    const auto& feed = processor.modDisplayFeeds[(size_t) slot];
+    const auto& feed = processor.editorFeeds.modDisplayFeeds[(size_t) slot];
     EXPECT_NEAR (feed.phase.load(), (float) processor.modEngine.runtime[(size_t) slot].phase, 1e-6f);
     EXPECT_GT (feed.phase.load(), 0.0f) << "the LFO runs";
     EXPECT_NEAR (feed.inputB.load(), processor.modBlock.stageSettings (slot).inputB, 1e-6f);

@@ -197,14 +197,14 @@ TEST_F (StoredLayout, ClosingSavesTheLayoutOnceAndAsALoad)
     matrix.onRequestClose = [&closes] { ++closes; };
     route (0, "cutoff", 0.5f);
     matrix.showAndRestore();
-    processor.presetDirty = false;
+    processor.presetEdit.presetDirty = false;
     matrix.saveLayoutAndHide();
     EXPECT_EQ (closes, 1);
     EXPECT_FALSE (matrix.isVisible());
     EXPECT_TRUE (layoutTree().isValid());
     EXPECT_EQ (layoutTree().getNumChildren(), (int) matrix.nodePositions.size());
-    EXPECT_FALSE (processor.loadingState.load());
-    EXPECT_FALSE (processor.presetDirty.load());
+    EXPECT_FALSE (processor.presetEdit.loadingState.load());
+    EXPECT_FALSE (processor.presetEdit.presetDirty.load());
     EXPECT_FALSE (processor.undoManager.canUndo());
 }
 

@@ -218,8 +218,8 @@ TEST_F (MatrixSettings, TheLiveDivisionOfASyncedSlotFollowsItsSyncMultStep)
         setParam (processor, "lfo1_syncnum", c.num);
         setParam (processor, "lfo1_syncden", c.den);
         processor.setModDepth (1, target ("lfo1_syncmult"), 0.5f);
-        processor.modSyncMult[0].displayExponent = 0;
-        processor.modSyncMult[0].displayTarget = c.step;
+        processor.tempoState.modSyncMult[0].displayExponent = 0;
+        processor.tempoState.modSyncMult[0].displayTarget = c.step;
         juce::String step, division;
         bool pending = false;
         ASSERT_TRUE (matrix.liveSyncDivisionText (0, step, division, pending));
@@ -229,12 +229,12 @@ TEST_F (MatrixSettings, TheLiveDivisionOfASyncedSlotFollowsItsSyncMultStep)
     }
     // Unmodulated and at x1: nothing to show; unsynced: nothing at all.
     processor.setModDepth (1, target ("lfo1_syncmult"), 0.0f);
-    processor.modSyncMult[0].displayExponent = 0;
+    processor.tempoState.modSyncMult[0].displayExponent = 0;
     juce::String step, division;
     bool pending = false;
     EXPECT_FALSE (matrix.liveSyncDivisionText (0, step, division, pending));
     setParam (processor, "lfo1_syncon", 0.0f);
-    processor.modSyncMult[0].displayExponent = 1;
+    processor.tempoState.modSyncMult[0].displayExponent = 1;
     EXPECT_FALSE (matrix.liveSyncDivisionText (0, step, division, pending));
 }
 

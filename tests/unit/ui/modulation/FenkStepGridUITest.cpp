@@ -34,7 +34,7 @@ struct StepGridTest : ::testing::Test
     // Plays as if notes sounded with the slot's cycle at `phase`.
     void sound (bool on, double phase = 0.0)
     {
-        processor.anyVoiceActive.store (on);
+        processor.editorFeeds.anyVoiceActive.store (on);
         processor.modEngine.runtime[(size_t) slot].phase = phase;
     }
 };

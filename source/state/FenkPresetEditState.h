@@ -1,0 +1,22 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+#include <atomic>
+
+// The preset-edit marks of the instance: the section lock mask of preset
+// loads and the flags that decide whether a change marks the preset as
+// modified (source/processor/FenkProcessorListeners.cpp, source/state).
+struct FenkPresetEditState
+{
+    // The 12-bit section lock mask of preset loads; never persisted.
+    std::atomic<juce::int32> presetLockMask { 0 };
+    // Set when a parameter or the state changes outside a state load.
+    std::atomic<bool> presetDirty { false };
+    // True while a state tree is being applied; silences presetDirty.
+    std::atomic<bool> loadingState { false };
+    // Set by the editor around changes that must not count as edits of the
+    // loaded preset (mutation auditions and their end, the browser's return
+    // to where it opened); unlike loadingState it leaves the state listeners
+    // and the FX/POST followers acting as usual.
+    std::atomic<bool> suppressPresetDirty { false };
+};
