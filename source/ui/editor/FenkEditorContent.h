@@ -390,6 +390,18 @@ public:
     // Arranges the displayed slot's controls for its source kind
     // (FenkEditorContentModDrawer.cpp); calling it twice changes nothing.
     void layoutLfoDrawer();
+    // Its steps, in order, over one layout record.
+    struct ModDrawerLayout;
+    void showOnlyModSlotTitle (const ModDrawerLayout&);
+    void syncModDrawerControlStates (ModDrawerLayout&);
+    void placeModDrawerLeftColumn (const ModDrawerLayout&);
+    void readModDrawerKind (ModDrawerLayout&) const;
+    void showModDrawerControls (const ModDrawerLayout&);
+    void placeModDrawerTopArea (const ModDrawerLayout&);
+    void placeModDrawerChainRows (ModDrawerLayout&);
+    void placeModDrawerFrame (ModDrawerLayout&);
+    void placeModDrawerDisplays (const ModDrawerLayout&);
+    void placeModDrawerOverlay (const ModDrawerLayout&);
     // Lays the drawer out again when it shows `slot` as an X/Y PAD (its
     // edges' targets or remaps changed).
     void relayoutXyClusterOf (int slot);
@@ -2068,6 +2080,14 @@ private:
     void setUpModSlotPanels();               // 16
     void setUpModOverlaysAndDrawer();        // 17
     void setUpModSlot (int slot);
+    // Its steps (FenkEditorContentModSlots.cpp), in order.
+    void setUpModSlotClock (int slot);
+    void setUpModSlotSwitches (int slot);
+    void setUpModSlotSourceControls (int slot);
+    void setUpModSlotChainControls (int slot);
+    void setUpModSlotTitle (int slot);
+    void attachModSlot (int slot);
+    void installModSlotKnobTexts (int slot);
     void wireModSlotActions (int slot);
     void wireModOverlayHooks();
     void setUpModDrawer();
@@ -2079,12 +2099,32 @@ private:
     void attachFilterAmpUnison();            // 20
     void applyEngineMode();                  // 21
     void setUpFxModules();                   // 22
+    struct FxModuleBuilder;                  // 22: one module's controls and bindings
+    void setUpSaturateModule (FxModuleBuilder&);
+    void setUpGrindModule (FxModuleBuilder&);
+    void setUpChorusModule (FxModuleBuilder&);
+    void setUpDelayModule (FxModuleBuilder&);
+    void setUpReverbModule (FxModuleBuilder&);
+    void setUpSmearModule (FxModuleBuilder&);
+    void setUpRezModule (FxModuleBuilder&);
+    void setUpRezDisplay();
+    void setUpFxMixKnob (FxModuleBuilder&);
     void watchFxTypes();                     // 23
     void setUpPostAndPlay();                 // 24
     void readSectionFlags();                 // 25
     void refreshRowFlagsAndVisibility();     // 26
     void markEditorPresent();                // 27
     void installHelpTexts();                 // 28
+    struct HelpTextWriter;                   // 28, by area (FenkEditorContentHelpTexts.cpp)
+    void installBoundKnobHelp (HelpTextWriter&);
+    void installTopBarHelp (HelpTextWriter&);
+    void installEngineHelp (HelpTextWriter&);
+    void installXyPadHelp (HelpTextWriter&);
+    void installFilterAmpHelp (HelpTextWriter&);
+    void installModulationHelp (HelpTextWriter&);
+    void installEffectsHelp (HelpTextWriter&);
+    void installPostHelp (HelpTextWriter&);
+    void installPlayHelp (HelpTextWriter&);
     void applyPlayOrderInactive();           // 29
     void startRefreshTimer();                // 30
     void bindScrollFlush();                  // 31

@@ -128,112 +128,127 @@ int FenkEditorContent::FxModuleUI::selectedType() const
 }
 
 //==============================================================================
-void FenkEditorContent::setUpFxModules()
+// Adds the controls of one effect module and binds them to their parameters;
+// a parameter the layout lacks leaves its control unbound.
+struct FenkEditorContent::FxModuleBuilder
 {
-    auto& state = processor.parameters;
-    auto has = [&state] (const juce::String& id) { return state.getParameter (id) != nullptr; };
+    explicit FxModuleBuilder (FenkEditorContent& e) : editor (e), state (e.processor.parameters) {}
 
-    auto addRackKnob = [&] (FxModuleUI& m, const char* id, const char* caption, juce::Colour colour) {
-        styleKnob (m.rack, caption, colour);
+    bool has (const juce::String& id) const { return state.getParameter (id) != nullptr; }
+
+    void addRackKnob (FxModuleUI& m, const char* id, const char* caption, juce::Colour colour)
+    {
+        editor.styleKnob (m.rack, caption, colour);
         m.rackParamId = id;
         if (has (id))
             m.rackAttachment = std::make_unique<FenkSliderAttachment> (state, id, m.rack.knob);
-    };
-    auto addTypeCombo = [&] (FxModuleUI& m, const char* id, juce::StringArray items) {
+    }
+    void addTypeCombo (FxModuleUI& m, const char* id, juce::StringArray items)
+    {
         m.hasTypeCombo = true;
         m.typeParamId = id;
         m.typeNames = items;
         styleCaption (m.typeLabel, m.labelBaseText);
-        addAndMakeVisible (m.typeLabel);
+        editor.addAndMakeVisible (m.typeLabel);
         m.typeCombo.addItemList (items, 1);
         m.typeCombo.getProperties().set (fenkFitTextProperty, true);   // TRANSFORMER
         m.typeCombo.setColour (juce::ComboBox::textColourId, fenkpalette::text);
-        addAndMakeVisible (m.typeCombo);
+        editor.addAndMakeVisible (m.typeCombo);
         if (has (id))
             m.typeAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ComboBoxAttachment> (state, id,
                                                                                                       m.typeCombo);
-    };
-    auto addKnob = [&] (FxModuleUI& m, const char* id, const char* caption, juce::Colour colour, int group) {
+    }
+    // The knob's index in the module, -1 when the module is full.
+    int addKnob (FxModuleUI& m, const char* id, const char* caption, juce::Colour colour, int group)
+    {
         const int i = m.knobCount;
         jassert (i < fxKnobCapacity);
         if (i >= fxKnobCapacity)
             return -1;
         ++m.knobCount;
-        styleKnob (m.knobs[(size_t) i], caption, colour);
+        editor.styleKnob (m.knobs[(size_t) i], caption, colour);
         m.knobGroup[(size_t) i] = group;
         m.knobParamIds[(size_t) i] = id;
         if (has (id))
             m.knobAttachments[(size_t) i] = std::make_unique<FenkSliderAttachment> (state, id, m.knobs[(size_t) i].knob);
         return i;
-    };
-    auto addToggle = [&] (FxModuleUI& m, int slot, const char* id, juce::Colour colour) {
+    }
+    void addToggle (FxModuleUI& m, int slot, const char* id, juce::Colour colour)
+    {
         auto& b = m.toggles[(size_t) slot];
         m.togglePresent[(size_t) slot] = true;
         styleSwitch (b, colour);
-        addAndMakeVisible (b);
+        editor.addAndMakeVisible (b);
         if (has (id))
             m.toggleAttachments[(size_t) slot] = std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (
                 state, id, b);
-    };
-    auto addExtraCombo = [&] (FxModuleUI& m, const char* id, const char* caption, juce::StringArray items, int group) {
+    }
+    void addExtraCombo (FxModuleUI& m, const char* id, const char* caption, juce::StringArray items, int group)
+    {
         m.hasExtraCombo = true;
         m.extraGroup = group;
         m.extraCombo.getProperties().set ("helpParam", juce::String (id));   // its hover-help text
         styleCaption (m.extraLabel, caption);
-        addAndMakeVisible (m.extraLabel);
+        editor.addAndMakeVisible (m.extraLabel);
         m.extraCombo.addItemList (items, 1);
         m.extraCombo.setColour (juce::ComboBox::textColourId, fenkpalette::text);
-        addAndMakeVisible (m.extraCombo);
+        editor.addAndMakeVisible (m.extraCombo);
         if (has (id))
             m.extraAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ComboBoxAttachment> (state, id,
                                                                                                        m.extraCombo);
-    };
-    auto addPolySwitch = [&] (FxModuleUI& m, const char* id, juce::Colour colour) {
+    }
+    void addPolySwitch (FxModuleUI& m, const char* id, juce::Colour colour)
+    {
         m.hasPoly = true;
         styleSwitch (m.polyButton, colour);
         auto* button = &m.polyButton;
+        auto* content = &editor;
         // The attachment sets the toggle with a synchronous notification, so
         // the text follows preset loads, undo and automation as well.
-        m.polyButton.onClick = [this, button] {
+        m.polyButton.onClick = [content, button] {
             button->setButtonText (button->getToggleState() ? "POLY" : "MONO");
-            repaint();
+            content->repaint();
         };
-        addAndMakeVisible (m.polyButton);
+        editor.addAndMakeVisible (m.polyButton);
         if (has (id))
             m.polyAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (state, id,
                                                                                                     m.polyButton);
         m.polyButton.setButtonText (m.polyButton.getToggleState() ? "POLY" : "MONO");
-    };
-    auto addOversampleButton = [&] (FxModuleUI& m, const char* id, juce::Colour colour) {
+    }
+    void addOversampleButton (FxModuleUI& m, const char* id, juce::Colour colour)
+    {
         m.hasOversample = true;
         styleCaption (m.oversampleLabel, "OVERSAMPLE");
-        addAndMakeVisible (m.oversampleLabel);
+        editor.addAndMakeVisible (m.oversampleLabel);
         styleSwitch (m.oversampleButton, colour);
         m.oversampleButton.setClickingTogglesState (false);
         const juce::String paramId (id);
-        m.oversampleButton.onClick = [this, paramId] {
-            auto* param = processor.parameters.getParameter (paramId);
+        auto* content = &editor;
+        m.oversampleButton.onClick = [content, paramId] {
+            auto* param = content->processor.parameters.getParameter (paramId);
             if (param == nullptr)
                 return;
             const int e = juce::roundToInt (2.0f * param->getValue());
             param->beginChangeGesture();
             param->setValueNotifyingHost ((float) (((e + 1) % 3 + 3) % 3) * 0.5f);
             param->endChangeGesture();
-            refreshOversampleButton();
+            content->refreshOversampleButton();
         };
-        addAndMakeVisible (m.oversampleButton);
-    };
-    auto addSyncFields = [&] (FxModuleUI& m, const juce::String& prefix, int fxType) {
+        editor.addAndMakeVisible (m.oversampleButton);
+    }
+    void addSyncFields (FxModuleUI& m, const juce::String& prefix, int fxType)
+    {
         m.hasSync = true;
         m.syncOnButton.setClickingTogglesState (true);
         m.syncOnButton.setColour (juce::TextButton::buttonColourId, fenkpalette::background);
         m.syncOnButton.setColour (juce::TextButton::buttonOnColourId, fenkpalette::accentA.withAlpha ((juce::uint8) 0xE6));
         m.syncOnButton.setColour (juce::TextButton::textColourOnId, fenkpalette::shade);
         m.syncOnButton.getProperties().set ("winSkin", "square");
-        addAndMakeVisible (m.syncOnButton);
+        editor.addAndMakeVisible (m.syncOnButton);
         if (has (prefix + "_syncon"))
             m.syncOnAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (
                 state, prefix + "_syncon", m.syncOnButton);
+        auto* content = &editor;
         for (auto* field : { &m.syncNumerator, &m.syncDenominator })
         {
             const bool numerator = field == &m.syncNumerator;
@@ -245,10 +260,10 @@ void FenkEditorContent::setUpFxModules()
             field->setColour (juce::Slider::textBoxBackgroundColourId, juce::Colours::transparentBlack);
             field->setColour (juce::Slider::textBoxOutlineColourId, juce::Colours::transparentBlack);
             field->getProperties().set ("winSkin", "square");
-            field->onRightClick = [this, fxType, numerator] (const juce::MouseEvent&) {
-                showFxSyncDivMenu (fxType, numerator);
+            field->onRightClick = [content, fxType, numerator] (const juce::MouseEvent&) {
+                content->showFxSyncDivMenu (fxType, numerator);
             };
-            addAndMakeVisible (*field);
+            editor.addAndMakeVisible (*field);
         }
         if (has (prefix + "_syncnum"))
             m.syncNumAttachment = std::make_unique<FenkSliderAttachment> (state, prefix + "_syncnum", m.syncNumerator);
@@ -258,11 +273,15 @@ void FenkEditorContent::setUpFxModules()
         m.slashLabel.setFont (juce::Font ("Verdana", "Bold", 20.0f));
         m.slashLabel.setBorderSize ({});
         m.slashLabel.setMinimumHorizontalScale (1.0f);
-        addAndMakeVisible (m.slashLabel);
-    };
-    auto addKnobRows = [&] (FxModuleUI& m, const FxKnobRow* rows, size_t count, juce::Colour colour, const char* syncAfter,
-                            const juce::String& syncPrefix, int fxType) {
-        for (size_t r = 0; r < count; ++r)
+        editor.addAndMakeVisible (m.slashLabel);
+    }
+    // The knobs of a table in order; the sync fields follow the knob named
+    // syncAfter (none when null).
+    template <size_t N>
+    void addKnobRows (FxModuleUI& m, const FxKnobRow (&rows)[N], juce::Colour colour, const char* syncAfter = nullptr,
+                      const juce::String& syncPrefix = {}, int fxType = 0)
+    {
+        for (size_t r = 0; r < N; ++r)
         {
             const int i = addKnob (m, rows[r].id, rows[r].caption, colour, rows[r].group);
             if (syncAfter != nullptr && juce::String (rows[r].id) == syncAfter)
@@ -271,138 +290,173 @@ void FenkEditorContent::setUpFxModules()
                 m.syncKnobIndex = i;
             }
         }
-    };
+    }
 
+    FenkEditorContent& editor;
+    juce::AudioProcessorValueTreeState& state;
+};
+
+void FenkEditorContent::setUpFxModules()
+{
     for (int t = 0; t < 7; ++t)
         fxModules[(size_t) t].name = fxNames[t];
 
-    {
-        auto& m = fxModules[0];
-        const auto c = moduleColour (0);
-        addRackKnob (m, "fxSat_drive", "DRIVE", c);
-        addTypeCombo (m, "fxSat_type", { "TUBE", "TAPE", "TRANSFORMER", "HYSTERESIS" });
-        addKnobRows (m, saturateKnobs, std::size (saturateKnobs), c, nullptr, {}, 0);
-        m.toggles[0].setButtonText ("WIDEN");
-        addToggle (m, 0, "fxSat_widen", c);
-        addToggle (m, 1, "fxSat_limit", c);
-        addPolySwitch (m, "fxSat_poly", c);
-        addOversampleButton (m, "fxSat_os", c);
-        refreshOversampleButton();
-    }
-    {
-        auto& m = fxModules[1];
-        const auto c = moduleColour (1);
-        addRackKnob (m, "fxGrind_grind", "GRIND", c);
-        addTypeCombo (m, "fxGrind_type", { "FOLDBACK", "HARD CLIP", "RECTIFY", "BITCRUSH", "SAMPLE RATE" });
-        addKnobRows (m, grindKnobs, std::size (grindKnobs), c, nullptr, {}, 1);
-        addExtraCombo (m, "fxGrind_shape", "SHAPE", { "SINE", "TRI", "SAW", "SQR" }, 0);
-        addToggle (m, 1, "fxGrind_limit", c);
-        addPolySwitch (m, "fxGrind_poly", c);
-    }
-    {
-        auto& m = fxModules[2];
-        const auto c = moduleColour (2);
-        addRackKnob (m, "fxChorus_mix", "MIX", c);
-        addTypeCombo (m, "fxChorus_type", { "CHORUS", "FLANGER", "PHASER" });
-        addKnobRows (m, chorusKnobs, std::size (chorusKnobs), c, "fxChorus_rate", "fxChorus", 2);
-        addExtraCombo (m, "fxChorus_stages", "STAGES", { "4", "6", "8" }, 2);
-        addToggle (m, 1, "fxChorus_limit", c);
-        addPolySwitch (m, "fxChorus_poly", c);
-    }
-    {
-        auto& m = fxModules[3];
-        const auto c = moduleColour (3);
-        addRackKnob (m, "fxDelay_mix", "MIX", c);
-        addTypeCombo (m, "fxDelay_type", { "STEREO", "PING-PONG", "TAPE" });
-        addKnobRows (m, delayKnobs, std::size (delayKnobs), c, "fxDelay_time", "fxDelay", 3);
-        addToggle (m, 1, "fxDelay_limit", c);
-        m.toggles[0].setButtonText ("KEY");
-        addToggle (m, 0, "fxDelay_key", c);
-        addPolySwitch (m, "fxDelay_poly", c);
-    }
-    {
-        auto& m = fxModules[4];
-        const auto c = moduleColour (4);
-        addRackKnob (m, "fxReverb_mix", "MIX", c);
-        addTypeCombo (m, "fxReverb_type", { "PLATE", "HALL", "SHIMMER" });
-        addKnobRows (m, reverbKnobs, std::size (reverbKnobs), c, nullptr, {}, 4);
-        addToggle (m, 1, "fxReverb_limit", c);
-    }
-    {
-        auto& m = fxModules[5];
-        const auto c = moduleColour (5);
-        addRackKnob (m, "fxSmear_smear", "SMEAR", c);
-        addKnobRows (m, smearKnobs, std::size (smearKnobs), c, "fxSmear_density", "fxSmear", 5);
-        addToggle (m, 1, "fxSmear_limit", c);
-    }
-    {
-        auto& m = fxModules[6];
-        const auto c = moduleColour (6);
-        addRackKnob (m, "fxRez_mix", "MIX", c);
-        m.labelBaseText = "MODE";
-        addTypeCombo (m, "fxRez_mode", { "KEYS", "ROOT", "CHORD", "SCALE", "SIDECHAIN" });
-        m.isRez = true;
+    FxModuleBuilder build (*this);
+    setUpSaturateModule (build);
+    setUpGrindModule (build);
+    setUpChorusModule (build);
+    setUpDelayModule (build);
+    setUpReverbModule (build);
+    setUpSmearModule (build);
+    setUpRezModule (build);
+    setUpRezDisplay();
+    setUpFxMixKnob (build);
+}
 
-        auto addRezCombo = [&] (juce::ComboBox& box, const char* id, juce::StringArray items) {
-            if (items.isEmpty())
-                if (auto* choice = dynamic_cast<juce::AudioParameterChoice*> (state.getParameter (id)))
-                    items = choice->choices;
-            if (items.isEmpty())
-                return;   // a missing choice parameter leaves the combo empty and unbound
-            box.addItemList (items, 1);
-            box.setColour (juce::ComboBox::textColourId, fenkpalette::text);
-            addAndMakeVisible (box);
-            if (has (id))
-                m.rezComboAttachments.push_back (
-                    std::make_unique<juce::AudioProcessorValueTreeState::ComboBoxAttachment> (state, id, box));
-        };
-        addRezCombo (m.chordCombo, "fxRez_chord", { "MAJ", "MIN", "5TH", "SUS2", "SUS4", "MAJ7", "MIN7", "OCT" });
-        styleCaption (m.chordLabel, "CHORD");
-        addAndMakeVisible (m.chordLabel);
-        addRezCombo (m.timbreCombo, "fxRez_timbre", { "FLAT", "ENGINE A", "ENGINE B", "MORPH" });
-        styleCaption (m.timbreLabel, "TIMBRE");
-        addAndMakeVisible (m.timbreLabel);
-        addRezCombo (m.scaleCombo, "fxRez_scale", {});
-        addRezCombo (m.snapCombo, "fxRez_snap", {});
-        m.toggles[0].setButtonText ("FREEZE");
-        addToggle (m, 0, "fxRez_freeze", c);
-        addToggle (m, 1, "fxRez_limit", c);
+void FenkEditorContent::setUpSaturateModule (FxModuleBuilder& b)
+{
+    auto& m = fxModules[0];
+    const auto c = moduleColour (0);
+    b.addRackKnob (m, "fxSat_drive", "DRIVE", c);
+    b.addTypeCombo (m, "fxSat_type", { "TUBE", "TAPE", "TRANSFORMER", "HYSTERESIS" });
+    b.addKnobRows (m, saturateKnobs, c);
+    m.toggles[0].setButtonText ("WIDEN");
+    b.addToggle (m, 0, "fxSat_widen", c);
+    b.addToggle (m, 1, "fxSat_limit", c);
+    b.addPolySwitch (m, "fxSat_poly", c);
+    b.addOversampleButton (m, "fxSat_os", c);
+    refreshOversampleButton();
+}
 
-        styleCaption (m.pageLabel, "PAGE");
-        addAndMakeVisible (m.pageLabel);
-        m.pageButton.setClickingTogglesState (false);
-        m.pageButton.setColour (juce::TextButton::buttonColourId, fenkpalette::background);
-        m.pageButton.setColour (juce::TextButton::buttonOnColourId, c.withAlpha (0.9f));
-        m.pageButton.setColour (juce::TextButton::textColourOnId, fenkpalette::shade);
-        m.pageButton.setToggleState (true, juce::dontSendNotification);
-        m.pageButton.onStep = [this] (int direction) {
-            const int d = direction < 0 ? -1 : 1;
-            selectRezPage (((rezPage + d) % 3 + 3) % 3);
-        };
-        m.pageButton.isHighlighted = [this] { return highContrast; };
-        addAndMakeVisible (m.pageButton);
+void FenkEditorContent::setUpGrindModule (FxModuleBuilder& b)
+{
+    auto& m = fxModules[1];
+    const auto c = moduleColour (1);
+    b.addRackKnob (m, "fxGrind_grind", "GRIND", c);
+    b.addTypeCombo (m, "fxGrind_type", { "FOLDBACK", "HARD CLIP", "RECTIFY", "BITCRUSH", "SAMPLE RATE" });
+    b.addKnobRows (m, grindKnobs, c);
+    b.addExtraCombo (m, "fxGrind_shape", "SHAPE", { "SINE", "TRI", "SAW", "SQR" }, 0);
+    b.addToggle (m, 1, "fxGrind_limit", c);
+    b.addPolySwitch (m, "fxGrind_poly", c);
+}
 
-        m.typeCombo.addMouseListener (&rezModeMouse, true);
-        rezModeMouse.onRightClick = [this] (const juce::MouseEvent&) {
-            if (auto* mode = processor.parameters.getRawParameterValue ("fxRez_mode"))
-                if (juce::roundToInt (mode->load()) == 4)
-                    showRezScMenu();
-        };
+void FenkEditorContent::setUpChorusModule (FxModuleBuilder& b)
+{
+    auto& m = fxModules[2];
+    const auto c = moduleColour (2);
+    b.addRackKnob (m, "fxChorus_mix", "MIX", c);
+    b.addTypeCombo (m, "fxChorus_type", { "CHORUS", "FLANGER", "PHASER" });
+    b.addKnobRows (m, chorusKnobs, c, "fxChorus_rate", "fxChorus", 2);
+    b.addExtraCombo (m, "fxChorus_stages", "STAGES", { "4", "6", "8" }, 2);
+    b.addToggle (m, 1, "fxChorus_limit", c);
+    b.addPolySwitch (m, "fxChorus_poly", c);
+}
 
-        rezKnobTargets.fill (-1);
-        for (size_t r = 0; r < std::size (rezKnobs); ++r)
-        {
-            const int i = addKnob (m, rezKnobs[r].id, rezKnobs[r].caption, c, always);
-            if (i < 0)
-                continue;
-            m.knobPage[(size_t) i] = rezKnobs[r].page;
-            m.knobColumn[(size_t) i] = rezKnobs[r].column;
-            m.knobModeMask[(size_t) i] = rezKnobs[r].modeMask;
-            rezKnobTargets[(size_t) i] = modTargetIndexOf (rezKnobs[r].id);
-        }
+void FenkEditorContent::setUpDelayModule (FxModuleBuilder& b)
+{
+    auto& m = fxModules[3];
+    const auto c = moduleColour (3);
+    b.addRackKnob (m, "fxDelay_mix", "MIX", c);
+    b.addTypeCombo (m, "fxDelay_type", { "STEREO", "PING-PONG", "TAPE" });
+    b.addKnobRows (m, delayKnobs, c, "fxDelay_time", "fxDelay", 3);
+    b.addToggle (m, 1, "fxDelay_limit", c);
+    m.toggles[0].setButtonText ("KEY");
+    b.addToggle (m, 0, "fxDelay_key", c);
+    b.addPolySwitch (m, "fxDelay_poly", c);
+}
+
+void FenkEditorContent::setUpReverbModule (FxModuleBuilder& b)
+{
+    auto& m = fxModules[4];
+    const auto c = moduleColour (4);
+    b.addRackKnob (m, "fxReverb_mix", "MIX", c);
+    b.addTypeCombo (m, "fxReverb_type", { "PLATE", "HALL", "SHIMMER" });
+    b.addKnobRows (m, reverbKnobs, c);
+    b.addToggle (m, 1, "fxReverb_limit", c);
+}
+
+void FenkEditorContent::setUpSmearModule (FxModuleBuilder& b)
+{
+    auto& m = fxModules[5];
+    const auto c = moduleColour (5);
+    b.addRackKnob (m, "fxSmear_smear", "SMEAR", c);
+    b.addKnobRows (m, smearKnobs, c, "fxSmear_density", "fxSmear", 5);
+    b.addToggle (m, 1, "fxSmear_limit", c);
+}
+
+// REZN8R: MODE, its combos, the page switch and the paged knobs.
+void FenkEditorContent::setUpRezModule (FxModuleBuilder& b)
+{
+    auto& state = b.state;
+    auto& m = fxModules[6];
+    const auto c = moduleColour (6);
+    b.addRackKnob (m, "fxRez_mix", "MIX", c);
+    m.labelBaseText = "MODE";
+    b.addTypeCombo (m, "fxRez_mode", { "KEYS", "ROOT", "CHORD", "SCALE", "SIDECHAIN" });
+    m.isRez = true;
+
+    auto addRezCombo = [&] (juce::ComboBox& box, const char* id, juce::StringArray items) {
+        if (items.isEmpty())
+            if (auto* choice = dynamic_cast<juce::AudioParameterChoice*> (state.getParameter (id)))
+                items = choice->choices;
+        if (items.isEmpty())
+            return;   // a missing choice parameter leaves the combo empty and unbound
+        box.addItemList (items, 1);
+        box.setColour (juce::ComboBox::textColourId, fenkpalette::text);
+        addAndMakeVisible (box);
+        if (b.has (id))
+            m.rezComboAttachments.push_back (
+                std::make_unique<juce::AudioProcessorValueTreeState::ComboBoxAttachment> (state, id, box));
+    };
+    addRezCombo (m.chordCombo, "fxRez_chord", { "MAJ", "MIN", "5TH", "SUS2", "SUS4", "MAJ7", "MIN7", "OCT" });
+    styleCaption (m.chordLabel, "CHORD");
+    addAndMakeVisible (m.chordLabel);
+    addRezCombo (m.timbreCombo, "fxRez_timbre", { "FLAT", "ENGINE A", "ENGINE B", "MORPH" });
+    styleCaption (m.timbreLabel, "TIMBRE");
+    addAndMakeVisible (m.timbreLabel);
+    addRezCombo (m.scaleCombo, "fxRez_scale", {});
+    addRezCombo (m.snapCombo, "fxRez_snap", {});
+    m.toggles[0].setButtonText ("FREEZE");
+    b.addToggle (m, 0, "fxRez_freeze", c);
+    b.addToggle (m, 1, "fxRez_limit", c);
+
+    styleCaption (m.pageLabel, "PAGE");
+    addAndMakeVisible (m.pageLabel);
+    m.pageButton.setClickingTogglesState (false);
+    m.pageButton.setColour (juce::TextButton::buttonColourId, fenkpalette::background);
+    m.pageButton.setColour (juce::TextButton::buttonOnColourId, c.withAlpha (0.9f));
+    m.pageButton.setColour (juce::TextButton::textColourOnId, fenkpalette::shade);
+    m.pageButton.setToggleState (true, juce::dontSendNotification);
+    m.pageButton.onStep = [this] (int direction) {
+        const int d = direction < 0 ? -1 : 1;
+        selectRezPage (((rezPage + d) % 3 + 3) % 3);
+    };
+    m.pageButton.isHighlighted = [this] { return highContrast; };
+    addAndMakeVisible (m.pageButton);
+
+    m.typeCombo.addMouseListener (&rezModeMouse, true);
+    rezModeMouse.onRightClick = [this] (const juce::MouseEvent&) {
+        if (auto* mode = processor.parameters.getRawParameterValue ("fxRez_mode"))
+            if (juce::roundToInt (mode->load()) == 4)
+                showRezScMenu();
+    };
+
+    rezKnobTargets.fill (-1);
+    for (size_t r = 0; r < std::size (rezKnobs); ++r)
+    {
+        const int i = b.addKnob (m, rezKnobs[r].id, rezKnobs[r].caption, c, always);
+        if (i < 0)
+            continue;
+        m.knobPage[(size_t) i] = rezKnobs[r].page;
+        m.knobColumn[(size_t) i] = rezKnobs[r].column;
+        m.knobModeMask[(size_t) i] = rezKnobs[r].modeMask;
+        rezKnobTargets[(size_t) i] = modTargetIndexOf (rezKnobs[r].id);
     }
+}
 
-    // The inline display and its items.
+// The REZN8R inline display: SIZE, RANGE and SCALE, the pop-out triangle.
+void FenkEditorContent::setUpRezDisplay()
+{
     rezDisplay.setFont (FenkLookAndFeel::getBaseFont());
     for (int i = 0; i < 3; ++i)
         rezDisplay.sizeItem (i).onClick = [this, i] { setParamValueWithUndo ("fxRez_size", i, "REZN8R SIZE"); };
@@ -423,10 +477,13 @@ void FenkEditorContent::setUpFxModules()
     addChildComponent (rezDisplay);
 
     rezPage = juce::jlimit (0, 2, (int) processor.parameters.state.getProperty ("fxRezPage", 0));
+}
 
+void FenkEditorContent::setUpFxMixKnob (FxModuleBuilder& b)
+{
     styleKnob (fxMixKnob, "MIX", fenkpalette::dimText);
-    if (has ("fxmix"))
-        fxMixAttachment = std::make_unique<FenkSliderAttachment> (state, "fxmix", fxMixKnob.knob);
+    if (b.has ("fxmix"))
+        fxMixAttachment = std::make_unique<FenkSliderAttachment> (b.state, "fxmix", fxMixKnob.knob);
 }
 
 //==============================================================================

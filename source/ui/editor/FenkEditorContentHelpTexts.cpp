@@ -81,109 +81,150 @@ const char* const fxSyncNumeratorText =
     "the right-click menu).";
 } // namespace
 
-void FenkEditorContent::installHelpTexts()
+// The writer of the help texts: a control whose text a panel set while it
+// was built keeps it; an empty text sets nothing.
+struct FenkEditorContent::HelpTextWriter
 {
-    using fenkhelptext::forParameter;
-    // Texts the panels set while they were built stay theirs.
-    std::set<const juce::Component*> ownedByPanels;
-    for (const auto& entry : helpTexts)
-        ownedByPanels.insert (entry.first);
-    auto set = [this, &ownedByPanels] (juce::Component& c, const juce::String& text) {
+    explicit HelpTextWriter (FenkEditorContent& e) : editor (e)
+    {
+        for (const auto& entry : editor.helpTexts)
+            ownedByPanels.insert (entry.first);
+    }
+    void set (juce::Component& c, const juce::String& text)
+    {
         if (text.isNotEmpty() && ownedByPanels.count (&c) == 0)
-            helpTexts[&c] = text;
-    };
-    auto captioned = [&] (CaptionedKnob& k) {
-        const auto text = forParameter (taggedId (k.knob));
+            editor.helpTexts[&c] = text;
+    }
+    // A knob and its caption: the text of the knob's parameter.
+    void captioned (CaptionedKnob& k)
+    {
+        const auto text = fenkhelptext::forParameter (taggedId (k.knob));
         set (k.knob, text);
         set (k.caption, text);
-    };
+    }
 
-    // Every knob bound to a parameter: the text of its parameter.
+    FenkEditorContent& editor;
+    std::set<const juce::Component*> ownedByPanels;
+};
+
+void FenkEditorContent::installHelpTexts()
+{
+    HelpTextWriter w (*this);
+
+    installBoundKnobHelp (w);
+    installTopBarHelp (w);
+    installEngineHelp (w);
+    installXyPadHelp (w);
+    installFilterAmpHelp (w);
+    installModulationHelp (w);
+    installEffectsHelp (w);
+    installPostHelp (w);
+    installPlayHelp (w);
+}
+
+// Every knob bound to a parameter: the text of its parameter.
+void FenkEditorContent::installBoundKnobHelp (HelpTextWriter& w)
+{
+    using fenkhelptext::forParameter;
     forEachDescendant (*this, [&] (juce::Component& c) {
         if (const auto id = taggedId (c); id.isNotEmpty())
-            set (c, forParameter (id));
+            w.set (c, forParameter (id));
     });
+}
 
-    // Top bar.
+// Top bar.
+void FenkEditorContent::installTopBarHelp (HelpTextWriter& w)
+{
     presetBoxHelp = "Browse and load presets - click to open the PRESET browser. Right-click for quick actions.";
-    set (presetBox, presetBoxHelp);
-    set (prevPresetButton, "Load the previous preset (the browser's current list if it's been opened, else the whole library).");
-    set (nextPresetButton, "Load the next preset (the browser's current list if it's been opened, else the whole library).");
-    set (favoriteButton, "Favourite - star or unstar the loaded preset; the browser's FAVOURITES filter lists the starred ones.");
+    w.set (presetBox, presetBoxHelp);
+    w.set (prevPresetButton, "Load the previous preset (the browser's current list if it's been opened, else the whole library).");
+    w.set (nextPresetButton, "Load the next preset (the browser's current list if it's been opened, else the whole library).");
+    w.set (favoriteButton, "Favourite - star or unstar the loaded preset; the browser's FAVOURITES filter lists the starred ones.");
     if (isStandalone)
     {
-        set (bpmField, "BPM - the standalone tempo. Drag or double-click to type it; with SYNC SOURCE on a MIDI input it shows the external clock.");
-        set (tapButton, "TAP - tap twice or more to set the standalone tempo.");
+        w.set (bpmField, "BPM - the standalone tempo. Drag or double-click to type it; with SYNC SOURCE on a MIDI input it shows the external clock.");
+        w.set (tapButton, "TAP - tap twice or more to set the standalone tempo.");
     }
-    set (saveButton, "Save the current sound as a preset (name, pack, tags and an optional embedded sample).");
-    set (deleteButton, "Delete the loaded preset: it is moved to the system trash after a question.");
-    set (exportButton, "Export the current wavetable as a Vital/Serum-compatible WAV file.");
-    set (importButton, "Import a wavetable WAV and reverse-engineer the closest Fenk A/B patch (an editable projection - massage it further with the knobs).");
-    set (sampleButton, "Analyse an audio file into a patch: engines, filter, envelopes and modulation follow the sample.");
-    set (refineButton, "Refine the last sample import: analyse it again for a closer match (Ctrl-click for the wider search).");
-    set (resetButton, "Reset the patch to its initial state; locked sections keep theirs.");
-    set (panicButton, "PANIC - silences every voice and resets the effects' tails at once.");
-    set (undoButton, "Undo the last edit (in-plugin - independent of host undo, so it also covers RESET/RANDOMIZE/IMPORT/SAMPLE/REFINE/preset loads).");
-    set (redoButton, "Redo the last undone edit.");
-    set (helpButton, helpButtonText);
-    set (renderScaleButton, "Display resolution of the wavetable display: 1/4, 1/2 or FULL. Lower values save CPU on slow machines.");
-    set (settingsButton, settingsButtonText);
+    w.set (saveButton, "Save the current sound as a preset (name, pack, tags and an optional embedded sample).");
+    w.set (deleteButton, "Delete the loaded preset: it is moved to the system trash after a question.");
+    w.set (exportButton, "Export the current wavetable as a Vital/Serum-compatible WAV file.");
+    w.set (importButton, "Import a wavetable WAV and reverse-engineer the closest Fenk A/B patch (an editable projection - massage it further with the knobs).");
+    w.set (sampleButton, "Analyse an audio file into a patch: engines, filter, envelopes and modulation follow the sample.");
+    w.set (refineButton, "Refine the last sample import: analyse it again for a closer match (Ctrl-click for the wider search).");
+    w.set (resetButton, "Reset the patch to its initial state; locked sections keep theirs.");
+    w.set (panicButton, "PANIC - silences every voice and resets the effects' tails at once.");
+    w.set (undoButton, "Undo the last edit (in-plugin - independent of host undo, so it also covers RESET/RANDOMIZE/IMPORT/SAMPLE/REFINE/preset loads).");
+    w.set (redoButton, "Redo the last undone edit.");
+    w.set (helpButton, helpButtonText);
+    w.set (renderScaleButton, "Display resolution of the wavetable display: 1/4, 1/2 or FULL. Lower values save CPU on slow machines.");
+    w.set (settingsButton, settingsButtonText);
+}
 
-    // Engines A and B.
+// Engines A and B.
+void FenkEditorContent::installEngineHelp (HelpTextWriter& w)
+{
+    using fenkhelptext::forParameter;
     for (auto& e : engines)
     {
         for (auto& t : e.timbre)
-            captioned (t);
+            w.captioned (t);
         for (auto* k : { &e.pulseWidth, &e.crush, &e.cycle, &e.weight, &e.mesh, &e.pan, &e.shapeAmount })
-            captioned (*k);
-        set (e.shapeBox, forParameter ("shape"));
-        set (e.shapeLabel, forParameter ("shape"));
-        set (e.shape2Box, forParameter ("shape2"));
-        set (e.shape2Label, forParameter ("shape2"));
+            w.captioned (*k);
+        w.set (e.shapeBox, forParameter ("shape"));
+        w.set (e.shapeLabel, forParameter ("shape"));
+        w.set (e.shape2Box, forParameter ("shape2"));
+        w.set (e.shape2Label, forParameter ("shape2"));
         const juce::String draw ("DRAW - opens the draw editor on this shape: draw the single cycle the DRAW shape plays.");
-        set (e.drawButton, draw);
-        set (e.draw2Button, draw);
-        set (e.engineSlot, forParameter ("shapeinf"));
-        set (e.keyButton, forParameter ("cyclekey"));
+        w.set (e.drawButton, draw);
+        w.set (e.draw2Button, draw);
+        w.set (e.engineSlot, forParameter ("shapeinf"));
+        w.set (e.keyButton, forParameter ("cyclekey"));
     }
     for (auto& k : wavetableKnobs)
-        captioned (k);
+        w.captioned (k);
     for (auto* k : { &blurKnob, &spreadKnob, &glideModeKnob, &glideTimeKnob })
-        captioned (*k);
+        w.captioned (*k);
     for (auto& k : fmKnobs)
-        captioned (k);
+        w.captioned (k);
     for (auto& k : bodyHarmKnobs)
-        captioned (k);
-    set (seedKnob, forParameter ("seed"));
-    set (seedLabel, forParameter ("seed"));
-    set (randomizeButton, "RANDOMIZE - rolls the engine timbre, shapes and seed of the engines the ENGINE MODE plays, as one undo step.");
+        w.captioned (k);
+    w.set (seedKnob, forParameter ("seed"));
+    w.set (seedLabel, forParameter ("seed"));
+    w.set (randomizeButton, "RANDOMIZE - rolls the engine timbre, shapes and seed of the engines the ENGINE MODE plays, as one undo step.");
+}
 
-    // X/Y pad and the pop-outs.
-    set (xyPad, "X/Y PAD - drag the dot: its four edges drive the four SOURCE outputs A (top), B (right), C (bottom) and D (left).");
-    set (xyPopoutButton, "POP OUT - opens the X/Y PADS window with every X/Y pad slot.");
-    set (macroPopoutButton, "POP OUT - opens the MACROS window with every MACRO slot.");
-    set (xyKnobX, "X - the pad's dot across (left 0, right 1); drag it, double-click for the middle.");
-    set (xyKnobY, "Y - the pad's dot up and down (bottom 0, top 1); drag it, double-click for the middle.");
+// X/Y pad and the pop-outs.
+void FenkEditorContent::installXyPadHelp (HelpTextWriter& w)
+{
+    w.set (xyPad, "X/Y PAD - drag the dot: its four edges drive the four SOURCE outputs A (top), B (right), C (bottom) and D (left).");
+    w.set (xyPopoutButton, "POP OUT - opens the X/Y PADS window with every X/Y pad slot.");
+    w.set (macroPopoutButton, "POP OUT - opens the MACROS window with every MACRO slot.");
+    w.set (xyKnobX, "X - the pad's dot across (left 0, right 1); drag it, double-click for the middle.");
+    w.set (xyKnobY, "Y - the pad's dot up and down (bottom 0, top 1); drag it, double-click for the middle.");
     const char* letters[] = { "A", "B", "C", "D" };
     for (int j = 0; j < 4; ++j)
     {
-        set (xySourceButtons[(size_t) j],
+        w.set (xySourceButtons[(size_t) j],
              juce::String ("SOURCE ") + letters[j]
                  + " - this edge's mod output. Click the box, then click any knob or target to assign it (depth is set on that target's own ring). Right-click to clear.");
-        set (xySourcePolarityButtons[(size_t) j], juce::String ("Polarity for SOURCE ") + letters[j]
+        w.set (xySourcePolarityButtons[(size_t) j], juce::String ("Polarity for SOURCE ") + letters[j]
                                                       + ": + drives the target up, - drives it down.");
     }
+}
 
-    // Filter panels (FILTER 2's texts carry its prefix; the selectors' texts
-    // go to their captions too).
+// Filter panels (FILTER 2's texts carry its prefix; the selectors' texts
+// go to their captions too).
+void FenkEditorContent::installFilterAmpHelp (HelpTextWriter& w)
+{
+    using fenkhelptext::forParameter;
     for (int f = 0; f < 2; ++f)
     {
         auto& panel = filterPanels[(size_t) f];
         const juce::String prefix = f == 1 ? "f2_" : "";
         for (auto* k : panel.allKnobs())
-            captioned (*k);
-        set (panel.typeBox, forParameter (prefix + "filttype"));
-        set (panel.typeLabel, forParameter (prefix + "filttype"));
+            w.captioned (*k);
+        w.set (panel.typeBox, forParameter (prefix + "filttype"));
+        w.set (panel.typeLabel, forParameter (prefix + "filttype"));
         const std::pair<juce::Component*, juce::Component*> selectors[] = { { &panel.slopeBox, &panel.slopeLabel },
                                                                             { &panel.stagesBox, &panel.stagesLabel },
                                                                             { &panel.shiftBox, &panel.shiftLabel },
@@ -191,132 +232,143 @@ void FenkEditorContent::installHelpTexts()
         const char* ids[] = { "filtslope", "filtstages", "filtshift", "filtreso_material" };
         for (int i = 0; i < 4; ++i)
         {
-            set (*selectors[i].first, forParameter (prefix + ids[i]));
-            set (*selectors[i].second, forParameter (prefix + ids[i]));
+            w.set (*selectors[i].first, forParameter (prefix + ids[i]));
+            w.set (*selectors[i].second, forParameter (prefix + ids[i]));
         }
-        set (panel.autoGainButton, forParameter (prefix + "filtreso_autogain"));
-        set (panel.anchorSlider, forParameter (prefix + "keytrack_anchor"));
-        set (panel.anchorLabel, forParameter (prefix + "keytrack_anchor"));
-        set (panel.envDisplay, (f == 1 ? juce::String (fenkhelptext::filter2Prefix) : juce::String())
+        w.set (panel.autoGainButton, forParameter (prefix + "filtreso_autogain"));
+        w.set (panel.anchorSlider, forParameter (prefix + "keytrack_anchor"));
+        w.set (panel.anchorLabel, forParameter (prefix + "keytrack_anchor"));
+        w.set (panel.envDisplay, (f == 1 ? juce::String (fenkhelptext::filter2Prefix) : juce::String())
                                    + "FILTER ENV - the filter envelope's shape; drag its points to set ATK, DEC, SUS and REL.");
     }
     for (auto& k : bodyKnobs)
-        captioned (k);
+        w.captioned (k);
     for (auto& k : ampKnobs)
-        captioned (k);
-    set (ampEnvDisplay, "AMP ENV - the amplitude envelope's shape; drag its points to set ATK, DEC, SUS and REL.");
+        w.captioned (k);
+    w.set (ampEnvDisplay, "AMP ENV - the amplitude envelope's shape; drag its points to set ATK, DEC, SUS and REL.");
     for (auto& k : unisonKnobs)
-        captioned (k);
+        w.captioned (k);
+}
 
-    // MODULATION header and the MOD slot panels.
-    set (showAllButton, "SHOW ALL - shows every knob's rings from all MOD slots at once, not only the focused slot's.");
-    set (matrixButton, "MATRIX - opens the MOD MATRIX window: every routing of every slot at a glance.");
-    set (randomizeModButton, "RAND - randomizes the modulation (sources, rates and routings) as one undo step.");
-    set (modDisplay, "MOD output - the focused slot's live output; drag from here onto a knob to route it.");
-    set (inputBMeter, "INPUT B METER - the level of the slot's second input (IN B).");
+// MODULATION header and the MOD slot panels.
+void FenkEditorContent::installModulationHelp (HelpTextWriter& w)
+{
+    using fenkhelptext::forParameter;
+    w.set (showAllButton, "SHOW ALL - shows every knob's rings from all MOD slots at once, not only the focused slot's.");
+    w.set (matrixButton, "MATRIX - opens the MOD MATRIX window: every routing of every slot at a glance.");
+    w.set (randomizeModButton, "RAND - randomizes the modulation (sources, rates and routings) as one undo step.");
+    w.set (modDisplay, "MOD output - the focused slot's live output; drag from here onto a knob to route it.");
+    w.set (inputBMeter, "INPUT B METER - the level of the slot's second input (IN B).");
     for (auto& m : modSlots)
     {
-        set (m.titleLabel, "MOD slot title - double-click to rename the slot; drag it onto a knob to route it.");
+        w.set (m.titleLabel, "MOD slot title - double-click to rename the slot; drag it onto a knob to route it.");
         for (auto* k : { &m.rateKnob, &m.depthKnob })
-            set (*k, forParameter (taggedId (*k)));
-        set (m.rateLabel, forParameter ("lfo_rate"));
-        set (m.depthLabel, forParameter ("lfo_depth"));
-        set (m.shapeBox, "LFO SHAPE - the waveform of the LFO: sine, triangle, saw, square, random and more; DRAW... makes it an MSEG.");
-        set (m.shapeLabel, "LFO SHAPE - the waveform of the LFO: sine, triangle, saw, square, random and more; DRAW... makes it an MSEG.");
-        set (m.syncButton, "SYNC - lock the LFO to host tempo (green = on). Off = the free-running RATE knob applies.");
-        set (m.syncNumSlider, modSyncNumeratorText);
-        set (m.syncDenSlider, forParameter ("lfo_syncden"));
-        set (m.retrigButton, "RETRIG - restarts the modulator at every new note.");
-        set (m.assignButton, "ASSIGN - turns ASSIGN mode on for this slot: click knobs to connect them. Right-click for ASSIGN TO and UNASSIGN ALL.");
-        set (m.sourceBox, "SOURCE - what this slot is: LFO, envelope, step, random, MSEG, follower, X/Y pad, macro, context or PLAY.");
-        set (m.polarityButton, "POLARITY - BI swings around the knob's value, UNI only adds to it.");
-        set (m.flipButton, "FLIP - turns the modulator's output upside down.");
-        set (m.chainButton, "FUNC + PROC - shows the slot's second input, function and the two processing stages.");
-        set (m.modeBox, "ENVELOPE MODE - how the envelope runs: once per note, looping, or gated.");
-        set (m.triggerBox, "TRIGGER - what restarts the modulator: notes, the host's beat, or another slot.");
-        set (m.valueBox, "VALUE - the context value this slot outputs: velocity, key, pressure, slide, the mod wheel and more.");
-        set (m.ccSlider, "CC# - the MIDI controller number this slot follows.");
-        set (m.stepGrid, "STEP GRID - click or drag to set each step's value; double-click to open the sequence editor.");
-        set (m.stepsEditButton, "EDIT - opens the STEP sequence editor for this slot.");
-        set (m.stepsSlider, "STEPS - how many steps the sequence has.");
-        set (m.dirBox, "DIR - the order the steps play in: forward, backward, ping-pong or random.");
-        set (m.randomTypeBox, "STEP generator - the kind of random values the slot makes.");
-        set (m.randomLockButton, "LOCK - keeps the current random pattern instead of rolling new values.");
-        set (m.rotateSlider, "ROTATE - shifts the sequence's start step.");
-        set (m.lengthSlider, "LENGTH - how many steps the PACHINKO pattern runs.");
-        set (m.voicingBox, "VOICING - whether the slot runs once for all notes or separately in every voice.");
-        set (m.msegEditButton, "EDIT - opens the MSEG editor for this slot's curve.");
-        set (m.outputBox, "OUTPUT - which value of the PLAY engine this slot outputs.");
-        set (m.detectBox, "DETECTOR - how the follower measures the level: peak or RMS.");
-        set (m.bandBox, "BAND - the frequency band the follower listens to.");
-        set (m.tapBox, "TAP - where in the chain the follower listens.");
-        set (m.msBox, "M/S - whether the follower listens to the mid, the side or both channels.");
-        set (m.inBBox, "INPUT B - the second input this slot combines with its own output.");
-        set (m.inBSlotBox, "INPUT B slot - the MOD slot that feeds INPUT B.");
-        set (m.inBContextBox, "INPUT B context - the context value that feeds INPUT B.");
-        set (m.funcBox, "FUNCTION - how the slot's output and INPUT B combine: add, multiply, min, max and more.");
-        set (m.outBox, "OUT MODE - the shape of the combined output.");
-        set (m.proc1Box, "PROC 1 - the first processing stage of the output (smooth, quantise, fold and more).");
-        set (m.proc2Box, "PROC 2 - the second processing stage of the output.");
+            w.set (*k, forParameter (taggedId (*k)));
+        w.set (m.rateLabel, forParameter ("lfo_rate"));
+        w.set (m.depthLabel, forParameter ("lfo_depth"));
+        w.set (m.shapeBox, "LFO SHAPE - the waveform of the LFO: sine, triangle, saw, square, random and more; DRAW... makes it an MSEG.");
+        w.set (m.shapeLabel, "LFO SHAPE - the waveform of the LFO: sine, triangle, saw, square, random and more; DRAW... makes it an MSEG.");
+        w.set (m.syncButton, "SYNC - lock the LFO to host tempo (green = on). Off = the free-running RATE knob applies.");
+        w.set (m.syncNumSlider, modSyncNumeratorText);
+        w.set (m.syncDenSlider, forParameter ("lfo_syncden"));
+        w.set (m.retrigButton, "RETRIG - restarts the modulator at every new note.");
+        w.set (m.assignButton, "ASSIGN - turns ASSIGN mode on for this slot: click knobs to connect them. Right-click for ASSIGN TO and UNASSIGN ALL.");
+        w.set (m.sourceBox, "SOURCE - what this slot is: LFO, envelope, step, random, MSEG, follower, X/Y pad, macro, context or PLAY.");
+        w.set (m.polarityButton, "POLARITY - BI swings around the knob's value, UNI only adds to it.");
+        w.set (m.flipButton, "FLIP - turns the modulator's output upside down.");
+        w.set (m.chainButton, "FUNC + PROC - shows the slot's second input, function and the two processing stages.");
+        w.set (m.modeBox, "ENVELOPE MODE - how the envelope runs: once per note, looping, or gated.");
+        w.set (m.triggerBox, "TRIGGER - what restarts the modulator: notes, the host's beat, or another slot.");
+        w.set (m.valueBox, "VALUE - the context value this slot outputs: velocity, key, pressure, slide, the mod wheel and more.");
+        w.set (m.ccSlider, "CC# - the MIDI controller number this slot follows.");
+        w.set (m.stepGrid, "STEP GRID - click or drag to set each step's value; double-click to open the sequence editor.");
+        w.set (m.stepsEditButton, "EDIT - opens the STEP sequence editor for this slot.");
+        w.set (m.stepsSlider, "STEPS - how many steps the sequence has.");
+        w.set (m.dirBox, "DIR - the order the steps play in: forward, backward, ping-pong or random.");
+        w.set (m.randomTypeBox, "STEP generator - the kind of random values the slot makes.");
+        w.set (m.randomLockButton, "LOCK - keeps the current random pattern instead of rolling new values.");
+        w.set (m.rotateSlider, "ROTATE - shifts the sequence's start step.");
+        w.set (m.lengthSlider, "LENGTH - how many steps the PACHINKO pattern runs.");
+        w.set (m.voicingBox, "VOICING - whether the slot runs once for all notes or separately in every voice.");
+        w.set (m.msegEditButton, "EDIT - opens the MSEG editor for this slot's curve.");
+        w.set (m.outputBox, "OUTPUT - which value of the PLAY engine this slot outputs.");
+        w.set (m.detectBox, "DETECTOR - how the follower measures the level: peak or RMS.");
+        w.set (m.bandBox, "BAND - the frequency band the follower listens to.");
+        w.set (m.tapBox, "TAP - where in the chain the follower listens.");
+        w.set (m.msBox, "M/S - whether the follower listens to the mid, the side or both channels.");
+        w.set (m.inBBox, "INPUT B - the second input this slot combines with its own output.");
+        w.set (m.inBSlotBox, "INPUT B slot - the MOD slot that feeds INPUT B.");
+        w.set (m.inBContextBox, "INPUT B context - the context value that feeds INPUT B.");
+        w.set (m.funcBox, "FUNCTION - how the slot's output and INPUT B combine: add, multiply, min, max and more.");
+        w.set (m.outBox, "OUT MODE - the shape of the combined output.");
+        w.set (m.proc1Box, "PROC 1 - the first processing stage of the output (smooth, quantise, fold and more).");
+        w.set (m.proc2Box, "PROC 2 - the second processing stage of the output.");
     }
+}
 
-    // EFFECTS.
+// EFFECTS.
+void FenkEditorContent::installEffectsHelp (HelpTextWriter& w)
+{
+    using fenkhelptext::forParameter;
     for (auto& fx : fxModules)
     {
-        captioned (fx.rack);
+        w.captioned (fx.rack);
         for (int k = 0; k < fx.knobCount; ++k)
-            captioned (fx.knobs[(size_t) k]);
+            w.captioned (fx.knobs[(size_t) k]);
         if (fx.hasTypeCombo)
         {
-            set (fx.typeCombo, forParameter (fx.typeParamId));
-            set (fx.typeLabel, forParameter (fx.typeParamId));
+            w.set (fx.typeCombo, forParameter (fx.typeParamId));
+            w.set (fx.typeLabel, forParameter (fx.typeParamId));
         }
         if (fx.hasSync)
         {
-            set (fx.syncOnButton, "SYNC - lock the effect's rate to host tempo (green = on).");
-            set (fx.syncNumerator, fxSyncNumeratorText);
-            set (fx.syncDenominator, "SYNC denominator - the division's bottom number.");
+            w.set (fx.syncOnButton, "SYNC - lock the effect's rate to host tempo (green = on).");
+            w.set (fx.syncNumerator, fxSyncNumeratorText);
+            w.set (fx.syncDenominator, "SYNC denominator - the division's bottom number.");
         }
         if (fx.isRez)
         {
-            set (fx.pageButton, "PAGE - switches the REZN8R panel between its pages of knobs.");
-            set (fx.chordCombo, forParameter ("fxRez_chord"));
-            set (fx.scaleCombo, forParameter ("fxRez_scale"));
-            set (fx.snapCombo, forParameter ("fxRez_snap"));
-            set (fx.timbreCombo, forParameter ("fxRez_timbre"));
+            w.set (fx.pageButton, "PAGE - switches the REZN8R panel between its pages of knobs.");
+            w.set (fx.chordCombo, forParameter ("fxRez_chord"));
+            w.set (fx.scaleCombo, forParameter ("fxRez_scale"));
+            w.set (fx.snapCombo, forParameter ("fxRez_snap"));
+            w.set (fx.timbreCombo, forParameter ("fxRez_timbre"));
         }
         // WIDEN and LIMIT: the module's own parameters ("fxSat_" + "limit").
         const auto prefix = fx.rackParamId.upToFirstOccurrenceOf ("_", true, false);
         for (size_t t = 0; t < fx.toggles.size(); ++t)
             if (fx.togglePresent[t])
-                set (fx.toggles[t], forParameter (prefix + fx.toggles[t].getButtonText().toLowerCase()));
+                w.set (fx.toggles[t], forParameter (prefix + fx.toggles[t].getButtonText().toLowerCase()));
         if (fx.hasExtraCombo)
         {
             const auto id = fx.extraCombo.getProperties()["helpParam"].toString();
-            set (fx.extraCombo, forParameter (id));
-            set (fx.extraLabel, forParameter (id));
+            w.set (fx.extraCombo, forParameter (id));
+            w.set (fx.extraLabel, forParameter (id));
         }
         if (fx.hasPoly)
-            set (fx.polyButton, fx.name + " MONO / POLY - POLY runs it inside each voice, MONO once on the sum.");
+            w.set (fx.polyButton, fx.name + " MONO / POLY - POLY runs it inside each voice, MONO once on the sum.");
         if (fx.hasOversample)
-            set (fx.oversampleButton, forParameter ("fxSat_os"));
+            w.set (fx.oversampleButton, forParameter ("fxSat_os"));
     }
-    captioned (fxMixKnob);
-    set (randomizeFxButton, "RAND - randomizes the effects rack (types, settings and order) as one undo step.");
-    set (airColorPopup.slider, forParameter ("aircolor"));
-    set (rezDisplay, "SPECTRUM - the REZN8R's resonators and the tracked pitches; click to open the POP-OUT.");
+    w.captioned (fxMixKnob);
+    w.set (randomizeFxButton, "RAND - randomizes the effects rack (types, settings and order) as one undo step.");
+    w.set (airColorPopup.slider, forParameter ("aircolor"));
+    w.set (rezDisplay, "SPECTRUM - the REZN8R's resonators and the tracked pitches; click to open the POP-OUT.");
+}
 
-    // POST.
+// POST.
+void FenkEditorContent::installPostHelp (HelpTextWriter& w)
+{
     for (auto& b : postPreButtons)
-        set (b, "PRE - runs this POST stage before the effects rack instead of after it.");
+        w.set (b, "PRE - runs this POST stage before the effects rack instead of after it.");
     for (auto& k : postCompKnobs)
-        captioned (k);
-    set (postCompMeters, "COMP gain-change meters - how much each band is compressed right now.");
-    set (postEqDisplay, "EQ display - the POST EQ's curve over the live spectrum; drag a node to move a band.");
-    set (postEqModeButton, "MODE - NODES edits the bands as points, the other modes draw the curve.");
-    set (postEqTypeBox, "TYPE - the selected band's filter type: bell, shelf, cut or notch.");
+        w.captioned (k);
+    w.set (postCompMeters, "COMP gain-change meters - how much each band is compressed right now.");
+    w.set (postEqDisplay, "EQ display - the POST EQ's curve over the live spectrum; drag a node to move a band.");
+    w.set (postEqModeButton, "MODE - NODES edits the bands as points, the other modes draw the curve.");
+    w.set (postEqTypeBox, "TYPE - the selected band's filter type: bell, shelf, cut or notch.");
     for (auto* k : { &postEqFreqKnob, &postEqGainKnob, &postEqQKnob, &postEqOutKnob })
-        captioned (*k);
+        w.captioned (*k);
     // FREQ, GAIN and Q edit the band selected in the display.
     const std::pair<CaptionedKnob*, const char*> eqBandTexts[] = {
         { &postEqFreqKnob, "FREQ - the selected EQ band's frequency." },
@@ -325,21 +377,25 @@ void FenkEditorContent::installHelpTexts()
     };
     for (const auto& [k, text] : eqBandTexts)
     {
-        set (k->knob, text);
-        set (k->caption, text);
+        w.set (k->knob, text);
+        w.set (k->caption, text);
     }
-    set (postEqEditButton, "EQ EDIT - opens the EQ editor window with the full curve.");
-    set (postEqGridButton, "EQ grid - switches the display's grid between decades and octaves.");
+    w.set (postEqEditButton, "EQ EDIT - opens the EQ editor window with the full curve.");
+    w.set (postEqGridButton, "EQ grid - switches the display's grid between decades and octaves.");
     for (auto& k : postImageKnobs)
-        captioned (k);
-    set (postMonoCheckButton, "MONO CHECK - listen to the output in mono to check it folds down well.");
-    set (postImageDisplay, "Stereo scope - the output's stereo image.");
+        w.captioned (k);
+    w.set (postMonoCheckButton, "MONO CHECK - listen to the output in mono to check it folds down well.");
+    w.set (postImageDisplay, "Stereo scope - the output's stereo image.");
     for (auto& k : postLimitKnobs)
-        captioned (k);
+        w.captioned (k);
+}
 
-    // PLAY.
+// PLAY.
+void FenkEditorContent::installPlayHelp (HelpTextWriter& w)
+{
+    using fenkhelptext::forParameter;
     for (auto& k : playKnobs)
-        captioned (k);
+        w.captioned (k);
     const std::pair<int, const char*> playComboTexts[] = {
         { playComboOrder, playOrderHelp },
         { playComboOctOrder, "OCTAVE ORDER - the order the octaves are walked through." },
@@ -354,12 +410,12 @@ void FenkEditorContent::installHelpTexts()
     };
     for (const auto& [index, text] : playComboTexts)
     {
-        set (playCombos[(size_t) index].box, text);
-        set (playCombos[(size_t) index].caption, text);
+        w.set (playCombos[(size_t) index].box, text);
+        w.set (playCombos[(size_t) index].caption, text);
     }
-    set (playSyncButton, "SYNC - lock the PLAY steps to host tempo (green = on).");
-    set (playSyncNum, forParameter ("play_syncnum"));
-    set (playSyncDen, forParameter ("play_syncden"));
-    set (playLatchButton, "LATCH - keeps the pattern playing after the keys are released.");
-    set (playThruButton, "THRU - lets the held notes sound as well as the pattern. Right-click to choose whether they share a voice.");
+    w.set (playSyncButton, "SYNC - lock the PLAY steps to host tempo (green = on).");
+    w.set (playSyncNum, forParameter ("play_syncnum"));
+    w.set (playSyncDen, forParameter ("play_syncden"));
+    w.set (playLatchButton, "LATCH - keeps the pattern playing after the keys are released.");
+    w.set (playThruButton, "THRU - lets the held notes sound as well as the pattern. Right-click to choose whether they share a voice.");
 }

@@ -56,6 +56,12 @@ void placeClockHead (ModSlotUI& m, const std::vector<int>& c)
 
 bool isComparator (int func) { return func >= 1 && func <= 4; }
 
+void showAll (std::initializer_list<juce::Component*> list, bool on)
+{
+    for (auto* c : list)
+        c->setVisible (on);
+}
+
 // The skin style the look-and-feel gives a control of this width.
 juce::String skinFor (juce::Component& c)
 {
@@ -175,33 +181,85 @@ void FenkEditorContent::layoutModSection (int headerBottom, bool open)
     layoutLfoDrawer();
 }
 
+// What the drawer's layout steps share: the shown slot, its kind and the
+// switches its controls depend on.
+struct FenkEditorContent::ModDrawerLayout
+{
+    int slot = 0;
+    int width = 0;            // the drawer's inner width
+    int rawType = 0;          // the slot's source kind as stored
+    bool knownType = false;
+    int kind = 0;             // rawType, or PACHINKO for a kind this version does not know
+    ModSlotUI* controls = nullptr;
+    juce::Colour colour;
+    int domain = 0, envMode = 0;
+    // What exists for this kind (readModDrawerKind).
+    int inB = 0, func = 0, outMode = 0, proc1 = 0, proc2 = 0, tap = 0;
+    bool chainOn = false, comparator = false, prob = false, hasRate = false, carry = false, stepRandom = false,
+         smooth = false, meter = false;
+    int right = 0;            // the right edge of the top area (left of the IN B meter)
+    int half = 0;             // where the chain rows split
+    int height = 0;           // the drawer's height
+};
+
 void FenkEditorContent::layoutLfoDrawer()
 {
-    auto& p = processor;
-    const int W = juce::jmax (200, lfoDrawer.getWidth() - 8);
-    const int s = displayedModSlot();
-    const int rawType = p.getModSlotSource (s);
-    const bool knownType = rawType >= 0 && rawType <= talven::sourcePlay;
-    const int t = knownType ? rawType : talven::sourcePachinko;
-    auto& m = modSlots[(size_t) s];
-    const auto colour = modSlotColours[(size_t) s];
-    modDrawerLaidOutFor = modDrawerKeyOf (s);
+    ModDrawerLayout d;
+    d.width = juce::jmax (200, lfoDrawer.getWidth() - 8);
+    d.slot = displayedModSlot();
+    d.rawType = processor.getModSlotSource (d.slot);
+    d.knownType = d.rawType >= 0 && d.rawType <= talven::sourcePlay;
+    d.kind = d.knownType ? d.rawType : talven::sourcePachinko;
+    d.controls = &modSlots[(size_t) d.slot];
+    d.colour = modSlotColours[(size_t) d.slot];
+    modDrawerLaidOutFor = modDrawerKeyOf (d.slot);
 
-    // 1. Only the shown slot's controls; its title across the top (the title
-    //    stays visible: hiding it would end a rename in progress).
+    showOnlyModSlotTitle (d);
+    syncModDrawerControlStates (d);
+    placeModDrawerLeftColumn (d);
+    if (d.kind == talven::sourceXyPad)
+    {
+        layoutXyDrawer (d.slot, d.width);
+        return;
+    }
+    for (juce::Component* c : xyClusterComponents())
+        c->setVisible (false);
+
+    readModDrawerKind (d);
+    showModDrawerControls (d);
+    placeModDrawerTopArea (d);
+    placeModDrawerChainRows (d);
+    placeModDrawerFrame (d);
+    placeModDrawerDisplays (d);
+    placeModDrawerOverlay (d);
+    tagModDrawerSkins();
+}
+
+// 1. Only the shown slot's controls; its title across the top (the title
+//    stays visible: hiding it would end a rename in progress).
+void FenkEditorContent::showOnlyModSlotTitle (const ModDrawerLayout& d)
+{
+    const int W = d.width, s = d.slot;
+    auto& m = *d.controls;
     for (int other = 0; other < 12; ++other)
         for (auto* c : modSlots[(size_t) other].components())
             if (other != s || c != &m.titleLabel)
                 c->setVisible (false);
     m.titleLabel.setBounds (4, 8, W - 8, captionH);
+}
 
-    // 2. Control states the layout depends on (no notifications).
+// 2. Control states the layout depends on (no notifications).
+void FenkEditorContent::syncModDrawerControlStates (ModDrawerLayout& d)
+{
+    auto& p = processor;
+    const int s = d.slot, t = d.kind;
+    auto& m = *d.controls;
     refreshModSlotControls (s);
-    if (! knownType)
+    if (! d.knownType)
         m.sourceBox.setSelectedId (1, juce::dontSendNotification);
-    const int domain = p.getModSlotDomain (s);
-    const int envMode = p.getEnvMode (s);
-    m.triggerBox.setEnabled (domain != 1 && envMode != 2);
+    d.domain = p.getModSlotDomain (s);
+    d.envMode = p.getEnvMode (s);
+    m.triggerBox.setEnabled (d.domain != 1 && d.envMode != 2);
     {
         const bool play = t == talven::sourcePlay;
         if ((m.voicingBox.getItemText (0) == "NOTE") != play)
@@ -221,8 +279,12 @@ void FenkEditorContent::layoutLfoDrawer()
         setControlHelp (m.modeBox, t == talven::sourceMseg ? fenkeditormodslot::msegModeHelp
                                                            : fenkeditormodslot::envModeHelp);
     }
+}
 
-    // 3. The fixed left column.
+// 3. The fixed left column.
+void FenkEditorContent::placeModDrawerLeftColumn (const ModDrawerLayout& d)
+{
+    auto& m = *d.controls;
     placeLabelled (m.sourceBox, m.sourceLabel, 8, 34, 84, 22);
     m.assignButton.setBounds (8, 61, 84, 22);
     placeLabelled (m.modeBox, m.modeLabel, 8, 108, 84, 22);
@@ -231,35 +293,39 @@ void FenkEditorContent::layoutLfoDrawer()
     m.polarityLabel.setBounds (8, 143, 84, captionH);
     m.polarityButton.setBounds (8, 155, 40, 22);
     m.flipButton.setBounds (52, 155, 40, 22);
+}
 
-    if (t == talven::sourceXyPad)
-    {
-        layoutXyDrawer (s, W);
-        return;
-    }
-    for (juce::Component* c : xyClusterComponents())
-        c->setVisible (false);
+// 4. What exists for this kind ...
+void FenkEditorContent::readModDrawerKind (ModDrawerLayout& d) const
+{
+    auto& p = processor;
+    const int s = d.slot, t = d.kind;
+    d.inB = p.getInputBType (s);
+    d.func = p.getSlotFunc (s);
+    d.outMode = p.getCondOutMode (s);
+    d.proc1 = p.getModSlotProc (s, 0);
+    d.proc2 = p.getModSlotProc (s, 1);
+    d.chainOn = modChainOpen;
+    d.comparator = d.inB != 0 && isComparator (d.func);
+    d.prob = d.comparator && (d.outMode == 1 || d.outMode == 2);
+    d.hasRate = talven::modSourceHasRate (t);
+    d.carry = p.isCarryApplicable (s);
+    d.stepRandom = p.getModStepSequence (s).direction == 3;
+    d.tap = p.getFollowerTap (s);
+    d.smooth = t == talven::sourcePlay && p.getPlayStepDomain (s);
+    d.meter = d.inB != 0 && d.func != 0;
+    d.right = d.meter ? d.width - 26 : d.width;
+}
 
-    // 4. What exists for this kind.
-    const int inB = p.getInputBType (s);
-    const int func = p.getSlotFunc (s);
-    const int outMode = p.getCondOutMode (s);
-    const int proc1 = p.getModSlotProc (s, 0), proc2 = p.getModSlotProc (s, 1);
-    const bool chainOn = modChainOpen;
-    const bool comparator = inB != 0 && isComparator (func);
-    const bool prob = comparator && (outMode == 1 || outMode == 2);
-    const bool hasRate = talven::modSourceHasRate (t);
-    const bool carry = p.isCarryApplicable (s);
-    const bool stepRandom = p.getModStepSequence (s).direction == 3;
-    const int tap = p.getFollowerTap (s);
-    const bool smooth = t == talven::sourcePlay && p.getPlayStepDomain (s);
-    const bool meter = inB != 0 && func != 0;
-    const int R = meter ? W - 26 : W;
-
-    auto vis = [] (std::initializer_list<juce::Component*> list, bool on) {
-        for (auto* c : list)
-            c->setVisible (on);
-    };
+//    ... and which controls show for it.
+void FenkEditorContent::showModDrawerControls (const ModDrawerLayout& d)
+{
+    auto& p = processor;
+    const int s = d.slot, t = d.kind, domain = d.domain, inB = d.inB, proc1 = d.proc1, proc2 = d.proc2, tap = d.tap;
+    const bool chainOn = d.chainOn, comparator = d.comparator, prob = d.prob, hasRate = d.hasRate, carry = d.carry,
+               stepRandom = d.stepRandom, smooth = d.smooth;
+    auto& m = *d.controls;
+    const auto vis = showAll;
     vis ({ &m.titleLabel, &m.sourceLabel, &m.sourceBox, &m.assignButton, &m.chainButton, &m.depthKnob,
            &m.depthLabel }, true);
     vis ({ &m.rateKnob, &m.rateLabel, &m.syncCaption, &m.syncButton, &m.syncNumSlider, &m.syncSlashLabel,
@@ -303,8 +369,15 @@ void FenkEditorContent::layoutLfoDrawer()
     vis ({ &m.probKnob, &m.probLabel, &m.everyNLabel, &m.everyNSlider }, chainOn && prob);
     vis ({ &m.proc2Label, &m.proc2Box, &m.proc1AmtKnob, &m.proc1AmtLabel }, chainOn && proc1 != 0);
     vis ({ &m.proc2AmtKnob, &m.proc2AmtLabel }, chainOn && proc1 != 0 && proc2 != 0);
+}
 
-    // 5. The top area of the kind.
+// 5. The top area of the kind.
+void FenkEditorContent::placeModDrawerTopArea (const ModDrawerLayout& d)
+{
+    const int W = d.width, R = d.right, t = d.kind;
+    const bool carry = d.carry, smooth = d.smooth, meter = d.meter;
+    auto& m = *d.controls;
+    const auto vis = showAll;
     using slotui::spreadColumns;
     const int L = 92, top = R - 172;
     switch (t)
@@ -443,10 +516,18 @@ void FenkEditorContent::layoutLfoDrawer()
             break;
         }
     }
+}
 
-    // 6. The chain rows: IN B and its FUNC on the left half, PROC on the right,
-    //    the comparator row under IN B.
-    const int H = W / 2;
+// 6. The chain rows: IN B and its FUNC on the left half, PROC on the right,
+//    the comparator row under IN B.
+void FenkEditorContent::placeModDrawerChainRows (ModDrawerLayout& d)
+{
+    using slotui::spreadColumns;
+    const bool prob = d.prob;
+    auto& m = *d.controls;
+    const int W = d.width;
+    d.half = W / 2;
+    const int H = d.half;
     {
         const auto c = spreadColumns (8, H - 12, { 84, 110, 84 });
         placeLabelled (m.inBBox, m.inBLabel, c[0], 209, 84, 22);
@@ -481,15 +562,26 @@ void FenkEditorContent::layoutLfoDrawer()
             if (amt->isVisible())
                 amt->updateText();
     }
+}
 
-    // 7. FUNC + PROC's colour, the height and the painter's separators.
+// 7. FUNC + PROC's colour, the height and the painter's separators.
+void FenkEditorContent::placeModDrawerFrame (ModDrawerLayout& d)
+{
+    const int W = d.width, H = d.half;
     refreshModChainButton();
-    const int h = modDrawerHeight();
+    d.height = modDrawerHeight();
+    const int h = d.height;
     modDrawerSeparators = { juce::Rectangle<int> (8, 185, W - 16, 1),
                             juce::Rectangle<int> (H, 197, 1, juce::jmax (0, h - 197)) };
+}
 
-    // 8. The slot display (not for STEP, whose grid takes the row) and the
-    //    IN B meter.
+// 8. The slot display (not for STEP, whose grid takes the row) and the
+//    IN B meter.
+void FenkEditorContent::placeModDrawerDisplays (const ModDrawerLayout& d)
+{
+    const int W = d.width, R = d.right, s = d.slot, t = d.kind, rawType = d.rawType;
+    const bool meter = d.meter;
+    const auto colour = d.colour;
     modDisplay.setVisible (t != talven::sourceStep);
     if (modDisplay.isVisible())
     {
@@ -507,9 +599,15 @@ void FenkEditorContent::layoutLfoDrawer()
         inputBMeter.setBounds (W - 30, t == talven::sourceStep ? 71 : 23, 22, 104);
         inputBMeter.toFront (false);
     }
+}
 
-    // 9. Targets of the drawer overlay: the sync division, then the knobs. A
-    //    right click on a shown numerator or denominator is the sync menu's.
+// 9. Targets of the drawer overlay: the sync division, then the knobs. A
+//    right click on a shown numerator or denominator is the sync menu's.
+void FenkEditorContent::placeModDrawerOverlay (const ModDrawerLayout& d)
+{
+    const int W = d.width, s = d.slot, domain = d.domain, h = d.height;
+    const bool hasRate = d.hasRate;
+    auto& m = *d.controls;
     drawerModOverlay.claimRightClick = [this, s] (juce::Point<float> at) {
         auto& slot = modSlots[(size_t) s];
         for (auto* div : { &slot.syncNumSlider, &slot.syncDenSlider })
@@ -551,8 +649,6 @@ void FenkEditorContent::layoutLfoDrawer()
     drawerModOverlay.repaint();
     popupModOverlay.repaint();
     lfoDrawer.repaint();
-
-    tagModDrawerSkins();
 }
 
 void FenkEditorContent::paintModDrawerSeparators (juce::Graphics& g)

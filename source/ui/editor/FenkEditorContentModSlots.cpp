@@ -77,12 +77,25 @@ void FenkEditorContent::setUpModSlotPanels()
 
 void FenkEditorContent::setUpModSlot (int s)
 {
+    setUpModSlotClock (s);
+    setUpModSlotSwitches (s);
+    setUpModSlotSourceControls (s);
+    setUpModSlotChainControls (s);
+    setUpModSlotTitle (s);
+    attachModSlot (s);
+    installModSlotKnobTexts (s);
+    wireModSlotActions (s);
+
+    // 8. Every control lives in the drawer; the drawer's builder shows some.
+    for (auto* c : modSlots[(size_t) s].components())
+        lfoDrawer.addChildComponent (c);
+}
+
+// 1. RATE, DEPTH, SHAPE, SYNC.
+void FenkEditorContent::setUpModSlotClock (int s)
+{
     auto& m = modSlots[(size_t) s];
     const auto colour = modSlotColours[(size_t) s];
-    const auto prefix = "lfo" + juce::String (s + 1) + "_";
-    const auto slotColourOn = colour.withAlpha (0.85f);
-
-    // 1. RATE, DEPTH, SHAPE, SYNC.
     styleSlotKnob (m.rateKnob, m.rateLabel, "RATE", colour);
     styleSlotKnob (m.depthKnob, m.depthLabel, "DEPTH", colour);
     caption (m.shapeLabel, "SHAPE");
@@ -118,8 +131,13 @@ void FenkEditorContent::setUpModSlot (int s)
     m.syncSlashLabel.setFont (fenkVerdanaFont (20.0f, juce::Font::bold));
     m.syncSlashLabel.setBorderSize ({});
     m.syncSlashLabel.setMinimumHorizontalScale (1.0f);
+}
 
-    // 2. RETRIG, ASSIGN, SOURCE, POLARITY, FLIP, FUNC + PROC, VALUE, CC#, MODE, TRIGGER.
+// 2. RETRIG, ASSIGN, SOURCE, POLARITY, FLIP, FUNC + PROC, VALUE, CC#, MODE, TRIGGER.
+void FenkEditorContent::setUpModSlotSwitches (int s)
+{
+    auto& m = modSlots[(size_t) s];
+    const auto slotColourOn = modSlotColours[(size_t) s].withAlpha (0.85f);
     styleToggle (m.retrigButton, slotColourOn);
     styleToggle (m.assignButton, slotColourOn);
     caption (m.sourceLabel, "SOURCE");
@@ -143,8 +161,13 @@ void FenkEditorContent::setUpModSlot (int s)
     fillCombo (m.modeBox, slotui::envModeItems());
     caption (m.triggerLabel, "TRIGGER");
     fillCombo (m.triggerBox, slotui::triggerItems());
+}
 
-    // 3. Envelope, STEP, GLIDE, PACHINKO, MSEG and PLAY controls.
+// 3. Envelope, STEP, GLIDE, PACHINKO, MSEG and PLAY controls.
+void FenkEditorContent::setUpModSlotSourceControls (int s)
+{
+    auto& m = modSlots[(size_t) s];
+    const auto colour = modSlotColours[(size_t) s];
     static const char* const envCaptions[] = { "ATK", "HLD", "DEC", "SUS", "REL" };
     for (size_t i = 0; i < 5; ++i)
         styleSlotKnob (m.envKnobs[i], m.envLabels[i], envCaptions[i], colour);
@@ -176,8 +199,13 @@ void FenkEditorContent::setUpModSlot (int s)
     m.msegEditButton.setColour (juce::TextButton::textColourOffId, fenkpalette::dimText);
     caption (m.outputLabel, "OUTPUT");
     fillCombo (m.outputBox, slotui::playOutputItems());
+}
 
-    // 4. SMOOTH, shaping, MACRO, follower, chain and PROC controls, CARRY.
+// 4. SMOOTH, shaping, MACRO, follower, chain and PROC controls, CARRY.
+void FenkEditorContent::setUpModSlotChainControls (int s)
+{
+    auto& m = modSlots[(size_t) s];
+    const auto colour = modSlotColours[(size_t) s];
     styleSlotKnob (m.smoothKnob, m.smoothLabel, "SMOOTH", colour);
     static const char* const shapingCaptions[] = { "LOCK", "SCATTER", "TILT", "GRID" };
     for (size_t i = 0; i < 4; ++i)
@@ -220,8 +248,13 @@ void FenkEditorContent::setUpModSlot (int s)
     styleSlotKnob (m.proc1AmtKnob, m.proc1AmtLabel, "AMT", colour);
     styleSlotKnob (m.proc2AmtKnob, m.proc2AmtLabel, "AMT", colour);
     styleSlotKnob (m.carryKnob, m.carryLabel, "CARRY", colour);
+}
 
-    // 5. The title: renamed by double click only.
+// 5. The title: renamed by double click only.
+void FenkEditorContent::setUpModSlotTitle (int s)
+{
+    auto& m = modSlots[(size_t) s];
+    const auto colour = modSlotColours[(size_t) s];
     m.titleLabel.setText (modSlotDisplayName (&processor, s), juce::dontSendNotification);
     m.titleLabel.setColour (juce::Label::textColourId, colour);
     m.titleLabel.setColour (juce::Label::textWhenEditingColourId, fenkpalette::highlight);
@@ -230,8 +263,13 @@ void FenkEditorContent::setUpModSlot (int s)
     m.titleLabel.setColour (juce::TextEditor::focusedOutlineColourId, juce::Colours::transparentBlack);
     m.titleLabel.setJustificationType (juce::Justification::centredLeft);
     m.titleLabel.setEditable (false, true, false);
+}
 
-    // 6. Attachments: RATE, DEPTH, SHAPE, RETRIG, SYNC, then every bound knob.
+// 6. Attachments: RATE, DEPTH, SHAPE, RETRIG, SYNC, then every bound knob.
+void FenkEditorContent::attachModSlot (int s)
+{
+    auto& m = modSlots[(size_t) s];
+    const auto prefix = "lfo" + juce::String (s + 1) + "_";
     auto& state = processor.parameters;
     m.rateAttachment = std::make_unique<FenkSliderAttachment> (state, prefix + "rate", m.rateKnob);
     m.depthAttachment = std::make_unique<FenkSliderAttachment> (state, prefix + "depth", m.depthKnob);
@@ -257,8 +295,14 @@ void FenkEditorContent::setUpModSlot (int s)
         for (size_t i = 0; i < bound.size(); ++i)
             *slots[i] = std::make_unique<FenkSliderAttachment> (state, prefix + bound[i].key, *bound[i].slider);
     }
+}
 
-    // 7. Time texts (and the response-curve wrapper) of the time knobs.
+// 7. Time texts (and the response-curve wrapper) of the time knobs, and
+// the PROC amounts' texts.
+void FenkEditorContent::installModSlotKnobTexts (int s)
+{
+    auto& m = modSlots[(size_t) s];
+    auto& state = processor.parameters;
     for (juce::Slider* k : { (juce::Slider*) &m.envKnobs[0], (juce::Slider*) &m.envKnobs[1],
                              (juce::Slider*) &m.envKnobs[2], (juce::Slider*) &m.envKnobs[4],
                              (juce::Slider*) &m.followKnobs[0], (juce::Slider*) &m.followKnobs[1],
@@ -279,12 +323,6 @@ void FenkEditorContent::setUpModSlot (int s)
         fenkknobtext::wrapKnobTextForCurve (amt, state, true);
         amt.updateText();
     }
-
-    wireModSlotActions (s);
-
-    // 8. Every control lives in the drawer; the drawer's builder shows some.
-    for (auto* c : m.components())
-        lfoDrawer.addChildComponent (c);
 }
 
 //==============================================================================
