@@ -243,6 +243,8 @@ public:
     // resolved once by cacheParameterPointers (source/processor/FenkParamCache.h).
     FenkParamCache paramCache;
 
+    // The lock mask and the modified mark: presetLockMask, presetDirty,
+    // loadingState, suppressPresetDirty (source/state/FenkPresetEditState.h).
     FenkPresetEditState presetEdit;
     // The parameter and state listeners' test: neither flag is set.
     bool marksPresetDirty() const noexcept { return ! presetEdit.loadingState.load() && ! presetEdit.suppressPresetDirty.load(); }
@@ -279,6 +281,8 @@ public:
     // The restore of a host's own thread: the tree applied on the message
     // thread unless a later restore has been applied there already.
     void applyQueuedRestore (juce::ValueTree tree, juce::uint32 ticket);
+    // The save snapshot, its stamps and lock, the restore tickets and
+    // hostCallsAlive (source/state/FenkHostCallState.h).
     FenkHostCallState hostCalls;
 
     // Applies a "FENK" tree (a preset, the initial state) under the lock mask;
@@ -316,6 +320,7 @@ public:
     // FILTER 2 lacks.
     static const juce::StringArray& filter2ParamIds();
 
+    // snapRequest and stateRestoreCount (source/state/FenkStateLoadSignals.h).
     FenkStateLoadSignals stateLoads;
     // Calls into parts built elsewhere (PLAY, LISTEN, source file, wavetable
     // reader); their owners install them at construction.
@@ -356,6 +361,8 @@ public:
     // reference, A/B side -1. The processor's own steps (section applies,
     // sample imports) record with it.
     LoadIdentity currentLoadIdentity() const;
+    // loadIdentity (pending, for the editor), loadUndoSnapshot, loadedIdentity
+    // (source/state/FenkLoadUndoState.h).
     FenkLoadUndoState loadUndo;
 
     //==========================================================================
@@ -395,6 +402,7 @@ public:
         int namedGesture = -1;      // the parameter whose gesture took the name
         bool closePending = false;
     };
+    // pendingUndoName and pendingUndoNamed (source/state/FenkUndoNameState.h).
     FenkUndoNameState undoNaming;
     UndoGestureWatcher undoGestureWatcher { *this };
 
@@ -560,6 +568,8 @@ public:
     // Voice engine (source/engine)
     // The voice records; sized at construction for the process polyphony.
     FenkVoicePool voicePool;
+    // polyphony, the BLUR sides and the per-voice line requests
+    // (source/engine/FenkVoiceEngineState.h).
     FenkVoiceEngineState voiceEngine;
     // The wavetable generator thread "FenkTableGen".
     FenkTableGenerator tableGenerator;
@@ -602,6 +612,8 @@ public:
     // Returns what FenkStandaloneSync::setSource returns; outside the
     // standalone program true, with nothing written. Message thread.
     bool setStandaloneSyncSource (const juce::String& identifier, const juce::String& name);
+    // externalClock, hostBpm, fxTempo and the slots' modSyncMult
+    // (source/processor/FenkTempoState.h).
     FenkTempoState tempoState;
     // Audio thread, once per block before the MIDI walk: reads the transport
     // into `transport`, hostBpm and fxTempo.
@@ -783,6 +795,8 @@ public:
     void setSourceFileRef (const juce::String& path, const juce::String& hash, const juce::String& kind);
     void clearSourceFile();
     juce::String sourceFilePath() const;
+    // sourceFileHash, sourceFileKind, sourceFileData and the exchanged path and
+    // name (source/processor/FenkSourceFileState.h).
     FenkSourceFileState sourceFile;
     // The embedded file's name, exchanged atomically like the path.
     juce::String sourceFileName() const;
@@ -879,6 +893,8 @@ public:
     FenkBlockSwitchState blockSwitches;
     FenkPerVoiceFx perVoiceFx;
     juce::AudioBuffer<float> perVoiceFxDry { 2, 0 };   // sized in prepare
+    // The block clock, panic and MOD reset requests, the MONO switch, table
+    // request and idle counters (source/processor/FenkBlockRunState.h).
     FenkBlockRunState blockRun;
     FenkVoiceRender voiceRender;
     FenkMidiIntake midiIntake;
@@ -887,6 +903,8 @@ public:
     // save dialog to capture an audition pattern.
     FenkNoteCapture noteCapture;
     FenkOutputStage outputStage;
+    // Rest and quiet path switches, silentBlocksPassed, the settings stamps and
+    // snapshot memos, voicesAtRest, stateChanges (source/processor/FenkRestState.h).
     FenkRestState restState;
     uint64_t settingsStamp() const noexcept
     {
@@ -923,6 +941,8 @@ public:
     // the bank's published copies and the live-pattern triple buffer.
     PlayEngine playEngine;
     PlaySlotBank playSlotBank;
+    // The live pattern and its hand-over, slot selection, clipboard, the lock,
+    // block settings, playInputNote, playMidiOut (source/processor/FenkPlayRuntimeState.h).
     FenkPlayRuntimeState playRuntime;
 
     // The live settings from the "play_" parameters (no modulation).
@@ -1037,6 +1057,8 @@ public:
     fenkrez::DisplayFeed rezDisplay;
     // The REZN8R display's side-chain values (message thread; relaxed reads).
     fenkfx::RezDisplayState getRezDisplayState() const noexcept { return rezDisplay.load(); }
+    // Side-chain mono, tracker and presence, the look-ahead latency
+    // (source/processor/FenkRezRuntime.h).
     FenkRezRuntime rezRuntime;
 
     // LISTEN input (source/processor/FenkProcessorListen.cpp). Audio thread:
@@ -1450,6 +1472,8 @@ public:
 
     //==========================================================================
     // Settings and environment read at construction
+    // mpeInput, ecoMode, the environment switches, standaloneTempo,
+    // midiLearnLogEnabled, editorCreated (source/processor/FenkProcessorEnvironment.h).
     FenkProcessorEnvironment environment;
     // The editor's tempo field and tap button: clamped to 20..300, used from
     // the next block and stored in the settings file. Message thread.
