@@ -26,38 +26,26 @@ juce::PopupMenu::Options fenkMenuOptionsAtEditorScale (const juce::PopupMenu::Op
     return scaled;
 }
 
-juce::PopupMenu::Options FenkEditorScaleComboBox::popupOptions()
+namespace
 {
-    juce::Label* label = nullptr;
-    for (auto* child : getChildren())
-        if ((label = dynamic_cast<juce::Label*> (child)) != nullptr)
-            break;
-    if (label == nullptr)
-        return fenkMenuOptionsAtEditorScale (juce::PopupMenu::Options().withTargetComponent (this), menuAnchor);
-    return fenkMenuOptionsAtEditorScale (getLookAndFeel().getOptionsForComboBoxPopupMenu (*this, *label), menuAnchor);
-}
+class SharedMenuAnchor : public juce::Component, private juce::DeletedAtShutdown
+{
+public:
+    static SharedMenuAnchor& get()
+    {
+        if (instance == nullptr)
+            instance = new SharedMenuAnchor();
+        return *instance;
+    }
+    ~SharedMenuAnchor() override { instance = nullptr; }
 
-void FenkEditorScaleComboBox::showPopup()
+private:
+    SharedMenuAnchor() = default;
+    static inline SharedMenuAnchor* instance = nullptr;
+};
+} // namespace
+
+juce::PopupMenu::Options fenkMenuOptionsAtEditorScale (const juce::PopupMenu::Options& options)
 {
-    // As juce::ComboBox shows its list, with the options above.
-    auto menu = *getRootMenu();
-    if (menu.getNumItems() > 0)
-    {
-        const int selectedId = getSelectedId();
-        for (juce::PopupMenu::MenuItemIterator it (menu, true); it.next();)
-            if (it.getItem().itemID != 0)
-                it.getItem().isTicked = it.getItem().itemID == selectedId;
-    }
-    else
-    {
-        menu.addItem (1, getTextWhenNoChoicesAvailable(), false, false);
-    }
-    menu.setLookAndFeel (&getLookAndFeel());
-    menu.showMenuAsync (popupOptions(), [safe = juce::Component::SafePointer<juce::ComboBox> (this)] (int result) {
-        if (safe == nullptr)
-            return;
-        safe->hidePopup();
-        if (result != 0)
-            safe->setSelectedId (result);
-    });
+    return fenkMenuOptionsAtEditorScale (options, SharedMenuAnchor::get());
 }

@@ -8,7 +8,6 @@
 #include "ui/foundation/FenkBorderColour.h"
 #include "ui/foundation/FenkKnobs.h"
 #include "ui/foundation/FenkLookAndFeel.h"
-#include "ui/foundation/FenkMenuScale.h"
 #include "ui/foundation/FenkPalette.h"
 #include "ui/foundation/FenkTextFit.h"
 
@@ -382,7 +381,7 @@ void FenkModMatrix::rebuildModInspectorControls (int s)
     {
         case talven::sourceLfo:
         {
-            auto shape = std::make_unique<FenkEditorScaleComboBox>();
+            auto shape = std::make_unique<FenkZoomAwareCombo>();
             shape->addItemList ({ "SINE", "TRI", "SAW", "SQUARE", "STEPPY RND", "CURVY RND", "BROWN RND", "PERLIN RND",
                                   "LORENZ", "ROSSLER" },
                                 1);
@@ -422,7 +421,7 @@ void FenkModMatrix::rebuildModInspectorControls (int s)
         case talven::sourcePlay:
         {
             addDepth();
-            auto output = std::make_unique<FenkEditorScaleComboBox>();
+            auto output = std::make_unique<FenkZoomAwareCombo>();
             output->addItemList ({ "TIMBRE A", "TIMBRE B", "VELOCITY", "ACCENT", "HARMONIC" }, 1);
             output->setSelectedId (juce::jlimit (0, 4, (int) st.playOutput) + 1, juce::dontSendNotification);
             auto* raw = output.get();

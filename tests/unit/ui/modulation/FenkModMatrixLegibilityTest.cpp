@@ -7,7 +7,6 @@
 #include "support/FenkUiAudit.h"
 #include "unit/ui/FenkRealWindowSupport.h"
 #include "ui/foundation/FenkLookAndFeel.h"
-#include "ui/foundation/FenkMenuScale.h"
 #include "ui/foundation/FenkPalette.h"
 #include "ui/foundation/FenkTextFit.h"
 
@@ -357,12 +356,13 @@ TEST_F (MatrixLegibility, TheInspectorsChoiceListsOpenAtTheEditorsScale)
     matrix.selection.kind = 1;   // the LFO: its SHAPE box
     matrix.selection.index = 1;
     matrix.resized();
-    FenkEditorScaleComboBox* shape = nullptr;
+    juce::ComboBox* shape = nullptr;
     for (auto& c : matrix.inspectorControls)
-        if (auto* box = dynamic_cast<FenkEditorScaleComboBox*> (c->control.get()))
+        if (auto* box = dynamic_cast<juce::ComboBox*> (c->control.get()))
             shape = box;
     ASSERT_NE (shape, nullptr);
     const auto saved = fenkDialogScale;
+    auto& desktop = juce::Desktop::getInstance();
 
     struct Case
     {
@@ -374,26 +374,21 @@ TEST_F (MatrixLegibility, TheInspectorsChoiceListsOpenAtTheEditorsScale)
         SCOPED_TRACE (juce::String (c.editorScale) + " / " + juce::String (c.windowZoom));
         fenkDialogScale = c.editorScale;
         matrix.setTransform (juce::AffineTransform::scale (c.windowZoom));
-        const auto options = shape->popupOptions();
-        ASSERT_NE (options.getTargetComponent(), nullptr);
-        EXPECT_NEAR (juce::Component::getApproximateScaleFactorForComponent (options.getTargetComponent()), c.expected,
-                     1.0e-3f);
-        // It opens under the box, at least as wide as the box on screen.
-        EXPECT_EQ (options.getTargetScreenArea(), shape->getScreenBounds());
-        EXPECT_NEAR ((float) options.getMinimumWidth() * c.expected, (float) shape->getWidth() * c.windowZoom, c.expected);
+        const int before = desktop.getNumComponents();
+        shape->showPopup();
+        ASSERT_TRUE (fenkuitest::pumpUntil ([&] { return desktop.getNumComponents() > before; }, 5000));
+        // The list's window is drawn at the larger of the two scales, under the box.
+        auto* list = desktop.getComponent (desktop.getNumComponents() - 1);
+        EXPECT_NEAR (list->getDesktopScaleFactor(), c.expected * desktop.getGlobalScaleFactor(), 1.0e-3f);
+        const auto onScreen = list->getScreenBounds() * list->getDesktopScaleFactor();
+        const auto box = shape->getScreenBounds();
+        EXPECT_GE (onScreen.getWidth(), box.getWidth() - 2);
+        EXPECT_TRUE (onScreen.getY() >= box.getBottom() - 2 || onScreen.getBottom() <= box.getY() + 2)
+            << onScreen.toString() << " / " << box.toString();
+        juce::PopupMenu::dismissAllActiveMenus();
+        ASSERT_TRUE (fenkuitest::pumpUntil ([&] { return desktop.getNumComponents() == before; }, 5000));
     }
-
-    // The real list at 200 %: its window is drawn at twice the size.
-    fenkDialogScale = 2.0f;
     matrix.setTransform ({});
-    auto& desktop = juce::Desktop::getInstance();
-    const int before = desktop.getNumComponents();
-    shape->showPopup();
-    ASSERT_TRUE (fenkuitest::pumpUntil ([&] { return desktop.getNumComponents() > before; }, 5000));
-    auto* list = desktop.getComponent (desktop.getNumComponents() - 1);
-    EXPECT_NEAR (list->getDesktopScaleFactor(), 2.0f * desktop.getGlobalScaleFactor(), 1.0e-3f);
-    juce::PopupMenu::dismissAllActiveMenus();
-    fenkuitest::pumpUntil ([&] { return desktop.getNumComponents() == before; }, 5000);
     fenkDialogScale = saved;
 }
 } // namespace
