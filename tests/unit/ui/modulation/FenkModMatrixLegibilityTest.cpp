@@ -162,6 +162,7 @@ TEST_F (MatrixLegibility, TheToolbarKeepsOneRowBySmallerTextsThenTighterPaddings
         // "..." with a hover help (the audit holds both).
         const auto findings = audit ("matrix toolbar");
         EXPECT_TRUE (findings.empty()) << fenkuiaudit::describe (findings);
+        fenkuiaudit::saveShot (matrix, "matrix-" + juce::String (c.width) + (c.selected ? "-selected" : "") + "-200", 2.0f);
     }
     matrix.selection.clear();
     matrix.resized();
