@@ -657,7 +657,9 @@ namespace vm = fenkvoicemod;
 
 // advanceVoice's record of one voice through one stretch: the voice, the
 // stretch, the run it fills and what its steps hand each other. The steps
-// are its members, defined below in the order advanceVoice calls them.
+// are its members, defined below in the order advanceVoice calls them, and
+// always inlined: as calls, three of them were not, and the per-voice-route
+// renders ran 5 % slower.
 //
 // Each part of the voice's state depends only on its own past, so each runs
 // through the stretch on its own; sample i sees what the plain per-sample
@@ -768,7 +770,7 @@ struct FenkVoiceRender::Advance
 };
 
 // The stretch's filter values, until the voice's own sums replace them.
-inline void FenkVoiceRender::Advance::takeStretchValues() noexcept
+__attribute__ ((always_inline)) inline void FenkVoiceRender::Advance::takeStretchValues() noexcept
 {
     run.cutoff1 = g.cutoff1;
     run.amount1 = g.amount1;
@@ -779,7 +781,7 @@ inline void FenkVoiceRender::Advance::takeStretchValues() noexcept
 }
 
 // 4.-6. Envelopes and the kill fade; false when the voice sounds no sample.
-inline bool FenkVoiceRender::Advance::runEnvelopes() noexcept
+__attribute__ ((always_inline)) inline bool FenkVoiceRender::Advance::runEnvelopes() noexcept
 {
     // 4.-6. Envelopes and the kill fade. The voice sounds while its amp
     // envelope is active and its kill fade has samples left; the envelopes
@@ -827,7 +829,7 @@ inline bool FenkVoiceRender::Advance::runEnvelopes() noexcept
     return true;
 }
 
-inline void FenkVoiceRender::Advance::runVoiceModulation (int n) noexcept
+__attribute__ ((always_inline)) inline void FenkVoiceRender::Advance::runVoiceModulation (int n) noexcept
 {
     // 7. Per-voice modulation: the voice's MOD ENVs and its sums of the
     // per-voice routes, at every sample or at control ticks. Where envelope
@@ -843,7 +845,7 @@ inline void FenkVoiceRender::Advance::runVoiceModulation (int n) noexcept
 }
 
 // The per-voice sums the oscillator reads, and the followers that run ahead of it.
-inline void FenkVoiceRender::Advance::prepareModulation() noexcept
+__attribute__ ((always_inline)) inline void FenkVoiceRender::Advance::prepareModulation() noexcept
 {
     if (! modRan)
         runVoiceModulation (length);
@@ -865,12 +867,12 @@ inline void FenkVoiceRender::Advance::prepareModulation() noexcept
 }
 
 // The detune amount at sample i (asked only while the detune moves).
-inline float FenkVoiceRender::Advance::detuneAmount (int i) const noexcept
+__attribute__ ((always_inline)) inline float FenkVoiceRender::Advance::detuneAmount (int i) const noexcept
 {
     return detuneAmountOf (s.unisonDetune, detuneVaries ? mod.at (vm::unisonDetune, i) : 0.0f);
 }
 
-inline void FenkVoiceRender::Advance::takeOwnPitch() noexcept
+__attribute__ ((always_inline)) inline void FenkVoiceRender::Advance::takeOwnPitch() noexcept
 {
     // 8. The voice's own pitch ratio when pitch has per-voice routes.
     pitchRatio = g.pitchRatio;
@@ -883,7 +885,7 @@ inline void FenkVoiceRender::Advance::takeOwnPitch() noexcept
 }
 
 // 2. One unison detune step; true while the detune moves.
-inline bool FenkVoiceRender::Advance::stepDetune (float amount) noexcept
+__attribute__ ((always_inline)) inline bool FenkVoiceRender::Advance::stepDetune (float amount) noexcept
 {
     if (v.unisonPosition == 0.0f)
         return false;
@@ -906,7 +908,7 @@ inline bool FenkVoiceRender::Advance::stepDetune (float amount) noexcept
 }
 
 // 3. One glide step.
-inline void FenkVoiceRender::Advance::stepGlide() noexcept
+__attribute__ ((always_inline)) inline void FenkVoiceRender::Advance::stepGlide() noexcept
 {
     if (! v.gliding)
         return;
@@ -920,7 +922,7 @@ inline void FenkVoiceRender::Advance::stepGlide() noexcept
     v.phaseIncrement = v.currentFrequency * 2048.0 / rate;
 }
 
-inline void FenkVoiceRender::Advance::advancePhase() noexcept
+__attribute__ ((always_inline)) inline void FenkVoiceRender::Advance::advancePhase() noexcept
 {
     // 2., 3. and 21. Unison detune, glide and the phase (4096 samples hold
     // two periods).
@@ -972,7 +974,7 @@ inline void FenkVoiceRender::Advance::advancePhase() noexcept
 
 // 1. x toward target, one-pole steps into out, until a step leaves its bits unchanged
 // (every later one repeats it).
-inline void FenkVoiceRender::Advance::smooth (float& x, float target, float* out) const noexcept
+__attribute__ ((always_inline)) inline void FenkVoiceRender::Advance::smooth (float& x, float target, float* out) const noexcept
 {
     for (int i = 0; i < length; ++i)
     {
@@ -987,7 +989,7 @@ inline void FenkVoiceRender::Advance::smooth (float& x, float target, float* out
     }
 }
 
-inline void FenkVoiceRender::Advance::smoothGainAndPan() noexcept
+__attribute__ ((always_inline)) inline void FenkVoiceRender::Advance::smoothGainAndPan() noexcept
 {
     // The rest of the voice's per-sample state comes after the phase: it
     // does not depend on it, and so runs while the phase's chain of
@@ -1063,7 +1065,7 @@ inline void FenkVoiceRender::Advance::smoothGainAndPan() noexcept
     }
 }
 
-inline void FenkVoiceRender::Advance::takeVoicePosition() noexcept
+__attribute__ ((always_inline)) inline void FenkVoiceRender::Advance::takeVoicePosition() noexcept
 {
     // 10. The voice's position (for the pan and the display).
     // The stretch's own positions unless the position has per-voice routes.
@@ -1077,7 +1079,7 @@ inline void FenkVoiceRender::Advance::takeVoicePosition() noexcept
     v.position = voicePos[length - 1];
 }
 
-inline void FenkVoiceRender::Advance::selectOwnFrames() noexcept
+__attribute__ ((always_inline)) inline void FenkVoiceRender::Advance::selectOwnFrames() noexcept
 {
     // The voice's own frame selection where its position moves per voice
     // (sets whose frames follow the position; the others' selection holds).
@@ -1117,7 +1119,7 @@ inline void FenkVoiceRender::Advance::selectOwnFrames() noexcept
 }
 
 // The kill fade on the voice's gain.
-inline void FenkVoiceRender::Advance::fadeKill() noexcept
+__attribute__ ((always_inline)) inline void FenkVoiceRender::Advance::fadeKill() noexcept
 {
     if (v.killing)
     {
@@ -1130,7 +1132,7 @@ inline void FenkVoiceRender::Advance::fadeKill() noexcept
     }
 }
 
-inline void FenkVoiceRender::Advance::runLayersBeforeOscillator() noexcept
+__attribute__ ((always_inline)) inline void FenkVoiceRender::Advance::runLayersBeforeOscillator() noexcept
 {
     // 14. FM modulator: the read index moves in PM, the stored phase does
     // not. The voice's own FM sums where FM has per-voice routes.
@@ -1148,7 +1150,7 @@ inline void FenkVoiceRender::Advance::runLayersBeforeOscillator() noexcept
     }
 }
 
-inline void FenkVoiceRender::Advance::readOscillator() noexcept
+__attribute__ ((always_inline)) inline void FenkVoiceRender::Advance::readOscillator() noexcept
 {
     // 15. Oscillator.
     if (g.hasCurrent)
@@ -1196,7 +1198,7 @@ inline void FenkVoiceRender::Advance::readOscillator() noexcept
     }
 }
 
-inline void FenkVoiceRender::Advance::runLayersAfterOscillator() noexcept
+__attribute__ ((always_inline)) inline void FenkVoiceRender::Advance::runLayersAfterOscillator() noexcept
 {
     // 15.-18. RING/AM factor, AIR or MESH (with the voice's own sums),
     // harmonic peak.
@@ -1222,7 +1224,7 @@ inline void FenkVoiceRender::Advance::runLayersAfterOscillator() noexcept
                             outR, length, follows ? followSignal : nullptr);
 }
 
-inline void FenkVoiceRender::Advance::runFollowers() noexcept
+__attribute__ ((always_inline)) inline void FenkVoiceRender::Advance::runFollowers() noexcept
 {
     // 17. The voice's followers take its signal; what they reach comes after
     // the oscillator (filter 1, pan, level).
@@ -1239,7 +1241,7 @@ inline void FenkVoiceRender::Advance::runFollowers() noexcept
 }
 
 // The voice's own filter values where its sums reach them.
-inline void FenkVoiceRender::Advance::takeOwnFilterValues() noexcept
+__attribute__ ((always_inline)) inline void FenkVoiceRender::Advance::takeOwnFilterValues() noexcept
 {
     // Unison width and blend: the voice's sums at its last sample, for the
     // per-block unison update.
@@ -1279,7 +1281,7 @@ inline void FenkVoiceRender::Advance::takeOwnFilterValues() noexcept
     }
 }
 
-inline void FenkVoiceRender::Advance::panPerSample() noexcept
+__attribute__ ((always_inline)) inline void FenkVoiceRender::Advance::panPerSample() noexcept
 {
     // 12. Per-sample pan replaces the per-block pan gains. The voice's very
     // first sample takes its smoothed values directly.
@@ -1310,7 +1312,7 @@ inline void FenkVoiceRender::Advance::panPerSample() noexcept
     }
 }
 
-inline void FenkVoiceRender::Advance::applyVoiceLevel() noexcept
+__attribute__ ((always_inline)) inline void FenkVoiceRender::Advance::applyVoiceLevel() noexcept
 {
     // 13. Voice level (dB) on both pan gains.
     if (levelRuns)

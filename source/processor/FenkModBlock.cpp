@@ -414,7 +414,8 @@ void FenkModBlock::fillEnvRecord (int s, const Inputs& in) noexcept
 }
 
 //==============================================================================
-// What evaluate's steps share through one block.
+// What evaluate's steps share through one block. The steps are inlined into
+// evaluate, which runs once per block on the audio thread.
 struct FenkModBlock::EvalRun
 {
     Engine& e;
@@ -428,7 +429,7 @@ struct FenkModBlock::EvalRun
 };
 
 // 1-2. Voice census and the global context smoothers.
-void FenkModBlock::takeCensus (EvalRun& b) noexcept
+__attribute__ ((always_inline)) inline void FenkModBlock::takeCensus (EvalRun& b) noexcept
 {
     census (b.in);
     const auto& c = blockCensus;
@@ -448,7 +449,7 @@ void FenkModBlock::takeCensus (EvalRun& b) noexcept
 }
 
 // 3. Run flags, and the MSEG restarts of a new phrase.
-void FenkModBlock::setRunFlags (EvalRun& b) noexcept
+__attribute__ ((always_inline)) inline void FenkModBlock::setRunFlags (EvalRun& b) noexcept
 {
     Engine& e = b.e;
     const Inputs& in = b.in;
@@ -477,7 +478,7 @@ void FenkModBlock::setRunFlags (EvalRun& b) noexcept
 }
 
 // 4. Slots that read a per-voice INPUT B are evaluated per voice.
-void FenkModBlock::markPerVoiceSlots (EvalRun& b) noexcept
+__attribute__ ((always_inline)) inline void FenkModBlock::markPerVoiceSlots (EvalRun& b) noexcept
 {
     Engine& e = b.e;
     perVoiceInherited.fill (false);
@@ -508,7 +509,7 @@ void FenkModBlock::markPerVoiceSlots (EvalRun& b) noexcept
 }
 
 // 5. Follower and CARRY keys, from the previous block's final values.
-void FenkModBlock::readFollowerKeys (EvalRun& b) noexcept
+__attribute__ ((always_inline)) inline void FenkModBlock::readFollowerKeys (EvalRun& b) noexcept
 {
     Engine& e = b.e;
     const Inputs& in = b.in;
@@ -523,7 +524,7 @@ void FenkModBlock::readFollowerKeys (EvalRun& b) noexcept
 }
 
 // 6. A clocked slot's sync switch and cycle length, with the multiplier in force.
-void FenkModBlock::readSlotClock (EvalRun& b, int s) noexcept
+__attribute__ ((always_inline)) inline void FenkModBlock::readSlotClock (EvalRun& b, int s) noexcept
 {
     const Inputs& in = b.in;
     auto& syncMult = *b.syncMult;
@@ -540,7 +541,7 @@ void FenkModBlock::readSlotClock (EvalRun& b, int s) noexcept
 
 // Song lock: while the host plays, a synced global slot takes its
 // phase from the song position (re-done every block).
-void FenkModBlock::lockSlotToSong (EvalRun& b, int s, bool retrigger) noexcept
+__attribute__ ((always_inline)) inline void FenkModBlock::lockSlotToSong (EvalRun& b, int s, bool retrigger) noexcept
 {
     Engine& e = b.e;
     const Inputs& in = b.in;
@@ -580,7 +581,7 @@ void FenkModBlock::lockSlotToSong (EvalRun& b, int s, bool retrigger) noexcept
 
 // 6. A FOLLOW slot's settings from its keys, and its value: the newest voice's follower, or the
 // global follower on the side chain or the synth's own output.
-float FenkModBlock::followerValue (EvalRun& b, int s) noexcept
+__attribute__ ((always_inline)) inline float FenkModBlock::followerValue (EvalRun& b, int s) noexcept
 {
     Engine& e = b.e;
     const Inputs& in = b.in;
@@ -635,7 +636,7 @@ float FenkModBlock::followerValue (EvalRun& b, int s) noexcept
 }
 
 // 6. The slot loop: each active slot's raw value from its source.
-void FenkModBlock::evaluateSlotSources (EvalRun& b) noexcept
+__attribute__ ((always_inline)) inline void FenkModBlock::evaluateSlotSources (EvalRun& b) noexcept
 {
     Engine& e = b.e;
     const Inputs& in = b.in;
@@ -726,7 +727,7 @@ void FenkModBlock::evaluateSlotSources (EvalRun& b) noexcept
 }
 
 // 7. FUNCTION, PROC and PACHINKO keys, from this block's raw values.
-void FenkModBlock::readStageKeys (EvalRun& b) noexcept
+__attribute__ ((always_inline)) inline void FenkModBlock::readStageKeys (EvalRun& b) noexcept
 {
     Engine& e = b.e;
     const Inputs& in = b.in;
@@ -786,7 +787,7 @@ void FenkModBlock::readStageKeys (EvalRun& b) noexcept
 }
 
 // 8. FUNCTION, PROC and polarity; the final values.
-void FenkModBlock::runSlotStages (EvalRun& b) noexcept
+__attribute__ ((always_inline)) inline void FenkModBlock::runSlotStages (EvalRun& b) noexcept
 {
     Engine& e = b.e;
     const float blockSeconds = b.blockSeconds;
@@ -812,7 +813,7 @@ void FenkModBlock::runSlotStages (EvalRun& b) noexcept
 }
 
 // 11. The slots' own keys, depth, gain and rate.
-void FenkModBlock::updateSlotKeysAndRates (EvalRun& b) noexcept
+__attribute__ ((always_inline)) inline void FenkModBlock::updateSlotKeysAndRates (EvalRun& b) noexcept
 {
     Engine& e = b.e;
     const Inputs& in = b.in;
