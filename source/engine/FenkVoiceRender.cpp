@@ -668,15 +668,42 @@ struct FenkVoiceRender::Advance
 {
     static constexpr int maxLength = Stretch::maxLength;
 
+    // Left unset: a selection's members have defaults, and setting 256 of
+    // them for every voice and stretch costs more than many a voice's reads.
+    struct OwnSelections
+    {
+        OwnSelections() noexcept {}
+        union
+        {
+            fenkwave::FrameSelection rows[4][maxLength];
+        };
+    };
+    // What the steps hand to functions outside them (rows and sums they fill
+    // or read, a level they set), kept apart from the record so that the
+    // record's own values stay in registers through the steps.
+    struct Rows
+    {
+        VoiceModSums mod;
+        float ampLevel[maxLength];
+        float ampHeld = 0.0f;
+        double ownPitchRatio[maxLength];
+        float panOffset[maxLength];
+        float ownPos[maxLength];
+        OwnSelections own;
+        float followSignal[maxLength];
+    };
+
     Advance (FenkVoiceRender& r, FenkVoice& voice, const Stretch& stretch, const FenkRenderSettings& settings,
-             bool isCallStart, VoiceRun& voiceRun) noexcept
+             bool isCallStart, VoiceRun& voiceRun, Rows& rows) noexcept
         : render (r), v (voice), g (stretch), s (settings), run (voiceRun), callStart (isCallStart),
           rate (r.rate), onePole8ms (r.onePole8ms), onePole3ms (r.onePole3ms), panOn (r.panOn), layers (r.layers),
           current (r.current), previous (r.previous),
           voiceGain (voiceRun.voiceGain), envLevel (voiceRun.envLevel), env2Level (voiceRun.env2Level),
           panL (voiceRun.panL), panR (voiceRun.panR), phases (voiceRun.phases), outL (voiceRun.outL),
           outR (voiceRun.outR),
-          env2Runs (settings.filter2Running) // FILTER 2 active or its weight still ramping
+          env2Runs (settings.filter2Running), // FILTER 2 active or its weight still ramping
+          mod (rows.mod), ampLevel (rows.ampLevel), ampHeld (rows.ampHeld), ownPitchRatio (rows.ownPitchRatio),
+          panOffset (rows.panOffset), ownPos (rows.ownPos), own (rows.own), followSignal (rows.followSignal)
     {
     }
 
@@ -723,13 +750,18 @@ struct FenkVoiceRender::Advance
     float* const outL;
     float* const outR;
     const bool env2Runs;
+    VoiceModSums& mod;
+    float (&ampLevel)[maxLength];
+    float& ampHeld;
+    double (&ownPitchRatio)[maxLength];
+    float (&panOffset)[maxLength];
+    float (&ownPos)[maxLength];
+    OwnSelections& own;
+    float (&followSignal)[maxLength];
 
     // Envelopes and the voice's modulation.
-    VoiceModSums mod;
     bool modRan = false;
     bool ownEnvelopes = false;
-    float ampLevel[maxLength];
-    float ampHeld = 0.0f;
     bool ampIsHeld = false;
     int length = 0;            // the samples the voice sounds in the stretch
     bool killEnds = false;
@@ -739,34 +771,19 @@ struct FenkVoiceRender::Advance
 
     // Pitch and phase.
     const double* pitchRatio = nullptr;
-    double ownPitchRatio[maxLength];
     int done = 0;              // samples whose phase is in place after the detune and glide steps
 
     // Level, pan and position.
     bool levelVaries = false, levelRuns = false;
     float levelTarget = 0.0f;
-    float panOffset[maxLength];
-    float ownPos[maxLength];
     const float* voicePos = nullptr;
     bool firstCall = false;
 
-    // Frame selection. Left unset: a selection's members have defaults, and
-    // setting 256 of them for every voice and stretch costs more than many a
-    // voice's reads.
+    // Frame selection.
     const fenkwave::FrameSelection* selL = nullptr;
     const fenkwave::FrameSelection* selR = nullptr;
     const fenkwave::FrameSelection* prevL = nullptr;
     const fenkwave::FrameSelection* prevR = nullptr;
-    struct OwnSelections
-    {
-        OwnSelections() noexcept {}
-        union
-        {
-            fenkwave::FrameSelection rows[4][maxLength];
-        };
-    } own;
-
-    float followSignal[maxLength];
 };
 
 // The stretch's filter values, until the voice's own sums replace them.
@@ -1345,7 +1362,8 @@ __attribute__ ((always_inline)) inline void FenkVoiceRender::Advance::applyVoice
 void FenkVoiceRender::advanceVoice (FenkVoice& v, const Stretch& g, const FenkRenderSettings& s, bool callStart,
                                     VoiceRun& run) noexcept
 {
-    Advance a (*this, v, g, s, callStart, run);
+    Advance::Rows rows;
+    Advance a (*this, v, g, s, callStart, run, rows);
     a.takeStretchValues();
     if (! a.runEnvelopes())
         return;
