@@ -57,6 +57,33 @@ inline void runPhaser (FilterBlock& b, int lanes, int length, int stages) noexce
     }
 }
 
+// The three bands' tick gains and the damping of every lane, for one row of
+// prewarps and resonances.
+struct FormantGains
+{
+    float kf[blockLanes], a1[3][blockLanes], a2[3][blockLanes], a3[3][blockLanes];
+};
+
+inline void formantGains (const FilterBlock& b, int lanes, int n, FormantGains& f) noexcept
+{
+    const float* __restrict r = b.r[n];
+    for (int k = 0; k < lanes; ++k)
+        f.kf[k] = 1.0f / (6.0f * r[k] * r[k] + 0.3f);
+    for (int i = 0; i < 3; ++i)
+    {
+        const float* __restrict g = b.band[i][n];
+        for (int k = 0; k < lanes; ++k)
+        {
+            const TickGains t = tickGains (g[k], f.kf[k]);
+            f.a1[i][k] = t.a1;
+            f.a2[i][k] = t.a2;
+            f.a3[i][k] = t.a3;
+        }
+    }
+}
+
+// The gains are worked out again only where a row of prewarps or
+// resonances moved (a held vowel and resonance keep them: the same bits).
 inline void runFormant (FilterBlock& b, int lanes, int length) noexcept
 {
     float* __restrict s0 = b.state[0];
@@ -66,23 +93,26 @@ inline void runFormant (FilterBlock& b, int lanes, int length) noexcept
     float* __restrict s4 = b.state[4];
     float* __restrict s5 = b.state[5];
     const int32_t* __restrict end = b.end;
+    const std::size_t rowBytes = sizeof (float) * (std::size_t) lanes;
+    FormantGains f;
     for (int n = 0; n < length; ++n)
     {
+        const bool held = n > 0 && std::memcmp (b.r[n], b.r[n - 1], rowBytes) == 0
+                       && std::memcmp (b.band[0][n], b.band[0][n - 1], rowBytes) == 0
+                       && std::memcmp (b.band[1][n], b.band[1][n - 1], rowBytes) == 0
+                       && std::memcmp (b.band[2][n], b.band[2][n - 1], rowBytes) == 0;
+        if (! held)
+            formantGains (b, lanes, n, f);
         const float* __restrict x = b.x[n];
-        const float* __restrict r = b.r[n];
-        const float* __restrict g0 = b.band[0][n];
-        const float* __restrict g1 = b.band[1][n];
-        const float* __restrict g2 = b.band[2][n];
         float* __restrict y = b.y[n];
         const float weight = b.weight[n];
         for (int k = 0; k < lanes; ++k)
         {
-            const float in = x[k], rk = r[k];
-            const float kf = 1.0f / (6.0f * rk * rk + 0.3f);
+            const float in = x[k], kf = f.kf[k];
             float a0 = s0[k], a1 = s1[k], a2 = s2[k], a3 = s3[k], a4 = s4[k], a5 = s5[k];
-            const float o0 = tick<1> (a0, a1, in, g0[k], kf);
-            const float o1 = tick<1> (a2, a3, in, g1[k], kf);
-            const float o2 = tick<1> (a4, a5, in, g2[k], kf);
+            const float o0 = tickWith<1> (a0, a1, in, f.a1[0][k], f.a2[0][k], f.a3[0][k], kf);
+            const float o1 = tickWith<1> (a2, a3, in, f.a1[1][k], f.a2[1][k], f.a3[1][k], kf);
+            const float o2 = tickWith<1> (a4, a5, in, f.a1[2][k], f.a2[2][k], f.a3[2][k], kf);
             const float out = (o0 + 0.7f * o1 + 0.45f * o2) * 0.6f;
             const bool on = n < end[k];
             s0[k] = on ? a0 : s0[k];
