@@ -118,6 +118,12 @@ void processFilterBlock (FilterBlock& b, ChannelState* const* states, const int*
     const int padded = (lanes + laneGroup - 1) / laneGroup * laneGroup;
     const int rows = stateRows (type);
     bool diodeKernel = true;
+    // FORMANT: a lane whose cutoff holds through its samples takes its
+    // prewarps once (the channel's cache would give them again at every
+    // sample), into the rows after the loop.
+    alignas (64) float heldBand[3][blockLanes];
+    alignas (64) int32_t bandHeld[blockLanes];
+    int heldLanes = 0;
     for (int k = 0; k < padded; ++k)
     {
         const int end = k < lanes ? std::clamp (ends[k], 0, length) : 0;
@@ -131,11 +137,25 @@ void processFilterBlock (FilterBlock& b, ChannelState* const* states, const int*
             // channel's caches.
             if (type == formant)
             {
-                for (int n = 0; n < end; ++n)
+                bool holds = true;
+                for (int n = 1; n < end && holds; ++n)
+                    holds = b.cutoff[n][k] == b.cutoff[0][k];
+                bandHeld[k] = holds ? 1 : 0;
+                if (holds)
                 {
-                    const float* g = formantPrewarps (s, b.cutoff[n][k], shift, sampleRate);
+                    const float* g = formantPrewarps (s, b.cutoff[0][k], shift, sampleRate);
                     for (int i = 0; i < 3; ++i)
-                        b.band[i][n][k] = g[i];
+                        heldBand[i][k] = g[i];
+                    ++heldLanes;
+                }
+                else
+                {
+                    for (int n = 0; n < end; ++n)
+                    {
+                        const float* g = formantPrewarps (s, b.cutoff[n][k], shift, sampleRate);
+                        for (int i = 0; i < 3; ++i)
+                            b.band[i][n][k] = g[i];
+                    }
                 }
             }
             else if (! givenG && type != diode)
@@ -148,6 +168,7 @@ void processFilterBlock (FilterBlock& b, ChannelState* const* states, const int*
         {
             for (int i = 0; i < rows; ++i)
                 b.state[i][k] = 0.0f;
+            bandHeld[k] = 0;
         }
         for (int n = end; n < length; ++n)
         {
@@ -156,6 +177,12 @@ void processFilterBlock (FilterBlock& b, ChannelState* const* states, const int*
                 band[n][k] = 0.0f;
         }
     }
+
+    if (type == formant && heldLanes > 0)
+        for (int i = 0; i < 3; ++i)
+            for (int n = 0; n < length; ++n)
+                for (int k = 0; k < padded; ++k)
+                    b.band[i][n][k] = bandHeld[k] != 0 ? (n < b.end[k] ? heldBand[i][k] : 0.0f) : b.band[i][n][k];
 
     if (type == diode)
     {

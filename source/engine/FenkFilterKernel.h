@@ -57,6 +57,33 @@ inline void runPhaser (FilterBlock& b, int lanes, int length, int stages) noexce
     }
 }
 
+// The three bands' tick gains and the damping of every lane, for one row of
+// prewarps and resonances.
+struct FormantGains
+{
+    float kf[blockLanes], a1[3][blockLanes], a2[3][blockLanes], a3[3][blockLanes];
+};
+
+inline void formantGains (const FilterBlock& b, int lanes, int n, FormantGains& f) noexcept
+{
+    const float* __restrict r = b.r[n];
+    for (int k = 0; k < lanes; ++k)
+        f.kf[k] = 1.0f / (6.0f * r[k] * r[k] + 0.3f);
+    for (int i = 0; i < 3; ++i)
+    {
+        const float* __restrict g = b.band[i][n];
+        for (int k = 0; k < lanes; ++k)
+        {
+            const TickGains t = tickGains (g[k], f.kf[k]);
+            f.a1[i][k] = t.a1;
+            f.a2[i][k] = t.a2;
+            f.a3[i][k] = t.a3;
+        }
+    }
+}
+
+// The gains are worked out again only where a row of prewarps or
+// resonances moved (a held vowel and resonance keep them: the same bits).
 inline void runFormant (FilterBlock& b, int lanes, int length) noexcept
 {
     float* __restrict s0 = b.state[0];
@@ -66,23 +93,26 @@ inline void runFormant (FilterBlock& b, int lanes, int length) noexcept
     float* __restrict s4 = b.state[4];
     float* __restrict s5 = b.state[5];
     const int32_t* __restrict end = b.end;
+    const std::size_t rowBytes = sizeof (float) * (std::size_t) lanes;
+    FormantGains f;
     for (int n = 0; n < length; ++n)
     {
+        const bool held = n > 0 && std::memcmp (b.r[n], b.r[n - 1], rowBytes) == 0
+                       && std::memcmp (b.band[0][n], b.band[0][n - 1], rowBytes) == 0
+                       && std::memcmp (b.band[1][n], b.band[1][n - 1], rowBytes) == 0
+                       && std::memcmp (b.band[2][n], b.band[2][n - 1], rowBytes) == 0;
+        if (! held)
+            formantGains (b, lanes, n, f);
         const float* __restrict x = b.x[n];
-        const float* __restrict r = b.r[n];
-        const float* __restrict g0 = b.band[0][n];
-        const float* __restrict g1 = b.band[1][n];
-        const float* __restrict g2 = b.band[2][n];
         float* __restrict y = b.y[n];
         const float weight = b.weight[n];
         for (int k = 0; k < lanes; ++k)
         {
-            const float in = x[k], rk = r[k];
-            const float kf = 1.0f / (6.0f * rk * rk + 0.3f);
+            const float in = x[k], kf = f.kf[k];
             float a0 = s0[k], a1 = s1[k], a2 = s2[k], a3 = s3[k], a4 = s4[k], a5 = s5[k];
-            const float o0 = tick<1> (a0, a1, in, g0[k], kf);
-            const float o1 = tick<1> (a2, a3, in, g1[k], kf);
-            const float o2 = tick<1> (a4, a5, in, g2[k], kf);
+            const float o0 = tickWith<1> (a0, a1, in, f.a1[0][k], f.a2[0][k], f.a3[0][k], kf);
+            const float o1 = tickWith<1> (a2, a3, in, f.a1[1][k], f.a2[1][k], f.a3[1][k], kf);
+            const float o2 = tickWith<1> (a4, a5, in, f.a1[2][k], f.a2[2][k], f.a3[2][k], kf);
             const float out = (o0 + 0.7f * o1 + 0.45f * o2) * 0.6f;
             const bool on = n < end[k];
             s0[k] = on ? a0 : s0[k];
@@ -152,9 +182,22 @@ inline void diodeSolveRows (FilterBlock& b, int lanes, int n) noexcept
     }
 }
 
+// a b + c: fused (built only where the set has FMA: DIODE's AVX2 + FMA and
+// AVX-512 builds) or rounded twice.
+template <bool fused>
+inline float mulAdd (float a, float b, float c) noexcept
+{
+    if constexpr (fused)
+        return std::fma (a, b, c);
+    else
+        return a * b + c;
+}
+
 // The LADDER block's tanh (ladderkernel::tanh: x P(x^2) / Q(x^2), within a
-// relative 3.1e-7 of the true curve) lane by lane, its multiply-adds
-// unfused: NaN runs through, |x| >= 8 gives +-0.99999982.
+// relative 3.1e-7 of the true curve) lane by lane, its multiply-adds fused
+// or not: NaN runs through, |x| >= 8 gives +-0.99999982. Fused, it gives
+// ladderkernel::tanh's bits.
+template <bool fused>
 inline float tanhRational (float x) noexcept
 {
     using namespace ladderkernel::tanhconst;
@@ -163,13 +206,15 @@ inline float tanhRational (float x) noexcept
     const float xx = x * x;
     const float x2 = limit * limit < xx ? limit * limit : xx;
     const float x3 = a * x2, x4 = x2 * x2;
-    const float p = (p4 * x2 + p3) * x4 + (p2 * x2 + p1);
-    const float q = ((q4 * x2 + q3) * x2 + q2) * x4 + (q1 * x2 + 1.0f);
-    return (x3 * p + a) / q;
+    const float p = mulAdd<fused> (mulAdd<fused> (p4, x2, p3), x4, mulAdd<fused> (p2, x2, p1));
+    const float q = mulAdd<fused> (mulAdd<fused> (mulAdd<fused> (q4, x2, q3), x2, q2), x4, mulAdd<fused> (q1, x2, 1.0f));
+    return mulAdd<fused> (x3, p, a) / q;
 }
 
 // One DIODE tick on the samples in `io` (row n) for every lane: the system
-// solved through the factors of diodeSolveRows, then diodeStep's stages.
+// solved through the factors of diodeSolveRows, then diodeStep's stages
+// (fused: every product and its sum in one rounding).
+template <bool fused>
 inline void diodeTicks (FilterBlock& b, int lanes, int n, float* __restrict io) noexcept
 {
     const float* __restrict qRow = b.band[0][n];
@@ -187,29 +232,90 @@ inline void diodeTicks (FilterBlock& b, int lanes, int n, float* __restrict io) 
         const float q = qRow[k], x = io[k];
         const float G = f[dG * row + k], H = f[dH * row + k], B = f[dB * row + k];
         const float a0 = s0[k], a1 = s1[k], a2 = s2[k], a3 = s3[k];
-        float v0 = B * a0 + G * x, v1 = B * a1, v2 = B * a2, v3 = B * a3;
-        v1 += H * v0;
-        v0 += f[dC1 * row + k] * v1;
-        v2 += f[dC21 * row + k] * v1;
+        float v0 = mulAdd<fused> (B, a0, G * x), v1 = B * a1, v2 = B * a2, v3 = B * a3;
+        v1 = mulAdd<fused> (H, v0, v1);
+        v0 = mulAdd<fused> (f[dC1 * row + k], v1, v0);
+        v2 = mulAdd<fused> (f[dC21 * row + k], v1, v2);
         const float c12 = f[dC12 * row + k];
-        v0 += f[dC02 * row + k] * v2;
-        v1 += c12 * v2;
-        v3 += c12 * v2;
+        v0 = mulAdd<fused> (f[dC02 * row + k], v2, v0);
+        v1 = mulAdd<fused> (c12, v2, v1);
+        v3 = mulAdd<fused> (c12, v2, v3);
         const float y3 = v3 * f[dR3 * row + k];
-        const float y0 = v0 - f[dE03 * row + k] * y3;
-        const float y1 = (v1 - f[dE13 * row + k] * y3) * f[dR1 * row + k];
-        const float y2 = (v2 - f[dE23 * row + k] * y3) * f[dR2 * row + k];
-        const float t1 = tanhRational (x - q * y3 + y1 - a0);
-        const float t2 = tanhRational (y0 + y2 - 2.0f * a1);
-        const float t3 = tanhRational (y1 + y3 - 2.0f * a2);
-        const float t4 = tanhRational (y2 - 2.0f * a3);
-        const float o0 = t1 * G + a0, o1 = t2 * H + a1, o2 = t3 * H + a2, o3 = t4 * H + a3;
+        const float y0 = mulAdd<fused> (-f[dE03 * row + k], y3, v0);
+        const float y1 = mulAdd<fused> (-f[dE13 * row + k], y3, v1) * f[dR1 * row + k];
+        const float y2 = mulAdd<fused> (-f[dE23 * row + k], y3, v2) * f[dR2 * row + k];
+        const float t1 = tanhRational<fused> (mulAdd<fused> (-q, y3, x) + y1 - a0);
+        const float t2 = tanhRational<fused> (mulAdd<fused> (-2.0f, a1, y0 + y2));
+        const float t3 = tanhRational<fused> (mulAdd<fused> (-2.0f, a2, y1 + y3));
+        const float t4 = tanhRational<fused> (mulAdd<fused> (-2.0f, a3, y2));
+        const float o0 = mulAdd<fused> (t1, G, a0), o1 = mulAdd<fused> (t2, H, a1);
+        const float o2 = mulAdd<fused> (t3, H, a2), o3 = mulAdd<fused> (t4, H, a3);
         const bool on = n < end[k];
-        s0[k] = on ? clampLane (2.0f * o0 - a0) : a0;
-        s1[k] = on ? clampLane (2.0f * o1 - a1) : a1;
-        s2[k] = on ? clampLane (2.0f * o2 - a2) : a2;
-        s3[k] = on ? clampLane (2.0f * o3 - a3) : a3;
+        s0[k] = on ? clampLane (mulAdd<fused> (2.0f, o0, -a0)) : a0;
+        s1[k] = on ? clampLane (mulAdd<fused> (2.0f, o1, -a1)) : a1;
+        s2[k] = on ? clampLane (mulAdd<fused> (2.0f, o2, -a2)) : a2;
+        s3[k] = on ? clampLane (mulAdd<fused> (2.0f, o3, -a3)) : a3;
         io[k] = o3;
+    }
+}
+
+// diodeTicks<true> written over vector operations O (FenkLadderKernel.h;
+// its tanh is tanhRational<true>, its clampState clampLane) for N vectors
+// side by side, step by step: the compiler's loop runs one vector's solve
+// and four tanh as one long chain at a time, where N chains in flight hide
+// each other's waits. The same expressions in the same order: the same bits
+// as diodeTicks<true>. lanes a multiple of N vectors; ends: each lane's end
+// as a float.
+template <class O, std::size_t N>
+inline void diodeTicksAcross (FilterBlock& b, int lanes, int n, float* __restrict io, const float* ends) noexcept
+{
+    using V = typename O::V;
+    constexpr int w = O::width;
+    constexpr int row = blockLanes;
+    const float* const f = b.solve[0];
+    const V two = O::set1 (2.0f), now = O::set1 ((float) n);
+    for (int l0 = 0; l0 + (int) N * w <= lanes; l0 += (int) N * w)
+    {
+        V a[4][N], u[4][N];
+        for (std::size_t j = 0; j < N; ++j)
+        {
+            const int l = l0 + (int) j * w;
+            for (int i = 0; i < 4; ++i)
+                a[i][j] = O::load (&b.state[i][l]);
+            const V x = O::load (io + l), G = O::load (f + dG * row + l), H = O::load (f + dH * row + l);
+            const V B = O::load (f + dB * row + l), c12 = O::load (f + dC12 * row + l);
+            V v0 = O::fma (B, a[0][j], O::mul (G, x)), v1 = O::mul (B, a[1][j]), v2 = O::mul (B, a[2][j]), v3 = O::mul (B, a[3][j]);
+            v1 = O::fma (H, v0, v1);
+            v0 = O::fma (O::load (f + dC1 * row + l), v1, v0);
+            v2 = O::fma (O::load (f + dC21 * row + l), v1, v2);
+            v0 = O::fma (O::load (f + dC02 * row + l), v2, v0);
+            v1 = O::fma (c12, v2, v1);
+            v3 = O::fma (c12, v2, v3);
+            const V y3 = O::mul (v3, O::load (f + dR3 * row + l));
+            const V y0 = O::fnma (O::load (f + dE03 * row + l), y3, v0);
+            const V y1 = O::mul (O::fnma (O::load (f + dE13 * row + l), y3, v1), O::load (f + dR1 * row + l));
+            const V y2 = O::mul (O::fnma (O::load (f + dE23 * row + l), y3, v2), O::load (f + dR2 * row + l));
+            u[0][j] = O::sub (O::add (O::fnma (O::load (b.band[0][n] + l), y3, x), y1), a[0][j]);
+            u[1][j] = O::fnma (two, a[1][j], O::add (y0, y2));
+            u[2][j] = O::fnma (two, a[2][j], O::add (y1, y3));
+            u[3][j] = O::fnma (two, a[3][j], y2);
+        }
+        for (int i = 0; i < 4; ++i)
+            for (std::size_t j = 0; j < N; ++j)
+                u[i][j] = ladderkernel::tanh<O> (u[i][j]);
+        for (std::size_t j = 0; j < N; ++j)
+        {
+            const int l = l0 + (int) j * w;
+            const auto on = O::lessThan (now, O::load (ends + l));
+            const V G = O::load (f + dG * row + l), H = O::load (f + dH * row + l);
+            V o[4];
+            o[0] = O::fma (u[0][j], G, a[0][j]);
+            for (int i = 1; i < 4; ++i)
+                o[i] = O::fma (u[i][j], H, a[i][j]);
+            for (int i = 0; i < 4; ++i)
+                O::store (&b.state[i][l], O::select (on, ladderkernel::clampState<O> (O::fms (two, o[i], a[i][j])), a[i][j]));
+            O::store (io + l, o[3]);
+        }
     }
 }
 
@@ -218,15 +324,16 @@ inline void diodeTicks (FilterBlock& b, int lanes, int n, float* __restrict io) 
 // tap 62 - 2j: sixteen products of a tap and the sum of its two rows), in
 // four chains: within a few units in the last place of the sum in order,
 // inside DIODE's bound.
+template <bool fused>
 inline float evenTapSumLane (const float* taps, const float (*h)[blockLanes], int k) noexcept
 {
     float a0 = 0.0f, a1 = 0.0f, a2 = 0.0f, a3 = 0.0f;
     for (int m = 0; m < 16; m += 4)
     {
-        a0 += taps[2 * m] * (h[-m][k] + h[-(31 - m)][k]);
-        a1 += taps[2 * m + 2] * (h[-(m + 1)][k] + h[-(30 - m)][k]);
-        a2 += taps[2 * m + 4] * (h[-(m + 2)][k] + h[-(29 - m)][k]);
-        a3 += taps[2 * m + 6] * (h[-(m + 3)][k] + h[-(28 - m)][k]);
+        a0 = mulAdd<fused> (taps[2 * m], h[-m][k] + h[-(31 - m)][k], a0);
+        a1 = mulAdd<fused> (taps[2 * m + 2], h[-(m + 1)][k] + h[-(30 - m)][k], a1);
+        a2 = mulAdd<fused> (taps[2 * m + 4], h[-(m + 2)][k] + h[-(29 - m)][k], a2);
+        a3 = mulAdd<fused> (taps[2 * m + 6], h[-(m + 3)][k] + h[-(28 - m)][k], a3);
     }
     return (a0 + a1) + (a2 + a3);
 }
@@ -234,7 +341,10 @@ inline float evenTapSumLane (const float* taps, const float (*h)[blockLanes], in
 // processFilterSample's DIODE: FenkHalfband2x's up (push, the even taps, the
 // centre tap after the stuffed zero), the two ticks, down, the open top
 // towards the input delayed as the output is, then the weight.
-inline void runDiode (FilterBlock& b, int lanes, int length, const float* taps) noexcept
+// ticks (b, lanes, n, io): one tick of row io (diodeTicks<fused> or the
+// same bits another way).
+template <bool fused, class Ticks>
+inline void runDiode (FilterBlock& b, int lanes, int length, const float* taps, Ticks&& ticks) noexcept
 {
     constexpr int centre = FenkHalfband2x::centre;
     const float centre2 = 2.0f * taps[centre], centreTap = taps[centre];
@@ -248,7 +358,7 @@ inline void runDiode (FilterBlock& b, int lanes, int length, const float* taps) 
             in[k] = flush (x[k]);
         for (int k = 0; k < lanes; ++k)
         {
-            a[k] = 2.0f * evenTapSumLane (taps, &b.upX[upHistory + n], k);
+            a[k] = 2.0f * evenTapSumLane<fused> (taps, &b.upX[upHistory + n], k);
             c[k] = centre2 * b.upX[upHistory + n - 15][k];
         }
     }
@@ -256,8 +366,8 @@ inline void runDiode (FilterBlock& b, int lanes, int length, const float* taps) 
     {
         if (n == 0 || ! b.holds[n])
             diodeSolveRows (b, lanes, n);
-        diodeTicks (b, lanes, n, b.band[1][n]);
-        diodeTicks (b, lanes, n, b.band[2][n]);
+        ticks (b, lanes, n, b.band[1][n]);
+        ticks (b, lanes, n, b.band[2][n]);
     }
     for (int n = 0; n < length; ++n)
     {
@@ -278,10 +388,15 @@ inline void runDiode (FilterBlock& b, int lanes, int length, const float* taps) 
         const float weight = b.weight[n];
         for (int k = 0; k < lanes; ++k)
         {
-            const float down = centreTap * b.downA[downAHistory + n - 15][k] + evenTapSumLane (taps, &b.downB[downBHistory + n], k);
+            const float down = centreTap * b.downA[downAHistory + n - 15][k] + evenTapSumLane<fused> (taps, &b.downB[downBHistory + n], k);
             const float out = openTop (down, dry[k], fc[k], r[k]);
             y[k] = x[k] + (out - x[k]) * weight;
         }
     }
+}
+template <bool fused>
+inline void runDiode (FilterBlock& b, int lanes, int length, const float* taps) noexcept
+{
+    runDiode<fused> (b, lanes, length, taps, [] (FilterBlock& fb, int l, int n, float* io) noexcept { diodeTicks<fused> (fb, l, n, io); });
 }
 } // namespace

@@ -131,16 +131,24 @@ void FenkNoteHandler::updateVoiceGainPan (FenkVoice& v, PanMemo* memo) const noe
 void FenkNoteHandler::restartVoiceState (FenkVoice& v, int poolIndex) noexcept
 {
     // Filter 1 always starts clean; filter 2 only while it is in use, but
-    // for its RESO channel states (every RESO channel starts clean).
-    v.clearFilter1Channels();
-    if (block.filter2Active)
+    // for its RESO channel states (every RESO channel starts clean). A voice
+    // on which no note started yet is clean already.
+    if (v.filterStatesUntouched)
     {
-        v.resetFilters();
+        v.filterStatesUntouched = false;
     }
     else
     {
-        v.resoChannels[2].reset();
-        v.resoChannels[3].reset();
+        v.clearFilter1Channels();
+        if (block.filter2Active)
+        {
+            v.resetFilters();
+        }
+        else
+        {
+            v.resoChannels[2].reset();
+            v.resoChannels[3].reset();
+        }
     }
     v.clearHarmonicPeak();
 

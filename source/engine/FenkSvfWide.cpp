@@ -5,9 +5,12 @@
 // processor has been seen to support its set (FenkSvfBlock.cpp,
 // FenkFilterBlock.cpp); the file is built with -ffp-contract=off
 // (CMakeLists.txt), so the lanes of the SVF, PHASER and FORMANT give the
-// one-voice path's bits.
+// one-voice path's bits. DIODE's ticks and half-band sums write their
+// multiply-adds out fused where the processor has FMA (a third build for
+// AVX2 + FMA; the AVX-512 build names FMA among its features): within its
+// bound as the unfused build is.
+#include "engine/FenkCpuFeatures.h"
 #include "engine/FenkFilterBlock.h"
-#include "engine/FenkLadderKernel.h" // its tanh's constants, for DIODE's
 #include "engine/FenkSvfBlock.h"
 #include "engine/FenkTargetRegion.h"
 
@@ -18,6 +21,34 @@
 #include <cstring>
 
 #if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+
+FENK_TARGET_BEGIN ("avx2,fma")
+namespace fenkfilter::avx2fma
+{
+#include "engine/FenkAvx2Ops.h"
+} // namespace fenkfilter::avx2fma
+
+// Here, so that its templates are built for these instructions.
+#include "engine/FenkLadderKernel.h"
+
+namespace fenkfilter::avx2fma
+{
+#include "engine/FenkSvfKernel.h"
+#include "engine/FenkFilterKernel.h"
+
+// Two vectors (a lane group) side by side.
+void runDiode (FilterBlock& b, int lanes, int length, const float* taps) noexcept
+{
+    alignas (64) float ends[blockLanes];
+    for (int k = 0; k < lanes; ++k)
+        ends[k] = (float) b.end[k];
+    static_assert (laneGroup == 2 * Ops::width, "whole lane groups");
+    runDiode<true> (b, lanes, length, taps, [&ends] (FilterBlock& fb, int l, int n, float* io) noexcept
+                    { diodeTicksAcross<Ops, 2> (fb, l, n, io, ends); });
+}
+} // namespace fenkfilter::avx2fma
+FENK_TARGET_END
 
 FENK_TARGET_BEGIN ("avx2")
 namespace fenkfilter::avx2
@@ -35,13 +66,13 @@ filterkernel::Kernels filterKernels() noexcept
     filterkernel::Kernels k;
     k.phaser = runPhaser;
     k.formant = runFormant;
-    k.diode = runDiode;
+    k.diode = fenkcpu::hasFma() ? avx2fma::runDiode : runDiode<false>;
     return k;
 }
 } // namespace fenkfilter::avx2
 FENK_TARGET_END
 
-FENK_TARGET_BEGIN ("avx512f,avx512dq,avx512bw,avx512vl,avx2")
+FENK_TARGET_BEGIN ("avx512f,avx512dq,avx512bw,avx512vl,avx2,fma")
 namespace fenkfilter::avx512
 {
 #include "engine/FenkSvfKernel.h"
@@ -57,7 +88,7 @@ filterkernel::Kernels filterKernels() noexcept
     filterkernel::Kernels k;
     k.phaser = runPhaser;
     k.formant = runFormant;
-    k.diode = runDiode;
+    k.diode = fenkcpu::hasFma() ? runDiode<true> : runDiode<false>;
     return k;
 }
 } // namespace fenkfilter::avx512

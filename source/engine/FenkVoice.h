@@ -175,6 +175,11 @@ struct FenkVoice
     // channel states (filter 1 left/right, filter 2 left/right).
     std::array<FenkVoiceFilter, 2> filter1Channels {};
     std::array<FenkVoiceFilter, 2> filter2Channels {};
+    // No note has started on this voice since it was made: every filter
+    // channel, alignment delay and RESO channel still holds what a reset
+    // would leave (only a started voice renders, and only a render writes
+    // them), so its first note-on need not write some 4 KB of zeros again.
+    bool filterStatesUntouched = true;
     std::array<FenkAlignmentDelay, 4> alignmentDelays {};
     std::array<fenkfilter::BodyState, 2> body {}; // BODY resonator, left (or mono) and right
     struct ResoChannel : FenkResoChannel

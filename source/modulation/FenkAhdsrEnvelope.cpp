@@ -142,6 +142,40 @@ int AhdsrEnvelope::run (const AhdsrParams& p, const Steps<Real>& st, Real& progr
                         Real& holdLeftLive, float* out, int n, bool whileActive) noexcept
 {
     int i = 0;
+    // A stage's curve from the present start level towards target, as step
+    // runs it, until it ends or the run does: true where it ended (at
+    // target, the stage's time and progress back to 0; the caller picks the
+    // next stage). The running values in locals (out may not alias them).
+    auto segment = [&] (Real stageStep, int32_t shape, float curve, float target) noexcept
+    {
+        Real time = stageTimeLive, progressed = progressLive;
+        const float from = startLevel;
+        float now = level;
+        bool ended = false;
+        for (; i < n && ! ended; ++i)
+        {
+            time += st.dt;
+            progressed += stageStep;
+            const float position = (float) std::clamp<Real> (progressed, Real (0), Real (1));
+            now = evalSegmentShape (shape, curve, from, target, position);
+            ended = position >= 1.0f;
+            out[i] = ended ? target : now;
+        }
+        if (ended)
+        {
+            level = target;
+            startLevel = target;
+            stageTimeLive = Real (0);
+            progressLive = Real (0);
+        }
+        else
+        {
+            level = now;
+            stageTimeLive = time;
+            progressLive = progressed;
+        }
+        return ended;
+    };
     while (i < n)
     {
         if (stage == sustainStage)
@@ -182,36 +216,22 @@ int AhdsrEnvelope::run (const AhdsrParams& p, const Steps<Real>& st, Real& progr
                 const float target = p.mode == AhdsrParams::oneShotMode ? 0.0f : sustainFollow;
                 const int32_t after = p.mode == AhdsrParams::oneShotMode ? idle
                                     : (p.mode == AhdsrParams::loopMode ? attackStage : sustainStage);
-                // The running values in locals (out may not alias them).
-                Real time = stageTimeLive, progressed = progressLive;
-                const float from = startLevel;
-                float now = level;
-                bool ended = false;
-                for (; i < n && ! ended; ++i)
-                {
-                    time += st.dt;
-                    progressed += st.decay;
-                    const float position = (float) std::clamp<Real> (progressed, Real (0), Real (1));
-                    now = evalSegmentShape (p.decayShape, p.decayCurve, from, target, position);
-                    ended = position >= 1.0f;
-                    out[i] = ended ? target : now;
-                }
-                if (ended)
-                {
-                    level = target;
-                    startLevel = target;
+                if (segment (st.decay, p.decayShape, p.decayCurve, target))
                     stage = after;
-                    stageTimeLive = Real (0);
-                    progressLive = Real (0);
-                }
-                else
-                {
-                    level = now;
-                    stageTimeLive = time;
-                    progressLive = progressed;
-                }
                 continue;
             }
+        }
+        if (stage == attackStage)
+        {
+            // step's attack (its steps and bits).
+            sustainFollow = p.sustain;
+            if (segment (st.attack, p.attackShape, p.attackCurve, 1.0f))
+            {
+                stage = p.hold > 0.0f ? holdStage : decayStage;
+                if (p.hold > 0.0f)
+                    holdLeftLive = st.hold;
+            }
+            continue;
         }
         if (whileActive && stage == idle)
             break;

@@ -80,6 +80,18 @@ struct Engine
                     (*pool)[i].ampEnv.next (notes.block.ampEnv, 44100.0);
     }
 
+    // Starts a note on every voice of the pool and lets them all end: every
+    // record has played a note, as a record whose filters a render wrote has.
+    void playEveryVoice()
+    {
+        for (int i = 0; i < pool->count(); ++i)
+            notes.handleNoteOn (i % 128, 1.0f, 1, 0);
+        ASSERT_EQ (activeCount(), pool->count());
+        notes.allNotesOff();
+        advance (44100);
+        ASSERT_EQ (activeCount(), 0);
+    }
+
     std::unique_ptr<FenkVoicePool> pool = std::make_unique<FenkVoicePool>();
     FenkNoteTuning tuning;
     RecordingHooks hooks;
@@ -569,6 +581,7 @@ TEST (NoteHandler, ARestartedVoicesCombLineHoldsNothingOfItsLastNote)
     {
         SCOPED_TRACE (testing::Message() << written << " samples written before");
         Engine e;
+        e.playEveryVoice();
         for (int i = 0; i < e.pool->count(); ++i)
             for (auto& channel : (*e.pool)[i].filter1Channels)
                 for (int t = 0; t < written; ++t)
@@ -633,6 +646,7 @@ TEST (NoteHandler, EveryStartedVoicesResoChannelsStartClean)
         SCOPED_TRACE (filter2 ? "filter 2 in use" : "filter 2 off");
         Engine e;
         e.notes.block.filter2Active = filter2;
+        e.playEveryVoice();
         for (int i = 0; i < e.pool->count(); ++i)
             dirty ((*e.pool)[i]);
         e.notes.handleNoteOn (60, 1.0f, 1, 0);
@@ -642,6 +656,7 @@ TEST (NoteHandler, EveryStartedVoicesResoChannelsStartClean)
     }
 
     Engine e;
+    e.playEveryVoice();
     e.notes.block.glideMode = FenkNoteBlockState::glideMono;
     auto& v0 = (*e.pool)[0];
     dirty (v0);
