@@ -87,8 +87,11 @@ TEST (HostSaveWait, ABlockedMessageThreadGivesTheSnapshotAndQueuesTheRestore)
                                 << " / " << expected.substring (at - 80, at + 80);
 }
 
-// Two restores queued in turn apply in the host's order; a later restore
-// made on the message thread wins over an earlier one still queued.
+// Restores queued in turn apply in the host's order: the newest wins, and
+// one that a later restore replaces is never applied at all (a host thread
+// restoring faster than the message thread applies would otherwise keep the
+// message thread busy with stale states). A later restore made on the
+// message thread wins over an earlier one still queued.
 TEST (HostSaveWait, QueuedRestoresKeepTheHostsOrder)
 {
     std::vector<juce::MemoryBlock> blobs;
@@ -99,13 +102,18 @@ TEST (HostSaveWait, QueuedRestoresKeepTheHostsOrder)
         blobs.push_back (fenktest::saveState (source));
     }
     FenkAudioProcessor p;
+    const auto restoresBefore = p.stateRestoreCount.load();
     timeOnHostThreadWhileBlocked ([&]
     {
         fenktest::restoreState (p, blobs[0]);
+        fenktest::restoreState (p, blobs[2]);
         fenktest::restoreState (p, blobs[1]);
     });
     fenktest::dispatchMessagesUntil ([&] { return p.appliedRestoreTicket.load() == p.restoreTicket.load(); });
+    for (int i = 0; i < 5; ++i)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
     EXPECT_EQ (fenktest::saveState (p), blobs[1]);
+    EXPECT_EQ (p.stateRestoreCount.load() - restoresBefore, 1);
 
     timeOnHostThreadWhileBlocked ([&] { fenktest::restoreState (p, blobs[0]); });
     fenktest::restoreState (p, blobs[2]);   // on the message thread, while the other waits
