@@ -722,4 +722,16 @@ double contrastRatio (juce::Colour a, juce::Colour b)
     const double la = luminance (a), lb = luminance (b);
     return (std::max (la, lb) + 0.05) / (std::min (la, lb) + 0.05);
 }
+
+void saveShot (juce::Component& window, const juce::String& name, float scale)
+{
+    const char* folder = std::getenv ("FENK_UI_SHOTS");
+    if (folder == nullptr || *folder == 0)
+        return;
+    const auto image = window.createComponentSnapshot (window.getLocalBounds(), true, scale);
+    juce::File file (juce::File (folder).getChildFile (name + ".png"));
+    file.deleteFile();
+    juce::FileOutputStream out (file);
+    juce::PNGImageFormat().writeImageToStream (image, out);
+}
 } // namespace fenkuiaudit

@@ -100,4 +100,8 @@ juce::String nameOf (const juce::Component& c);
 
 // WCAG contrast ratio of two opaque colours (1 .. 21).
 double contrastRatio (juce::Colour a, juce::Colour b);
+
+// With FENK_UI_SHOTS naming a folder, saves a snapshot of `window` there as
+// <name>.png, drawn at `scale`, for a person to look at; otherwise nothing.
+void saveShot (juce::Component& window, const juce::String& name, float scale = 1.0f);
 } // namespace fenkuiaudit

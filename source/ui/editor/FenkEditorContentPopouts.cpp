@@ -97,6 +97,7 @@ void FenkEditorContent::openXyPopout()
         // Knob menus, tooltips, MIDI-learn marks and modulation targets, as
         // in the MACROS popout.
         attachWindowSurface (popout, window, nullptr);
+        popout.refresh (true);   // its panes first: it opens centred at the size they need
         placePopout (window);
     });
 }
@@ -108,6 +109,7 @@ void FenkEditorContent::openMacroPopout()
         // Knob menus, tooltips, curve marks, MIDI-learn marks and modulation
         // targets on an overlay of the surface's own (one surface per content).
         attachWindowSurface (window.content, window, nullptr);
+        window.content.refresh (true);   // its panes first: it opens centred at the size they need
         placePopout (window);
     });
 }

@@ -381,7 +381,7 @@ void FenkModMatrix::rebuildModInspectorControls (int s)
     {
         case talven::sourceLfo:
         {
-            auto shape = std::make_unique<juce::ComboBox>();
+            auto shape = std::make_unique<FenkZoomAwareCombo>();
             shape->addItemList ({ "SINE", "TRI", "SAW", "SQUARE", "STEPPY RND", "CURVY RND", "BROWN RND", "PERLIN RND",
                                   "LORENZ", "ROSSLER" },
                                 1);
@@ -421,7 +421,7 @@ void FenkModMatrix::rebuildModInspectorControls (int s)
         case talven::sourcePlay:
         {
             addDepth();
-            auto output = std::make_unique<juce::ComboBox>();
+            auto output = std::make_unique<FenkZoomAwareCombo>();
             output->addItemList ({ "TIMBRE A", "TIMBRE B", "VELOCITY", "ACCENT", "HARMONIC" }, 1);
             output->setSelectedId (juce::jlimit (0, 4, (int) st.playOutput) + 1, juce::dontSendNotification);
             auto* raw = output.get();

@@ -9,6 +9,7 @@
 #include "processor/FenkAudioProcessor.h"
 #include "state/FenkSectionTrees.h"
 #include "ui/foundation/FenkAsyncMenu.h"
+#include "ui/foundation/FenkMenuScale.h"
 #include "ui/foundation/FenkPalette.h"
 #include "ui/modulation/FenkModTargetMenu.h"
 
@@ -87,19 +88,10 @@ juce::String FenkModMatrix::slotLimitSuffix (int activeCount)
 
 juce::PopupMenu::Options FenkModMatrix::menuOptionsAtEditorScale (const juce::PopupMenu::Options& options)
 {
-    // A menu is as large as its target component is scaled on screen: the
-    // matrix's own menus would follow only the window's zoom, while every
-    // other menu follows the editor's scale. Where the editor's scale is the
-    // larger, the menu's target is a child of the matrix scaled up to it
-    // (the place the menu opens at is kept).
-    const float own = juce::Component::getApproximateScaleFactorForComponent (this);
-    const float wanted = fenkClampedDialogScale();
-    if (! (own > 0.0f) || wanted <= own * 1.01f || options.getTargetComponent() != this)
+    // The matrix's own menus would otherwise follow only the window's zoom.
+    if (options.getTargetComponent() != this)
         return options;
-    if (menuScaleAnchor.getParentComponent() != this)
-        addChildComponent (menuScaleAnchor);
-    menuScaleAnchor.setTransform (juce::AffineTransform::scale (wanted / own));
-    return options.withTargetComponent (&menuScaleAnchor).withTargetScreenArea (options.getTargetScreenArea());
+    return fenkMenuOptionsAtEditorScale (options, menuScaleAnchor);
 }
 
 void FenkModMatrix::presentMenu (juce::PopupMenu& menu, const juce::PopupMenu::Options& options,

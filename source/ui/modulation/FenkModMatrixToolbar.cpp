@@ -6,6 +6,7 @@
 #include "ui/foundation/FenkLookAndFeel.h"
 #include "ui/foundation/FenkPalette.h"
 #include "ui/foundation/FenkSkinPaint.h"
+#include "ui/foundation/FenkTextFit.h"
 
 #include <cmath>
 
@@ -19,6 +20,128 @@ struct ToolbarItem
     juce::Component* component = nullptr;   // null: the title or zoom slot
     int width = 0;
 };
+
+constexpr int tightestPadding = 6;   // 3 px either side of a button's text
+constexpr int shortestTextCap = 28;  // about three letters and "..." at 8 px
+constexpr const char* toolbarHelpProperty = "fkToolbarHelp";
+
+// How the toolbar is fitted into one row, each step taken only where the one
+// before it is not enough: the texts at 10 px, or smaller down to 8 px; then
+// the buttons' side paddings and the title slot narrowed towards their
+// tightest (spacing 0 .. 1); then the longest texts cut with "..." to `cap`
+// pixels (0: none), the whole text going into the button's hover help.
+struct ToolbarFit
+{
+    float height = 10.0f;
+    float spacing = 0.0f;
+    int cap = 0;
+};
+
+int textWidth (const FenkModMatrix& m, const ToolbarFit& fit, const juce::String& text)
+{
+    return (int) std::lround (fenkUiFontFor (&m, fit.height).getStringWidthFloat (text));
+}
+
+int itemWidth (const FenkModMatrix& m, const ToolbarFit& fit, const juce::String& text, int padding)
+{
+    const int w = textWidth (m, fit, text);
+    const int narrowed = padding - (int) std::lround (fit.spacing * (float) std::max (0, padding - tightestPadding));
+    return (fit.cap > 0 ? std::min (w, fit.cap) : w) + narrowed;
+}
+
+int titleSlotWidth (const FenkModMatrix& m, const ToolbarFit& fit)
+{
+    // Narrowed no further than the title itself.
+    const int tightest = (int) std::ceil (fenkUiFontFor (&m, 11.0f).getStringWidthFloat ("MOD MATRIX")) + 8;
+    return titleWidth - (int) std::lround (fit.spacing * (float) std::max (0, titleWidth - tightest));
+}
+
+int paddingOf (const FenkModMatrix& m, const juce::TextButton* b)
+{
+    return b == &m.zoomOutButton || b == &m.zoomInButton ? 16 : 20;
+}
+
+// The left items (title slot first, component null) and the right-hand group
+// ("-", the zoom field slot, "+", FIT, AUTO LAYOUT, CLOSE), left to right.
+void toolbarItems (FenkModMatrix& m, const ToolbarFit& fit, std::vector<ToolbarItem>& left,
+                   std::vector<ToolbarItem>& right)
+{
+    left.push_back ({ nullptr, titleSlotWidth (m, fit) });
+    auto add = [&] (std::vector<ToolbarItem>& list, juce::TextButton& b) {
+        list.push_back ({ &b, itemWidth (m, fit, b.getButtonText(), paddingOf (m, &b)) });
+    };
+    for (auto& b : m.sectionFilterButtons)
+        add (left, b);
+    for (auto* b : { &m.emptySlotsButton, &m.animateButton, &m.depthArcsButton, &m.textOnlyButton,
+                     &m.targetsLayerButton, &m.controlLayerButton, &m.settingsLayerButton })
+        add (left, *b);
+    if (m.selection.kind != 0)
+        add (left, m.clearHighlightButton);
+    add (right, m.zoomOutButton);
+    right.push_back ({ nullptr, zoomFieldWidth });
+    for (auto* b : { &m.zoomInButton, &m.fitButton, &m.autoLayoutButton, &m.closeButton })
+        add (right, *b);
+}
+
+int oneRowWidth (FenkModMatrix& m, const ToolbarFit& fit)
+{
+    std::vector<ToolbarItem> left, right;
+    toolbarItems (m, fit, left, right);
+    int sum = 0;
+    for (const auto& list : { &left, &right })
+        for (const auto& item : *list)
+            sum += item.width;
+    // The right-hand group shares the row when this is within the available width.
+    return gap * ((int) left.size() - 1 + 7) + sum;
+}
+
+// The fit that keeps one row in `available` pixels; the toolbar as laid out
+// (10 px, over rows) when none does.
+ToolbarFit fitToOneRow (FenkModMatrix& m, int available)
+{
+    ToolbarFit fit;
+    for (float h = 10.0f; h >= 8.0f; h -= 0.5f)
+    {
+        fit.height = h;
+        if (oneRowWidth (m, fit) <= available)
+            return fit;
+    }
+    for (int step = 1; step <= 20; ++step)
+    {
+        fit.spacing = (float) step / 20.0f;
+        if (oneRowWidth (m, fit) <= available)
+            return fit;
+    }
+    int widest = 0;
+    for (auto* b : m.toolbarButtons())
+        widest = std::max (widest, textWidth (m, fit, b->getButtonText()));
+    for (fit.cap = widest - 1; fit.cap >= shortestTextCap; --fit.cap)
+        if (oneRowWidth (m, fit) <= available)
+            return fit;
+    return {};
+}
+
+// Each button's text size, and its hover help the whole text when it is cut.
+void applyToButtons (FenkModMatrix& m, const ToolbarFit& fit)
+{
+    for (auto* b : m.toolbarButtons())
+    {
+        auto& props = b->getProperties();
+        if (! props.contains (toolbarHelpProperty))
+            props.set (toolbarHelpProperty, b->getTooltip());
+        const bool changed = (float) (double) props.getWithDefault ("fkFontHeight", 0.0) != fit.height;
+        props.set ("fkFontHeight", fit.height);
+        props.set (fenkFitTextProperty, true);
+        // The look-and-feel draws the fitted text a pixel in from either side.
+        const auto& text = b->getButtonText();
+        const float room = (float) (itemWidth (m, fit, text, paddingOf (m, b)) - 2);
+        const bool cut = fenkFitText (text, fenkUiFontFor (&m, fit.height), room).shortened;
+        const auto help = props[toolbarHelpProperty].toString();
+        b->setTooltip (! cut ? help : help.isEmpty() ? text : text + ": " + help);
+        if (changed)
+            b->repaint();
+    }
+}
 } // namespace
 
 int FenkModMatrix::toolbarTextWidth (const juce::String& text, int extra) const
@@ -28,26 +151,6 @@ int FenkModMatrix::toolbarTextWidth (const juce::String& text, int extra) const
 
 void FenkModMatrix::resized()
 {
-    // The toolbar's texts at 10 px, or smaller down to 8 px where that keeps
-    // the whole toolbar on one row; when not even 8 px does, 10 px over rows.
-    const int available = std::max (getWidth() - 2 * margin, 100);
-    for (float h = 10.0f;; h -= 0.5f)
-    {
-        toolbarFontHeight = h;
-        if (toolbarOneRowWidth() <= available)
-            break;
-        if (h <= 8.0f)
-        {
-            toolbarFontHeight = 10.0f;
-            break;
-        }
-    }
-    for (auto* b : toolbarButtons())
-        if ((float) (double) b->getProperties().getWithDefault ("fkFontHeight", 0.0) != toolbarFontHeight)
-        {
-            b->getProperties().set ("fkFontHeight", toolbarFontHeight);
-            b->repaint();
-        }
     layOutToolbar();
 }
 
@@ -65,42 +168,22 @@ std::vector<juce::TextButton*> FenkModMatrix::toolbarButtons()
 
 int FenkModMatrix::toolbarOneRowWidth() const
 {
-    int sum = titleWidth, items = 1;
-    for (auto& b : sectionFilterButtons)
-        sum += toolbarTextWidth (b.getButtonText(), 20), ++items;
-    for (auto* b : { &emptySlotsButton, &animateButton, &depthArcsButton, &textOnlyButton, &targetsLayerButton,
-                     &controlLayerButton, &settingsLayerButton })
-        sum += toolbarTextWidth (b->getButtonText(), 20), ++items;
-    if (selection.kind != 0)
-        sum += toolbarTextWidth ("CLEAR HIGHLIGHT", 20), ++items;
-    sum += toolbarTextWidth ("-", 16) + zoomFieldWidth + toolbarTextWidth ("+", 16) + toolbarTextWidth ("FIT", 20)
-           + toolbarTextWidth ("AUTO LAYOUT", 20) + toolbarTextWidth ("CLOSE", 20);
-    // The right-hand group shares the row when this is within the available width.
-    return gap * (items - 1 + 7) + sum;
+    ToolbarFit fit;
+    fit.height = toolbarFontHeight;
+    return oneRowWidth (const_cast<FenkModMatrix&> (*this), fit);
 }
 
 void FenkModMatrix::layOutToolbar()
 {
     const int width = getWidth();
-    std::vector<ToolbarItem> left;
-    left.push_back ({ nullptr, titleWidth });
-    for (auto& b : sectionFilterButtons)
-        left.push_back ({ &b, toolbarTextWidth (b.getButtonText(), 20) });
-    for (auto* b : { &emptySlotsButton, &animateButton, &depthArcsButton, &textOnlyButton, &targetsLayerButton,
-                     &controlLayerButton, &settingsLayerButton })
-        left.push_back ({ b, toolbarTextWidth (b->getButtonText(), 20) });
-    clearHighlightButton.setVisible (selection.kind != 0);
-    if (selection.kind != 0)
-        left.push_back ({ &clearHighlightButton, toolbarTextWidth ("CLEAR HIGHLIGHT", 20) });
-
-    const std::vector<ToolbarItem> right { { &zoomOutButton, toolbarTextWidth ("-", 16) },
-                                           { nullptr, zoomFieldWidth },
-                                           { &zoomInButton, toolbarTextWidth ("+", 16) },
-                                           { &fitButton, toolbarTextWidth ("FIT", 20) },
-                                           { &autoLayoutButton, toolbarTextWidth ("AUTO LAYOUT", 20) },
-                                           { &closeButton, toolbarTextWidth ("CLOSE", 20) } };
-
     const int available = std::max (width - 2 * margin, 100);
+    const auto fit = fitToOneRow (*this, available);
+    toolbarFontHeight = fit.height;
+    applyToButtons (*this, fit);
+    clearHighlightButton.setVisible (selection.kind != 0);
+    std::vector<ToolbarItem> left, right;
+    toolbarItems (*this, fit, left, right);
+
     std::vector<std::vector<ToolbarItem>> rows (1);
     int rowWidth = 0;
     for (const auto& item : left)
@@ -137,7 +220,7 @@ void FenkModMatrix::layOutToolbar()
             if (item.component != nullptr)
                 item.component->setBounds (x, y + buttonTop, item.width, buttonHeight);
             else
-                titleArea = juce::Rectangle<int> (x, y, titleWidth, rowHeight).toFloat();
+                titleArea = juce::Rectangle<int> (x, y, item.width, rowHeight).toFloat();
             x += item.width + gap;
         }
     }

@@ -74,6 +74,12 @@ void FenkListenPanel::applyColours()
     styleToggle (quantizeButton, colourB());
     for (auto& b : lockButtons)
         styleToggle (b, colourB());
+    // The purple accent on its own tint reads at 2.4:1: those on states
+    // take the bright text (the lime ones keep their accent).
+    for (auto* b : { &targetB, &quantizeButton })
+        b->setColour (juce::TextButton::textColourOnId, bright());
+    for (auto& b : lockButtons)
+        b.setColour (juce::TextButton::textColourOnId, bright());
     for (auto* b : { &pitchRangeButton, &freezeButton, &closeButton })
     {
         b->setColour (juce::TextButton::buttonColourId, buttonFill);
@@ -133,6 +139,7 @@ void FenkListenPanel::buildControls()
     {
         auto& b = lockButtons[(size_t) i];
         b.setButtonText (lockNames[i]);
+        b.getProperties().set (fenkFitTextProperty, true);   // smaller rather than squeezed (FORMANT)
         b.setTooltip (i < descriptorCount
                           ? "Locked descriptors are left alone by INPUT. The bar below shows what it currently hears "
                             "for this one, locked or not."

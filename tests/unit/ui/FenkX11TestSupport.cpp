@@ -1,6 +1,7 @@
 // The X headers live only in this file: their macros clash with GoogleTest's.
 #define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
 #include "ui/desktop/FenkX11.h"
+#include "unit/ui/FenkWmRequests.h"
 
 #include <vector>
 
@@ -103,9 +104,12 @@ juce::Rectangle<int> serverRectOf (fenkdesktop::x11::WindowId window)
     return { rx, ry, (int) w, (int) h };
 }
 
-void activateWindow (fenkdesktop::x11::WindowId window)
+namespace
 {
-    // As a pager or a click on the window asks the window manager for it.
+// A client message about `window` to the root window, where the window
+// manager reads requests from pagers and title bars.
+void sendWindowManagerRequest (fenkdesktop::x11::WindowId window, const char* type, long first, long second)
+{
     auto* d = juce::XWindowSystem::getInstance()->getDisplay();
     if (d == nullptr || window == 0)
         return;
@@ -113,11 +117,24 @@ void activateWindow (fenkdesktop::x11::WindowId window)
     XEvent e {};
     e.xclient.type = ClientMessage;
     e.xclient.window = (Window) window;
-    e.xclient.message_type = x.xInternAtom (d, "_NET_ACTIVE_WINDOW", False);
+    e.xclient.message_type = x.xInternAtom (d, type, False);
     e.xclient.format = 32;
-    e.xclient.data.l[0] = 2;   // from a pager: honoured without a user time
-    e.xclient.data.l[1] = CurrentTime;
+    e.xclient.data.l[0] = first;
+    e.xclient.data.l[1] = second;
     x.xSendEvent (d, x.xDefaultRootWindow (d), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
     x.xFlush (d);
+}
+} // namespace
+
+void activateWindow (fenkdesktop::x11::WindowId window)
+{
+    // As a pager or a click on the window asks the window manager for it
+    // (source 2, a pager: honoured without a user time).
+    sendWindowManagerRequest (window, "_NET_ACTIVE_WINDOW", 2, CurrentTime);
+}
+
+void requestMinimise (fenkdesktop::x11::WindowId window)
+{
+    sendWindowManagerRequest (window, "WM_CHANGE_STATE", IconicState, 0);
 }
 } // namespace fenkuitest

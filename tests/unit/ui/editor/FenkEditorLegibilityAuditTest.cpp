@@ -22,17 +22,7 @@ namespace
 using fenkuitest::pumpFor;
 using fenkuitest::pumpUntil;
 
-void saveShot (juce::Component& window, const juce::String& name)
-{
-    const char* folder = std::getenv ("FENK_UI_SHOTS");
-    if (folder == nullptr || *folder == 0)
-        return;
-    const auto image = window.createComponentSnapshot (window.getLocalBounds(), true, 1.0f);
-    juce::File file (juce::File (folder).getChildFile (name + ".png"));
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-    juce::PNGImageFormat().writeImageToStream (image, out);
-}
+using fenkuiaudit::saveShot;
 
 // "User/<name>.xml" holding the current patch under that name and type.
 void writePreset (FenkAudioProcessor& p, const juce::File& root, const juce::String& name, const juce::String& type)

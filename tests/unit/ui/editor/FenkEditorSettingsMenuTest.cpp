@@ -486,16 +486,29 @@ TEST (EditorBorderRow, ASwatchInTheRealMenuColoursEveryWindowThenClosesTheMenu)
     c.grabKeyboardFocus();
     fenkuitest::pumpUntil ([&] { return c.hasKeyboardFocus (true); }, 2000);
 
+    // A menu that the window manager's late focus hand-over closes at once is
+    // opened again: what is tested is the row, not the focus timing.
     auto openRow = [&] () -> FenkUiBorderMenuRow* {
-        c.showSettingsMenu();
-        FenkUiBorderMenuRow* row = nullptr;
-        fenkuitest::pumpUntil ([&] {
-            if (auto* menu = fenkuitest::openMenuWindow())
-                row = dynamic_cast<FenkUiBorderMenuRow*> (
-                    findChild (*menu, [] (juce::Component& x) { return dynamic_cast<FenkUiBorderMenuRow*> (&x) != nullptr; }));
-            return row != nullptr && row->isShowing();
-        });
-        return row;
+        for (int attempt = 0; attempt < 4; ++attempt)
+        {
+            c.grabKeyboardFocus();
+            c.showSettingsMenu();
+            auto shownRow = [] () -> FenkUiBorderMenuRow* {
+                auto* menu = fenkuitest::openMenuWindow();
+                auto* row = menu == nullptr ? nullptr
+                                            : dynamic_cast<FenkUiBorderMenuRow*> (findChild (*menu, [] (juce::Component& x) {
+                                                  return dynamic_cast<FenkUiBorderMenuRow*> (&x) != nullptr;
+                                              }));
+                return row != nullptr && row->isShowing() ? row : nullptr;
+            };
+            fenkuitest::pumpUntil ([&] { return shownRow() != nullptr; });
+            fenkuitest::pumpFor (150);
+            if (auto* row = shownRow())
+                return row;
+            juce::PopupMenu::dismissAllActiveMenus();
+            fenkuitest::pumpUntil ([] { return fenkuitest::openMenuWindow() == nullptr; });
+        }
+        return nullptr;
     };
 
     auto* row = openRow();

@@ -40,6 +40,10 @@ struct WindowAudit : ::testing::Test, fenkeditortest::EditorFixture
         auto& c = content();
         c.closeDrawEditors();
         c.closeResponseEditor();
+        for (auto* w : { (FenkDesktopWindowBase*) c.eqEditorWindow.get(), (FenkDesktopWindowBase*) c.xyPopout.get(),
+                         (FenkDesktopWindowBase*) c.macroPopout.get(), (FenkDesktopWindowBase*) c.rezPopoutWindow.get() })
+            if (w != nullptr && w->isShowing())
+                w->closeWindow();
         c.hideOwnedWindows();
         c.closeModMatrix();
     }
@@ -71,6 +75,7 @@ struct WindowAudit : ::testing::Test, fenkeditortest::EditorFixture
         o.window = juce::String (k.key) + " " + juce::String (juce::roundToInt (zoom * 100)) + "%";
         o.intendedOverlaps = k.intendedOverlaps;
         auto findings = fenkuiaudit::auditWindow (*w, o);
+        fenkuiaudit::saveShot (*w, juce::String (k.key) + "-" + juce::String (juce::roundToInt (zoom * 100)));
         closeAll();
         pumpUntil ([&] { return ! w->isShowing(); });
         return findings;
@@ -133,5 +138,26 @@ TEST_F (WindowAudit, TheResponseEditorLabelsValuesWithTheKnobsText)
     // A curve on the knob does not change the axis: it labels plain values.
     ASSERT_TRUE (processor->setParamCurve ("cutoff", "N 0.0000,0.0000 0.5000,1.0000 1.0000,0.0000 | 0.0000 0.0000 | 1 1", 0));
     EXPECT_EQ (ed.getValueText (0.5f), "632 Hz");
+}
+
+TEST_F (WindowAudit, TheListenEqAndPopoutWindowsAreLegibleAndTidyAtBothZooms)
+{
+    FENK_REQUIRE_WINDOW_MANAGER();
+    processor->setModSlotActive (2, true, nullptr);   // an X/Y pad for its popout
+    processor->setModSlotSource (2, talven::sourceXyPad);
+    const Case cases[] = {
+        { "listenPanel", [] (FenkEditorContent& c) { c.openListenPanel(); },
+          [] (FenkEditorContent& c) { return (FenkDesktopWindowBase*) c.listenPanel.get(); }, {} },
+        { "eqEditor", [] (FenkEditorContent& c) { c.openEqEditor(); },
+          [] (FenkEditorContent& c) { return (FenkDesktopWindowBase*) c.eqEditorWindow.get(); }, {} },
+        { "xyPopout", [] (FenkEditorContent& c) { c.openXyPopout(); },
+          [] (FenkEditorContent& c) { return (FenkDesktopWindowBase*) c.xyPopout.get(); }, {} },
+        { "macroPopout", [] (FenkEditorContent& c) { c.openMacroPopout(); },
+          [] (FenkEditorContent& c) { return (FenkDesktopWindowBase*) c.macroPopout.get(); }, {} },
+        { "rezPopout", [] (FenkEditorContent& c) { c.openRezPopout(); },
+          [] (FenkEditorContent& c) { return (FenkDesktopWindowBase*) c.rezPopoutWindow.get(); }, {} },
+    };
+    for (const auto& k : cases)
+        auditBothZooms (k);
 }
 } // namespace

@@ -2,16 +2,19 @@
 // editor in a managed window of its own, as in a host, and each window opened
 // through the editor's opener at its own size, centred on the editor, linked
 // to the editor's window (WM_TRANSIENT_FOR) and kept above it, also when the
-// editor is activated again. The save dialog opened from a browser that
+// editor is activated again; minimised with the editor and back with it. The
+// save dialog opened from a browser that
 // covers the screen comes up above the browser.
 #include "FenkEditorTestSupport.h"
 #include "library/FenkPresetMeta.h"
+#include "state/FenkModTargetTable.h"
 #include "ui/browser/FenkPresetBrowser.h"
 #include "ui/browser/FenkPresetSaveDialog.h"
 #include "ui/desktop/FenkDesktopOwner.h"
 #include "ui/desktop/FenkX11.h"
 #include "ui/editors/FenkDrawEditorWindows.h"
 #include "unit/ui/FenkRealWindowSupport.h"
+#include "unit/ui/FenkWmRequests.h"
 
 #include <algorithm>
 
@@ -83,7 +86,7 @@ struct FloatingWindows : ::testing::Test
         const auto centred = fenkdesktop::clampToArea (
             juce::Rectangle<int> (e.getCentreX() - w.getWidth() / 2, e.getCentreY() - w.getHeight() / 2, w.getWidth(), w.getHeight()),
             screen);
-        EXPECT_LE (std::abs (w.getX() - centred.getX()), 1);
+        EXPECT_LE (std::abs (w.getX() - centred.getX()), 1) << w.getBounds().toString() << " editor " << e.toString();
         EXPECT_LE (std::abs (w.getY() - centred.getY()), 1);
         // Where the window manager shows it.
         ASSERT_TRUE (pumpUntil ([&] { return fenkuitest::serverRectOf (x11::nativeWindowOf (w)) == w.getScreenBounds(); }, 3000))
@@ -105,36 +108,71 @@ TEST_F (FloatingWindows, EachOpensAtItsSizeCentredOnTheEditorAndStaysAboveIt)
     FENK_REQUIRE_WINDOW_MANAGER();
     p().setModSlotActive (0, true, nullptr);
     p().setModSlotSource (0, talven::sourceStep);
+    p().setModDepth (0, modTargetIndexOf ("cutoff"), 0.5f);   // a routing to REMAP
+    p().setModSlotActive (1, true, nullptr);                  // for the X/Y PADS popout
+    p().setModSlotSource (1, talven::sourceXyPad);
+    const auto screen = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
+    const int popoutRoom = screen.getWidth() - 40;
 
+    auto fixed = [] (int w, int h) { return [w, h] { return juce::Point<int> (w, h); }; };
+    auto closeOf = [] (std::function<FenkDesktopWindowBase*()> window) { return [window] { window()->closeWindow(); }; };
     struct Case
     {
         const char* name;
         std::function<void()> open;
         std::function<juce::Component*()> window;
-        juce::Point<int> size;
+        std::function<juce::Point<int>()> size;
         std::function<void()> close;
     };
     const Case cases[] = {
-        { "pattern window", [&] { c().openPatternWindow(); }, [&] { return c().patternWindow.get(); }, { 1040, 1206 },
+        { "pattern window", [&] { c().openPatternWindow(); }, [&] { return c().patternWindow.get(); }, fixed (1040, 1206),
           [&] { c().patternWindow->content.closeWindow(); } },
-        { "sequence editor", [&] { c().openSequenceEditor(); }, [&] { return c().sequenceEditor.get(); }, { 960, 480 },
+        { "sequence editor", [&] { c().openSequenceEditor(); }, [&] { return c().sequenceEditor.get(); }, fixed (960, 480),
           [&] { c().sequenceEditor->content.close(); } },
-        { "MOD MATRIX", [&] { c().openModMatrix(); }, [&] { return c().modMatrixWindow.get(); }, { 1100, 700 },
+        { "MOD MATRIX", [&] { c().openModMatrix(); }, [&] { return c().modMatrixWindow.get(); }, fixed (1100, 700),
           [&] { c().closeModMatrix(); } },
-        { "LISTEN", [&] { c().openListenPanel(); }, [&] { return c().listenPanel.get(); }, { 460, 605 },
+        { "LISTEN", [&] { c().openListenPanel(); }, [&] { return c().listenPanel.get(); }, fixed (460, 605),
           [&] { c().listenPanel->content.getCloseButton().triggerClick(); } },
-        { "sample browser", [&] { c().openSampleBrowser (0); }, [&] { return c().sampleBrowser.get(); }, { 760, 560 },
+        { "sample browser", [&] { c().openSampleBrowser (0); }, [&] { return c().sampleBrowser.get(); }, fixed (760, 560),
           [&] { c().sampleBrowser->content.getCancelButton().triggerClick(); } },
         { "preset browser", [&] { c().openPresetBrowser(); }, [&] { return c().presetBrowser.get(); },
-          { editor().getWidth(), 700 }, [&] { c().presetBrowser->close(); } },
+          [&] { return juce::Point<int> (editor().getWidth(), 700); }, [&] { c().presetBrowser->close(); } },
         { "save dialog", [&] { c().showPresetSaveDialog (false); }, [&] { return c().saveDialog.get(); },
-          { FenkPresetSaveDialogContent::formWidth, 0 }, [&] { c().closePresetSaveDialog(); } },
+          [&] {   // as high as its form at zoom 1
+              auto& dialog = *c().saveDialog;
+              return juce::Point<int> (FenkPresetSaveDialogContent::formWidth,
+                                       dialog.content.fieldsHeight + FenkPresetSaveDialogContent::titleBand
+                                           + FenkPresetSaveDialogContent::buttonBand);
+          },
+          [&] { c().closePresetSaveDialog(); } },
         { "DRAW editor", [&] { c().openDrawEditor (0, 0); },
-          [&] { return (juce::Component*) c().drawEditorWindows->drawWave.get(); }, { 760, 476 },
+          [&] { return (juce::Component*) c().drawEditorWindows->drawWave.get(); }, fixed (760, 476),
           [&] { c().closeDrawEditors(); } },
         { "MSEG editor", [&] { c().openMsegEditor (0); },
-          [&] { return (juce::Component*) c().drawEditorWindows->mseg.get(); }, { 760, 476 },
+          [&] { return (juce::Component*) c().drawEditorWindows->mseg.get(); }, fixed (760, 476),
           [&] { c().closeDrawEditors(); } },
+        { "REMAP editor", [&] { c().openRemapEditor (0, modTargetIndexOf ("cutoff"), -1); },
+          [&] { return (juce::Component*) c().drawEditorWindows->remap.get(); }, fixed (760, 508),
+          [&] { c().closeDrawEditors(); } },
+        { "RESPONSE editor", [&] { c().openResponseEditor ("cutoff"); },
+          [&] { return (juce::Component*) c().responseEditorWindow.get(); }, fixed (760, 476),
+          [&] { c().closeResponseEditor(); } },
+        { "EQ editor", [&] { c().openEqEditor(); }, [&] { return (juce::Component*) c().eqEditorWindow.get(); },
+          fixed (760, 476), closeOf ([&] { return (FenkDesktopWindowBase*) c().eqEditorWindow.get(); }) },
+        { "X/Y PADS popout", [&] { c().openXyPopout(); }, [&] { return (juce::Component*) c().xyPopout.get(); },
+          [&] {   // sized by its panes
+              return fenkdesktop::xyPopoutLayoutSize ((int) c().xyPopout->content.panes.size(), popoutRoom,
+                                                      fenkdesktop::noFitLimit);
+          },
+          closeOf ([&] { return (FenkDesktopWindowBase*) c().xyPopout.get(); }) },
+        { "MACROS popout", [&] { c().openMacroPopout(); }, [&] { return (juce::Component*) c().macroPopout.get(); },
+          [&] {
+              return fenkdesktop::macroPopoutLayoutSize ((int) c().macroPopout->content.panes.size(), popoutRoom,
+                                                         fenkdesktop::noFitLimit);
+          },
+          closeOf ([&] { return (FenkDesktopWindowBase*) c().macroPopout.get(); }) },
+        { "REZN8R popout", [&] { c().openRezPopout(); }, [&] { return (juce::Component*) c().rezPopoutWindow.get(); },
+          fixed (760, 440), closeOf ([&] { return (FenkDesktopWindowBase*) c().rezPopoutWindow.get(); }) },
     };
     for (const auto& k : cases)
     {
@@ -142,17 +180,44 @@ TEST_F (FloatingWindows, EachOpensAtItsSizeCentredOnTheEditorAndStaysAboveIt)
         k.open();
         auto* w = k.window();
         ASSERT_NE (w, nullptr);
-        auto size = k.size;
-        if (size.y == 0)   // the save dialog is as high as its form at zoom 1
-        {
-            auto& dialog = *static_cast<FenkPresetSaveDialog*> (w);
-            size.y = dialog.content.fieldsHeight + FenkPresetSaveDialogContent::titleBand
-                     + FenkPresetSaveDialogContent::buttonBand;
-        }
-        expectFloatingAboveEditor (*w, size);
+        expectFloatingAboveEditor (*w, k.size());
         k.close();
         ASSERT_TRUE (pumpUntil ([&] { return ! w->isShowing(); }));
     }
+}
+
+// Minimising the editor's window takes its floating windows with it; they
+// come back, above it, when it is restored.
+TEST_F (FloatingWindows, AFloatingWindowIsMinimisedWithTheEditorAndComesBackWithIt)
+{
+    FENK_REQUIRE_WINDOW_MANAGER();
+    p().setModSlotActive (0, true, nullptr);   // a STEP source to edit
+    p().setModSlotSource (0, talven::sourceStep);
+    c().openSequenceEditor();
+    ASSERT_NE (c().sequenceEditor, nullptr);
+    auto& w = *c().sequenceEditor;
+    expectFloatingAboveEditor (w, { 960, 480 });
+    const auto editorWindow = clientOf (editor());
+    auto shown = [] (x11::WindowId id) {
+        const auto state = x11::stateOf (id);
+        return state.viewable && ! state.iconic;
+    };
+
+    for (int round = 0; round < 2; ++round)   // twice: the second time from the restored state
+    {
+        SCOPED_TRACE (round);
+        fenkuitest::requestMinimise (editorWindow);
+        ASSERT_TRUE (pumpUntil ([&] { return x11::stateOf (editorWindow).iconic; }));
+        EXPECT_TRUE (pumpUntil ([&] { return ! x11::stateOf (x11::nativeWindowOf (w)).viewable; }));
+
+        fenkuitest::activateWindow (editorWindow);
+        ASSERT_TRUE (pumpUntil ([&] { return shown (editorWindow); }));
+        EXPECT_TRUE (pumpUntil ([&] { return w.isVisible() && shown (x11::nativeWindowOf (w)); }))
+            << "visible " << (int) w.isVisible() << ", viewable " << (int) x11::stateOf (x11::nativeWindowOf (w)).viewable
+            << ", iconic " << (int) x11::stateOf (x11::nativeWindowOf (w)).iconic;
+        EXPECT_TRUE (pumpUntil ([&] { return isAbove (w, editor()); }));
+    }
+    c().sequenceEditor->content.close();
 }
 
 TEST_F (FloatingWindows, TheSaveDialogFromEditInfoComesUpAboveABrowserThatFillsTheScreen)

@@ -255,19 +255,34 @@ TEST_F (ViewFit, TheRightGroupSharesTheLastRowOnlyWhenItFits)
     const int right = matrix.toolbarTextWidth ("-", 16) + 44 + matrix.toolbarTextWidth ("+", 16)
                     + matrix.toolbarTextWidth ("FIT", 20) + matrix.toolbarTextWidth ("AUTO LAYOUT", 20)
                     + matrix.toolbarTextWidth ("CLOSE", 20) + 6 * 4;
-    // Everything on one row, then the right group alone on a second row.
+    // Everything on one row at the laid-out widths.
     matrix.setSize (left + right + 16 + 8, 500);
     EXPECT_EQ (matrix.toolbarRows, 1);
+    EXPECT_FLOAT_EQ (matrix.toolbarFontHeight, 10.0f);
     EXPECT_EQ (matrix.closeButton.getY(), 3);
-    // Too narrow for one row even at 8 px: 10 px, the right group on a row of its own.
-    matrix.setSize (left + 16 + 8, 500);
-    ASSERT_FLOAT_EQ (matrix.toolbarFontHeight, 10.0f);
-    ASSERT_EQ (matrix.toolbarRows, 2);
-    EXPECT_EQ (matrix.closeButton.getY(), 34 + 3);
-    EXPECT_EQ (matrix.sectionFilterButtons[11].getY(), 3);
-    EXPECT_EQ (matrix.closeButton.getRight(), matrix.getWidth() - 8);
-    EXPECT_EQ (matrix.zoomField.getY(), 34 + 3);
-    EXPECT_FLOAT_EQ (matrix.graphArea.getY(), 68.0f);
+
+    // Too narrow for one row however fitted: 10 px, and the right group
+    // shares the last row of the flow exactly when it fits there.
+    for (int width : { 640, 700, 760, 820 })
+    {
+        SCOPED_TRACE (width);
+        matrix.setSize (width, 500);
+        ASSERT_FLOAT_EQ (matrix.toolbarFontHeight, 10.0f);
+        ASSERT_GT (matrix.toolbarRows, 1);
+        const int lastRowTop = 34 * (matrix.toolbarRows - 1) + 3;
+        int lastSum = 0, n = 0;
+        for (auto* b : matrix.toolbarButtons())
+            if (b->isVisible() && b->getY() == lastRowTop && b->getX() < matrix.zoomOutButton.getX()
+                && b != &matrix.zoomOutButton)
+                lastSum += b->getWidth(), ++n;
+        const bool shares = n > 0;
+        EXPECT_EQ (matrix.closeButton.getY(), lastRowTop);
+        EXPECT_EQ (matrix.zoomField.getY(), lastRowTop);
+        if (shares)
+            EXPECT_LE (4 * (n - 1 + 7) + right - 6 * 4 + lastSum, width - 16);
+        EXPECT_EQ (matrix.closeButton.getRight(), matrix.getWidth() - 8);
+        EXPECT_FLOAT_EQ (matrix.graphArea.getY(), 34.0f * (float) matrix.toolbarRows);
+    }
 }
 
 TEST_F (ViewFit, ANarrowWindowWrapsTheToolbarAndTheGraphStartsBelowIt)

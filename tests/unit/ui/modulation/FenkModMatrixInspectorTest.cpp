@@ -219,6 +219,7 @@ TEST_F (MatrixInspector, TheModPanelListsSettingsAndScrollsNoFurtherThanItsConte
     for (int i = 0; i < 12; ++i)
         processor.setModDepth (0, i, 0.3f);
     open();
+    matrix.setSize (1100, 600);   // shorter than the panel's content
     selectNode (0);
     matrix.refreshInspector();
     FenkModMatrix::InspectorLayout L;

@@ -1,14 +1,16 @@
 // The MOD MATRIX in the fonts at hand: the title reads as two words, the
-// toolbar shrinks its texts to keep one row before it wraps, the texts of target rows,
+// toolbar keeps one row by smaller texts, tighter paddings, then cut texts, the texts of target rows,
 // X/Y PAD ports and the inspector stay in their frames and off the ports and
 // wire ends, and the minimap's view frame stays inside the minimap.
 #include "FenkModMatrixTestSupport.h"
 
 #include "support/FenkUiAudit.h"
+#include "unit/ui/FenkRealWindowSupport.h"
 #include "ui/foundation/FenkLookAndFeel.h"
 #include "ui/foundation/FenkPalette.h"
 #include "ui/foundation/FenkTextFit.h"
 
+#include <algorithm>
 #include <iostream>
 
 using namespace fenkmatrixtest;
@@ -68,40 +70,144 @@ TEST_F (MatrixLegibility, TheTitleReadsModThenMatrixWithABlankBetween)
     EXPECT_NEAR (word->ink.getCentreY(), mod->ink.getCentreY(), 1.0f);
 }
 
-TEST_F (MatrixLegibility, TheToolbarShrinksItsTextsToKeepOneRowBeforeItWraps)
+// Whether every toolbar button sits on the first row, in its order, inside the window.
+static void expectOneRowInOrder (FenkModMatrix& matrix)
 {
-    matrix.toolbarFontHeight = 10.0f;
+    EXPECT_EQ (matrix.toolbarRows, 1);
+    int x = 8 + (int) matrix.titleArea.getWidth();
+    for (auto* b : matrix.toolbarButtons())
+    {
+        if (! b->isVisible())
+            continue;
+        EXPECT_EQ (b->getY(), 3) << b->getButtonText();
+        if (b == &matrix.zoomOutButton)   // the right-hand group, from the right edge
+            x = b->getX();
+        EXPECT_GE (b->getX(), x) << b->getButtonText();
+        x = b->getRight();
+    }
+    EXPECT_EQ (matrix.closeButton.getRight(), matrix.getWidth() - 8);
+    EXPECT_FLOAT_EQ (matrix.graphArea.getY(), 34.0f);
+}
+
+// The toolbar buttons whose painted text ends in "...".
+static std::vector<juce::TextButton*> cutToolbarButtons (FenkModMatrix& matrix)
+{
+    const auto runs = fenkuiaudit::paintedRuns (matrix);
+    std::vector<juce::TextButton*> cut;
+    for (auto* b : matrix.toolbarButtons())
+        if (std::any_of (runs.begin(), runs.end(),
+                         [b] (const auto& run) { return run.component == b && run.text.endsWith ("..."); }))
+            cut.push_back (b);
+    return cut;
+}
+
+static int paddingOf (FenkModMatrix& matrix, const juce::TextButton* b)
+{
+    return b == &matrix.zoomOutButton || b == &matrix.zoomInButton ? 16 : 20;
+}
+
+TEST_F (MatrixLegibility, TheToolbarKeepsOneRowBySmallerTextsThenTighterPaddingsThenCutTexts)
+{
+    buildGraph();
+    matrix.setSize (2400, 700);
     const int at10 = matrix.toolbarOneRowWidth();
     matrix.toolbarFontHeight = 8.0f;
     const int at8 = matrix.toolbarOneRowWidth();
-    std::cout << "toolbar on one row: " << at10 << " px at 10 px, " << at8 << " px at 8 px" << std::endl;
-    ASSERT_LT (at8, at10);
+    std::cout << "toolbar on one row as laid out: " << at10 << " px at 10 px, " << at8 << " px at 8 px" << std::endl;
 
-    // Between the two: one row, at a size below 10 and not below 8.
-    matrix.setSize ((at8 + at10) / 2 + 16, 700);
-    EXPECT_EQ (matrix.toolbarRows, 1);
-    EXPECT_LT (matrix.toolbarFontHeight, 10.0f);
-    EXPECT_GE (matrix.toolbarFontHeight, 8.0f);
-    EXPECT_EQ (matrix.closeButton.getY(), 3);
-    EXPECT_EQ (matrix.closeButton.getRight(), matrix.getWidth() - 8);
-    // Every button's text fits it in the font it is drawn with.
-    auto findings = audit ("matrix toolbar at a smaller size");
-    EXPECT_TRUE (findings.empty()) << fenkuiaudit::describe (findings);
-
-    // Where even 8 px does not keep one row (the default 1100 px among
-    // them), the texts stay at 10 px and the toolbar wraps as laid out.
-    for (int width : { 1100, 640 })
+    struct Case
     {
-        matrix.setSize (width, 700);
-        EXPECT_GT (matrix.toolbarRows, 1) << width;
-        EXPECT_FLOAT_EQ (matrix.toolbarFontHeight, 10.0f) << width;
-        findings = audit ("matrix toolbar wrapped");
+        int width;
+        bool selected;   // CLEAR HIGHLIGHT shown too
+    };
+    for (const auto c : { Case { at10 + 16, false }, Case { (at8 + at10) / 2 + 16, false }, Case { 1300, false },
+                          Case { 1100, false }, Case { 1100, true }, Case { 960, false } })
+    {
+        SCOPED_TRACE (juce::String (c.width) + (c.selected ? " px, a node selected" : " px"));
+        matrix.selection.kind = c.selected ? 1 : 0;
+        matrix.selection.index = c.selected ? 0 : -1;
+        matrix.setSize (c.width, 700);
+        matrix.resized();
+        expectOneRowInOrder (matrix);
+        EXPECT_GE (matrix.toolbarFontHeight, 8.0f);
+
+        // Each step only once the one before is spent: paddings narrowed
+        // only at 8 px, texts cut only with the tightest paddings (a text
+        // capped by less than its margins still reads whole).
+        bool narrowed = false;
+        for (auto* b : matrix.toolbarButtons())
+            if (b->isVisible() && b->getWidth() < matrix.toolbarTextWidth (b->getButtonText(), paddingOf (matrix, b)))
+                narrowed = true;
+        if (narrowed)
+        {
+            EXPECT_FLOAT_EQ (matrix.toolbarFontHeight, 8.0f);
+        }
+        const auto cut = cutToolbarButtons (matrix);
+        juce::StringArray cutNames;
+        for (auto* b : matrix.toolbarButtons())
+        {
+            const bool isCut = std::find (cut.begin(), cut.end(), b) != cut.end();
+            if (isCut)
+                cutNames.add (b->getButtonText());
+            else if (! cut.empty() && b->isVisible())
+            {
+                EXPECT_LE (b->getWidth(), matrix.toolbarTextWidth (b->getButtonText(), 6)) << b->getButtonText();
+            }
+        }
+        std::cout << c.width << " px" << (c.selected ? " (a node selected)" : "") << ": one row, texts "
+                  << matrix.toolbarFontHeight << " px, paddings " << (narrowed ? "narrowed" : "as laid out")
+                  << ", cut: " << (cutNames.isEmpty() ? juce::String ("none") : cutNames.joinIntoString (", "))
+                  << std::endl;
+        // Every text fits its button in the font it is drawn with, or ends in
+        // "..." with a hover help (the audit holds both).
+        const auto findings = audit ("matrix toolbar");
         EXPECT_TRUE (findings.empty()) << fenkuiaudit::describe (findings);
+        fenkuiaudit::saveShot (matrix, "matrix-" + juce::String (c.width) + (c.selected ? "-selected" : "") + "-200", 2.0f);
     }
-    // Wide enough at 10 px: 10 px on one row.
+    matrix.selection.clear();
+    matrix.resized();
+
+    // Wide enough: 10 px on one row, every button as laid out.
     matrix.setSize (at10 + 16, 700);
-    EXPECT_EQ (matrix.toolbarRows, 1);
     EXPECT_FLOAT_EQ (matrix.toolbarFontHeight, 10.0f);
+    for (auto* b : matrix.toolbarButtons())
+    {
+        if (b->isVisible())
+        {
+            EXPECT_EQ (b->getWidth(), matrix.toolbarTextWidth (b->getButtonText(), paddingOf (matrix, b)));
+        }
+    }
+
+    // Too narrow even for cut texts: 10 px, the items flow over rows as laid out.
+    matrix.setSize (640, 700);
+    EXPECT_GT (matrix.toolbarRows, 1);
+    EXPECT_FLOAT_EQ (matrix.toolbarFontHeight, 10.0f);
+    EXPECT_TRUE (cutToolbarButtons (matrix).empty());
+    const auto findings = audit ("matrix toolbar wrapped");
+    EXPECT_TRUE (findings.empty()) << fenkuiaudit::describe (findings);
+}
+
+TEST_F (MatrixLegibility, ACutToolbarTextHasTheWholeTextInItsHoverHelpAndAWiderWindowShowsItWhole)
+{
+    matrix.setSize (960, 700);
+    const auto cut = cutToolbarButtons (matrix);
+    ASSERT_FALSE (cut.empty());
+    for (auto* b : cut)
+    {
+        const auto tip = b->getTooltip();
+        EXPECT_TRUE (tip.startsWith (b->getButtonText())) << tip;
+        if (b == &matrix.emptySlotsButton)   // its own help follows the whole text
+        {
+            EXPECT_TRUE (tip.contains ("Show every MOD slot")) << tip;
+        }
+    }
+
+    // Refitted on resize: wide enough, nothing is cut and each help is the button's own again.
+    matrix.setSize (2400, 700);
+    EXPECT_TRUE (cutToolbarButtons (matrix).empty());
+    EXPECT_EQ (matrix.emptySlotsButton.getTooltip(), "Show every MOD slot, including inactive/empty ones.");
+    for (auto& b : matrix.sectionFilterButtons)
+        EXPECT_TRUE (b.getTooltip().isEmpty()) << b.getButtonText();
 }
 
 TEST_F (MatrixLegibility, NodeTextsStayInTheirFramesAndOffPortsInBothModes)
@@ -241,6 +347,48 @@ TEST_F (MatrixLegibility, MenusFollowTheEditorsScaleWhenItIsTheLarger)
     matrix.setTransform (juce::AffineTransform::scale (2.5f));
     matrix.presentMenu (menu, options, [] (int) {});
     EXPECT_EQ (menus.shown.back().options.getTargetComponent(), &matrix);
+    matrix.setTransform ({});
+    fenkDialogScale = saved;
+}
+
+TEST_F (MatrixLegibility, TheInspectorsChoiceListsOpenAtTheEditorsScale)
+{
+    buildGraph();
+    matrix.selection.kind = 1;   // the LFO: its SHAPE box
+    matrix.selection.index = 1;
+    matrix.resized();
+    juce::ComboBox* shape = nullptr;
+    for (auto& c : matrix.inspectorControls)
+        if (auto* box = dynamic_cast<juce::ComboBox*> (c->control.get()))
+            shape = box;
+    ASSERT_NE (shape, nullptr);
+    const auto saved = fenkDialogScale;
+    auto& desktop = juce::Desktop::getInstance();
+
+    struct Case
+    {
+        float editorScale, windowZoom, expected;
+    };
+    for (const auto c : { Case { 2.0f, 1.0f, 2.0f }, Case { 2.0f, 1.5f, 2.0f }, Case { 1.0f, 1.0f, 1.0f },
+                          Case { 2.0f, 2.5f, 2.5f } })
+    {
+        SCOPED_TRACE (juce::String (c.editorScale) + " / " + juce::String (c.windowZoom));
+        fenkDialogScale = c.editorScale;
+        matrix.setTransform (juce::AffineTransform::scale (c.windowZoom));
+        const int before = desktop.getNumComponents();
+        shape->showPopup();
+        ASSERT_TRUE (fenkuitest::pumpUntil ([&] { return desktop.getNumComponents() > before; }, 5000));
+        // The list's window is drawn at the larger of the two scales, under the box.
+        auto* list = desktop.getComponent (desktop.getNumComponents() - 1);
+        EXPECT_NEAR (list->getDesktopScaleFactor(), c.expected * desktop.getGlobalScaleFactor(), 1.0e-3f);
+        const auto onScreen = list->getScreenBounds() * list->getDesktopScaleFactor();
+        const auto box = shape->getScreenBounds();
+        EXPECT_GE (onScreen.getWidth(), box.getWidth() - 2);
+        EXPECT_TRUE (onScreen.getY() >= box.getBottom() - 2 || onScreen.getBottom() <= box.getY() + 2)
+            << onScreen.toString() << " / " << box.toString();
+        juce::PopupMenu::dismissAllActiveMenus();
+        ASSERT_TRUE (fenkuitest::pumpUntil ([&] { return desktop.getNumComponents() == before; }, 5000));
+    }
     matrix.setTransform ({});
     fenkDialogScale = saved;
 }
