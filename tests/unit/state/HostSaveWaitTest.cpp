@@ -4,6 +4,7 @@
 #include "support/FenkWaitLimits.h"
 #include "unit/state/SavedStateTestUtils.h"
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
@@ -78,13 +79,14 @@ TEST (HostSaveWait, ABlockedMessageThreadGivesTheSnapshotAndQueuesTheRestore)
         const auto id = dynamic_cast<juce::RangedAudioParameter*> (base)->getParameterID();
         ASSERT_EQ (p.parameters.getRawParameterValue (id)->load(), source.parameters.getRawParameterValue (id)->load()) << id;
     }
-    const auto after = fenktest::xmlOf (fenktest::treeOf (fenktest::saveState (p)));
-    const auto expected = fenktest::xmlOf (fenktest::treeOf (incoming));
-    int at = 0;
-    while (at < after.length() && after[at] == expected[at])
-        ++at;
-    EXPECT_EQ (after, expected) << "first difference at " << at << ": " << after.substring (at - 80, at + 80)
-                                << " / " << expected.substring (at - 80, at + 80);
+    // Compared as bytes: indexing a juce::String walks it from the start.
+    const auto after = fenktest::xmlOf (fenktest::treeOf (fenktest::saveState (p))).toStdString();
+    const auto expected = fenktest::xmlOf (fenktest::treeOf (incoming)).toStdString();
+    const auto at = (size_t) (std::mismatch (after.begin(), after.end(), expected.begin(), expected.end()).first
+                              - after.begin());
+    const auto from = at > 80 ? at - 80 : 0;
+    EXPECT_TRUE (after == expected) << "first difference at " << at << ": " << after.substr (from, 160) << " / "
+                                    << expected.substr (from, 160);
 }
 
 // Restores queued in turn apply in the host's order: the newest wins, and
