@@ -13,6 +13,10 @@
 //       less the audio thread) without an editor, with an idle editor and
 //       with each floating window open on it, with no notes and with an
 //       8-note chord held.
+//   fenk_bench_editoropen hold SCALE WINDOW SECONDS
+//       opens an editor and one floating window (NONE, MOD_MATRIX,
+//       PLAY_PATTERN, DRAW_EDITOR or PRESET_BROWSER) and keeps them idle for
+//       SECONDS, printing the CPU taken: a fixed target for a profiler.
 //   fenk_bench_editoropen shot FOLDER
 //       saves the editor drawn at 100 % and 200 % (the default sections
 //       open, createComponentSnapshot) as editor-100.png and editor-200.png.
@@ -330,6 +334,22 @@ IdleFigure measureIdle (AudioThread& audio, int seconds)
     return { 100.0 * rest / wall, 100.0 * audioCpu / wall };
 }
 
+struct FloatingWindow
+{
+    const char* name;
+    std::function<void()> open;
+};
+
+std::vector<FloatingWindow> floatingWindows (FenkEditorContent& content)
+{
+    return {
+        { "MOD_MATRIX", [&content] { content.openModMatrix(); } },
+        { "PLAY_PATTERN", [&content] { content.openPatternWindow(); } },
+        { "DRAW_EDITOR", [&content] { content.openDrawEditor (0, 0); } },
+        { "PRESET_BROWSER", [&content] { content.openPresetBrowser(); } },
+    };
+}
+
 int runIdle (float scale, int seconds)
 {
     const FenkBenchHome home;
@@ -355,18 +375,7 @@ int runIdle (float scale, int seconds)
                      scale, chord ? 1 : 0, seconds, bare.percent, withEditor.percent, withEditor.percent - bare.percent,
                      withEditor.audioPercent);
 
-        struct Window
-        {
-            const char* name;
-            std::function<void()> open;
-        };
-        const Window floating[] = {
-            { "MOD_MATRIX", [&] { content.openModMatrix(); } },
-            { "PLAY_PATTERN", [&] { content.openPatternWindow(); } },
-            { "DRAW_EDITOR", [&] { content.openDrawEditor (0, 0); } },
-            { "PRESET_BROWSER", [&] { content.openPresetBrowser(); } },
-        };
-        for (const auto& w : floating)
+        for (const auto& w : floatingWindows (content))
         {
             w.open();
             pumpFor (2000);
@@ -380,6 +389,29 @@ int runIdle (float scale, int seconds)
     }
     audio.holdChord (false);
     pumpFor (200);
+    return 0;
+}
+
+int runHold (float scale, const juce::String& windowName, int seconds)
+{
+    const FenkBenchHome home;
+    juce::ScopedJuceInitialiser_GUI juce;
+    printMachine ("hold");
+    auto p = makeProcessor (scale);
+    AudioThread audio (*p);
+    std::unique_ptr<juce::AudioProcessorEditor> editor;
+    std::unique_ptr<EditorWindow> window;
+    openEditor (*p, editor, window);
+    auto& content = static_cast<FenkAudioProcessorEditor&> (*editor).getContent();
+    for (const auto& w : floatingWindows (content))
+        if (windowName == w.name)
+            w.open();
+    pumpFor (2000);
+    const auto figure = measureIdle (audio, seconds);
+    std::printf ("RESULT hold scale=%.2f window=%s seconds=%d cpu=%.3f%%\n", scale, windowName.toRawUTF8(), seconds,
+                 figure.percent);
+    content.hideOwnedWindows();
+    closeEditor (editor, window);
     return 0;
 }
 
@@ -509,12 +541,14 @@ int main (int argc, char** argv)
         return runOpen (scale);
     if (mode == "idle")
         return runIdle (scale, argc > 3 ? juce::jmax (1, juce::String (argv[3]).getIntValue()) : 30);
+    if (mode == "hold" && argc > 3)
+        return runHold (scale, argv[3], argc > 4 ? juce::jmax (1, juce::String (argv[4]).getIntValue()) : 10);
     if (mode == "shot" && argc > 2)
         return runShot (argv[2]);
     if (mode == "diff" && argc > 3)
         return runDiff (argv[2], argv[3]);
     if (mode == "compare")
         return runCompare (argc > 2 ? juce::jmax (1, juce::String (argv[2]).getIntValue()) : 10, argc > 3 ? argv[3] : "");
-    std::fprintf (stderr, "usage: fenk_bench_editoropen open SCALE | idle SCALE SECONDS | compare RUNS [OTHER]\n");
+    std::fprintf (stderr, "usage: fenk_bench_editoropen open SCALE | idle SCALE SECONDS | hold SCALE WINDOW SECONDS | shot FOLDER | diff A B | compare RUNS [OTHER]\n");
     return 2;
 }

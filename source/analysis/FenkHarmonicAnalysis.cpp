@@ -412,17 +412,41 @@ void refineTimbreFit (const HarmonicArray& mag, const HarmonicArray& reference, 
         timbre.full = (float) cur.full;
 }
 
-FenkEngineShape& analyseCycleHarmonics (FenkHarmonicAnalysis& analysis, FenkEngineShape& timbre, const float* frame,
-                                        float* noisiness, int32_t harmonicCount, bool refine, double fundamentalHz)
+namespace
 {
-    int n = std::clamp ((int) harmonicCount, 1, 256);
+// What analyseCycleHarmonics' steps hand each other.
+struct CycleHarmonicsRun
+{
+    FenkHarmonicAnalysis& analysis;
+    FenkEngineShape& timbre;
+    const float* const frame;
+    float* const noisiness;
+    int n;                         // harmonics measured (after a fold, those of one repeat)
+    HarmonicArray mag {}, ph {};   // magnitudes against the strongest, phases
+    int fold = 1;
+    double Eo = 0.0, Ee = 0.0, S = 0.0, U = 0.0, flatness = 0.0, lowSlope = 0.0;
+    HarmonicPhaseFit sineFit;
+    int shape = 0;
+    HarmonicArray R {}, P {}, r {}; // the class's amplitudes and phases, the ratios to them
+    double F = 8.0;                // SOFT's roll-off octave
+    double slope = 0.0;
+};
 
-    // 1. Harmonic k at bin 2k of the 4096-point transform.
+// 1. Harmonic k at bin 2k of the 4096-point transform, against the strongest; 2. a clean
+// start.
+void measureHarmonics (CycleHarmonicsRun& run)
+{
+    FenkHarmonicAnalysis& analysis = run.analysis;
+    FenkEngineShape& timbre = run.timbre;
+    const float* const frame = run.frame;
+    float* const noisiness = run.noisiness;
+    const int n = run.n;
+    auto& mag = run.mag;
+    auto& ph = run.ph;
     std::vector<std::complex<float>> in (4096), out (4096);
     for (int i = 0; i < 4096; ++i)
         in[(size_t) i] = { frame[i], 0.0f };
     analysis.fft.perform (in.data(), out.data(), false);
-    HarmonicArray mag {}, ph {};
     double top = 0.0;
     for (int k = 1; k <= n; ++k)
     {
@@ -435,13 +459,20 @@ FenkEngineShape& analyseCycleHarmonics (FenkHarmonicAnalysis& analysis, FenkEngi
     for (int k = 1; k <= n; ++k)
         mag[(size_t) k] /= top;
 
-    // 2.
     timbre = FenkEngineShape {};
     if (noisiness != nullptr)
         *noisiness = 0.0f;
+}
 
-    // 3. Repeats of the waveform inside the cycle.
-    const int fold = detectRepeatFold (mag, ph, n);
+// 3. Repeats of the waveform inside the cycle.
+void foldRepeats (CycleHarmonicsRun& run)
+{
+    FenkEngineShape& timbre = run.timbre;
+    auto& n = run.n;
+    auto& mag = run.mag;
+    auto& ph = run.ph;
+    auto& fold = run.fold;
+    fold = detectRepeatFold (mag, ph, n);
     timbre.cycle = (float) fold;
     if (fold > 1)
     {
@@ -453,9 +484,20 @@ FenkEngineShape& analyseCycleHarmonics (FenkHarmonicAnalysis& analysis, FenkEngi
         }
         n = folded;
     }
+}
 
-    // 4.
-    double Eo = 0.0, Ee = 0.0, S = 0.0, U = 0.0, lnSum = 0.0, magSum = 0.0;
+// 4. Odd and even energy, the sums, flatness and the low slope.
+void measureBalance (CycleHarmonicsRun& run)
+{
+    const int n = run.n;
+    const HarmonicArray& mag = run.mag;
+    auto& Eo = run.Eo;
+    auto& Ee = run.Ee;
+    auto& S = run.S;
+    auto& U = run.U;
+    auto& flatness = run.flatness;
+    auto& lowSlope = run.lowSlope;
+    double lnSum = 0.0, magSum = 0.0;
     int present = 0;
     for (int k = 1; k <= n; ++k)
     {
@@ -471,10 +513,19 @@ FenkEngineShape& analyseCycleHarmonics (FenkHarmonicAnalysis& analysis, FenkEngi
             ++present;
         }
     }
-    const double flatness = present > 0 ? std::exp (lnSum / present) / (magSum / present + 1.0e-12) : 0.0;
-    const double lowSlope = harmonicSlope (mag, std::min (n, 24));
+    flatness = present > 0 ? std::exp (lnSum / present) / (magSum / present + 1.0e-12) : 0.0;
+    lowSlope = harmonicSlope (mag, std::min (n, 24));
+}
 
-    // 5. Phases against sine phase.
+// 5. Phases against sine phase; 6. the noisiness they give.
+void fitSinePhases (CycleHarmonicsRun& run)
+{
+    float* const noisiness = run.noisiness;
+    const int n = run.n;
+    const HarmonicArray& mag = run.mag;
+    const HarmonicArray& ph = run.ph;
+    const double flatness = run.flatness;
+    auto& sineFit = run.sineFit;
     const int m = std::min (n, 128);
     double A = 0.0, B = 0.0;
     for (int t = 3; t <= m; ++t)
@@ -482,32 +533,43 @@ FenkEngineShape& analyseCycleHarmonics (FenkHarmonicAnalysis& analysis, FenkEngi
     for (int t = 5; t <= m; ++t)
         B += std::min ({ mag[(size_t) (t - 4)], mag[(size_t) (t - 2)], mag[(size_t) t] });
     const int phaseStep = A < 0.25 * B ? 2 : 1;
-    const auto sineFit = fitHarmonicPhases (ph, constantArray (-pi / 2.0), mag, m, phaseStep);
+    sineFit = fitHarmonicPhases (ph, constantArray (-pi / 2.0), mag, m, phaseStep);
 
-    // 6.
     if (noisiness != nullptr)
         *noisiness = n < 16 ? 0.0f
                             : (float) (std::clamp ((flatness - 0.1) / 0.6, 0.0, 1.0)
                                        * std::clamp ((sineFit.scatter - 0.2) / 0.2, 0.0, 1.0));
+}
 
-    // 7. Shape class.
-    int shape;
+// 7. Shape class; false where the class says all there is to say.
+bool classifyShape (CycleHarmonicsRun& run)
+{
+    FenkEngineShape& timbre = run.timbre;
+    const int n = run.n;
+    const double Eo = run.Eo;
+    const double Ee = run.Ee;
+    const double S = run.S;
+    const double U = run.U;
+    const double flatness = run.flatness;
+    const double lowSlope = run.lowSlope;
+    const HarmonicPhaseFit& sineFit = run.sineFit;
+    auto& shape = run.shape;
     if ((S + 1.0e-12) * 0.03 > U)
     {
         shape = sine;
         timbre.shape = shape;
         if (n < 6)
-            return timbre;
+            return false;
     }
     else if (n < 6)
     {
         timbre.shape = saw;
-        return timbre;
+        return false;
     }
     else if (n >= 16 && flatness > 0.45 && sineFit.scatter > 0.55 && sineFit.curvatureScatter > 0.45)
     {
         timbre.shape = noise;
-        return timbre;
+        return false;
     }
     else if (0.03 * Ee > Eo)
         shape = rect;
@@ -516,9 +578,18 @@ FenkEngineShape& analyseCycleHarmonics (FenkHarmonicAnalysis& analysis, FenkEngi
     else
         shape = saw;
     timbre.shape = shape;
+    return true;
+}
 
-    // 8. Ratios to the class's ideal spectrum.
-    HarmonicArray R {}, P {}, r {};
+// 8. Ratios to the class's ideal spectrum.
+void ratiosToIdeal (CycleHarmonicsRun& run)
+{
+    const int n = run.n;
+    const HarmonicArray& mag = run.mag;
+    const int shape = run.shape;
+    auto& R = run.R;
+    auto& P = run.P;
+    auto& r = run.r;
     for (int k = 1; k <= 256; ++k)
     {
         R[(size_t) k] = referenceAmplitude (shape, k);
@@ -526,8 +597,15 @@ FenkEngineShape& analyseCycleHarmonics (FenkHarmonicAnalysis& analysis, FenkEngi
     }
     for (int k = 1; k <= n; ++k)
         r[(size_t) k] = R[(size_t) k] > 1.0e-6 ? mag[(size_t) k] / R[(size_t) k] : 0.0;
+}
 
-    // 9. FULL: even/odd balance.
+// 9. FULL: even/odd balance.
+void measureFull (CycleHarmonicsRun& run)
+{
+    FenkEngineShape& timbre = run.timbre;
+    const int n = run.n;
+    const int shape = run.shape;
+    auto& r = run.r;
     if (shape == saw || shape == rect)
     {
         double oddSum = 0.0, evenSum = 0.0;
@@ -550,10 +628,17 @@ FenkEngineShape& analyseCycleHarmonics (FenkHarmonicAnalysis& analysis, FenkEngi
             for (int k = 2; k <= n; k += 2)
                 r[(size_t) k] /= H;
     }
+}
 
-    // 10. SOFT: where the ratios roll off.
+// 10. SOFT: where the ratios roll off.
+void measureSoft (CycleHarmonicsRun& run)
+{
+    FenkEngineShape& timbre = run.timbre;
+    const int n = run.n;
+    const HarmonicArray& r = run.r;
+    auto& F = run.F;
     const double s10 = harmonicSlope (r, std::min (n, 10));
-    double c = 1.0e-9, F = 8.0;
+    double c = 1.0e-9;
     timbre.soft = 0.0f;
     for (int i = 2; i <= n; ++i)
     {
@@ -569,8 +654,16 @@ FenkEngineShape& analyseCycleHarmonics (FenkHarmonicAnalysis& analysis, FenkEngi
             break;
         }
     }
+}
 
-    // 11. BRIGHT: the slope, with the roll-off undone.
+// 11. BRIGHT: the slope, with the roll-off undone.
+void measureBright (CycleHarmonicsRun& run)
+{
+    FenkEngineShape& timbre = run.timbre;
+    const int n = run.n;
+    auto& r = run.r;
+    const double F = run.F;
+    auto& slope = run.slope;
     if (timbre.soft > 0.0f)
         for (int k = 2; k <= n; ++k)
         {
@@ -582,11 +675,19 @@ FenkEngineShape& analyseCycleHarmonics (FenkHarmonicAnalysis& analysis, FenkEngi
                     r[(size_t) k] /= g;
             }
         }
-    const double slope = harmonicSlope (r, std::min (n, 32));
+    slope = harmonicSlope (r, std::min (n, 32));
     const double Q = slope < 0.0 ? slope / 1.1 : std::pow (std::min (6.0, slope), 0.625);
     timbre.bright = (float) std::clamp (0.5 + 0.5 * Q, 0.0, 1.0);
+}
 
-    // 12. JAG: upper harmonics beyond the model.
+// 12. JAG: upper harmonics beyond the model.
+void measureJag (CycleHarmonicsRun& run)
+{
+    FenkEngineShape& timbre = run.timbre;
+    const int n = run.n;
+    const HarmonicArray& mag = run.mag;
+    const HarmonicArray& R = run.R;
+    const double slope = run.slope;
     if (n >= 40)
     {
         double measured = 0.0, modelled = 0.0;
@@ -601,8 +702,14 @@ FenkEngineShape& analyseCycleHarmonics (FenkHarmonicAnalysis& analysis, FenkEngi
         const double excess = (count > 0 && modelled > 1.0e-9) ? (measured - modelled) / count : 0.0;
         timbre.jag = (float) std::clamp (excess / 0.02, 0.0, 1.0);
     }
+}
 
-    // 13. FORMANT: the strongest resonant peak.
+// 13. FORMANT: the strongest resonant peak.
+void measureFormant (CycleHarmonicsRun& run)
+{
+    FenkEngineShape& timbre = run.timbre;
+    const int n = run.n;
+    const HarmonicArray& mag = run.mag;
     double bestRatio = 1.6;
     int peakAt = -1;
     for (int i = 3; i <= std::min (n - 1, 26); ++i)
@@ -615,8 +722,17 @@ FenkEngineShape& analyseCycleHarmonics (FenkHarmonicAnalysis& analysis, FenkEngi
         }
     }
     timbre.formant = peakAt > 0 ? (float) std::clamp ((peakAt - 2) / 24.0, 0.0, 1.0) : 0.0f;
+}
 
-    // 14. WARP: quadratic phase dispersion against the class's phases.
+// 14. WARP: quadratic phase dispersion against the class's phases.
+void measureWarp (CycleHarmonicsRun& run)
+{
+    FenkEngineShape& timbre = run.timbre;
+    const int n = run.n;
+    const HarmonicArray& mag = run.mag;
+    const HarmonicArray& ph = run.ph;
+    const int shape = run.shape;
+    const HarmonicArray& P = run.P;
     if (shape != sine && n >= 12)
     {
         const int warpStep = (shape == square || shape == triangle || shape == rect) ? 2 : 1;
@@ -624,9 +740,29 @@ FenkEngineShape& analyseCycleHarmonics (FenkHarmonicAnalysis& analysis, FenkEngi
         const double K = (fit.valid && fit.scatter <= 0.25 && fit.curvatureScatter <= 0.04) ? std::max (fit.curvature, 0.0) : 0.0;
         timbre.warp = (float) std::sqrt (std::max (0.0, std::clamp (K * 256.0 / (2.5 * pi), 0.0, 1.0) - 0.03));
     }
+}
 
+} // namespace
+
+FenkEngineShape& analyseCycleHarmonics (FenkHarmonicAnalysis& analysis, FenkEngineShape& timbre, const float* frame,
+                                        float* noisiness, int32_t harmonicCount, bool refine, double fundamentalHz)
+{
+    CycleHarmonicsRun run { analysis, timbre, frame, noisiness, std::clamp ((int) harmonicCount, 1, 256) };
+    measureHarmonics (run);
+    foldRepeats (run);
+    measureBalance (run);
+    fitSinePhases (run);
+    if (! classifyShape (run))
+        return timbre;
+    ratiosToIdeal (run);
+    measureFull (run);
+    measureSoft (run);
+    measureBright (run);
+    measureJag (run);
+    measureFormant (run);
+    measureWarp (run);
     // 15.
-    if (refine && shape != sine && n >= 12)
-        refineTimbreFit (mag, R, shape, n, timbre, fold * fundamentalHz);
+    if (refine && run.shape != sine && run.n >= 12)
+        refineTimbreFit (run.mag, run.R, run.shape, run.n, timbre, run.fold * fundamentalHz);
     return timbre;
 }

@@ -144,34 +144,42 @@ double weightedMedian (std::vector<std::pair<double, double>> items, double fall
     }
     return fallback;
 }
-} // namespace
 
-float resoResonanceFromDecay (double T)
+// What the resonator fit's steps hand each other.
+struct ResoRun
 {
-    if (! (T >= 0.02))
-        return 0.0f;
-    if (T <= 20.0)
-        return (float) std::clamp (0.96 * std::log (T / 0.02) / std::log (1000.0), 0.0, 0.96);
-    T = std::min (T, 1000.0);
-    return (float) (0.96 + 0.035 * (1.0 - 20.0 / T));
-}
-
-ResoFit estimateResoFit (const std::vector<float>& samples, double sampleRate, double f0, int32_t onsetSample,
-                         int32_t endSample, double stiffness, bool useStiffness, bool strict)
-{
+    const std::vector<float>& samples;
+    const double sampleRate, f0, stiffness;
+    const int32_t onsetSample, endSample;
+    const bool useStiffness, strict;
     ResoFit result;
-    if (! (f0 >= 60.0 && f0 <= 1500.0) || ! (sampleRate >= 8000.0) || onsetSample < 0)
-        return result;
 
-    // 2.-3. Magnitude spectra of up to six windows after the onset.
+    double binHz = 0.0;
+    std::vector<std::vector<double>> spectra {}; // magnitudes, bins 0..8192
+    std::vector<double> times {};               // each spectrum's seconds after the onset
+    std::vector<double> scratch {};
+    long lo = 0, hi = 0;                        // the bins searched
+    std::vector<std::pair<long, double>> candidates {};
+    std::vector<ResoPeak> peaks {};
+    float bestRatios[FenkResoBank::modeCount] {};
+    SeriesFit bestFit {};
+    std::vector<MatchedPeak> matched {};
+};
+
+// 2.-3. Magnitude spectra of up to six windows after the onset; false with fewer than three.
+bool windowSpectra (ResoRun& run)
+{
+    const auto& samples = run.samples;
+    const double sampleRate = run.sampleRate;
+    const int32_t onsetSample = run.onsetSample;
+    const int32_t endSample = run.endSample;
+    auto& spectra = run.spectra;
+    auto& times = run.times;
     const auto* fft = sharedFft (14);
-    const double binHz = sampleRate / transformSize;
     const int64_t n = (int64_t) samples.size();
     const int64_t start = (int64_t) onsetSample - (int64_t) (0.005 * sampleRate);
     const int64_t limit = std::min<int64_t> ((int64_t) endSample + 2048, n);
     static constexpr double offsets[] = { 0.0, 0.15, 0.4, 0.8, 1.4, 2.2 };
-    std::vector<std::vector<double>> spectra;
-    std::vector<double> times;
     {
         std::vector<Complex> in ((size_t) transformSize), out ((size_t) transformSize);
         for (const double t : offsets)
@@ -203,22 +211,30 @@ ResoFit estimateResoFit (const std::vector<float>& samples, double sampleRate, d
             times.push_back (t);
         }
     }
-    if (spectra.size() < 3)
-        return result;
+    return spectra.size() >= 3;
+}
 
-    // 4. The strongest peaks of the first window.
-    std::vector<double> scratch;
+// 4. The strongest peaks of the first window.
+bool findStrongestPeaks (ResoRun& run)
+{
+    const double sampleRate = run.sampleRate;
+    const double f0 = run.f0;
+    const double binHz = run.binHz;
+    const auto& spectra = run.spectra;
+    auto& scratch = run.scratch;
+    auto& lo = run.lo;
+    auto& hi = run.hi;
+    auto& candidates = run.candidates;
     const auto& first = spectra[0];
-    const long lo = std::max (3L, (long) std::floor (0.35 * f0 / binHz));
-    const long hi = std::min (8188L, (long) std::floor (std::min (12000.0, 0.4 * sampleRate) / binHz));
+    lo = std::max (3L, (long) std::floor (0.35 * f0 / binHz));
+    hi = std::min (8188L, (long) std::floor (std::min (12000.0, 0.4 * sampleRate) / binHz));
     if (lo > hi)
-        return result;
+        return false;
     double M = 0.0;
     for (long i = lo; i <= hi; ++i)
         M = std::max (M, first[(size_t) i]);
     if (M <= 1.0e-6)
-        return result;
-    std::vector<std::pair<long, double>> candidates;
+        return false;
     for (long i = lo; i <= hi; ++i)
     {
         const double v = first[(size_t) i];
@@ -234,13 +250,23 @@ ResoFit estimateResoFit (const std::vector<float>& samples, double sampleRate, d
                       [] (const auto& a, const auto& b) { return a.second > b.second; });
     if (candidates.size() > 20)
         candidates.resize (20);
+    return true;
+}
 
-    // 5.-6. Interpolated frequencies; peaks closer than 1.5 % merge into the stronger.
+// 5.-6. Interpolated frequencies; peaks closer than 1.5 % merge into the stronger.
+bool mergePeaks (ResoRun& run)
+{
+    const double binHz = run.binHz;
+    const auto& spectra = run.spectra;
+    const long lo = run.lo;
+    const long hi = run.hi;
+    const auto& candidates = run.candidates;
+    auto& peaks = run.peaks;
     std::vector<ResoPeak> found;
     for (const auto& c : candidates)
     {
         ResoPeak p;
-        p.frequency = ((double) c.first + parabolicOffset (first, c.first)) * binHz;
+        p.frequency = ((double) c.first + parabolicOffset (spectra[0], c.first)) * binHz;
         p.magnitude = c.second;
         // A peak that is not finite or lies outside the searched bins is dropped.
         const double bin = p.frequency / binHz;
@@ -250,7 +276,6 @@ ResoFit estimateResoFit (const std::vector<float>& samples, double sampleRate, d
     }
     std::stable_sort (found.begin(), found.end(),
                       [] (const ResoPeak& a, const ResoPeak& b) { return a.frequency < b.frequency; });
-    std::vector<ResoPeak> peaks;
     for (const auto& p : found)
     {
         if (! peaks.empty() && p.frequency < 1.015 * peaks.back().frequency)
@@ -261,10 +286,18 @@ ResoFit estimateResoFit (const std::vector<float>& samples, double sampleRate, d
         }
         peaks.push_back (p);
     }
-    if (peaks.size() < 5)
-        return result;
+    return peaks.size() >= 5;
+}
 
-    // 7. Decay rate and pitch drift of each peak across the windows.
+// 7. Decay rate and pitch drift of each peak across the windows; 8. no long
+// ringing, no drifting pitch.
+bool measureDecayAndDrift (ResoRun& run)
+{
+    const double binHz = run.binHz;
+    const auto& spectra = run.spectra;
+    const auto& times = run.times;
+    auto& scratch = run.scratch;
+    auto& peaks = run.peaks;
     std::vector<std::pair<double, double>> drifts;
     for (auto& peak : peaks)
     {
@@ -303,7 +336,6 @@ ResoFit estimateResoFit (const std::vector<float>& samples, double sampleRate, d
         peak.level = 20.0 * std::log10 (peak.magnitude + 1e-12);
     }
 
-    // 8. Summary measures: no long ringing, no drifting pitch.
     const double driftCents = weightedMedian (drifts, 0.0);
     double magnitudeSum = 0.0;
     for (const auto& p : peaks)
@@ -318,9 +350,22 @@ ResoFit estimateResoFit (const std::vector<float>& samples, double sampleRate, d
     std::stable_sort (byRate.begin(), byRate.end(), [] (const auto& a, const auto& b) { return a.first < b.first; });
     const double t60Seconds = 60.0 / weightedMedian (rates, byRate.back().first);
     if (t60Seconds > 12.0 || driftCents > 12.0)
-        return result;
+        return false;
+    return true;
+}
 
-    // 9.-10. The harmonic series against each material's series.
+// 9.-11. The harmonic series against each material's series, and the acceptance.
+bool matchMaterialSeries (ResoRun& run)
+{
+    const double sampleRate = run.sampleRate;
+    const double f0 = run.f0;
+    const double stiffness = run.stiffness;
+    const bool useStiffness = run.useStiffness;
+    const bool strict = run.strict;
+    auto& result = run.result;
+    const auto& peaks = run.peaks;
+    float (&bestRatios)[FenkResoBank::modeCount] = run.bestRatios;
+    auto& bestFit = run.bestFit;
     const double nyquistLimit = 0.45 * sampleRate;
     const bool stretch = useStiffness && stiffness > 0.0;
     const SeriesGenerator harmonic = [nyquistLimit, stretch, stiffness] (double f, std::vector<double>& out) {
@@ -336,8 +381,6 @@ ResoFit estimateResoFit (const std::vector<float>& samples, double sampleRate, d
     };
     const double harmonicCost = fitModeSeries (peaks, f0, harmonic).cost;
 
-    float bestRatios[FenkResoBank::modeCount] {};
-    SeriesFit bestFit;
     bool haveMaterial = false;
     for (int m = 1; m <= 13; ++m)
     {
@@ -361,17 +404,25 @@ ResoFit estimateResoFit (const std::vector<float>& samples, double sampleRate, d
         }
     }
 
-    // 11. Acceptance.
+    // Acceptance.
     if (! (harmonicCost >= 0.2 && bestFit.cost <= 0.5 * harmonicCost && bestFit.cost <= (strict ? 0.12 : 0.2)
            && bestFit.coverage >= (strict ? 0.85 : 0.8)))
-        return result;
+        return false;
+    return true;
+}
 
-    // 12. Damping from the decay times of the matched modes.
+// 12.-14. Damping and resonance from the decay times of the matched modes.
+bool fitDamping (ResoRun& run)
+{
+    auto& result = run.result;
+    const auto& peaks = run.peaks;
+    const float (&bestRatios)[FenkResoBank::modeCount] = run.bestRatios;
+    const SeriesFit& bestFit = run.bestFit;
+    auto& matched = run.matched;
     const double fundamental = bestFit.f0;
     double rMin = peaks.front().decayRate;
     for (const auto& p : peaks)
         rMin = std::min (rMin, p.decayRate);
-    std::vector<MatchedPeak> matched;
     int highestMode = 0;
     double sw = 0.0, swx = 0.0, swy = 0.0, swxx = 0.0, swxy = 0.0;
     for (const auto& p : peaks)
@@ -400,7 +451,7 @@ ResoFit estimateResoFit (const std::vector<float>& samples, double sampleRate, d
         swxy += p.weight * x * y;
     }
     if (matched.size() < 4)
-        return result;
+        return false;
     const double D = sw * swxx - swx * swx;
     double slope = 0.0, intercept = swy / sw;
     if (! (std::abs (D) <= sw * 1.0e-9 * swxx))
@@ -411,11 +462,17 @@ ResoFit estimateResoFit (const std::vector<float>& samples, double sampleRate, d
     result.damp = (float) std::clamp (-slope / 1.25, -1.0, 1.0);
     const double decaySeconds = std::exp (intercept);
 
-    // 13.-14.
     result.resonance = resoResonanceFromDecay (decaySeconds);
     result.modes = std::clamp (highestMode + 1, 4, 32);
+    return true;
+}
 
-    // 15.-17. Strike position and low-pass from the mode levels.
+// 15.-18. Strike position and low-pass from the mode levels.
+void fitPositionAndCutoff (ResoRun& run)
+{
+    auto& result = run.result;
+    const float (&bestRatios)[FenkResoBank::modeCount] = run.bestRatios;
+    const auto& matched = run.matched;
     const double exponent = result.material == 7 ? 0.3 : (result.material == 13 ? 0.7 : 0.8);
     const double base = resoLevelError (matched, bestRatios, exponent, 0.37, 20000.0);
     double bestPosition = 0.37, bestError = 1.0e300;
@@ -448,9 +505,32 @@ ResoFit estimateResoFit (const std::vector<float>& samples, double sampleRate, d
     }
     result.cutoff = bestCutoffError <= bestError - 1.5 ? (float) (0.02 * bestL) : 1.0f;
 
-    // 18.
     result.position = (float) bestPosition;
     result.found = true;
-    return result;
+}
+
+} // namespace
+
+float resoResonanceFromDecay (double T)
+{
+    if (! (T >= 0.02))
+        return 0.0f;
+    if (T <= 20.0)
+        return (float) std::clamp (0.96 * std::log (T / 0.02) / std::log (1000.0), 0.0, 0.96);
+    T = std::min (T, 1000.0);
+    return (float) (0.96 + 0.035 * (1.0 - 20.0 / T));
+}
+
+ResoFit estimateResoFit (const std::vector<float>& samples, double sampleRate, double f0, int32_t onsetSample,
+                         int32_t endSample, double stiffness, bool useStiffness, bool strict)
+{
+    if (! (f0 >= 60.0 && f0 <= 1500.0) || ! (sampleRate >= 8000.0) || onsetSample < 0)
+        return {};
+    ResoRun run { samples, sampleRate, f0, stiffness, onsetSample, endSample, useStiffness, strict, {} };
+    run.binHz = sampleRate / transformSize;
+    if (windowSpectra (run) && findStrongestPeaks (run) && mergePeaks (run) && measureDecayAndDrift (run)
+        && matchMaterialSeries (run) && fitDamping (run))
+        fitPositionAndCutoff (run);
+    return run.result;
 }
 } // namespace FenkSampleImport

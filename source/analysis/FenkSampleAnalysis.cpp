@@ -244,110 +244,176 @@ FenkSampleAnalysis analyseSampleAudio (const SampleAudio& audio, float* frameA, 
 
 namespace
 {
-FenkSampleAnalysis analyseBoundedAudio (const SampleAudio& audio, float* frameA, float* frameB)
+// What the stages hand each other: the audio, the frame analysis and the
+// choices later stages build on. The result fills as the stages run.
+struct AnalysisRun
 {
+    explicit AnalysisRun (const SampleAudio& a)
+        : audio (a), mono (a.mono), sr (a.sampleRate), length ((int32_t) a.mono.size()) {}
+
+    const SampleAudio& audio;
+    const std::vector<float>& mono;
+    const double sr;
+    const int32_t length;
     FenkSampleAnalysis r;
 
-    //--------------------------------------------------------------------------
-    // 1. Reading and the refusals.
-    const auto& mono = audio.mono;
-    if (mono.empty())
+    // Frames and onset.
+    FrameAnalysis frames;
+    int32_t frameCount = 0, hop = 0, frameSize = 0;
+    int32_t first = 0, last = 0;   // the first and last active frames
+    float spf = 0.0f;              // seconds per frame
+    int32_t onset = 0;
+    double onsetSeconds = 0.0;
+
+    // Segment, filter and level.
+    SustainSegment segment;
+    FilterFit fit;
+    int32_t end = 0;               // the segment's release frame, else the last active frame
+    float peakRms = 0.0f;
+
+    // Pitch and the frequency tracks.
+    int32_t noteCentre = 0;        // sample
+    std::vector<float> brightness, track;
+
+    // The cycle the engines take and what it is measured with.
+    int32_t cycleFrame = 0, cycleWindow = 8192, cycleCentre = 0;
+    double stiffness = 0.0, f0 = 0.0;
+    bool calibrationValid = false, calibrationRejected = false;
+    std::vector<float> cutoffTrack;
+    bool anyLfo = false, modulated = false;
+    float cutoffAtCycle = 0.0f;
+    ResonancePeak resonancePeak;
+    std::vector<float> weighting;  // 8192 bins when the cycle is weighted
+    BodyFormants formants;
+    std::vector<float> cycleA, cycleB;
+
+    double frameTime (int32_t i) const { return frames.frameTimeSeconds (i); }
+    int32_t centreSampleOf (int32_t i) const { return i * hop + frameSize / 2; }
+    int32_t segmentEnd() const { return segment.releaseFound ? segment.releaseFrame : last; }
+    const float* weights() const { return weighting.size() == 8192 ? weighting.data() : nullptr; }
+};
+
+// Reading and the refusals: no audio, too short, silent.
+bool refuseUnusable (AnalysisRun& run)
+{
+    auto& r = run.r;
+    if (run.mono.empty())
     {
         r.failure = AnalysisFailure::unreadable;
-        return r;
+        return false;
     }
-    if ((int32_t) mono.size() < minimumSamples)
+    if (run.length < minimumSamples)
     {
         r.failure = AnalysisFailure::tooShort;
-        return r;
+        return false;
     }
     float peak = 0.0f;
-    for (auto x : mono)
+    for (auto x : run.mono)
         peak = std::max (peak, std::abs (x));
     if (! (peak >= silenceLevel))
     {
         r.failure = AnalysisFailure::silent;
-        return r;
+        return false;
     }
-
-    const double sr = audio.sampleRate;
-    const int32_t length = (int32_t) mono.size();
-    r.channelCount = audio.numChannels;
+    r.channelCount = run.audio.numChannels;
     r.stereo = r.channelCount > 1;
+    return true;
+}
 
-    //--------------------------------------------------------------------------
-    // 2. Frames and onset.
-    auto frames = analyseFrames (mono, sr);
-    const int32_t frameCount = frames.frameCount();
-    if (frameCount <= 0)
+// Frames and onset.
+bool analyseFramesAndOnset (AnalysisRun& run)
+{
+    run.frames = analyseFrames (run.mono, run.sr);
+    run.frameCount = run.frames.frameCount();
+    if (run.frameCount <= 0)
     {
-        r.failure = AnalysisFailure::tooShort;
-        return r;
+        run.r.failure = AnalysisFailure::tooShort;
+        return false;
     }
-    const int32_t hop = frames.hop, frameSize = frames.frameSize;
-    const int32_t first = std::clamp (frames.firstActiveFrame, 0, frameCount - 1);
-    const int32_t last = std::clamp (frames.lastActiveFrame, first, frameCount - 1);
-    const float spf = (float) frames.secondsPerFrame();
-    const auto frameTime = [&] (int32_t i) { return frames.frameTimeSeconds (i); };
-    const auto centreSampleOf = [&] (int32_t i) { return i * hop + frameSize / 2; };
+    run.hop = run.frames.hop;
+    run.frameSize = run.frames.frameSize;
+    run.first = std::clamp (run.frames.firstActiveFrame, 0, run.frameCount - 1);
+    run.last = std::clamp (run.frames.lastActiveFrame, run.first, run.frameCount - 1);
+    run.spf = (float) run.frames.secondsPerFrame();
+    run.onset = findOnsetSample (run.audio, run.sr);
+    run.onsetSeconds = run.onset / run.sr;
+    return true;
+}
 
-    const int32_t onset = findOnsetSample (audio, sr);
-    const double onsetSeconds = onset / sr;
+// Sustain segment (found again once the level is freed of the filter).
+void findSegment (AnalysisRun& run)
+{
+    run.segment = findSustainSegment (run.frames, run.first, run.last, run.spf);
+    if (run.segment.releaseFound)
+        run.r.releaseSeconds = (float) run.frameTime (run.segment.releaseFrame);
+}
 
-    //--------------------------------------------------------------------------
-    // 3. Sustain segment.
-    SustainSegment segment;
-    const auto findSegment = [&]
+// Filter fit.
+void fitFilter (AnalysisRun& run)
+{
+    run.fit = fitFilterTrack (run.frames, std::min (run.first + 3, run.last), std::max (run.first + 3, run.segmentEnd() - 3), run.sr);
+    run.r.filterSweep = run.fit.sweep;
+    run.r.filterType = run.fit.filterType == 3 ? 7 : run.fit.filterType;
+    run.r.filterSlope = run.fit.twoStage;
+}
+
+// The level without the filter's effect, and the segment found on it.
+void removeFilterFromLevel (AnalysisRun& run)
+{
+    const auto& fit = run.fit;
+    if (run.r.filterSweep && (int32_t) fit.powerRatioPerFrame.size() == run.frameCount)
     {
-        segment = findSustainSegment (frames, first, last, spf);
-        if (segment.releaseFound)
-            r.releaseSeconds = (float) frameTime (segment.releaseFrame);
-    };
-    findSegment();
-    const auto segmentEnd = [&] { return segment.releaseFound ? segment.releaseFrame : last; };
-
-    //--------------------------------------------------------------------------
-    // 4. Filter fit.
-    const auto fit = fitFilterTrack (frames, std::min (first + 3, last), std::max (first + 3, segmentEnd() - 3), sr);
-    r.filterSweep = fit.sweep;
-    r.filterType = fit.filterType == 3 ? 7 : fit.filterType;
-    r.filterSlope = fit.twoStage;
-
-    // 5. The level without the filter's effect.
-    if (r.filterSweep && (int32_t) fit.powerRatioPerFrame.size() == frameCount)
-    {
-        for (int32_t i = 0; i < frameCount; ++i)
-            frames.rms[(size_t) i] /= std::sqrt (std::max (fit.powerRatioPerFrame[(size_t) i], 1.0e-9f));
-        findSegment();
+        for (int32_t i = 0; i < run.frameCount; ++i)
+            run.frames.rms[(size_t) i] /= std::sqrt (std::max (fit.powerRatioPerFrame[(size_t) i], 1.0e-9f));
+        findSegment (run);
     }
-    const int32_t end = segmentEnd();
-    const float peakRms = largestIn (frames.rms, first, last);
+    run.end = run.segmentEnd();
+    run.peakRms = largestIn (run.frames.rms, run.first, run.last);
+}
 
-    //--------------------------------------------------------------------------
-    // 6. Period search over seven windows.
+// Period search over seven windows.
+void searchPeriod (AnalysisRun& run)
+{
+    const auto& mono = run.mono;
+    const double sr = run.sr;
+    const int32_t length = run.length;
+    auto& r = run.r;
+    const int32_t first = run.first;
+    const int32_t last = run.last;
+    const auto centreSampleOf = [&run] (int32_t i) { return run.centreSampleOf (i); };
+    const int32_t window = std::min (length, 16384);
+    float bestClarity = 0.0f;
+    double fundamental = 0.0;
+    for (int32_t k = 0; k <= 6; ++k)
     {
-        const int32_t window = std::min (length, 16384);
-        float bestClarity = 0.0f;
-        double fundamental = 0.0;
-        for (int32_t k = 0; k <= 6; ++k)
+        const int32_t centreFrame = first + k * (last - first) / 6;
+        const int32_t start = std::clamp (centreSampleOf (centreFrame) - window / 2, 0, std::max (length - window, 0));
+        float clarity = 0.0f;
+        const double period = findPeriod (mono.data() + start, window, sr, &clarity);
+        if (period > 0.0 && clarity > bestClarity)
         {
-            const int32_t centreFrame = first + k * (last - first) / 6;
-            const int32_t start = std::clamp (centreSampleOf (centreFrame) - window / 2, 0, std::max (length - window, 0));
-            float clarity = 0.0f;
-            const double period = findPeriod (mono.data() + start, window, sr, &clarity);
-            if (period > 0.0 && clarity > bestClarity)
-            {
-                fundamental = sr / period;
-                bestClarity = clarity;
-            }
+            fundamental = sr / period;
+            bestClarity = clarity;
         }
-        r.fundamentalHz = (float) fundamental;
-        r.pitchFound = r.fundamentalHz > 0.0f;
     }
+    r.fundamentalHz = (float) fundamental;
+    r.pitchFound = r.fundamentalHz > 0.0f;
+}
 
-    // 7. Pitch checks at the note centre.
+// Pitch checks at the note centre: a chord's lowest note, a subharmonic.
+void checkPitchAtNoteCentre (AnalysisRun& run)
+{
+    const auto& audio = run.audio;
+    const double sr = run.sr;
+    const int32_t length = run.length;
+    auto& r = run.r;
+    const int32_t first = run.first;
+    const int32_t last = run.last;
+    const auto& segment = run.segment;
+    auto& noteCentre = run.noteCentre;
+    const auto centreSampleOf = [&run] (int32_t i) { return run.centreSampleOf (i); };
     const int32_t noteCentreFrame = segment.found ? (segment.startFrame + segment.endFrame) / 2 : (first + last) / 2;
-    const int32_t noteCentre = std::clamp (centreSampleOf (noteCentreFrame), 0, length - 1);
+    noteCentre = std::clamp (centreSampleOf (noteCentreFrame), 0, length - 1);
     if (r.pitchFound)
     {
         const auto note = findLowestNote (audio, noteCentre, sr);
@@ -365,8 +431,19 @@ FenkSampleAnalysis analyseBoundedAudio (const SampleAudio& audio, float* frameA,
                 r.fundamentalHz /= (float) d;
         }
     }
+}
 
-    // 8. A sound that glides over an octave.
+// A sound that glides over an octave.
+void findGlidePitch (AnalysisRun& run)
+{
+    const auto& audio = run.audio;
+    const double sr = run.sr;
+    auto& r = run.r;
+    auto& frames = run.frames;
+    const int32_t hop = run.hop;
+    const int32_t frameSize = run.frameSize;
+    const int32_t first = run.first;
+    const int32_t last = run.last;
     if (! r.pitchFound)
     {
         const auto glide = estimateGlidePitch (audio, sr, first * hop, last * hop + frameSize, frames.rms, hop, frameSize);
@@ -377,13 +454,30 @@ FenkSampleAnalysis analyseBoundedAudio (const SampleAudio& audio, float* frameA,
             r.glidePitch = true;
         }
     }
+}
 
-    // 9. Octave check.
+// Octave check.
+void checkOctave (AnalysisRun& run)
+{
+    const auto& audio = run.audio;
+    const double sr = run.sr;
+    auto& r = run.r;
+    const int32_t noteCentre = run.noteCentre;
     if (r.pitchFound && ! r.chordDetected && ! r.glidePitch && isOctaveHigher (audio, noteCentre, sr, r.fundamentalHz))
         r.fundamentalHz *= 2.0f;
+}
 
-    //--------------------------------------------------------------------------
-    // 10. Pitch envelope.
+// Pitch envelope.
+void findPitchEnvelope (AnalysisRun& run)
+{
+    const auto& audio = run.audio;
+    const double sr = run.sr;
+    const int32_t length = run.length;
+    auto& r = run.r;
+    const int32_t hop = run.hop;
+    const int32_t frameSize = run.frameSize;
+    const int32_t last = run.last;
+    const int32_t onset = run.onset;
     if (r.pitchFound)
     {
         const int32_t endSample = std::min (last * hop + frameSize / 2, length - 1);
@@ -415,10 +509,20 @@ FenkSampleAnalysis analyseBoundedAudio (const SampleAudio& audio, float* frameA,
             r.pitchEnvelopeHasAttack = pe.hasAttack;
         }
     }
+}
 
-    // 11. Frequency tracks without the pitch envelope.
-    auto brightness = frames.centroidHz;
-    auto track = r.pitchFound ? frames.bandFrequencyHz : frames.centroidHz;
+// Frequency tracks without the pitch envelope.
+void trackFrequencies (AnalysisRun& run)
+{
+    auto& r = run.r;
+    auto& frames = run.frames;
+    const int32_t frameCount = run.frameCount;
+    const double onsetSeconds = run.onsetSeconds;
+    auto& brightness = run.brightness;
+    auto& track = run.track;
+    const auto frameTime = [&run] (int32_t i) { return run.frameTime (i); };
+    brightness = frames.centroidHz;
+    track = r.pitchFound ? frames.bandFrequencyHz : frames.centroidHz;
     if (r.pitchEnvelopeFound)
     {
         for (int32_t i = 0; i < frameCount; ++i)
@@ -433,9 +537,26 @@ FenkSampleAnalysis analyseBoundedAudio (const SampleAudio& audio, float* frameA,
     }
     if (r.pitchFound && track.size() >= 5)
         track = medianOfFive (track);
+}
 
-    //--------------------------------------------------------------------------
-    // 12. Cycle position and window.
+// Cycle position and window.
+void chooseCycle (AnalysisRun& run)
+{
+    const double sr = run.sr;
+    const int32_t length = run.length;
+    auto& r = run.r;
+    auto& frames = run.frames;
+    const int32_t hop = run.hop;
+    const int32_t frameSize = run.frameSize;
+    const int32_t first = run.first;
+    const int32_t last = run.last;
+    const auto& fit = run.fit;
+    const int32_t end = run.end;
+    const auto& brightness = run.brightness;
+    auto& cycleFrame = run.cycleFrame;
+    auto& cycleWindow = run.cycleWindow;
+    auto& cycleCentre = run.cycleCentre;
+    const auto centreSampleOf = [&run] (int32_t i) { return run.centreSampleOf (i); };
     const int32_t m = std::max (1, frameSize / 2048);
     const double maxWindow = std::max (sr / 48000.0, 1.0) * 16384.0;
     double wanted = 4096.0;
@@ -466,8 +587,8 @@ FenkSampleAnalysis analyseBoundedAudio (const SampleAudio& audio, float* frameA,
     if (candidates.empty())
         candidates = cycleFrameCandidates (1024.0 * m, 1024.0 * m);
 
-    int32_t cycleFrame = first;
-    int32_t cycleWindow = 8192;
+    cycleFrame = first;
+    cycleWindow = 8192;
     if (! candidates.empty())
     {
         std::vector<double> score (candidates.size());
@@ -509,12 +630,21 @@ FenkSampleAnalysis analyseBoundedAudio (const SampleAudio& audio, float* frameA,
                 cycleFrame = i;
             }
     }
-    int32_t cycleCentre = centreSampleOf (cycleFrame);
+    cycleCentre = centreSampleOf (cycleFrame);
     cycleCentre = cycleCentre > 8192 ? std::max (0, std::min (cycleCentre, length - 8193)) : 8193;
+}
 
-    //--------------------------------------------------------------------------
-    // 13. Inharmonicity, or a refined fundamental.
-    double stiffness = 0.0;
+// Inharmonicity, or a refined fundamental.
+void refineFundamentalAtCycle (AnalysisRun& run)
+{
+    const auto& mono = run.mono;
+    const double sr = run.sr;
+    auto& r = run.r;
+    const int32_t cycleWindow = run.cycleWindow;
+    const int32_t cycleCentre = run.cycleCentre;
+    auto& stiffness = run.stiffness;
+    auto& f0 = run.f0;
+    stiffness = 0.0;
     if (r.pitchFound)
     {
         const auto ih = estimateInharmonicity (mono, cycleCentre, sr, r.fundamentalHz, cycleWindow);
@@ -529,12 +659,32 @@ FenkSampleAnalysis analyseBoundedAudio (const SampleAudio& audio, float* frameA,
         else
             r.fundamentalHz = (float) refineFundamental (mono, cycleCentre, sr, r.fundamentalHz);
     }
-    const double f0 = r.pitchFound ? (double) r.fundamentalHz : 0.0;
+    f0 = r.pitchFound ? (double) r.fundamentalHz : 0.0;
+}
 
-    //--------------------------------------------------------------------------
-    // 14. Cutoff calibration: brightness to cutoff.
-    bool calibrationValid = false, calibrationRejected = false;
-    std::vector<float> cutoffTrack;
+// Cutoff calibration: brightness to cutoff.
+void calibrateCutoff (AnalysisRun& run)
+{
+    const auto& mono = run.mono;
+    const double sr = run.sr;
+    const int32_t length = run.length;
+    auto& r = run.r;
+    auto& frames = run.frames;
+    const int32_t frameCount = run.frameCount;
+    const int32_t frameSize = run.frameSize;
+    const int32_t first = run.first;
+    const int32_t last = run.last;
+    const int32_t end = run.end;
+    const float peakRms = run.peakRms;
+    const auto& track = run.track;
+    const int32_t cycleFrame = run.cycleFrame;
+    const int32_t cycleWindow = run.cycleWindow;
+    const double stiffness = run.stiffness;
+    const double f0 = run.f0;
+    auto& calibrationValid = run.calibrationValid;
+    auto& calibrationRejected = run.calibrationRejected;
+    auto& cutoffTrack = run.cutoffTrack;
+    const auto centreSampleOf = [&run] (int32_t i) { return run.centreSampleOf (i); };
     if (r.pitchFound)
     {
         const int32_t from = std::min (first + 3, last);
@@ -607,111 +757,152 @@ FenkSampleAnalysis analyseBoundedAudio (const SampleAudio& audio, float* frameA,
             }
         }
     }
+}
 
-    //--------------------------------------------------------------------------
-    // 15. Amplitude envelope.
+// Amplitude envelope.
+void fitAmplitudeEnvelope (AnalysisRun& run)
+{
+    const auto& audio = run.audio;
+    const double sr = run.sr;
+    auto& r = run.r;
+    auto& frames = run.frames;
+    const int32_t frameSize = run.frameSize;
+    const int32_t first = run.first;
+    const int32_t last = run.last;
+    const float spf = run.spf;
+    const int32_t onset = run.onset;
+    const auto& segment = run.segment;
+    const float peakRms = run.peakRms;
+    const auto stages = estimateAmpEnvelope (frames.rms, first, last, spf, frameSize / sr, segment);
+    r.ampAttack = stages.attack;
+    r.ampDecay = stages.decay;
+    r.ampSustain = stages.sustain;
+    r.ampRelease = stages.release;
+    fitAmpEnvelopeShapes (frames.rms, first, last, spf, segment, r);
+    r.ampAttack = std::min (r.ampAttack, std::max (0.001f, (float) (last - first + 1) * 0.4f * spf));
+    if (r.ampAttack > 0.006f)
     {
-        const auto stages = estimateAmpEnvelope (frames.rms, first, last, spf, frameSize / sr, segment);
-        r.ampAttack = stages.attack;
-        r.ampDecay = stages.decay;
-        r.ampSustain = stages.sustain;
-        r.ampRelease = stages.release;
-        fitAmpEnvelopeShapes (frames.rms, first, last, spf, segment, r);
-        r.ampAttack = std::min (r.ampAttack, std::max (0.001f, (float) (last - first + 1) * 0.4f * spf));
-        if (r.ampAttack > 0.006f)
-        {
-            const float a = detectFastAttack (audio, sr, onset, peakRms);
-            if (a > 0.0f && a < r.ampAttack)
-                r.ampAttack = a;
-        }
-        fitPercussiveDecay (frames.rms, first, spf, segment, r);
+        const float a = detectFastAttack (audio, sr, onset, peakRms);
+        if (a > 0.0f && a < r.ampAttack)
+            r.ampAttack = a;
     }
+    fitPercussiveDecay (frames.rms, first, spf, segment, r);
+}
 
-    //--------------------------------------------------------------------------
-    // 16. Filter envelope and motion curve.
+// Filter envelope and motion curve.
+void fitFilterMotion (AnalysisRun& run)
+{
+    auto& r = run.r;
+    auto& frames = run.frames;
+    const int32_t frameCount = run.frameCount;
+    const int32_t first = run.first;
+    const int32_t last = run.last;
+    const float spf = run.spf;
+    const double onsetSeconds = run.onsetSeconds;
+    const auto& fit = run.fit;
+    const int32_t end = run.end;
+    const float peakRms = run.peakRms;
+    const auto& brightness = run.brightness;
+    const auto& track = run.track;
+    const bool calibrationValid = run.calibrationValid;
+    const bool calibrationRejected = run.calibrationRejected;
+    const auto& cutoffTrack = run.cutoffTrack;
+    float scale = calibrationValid ? 1.0f : 1.6f;
+    const int32_t stop = end - first >= 14 ? end - 4 : end;
+    int32_t n = end - first >= 14 ? first + 4 : first;
+    if (calibrationValid)
+        while (n < stop - 6 && valueAt (frames.rms, n) < 0.35f * peakRms)
+            ++n;
+
+    const auto& cy = calibrationValid ? cutoffTrack : brightness;
+    float cyLow, cyHigh, trackLow, trackHigh;
+    rangeOf (cy, n, stop, cyLow, cyHigh);
+    rangeOf (track, n, stop, trackLow, trackHigh);
+    const bool moving = ! calibrationValid || trackHigh > std::max (trackLow, 1.0f) * 1.05f;
+
+    bool fixed = r.glidePitch || (r.pitchFound && ! calibrationValid && ! calibrationRejected);
+    if (! fixed)
+        fixed = ! (r.filterSweep
+                   || (cyHigh > std::max (cyLow, 1.0f) * 1.3f && moving && (last - first) * spf > 0.05f));
+
+    if (fixed)
     {
-        float scale = calibrationValid ? 1.0f : 1.6f;
-        const int32_t stop = end - first >= 14 ? end - 4 : end;
-        int32_t n = end - first >= 14 ? first + 4 : first;
-        if (calibrationValid)
-            while (n < stop - 6 && valueAt (frames.rms, n) < 0.35f * peakRms)
-                ++n;
-
-        const auto& cy = calibrationValid ? cutoffTrack : brightness;
-        float cyLow, cyHigh, trackLow, trackHigh;
-        rangeOf (cy, n, stop, cyLow, cyHigh);
-        rangeOf (track, n, stop, trackLow, trackHigh);
-        const bool moving = ! calibrationValid || trackHigh > std::max (trackLow, 1.0f) * 1.05f;
-
-        bool fixed = r.glidePitch || (r.pitchFound && ! calibrationValid && ! calibrationRejected);
-        if (! fixed)
-            fixed = ! (r.filterSweep
-                       || (cyHigh > std::max (cyLow, 1.0f) * 1.3f && moving && (last - first) * spf > 0.05f));
-
-        if (fixed)
+        r.cutoffPosition = 1.0f;
+        r.filterEnvAmount = 0.0f;
+        r.filterFitted = true;
+    }
+    else
+    {
+        std::vector<float> position ((size_t) frameCount, 0.0f);
+        float low, high;
+        if (r.filterSweep)
         {
-            r.cutoffPosition = 1.0f;
-            r.filterEnvAmount = 0.0f;
-            r.filterFitted = true;
+            for (int32_t i = 0; i < frameCount; ++i)
+                position[(size_t) i] = logFrequencyPosition (std::max (valueAt (fit.cutoffHzPerFrame, i), 20.0f));
+            rangeOf (position, n, stop, low, high);
+            scale = 1.0f;
         }
         else
         {
-            std::vector<float> position ((size_t) frameCount, 0.0f);
-            float low, high;
+            for (int32_t i = 0; i < frameCount; ++i)
+                position[(size_t) i] = logFrequencyPosition (scale * valueAt (cy, i));
+            low = logFrequencyPosition (scale * cyLow);
+            high = logFrequencyPosition (scale * cyHigh);
+        }
+        r.cutoffPosition = low;
+        r.filterEnvAmount = std::clamp ((high - low) * scale, 0.0f, 1.0f);
+
+        fitFilterEnvelope (position, first, stop, spf, frames.rms, r);
+        r.filterFitted = true;
+
+        if (fit.fitted && (r.filterSweep || fit.lowPassUsable))
+        {
+            const int32_t lo = std::min (first + 4, last);
+            const int32_t hi = std::max (lo, stop - 3);
+            MotionCurve mc;
             if (r.filterSweep)
-            {
-                for (int32_t i = 0; i < frameCount; ++i)
-                    position[(size_t) i] = logFrequencyPosition (std::max (valueAt (fit.cutoffHzPerFrame, i), 20.0f));
-                rangeOf (position, n, stop, low, high);
-                scale = 1.0f;
-            }
+                mc = filterMotionCurve (position, frames, lo, hi, onsetSeconds, r, low, high);
             else
             {
+                std::vector<float> second ((size_t) frameCount, 0.0f);
                 for (int32_t i = 0; i < frameCount; ++i)
-                    position[(size_t) i] = logFrequencyPosition (scale * valueAt (cy, i));
-                low = logFrequencyPosition (scale * cyLow);
-                high = logFrequencyPosition (scale * cyHigh);
+                    second[(size_t) i] = logFrequencyPosition (std::max (valueAt (fit.lowPassCutoffPerFrame, i), 20.0f));
+                float low2, high2;
+                rangeOf (second, n, stop, low2, high2);
+                FenkSampleAnalysis scratch;
+                scratch.filterShapeTypes[0] = r.filterShapeTypes[0];
+                fitFilterEnvelope (second, first, stop, spf, frames.rms, scratch);
+                mc = filterMotionCurve (second, frames, lo, hi, onsetSeconds, scratch, low2, high2);
+                scale = 1.0f;
             }
-            r.cutoffPosition = low;
-            r.filterEnvAmount = std::clamp ((high - low) * scale, 0.0f, 1.0f);
-
-            fitFilterEnvelope (position, first, stop, spf, frames.rms, r);
-            r.filterFitted = true;
-
-            if (fit.fitted && (r.filterSweep || fit.lowPassUsable))
+            if (mc.ok)
             {
-                const int32_t lo = std::min (first + 4, last);
-                const int32_t hi = std::max (lo, stop - 3);
-                MotionCurve mc;
-                if (r.filterSweep)
-                    mc = filterMotionCurve (position, frames, lo, hi, onsetSeconds, r, low, high);
-                else
-                {
-                    std::vector<float> second ((size_t) frameCount, 0.0f);
-                    for (int32_t i = 0; i < frameCount; ++i)
-                        second[(size_t) i] = logFrequencyPosition (std::max (valueAt (fit.lowPassCutoffPerFrame, i), 20.0f));
-                    float low2, high2;
-                    rangeOf (second, n, stop, low2, high2);
-                    FenkSampleAnalysis scratch;
-                    scratch.filterShapeTypes[0] = r.filterShapeTypes[0];
-                    fitFilterEnvelope (second, first, stop, spf, frames.rms, scratch);
-                    mc = filterMotionCurve (second, frames, lo, hi, onsetSeconds, scratch, low2, high2);
-                    scale = 1.0f;
-                }
-                if (mc.ok)
-                {
-                    r.cutoffCurveFound = true;
-                    r.cutoffCurveText = mc.text;
-                    r.cutoffCurveSeconds = mc.lengthSeconds;
-                    r.cutoffCurveBase = mc.minPosition;
-                    r.cutoffCurveDepth = std::clamp ((mc.maxPosition - mc.minPosition) * scale, 0.0f, 1.0f);
-                }
+                r.cutoffCurveFound = true;
+                r.cutoffCurveText = mc.text;
+                r.cutoffCurveSeconds = mc.lengthSeconds;
+                r.cutoffCurveBase = mc.minPosition;
+                r.cutoffCurveDepth = std::clamp ((mc.maxPosition - mc.minPosition) * scale, 0.0f, 1.0f);
             }
         }
     }
+}
 
-    //--------------------------------------------------------------------------
-    // 17. Periodic modulation of level, brightness and pitch.
+// Periodic modulation of level, brightness and pitch.
+void findPeriodicModulation (AnalysisRun& run)
+{
+    const auto& audio = run.audio;
+    const double sr = run.sr;
+    auto& r = run.r;
+    auto& frames = run.frames;
+    const int32_t frameCount = run.frameCount;
+    const int32_t hop = run.hop;
+    const int32_t frameSize = run.frameSize;
+    const float spf = run.spf;
+    const double onsetSeconds = run.onsetSeconds;
+    const auto& segment = run.segment;
+    const auto& brightness = run.brightness;
+    auto& anyLfo = run.anyLfo;
+    const auto frameTime = [&run] (int32_t i) { return run.frameTime (i); };
     if (segment.found && ! segment.endReleased)
     {
         const int32_t s = std::clamp (segment.startFrame, 0, frameCount - 1);
@@ -812,10 +1003,19 @@ FenkSampleAnalysis analyseBoundedAudio (const SampleAudio& audio, float* frameA,
             r.cutoffCurveFound = false;
         }
     }
-    const bool anyLfo = r.gainLfo.enabled || r.pitchLfo.enabled || r.cutoffLfo.enabled;
+    anyLfo = r.gainLfo.enabled || r.pitchLfo.enabled || r.cutoffLfo.enabled;
+}
 
-    //--------------------------------------------------------------------------
-    // 18. Unison.
+// Unison.
+void findUnison (AnalysisRun& run)
+{
+    const auto& audio = run.audio;
+    const double sr = run.sr;
+    auto& r = run.r;
+    const int32_t cycleCentre = run.cycleCentre;
+    const double stiffness = run.stiffness;
+    const double f0 = run.f0;
+    const bool anyLfo = run.anyLfo;
     if (! anyLfo)
     {
         const auto u = detectUnisonDetune (audio, cycleCentre, sr, f0, stiffness);
@@ -827,17 +1027,38 @@ FenkSampleAnalysis analyseBoundedAudio (const SampleAudio& audio, float* frameA,
             r.cutoffCurveFound = false;
         }
     }
+}
 
-    // 19. Resonance.
-    const float cutoffAtCycle = r.filterSweep ? valueAt (fit.cutoffHzPerFrame, cycleFrame)
-                                              : 1.6f * valueAt (brightness, cycleFrame);
-    const auto rp = detectResonancePeak (audio, cycleCentre, sr, f0, cutoffAtCycle, stiffness);
+// Resonance.
+void findResonance (AnalysisRun& run)
+{
+    const auto& audio = run.audio;
+    const double sr = run.sr;
+    auto& r = run.r;
+    const auto& fit = run.fit;
+    const auto& brightness = run.brightness;
+    const int32_t cycleFrame = run.cycleFrame;
+    const int32_t cycleCentre = run.cycleCentre;
+    const double stiffness = run.stiffness;
+    const double f0 = run.f0;
+    auto& cutoffAtCycle = run.cutoffAtCycle;
+    auto& rp = run.resonancePeak;
+    cutoffAtCycle = r.filterSweep ? valueAt (fit.cutoffHzPerFrame, cycleFrame)
+                                : 1.6f * valueAt (brightness, cycleFrame);
+    rp = detectResonancePeak (audio, cycleCentre, sr, f0, cutoffAtCycle, stiffness);
     r.filterResonance = rp.found ? rp.resonance : 0.1f;
     if (r.filterSweep)
         r.filterResonance = fit.resonance;
+}
 
-    // 20. A weighting that undoes the fitted filter in the cycle.
-    std::vector<float> weighting;
+// A weighting that undoes the fitted filter in the cycle.
+void weightAgainstFilter (AnalysisRun& run)
+{
+    const double sr = run.sr;
+    auto& r = run.r;
+    const auto& fit = run.fit;
+    const float cutoffAtCycle = run.cutoffAtCycle;
+    auto& weighting = run.weighting;
     if (r.filterSweep && r.pitchFound)
     {
         std::vector<double> g (8192, 1.0);
@@ -859,9 +1080,21 @@ FenkSampleAnalysis analyseBoundedAudio (const SampleAudio& audio, float* frameA,
         for (int32_t k = 1; k < 8192; ++k)
             weighting[(size_t) k] = (float) std::clamp (g[(size_t) k] / peakGain, 0.05, 1.0);
     }
+}
 
-    // 21. Body formants.
-    BodyFormants formants;
+// Body formants.
+void findBodyFormants (AnalysisRun& run)
+{
+    const auto& audio = run.audio;
+    const double sr = run.sr;
+    auto& r = run.r;
+    const int32_t cycleCentre = run.cycleCentre;
+    const double stiffness = run.stiffness;
+    const double f0 = run.f0;
+    const float cutoffAtCycle = run.cutoffAtCycle;
+    const auto& rp = run.resonancePeak;
+    auto& weighting = run.weighting;
+    auto& formants = run.formants;
     if (r.pitchFound && ! r.filterSweep && ! r.unisonFound && ! r.pitchLfo.enabled)
     {
         std::vector<float> curve;
@@ -871,12 +1104,25 @@ FenkSampleAnalysis analyseBoundedAudio (const SampleAudio& audio, float* frameA,
         if (r.bodyFound && curve.size() == 8192)
             weighting = std::move (curve);
     }
+}
 
-    //--------------------------------------------------------------------------
-    // 22. Engine A's cycle; engine B starts as a copy.
-    const bool modulated = r.unisonFound || anyLfo || r.glidePitch || r.chordDetected;
-    const float* weights = weighting.size() == 8192 ? weighting.data() : nullptr;
-    std::vector<float> cycleA (4096, 0.0f), cycleB;
+// Engine A's cycle; engine B starts as a copy.
+void buildEngineCycles (AnalysisRun& run)
+{
+    const auto& mono = run.mono;
+    const double sr = run.sr;
+    auto& r = run.r;
+    const int32_t cycleWindow = run.cycleWindow;
+    const int32_t cycleCentre = run.cycleCentre;
+    const double stiffness = run.stiffness;
+    const double f0 = run.f0;
+    const bool anyLfo = run.anyLfo;
+    auto& modulated = run.modulated;
+    const float* weights = run.weights();
+    auto& cycleA = run.cycleA;
+    auto& cycleB = run.cycleB;
+    modulated = r.unisonFound || anyLfo || r.glidePitch || r.chordDetected;
+    cycleA.assign (4096, 0.0f);
     {
         CycleMeasures measures;
         int32_t harmonicCount = 256;
@@ -889,8 +1135,13 @@ FenkSampleAnalysis analyseBoundedAudio (const SampleAudio& audio, float* frameA,
         setEngineNoise (r, true, noise);
         cycleB = cycleA;
     }
+}
 
-    // 23. Body values.
+// Body values.
+void takeBodyValues (AnalysisRun& run)
+{
+    auto& r = run.r;
+    const auto& formants = run.formants;
     if (r.bodyFound)
     {
         const int32_t c = formants.count;
@@ -903,9 +1154,26 @@ FenkSampleAnalysis analyseBoundedAudio (const SampleAudio& audio, float* frameA,
         r.bodyQ = 6.0f;
         r.bodyMix = 0.8f;
     }
+}
 
-    //--------------------------------------------------------------------------
-    // 24. Stereo: level ratio, two layers, width and image.
+// Stereo: level ratio, two layers, width and image.
+void analyseStereo (AnalysisRun& run)
+{
+    const auto& audio = run.audio;
+    const double sr = run.sr;
+    auto& r = run.r;
+    const int32_t hop = run.hop;
+    const int32_t frameSize = run.frameSize;
+    const int32_t first = run.first;
+    const int32_t last = run.last;
+    const int32_t cycleWindow = run.cycleWindow;
+    const int32_t cycleCentre = run.cycleCentre;
+    const double stiffness = run.stiffness;
+    const double f0 = run.f0;
+    const bool modulated = run.modulated;
+    const float* weights = run.weights();
+    auto& cycleA = run.cycleA;
+    auto& cycleB = run.cycleB;
     if (r.stereo && ! audio.left.empty() && audio.left.size() == audio.right.size())
     {
         const auto& left = audio.left;
@@ -990,9 +1258,17 @@ FenkSampleAnalysis analyseBoundedAudio (const SampleAudio& audio, float* frameA,
                 r.imageSpace = (float) std::clamp (0.93 * std::sqrt (spread), 0.0, 1.0);
         }
     }
+}
 
-    //--------------------------------------------------------------------------
-    // 25. Air envelope: a noise burst that dies away after the onset.
+// Air envelope: a noise burst that dies away after the onset.
+void findAirEnvelope (AnalysisRun& run)
+{
+    const auto& mono = run.mono;
+    const double sr = run.sr;
+    auto& r = run.r;
+    const int32_t onset = run.onset;
+    const double stiffness = run.stiffness;
+    const bool modulated = run.modulated;
     if (r.pitchFound && ! modulated && r.fundamentalHz > 0.0f && ! r.pitchEnvelopeFound)
     {
         const auto ad = analyseAirDecay (mono, sr, r.fundamentalHz, stiffness, onset);
@@ -1006,8 +1282,12 @@ FenkSampleAnalysis analyseBoundedAudio (const SampleAudio& audio, float* frameA,
             r.airB = std::min (r.airB, floor);
         }
     }
+}
 
-    // 26. Fine tune towards the nearest note.
+// Fine tune towards the nearest note.
+void setFineTune (AnalysisRun& run)
+{
+    auto& r = run.r;
     if (r.pitchFound && r.fundamentalHz >= 18.0f)
     {
         const double settleOffset = r.pitchEnvelopeFound && std::abs (r.pitchEnvelopeSettleCents) > 15.0f
@@ -1015,8 +1295,17 @@ FenkSampleAnalysis analyseBoundedAudio (const SampleAudio& audio, float* frameA,
                                         : 0.0;
         r.fineTuneCents = fineTuneOf (r.fundamentalHz, settleOffset);
     }
+}
 
-    // 27. Resonance fit.
+// Resonance fit.
+void fitResonator (AnalysisRun& run)
+{
+    const auto& mono = run.mono;
+    const double sr = run.sr;
+    const int32_t length = run.length;
+    auto& r = run.r;
+    const int32_t onset = run.onset;
+    const auto& segment = run.segment;
     if (r.pitchFound && ! r.glidePitch && r.fundamentalHz >= 60.0f)
     {
         const int32_t endSample = segment.releaseFound ? (int32_t) std::lround (r.releaseSeconds * sr) : length;
@@ -1035,25 +1324,65 @@ FenkSampleAnalysis analyseBoundedAudio (const SampleAudio& audio, float* frameA,
             r.resoFineTuneValid = true;
         }
     }
+}
 
-    // Samples near the float range's end can overflow the stages' sums: a
-    // cycle that is not finite never reaches the patch.
+// Samples near the float range's end can overflow the stages' sums: a cycle
+// that is not finite never reaches the patch.
+bool cyclesFinite (const AnalysisRun& run)
+{
     const auto finite = [] (const auto& v) { return std::all_of (v.begin(), v.end(), [] (float x) { return std::isfinite (x); }); };
-    if (! finite (cycleA) || ! finite (cycleB))
+    return finite (run.cycleA) && finite (run.cycleB);
+}
+
+FenkSampleAnalysis analyseBoundedAudio (const SampleAudio& audio, float* frameA, float* frameB)
+{
+    AnalysisRun run (audio);
+    if (! refuseUnusable (run) || ! analyseFramesAndOnset (run))
+        return run.r;
+    findSegment (run);
+    fitFilter (run);
+    removeFilterFromLevel (run);
+
+    searchPeriod (run);
+    checkPitchAtNoteCentre (run);
+    findGlidePitch (run);
+    checkOctave (run);
+    findPitchEnvelope (run);
+    trackFrequencies (run);
+
+    chooseCycle (run);
+    refineFundamentalAtCycle (run);
+    calibrateCutoff (run);
+    fitAmplitudeEnvelope (run);
+    fitFilterMotion (run);
+    findPeriodicModulation (run);
+    findUnison (run);
+    findResonance (run);
+    weightAgainstFilter (run);
+    findBodyFormants (run);
+
+    buildEngineCycles (run);
+    takeBodyValues (run);
+    analyseStereo (run);
+    findAirEnvelope (run);
+    setFineTune (run);
+    fitResonator (run);
+
+    if (! cyclesFinite (run))
     {
         FenkSampleAnalysis refused;
         refused.failure = AnalysisFailure::outOfRange;
         return refused;
     }
-
     if (frameA != nullptr)
-        std::copy (cycleA.begin(), cycleA.end(), frameA);
+        std::copy (run.cycleA.begin(), run.cycleA.end(), frameA);
     if (frameB != nullptr)
-        std::copy (cycleB.begin(), cycleB.end(), frameB);
-    r.valid = true;
-    return r;
+        std::copy (run.cycleB.begin(), run.cycleB.end(), frameB);
+    run.r.valid = true;
+    return std::move (run.r);
 }
 } // namespace
+
 } // namespace FenkSampleImport
 
 FenkSampleAnalysis analyseSampleFile (const juce::File& file, float* frameA, float* frameB)

@@ -653,54 +653,159 @@ void FenkVoiceRender::stepGroupPhases (FenkVoice* const* voices, VoiceRun* runs,
     }
 }
 
-void FenkVoiceRender::advanceVoice (FenkVoice& v, const Stretch& g, const FenkRenderSettings& s, bool callStart,
-                                    VoiceRun& run) noexcept
+namespace vm = fenkvoicemod;
+
+// advanceVoice's record of one voice through one stretch: the voice, the
+// stretch, the run it fills and what its steps hand each other. The steps
+// are its members, defined below in the order advanceVoice calls them, and
+// always inlined: as calls, three of them were not, and the per-voice-route
+// renders ran 5 % slower.
+//
+// Each part of the voice's state depends only on its own past, so each runs
+// through the stretch on its own; sample i sees what the plain per-sample
+// order gives it.
+struct FenkVoiceRender::Advance
 {
-    constexpr int maxLength = Stretch::maxLength;
-    float* const voiceGain = run.voiceGain;
-    float* const envLevel = run.envLevel;
-    float* const env2Level = run.env2Level;
-    float* const panL = run.panL;
-    float* const panR = run.panR;
-    double* const phases = run.phases;
-    float* const outL = run.outL;
-    float* const outR = run.outR;
+    static constexpr int maxLength = Stretch::maxLength;
+
+    // Left unset: a selection's members have defaults, and setting 256 of
+    // them for every voice and stretch costs more than many a voice's reads.
+    struct OwnSelections
+    {
+        OwnSelections() noexcept {}
+        union
+        {
+            fenkwave::FrameSelection rows[4][maxLength];
+        };
+    };
+    // What the steps hand to functions outside them (rows and sums they fill
+    // or read, a level they set), kept apart from the record so that the
+    // record's own values stay in registers through the steps.
+    struct Rows
+    {
+        VoiceModSums mod;
+        float ampLevel[maxLength];
+        float ampHeld = 0.0f;
+        double ownPitchRatio[maxLength];
+        float panOffset[maxLength];
+        float ownPos[maxLength];
+        OwnSelections own;
+        float followSignal[maxLength];
+    };
+
+    Advance (FenkVoiceRender& r, FenkVoice& voice, const Stretch& stretch, const FenkRenderSettings& settings,
+             bool isCallStart, VoiceRun& voiceRun, Rows& rows) noexcept
+        : render (r), v (voice), g (stretch), s (settings), run (voiceRun), callStart (isCallStart),
+          rate (r.rate), onePole8ms (r.onePole8ms), onePole3ms (r.onePole3ms), panOn (r.panOn), layers (r.layers),
+          current (r.current), previous (r.previous),
+          voiceGain (voiceRun.voiceGain), envLevel (voiceRun.envLevel), env2Level (voiceRun.env2Level),
+          panL (voiceRun.panL), panR (voiceRun.panR), phases (voiceRun.phases), outL (voiceRun.outL),
+          outR (voiceRun.outR),
+          env2Runs (settings.filter2Running), // FILTER 2 active or its weight still ramping
+          mod (rows.mod), ampLevel (rows.ampLevel), ampHeld (rows.ampHeld), ownPitchRatio (rows.ownPitchRatio),
+          panOffset (rows.panOffset), ownPos (rows.ownPos), own (rows.own), followSignal (rows.followSignal)
+    {
+    }
+
+    void takeStretchValues() noexcept;
+    bool runEnvelopes() noexcept;
+    void runVoiceModulation (int n) noexcept;
+    void prepareModulation() noexcept;
+    float detuneAmount (int i) const noexcept;
+    void takeOwnPitch() noexcept;
+    bool stepDetune (float amount) noexcept;
+    void stepGlide() noexcept;
+    void advancePhase() noexcept;
+    void smooth (float& x, float target, float* out) const noexcept;
+    void smoothGainAndPan() noexcept;
+    void takeVoicePosition() noexcept;
+    void selectOwnFrames() noexcept;
+    void fadeKill() noexcept;
+    void runLayersBeforeOscillator() noexcept;
+    void readOscillator() noexcept;
+    void runLayersAfterOscillator() noexcept;
+    void runFollowers() noexcept;
+    void takeOwnFilterValues() noexcept;
+    void panPerSample() noexcept;
+    void applyVoiceLevel() noexcept;
+
+    FenkVoiceRender& render;
+    FenkVoice& v;
+    const Stretch& g;
+    const FenkRenderSettings& s;
+    VoiceRun& run;
+    const bool callStart;
+    const double rate;
+    const float onePole8ms, onePole3ms;
+    const bool panOn;
+    FenkVoiceLayers& layers;
+    const FenkTableSet* const current;
+    const FenkTableSet* const previous;
+    float* const voiceGain;
+    float* const envLevel;
+    float* const env2Level;
+    float* const panL;
+    float* const panR;
+    double* const phases;
+    float* const outL;
+    float* const outR;
+    const bool env2Runs;
+    VoiceModSums& mod;
+    float (&ampLevel)[maxLength];
+    float& ampHeld;
+    double (&ownPitchRatio)[maxLength];
+    float (&panOffset)[maxLength];
+    float (&ownPos)[maxLength];
+    OwnSelections& own;
+    float (&followSignal)[maxLength];
+
+    // Envelopes and the voice's modulation.
+    bool modRan = false;
+    bool ownEnvelopes = false;
+    bool ampIsHeld = false;
+    int length = 0;            // the samples the voice sounds in the stretch
+    bool killEnds = false;
+    const fenkvoicemod::Routes* routes = nullptr;
+    bool follows = false, followsAhead = false;
+    bool detuneVaries = false;
+
+    // Pitch and phase.
+    const double* pitchRatio = nullptr;
+    int done = 0;              // samples whose phase is in place after the detune and glide steps
+
+    // Level, pan and position.
+    bool levelVaries = false, levelRuns = false;
+    float levelTarget = 0.0f;
+    const float* voicePos = nullptr;
+    bool firstCall = false;
+
+    // Frame selection.
+    const fenkwave::FrameSelection* selL = nullptr;
+    const fenkwave::FrameSelection* selR = nullptr;
+    const fenkwave::FrameSelection* prevL = nullptr;
+    const fenkwave::FrameSelection* prevR = nullptr;
+};
+
+// The stretch's filter values, until the voice's own sums replace them.
+__attribute__ ((always_inline)) inline void FenkVoiceRender::Advance::takeStretchValues() noexcept
+{
     run.cutoff1 = g.cutoff1;
     run.amount1 = g.amount1;
     run.res1 = g.res1;
     run.cutoff2 = g.cutoff2;
     run.res2 = g.res2;
     run.amount2 = g.amount2;
-    const bool env2Runs = s.filter2Running; // FILTER 2 active or its weight still ramping
+}
 
-    // Each part of the voice's state depends only on its own past, so each
-    // runs through the stretch on its own; sample i sees what the plain
-    // per-sample order gives it.
-    //
+// 4.-6. Envelopes and the kill fade; false when the voice sounds no sample.
+__attribute__ ((always_inline)) inline bool FenkVoiceRender::Advance::runEnvelopes() noexcept
+{
     // 4.-6. Envelopes and the kill fade. The voice sounds while its amp
     // envelope is active and its kill fade has samples left; the envelopes
     // are cleared after the sample that ends the fade.
-    float ampLevel[maxLength];
-    // 7. Per-voice modulation: the voice's MOD ENVs and its sums of the
-    // per-voice routes, at every sample or at control ticks. Where envelope
-    // targets have per-voice routes it runs first, through the whole
-    // stretch (samples after the voice ends are never read), so that the
-    // voice's own envelope settings follow its sums sample by sample.
-    namespace vm = fenkvoicemod;
-    VoiceModSums mod;
-    bool modRan = false;
-    auto runVoiceModulation = [&] (int n) noexcept
-    {
-        modRan = true;
-        if (s.voiceMod == nullptr || s.voiceMod->numSlots <= 0)
-            return;
-        vm::runVoice (v, *s.voiceMod, rate, v.age + g.callOffset, s.controlRate, n, mod.values, g.blockOffset);
-        for (int t = 0; t < vm::numTargets; ++t)
-            mod.routed[t] = s.voiceMod->target[t];
-    };
     // The voice's own envelope settings where envelope targets have
     // per-voice routes, rebuilt where its sums move.
-    const bool ownEnvelopes = s.perVoice.ampEnv || s.perVoice.filterEnv || s.perVoice.filter2Env;
+    ownEnvelopes = s.perVoice.ampEnv || s.perVoice.filterEnv || s.perVoice.filter2Env;
     if (ownEnvelopes)
     {
         runVoiceModulation (g.length);
@@ -711,21 +816,20 @@ void FenkVoiceRender::advanceVoice (FenkVoice& v, const Stretch& g, const FenkRe
     }
     // A settled sustain holds one level through the stretch: no row of it
     // (the amplifier's gain below takes the level itself).
-    float ampHeld = 0.0f;
-    const bool ampIsHeld = ! s.perVoice.ampEnv && g.length > 0 && v.ampEnv.nextHeldRun (s.ampEnv, rate, g.length, ampHeld);
-    int length = g.length;
+    ampIsHeld = ! s.perVoice.ampEnv && g.length > 0 && v.ampEnv.nextHeldRun (s.ampEnv, rate, g.length, ampHeld);
+    length = g.length;
     if (s.perVoice.ampEnv)
         length = runOwnAmpEnvelope (v, s, mod, rate, g.length, ampLevel);
     else if (! ampIsHeld)
         length = v.ampEnv.nextWhileActive (s.ampEnv, rate, ampLevel, g.length);
-    const bool killEnds = v.killing && length > 0 && std::max (v.killRemaining, 1) <= length;
+    killEnds = v.killing && length > 0 && std::max (v.killRemaining, 1) <= length;
     if (v.killing)
         length = std::min (length, std::max (v.killRemaining, 1));
     run.length = length;
     run.envHeld = false;
     run.env2Filled = env2Runs;
     if (length == 0)
-        return;
+        return false;
     if (s.perVoice.filterEnv || s.perVoice.filter2Env)
         runFilterEnvelopesWithOwnSettings (v, s, mod, rate, length, env2Runs, envLevel, env2Level, run.attack);
     else
@@ -739,15 +843,35 @@ void FenkVoiceRender::advanceVoice (FenkVoice& v, const Stretch& g, const FenkRe
         if (env2Runs)
             v.filter2Env.nextRun (s.filter2Env, rate, env2Level, length);
     }
+    return true;
+}
 
+__attribute__ ((always_inline)) inline void FenkVoiceRender::Advance::runVoiceModulation (int n) noexcept
+{
+    // 7. Per-voice modulation: the voice's MOD ENVs and its sums of the
+    // per-voice routes, at every sample or at control ticks. Where envelope
+    // targets have per-voice routes it runs first, through the whole
+    // stretch (samples after the voice ends are never read), so that the
+    // voice's own envelope settings follow its sums sample by sample.
+    modRan = true;
+    if (s.voiceMod == nullptr || s.voiceMod->numSlots <= 0)
+        return;
+    vm::runVoice (v, *s.voiceMod, rate, v.age + g.callOffset, s.controlRate, n, mod.values, g.blockOffset);
+    for (int t = 0; t < vm::numTargets; ++t)
+        mod.routed[t] = s.voiceMod->target[t];
+}
+
+// The per-voice sums the oscillator reads, and the followers that run ahead of it.
+__attribute__ ((always_inline)) inline void FenkVoiceRender::Advance::prepareModulation() noexcept
+{
     if (! modRan)
         runVoiceModulation (length);
     // A sample follower that moves the oscillator or the envelope settings
     // runs ahead of them (the render then runs one sample at a time); the
     // others run after the oscillator, on the stretch's signal.
-    const auto* routes = s.voiceMod;
-    const bool follows = routes != nullptr && routes->followers;
-    const bool followsAhead = follows && routes->followerFeedback;
+    routes = s.voiceMod;
+    follows = routes != nullptr && routes->followers;
+    followsAhead = follows && routes->followerFeedback;
     if (followsAhead && ! ownEnvelopes)
         vm::runSampleFollowers (v, *routes, nullptr, length, rate, v.age + g.callOffset, mod.values, g.blockOffset);
     // Sums into targets whose response curve carries their modulation move
@@ -756,60 +880,70 @@ void FenkVoiceRender::advanceVoice (FenkVoice& v, const Stretch& g, const FenkRe
     if (s.voiceCurves != nullptr)
         fenkvoicecurve::throughCurves (*s.voiceCurves, fenkvoicecurve::beforeOscillator, mod.values, mod.routed, length,
                                        g.blockOffset);
-    // The detune amount at sample i (asked only while the detune moves).
-    const bool detuneVaries = s.perVoice.unisonDetune && mod.routed[vm::unisonDetune];
-    auto detuneAmount = [&s, &mod, detuneVaries] (int i) noexcept
-    {
-        return detuneAmountOf (s.unisonDetune, detuneVaries ? mod.at (vm::unisonDetune, i) : 0.0f);
-    };
+    detuneVaries = s.perVoice.unisonDetune && mod.routed[vm::unisonDetune];
+}
 
+// The detune amount at sample i (asked only while the detune moves).
+__attribute__ ((always_inline)) inline float FenkVoiceRender::Advance::detuneAmount (int i) const noexcept
+{
+    return detuneAmountOf (s.unisonDetune, detuneVaries ? mod.at (vm::unisonDetune, i) : 0.0f);
+}
+
+__attribute__ ((always_inline)) inline void FenkVoiceRender::Advance::takeOwnPitch() noexcept
+{
     // 8. The voice's own pitch ratio when pitch has per-voice routes.
-    const double* pitchRatio = g.pitchRatio;
-    double ownPitchRatio[maxLength];
+    pitchRatio = g.pitchRatio;
     if (s.perVoice.pitch)
     {
         for (int i = 0; i < length; ++i)
             ownPitchRatio[i] = std::exp2 ((double) std::clamp (mod.at (vm::pitch, i) + g.semitones[i], -144.0f, 144.0f) / 12.0);
         pitchRatio = ownPitchRatio;
     }
+}
 
+// 2. One unison detune step; true while the detune moves.
+__attribute__ ((always_inline)) inline bool FenkVoiceRender::Advance::stepDetune (float amount) noexcept
+{
+    if (v.unisonPosition == 0.0f)
+        return false;
+    const auto step = detuneStep (v, amount, onePole8ms);
+    v.detuneTarget = step.target;
+    if (! step.moves)
+        return false;
+    const float delta = step.delta, next = step.next;
+    const double ratio = std::exp2 ((double) delta / 1200.0);
+    v.currentFrequency *= ratio;
+    v.targetFrequency *= ratio;
+    if (v.gliding)
+    {
+        v.logCurrent += delta / 1200.0;
+        v.logTarget += delta / 1200.0;
+    }
+    v.detuneCents = next;
+    v.phaseIncrement = v.currentFrequency * 2048.0 / rate;
+    return true;
+}
+
+// 3. One glide step.
+__attribute__ ((always_inline)) inline void FenkVoiceRender::Advance::stepGlide() noexcept
+{
+    if (! v.gliding)
+        return;
+    v.logCurrent += (v.logTarget - v.logCurrent) * s.glideCoefficient;
+    v.currentFrequency = std::exp2 (v.logCurrent);
+    if (std::abs (v.logTarget - v.logCurrent) < 0.0001)
+    {
+        v.currentFrequency = v.targetFrequency;
+        v.gliding = false;
+    }
+    v.phaseIncrement = v.currentFrequency * 2048.0 / rate;
+}
+
+__attribute__ ((always_inline)) inline void FenkVoiceRender::Advance::advancePhase() noexcept
+{
     // 2., 3. and 21. Unison detune, glide and the phase (4096 samples hold
     // two periods).
-    auto stepDetune = [&v, this] (float amount) noexcept
-    {
-        if (v.unisonPosition == 0.0f)
-            return false;
-        const auto step = detuneStep (v, amount, onePole8ms);
-        v.detuneTarget = step.target;
-        if (! step.moves)
-            return false;
-        const float delta = step.delta, next = step.next;
-        const double ratio = std::exp2 ((double) delta / 1200.0);
-        v.currentFrequency *= ratio;
-        v.targetFrequency *= ratio;
-        if (v.gliding)
-        {
-            v.logCurrent += delta / 1200.0;
-            v.logTarget += delta / 1200.0;
-        }
-        v.detuneCents = next;
-        v.phaseIncrement = v.currentFrequency * 2048.0 / rate;
-        return true;
-    };
-    auto stepGlide = [&v, &s, this]() noexcept
-    {
-        if (! v.gliding)
-            return;
-        v.logCurrent += (v.logTarget - v.logCurrent) * s.glideCoefficient;
-        v.currentFrequency = std::exp2 (v.logCurrent);
-        if (std::abs (v.logTarget - v.logCurrent) < 0.0001)
-        {
-            v.currentFrequency = v.targetFrequency;
-            v.gliding = false;
-        }
-        v.phaseIncrement = v.currentFrequency * 2048.0 / rate;
-    };
-    int done = 0;
+    done = 0;
     // While the detune moves or the voice glides, sample by sample. A detune
     // step that changes nothing leaves the state as it was, so every later
     // one changes nothing either (unless the detune amount moves per voice).
@@ -836,7 +970,7 @@ void FenkVoiceRender::advanceVoice (FenkVoice& v, const Stretch& g, const FenkRe
     }
     // The RESO set-up reads the voice's frequency at every sample (FM, MESH
     // and the harmonic peak have beforeOscillator fill it for them).
-    if (applied1.config.type == fenkfilter::reso || applied2.config.type == fenkfilter::reso)
+    if (render.applied1.config.type == fenkfilter::reso || render.applied2.config.type == fenkfilter::reso)
         std::fill (run.layers.frequency + done, run.layers.frequency + length, v.currentFrequency);
     if (phasesReady)
     {
@@ -853,33 +987,39 @@ void FenkVoiceRender::advanceVoice (FenkVoice& v, const Stretch& g, const FenkRe
         }
         v.phase = phase;
     }
+}
 
+// 1. x toward target, one-pole steps into out, until a step leaves its bits unchanged
+// (every later one repeats it).
+__attribute__ ((always_inline)) inline void FenkVoiceRender::Advance::smooth (float& x, float target, float* out) const noexcept
+{
+    for (int i = 0; i < length; ++i)
+    {
+        const float before = x;
+        x += (target - x) * onePole8ms;
+        out[i] = x;
+        if (std::memcmp (&before, &x, sizeof (float)) == 0)
+        {
+            std::fill (out + i + 1, out + length, x);
+            return;
+        }
+    }
+}
+
+__attribute__ ((always_inline)) inline void FenkVoiceRender::Advance::smoothGainAndPan() noexcept
+{
     // The rest of the voice's per-sample state comes after the phase: it
     // does not depend on it, and so runs while the phase's chain of
     // additions is still being worked through.
     //
     // 1. Level and pan toward the per-block targets: one-pole steps, until
     // a step leaves the value's bits unchanged (every later one repeats it).
-    auto smooth = [this, length] (float& x, float target, float* out) noexcept
-    {
-        for (int i = 0; i < length; ++i)
-        {
-            const float before = x;
-            x += (target - x) * onePole8ms;
-            out[i] = x;
-            if (std::memcmp (&before, &x, sizeof (float)) == 0)
-            {
-                std::fill (out + i + 1, out + length, x);
-                return;
-            }
-        }
-    };
     // The voice level's steps (below) run while it or its target is off 0 dB.
-    const bool levelVaries = s.perVoice.voiceLevel && mod.routed[vm::voiceLevel];
-    float levelTarget = s.voiceLevelOffset;
+    levelVaries = s.perVoice.voiceLevel && mod.routed[vm::voiceLevel];
+    levelTarget = s.voiceLevelOffset;
     if (! std::isfinite (levelTarget))
         levelTarget = 0.0f;
-    const bool levelRuns = levelVaries || levelTarget != 0.0f || v.levelDb != 0.0f;
+    levelRuns = levelVaries || levelTarget != 0.0f || v.levelDb != 0.0f;
     // The amplifier takes the gain and pan gains as values where the amp
     // envelope holds its level, their first steps leave them as they are
     // (so every later one does) and nothing later in the stretch moves them
@@ -926,7 +1066,6 @@ void FenkVoiceRender::advanceVoice (FenkVoice& v, const Stretch& g, const FenkRe
     }
     // The smoothed pan position is read only by the per-sample pan; without
     // it only its state moves on.
-    float panOffset[maxLength];
     if (panOn)
     {
         smooth (v.panOffset, v.panPosition, panOffset);
@@ -941,11 +1080,13 @@ void FenkVoiceRender::advanceVoice (FenkVoice& v, const Stretch& g, const FenkRe
                 break;
         }
     }
+}
 
+__attribute__ ((always_inline)) inline void FenkVoiceRender::Advance::takeVoicePosition() noexcept
+{
     // 10. The voice's position (for the pan and the display).
     // The stretch's own positions unless the position has per-voice routes.
-    float ownPos[maxLength];
-    const float* voicePos = g.pos;
+    voicePos = g.pos;
     if (s.perVoice.position)
     {
         for (int i = 0; i < length; ++i)
@@ -953,23 +1094,16 @@ void FenkVoiceRender::advanceVoice (FenkVoice& v, const Stretch& g, const FenkRe
         voicePos = ownPos;
     }
     v.position = voicePos[length - 1];
+}
 
+__attribute__ ((always_inline)) inline void FenkVoiceRender::Advance::selectOwnFrames() noexcept
+{
     // The voice's own frame selection where its position moves per voice
     // (sets whose frames follow the position; the others' selection holds).
-    const fenkwave::FrameSelection* selL = g.selL;
-    const fenkwave::FrameSelection* selR = g.selR;
-    const fenkwave::FrameSelection* prevL = g.prevL;
-    const fenkwave::FrameSelection* prevR = g.prevR;
-    // Left unset: a selection's members have defaults, and setting 256 of
-    // them for every voice and stretch costs more than many a voice's reads.
-    struct OwnSelections
-    {
-        OwnSelections() noexcept {}
-        union
-        {
-            fenkwave::FrameSelection rows[4][maxLength];
-        };
-    } own;
+    selL = g.selL;
+    selR = g.selR;
+    prevL = g.prevL;
+    prevR = g.prevR;
     auto& ownSel = own.rows;
     const bool ownSelection = s.perVoice.position && mod.routed[vm::position];
     if (ownSelection)
@@ -999,7 +1133,11 @@ void FenkVoiceRender::advanceVoice (FenkVoice& v, const Stretch& g, const FenkRe
             prevR = ownSel[3];
         }
     }
+}
 
+// The kill fade on the voice's gain.
+__attribute__ ((always_inline)) inline void FenkVoiceRender::Advance::fadeKill() noexcept
+{
     if (v.killing)
     {
         for (int i = 0; i < length; ++i)
@@ -1009,7 +1147,10 @@ void FenkVoiceRender::advanceVoice (FenkVoice& v, const Stretch& g, const FenkRe
             --v.killRemaining;
         }
     }
+}
 
+__attribute__ ((always_inline)) inline void FenkVoiceRender::Advance::runLayersBeforeOscillator() noexcept
+{
     // 14. FM modulator: the read index moves in PM, the stored phase does
     // not. The voice's own FM sums where FM has per-voice routes.
     for (int k = 0; k < 4; ++k)
@@ -1024,14 +1165,17 @@ void FenkVoiceRender::advanceVoice (FenkVoice& v, const Stretch& g, const FenkRe
         v.filter2Env.clear();
         v.killing = false;
     }
+}
 
+__attribute__ ((always_inline)) inline void FenkVoiceRender::Advance::readOscillator() noexcept
+{
     // 15. Oscillator.
     if (g.hasCurrent)
     {
         // A voice that ends early in the stretch reads fewer samples than
         // the plans were made for.
         // (and a voice with its own selection plans its own).
-        auto plan = [&g, length] (const fenkwave::RunPlan& p, const fenkwave::FrameSelection* sel,
+        auto plan = [this] (const fenkwave::RunPlan& p, const fenkwave::FrameSelection* sel,
                                   const fenkwave::FrameSelection* shared) noexcept
         {
             return length == g.length && sel == shared ? p : fenkwave::planRun (sel, g.blur, length);
@@ -1069,7 +1213,10 @@ void FenkVoiceRender::advanceVoice (FenkVoice& v, const Stretch& g, const FenkRe
         std::fill (outL, outL + length, 0.0f);
         std::fill (outR, outR + length, 0.0f);
     }
+}
 
+__attribute__ ((always_inline)) inline void FenkVoiceRender::Advance::runLayersAfterOscillator() noexcept
+{
     // 15.-18. RING/AM factor, AIR or MESH (with the voice's own sums),
     // harmonic peak.
     float layerSums[4][maxLength];
@@ -1090,10 +1237,12 @@ void FenkVoiceRender::advanceVoice (FenkVoice& v, const Stretch& g, const FenkRe
     };
     sumsOf (vm::air, vm::airB, layerSums[0], layerSums[1], run.layers.airSum);
     sumsOf (vm::mesh, vm::meshB, layerSums[2], layerSums[3], run.layers.meshSum);
-    float followSignal[maxLength];
     layers.afterOscillator (v, g.layers, run.layers, g.hasCurrent ? current : nullptr, selL, g.stereo, voicePos, outL,
                             outR, length, follows ? followSignal : nullptr);
+}
 
+__attribute__ ((always_inline)) inline void FenkVoiceRender::Advance::runFollowers() noexcept
+{
     // 17. The voice's followers take its signal; what they reach comes after
     // the oscillator (filter 1, pan, level).
     if (follows)
@@ -1106,6 +1255,11 @@ void FenkVoiceRender::advanceVoice (FenkVoice& v, const Stretch& g, const FenkRe
     if (s.voiceCurves != nullptr)
         fenkvoicecurve::throughCurves (*s.voiceCurves, fenkvoicecurve::afterOscillator, mod.values, mod.routed, length,
                                        g.blockOffset);
+}
+
+// The voice's own filter values where its sums reach them.
+__attribute__ ((always_inline)) inline void FenkVoiceRender::Advance::takeOwnFilterValues() noexcept
+{
     // Unison width and blend: the voice's sums at its last sample, for the
     // per-block unison update.
     v.widthOffset = mod.routed[vm::unisonWidth] ? mod.at (vm::unisonWidth, length - 1) : 0.0f;
@@ -1120,7 +1274,7 @@ void FenkVoiceRender::advanceVoice (FenkVoice& v, const Stretch& g, const FenkRe
         run.cutoff1 = run.ownCutoff1;
         run.amount1 = run.ownAmount1;
     }
-    auto ownValues = [&mod, length] (int target, const float* shared, float* mine, float lo, float hi) noexcept
+    auto ownValues = [this] (int target, const float* shared, float* mine, float lo, float hi) noexcept
     {
         if (! mod.routed[target])
             return shared;
@@ -1142,10 +1296,13 @@ void FenkVoiceRender::advanceVoice (FenkVoice& v, const Stretch& g, const FenkRe
                 for (int i = 0; i < length; ++i)
                     run.resoSums[6 * f + k][i] = mod.at (first + k, i);
     }
+}
 
+__attribute__ ((always_inline)) inline void FenkVoiceRender::Advance::panPerSample() noexcept
+{
     // 12. Per-sample pan replaces the per-block pan gains. The voice's very
     // first sample takes its smoothed values directly.
-    const bool firstCall = callStart && v.age == 0;
+    firstCall = callStart && v.age == 0;
     if (panOn)
     {
         for (int i = 0; i < length; ++i)
@@ -1170,7 +1327,10 @@ void FenkVoiceRender::advanceVoice (FenkVoice& v, const Stretch& g, const FenkRe
             panR[i] = law.right;
         }
     }
+}
 
+__attribute__ ((always_inline)) inline void FenkVoiceRender::Advance::applyVoiceLevel() noexcept
+{
     // 13. Voice level (dB) on both pan gains.
     if (levelRuns)
     {
@@ -1197,6 +1357,33 @@ void FenkVoiceRender::advanceVoice (FenkVoice& v, const Stretch& g, const FenkRe
             }
         }
     }
+}
+
+void FenkVoiceRender::advanceVoice (FenkVoice& v, const Stretch& g, const FenkRenderSettings& s, bool callStart,
+                                    VoiceRun& run) noexcept
+{
+    Advance::Rows rows;
+    Advance a (*this, v, g, s, callStart, run, rows);
+    a.takeStretchValues();
+    if (! a.runEnvelopes())
+        return;
+    a.prepareModulation();
+    a.takeOwnPitch();
+    // The phase first: the rest of the voice's per-sample state does not
+    // depend on it, and so runs while its chain of additions is still being
+    // worked through.
+    a.advancePhase();
+    a.smoothGainAndPan();
+    a.takeVoicePosition();
+    a.selectOwnFrames();
+    a.fadeKill();
+    a.runLayersBeforeOscillator();
+    a.readOscillator();
+    a.runLayersAfterOscillator();
+    a.runFollowers();
+    a.takeOwnFilterValues();
+    a.panPerSample();
+    a.applyVoiceLevel();
 }
 
 namespace

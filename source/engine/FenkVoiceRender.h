@@ -276,6 +276,8 @@ private:
     // stretch (filled by advanceVoice).
     struct VoiceRun;
     void advanceVoice (FenkVoice& v, const Stretch& g, const FenkRenderSettings& s, bool callStart, VoiceRun& run) noexcept;
+    // advanceVoice's steps over one voice's stretch (defined in the source file).
+    struct Advance;
     // Before a group's voices advance: the phases through the stretch of
     // those whose pitch holds through it, stepped side by side
     // (fenkphase::runPhases) into their runs; advanceVoice takes them up.

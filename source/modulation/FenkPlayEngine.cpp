@@ -129,39 +129,72 @@ void PlayEngine::sortedHeld (NoteEntry* out, int& count, bool arrivalOrder) cons
 //==============================================================================
 // The block
 
-void PlayEngine::process (juce::MidiBuffer& midi, int numSamples, double sampleRate, bool isPlaying,
-                          double ppqPosition, double ppqOfLastBarStart, int timeSigNumerator,
-                          int timeSigDenominator, const PlayArpSettings& settings, const PlayPattern& pattern,
-                          const PlayStepLanes& lanes, const PlaySlotBank* bank, juce::MidiBuffer* midiOut) noexcept
+// What process's steps hand each other through one block.
+struct PlayEngine::BlockRun
 {
-    // 1.
-    if (numSamples <= 0 || ! (sampleRate > 0.0))
-        return;
-    const int n = numSamples;
-    const double sr = sampleRate;
-    if (! std::isfinite (ppqPosition))
-        ppqPosition = 0.0;
-    if (! std::isfinite (ppqOfLastBarStart))
-        ppqOfLastBarStart = ppqPosition;
-    const double barLength = std::max (0.25, timeSigNumerator * 4.0 / std::max (1, timeSigDenominator));
-
-    // 2. Transport start.
+    juce::MidiBuffer& midi;
+    const int n;
+    const double sr;
+    const bool isPlaying;
+    double ppqPosition, ppqOfLastBarStart;
+    const PlayArpSettings& settings;
+    const PlaySlotBank* const bank;
+    juce::MidiBuffer* const midiOut;
+    double barLength = 4.0;
     bool transportStart = false;
-    if (isPlaying && ! wasPlaying)
+
+    // The settings in force and the state at the block's start.
+    const PlayPattern* givenPattern = nullptr;
+    const PlayStepLanes* givenLanes = nullptr;
+    PlayArpSettings inForce {};
+    bool on = false, wasOnBefore = false, activeEmptyBefore = false;
+    decltype (PlayEngine::thru) thruAtStart {};
+    int thruCountAtStart = 0;
+    bool newNote = false;
+
+    // The step clock.
+    double stepLength = 0.25;
+    bool fullReload = false;
+    int activeCount = 0;
+    bool songLockedClock = false;
+    double stepsPerSecond = 0.0, P = 0.0, d = 0.0;
+    bool syncChanged = false;
+    double W = 0.0;
+};
+
+double PlayEngine::stepsPerSecondFor (double length) const noexcept
+{
+    return current.syncOn ? tempo / 60.0 / std::max (length, 0.0001) : (double) current.freeRateHz;
+}
+
+// 1., 2. The host's positions made usable; a transport start.
+void PlayEngine::beginBlock (BlockRun& b, int timeSigNumerator, int timeSigDenominator) noexcept
+{
+    if (! std::isfinite (b.ppqPosition))
+        b.ppqPosition = 0.0;
+    if (! std::isfinite (b.ppqOfLastBarStart))
+        b.ppqOfLastBarStart = b.ppqPosition;
+    b.barLength = std::max (0.25, timeSigNumerator * 4.0 / std::max (1, timeSigDenominator));
+    if (b.isPlaying && ! wasPlaying)
     {
         freeRun = false;
         pendingSwitch = false;
-        transportStart = true;
+        b.transportStart = true;
     }
-    wasPlaying = isPlaying;
+    wasPlaying = b.isPlaying;
+}
 
-    // 3. Slot launches (may drop trigger-octave keys from the block).
-    handleSlotLaunches (midi, n, sr, isPlaying, ppqPosition, barLength, settings, bank);
-
-    // 4. Settings in force: a launched slot's content with the live switches.
-    const PlayPattern* givenPattern = &pattern;
-    const PlayStepLanes* givenLanes = &lanes;
-    PlayArpSettings inForce = settings;
+// 4. The settings in force: a launched slot's content with the live switches.
+void PlayEngine::takeSettingsInForce (BlockRun& b) noexcept
+{
+    const PlayArpSettings& settings = b.settings;
+    juce::MidiBuffer* const midiOut = b.midiOut;
+    auto& givenPattern = b.givenPattern;
+    auto& givenLanes = b.givenLanes;
+    auto& inForce = b.inForce;
+    auto& on = b.on;
+    auto& wasOnBefore = b.wasOnBefore;
+    inForce = settings;
     if (slotActive)
     {
         inForce = slotCopy.settings;
@@ -181,21 +214,31 @@ void PlayEngine::process (juce::MidiBuffer& midi, int numSamples, double sampleR
         current = inForce;
         current.stepLenQuarters = stepLength;   // step 12 sets it
     }
-    const bool on = inForce.on;
-    const bool wasOnBefore = wasOn;
+    on = inForce.on;
+    wasOnBefore = wasOn;
     midiOutActive = midiOut != nullptr && inForce.midiOutOn;
+}
 
-    // 5.
+// 5. The block's outputs cleared; what the later steps compare with kept.
+void PlayEngine::clearBlockOutputs (BlockRun& b) noexcept
+{
+    auto& activeEmptyBefore = b.activeEmptyBefore;
+    auto& thruAtStart = b.thruAtStart;
+    auto& thruCountAtStart = b.thruCountAtStart;
     output.clear();
     midiOutScratch.clear();
     noteOnCount = noteOffCount = 0;
 
-    const bool activeEmptyBefore = activeList().count == 0;
-    const auto thruAtStart = thru;
-    const int thruCountAtStart = thruCount;
-    bool newNote = false;
+    activeEmptyBefore = activeList().count == 0;
+    thruAtStart = thru;
+    thruCountAtStart = thruCount;
+}
 
-    // 6. Input note.
+// 6. The input note joins or leaves the held keys.
+void PlayEngine::takeInputNote (BlockRun& b) noexcept
+{
+    const bool on = b.on;
+    auto& newNote = b.newNote;
     const int wantedInput = on ? inputNote : -1;
     if (wantedInput != inputNoteTaken)
     {
@@ -214,8 +257,16 @@ void PlayEngine::process (juce::MidiBuffer& midi, int numSamples, double sampleR
         }
         inputNoteTaken = wantedInput;
     }
+}
 
-    // 7. Incoming events.
+// 7. Incoming events: held keys, sustain, passed-through notes, all notes off.
+void PlayEngine::readIncomingEvents (BlockRun& b) noexcept
+{
+    juce::MidiBuffer& midi = b.midi;
+    const int n = b.n;
+    const PlayArpSettings& inForce = b.inForce;
+    const bool on = b.on;
+    auto& newNote = b.newNote;
     int allNotesOffAt = -1;
     for (const auto metadata : midi)
     {
@@ -273,33 +324,39 @@ void PlayEngine::process (juce::MidiBuffer& midi, int numSamples, double sampleR
         reset();
         thruCount = 0;
     }
+}
 
-    // 8.
-    thruSeparateActive = inForce.thruSeparate && (on || wasOnBefore);
-
-    // 9. PLAY off: the block's MIDI stays as it came (held keys were tracked).
-    if (! on)
+// 9. PLAY off: the block's MIDI stays as it came (held keys were tracked).
+void PlayEngine::finishWhileOff (BlockRun& b) noexcept
+{
+    juce::MidiBuffer& midi = b.midi;
+    const int n = b.n;
+    juce::MidiBuffer* const midiOut = b.midiOut;
+    const bool wasOnBefore = b.wasOnBefore;
+    activeThisBlock = wasOnBefore;
+    if (wasOnBefore)
     {
-        activeThisBlock = wasOnBefore;
-        if (wasOnBefore)
-        {
-            releaseAllNotes (midi, 0);
-            wasOn = false;
-            reset();
-        }
-        if (midiOut != nullptr)
-            midiOut->clear();
-        // The sample clock keeps running so that a quantised launch from a
-        // trigger key falls due on time while PLAY is off.
-        sampleClock += n;
-        publishSnapshot();
-        if (slotActive && (int32_t) (appliedCounter.load() - slotGeneration) >= 0)
-            slotActive = false;
-        return;
+        releaseAllNotes (midi, 0);
+        wasOn = false;
+        reset();
     }
-    activeThisBlock = true;
+    if (midiOut != nullptr)
+        midiOut->clear();
+    // The sample clock keeps running so that a quantised launch from a
+    // trigger key falls due on time while PLAY is off.
+    sampleClock += n;
+    publishSnapshot();
+    if (slotActive && (int32_t) (appliedCounter.load() - slotGeneration) >= 0)
+        slotActive = false;
+}
 
-    // 10. PLAY turned on: keys that were passed through hand over.
+// 10. PLAY turned on: keys that were passed through hand over.
+void PlayEngine::handOverThruKeys (BlockRun& b) noexcept
+{
+    const PlayArpSettings& inForce = b.inForce;
+    const bool wasOnBefore = b.wasOnBefore;
+    const auto& thruAtStart = b.thruAtStart;
+    const int thruCountAtStart = b.thruCountAtStart;
     if (! wasOnBefore)
     {
         for (int i = 0; i < thruCountAtStart; ++i)
@@ -319,8 +376,18 @@ void PlayEngine::process (juce::MidiBuffer& midi, int numSamples, double sampleR
     // The base length follows the division as long as no multiplier is applied.
     baseStepLength = inForce.stepLenQuarters > 0.0f && std::isfinite (inForce.stepLenQuarters)
                          ? inForce.stepLenQuarters : 0.25f;
+}
 
-    // 11. Sync multiplier.
+// 11., 12. The sync multiplier and the step length it gives.
+void PlayEngine::applySyncMultiplier (BlockRun& b) noexcept
+{
+    const bool isPlaying = b.isPlaying;
+    const double ppqPosition = b.ppqPosition;
+    const double barLength = b.barLength;
+    const PlayPattern* const givenPattern = b.givenPattern;
+    const PlayStepLanes* const givenLanes = b.givenLanes;
+    const PlayArpSettings& inForce = b.inForce;
+    auto& stepLength = b.stepLength;
     const bool activeEmpty = activeList().count == 0;
     if (inForce.syncOn)
     {
@@ -354,25 +421,38 @@ void PlayEngine::process (juce::MidiBuffer& midi, int numSamples, double sampleR
     }
     shownSyncMultExp.store (appliedExp, std::memory_order_relaxed);
     requestedSyncMultExp.store (inForce.syncOn ? inForce.syncMultExp : 0, std::memory_order_relaxed);
-    double stepLength = baseStepLength * std::pow (2.0, -(double) appliedExp);
+    stepLength = baseStepLength * std::pow (2.0, -(double) appliedExp);
 
-    // 12.
     current.stepLenQuarters = (float) stepLength;
     syncPatternHeader (*givenPattern, *givenLanes);
+}
 
-    // 13.
+// 13.-15. Reload request, latch and restarts.
+void PlayEngine::latchAndRestart (BlockRun& b) noexcept
+{
+    const bool isPlaying = b.isPlaying;
+    const double ppqOfLastBarStart = b.ppqOfLastBarStart;
+    const double barLength = b.barLength;
+    const bool transportStart = b.transportStart;
+    const PlayStepLanes* const givenLanes = b.givenLanes;
+    const bool wasOnBefore = b.wasOnBefore;
+    const bool activeEmptyBefore = b.activeEmptyBefore;
+    const bool newNote = b.newNote;
+    auto& fullReload = b.fullReload;
+    auto& activeCount = b.activeCount;
+    auto& songLockedClock = b.songLockedClock;
     const bool reloadRequested = reloadRequest.exchange (false);
-    const bool fullReload = ! wasOnBefore || transportStart || reloadRequested;
+    fullReload = ! wasOnBefore || transportStart || reloadRequested;
 
-    // 14. Latch.
+    // Latch.
     const bool latchNow = current.latch || sustainLatch;
     if (latchNow && ! latchEngaged)
         latchedNotes = heldNotes;
     latchEngaged = latchNow;
 
-    // 15. Restarts.
-    const int activeCount = activeList().count;
-    const bool songLockedClock = isPlaying && ! freeRun && current.syncOn;
+    // Restarts.
+    activeCount = activeList().count;
+    songLockedClock = isPlaying && ! freeRun && current.syncOn;
     if (activeEmptyBefore && activeCount > 0)
     {
         noteRng = fenkrng::seed;
@@ -407,18 +487,23 @@ void PlayEngine::process (juce::MidiBuffer& midi, int numSamples, double sampleR
         }
         lastBar = bar;
     }
+}
 
-    // 16. Step rate.
-    const auto stepsPerSecondFor = [this] (double length)
-    {
-        return current.syncOn ? tempo / 60.0 / std::max (length, 0.0001) : (double) current.freeRateHz;
-    };
-    double stepsPerSecond = stepsPerSecondFor (stepLength);
-    double P = std::max (std::isfinite (stepsPerSecond) ? stepsPerSecond : 0.001, 0.001) / sr;
+// 16., 17. Step rate and step phase.
+void PlayEngine::takeStepRateAndPhase (BlockRun& b) noexcept
+{
+    const double sr = b.sr;
+    const double ppqPosition = b.ppqPosition;
+    const double stepLength = b.stepLength;
+    const bool songLockedClock = b.songLockedClock;
+    auto& stepsPerSecond = b.stepsPerSecond;
+    auto& P = b.P;
+    auto& d = b.d;
+    stepsPerSecond = stepsPerSecondFor (stepLength);
+    P = std::max (std::isfinite (stepsPerSecond) ? stepsPerSecond : 0.001, 0.001) / sr;
 
     // 17. Step phase. The song position drives the steps only with the
     // step clock synced; a free rate runs on its own clock while the song plays.
-    double d;
     if (songLockedClock)
     {
         d = ppqPosition / std::max (stepLength, 0.000001);
@@ -428,8 +513,15 @@ void PlayEngine::process (juce::MidiBuffer& midi, int numSamples, double sampleR
     {
         d = freePhase;
     }
+}
 
-    // 18. Reloads.
+// 18. Reloads.
+void PlayEngine::reloadPattern (BlockRun& b) noexcept
+{
+    const PlayPattern* const givenPattern = b.givenPattern;
+    const PlayStepLanes* const givenLanes = b.givenLanes;
+    const bool fullReload = b.fullReload;
+    const double d = b.d;
     if ((int64_t) std::floor (d) < lastFired)
     {
         lastFired = (int64_t) std::floor (d) - 1;
@@ -443,10 +535,25 @@ void PlayEngine::process (juce::MidiBuffer& midi, int numSamples, double sampleR
     {
         mergePatternEdits (*givenPattern, *givenLanes);
     }
+}
 
-    // 19. Steps.
-    bool syncChanged = false;
-    double W = 0.0;
+// 19. Steps.
+void PlayEngine::runSteps (BlockRun& b) noexcept
+{
+    const int n = b.n;
+    const double sr = b.sr;
+    const bool isPlaying = b.isPlaying;
+    const PlayPattern* const givenPattern = b.givenPattern;
+    const PlayStepLanes* const givenLanes = b.givenLanes;
+    const PlayArpSettings& inForce = b.inForce;
+    const bool newNote = b.newNote;
+    auto& stepLength = b.stepLength;
+    const int activeCount = b.activeCount;
+    auto& stepsPerSecond = b.stepsPerSecond;
+    auto& P = b.P;
+    auto& d = b.d;
+    auto& syncChanged = b.syncChanged;
+    auto& W = b.W;
     if (activeCount == 0)
     {
         laneOut = LaneOutputs();
@@ -532,15 +639,31 @@ void PlayEngine::process (juce::MidiBuffer& midi, int numSamples, double sampleR
             lastFired = i;
         }
     }
+}
 
-    // 20. Free-running clocks.
+// 20. Free-running clocks.
+void PlayEngine::advanceFreeClocks (BlockRun& b) noexcept
+{
+    const int n = b.n;
+    const double sr = b.sr;
+    const bool isPlaying = b.isPlaying;
+    const double P = b.P;
+    const double d = b.d;
+    const bool syncChanged = b.syncChanged;
+    const double W = b.W;
     if (! (isPlaying && ! freeRun && current.syncOn))
     {
         freePhase = syncChanged ? ((double) n - W) * P + d : freePhase + n * P;
         freeQuarter += tempo / 60.0 * n / sr;
     }
+}
 
-    // 21. Due notes, then the buffers change hands.
+// 21.-23. Due notes, the buffers change hands, the snapshot.
+void PlayEngine::finishBlock (BlockRun& b) noexcept
+{
+    juce::MidiBuffer& midi = b.midi;
+    const int n = b.n;
+    juce::MidiBuffer* const midiOut = b.midiOut;
     flushDueRatchets (n);
     flushDueNoteOffs (n);
     sampleClock += n;
@@ -552,6 +675,41 @@ void PlayEngine::process (juce::MidiBuffer& midi, int numSamples, double sampleR
     publishSnapshot();
     if (slotActive && (int32_t) (appliedCounter.load() - slotGeneration) >= 0)
         slotActive = false;
+}
+
+void PlayEngine::process (juce::MidiBuffer& midi, int numSamples, double sampleRate, bool isPlaying,
+                          double ppqPosition, double ppqOfLastBarStart, int timeSigNumerator,
+                          int timeSigDenominator, const PlayArpSettings& settings, const PlayPattern& pattern,
+                          const PlayStepLanes& lanes, const PlaySlotBank* bank, juce::MidiBuffer* midiOut) noexcept
+{
+    if (numSamples <= 0 || ! (sampleRate > 0.0))
+        return;
+    BlockRun b { midi, numSamples, sampleRate, isPlaying, ppqPosition, ppqOfLastBarStart, settings, bank, midiOut };
+    b.givenPattern = &pattern;
+    b.givenLanes = &lanes;
+    beginBlock (b, timeSigNumerator, timeSigDenominator);
+    // 3. Slot launches (may drop trigger-octave keys from the block).
+    handleSlotLaunches (midi, b.n, b.sr, isPlaying, b.ppqPosition, b.barLength, settings, bank);
+    takeSettingsInForce (b);
+    clearBlockOutputs (b);
+    takeInputNote (b);
+    readIncomingEvents (b);
+    // 8.
+    thruSeparateActive = b.inForce.thruSeparate && (b.on || b.wasOnBefore);
+    if (! b.on)
+    {
+        finishWhileOff (b);
+        return;
+    }
+    activeThisBlock = true;
+    handOverThruKeys (b);
+    applySyncMultiplier (b);
+    latchAndRestart (b);
+    takeStepRateAndPhase (b);
+    reloadPattern (b);
+    runSteps (b);
+    advanceFreeClocks (b);
+    finishBlock (b);
 }
 
 //==============================================================================

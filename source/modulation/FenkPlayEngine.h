@@ -179,6 +179,25 @@ private:
     void thruRemove (int note, int channel) noexcept;
     void sortedHeld (NoteEntry* out, int& count, bool arrivalOrder) const noexcept;
 
+    // process's steps through one block, in order (each a part of the
+    // block a test or a profile can name), over one record of the block.
+    struct BlockRun;
+    void beginBlock (BlockRun& b, int timeSigNumerator, int timeSigDenominator) noexcept;
+    void takeSettingsInForce (BlockRun& b) noexcept;
+    void clearBlockOutputs (BlockRun& b) noexcept;
+    void takeInputNote (BlockRun& b) noexcept;
+    void readIncomingEvents (BlockRun& b) noexcept;
+    void finishWhileOff (BlockRun& b) noexcept;
+    void handOverThruKeys (BlockRun& b) noexcept;
+    void applySyncMultiplier (BlockRun& b) noexcept;
+    void latchAndRestart (BlockRun& b) noexcept;
+    void takeStepRateAndPhase (BlockRun& b) noexcept;
+    void reloadPattern (BlockRun& b) noexcept;
+    void runSteps (BlockRun& b) noexcept;
+    void advanceFreeClocks (BlockRun& b) noexcept;
+    void finishBlock (BlockRun& b) noexcept;
+    double stepsPerSecondFor (double stepLength) const noexcept;
+
     // The block's parts.
     void handleSlotLaunches (juce::MidiBuffer& midi, int numSamples, double sampleRate, bool isPlaying,
                              double ppqPosition, double barLength, const PlayArpSettings& settings,

@@ -414,33 +414,46 @@ void FenkModBlock::fillEnvRecord (int s, const Inputs& in) noexcept
 }
 
 //==============================================================================
-void FenkModBlock::evaluate (Engine& e, const Inputs& in) noexcept
+// What evaluate's steps share through one block. The steps are inlined into
+// evaluate, which runs once per block on the audio thread.
+struct FenkModBlock::EvalRun
 {
-    const int n = std::max (0, in.numSamples);
-    const double sr = in.sampleRate > 0.0 && std::isfinite (in.sampleRate) ? in.sampleRate : 44100.0;
-    const float blockSeconds = (float) (std::max (1, n) / sr);
-    const double bpm = in.bpm > 1.0 && std::isfinite (in.bpm) ? in.bpm : 120.0;
+    Engine& e;
+    const Inputs& in;
+    const int n;
+    const double sr;
+    const float blockSeconds;
+    const double bpm;
+    int64_t newestSerial = -1;
+    std::array<fenksync::SyncMultRuntime, numSlots>* syncMult = nullptr;
+};
 
-    if (keyRoutesEngine != &e || keyRoutesStamp != talven::RouteDepth::changeCount())
-        findKeyRoutes (e);
-
-    // 1-2. Voice census and the global context smoothers.
-    census (in);
+// 1-2. Voice census and the global context smoothers.
+__attribute__ ((always_inline)) inline void FenkModBlock::takeCensus (EvalRun& b) noexcept
+{
+    census (b.in);
     const auto& c = blockCensus;
     polySmoother.setTargetValue (std::clamp ((float) std::min (c.count, 16) * 0.0625f, 0.0f, 1.0f));
     chordSpanSmoother.setTargetValue (c.count >= 2 ? std::clamp ((float) (c.highest - c.lowest) / 48.0f, 0.0f, 1.0f) : 0.0f);
-    densitySmoother.setTargetValue (in.notes != nullptr ? noteDensity (*in.notes) : 0.0f);
+    densitySmoother.setTargetValue (b.in.notes != nullptr ? noteDensity (*b.in.notes) : 0.0f);
     for (auto* sm : { &polySmoother, &chordSpanSmoother, &densitySmoother })
-        sm->skip (n);
-    const int64_t newestSerial = c.newest != nullptr ? (int64_t) c.newest->stamp : -1;
+        sm->skip (b.n);
+    b.newestSerial = c.newest != nullptr ? (int64_t) c.newest->stamp : -1;
 
-    auto& syncMult = syncMultOf (in);
-    blockRate = sr;
-    blockShapes = in.shapes;
+    auto& syncMult = syncMultOf (b.in);
+    blockRate = b.sr;
+    blockShapes = b.in.shapes;
     blockSyncMult = &syncMult;
     sampleClocked.fill (false);
+    b.syncMult = &syncMult;
+}
 
-    // 3. Run flags, and the MSEG restarts of a new phrase.
+// 3. Run flags, and the MSEG restarts of a new phrase.
+__attribute__ ((always_inline)) inline void FenkModBlock::setRunFlags (EvalRun& b) noexcept
+{
+    Engine& e = b.e;
+    const Inputs& in = b.in;
+    const auto& c = blockCensus;
     const bool keysDown = in.heldKeys.held != 0, newPhrase = in.heldKeys.phraseStarted != 0;
     const bool hasStarted = in.heldKeys.phraseSeen != 0;
     for (int s = 0; s < numSlots; ++s)
@@ -462,8 +475,12 @@ void FenkModBlock::evaluate (Engine& e, const Inputs& in) noexcept
         else
             rt.runFlag = c.anyHeld;
     }
+}
 
-    // 4. Slots that read a per-voice INPUT B are evaluated per voice.
+// 4. Slots that read a per-voice INPUT B are evaluated per voice.
+__attribute__ ((always_inline)) inline void FenkModBlock::markPerVoiceSlots (EvalRun& b) noexcept
+{
+    Engine& e = b.e;
     perVoiceInherited.fill (false);
     for (int pass = 0; pass < numSlots; ++pass)
     {
@@ -478,8 +495,8 @@ void FenkModBlock::evaluate (Engine& e, const Inputs& in) noexcept
                 perVoiceB = isContextPerVoice (st.inputBContext);
             else if (st.inputBType == 1)
             {
-                const int b = std::clamp ((int) st.inputBSlot, 0, numSlots - 1);
-                perVoiceB = e.active[(size_t) b] && (e.slots[(size_t) b].perVoice != 0 || perVoiceInherited[(size_t) b]);
+                const int slotB = std::clamp ((int) st.inputBSlot, 0, numSlots - 1);
+                perVoiceB = e.active[(size_t) slotB] && (e.slots[(size_t) slotB].perVoice != 0 || perVoiceInherited[(size_t) slotB]);
             }
             if (perVoiceB)
                 perVoiceInherited[(size_t) s] = marked = true;
@@ -489,8 +506,13 @@ void FenkModBlock::evaluate (Engine& e, const Inputs& in) noexcept
     }
     for (int s = 0; s < numSlots; ++s)
         perVoiceMark[(size_t) s] = e.active[(size_t) s] && (e.slots[(size_t) s].perVoice != 0 || perVoiceInherited[(size_t) s]);
+}
 
-    // 5. Follower and CARRY keys, from the previous block's final values.
+// 5. Follower and CARRY keys, from the previous block's final values.
+__attribute__ ((always_inline)) inline void FenkModBlock::readFollowerKeys (EvalRun& b) noexcept
+{
+    Engine& e = b.e;
+    const Inputs& in = b.in;
     for (int s = 0; s < numSlots; ++s)
     {
         if (! e.active[(size_t) s])
@@ -499,8 +521,127 @@ void FenkModBlock::evaluate (Engine& e, const Inputs& in) noexcept
             slotKeyOffsets[(size_t) slotTarget (s, k)] = routeSum (e, slotTarget (s, k), lastOutput.data(), false, s);
         carryTime[(size_t) s] = std::max (0.0f, modulated (in, s, kCarry, slotKeyOffsets[(size_t) slotTarget (s, kCarry)]));
     }
+}
 
-    // 6. The slot loop.
+// 6. A clocked slot's sync switch and cycle length, with the multiplier in force.
+__attribute__ ((always_inline)) inline void FenkModBlock::readSlotClock (EvalRun& b, int s) noexcept
+{
+    const Inputs& in = b.in;
+    auto& syncMult = *b.syncMult;
+    auto& rt = b.e.runtime[(size_t) s];
+    const auto& st = b.e.slots[(size_t) s];
+    const auto& p = params[(size_t) s];
+    rt.syncOn = curved (in, p.syncOn, 0.0f) > 0.5f;
+    rt.cycleBeats = syncFractionBeats (curved (in, p.syncNum, 1.0f), curved (in, p.syncDen, 4.0f));
+    // The multiplier in force; a slot that cannot be synced goes back
+    // to x1 in the SYNC MULT step.
+    if (rt.syncOn && st.perVoice == 0 && isHostSyncableSource (st.sourceType))
+        rt.cycleBeats /= std::exp2 ((float) syncMult[(size_t) s].exponent);
+}
+
+// Song lock: while the host plays, a synced global slot takes its
+// phase from the song position (re-done every block).
+__attribute__ ((always_inline)) inline void FenkModBlock::lockSlotToSong (EvalRun& b, int s, bool retrigger) noexcept
+{
+    Engine& e = b.e;
+    const Inputs& in = b.in;
+    auto& syncMult = *b.syncMult;
+    auto& rt = b.e.runtime[(size_t) s];
+    const auto& st = b.e.slots[(size_t) s];
+    const auto* t = in.transport;
+    if (t == nullptr || ! t->playingWithPosition || ! rt.syncOn || st.perVoice != 0
+        || ! isHostSyncableSource (st.sourceType) || syncMult[(size_t) s].unlocked)
+        return;
+    const int anchor = juce::isPositiveAndBelow (st.msegAnchor.load(), 4) ? st.msegAnchor.load() : 0;
+    const bool mseg = st.sourceType == sourceMseg;
+    const bool locked = mseg ? fenksonglock::msegLocksToSong (anchor, st.envMode == 2, retrigger)
+                             : fenksonglock::lfoLocksToSong (anchor, retrigger);
+    if (! locked || (retrigger && anchor != 2))
+        return;
+    const int steps = st.sourceType == sourceStep ? ModStepSequence::positionCount (st.stepSequence)
+                    : st.sourceType == sourcePachinko ? e.pachinkoCellCount (s) : 1;
+    const double length = fenksonglock::syncCycleBeats (rt.cycleBeats, steps);
+    const double position = t->songPositionBeats;
+    rt.songLocked = true;
+    if (mseg)
+    {
+        const double ls = in.shapes != nullptr ? in.shapes->audioMsegTable (s).loopStart : 0.0;
+        const double le = in.shapes != nullptr ? in.shapes->audioMsegTable (s).loopEnd : 1.0;
+        rt.songLock = { fenksync::SongLockRecord::mseg, st.envMode == 1, anchor == 2, (float) ls, (float) le };
+        rt.phase = anchor == 2 ? fenksonglock::oneShotSongPhase (position, length, st.envMode == 1, ls, le)
+                               : fenksonglock::loopedSongPhase (position, length, ls, le);
+        return;
+    }
+    rt.songLock = { fenksync::SongLockRecord::periodic, false, true, 0.0f, 1.0f };
+    bool wrapped = false;
+    rt.phase = fenksonglock::advanceLockedPhase (rt.phase, fenksonglock::songPhase (position, length), wrapped);
+    if (wrapped && st.sourceType == sourceLfo && isRandomLfoShape (rt.lfoShape))
+        e.randomStep (s);
+}
+
+// 6. A FOLLOW slot's settings from its keys, and its value: the newest voice's follower, or the
+// global follower on the side chain or the synth's own output.
+__attribute__ ((always_inline)) inline float FenkModBlock::followerValue (EvalRun& b, int s) noexcept
+{
+    Engine& e = b.e;
+    const Inputs& in = b.in;
+    const int n = b.n;
+    const double sr = b.sr;
+    const float blockSeconds = b.blockSeconds;
+    const auto& c = blockCensus;
+    const int64_t newestSerial = b.newestSerial;
+    const auto& st = b.e.slots[(size_t) s];
+    const auto key = [&] (int k) { return modulated (in, s, k, slotKeyOffsets[(size_t) slotTarget (s, k)]); };
+    const float attack = std::max (0.001f, finiteOr (key (kFatk), 0.001f));
+    const float release = std::max (0.001f, finiteOr (key (kFrel), 0.001f));
+    const float gain = std::clamp (finiteOr (key (kFgain), 1.0f), 0.0f, 4.0f);
+    const float bandHz = std::clamp (finiteOr (key (kFfreq), 1000.0f), 20.0f, (float) (0.45 * sr));
+    followerSettings[(size_t) s] = { attack, release, gain, bandHz };
+    if (st.followerTap == 2)
+    {
+        // Voice followers: each voice follows its own signal; the newest voice stands for the slot.
+        inputMissing[(size_t) s].store (false, std::memory_order_relaxed);
+        return carryToNewestVoice (newestSerial, c.newest != nullptr ? c.newest->slotOutputs[(size_t) s] : 0.0f,
+                                  carryTime[(size_t) s], blockSeconds, carries[(size_t) s]);
+    }
+    else
+    {
+        const int cap = (int) silence.size();
+        const float* input = silence.data();
+        int count = std::clamp (std::max (1, n), 1, std::max (1, cap));
+        bool missing = false;
+        if (st.followerTap == 1)
+        {
+            if (in.sideChain[0] != nullptr && in.sideChainSamples > 0 && cap > 0)
+            {
+                const float* l = in.sideChain[0];
+                const float* r = in.sideChain[1] != nullptr ? in.sideChain[1] : l;
+                const float sign = st.followerChannel == 1 ? -1.0f : 1.0f;
+                count = std::min (in.sideChainSamples, cap);
+                for (int i = 0; i < count; ++i)
+                    sideMix[(size_t) i] = 0.5f * (l[i] + sign * r[i]);
+                input = sideMix.data();
+            }
+            else
+                missing = true;
+        }
+        else if (selfCount > 0)
+        {
+            input = st.followerChannel == 1 ? selfSide.data() : selfMid.data();
+            count = selfCount;
+        }
+        inputMissing[(size_t) s].store (missing, std::memory_order_relaxed);
+        return cap > 0 ? e.runFollower (s, attack, release, gain, bandHz, input, count, sr) : 0.0f;
+    }
+}
+
+// 6. The slot loop: each active slot's raw value from its source.
+__attribute__ ((always_inline)) inline void FenkModBlock::evaluateSlotSources (EvalRun& b) noexcept
+{
+    Engine& e = b.e;
+    const Inputs& in = b.in;
+    const float blockSeconds = b.blockSeconds;
+    const int64_t newestSerial = b.newestSerial;
     rawValues.fill (0.0f);
     for (int s = 0; s < numSlots; ++s)
     {
@@ -520,47 +661,6 @@ void FenkModBlock::evaluate (Engine& e, const Inputs& in) noexcept
         const bool retrigger = rt.retrigger || curved (in, p.retrig, 0.0f) > 0.5f;
         rt.songLock = {};
         rt.songLocked = false;
-        const auto readClock = [&] {
-            rt.syncOn = curved (in, p.syncOn, 0.0f) > 0.5f;
-            rt.cycleBeats = syncFractionBeats (curved (in, p.syncNum, 1.0f), curved (in, p.syncDen, 4.0f));
-            // The multiplier in force; a slot that cannot be synced goes back
-            // to x1 in the SYNC MULT step.
-            if (rt.syncOn && st.perVoice == 0 && isHostSyncableSource (st.sourceType))
-                rt.cycleBeats /= std::exp2 ((float) syncMult[(size_t) s].exponent);
-        };
-        // Song lock: while the host plays, a synced global slot takes its
-        // phase from the song position (re-done every block).
-        const auto songLock = [&] {
-            const auto* t = in.transport;
-            if (t == nullptr || ! t->playingWithPosition || ! rt.syncOn || st.perVoice != 0
-                || ! isHostSyncableSource (st.sourceType) || syncMult[(size_t) s].unlocked)
-                return;
-            const int anchor = juce::isPositiveAndBelow (st.msegAnchor.load(), 4) ? st.msegAnchor.load() : 0;
-            const bool mseg = st.sourceType == sourceMseg;
-            const bool locked = mseg ? fenksonglock::msegLocksToSong (anchor, st.envMode == 2, retrigger)
-                                     : fenksonglock::lfoLocksToSong (anchor, retrigger);
-            if (! locked || (retrigger && anchor != 2))
-                return;
-            const int steps = st.sourceType == sourceStep ? ModStepSequence::positionCount (st.stepSequence)
-                            : st.sourceType == sourcePachinko ? e.pachinkoCellCount (s) : 1;
-            const double length = fenksonglock::syncCycleBeats (rt.cycleBeats, steps);
-            const double position = t->songPositionBeats;
-            rt.songLocked = true;
-            if (mseg)
-            {
-                const double ls = in.shapes != nullptr ? in.shapes->audioMsegTable (s).loopStart : 0.0;
-                const double le = in.shapes != nullptr ? in.shapes->audioMsegTable (s).loopEnd : 1.0;
-                rt.songLock = { fenksync::SongLockRecord::mseg, st.envMode == 1, anchor == 2, (float) ls, (float) le };
-                rt.phase = anchor == 2 ? fenksonglock::oneShotSongPhase (position, length, st.envMode == 1, ls, le)
-                                       : fenksonglock::loopedSongPhase (position, length, ls, le);
-                return;
-            }
-            rt.songLock = { fenksync::SongLockRecord::periodic, false, true, 0.0f, 1.0f };
-            bool wrapped = false;
-            rt.phase = fenksonglock::advanceLockedPhase (rt.phase, fenksonglock::songPhase (position, length), wrapped);
-            if (wrapped && st.sourceType == sourceLfo && isRandomLfoShape (rt.lfoShape))
-                e.randomStep (s);
-        };
 
         if (st.perVoice != 0 && st.sourceType != sourceFollow)
         {
@@ -568,7 +668,7 @@ void FenkModBlock::evaluate (Engine& e, const Inputs& in) noexcept
             if (st.sourceType == sourcePachinko)
                 rt.glideValue = curved (in, p.raw[kGlide], 0.0f);
             if (st.sourceType == sourcePachinko || st.sourceType == sourceMseg)
-                readClock();
+                readSlotClock (b, s);
             raw = carryToNewestVoice (newestSerial, newestVoiceValue (e, s, in), carryTime[(size_t) s], blockSeconds,
                                       carries[(size_t) s]);
         }
@@ -583,54 +683,13 @@ void FenkModBlock::evaluate (Engine& e, const Inputs& in) noexcept
         }
         else if (st.sourceType == sourceFollow)
         {
-            const auto key = [&] (int k) { return modulated (in, s, k, slotKeyOffsets[(size_t) slotTarget (s, k)]); };
-            const float attack = std::max (0.001f, finiteOr (key (kFatk), 0.001f));
-            const float release = std::max (0.001f, finiteOr (key (kFrel), 0.001f));
-            const float gain = std::clamp (finiteOr (key (kFgain), 1.0f), 0.0f, 4.0f);
-            const float bandHz = std::clamp (finiteOr (key (kFfreq), 1000.0f), 20.0f, (float) (0.45 * sr));
-            followerSettings[(size_t) s] = { attack, release, gain, bandHz };
-            if (st.followerTap == 2)
-            {
-                // Voice followers: each voice follows its own signal; the newest voice stands for the slot.
-                inputMissing[(size_t) s].store (false, std::memory_order_relaxed);
-                raw = carryToNewestVoice (newestSerial, c.newest != nullptr ? c.newest->slotOutputs[(size_t) s] : 0.0f,
-                                          carryTime[(size_t) s], blockSeconds, carries[(size_t) s]);
-            }
-            else
-            {
-                const int cap = (int) silence.size();
-                const float* input = silence.data();
-                int count = std::clamp (std::max (1, n), 1, std::max (1, cap));
-                bool missing = false;
-                if (st.followerTap == 1)
-                {
-                    if (in.sideChain[0] != nullptr && in.sideChainSamples > 0 && cap > 0)
-                    {
-                        const float* l = in.sideChain[0];
-                        const float* r = in.sideChain[1] != nullptr ? in.sideChain[1] : l;
-                        const float sign = st.followerChannel == 1 ? -1.0f : 1.0f;
-                        count = std::min (in.sideChainSamples, cap);
-                        for (int i = 0; i < count; ++i)
-                            sideMix[(size_t) i] = 0.5f * (l[i] + sign * r[i]);
-                        input = sideMix.data();
-                    }
-                    else
-                        missing = true;
-                }
-                else if (selfCount > 0)
-                {
-                    input = st.followerChannel == 1 ? selfSide.data() : selfMid.data();
-                    count = selfCount;
-                }
-                inputMissing[(size_t) s].store (missing, std::memory_order_relaxed);
-                raw = cap > 0 ? e.runFollower (s, attack, release, gain, bandHz, input, count, sr) : 0.0f;
-            }
+            raw = followerValue (b, s);
         }
         else
         {
             // 6.6-6.8 Clocked sources: LFO, STEP, PACHINKO, MSEG, PLAY (and unknown kinds, as LFO).
-            readClock();
-            songLock();
+            readSlotClock (b, s);
+            lockSlotToSong (b, s, retrigger);
             if (st.sourceType == sourceStep)
             {
                 rt.glideValue = curved (in, p.raw[kGlide], 0.0f);
@@ -665,8 +724,16 @@ void FenkModBlock::evaluate (Engine& e, const Inputs& in) noexcept
         rawValues[(size_t) s] = raw;
         rt.output = raw;
     }
+}
 
-    // 7. FUNCTION, PROC and PACHINKO keys, from this block's raw values.
+// 7. FUNCTION, PROC and PACHINKO keys, from this block's raw values.
+__attribute__ ((always_inline)) inline void FenkModBlock::readStageKeys (EvalRun& b) noexcept
+{
+    Engine& e = b.e;
+    const Inputs& in = b.in;
+    const float blockSeconds = b.blockSeconds;
+    const auto& c = blockCensus;
+    const int64_t newestSerial = b.newestSerial;
     for (int s = 0; s < numSlots; ++s)
     {
         if (! e.active[(size_t) s])
@@ -690,11 +757,11 @@ void FenkModBlock::evaluate (Engine& e, const Inputs& in) noexcept
             funcSlew[(size_t) s] = key (kGslew) * 0.5f;
             funcProb[(size_t) s] = std::clamp (key (kProb), 0.0f, 1.0f);
             funcEveryN[(size_t) s] = (int) curved (in, params[(size_t) s].everyN, 1.0f);
-            float b = 0.0f;
+            float valueB = 0.0f;
             if (st.inputBType == 1)
             {
                 const int j = std::clamp ((int) st.inputBSlot, 0, numSlots - 1);
-                b = e.active[(size_t) j] && ! e.bypassed[(size_t) j] ? rawValues[(size_t) j] : 0.0f;
+                valueB = e.active[(size_t) j] && ! e.bypassed[(size_t) j] ? rawValues[(size_t) j] : 0.0f;
             }
             else if (st.inputBType == 2 && isContextPerVoice (st.inputBContext))
             {
@@ -702,11 +769,11 @@ void FenkModBlock::evaluate (Engine& e, const Inputs& in) noexcept
                 if (c.newest != nullptr)
                     v = isVoiceContext (st.inputBContext) ? voiceContextValue (*c.newest, st.inputBContext, in)
                                                           : c.newest->inputBLatch[(size_t) s];
-                b = carryToNewestVoice (newestSerial, v, carryTime[(size_t) s], blockSeconds, inputBCarries[(size_t) s]);
+                valueB = carryToNewestVoice (newestSerial, v, carryTime[(size_t) s], blockSeconds, inputBCarries[(size_t) s]);
             }
             else if (st.inputBType == 2)
-                b = globalContextValue (st.inputBContext, s, e, in);
-            inputB[(size_t) s] = b;
+                valueB = globalContextValue (st.inputBContext, s, e, in);
+            inputB[(size_t) s] = valueB;
         }
         const int t1 = st.proc[0], t2 = st.proc[1];
         if (pairAny (t1, t2))
@@ -717,8 +784,13 @@ void FenkModBlock::evaluate (Engine& e, const Inputs& in) noexcept
             procType2[(size_t) s] = t2 == 9 && curved (in, params[(size_t) s].p2x10, 0.0f) > 0.5f ? 11 : t2;
         }
     }
+}
 
-    // 8. FUNCTION, PROC and polarity.
+// 8. FUNCTION, PROC and polarity; the final values.
+__attribute__ ((always_inline)) inline void FenkModBlock::runSlotStages (EvalRun& b) noexcept
+{
+    Engine& e = b.e;
+    const float blockSeconds = b.blockSeconds;
     for (int s = 0; s < numSlots; ++s)
     {
         if (! e.active[(size_t) s] || perVoiceInherited[(size_t) s])
@@ -738,12 +810,15 @@ void FenkModBlock::evaluate (Engine& e, const Inputs& in) noexcept
         if (e.active[(size_t) s])
             lastOutput[(size_t) s] = finalValues[(size_t) s];
     }
+}
 
-    // 10. The master ramp: 30 ms for a full swing.
-    const float rampStep = (float) (n / (0.03 * sr));
-    masterRamp = in.masterBypass ? std::max (0.0f, masterRamp - rampStep) : std::min (1.0f, masterRamp + rampStep);
-
-    // 11. The slots' own keys, depth, gain and rate.
+// 11. The slots' own keys, depth, gain and rate.
+__attribute__ ((always_inline)) inline void FenkModBlock::updateSlotKeysAndRates (EvalRun& b) noexcept
+{
+    Engine& e = b.e;
+    const Inputs& in = b.in;
+    const double sr = b.sr;
+    const double bpm = b.bpm;
     for (int s = 0; s < numSlots; ++s)
     {
         auto& rt = e.runtime[(size_t) s];
@@ -809,6 +884,31 @@ void FenkModBlock::evaluate (Engine& e, const Inputs& in) noexcept
         fillEnvRecord (s, in);
         envRecords[(size_t) s].mode = st.envMode;
     }
+}
+
+void FenkModBlock::evaluate (Engine& e, const Inputs& in) noexcept
+{
+    const int n = std::max (0, in.numSamples);
+    const double sr = in.sampleRate > 0.0 && std::isfinite (in.sampleRate) ? in.sampleRate : 44100.0;
+    const float blockSeconds = (float) (std::max (1, n) / sr);
+    const double bpm = in.bpm > 1.0 && std::isfinite (in.bpm) ? in.bpm : 120.0;
+    EvalRun b { e, in, n, sr, blockSeconds, bpm };
+
+    if (keyRoutesEngine != &e || keyRoutesStamp != talven::RouteDepth::changeCount())
+        findKeyRoutes (e);
+    takeCensus (b);
+    setRunFlags (b);
+    markPerVoiceSlots (b);
+    readFollowerKeys (b);
+    evaluateSlotSources (b);
+    readStageKeys (b);
+    runSlotStages (b);
+
+    // 10. The master ramp: 30 ms for a full swing.
+    const float rampStep = (float) (n / (0.03 * sr));
+    masterRamp = in.masterBypass ? std::max (0.0f, masterRamp - rampStep) : std::min (1.0f, masterRamp + rampStep);
+
+    updateSlotKeysAndRates (b);
 }
 
 //==============================================================================

@@ -227,6 +227,20 @@ private:
     void findKeyRoutes (const Engine& engine) noexcept;
     static int slotTarget (int slot, int key) noexcept { return 70 + 24 * slot + key; }
     void census (const Inputs& in) noexcept;
+    // evaluate's steps through one block, in order, over one record of the
+    // block (FenkModBlock.cpp).
+    struct EvalRun;
+    void takeCensus (EvalRun& b) noexcept;
+    void setRunFlags (EvalRun& b) noexcept;
+    void markPerVoiceSlots (EvalRun& b) noexcept;
+    void readFollowerKeys (EvalRun& b) noexcept;
+    void readSlotClock (EvalRun& b, int s) noexcept;
+    void lockSlotToSong (EvalRun& b, int s, bool retrigger) noexcept;
+    float followerValue (EvalRun& b, int s) noexcept;
+    void evaluateSlotSources (EvalRun& b) noexcept;
+    void readStageKeys (EvalRun& b) noexcept;
+    void runSlotStages (EvalRun& b) noexcept;
+    void updateSlotKeysAndRates (EvalRun& b) noexcept;
     float newestVoiceValue (const Engine& engine, int slot, const Inputs& in) const noexcept;
     void fillEnvRecord (int slot, const Inputs& in) noexcept;
     // FUNCTION, PROC 1, PROC 2 and polarity of slot s over dt seconds, on

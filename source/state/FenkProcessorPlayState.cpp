@@ -8,6 +8,9 @@
 #include "modulation/FenkPlayParamMirror.h"
 #include "state/FenkPlayStateTree.h"
 
+#include <string_view>
+#include <unordered_map>
+
 namespace
 {
 juce::String slotNumber (int slot) { return juce::String (PlaySlotBank::clampSlot (slot) + 1); }
@@ -35,9 +38,21 @@ PlaySlotData liveProgram (const FenkAudioProcessor& p)
 
 PlayArpSettings FenkAudioProcessor::readLivePlaySettings() const
 {
+    // The PLAY IDs are in the raw-value table: read through it rather than
+    // the state's map of string IDs (the pattern window reads every tick).
+    static const auto tableIndex = [] {
+        std::unordered_map<std::string_view, int> index;
+        const auto& ids = FenkParamCache::globalIds();
+        for (int i = 0; i < (int) ids.size(); ++i)
+            index.emplace (ids[(size_t) i], i);
+        return index;
+    }();
     return fenkplay::readPlaySettings ([this] (const char* id)
     {
-        const auto* raw = parameters.getRawParameterValue (id);
+        const auto found = tableIndex.find (id);
+        const auto* raw = found != tableIndex.end() ? paramCache.get ((FenkParamCache::Id) found->second) : nullptr;
+        if (raw == nullptr)   // not in the table, or the table not resolved yet
+            raw = parameters.getRawParameterValue (id);
         return raw != nullptr ? raw->load() : 0.0f;
     });
 }

@@ -722,7 +722,7 @@ void FenkPresetBrowserContent::paint (juce::Graphics& g)
 
     if (view == fenkbrowser::presetsView && lockIcon != nullptr && lockIconArea.getWidth() >= 1
         && lockIconArea.getHeight() >= 1)
-        lockIcon->drawWithin (g, lockIconArea.toFloat(), juce::RectanglePlacement::centred, alpha);
+        fenkDrawWithinArea (g, *lockIcon, lockIconArea.toFloat(), juce::RectanglePlacement::centred, alpha);
 }
 
 //==============================================================================

@@ -12,8 +12,43 @@ void FenkDesktopPanel::DisplayConstrainer::checkBounds (juce::Rectangle<int>& bo
 }
 
 FenkDesktopPanel::FenkDesktopPanel (juce::Component& w)
-    : isOwnerShown (fenkdesktop::isOwnerTopLevelShown), window (&w)
+    : isOwnerShown ([this] (const juce::Component& o) { return ownerShownNow (o); }), window (&w)
 {
+}
+
+bool FenkDesktopPanel::ownerShownNow (const juce::Component& o)
+{
+    const auto now = juce::Time::getMillisecondCounter();
+    if (! shownChecked || now - shownCheckedMs >= ownerCheckIntervalMs)
+    {
+        lastOwnerShown = fenkdesktop::isOwnerTopLevelShown (o);
+        shownChecked = true;
+        shownCheckedMs = now;
+    }
+    return lastOwnerShown;
+}
+
+void FenkDesktopPanel::renewOwnerLink()
+{
+    // A window re-created (always-on-top switched, the host's window
+    // replaced) has a new handle and is linked at once; otherwise the link
+    // is checked now and then (the window manager may still have been
+    // framing the owner when it was made).
+    auto* ownerPeer = owner->getPeer();
+    auto* windowPeer = window->getPeer();
+    void* const ownerHandle = ownerPeer != nullptr ? ownerPeer->getNativeHandle() : nullptr;
+    void* const windowHandle = windowPeer != nullptr ? windowPeer->getNativeHandle() : nullptr;
+    const auto now = juce::Time::getMillisecondCounter();
+    if (linkChecked && ownerHandle == linkedOwnerHandle && windowHandle == linkedWindowHandle
+        && now - linkCheckedMs < ownerCheckIntervalMs)
+        return;
+    fenkdesktop::attachToOwner (*window, owner);
+    // Attaching may re-create the window: the handle that stays is recorded.
+    windowPeer = window->getPeer();
+    linkedWindowHandle = windowPeer != nullptr ? windowPeer->getNativeHandle() : nullptr;
+    linkedOwnerHandle = ownerHandle;
+    linkChecked = true;
+    linkCheckedMs = now;
 }
 
 FenkDesktopPanel::~FenkDesktopPanel()
@@ -54,6 +89,7 @@ void FenkDesktopPanel::openPanel (juce::Component* newOwner)
 {
     owner = newOwner;
     hiddenForOwner = false;
+    linkChecked = shownChecked = false;
     ownerScreenPos = owner != nullptr ? fenkdesktop::ownerScreenPosition (*owner) : juce::Point<int>();
     captureOwnerOffset();
     if (owner != nullptr && ! isTimerRunning())
@@ -71,9 +107,7 @@ void FenkDesktopPanel::timerCallback()
 {
     if (owner == nullptr)
         return;
-    // Every tick: an owner window that comes into being or is re-created
-    // later is linked at the next tick.
-    fenkdesktop::attachToOwner (*window, owner);
+    renewOwnerLink();
 
     if (isOwnerShown && ! isOwnerShown (*owner))
     {

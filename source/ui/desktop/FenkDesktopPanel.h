@@ -5,11 +5,15 @@
 #include <functional>
 
 // What keeps a floating desktop window with the editor: a timer mix-in of
-// every floating window. While open, every 33 ms it renews the owner link,
-// hides the window while the editor's top-level window is hidden or
-// minimised (and shows it again afterwards), and moves the window along when
-// the editor moves, keeping the offset the user chose and the window inside
-// the display's user area. It also drags the window by its drag area.
+// every floating window. While open, every 33 ms it moves the window along
+// when the editor moves, keeping the offset the user chose and the window
+// inside the display's user area, and hides the window while the editor's
+// top-level window is hidden or minimised (and shows it again afterwards).
+// The owner link is renewed on the first tick, whenever either window's
+// native window changes and every ownerCheckIntervalMs; the default
+// isOwnerShown asks the window system as often (each ask is a few round
+// trips to the X server, too many for every tick of an idle window). It also
+// drags the window by its drag area.
 //
 // Opening (done by the window): attachToOwner, place and show the window,
 // then open (owner). Closing: close(), detachFromOwner. Message thread only.
@@ -54,11 +58,13 @@ public:
     bool isDragging() const noexcept { return dragging; }
     bool isHiddenForOwner() const noexcept { return hiddenForOwner; }
 
-    // Whether the owner's top-level window is shown; the X11 query by
-    // default, replaceable where the owner's window is simulated.
+    // Whether the owner's top-level window is shown; by default the X11
+    // query, its answer kept for ownerCheckIntervalMs; replaceable where the
+    // owner's window is simulated.
     std::function<bool (const juce::Component& owner)> isOwnerShown;
 
     static constexpr int followIntervalMs = 33;
+    static constexpr juce::uint32 ownerCheckIntervalMs = 250;
 
 protected:
     juce::Component* const window;
@@ -70,5 +76,14 @@ protected:
     DisplayConstrainer constrainer;
 
 private:
+    bool ownerShownNow (const juce::Component& owner);
+    void renewOwnerLink();
+
+    // What the last link and shown checks saw, and when they ran.
+    void* linkedWindowHandle = nullptr;
+    void* linkedOwnerHandle = nullptr;
+    juce::uint32 linkCheckedMs = 0, shownCheckedMs = 0;
+    bool linkChecked = false, shownChecked = false, lastOwnerShown = true;
+
     JUCE_DECLARE_NON_COPYABLE (FenkDesktopPanel)
 };

@@ -465,6 +465,10 @@ void FenkEditorContent::hideOwnedWindows()
 
 void FenkEditorContent::timerCallback()
 {
+    // Asked once a tick (on X11 each ask is a round trip to the server); the
+    // tick's other visibility checks walk the parents only.
+    auto* peer = getPeer();
+    windowMinimised = peer != nullptr && peer->isMinimised();
     refreshArtIfReplaced();   // the art cache made its images at a new scale
     const auto now = juce::Time::getMillisecondCounter();
     tickChrome (now);   // painted chrome: hovers, flags, slots, bypasses

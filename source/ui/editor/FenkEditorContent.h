@@ -1105,6 +1105,7 @@ public:
     FenkSkinSpots skinSpots;
     juce::Random spotRandom;
     bool skinListening = false;
+    bool windowMinimised = false;   // the window's state as the current tick found it
     std::uint32_t lastPulseCount = 0;
     int fieldTickFrame = 0;
     juce::uint32 lastBackdropRepaintMs = 0;   // new frames repaint at most every 200 ms

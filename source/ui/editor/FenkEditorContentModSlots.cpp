@@ -7,6 +7,7 @@
 #include "ui/foundation/FenkLookAndFeel.h"
 #include "ui/foundation/FenkPalette.h"
 #include "ui/modulation/FenkModTargetMenu.h"
+#include "ui/foundation/FenkSkinPaint.h"
 
 namespace
 {
@@ -367,15 +368,15 @@ void FenkEditorContent::refreshModDrawer()
     }
     refreshModSyncDisplays();
     // The AMP and FILTER envelope displays' playheads (FILTER 2 has none).
-    ampEnvDisplay.refreshPlayhead();
-    filterPanels[0].envDisplay.refreshPlayhead();
+    ampEnvDisplay.refreshPlayhead (windowMinimised);
+    filterPanels[0].envDisplay.refreshPlayhead (windowMinimised);
     if (sectionCollapsed[fenkeditorsections::modulation])
         return;
     relayoutModDrawerIfNeeded();
     // The slot display and the IN B meter move with the audio: repainted on
     // every tick while they show, never while hidden.
     for (juce::Component* display : { (juce::Component*) &modDisplay, (juce::Component*) &inputBMeter })
-        if (display->isShowing())
+        if (! windowMinimised && fenkVisibleInItsWindow (*display))
             display->repaint();
     const int shown = displayedModSlot();
     refreshModSlotControls (shown);

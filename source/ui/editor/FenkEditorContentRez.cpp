@@ -7,6 +7,7 @@
 #include "state/FenkModTargetTable.h"
 #include "ui/foundation/FenkAsyncMenu.h"
 #include "ui/foundation/FenkPalette.h"
+#include "ui/foundation/FenkSkinPaint.h"
 
 // The REZN8R module panel: its layout by mode and page, the page dots, the
 // side-chain and scale menus, the per-tick refresh of the inline display and
@@ -281,7 +282,7 @@ void FenkEditorContent::refreshRezDisplay (bool animationPaused)
     if (popoutShown)
         refreshRezPopoutStatus();
 
-    if (animationPaused || ! isShowing())
+    if (animationPaused || windowMinimised || ! fenkVisibleInItsWindow (*this))
         return;
 
     auto& buffer = processor.fxRack.rezUiBuffer();

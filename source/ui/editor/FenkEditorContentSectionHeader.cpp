@@ -124,13 +124,7 @@ void FenkEditorContent::paintSectionHeader (juce::Graphics& g, int section, cons
         return;
     const bool locked = (processor.presetLockMask.load() & (1 << lockSection)) != 0;
     if (auto* icon = locked ? badgeOnDrawable.get() : badgeOffDrawable.get())
-    {
-        // Drawn with an opacity, the icon goes through a transparency layer
-        // as large as the clip: kept to the icon's own square.
-        juce::Graphics::ScopedSaveState saved (g);
-        g.reduceClipRegion (lock.expanded (1));
-        icon->drawWithin (g, lock.toFloat(), juce::RectanglePlacement::centred, lockIconOpacity (locked));
-    }
+        fenkDrawWithinArea (g, *icon, lock.toFloat(), juce::RectanglePlacement::centred, lockIconOpacity (locked));
 }
 
 float FenkEditorContent::lockIconOpacity (bool locked) const

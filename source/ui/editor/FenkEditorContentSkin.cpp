@@ -9,6 +9,7 @@
 
 #include "processor/FenkAudioProcessor.h"
 #include "ui/foundation/FenkPalette.h"
+#include "ui/foundation/FenkSkinPaint.h"
 
 #include <cmath>
 
@@ -44,7 +45,7 @@ void FenkEditorContent::setSkinListening (bool on)
 void FenkEditorContent::skinTick (bool pauseAnimation)
 {
     auto* field = carapaceField != nullptr ? carapaceField->get() : nullptr;
-    const bool active = skinIndex == 1 && field != nullptr && isShowing() && ! pauseAnimation;
+    const bool active = skinIndex == 1 && field != nullptr && ! windowMinimised && fenkVisibleInItsWindow (*this) && ! pauseAnimation;
     if (active != skinListening)
         setSkinListening (active);
     if (! active)

@@ -5,6 +5,7 @@
 #include "ui/foundation/FenkIconButtons.h"
 #include "ui/foundation/FenkLookAndFeel.h"
 #include "ui/foundation/FenkPalette.h"
+#include "ui/foundation/FenkSkinPaint.h"
 #include "ui/foundation/FenkTextFit.h"
 
 #include <cmath>
@@ -406,11 +407,37 @@ void FenkPatternWindow::timerCallback()
     liveValid = (e < 0 || e == a) && processor->readLivePattern (livePattern, liveLanes);
 
     updateAccentButton();
-    for (int i = 9; i <= 11; ++i)
-        if (! badgeRects[(size_t) i].isEmpty())
-            repaint (badgeRects[(size_t) i]);
     if (const auto* on = processor->paramCache.get (FenkParamCache::play_on); on != nullptr && on->load() > 0.5f)
         repaint (laneAreaRect);
-    repaint (slotStripRect);
-    repaint (titleRect.getSmallestIntegerContainer());
+    // The slot strip, the title and the MOD badges are repainted when what
+    // they show changed, not on every tick.
+    const auto shown = headerShown();
+    if (shown.strip != lastHeaderShown.strip)
+    {
+        repaint (slotStripRect);
+        repaint (titleRect.getSmallestIntegerContainer());
+    }
+    for (int i = 9; i <= 11; ++i)
+        if (shown.badges[(size_t) (i - 9)] != lastHeaderShown.badges[(size_t) (i - 9)] && ! badgeRects[(size_t) i].isEmpty())
+            repaint (badgeRects[(size_t) i]);
+    lastHeaderShown = shown;
+}
+
+FenkPatternWindow::HeaderShown FenkPatternWindow::headerShown() const
+{
+    HeaderShown shown;
+    if (processor == nullptr)
+        return shown;
+    int used = 0;
+    for (int k = 0; k < 12; ++k)
+        used |= processor->playSlotBank.slot (k).used ? 1 << k : 0;
+    shown.strip = { processor->editPlaySlot, processor->activePlaySlot, used, triggerOctaveMode(),
+                    (int) juce::roundToInt (1000.0f * fenkcarapace::panelAlphaFor (this)) };
+    for (int b = 0; b < 3; ++b)
+    {
+        const int s = b == 0 ? accentModSlot() : timbreModSlot (b - 1);
+        const auto c = s >= 0 && s < 12 && modSlotColours != nullptr ? modSlotColours[s] : fenkpalette::dimText;
+        shown.badges[(size_t) b] = { s, (int) c.getARGB() };
+    }
+    return shown;
 }

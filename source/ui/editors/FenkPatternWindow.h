@@ -209,6 +209,18 @@ public:
     bool polymeter = false;
     int renameSlot = -1;
 
+    // What the timer last saw of the slot strip and title (edited and playing
+    // slot, used slots, label mode, panel alpha) and of the three MOD badges
+    // (slot, colour); a tick repaints only the parts that changed.
+    struct HeaderShown
+    {
+        std::array<int, 5> strip { -3, -3, -1, -3, -1 };
+        std::array<std::array<int, 2>, 3> badges { { { -3, 0 }, { -3, 0 }, { -3, 0 } } };
+    };
+    HeaderShown headerShown() const;
+    int triggerOctaveMode() const;
+    HeaderShown lastHeaderShown;
+
     // The LANE LOCK icons, their white turned into the theme's text colour.
     std::unique_ptr<juce::Drawable> lockedIcon, unlockedIcon;
     // Whether a mouse button is held on a component; replaceable for tests.

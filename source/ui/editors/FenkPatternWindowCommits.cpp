@@ -35,6 +35,24 @@ bool sameBytes (const Record& a, const Record& b) noexcept
     static_assert (std::is_trivially_copyable_v<Record>);
     return std::memcmp (&a, &b, sizeof (Record)) == 0;
 }
+
+// The settings field by field: a fresh read of them has padding bytes of its
+// own, so equal settings seldom have equal bytes (every tick would reload).
+// A field added to PlayArpSettings is added here.
+bool sameSettings (const PlayArpSettings& a, const PlayArpSettings& b) noexcept
+{
+#define FENK_PLAY_SETTINGS_FIELDS(X)                                                                          \
+    X (on) X (latch) X (thru) X (syncOn) X (order) X (octOrder) X (retrig) X (velMode) X (octaves) X (key)     \
+    X (scale) X (stepLenQuarters) X (freeRateHz) X (swing) X (gate) X (velocity) X (playMode) X (chance)     \
+    X (chanceMode) X (transposeShift) X (transpose) X (transposeDegrees) X (transposeRange)                  \
+    X (transposeShape) X (offset) X (repeats) X (velDecay) X (velTarget) X (velRetrig) X (retrigEveryNSteps) \
+    X (accentAmount) X (midiOutOn) X (triggerOctave) X (launchQuant) X (lock) X (drift) X (home)             \
+    X (harmAmount) X (harmWidth) X (muted) X (thruSeparate) X (syncMultExp) X (syncMultSwitch)
+#define FENK_SAME_FIELD(f) && a.f == b.f
+    return true FENK_PLAY_SETTINGS_FIELDS (FENK_SAME_FIELD);
+#undef FENK_SAME_FIELD
+#undef FENK_PLAY_SETTINGS_FIELDS
+}
 } // namespace
 
 void FenkPatternWindow::reloadFromProcessorIfChanged()
@@ -46,14 +64,14 @@ void FenkPatternWindow::reloadFromProcessorIfChanged()
         if (sameBytes (editPattern, processor->livePlayPattern) && sameBytes (editLanes, processor->livePlayLanes))
         {
             const auto settings = processor->readLivePlaySettings();
-            if (sameBytes (editSettings, settings))
+            if (sameSettings (editSettings, settings))
                 return;
         }
     }
     else
     {
         const auto data = processor->getPlaySlotData (processor->editPlaySlot);
-        if (sameBytes (editPattern, data.pattern) && sameBytes (editLanes, data.lanes) && sameBytes (editSettings, data.settings))
+        if (sameBytes (editPattern, data.pattern) && sameBytes (editLanes, data.lanes) && sameSettings (editSettings, data.settings))
             return;
     }
     reloadFromProcessor (false);

@@ -37,11 +37,15 @@ bool inside (juce::Rectangle<int> r, juce::Point<int> p)
 
 juce::String FenkPatternWindow::slotLabel (int slot) const
 {
-    int mode = -1;
+    return playSlotLabel (slot, triggerOctaveMode());
+}
+
+int FenkPatternWindow::triggerOctaveMode() const
+{
     if (processor != nullptr)
-        if (const auto* raw = processor->parameters.getRawParameterValue ("play_triggeroctave"))
-            mode = (int) raw->load();
-    return playSlotLabel (slot, mode);
+        if (const auto* raw = processor->paramCache.get (FenkParamCache::play_triggeroctave))
+            return (int) raw->load();
+    return -1;
 }
 
 juce::String FenkPatternWindow::titleText() const

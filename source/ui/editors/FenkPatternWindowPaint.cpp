@@ -170,8 +170,8 @@ void FenkPatternWindow::paintLanes (juce::Graphics& g)
         const bool locked = isLaneLocked (i);
         if (! lockRect.isEmpty())
             if (auto* icon = (locked ? lockedIcon : unlockedIcon).get())
-                icon->drawWithin (g, lockRect.toFloat(), juce::RectanglePlacement::centred,
-                                  (locked ? 1.0f : 0.35f) * panelAlpha);
+                fenkDrawWithinArea (g, *icon, lockRect.toFloat(), juce::RectanglePlacement::centred,
+                                    (locked ? 1.0f : 0.35f) * panelAlpha);
 
         // MOD badge.
         if (i >= 9 && i <= 11 && ! badgeRects[(size_t) i].isEmpty())

@@ -246,6 +246,14 @@ void fenkDrawStar (juce::Graphics& g, juce::Rectangle<float> r, juce::Colour c)
     g.fillPath (fenkStarPath (r));
 }
 
+void fenkDrawWithinArea (juce::Graphics& g, const juce::Drawable& drawable, juce::Rectangle<float> area,
+                         juce::RectanglePlacement placement, float opacity)
+{
+    juce::Graphics::ScopedSaveState saved (g);
+    g.reduceClipRegion (area.getSmallestIntegerContainer().expanded (1));
+    drawable.drawWithin (g, area, placement, opacity);
+}
+
 std::unique_ptr<juce::DrawablePath> fenkMakeDotDrawable (const char* tag)
 {
     auto dot = std::make_unique<juce::DrawablePath>();
@@ -264,6 +272,18 @@ float fenkDisabledOpacity (const juce::Component* c)
         if (p->getAlpha() < 0.999f)
             return 1.0f;
     return 0.4f;
+}
+
+bool fenkVisibleInItsWindow (const juce::Component& c)
+{
+    const juce::Component* top = &c;
+    for (auto* p = &c; p != nullptr; p = p->getParentComponent())
+    {
+        if (! p->isVisible())
+            return false;
+        top = p;
+    }
+    return top->isOnDesktop();
 }
 
 bool fenkSelfOrParentDisabled (const juce::Component& c)

@@ -46,6 +46,11 @@ void fenkPaintWell (juce::Graphics& g, juce::Rectangle<float> r);
 void fenkDrawPlateRim (juce::Graphics& g, juce::Rectangle<float> r);
 void fenkDrawStar (juce::Graphics& g, juce::Rectangle<float> r, juce::Colour c);
 juce::Path fenkStarPath (juce::Rectangle<float> r);
+// Drawable::drawWithin, with the clip first reduced to the area: drawn with
+// an opacity, a drawable goes through a transparency layer as large as the
+// clip, which on a window's repaint can be most of the window.
+void fenkDrawWithinArea (juce::Graphics& g, const juce::Drawable& drawable, juce::Rectangle<float> area,
+                         juce::RectanglePlacement placement, float opacity);
 
 // A unit-circle drawable whose help text carries `tag`; menus draw status dots
 // for the tags "fenkUpdateDot" and "fenkTuningDot" instead of the image.
@@ -57,3 +62,9 @@ float fenkDisabledOpacity (const juce::Component* c);
 
 // Disabled by its own flag or its parent's (the widgets' input rule).
 bool fenkSelfOrParentDisabled (const juce::Component& c);
+
+// Whether the component and each of its parents are visible and the top one
+// is on the desktop: isShowing() without asking the window system whether
+// the window is minimised (on X11 a round trip to the server each time).
+// Timers that check many components ask that once per tick.
+bool fenkVisibleInItsWindow (const juce::Component& c);

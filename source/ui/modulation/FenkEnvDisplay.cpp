@@ -5,6 +5,7 @@
 #include "ui/foundation/FenkAsyncMenu.h"
 #include "ui/foundation/FenkPalette.h"
 #include "ui/modulation/FenkModDisplayParts.h"
+#include "ui/foundation/FenkSkinPaint.h"
 
 #include <cmath>
 
@@ -235,9 +236,9 @@ void FenkEnvDisplay::paintPlayhead (juce::Graphics& g, const Geometry& geo) cons
     g.fillEllipse (at->x - 3.5f, at->y - 3.5f, 7.0f, 7.0f);
 }
 
-void FenkEnvDisplay::refreshPlayhead()
+void FenkEnvDisplay::refreshPlayhead (bool windowMinimised)
 {
-    if (processor == nullptr || (! isAmp && filterIndex != 0) || ! isShowing())
+    if (processor == nullptr || (! isAmp && filterIndex != 0) || windowMinimised || ! fenkVisibleInItsWindow (*this))
         return;
     const int stage = processor->envPlayheads[isAmp ? 0 : 1].stage.load (std::memory_order_relaxed);
     const bool drawn = stage == 1 || stage == 3 || stage == 4 || stage == 5;

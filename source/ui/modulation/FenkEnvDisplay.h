@@ -64,7 +64,8 @@ public:
     // The dot at the processor's live stage of this envelope.
     void paintPlayhead (juce::Graphics&, const Geometry& geo) const;
     // The owner's 30 Hz tick: repaints while a playhead moves or just stopped.
-    void refreshPlayhead();
+    // windowMinimised: the window's state as the caller's tick found it.
+    void refreshPlayhead (bool windowMinimised);
 
     void mouseDown (const juce::MouseEvent&) override;
     void mouseDrag (const juce::MouseEvent&) override;

@@ -491,5 +491,5 @@ void FenkModMatrix::timerCallback()
     if (selection.kind != 0)
         refreshInspector();
     if (animate)
-        repaint();
+        repaintLiveFrame();
 }

@@ -160,6 +160,23 @@ public:
     static void strokeWire (juce::Graphics& g, const juce::Path& path, const juce::PathStrokeType& stroke, bool dashed);
     static juce::Path arcPath (juce::Point<float> centre, float radius, float startAngle, float endAngle);
     float slotLiveOutput (int slot) const;
+    // ANIMATE's tick (FenkModMatrixLiveFrame.cpp): repaints what moves since
+    // the last tick (a source's card when only its output changed, the graph
+    // while a wire flows or a routed source, a remap or a target's value
+    // changed), nothing while the graph stands still.
+    void repaintLiveFrame();
+    struct LiveFrame
+    {
+        std::array<float, 12> outputs {};
+        std::vector<float> targetValues;
+        bool flowing = false;
+        bool valid = false;
+    };
+    LiveFrame liveFrame() const;
+    juce::Rectangle<int> sourceCardArea (int slot) const;
+    LiveFrame lastLiveFrame;
+    std::vector<juce::RangedAudioParameter*> targetParameters;   // by target, taken once per processor
+    const FenkAudioProcessor* targetParametersOf = nullptr;
     float wireLiveValue (const MmWire& wire) const;
     float slotEffectiveDepth (int slot) const;
     juce::Rectangle<float> depthZeroLabelArea (int node) const;

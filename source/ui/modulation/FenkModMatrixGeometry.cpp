@@ -204,7 +204,7 @@ float FenkModMatrix::slotEffectiveDepth (int slot) const
     if (processor == nullptr || slot < 0)
         return 1.0f;
     const int s = juce::jlimit (0, 11, slot);
-    const auto* depth = processor->parameters.getRawParameterValue ("lfo" + juce::String (s + 1) + "_depth");
+    const auto* depth = processor->paramCache.slot (s, FenkParamCache::Slot::depth);
     const float base = depth != nullptr ? depth->load() : 1.0f;
     return base + processor->liveOffset[(size_t) (71 + 24 * s)].load (std::memory_order_relaxed);
 }

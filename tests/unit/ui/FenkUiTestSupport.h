@@ -35,6 +35,41 @@ struct FakeSkinHost : juce::Component, fenkcarapace::SkinHost
     }
 };
 
+// Records the areas a component asks to have repainted, in place of its
+// cached image (a component off the desktop repaints nothing observable).
+// Install with install(): the component owns the recorder from then on.
+struct RepaintRecorder : juce::CachedComponentImage
+{
+    juce::RectangleList<int> areas;
+    bool all = false;
+
+    static RepaintRecorder& install (juce::Component& c)
+    {
+        auto* recorder = new RepaintRecorder();
+        c.setCachedComponentImage (recorder);
+        recorder->clear();   // setting a cached image repaints the component
+        return *recorder;
+    }
+    bool any() const { return all || ! areas.isEmpty(); }
+    void clear()
+    {
+        areas.clear();
+        all = false;
+    }
+    void paint (juce::Graphics&) override {}
+    bool invalidateAll() override
+    {
+        all = true;
+        return false;
+    }
+    bool invalidate (const juce::Rectangle<int>& area) override
+    {
+        areas.add (area);
+        return false;
+    }
+    void releaseResources() override {}
+};
+
 // Selects a skin (-1, 0 DEFAULT, 1 CARAPACE) and puts the previous choice back.
 struct ScopedSkin
 {
