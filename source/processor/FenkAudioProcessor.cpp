@@ -112,7 +112,6 @@ FenkAudioProcessor::FenkAudioProcessor()
     modEngine.readSlotProperties (parameters.state);
 
     playSlotSyncPoller = std::make_unique<PlaySlotSyncPoller> (*this);
-    playSlotSyncPoller->startTimer (50);
 
     tableGenerator.requestRegeneration();
     undoManager.beginNewTransaction();
@@ -142,6 +141,11 @@ FenkAudioProcessor::FenkAudioProcessor()
 
     // What a host's save gives while the message thread cannot answer.
     refreshHostSnapshot();
+
+    // The poller reads the state tree on the message thread, and a VST3 host
+    // on Linux may be building this processor on a thread of its own while
+    // JUCE's message thread already runs: it starts once the tree is built.
+    playSlotSyncPoller->startTimer (50);
 
     // Last: everything the generator's providers read is set up now.
     tableGenerator.start();

@@ -232,8 +232,13 @@ void FenkAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 
 void FenkAudioProcessor::applyQueuedRestore (juce::ValueTree tree, juce::uint32 ticket)
 {
-    // A restore the host made later has been applied already.
-    if ((juce::int32) (ticket - hostCalls.appliedRestoreTicket.load()) <= 0)
+    // A restore the host made later replaces this one whole, whether it has
+    // been applied already or waits behind this one: only the newest is
+    // worth the message thread's time. (A host restoring from its own thread
+    // faster than the message thread applies them would otherwise queue
+    // restores without end, and JUCE's queue, drained until empty, would
+    // never let the message thread do anything else.)
+    if ((juce::int32) (hostCalls.restoreTicket.load() - ticket) > 0)
         return;
     restoreStateTree (tree);
     hostCalls.appliedRestoreTicket = ticket;

@@ -59,7 +59,10 @@ FenkArtCache::~FenkArtCache()
         processCache = nullptr;
     stopTimer();
     alive->store (false);
-    pool->removeAllJobs (true, 10000);
+    // A decode cannot be interrupted; wait for one in progress to end, however
+    // slow the machine, so that no worker still reads the entries while they go.
+    pool->removeAllJobs (true, -1);
+    pool.reset();
     // JUCE is shutting down: the look-and-feels' copies go with the cache.
     fenkSkinImages().clear();
 }

@@ -4,6 +4,7 @@
 #include "support/FenkWaitLimits.h"
 #include "unit/state/SavedStateTestUtils.h"
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
@@ -78,17 +79,21 @@ TEST (HostSaveWait, ABlockedMessageThreadGivesTheSnapshotAndQueuesTheRestore)
         const auto id = dynamic_cast<juce::RangedAudioParameter*> (base)->getParameterID();
         ASSERT_EQ (p.parameters.getRawParameterValue (id)->load(), source.parameters.getRawParameterValue (id)->load()) << id;
     }
-    const auto after = fenktest::xmlOf (fenktest::treeOf (fenktest::saveState (p)));
-    const auto expected = fenktest::xmlOf (fenktest::treeOf (incoming));
-    int at = 0;
-    while (at < after.length() && after[at] == expected[at])
-        ++at;
-    EXPECT_EQ (after, expected) << "first difference at " << at << ": " << after.substring (at - 80, at + 80)
-                                << " / " << expected.substring (at - 80, at + 80);
+    // Compared as bytes: indexing a juce::String walks it from the start.
+    const auto after = fenktest::xmlOf (fenktest::treeOf (fenktest::saveState (p))).toStdString();
+    const auto expected = fenktest::xmlOf (fenktest::treeOf (incoming)).toStdString();
+    const auto at = (size_t) (std::mismatch (after.begin(), after.end(), expected.begin(), expected.end()).first
+                              - after.begin());
+    const auto from = at > 80 ? at - 80 : 0;
+    EXPECT_TRUE (after == expected) << "first difference at " << at << ": " << after.substr (from, 160) << " / "
+                                    << expected.substr (from, 160);
 }
 
-// Two restores queued in turn apply in the host's order; a later restore
-// made on the message thread wins over an earlier one still queued.
+// Restores queued in turn apply in the host's order: the newest wins, and
+// one that a later restore replaces is never applied at all (a host thread
+// restoring faster than the message thread applies would otherwise keep the
+// message thread busy with stale states). A later restore made on the
+// message thread wins over an earlier one still queued.
 TEST (HostSaveWait, QueuedRestoresKeepTheHostsOrder)
 {
     std::vector<juce::MemoryBlock> blobs;
@@ -99,13 +104,18 @@ TEST (HostSaveWait, QueuedRestoresKeepTheHostsOrder)
         blobs.push_back (fenktest::saveState (source));
     }
     FenkAudioProcessor p;
+    const auto restoresBefore = p.stateLoads.stateRestoreCount.load();
     timeOnHostThreadWhileBlocked ([&]
     {
         fenktest::restoreState (p, blobs[0]);
+        fenktest::restoreState (p, blobs[2]);
         fenktest::restoreState (p, blobs[1]);
     });
     fenktest::dispatchMessagesUntil ([&] { return p.hostCalls.appliedRestoreTicket.load() == p.hostCalls.restoreTicket.load(); });
+    for (int i = 0; i < 5; ++i)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
     EXPECT_EQ (fenktest::saveState (p), blobs[1]);
+    EXPECT_EQ (p.stateLoads.stateRestoreCount.load() - restoresBefore, 1);
 
     timeOnHostThreadWhileBlocked ([&] { fenktest::restoreState (p, blobs[0]); });
     fenktest::restoreState (p, blobs[2]);   // on the message thread, while the other waits

@@ -79,8 +79,16 @@ TEST (HostStress, AudioHostAndMessageThreadsTogether)
         {
             if (fenktest::saveState (p).getSize() > 0)
                 saves.fetch_add (1);
-            fenktest::restoreState (p, blobs[(size_t) random.nextInt ((int) blobs.size())]);
-            restores.fetch_add (1);
+            // One restore in flight at a time, as a host waits for its own:
+            // with the editor open under a sanitizer a restore can take the
+            // message thread longer than the host's bounded wait, and
+            // restores posted faster than that would keep JUCE's queue
+            // (drained until empty) from ever letting this test's loop run.
+            if (p.hostCalls.appliedRestoreTicket.load() == p.hostCalls.restoreTicket.load())
+            {
+                fenktest::restoreState (p, blobs[(size_t) random.nextInt ((int) blobs.size())]);
+                restores.fetch_add (1);
+            }
             std::this_thread::sleep_for (std::chrono::milliseconds (2 + random.nextInt (4)));
         }
         hostDone = true;
