@@ -16,8 +16,10 @@
 // The channels' state stays in their ChannelState between calls; a call
 // copies it in, runs, and copies it back.
 //
-// The kernels are built for AVX2 and for AVX-512 (without fused
-// multiply-adds) and chosen at run time; where fenkcpu allows neither,
+// The kernels are built for AVX2 and for AVX-512 and chosen at run time;
+// DIODE's ticks and sums are fused multiply-adds where the processor has
+// FMA (within diodeBlockTolerance), the other kernels keep their products
+// and sums apart. Where fenkcpu allows neither build,
 // filterBlockAvailable() is false and callers keep the per-voice path.
 // Audio thread, no allocation.
 namespace fenkfilter
