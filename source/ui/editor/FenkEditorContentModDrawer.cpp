@@ -112,7 +112,7 @@ fenkeditormodslot::DrawerKey FenkEditorContent::modDrawerKeyOf (int s) const
              p.getEnvMode (s),
              p.getMsegTrigger (s),
              p.isCarryApplicable (s) ? 1 : 0,
-             modChainOpen ? 1 : 0,
+             settingsFlags.modChainOpen ? 1 : 0,
              lfoDrawer.getWidth(),
              (p.isProcAmountX10 (s + 1, 0) ? 1 : 0) | (p.isProcAmountX10 (s + 1, 1) ? 2 : 0) };
 }
@@ -120,7 +120,7 @@ fenkeditormodslot::DrawerKey FenkEditorContent::modDrawerKeyOf (int s) const
 int FenkEditorContent::modDrawerHeight() const noexcept
 {
     const int s = displayedModSlot();
-    if (! modChainOpen && processor.getModSlotSource (s) != talven::sourceXyPad)
+    if (! settingsFlags.modChainOpen && processor.getModSlotSource (s) != talven::sourceXyPad)
         return 191;
     return processor.getInputBType (s) != 0 && isComparator (processor.getSlotFunc (s)) ? 346 : 302;
 }
@@ -146,11 +146,11 @@ void FenkEditorContent::refreshModChainButton()
 
 void FenkEditorContent::relayoutModDrawerIfNeeded()
 {
-    if (sectionCollapsed[fenkeditorsections::modulation])
+    if (sectionView.sectionCollapsed[fenkeditorsections::modulation])
         return;
     refreshModChainButton();
     if (lfoDrawer.getHeight() == modDrawerHeight() && getHeight() == computeContentHeight()
-        && modDrawerKeyOf (displayedModSlot()) == modDrawerLaidOutFor)
+        && modDrawerKeyOf (displayedModSlot()) == modView.modDrawerLaidOutFor)
         return;
     relayoutAfterHeightChange();
 }
@@ -212,7 +212,7 @@ void FenkEditorContent::layoutLfoDrawer()
     d.kind = d.knownType ? d.rawType : talven::sourcePachinko;
     d.controls = &modSlots[(size_t) d.slot];
     d.colour = modSlotColours[(size_t) d.slot];
-    modDrawerLaidOutFor = modDrawerKeyOf (d.slot);
+    modView.modDrawerLaidOutFor = modDrawerKeyOf (d.slot);
 
     showOnlyModSlotTitle (d);
     syncModDrawerControlStates (d);
@@ -289,7 +289,7 @@ void FenkEditorContent::placeModDrawerLeftColumn (const ModDrawerLayout& d)
     m.assignButton.setBounds (8, 61, 84, 22);
     placeLabelled (m.modeBox, m.modeLabel, 8, 108, 84, 22);
     m.chainButton.setBounds (8, 88, 84, 22);
-    m.chainButton.setToggleState (modChainOpen, juce::dontSendNotification);
+    m.chainButton.setToggleState (settingsFlags.modChainOpen, juce::dontSendNotification);
     m.polarityLabel.setBounds (8, 143, 84, captionH);
     m.polarityButton.setBounds (8, 155, 40, 22);
     m.flipButton.setBounds (52, 155, 40, 22);
@@ -305,7 +305,7 @@ void FenkEditorContent::readModDrawerKind (ModDrawerLayout& d) const
     d.outMode = p.getCondOutMode (s);
     d.proc1 = p.getModSlotProc (s, 0);
     d.proc2 = p.getModSlotProc (s, 1);
-    d.chainOn = modChainOpen;
+    d.chainOn = settingsFlags.modChainOpen;
     d.comparator = d.inB != 0 && isComparator (d.func);
     d.prob = d.comparator && (d.outMode == 1 || d.outMode == 2);
     d.hasRate = talven::modSourceHasRate (t);
@@ -571,7 +571,7 @@ void FenkEditorContent::placeModDrawerFrame (ModDrawerLayout& d)
     refreshModChainButton();
     d.height = modDrawerHeight();
     const int h = d.height;
-    modDrawerSeparators = { juce::Rectangle<int> (8, 185, W - 16, 1),
+    modView.modDrawerSeparators = { juce::Rectangle<int> (8, 185, W - 16, 1),
                             juce::Rectangle<int> (H, 197, 1, juce::jmax (0, h - 197)) };
 }
 
@@ -641,9 +641,9 @@ void FenkEditorContent::placeModDrawerOverlay (const ModDrawerLayout& d)
                 addModTarget (drawerModOverlay, *slider, prefix + key);
         }
     }
-    const int e0 = assignModSlot >= 0 ? assignModSlot : focusedModSlot;
+    const int e0 = modView.assignModSlot >= 0 ? modView.assignModSlot : modView.focusedModSlot;
     drawerModOverlay.setSlot (s, modSlotColours[(size_t) e0]);
-    drawerModOverlay.setAssignSlot (assignModSlot);
+    drawerModOverlay.setAssignSlot (modView.assignModSlot);
     drawerModOverlay.setBounds (0, 0, W, h);
     drawerModOverlay.toFront (false);
     drawerModOverlay.repaint();
@@ -653,11 +653,11 @@ void FenkEditorContent::placeModDrawerOverlay (const ModDrawerLayout& d)
 
 void FenkEditorContent::paintModDrawerSeparators (juce::Graphics& g)
 {
-    if (sectionCollapsed[fenkeditorsections::modulation] || ! lfoDrawer.isVisible())
+    if (sectionView.sectionCollapsed[fenkeditorsections::modulation] || ! lfoDrawer.isVisible())
         return;
     // The chain rows' frame: under the top area, and between IN B and PROC.
     g.setColour (fenkpalette::dimText.withAlpha ((juce::uint8) 0x30));
-    for (const auto& r : modDrawerSeparators)
+    for (const auto& r : modView.modDrawerSeparators)
         if (! r.isEmpty())
             g.fillRect (r + lfoDrawer.getPosition());
 }
@@ -689,7 +689,7 @@ void FenkEditorContent::layoutXyDrawer (int s, int W)
     xyPad.setVisible (true);
     xyPad.toFront (false);
     const int h = modDrawerHeight();
-    modDrawerSeparators = {};
+    modView.modDrawerSeparators = {};
     {
         FenkModOverlay::TargetDiffScope diff (drawerModOverlay);
         drawerModOverlay.clearTargets();
@@ -800,7 +800,7 @@ void FenkEditorContent::refreshXyCluster()
             edge.repaint();
         }
         // The edge waiting for its target is lit.
-        edge.setToggleState (xySelectedSource == j, juce::dontSendNotification);
+        edge.setToggleState (modView.xySelectedSource == j, juce::dontSendNotification);
         const bool positive = ! processor.getXyPadTargetInvert (slot, j);
         auto& sign = xySourcePolarityButtons[(size_t) j];
         sign.setToggleState (positive, juce::dontSendNotification);
