@@ -23,6 +23,13 @@ bool renderCurve (const juce::String& text, float* out)
 
 FenkRouteRemaps::FenkRouteRemaps()
 {
+    valueCurveStore.assign ((size_t) poolCapacity * curvePoints);
+    timeCurveStore.assign ((size_t) poolCapacity * curvePoints);
+    for (int k = 0; k < poolCapacity; ++k)
+    {
+        valueRemapPool[(size_t) k].table = valueCurveStore.data() + (size_t) k * curvePoints;
+        timeRemapPool[(size_t) k].table = timeCurveStore.data() + (size_t) k * curvePoints;
+    }
     for (auto& row : valueRemapIndex)
         std::fill (std::begin (row), std::end (row), (int16_t) -1);
     for (auto& row : timeRemapIndex)

@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "fx/FenkZeroedLine.h"
 #include "modulation/FenkHeapArray.h"
 #include "modulation/FenkRemapTime.h"
 
@@ -23,16 +24,21 @@
 // only while neither the writer's tables, the published copy nor the copy
 // the audio thread holds points at it, so that the old and the new remaps
 // coexist: the pools hold twice the 96 curves one state may use.
+//
+// An entry's curve points into a store of fresh zero pages that the system
+// commits only where a curve is written (the message thread, when the entry
+// is taken), so the 384 curves an instance could hold cost memory only as
+// far as they are used.
 struct FenkValueRemapEntry
 {
-    float table[512] {};  // the curve at x = i / 511
+    float* table = nullptr; // 512 points: the curve at x = i / 511
     juce::String text;    // the curve text it was made from
     bool inUse = false;
 };
 
 struct FenkTimeRemapEntry
 {
-    float table[512] {};              // the TIME curve at x = i / 511
+    float* table = nullptr;           // 512 points: the TIME curve at x = i / 511
     double syncBeats = 4.0;           // cycle length in beats when synced
     double periodSeconds = 2.0;       // cycle length in seconds otherwise
     bool sync = true;
@@ -122,8 +128,7 @@ public:
     // Audio thread: the tables taken by the latest beginBlock.
     const FenkRemapIndexTables& live() const noexcept { return indexCopies[(size_t) liveCopy]; }
 
-    // Pools (the audio thread reads the entries its tables point at), on the
-    // heap: together they are about 800 KB.
+    // Pools (the audio thread reads the entries its tables point at).
     FenkHeapArray<FenkValueRemapEntry, poolCapacity> valueRemapPool;
     FenkHeapArray<FenkTimeRemapEntry, poolCapacity> timeRemapPool;
 
@@ -151,6 +156,10 @@ private:
     void resetUnpublished (int slot, int target);
     bool setValueCurveUnpublished (int slot, int target, const juce::String& curveText);
     bool setTimeRemapUnpublished (int slot, int target, const fenkremaptime::Cfg& cfg);
+
+    // The entries' curves, poolCapacity x curvePoints floats each, all zero
+    // until written.
+    fenkfx::ZeroedLine valueCurveStore, timeCurveStore;
 
     std::array<FenkRemapIndexTables, 2> indexCopies;
     std::atomic<int32_t> publishedCopy { 0 };
