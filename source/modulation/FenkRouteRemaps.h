@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 
 // The VALUE and TIME remaps of the 12 x 569 routings: two pools of curves
 // of 512 points each, reached per route through 16-bit index tables (-1
@@ -136,7 +137,6 @@ public:
     int16_t valueRemapIndex[numSlots][numTargets];
     int16_t timeRemapIndex[numSlots][numTargets];
     int32_t timeRemapCount = 0;
-    fenkremaptime::Cfg routeTimeRemaps[numSlots][numTargets];
     int32_t valueRemapCursor = 0;
     int32_t timeRemapCursor = 0;
 
@@ -156,6 +156,11 @@ private:
     void resetUnpublished (int slot, int target);
     bool setValueCurveUnpublished (int slot, int target, const juce::String& curveText);
     bool setTimeRemapUnpublished (int slot, int target, const fenkremaptime::Cfg& cfg);
+
+    // Each route's time-remap settings as edited and saved (message thread
+    // only), by slot * numTargets + target: a route at the defaults has no
+    // entry, so the 6,828 routes cost nothing until edited.
+    std::map<int, fenkremaptime::Cfg> routeTimeRemaps;
 
     // The entries' curves, poolCapacity x curvePoints floats each, all zero
     // until written.

@@ -508,9 +508,9 @@ void FenkAudioProcessor::reloadEngineFromState()
 
 bool FenkAudioProcessor::resetToInitState (juce::int32 lockMask)
 {
-    if (! initState.isValid())
+    if (initState.isEmpty())
         return false;
-    const auto xml = initState.createXml();
+    const auto xml = juce::parseXML (initState);
     if (xml == nullptr)
         return false;
 
