@@ -57,18 +57,6 @@ long threadPageFaults()
     return usage.ru_minflt + usage.ru_majflt;
 }
 
-double residentMb()
-{
-    long pages = 0, resident = 0;
-    if (FILE* f = std::fopen ("/proc/self/statm", "r"))
-    {
-        if (std::fscanf (f, "%ld %ld", &pages, &resident) != 2)
-            resident = 0;
-        std::fclose (f);
-    }
-    return (double) resident * (double) sysconf (_SC_PAGESIZE) / (1024.0 * 1024.0);
-}
-
 // CPU time of the calling thread (ms): on a loaded machine the wall time of
 // a block also holds the time other threads had the core.
 double threadCpuMs()
