@@ -147,10 +147,12 @@ void FenkArtCache::make (const juce::String& fileName, float scale)
     std::vector<juce::Image> frames;
     if (strip)
     {
-        for (const auto& frame : fenkSliceKnobStrip (full))
+        // Frames made smaller are read from the strip in place; frames kept
+        // at the file's size are copied out of it.
+        for (const auto& view : fenkKnobStripViews (full))
         {
-            const float design = (float) frame.getWidth() / artScale;
-            frames.push_back (atScale (frame, factor, design, design));
+            const float design = (float) view.getWidth() / artScale;
+            frames.push_back (atScale (factor < 1.0f ? view : view.createCopy(), factor, design, design));
         }
     }
     else if (full.isValid())
@@ -335,7 +337,13 @@ float FenkArtCache::wantedScale() const
 void FenkArtCache::setViewerScale (const void* viewer, float scale)
 {
     JUCE_ASSERT_MESSAGE_THREAD
-    const bool first = viewers.empty() && generationCount.load() == 0 && decodes.load() == 0;
+    bool first = viewers.empty() && generationCount.load() == 0;
+    {
+        // Files decoded ahead are not made at any scale yet.
+        const juce::ScopedLock sl (lock);
+        for (const auto& [name, entry] : entries)
+            first = first && ! entry.ready && ! entry.busy;
+    }
     viewers[viewer] = std::isfinite (scale) ? scale : 1.0f;
     if (first)
     {

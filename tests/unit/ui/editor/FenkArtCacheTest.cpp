@@ -195,10 +195,12 @@ TEST (ArtCache, FilesDecodedAheadAreTakenByTheirFirstFetchAndTheRestGoAfterTheDe
         ++loads;
         return name == "missing.png" ? juce::Image() : gradientFile();
     };
+    const int viewer = 0;
     FenkArtCache fresh, ahead;
     fresh.setLoaderForTesting (loader);
+    fresh.setViewerScale (&viewer, 2.0f);
     const auto expected = fresh.image ("a.png");
-    ASSERT_EQ (expected.getWidth(), 16);   // a quarter: held at 100 %
+    ASSERT_EQ (expected.getWidth(), 32);   // half the file: held at 200 %
     loads = 0;
 
     ahead.setLoaderForTesting (loader);
@@ -206,6 +208,9 @@ TEST (ArtCache, FilesDecodedAheadAreTakenByTheirFirstFetchAndTheRestGoAfterTheDe
     ahead.waitUntilIdle();
     EXPECT_EQ (loads.load(), 3);
     EXPECT_EQ (ahead.bytesPredecoded(), 2 * 64 * 32 * 4);
+    // The first editor's scale is held at once, as when nothing was decoded.
+    ahead.setViewerScale (&viewer, 2.0f);
+    EXPECT_FLOAT_EQ (ahead.heldScale(), 2.0f);
 
     // The fetch makes its image from the decoded file, the same as a fetch
     // that decodes, and the file's pixels go at once.
@@ -225,8 +230,10 @@ TEST (ArtCache, FilesDecodedAheadAreTakenByTheirFirstFetchAndTheRestGoAfterTheDe
     dropping.waitUntilIdle();
     EXPECT_EQ (loads.load(), 4);
     ASSERT_TRUE (fenkuitest::pumpUntil ([&] { return dropping.bytesPredecoded() == 0; }, 10000));
-    EXPECT_TRUE (samePixels (dropping.image ("c.png"), expected));
+    EXPECT_EQ (dropping.image ("c.png").getWidth(), 16);
     EXPECT_EQ (loads.load(), 5);
+    fresh.removeViewer (&viewer);
+    ahead.removeViewer (&viewer);
 }
 
 TEST (ArtCache, AProcessorOfNoHostDecodesNothingAhead)
