@@ -24,6 +24,10 @@
 //   fenk_bench_editoropen reopen SCALE COUNT
 //       opens the first editor, then closes and opens a warm editor COUNT
 //       times, printing the median: a fixed target for a profiler.
+//   fenk_bench_editoropen ahead SECONDS
+//       makes one processor as a VST3 host does and opens no editor: the
+//       resident memory and the bytes of art decoded ahead, at once, after
+//       2 s and after SECONDS.
 //   fenk_bench_editoropen shot FOLDER
 //       saves the editor drawn at 100 % and 200 % (the default sections
 //       open, createComponentSnapshot) as editor-100.png and editor-200.png.
@@ -483,6 +487,23 @@ int runReopen (float scale, int count)
     return 0;
 }
 
+int runAhead (int seconds)
+{
+    const FenkBenchHome home;
+    juce::ScopedJuceInitialiser_GUI juce;
+    printMachine ("ahead");
+    const double before = residentMb();
+    auto p = makeProcessor (1.0f);
+    const double made = residentMb();
+    pumpFor (2000);
+    const double decoded = predecodedMegabytes(), residentDecoded = residentMb();
+    pumpFor (juce::jmax (0, seconds * 1000 - 2000));
+    std::printf ("RESULT ahead resident_before_mib=%.1f resident_made_mib=%.1f after_2s: ahead_mb=%.1f resident_mib=%.1f "
+                 "after_%ds: ahead_mb=%.1f resident_mib=%.1f decoded=%d\n",
+                 before, made, decoded, residentDecoded, seconds, predecodedMegabytes(), residentMb(), imagesDecoded());
+    return 0;
+}
+
 int runShot (const juce::String& folder)
 {
     const FenkBenchHome home;
@@ -615,6 +636,8 @@ int main (int argc, char** argv)
         return runHold (scale, argv[3], argc > 4 ? juce::jmax (1, juce::String (argv[4]).getIntValue()) : 10);
     if (mode == "reopen")
         return runReopen (scale, argc > 3 ? juce::jmax (1, juce::String (argv[3]).getIntValue()) : 20);
+    if (mode == "ahead")
+        return runAhead (argc > 2 ? juce::jmax (3, juce::String (argv[2]).getIntValue()) : 35);
     if (mode == "shot" && argc > 2)
         return runShot (argv[2]);
     if (mode == "diff" && argc > 3)
@@ -622,6 +645,6 @@ int main (int argc, char** argv)
     if (mode == "compare")
         return runCompare (argc > 2 ? juce::jmax (1, juce::String (argv[2]).getIntValue()) : 10, argc > 3 ? argv[3] : "",
                            argc > 4 ? juce::jmax (0, juce::String (argv[4]).getIntValue()) : 0);
-    std::fprintf (stderr, "usage: fenk_bench_editoropen open SCALE [HOST_DELAY_MS] | idle SCALE SECONDS | hold SCALE WINDOW SECONDS | reopen SCALE COUNT | shot FOLDER | diff A B | compare RUNS [OTHER [HOST_DELAY_MS]]\n");
+    std::fprintf (stderr, "usage: fenk_bench_editoropen open SCALE [HOST_DELAY_MS] | idle SCALE SECONDS | hold SCALE WINDOW SECONDS | reopen SCALE COUNT | ahead SECONDS | shot FOLDER | diff A B | compare RUNS [OTHER [HOST_DELAY_MS]]\n");
     return 2;
 }
