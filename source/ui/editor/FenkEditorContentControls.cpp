@@ -48,13 +48,9 @@ void FenkEditorContent::setUpWavetableControlsFmBody()
 
 void FenkEditorContent::setUpSeedRow()
 {
-    seedKnob.setSliderStyle (juce::Slider::IncDecButtons);
-    seedKnob.setTextBoxStyle (juce::Slider::TextBoxLeft, false, 46, 20);
-    seedKnob.setTextBoxIsEditable (true);
-    seedKnob.setColour (juce::Slider::textBoxTextColourId, fenkpalette::dimText);
-    seedKnob.setColour (juce::Slider::textBoxBackgroundColourId, fenkpalette::deepPanel);
-    seedKnob.setColour (juce::Slider::textBoxOutlineColourId, juce::Colours::transparentBlack);
     seedKnob.setLookAndFeel (&seedLookAndFeel);
+    fenkStyleSliderTextBox (seedKnob, juce::Slider::IncDecButtons, juce::Slider::TextBoxLeft, 46, 20,
+                            { fenkpalette::dimText, fenkpalette::deepPanel, juce::Colours::transparentBlack });
     addChildComponent (seedKnob);
     seedLabel.setText ("SEED", juce::dontSendNotification);
     seedLabel.setJustificationType (juce::Justification::centredRight);

@@ -252,13 +252,9 @@ struct FenkEditorContent::FxModuleBuilder
         for (auto* field : { &m.syncNumerator, &m.syncDenominator })
         {
             const bool numerator = field == &m.syncNumerator;
-            field->setSliderStyle (juce::Slider::IncDecButtons);
             field->setRange (1.0, 99.0, 1.0);
-            field->setTextBoxStyle (juce::Slider::TextBoxLeft, false, 24, 24);
-            field->setTextBoxIsEditable (true);
-            field->setColour (juce::Slider::textBoxTextColourId, fenkpalette::text);
-            field->setColour (juce::Slider::textBoxBackgroundColourId, juce::Colours::transparentBlack);
-            field->setColour (juce::Slider::textBoxOutlineColourId, juce::Colours::transparentBlack);
+            fenkStyleSliderTextBox (*field, juce::Slider::IncDecButtons, juce::Slider::TextBoxLeft, 24, 24,
+                                    { fenkpalette::text, juce::Colours::transparentBlack, juce::Colours::transparentBlack });
             field->getProperties().set ("winSkin", "square");
             field->onRightClick = [content, fxType, numerator] (const juce::MouseEvent&) {
                 content->showFxSyncDivMenu (fxType, numerator);

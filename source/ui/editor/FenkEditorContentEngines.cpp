@@ -36,13 +36,9 @@ FenkEditorContent::CaptionedKnob& FenkEditorContent::engineGridKnob (int engine,
 
 void FenkEditorContent::styleKnob (CaptionedKnob& k, const juce::String& caption, juce::Colour accent)
 {
-    k.knob.setSliderStyle (juce::Slider::RotaryVerticalDrag);
-    k.knob.setTextBoxStyle (juce::Slider::TextBoxBelow, false, 52, 16);
-    k.knob.setTextBoxIsEditable (true);
+    fenkStyleSliderTextBox (k.knob, juce::Slider::RotaryVerticalDrag, juce::Slider::TextBoxBelow, 52, 16,
+                            { accent, juce::Colours::transparentBlack, juce::Colours::transparentBlack });
     k.knob.getProperties().set ("accentColour", (int) accent.getARGB());
-    k.knob.setColour (juce::Slider::textBoxTextColourId, accent);
-    k.knob.setColour (juce::Slider::textBoxBackgroundColourId, juce::Colours::transparentBlack);
-    k.knob.setColour (juce::Slider::textBoxOutlineColourId, juce::Colours::transparentBlack);
     k.caption.setText (caption, juce::dontSendNotification);
     k.caption.setJustificationType (juce::Justification::centred);
     k.caption.setColour (juce::Label::textColourId, fenkpalette::dimText);
@@ -88,12 +84,8 @@ void FenkEditorContent::setupDrawButton (juce::TextButton& button, juce::Colour 
 
 void FenkEditorContent::setupEngineSlot (juce::Slider& slot, juce::Colour accent)
 {
-    slot.setSliderStyle (juce::Slider::LinearHorizontal);
-    slot.setTextBoxStyle (juce::Slider::TextBoxBelow, false, 52, 16);
-    slot.setTextBoxIsEditable (true);
-    slot.setColour (juce::Slider::textBoxTextColourId, accent);
-    slot.setColour (juce::Slider::textBoxOutlineColourId, juce::Colours::transparentBlack);
-    slot.setColour (juce::Slider::textBoxBackgroundColourId, juce::Colours::transparentBlack);
+    fenkStyleSliderTextBox (slot, juce::Slider::LinearHorizontal, juce::Slider::TextBoxBelow, 52, 16,
+                            { accent, juce::Colours::transparentBlack, juce::Colours::transparentBlack });
     slot.setRange (0.0, 1.0, 0.001);
     slot.getProperties().set ("winSkin", "engineslot");
     slot.getProperties().set ("accentColour", (int) accent.getARGB());

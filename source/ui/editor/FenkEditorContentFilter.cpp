@@ -167,13 +167,9 @@ void FenkEditorContent::setUpFilterAmpUnison()
         setCaption (f.anchorLabel, "ANCHOR");
         addAndMakeVisible (f.anchorLabel);
         auto& s = f.anchorSlider;
-        s.setSliderStyle (juce::Slider::IncDecButtons);
         s.setRange (0.0, 127.0, 1.0);
-        s.setTextBoxStyle (juce::Slider::TextBoxLeft, false, 40, 22);
-        s.setTextBoxIsEditable (true);
-        s.setColour (juce::Slider::textBoxTextColourId, fenkpalette::text);
-        s.setColour (juce::Slider::textBoxBackgroundColourId, fenkpalette::deepPanel);
-        s.setColour (juce::Slider::textBoxOutlineColourId, juce::Colours::transparentBlack);
+        fenkStyleSliderTextBox (s, juce::Slider::IncDecButtons, juce::Slider::TextBoxLeft, 40, 22,
+                                { fenkpalette::text, fenkpalette::deepPanel, juce::Colours::transparentBlack });
         addAndMakeVisible (s);
     }
 

@@ -31,26 +31,18 @@ void fillCombo (FenkPickCombo& box, const juce::StringArray& items)
 
 void styleSlotKnob (FenkKnob& knob, juce::Label& label, const juce::String& text, juce::Colour accent)
 {
-    knob.setSliderStyle (juce::Slider::RotaryVerticalDrag);
-    knob.setTextBoxStyle (juce::Slider::TextBoxBelow, false, 52, 16);
-    knob.setTextBoxIsEditable (true);
+    fenkStyleSliderTextBox (knob, juce::Slider::RotaryVerticalDrag, juce::Slider::TextBoxBelow, 52, 16,
+                            { accent, juce::Colours::transparentBlack, juce::Colours::transparentBlack });
     knob.getProperties().set ("accentColour", (int) accent.getARGB());
-    knob.setColour (juce::Slider::textBoxTextColourId, accent);
-    knob.setColour (juce::Slider::textBoxBackgroundColourId, juce::Colours::transparentBlack);
-    knob.setColour (juce::Slider::textBoxOutlineColourId, juce::Colours::transparentBlack);
     caption (label, text);
 }
 
 // An increment/decrement stepper with its text box on the left.
 void styleStepper (juce::Slider& slider, double lo, double hi, int boxW, int boxH)
 {
-    slider.setSliderStyle (juce::Slider::IncDecButtons);
     slider.setRange (lo, hi, 1.0);
-    slider.setTextBoxStyle (juce::Slider::TextBoxLeft, false, boxW, boxH);
-    slider.setTextBoxIsEditable (true);
-    slider.setColour (juce::Slider::textBoxTextColourId, fenkpalette::text);
-    slider.setColour (juce::Slider::textBoxBackgroundColourId, fenkpalette::field);
-    slider.setColour (juce::Slider::textBoxOutlineColourId, juce::Colours::transparentBlack);
+    fenkStyleSliderTextBox (slider, juce::Slider::IncDecButtons, juce::Slider::TextBoxLeft, boxW, boxH,
+                            { fenkpalette::text, fenkpalette::field, juce::Colours::transparentBlack });
 }
 
 void setupStepSlider (juce::Slider& slider, juce::Label& label, const juce::String& text)

@@ -131,13 +131,9 @@ void FenkEditorContent::setupPlayControls()
 
     for (auto* field : { &playSyncNum, &playSyncDen })
     {
-        field->setSliderStyle (juce::Slider::IncDecButtons);
         field->setRange (1.0, 99.0, 1.0);
-        field->setTextBoxStyle (juce::Slider::TextBoxLeft, false, 24, 24);
-        field->setTextBoxIsEditable (true);
-        field->setColour (juce::Slider::textBoxTextColourId, fenkpalette::text);
-        field->setColour (juce::Slider::textBoxBackgroundColourId, fenkpalette::field);
-        field->setColour (juce::Slider::textBoxOutlineColourId, fenkpalette::midGrey);
+        fenkStyleSliderTextBox (*field, juce::Slider::IncDecButtons, juce::Slider::TextBoxLeft, 24, 24,
+                                { fenkpalette::text, fenkpalette::field, fenkpalette::midGrey });
         field->getProperties().set ("winSkin", "square");
         field->onRightClick = [this, field] (const juce::MouseEvent&) { showPlayDivMenu (*field); };
         addAndMakeVisible (*field);
