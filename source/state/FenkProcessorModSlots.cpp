@@ -470,17 +470,25 @@ int countRoutesOfChoiceValue (const FenkAudioProcessor& processor, const juce::S
     const auto* rows = choiceGatedTargets (rowCount);
     const auto& engine = processor.modEngine;
 
+    // The routes are counted first: most targets have none, and the name
+    // compare and the parameter reads below are the dear part.
     int count = 0;
     for (int r = 0; r < rowCount; ++r)
     {
-        if ((rows[r].liveMask() & (1u << (uint32_t) c)) == 0 || choiceParamId != rows[r].choiceParamId)
+        if ((rows[r].liveMask() & (1u << (uint32_t) c)) == 0)
             continue;
         const int t = choiceGatedTargetIndex (r);
-        if (t < 0 || (dormantNowOnly && ! isModTargetDormant (processor, t)) || ! processor.isModTargetAvailable (t))
+        if (t < 0)
             continue;
+        int routes = 0;
         for (int s = 0; s < engine.numSlots; ++s)
             if (engine.active[(size_t) s] && std::abs (engine.depth[(size_t) s][(size_t) t]) > 1.0e-6f)
-                ++count;
+                ++routes;
+        if (routes == 0 || choiceParamId != rows[r].choiceParamId)
+            continue;
+        if ((dormantNowOnly && ! isModTargetDormant (processor, t)) || ! processor.isModTargetAvailable (t))
+            continue;
+        count += routes;
     }
     return count;
 }

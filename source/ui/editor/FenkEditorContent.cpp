@@ -465,12 +465,20 @@ void FenkEditorContent::hideOwnedWindows()
 
 void FenkEditorContent::timerCallback()
 {
-    // Asked once a tick (on X11 each ask is a round trip to the server); the
-    // tick's other visibility checks walk the parents only.
-    auto* peer = getPeer();
-    skinState.windowMinimised = peer != nullptr && peer->isMinimised();
-    refreshArtIfReplaced();   // the art cache made its images at a new scale
+    // On X11 each ask is a round trip to the server: a shown window is asked
+    // every 250 ms (animations may run that long after it is minimised), a
+    // minimised one on every tick, so it animates again at once when restored.
+    // The tick's other visibility checks walk the parents only.
     const auto now = juce::Time::getMillisecondCounter();
+    auto& sk = skinState;
+    if (! sk.minimisedAsked || sk.windowMinimised || now - sk.minimisedAskedMs >= minimisedAskIntervalMs)
+    {
+        auto* peer = getPeer();
+        sk.windowMinimised = peer != nullptr && peer->isMinimised();
+        sk.minimisedAskedMs = now;
+        sk.minimisedAsked = peer != nullptr;
+    }
+    refreshArtIfReplaced();   // the art cache made its images at a new scale
     tickChrome (now);   // painted chrome: hovers, flags, slots, bypasses
     const bool paused = tickScrollBar (now);   // the thumb's fade; animations rest while knobs turn or it scrolls
     if (refreshBodyVisibility())

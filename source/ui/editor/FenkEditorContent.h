@@ -658,7 +658,9 @@ public:
         juce::Label typeLabel;
         juce::String typeParamId;
         juce::StringArray typeNames;
-        juce::String typeMarkSignature;          // type marks: last counts + type
+        std::atomic<float>* typeRaw = nullptr;   // the type parameter's value, taken once
+        std::array<int, 33> typeMarkShown {};    // type marks: counts per type, then the type
+        bool typeMarksShown = false;
         juce::String typeBaseHelp;               // help of the type combo without marks
         bool typeBaseHelpTaken = false;
         juce::String labelBaseText { "TYPE" };
@@ -871,6 +873,8 @@ public:
     void tickChrome (juce::uint32 nowMs);
     // One whole refresh tick now, as the timer runs it (benchmarks, tests).
     void runRefreshTick() { timerCallback(); }
+    // How often the tick asks a shown window whether it is minimised.
+    static constexpr juce::uint32 minimisedAskIntervalMs = 250;
     void refreshFilterTypeLabels();
     // The type box's help with the dormant-route note of d routes.
     static juce::String filterTypeHelpWithNote (const juce::String& base, int dormantRoutes);

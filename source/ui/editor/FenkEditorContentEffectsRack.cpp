@@ -335,25 +335,26 @@ void FenkEditorContent::refreshFxTypeMarks()
     {
         if (! m.hasTypeCombo)
             continue;
-        const int types = m.typeNames.size();
-        int cur = m.typeCombo.getSelectedItemIndex();
-        if (auto* raw = processor.parameters.getRawParameterValue (m.typeParamId))
-            cur = juce::jlimit (0, juce::jmax (0, types - 1), juce::roundToInt (raw->load()));
+        const int types = juce::jmin (m.typeNames.size(), (int) m.typeMarkShown.size() - 1);
+        if (m.typeRaw == nullptr)
+            m.typeRaw = processor.parameters.getRawParameterValue (m.typeParamId);
+        int cur = m.typeRaw != nullptr ? juce::jlimit (0, juce::jmax (0, types - 1), juce::roundToInt (m.typeRaw->load()))
+                                       : m.typeCombo.getSelectedItemIndex();
         cur = juce::jmax (0, cur);
 
-        std::vector<int> counts ((size_t) types, 0);
-        juce::String signature;
+        // Counts per type, then the type: compared with what is shown.
+        std::array<int, 33> counts {};
         bool any = false;
         for (int i = 0; i < types; ++i)
         {
             counts[(size_t) i] = i == cur ? 0 : countDormantRoutesForChoice (processor, m.typeParamId, i);
             any = any || counts[(size_t) i] > 0;
-            signature << counts[(size_t) i] << ",";
         }
-        signature << cur;
-        if (signature == m.typeMarkSignature)
+        counts.back() = cur;
+        if (m.typeMarksShown && counts == m.typeMarkShown)
             continue;
-        m.typeMarkSignature = signature;
+        m.typeMarkShown = counts;
+        m.typeMarksShown = true;
 
         for (int i = 0; i < types; ++i)
             m.typeCombo.changeItemText (i + 1, m.typeNames[i] + (counts[(size_t) i] > 0 ? "  *" : ""));

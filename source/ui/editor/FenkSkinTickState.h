@@ -10,6 +10,8 @@ struct FenkSkinTickState
     juce::Random spotRandom;
     bool skinListening = false;
     bool windowMinimised = false;   // the window's state as the current tick found it
+    juce::uint32 minimisedAskedMs = 0;   // when the tick last asked the window system
+    bool minimisedAsked = false;
     std::uint32_t lastPulseCount = 0;
     int fieldTickFrame = 0;
     juce::uint32 lastBackdropRepaintMs = 0;   // new frames repaint at most every 200 ms

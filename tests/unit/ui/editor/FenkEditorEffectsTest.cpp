@@ -5,6 +5,7 @@
 #include "state/FenkModTargetTable.h"
 #include "ui/foundation/FenkPalette.h"
 
+#include <functional>
 #include <thread>
 
 using fenkeditortest::EditorFixture;
@@ -462,6 +463,46 @@ TEST (EditorEffectsTargets, TypeMarksNameDormantRoutes)
 
     // The REZN8R mode combo keeps its MODE caption.
     EXPECT_EQ (c.fxModules[6].typeLabel.getText(), "MODE");
+}
+
+// The tick redraws the marks only when a count or the type changed: each
+// route change alone, with the type standing still, must still show.
+TEST (EditorEffectsTargets, TypeMarksFollowEachRouteChangeOnTheTick)
+{
+    EffectsFixture fx;
+    auto& c = fx.c();
+    auto& p = fx.p();
+    auto& g = c.fxModules[1];
+    setReal (p, "fxGrind_type", 3.0f);   // BITCRUSH
+    const int folds = modTargetIndexOf ("fxGrind_folds");
+    c.runRefreshTick();
+    c.runRefreshTick();
+    EXPECT_EQ (g.typeCombo.getItemText (0), "FOLDBACK");
+
+    struct Step
+    {
+        const char* what;
+        std::function<void()> change;
+        const char* foldback;
+        const char* caption;
+    };
+    const Step steps[] = {
+        { "a route in an inactive slot", [&] { p.setModDepth (4, folds, 0.5f); }, "FOLDBACK", "TYPE" },
+        { "the slot made active", [&] { p.setModSlotActive (4, true, nullptr); }, "FOLDBACK  *", "TYPE *" },
+        { "a second route", [&] { p.setModSlotActive (5, true, nullptr); p.setModDepth (5, folds, -0.3f); }, "FOLDBACK  *", "TYPE *" },
+        { "both depths to zero", [&] { p.setModDepth (4, folds, 0.0f); p.setModDepth (5, folds, 0.0f); }, "FOLDBACK", "TYPE" },
+        { "a depth back", [&] { p.setModDepth (5, folds, 0.25f); }, "FOLDBACK  *", "TYPE *" },
+        { "its slot made inactive", [&] { p.setModSlotActive (5, false, nullptr); }, "FOLDBACK", "TYPE" },
+    };
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE (step.what);
+        step.change();
+        c.runRefreshTick();
+        EXPECT_EQ (g.typeCombo.getItemText (0), step.foldback);
+        EXPECT_EQ (g.typeLabel.getText(), step.caption);
+        EXPECT_EQ (g.typeCombo.getText(), "BITCRUSH");
+    }
 }
 
 //==============================================================================
