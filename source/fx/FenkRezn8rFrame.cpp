@@ -433,6 +433,11 @@ __attribute__ ((always_inline)) inline void Rezn8r::FrameRun::addToSpectra (cons
     // sign -1: the mid rings on the left; +1: on the right.
     const float toLeft = sign < 0.0f ? 1.41421356f : 0.0f;
     const float toRight = sign < 0.0f ? 0.0f : 1.41421356f;
+    // (The spectra and weights held apart from the record, so that the
+    // stores into the spectra leave them in registers.)
+    RezComplex* const resL = rez.resL.data();
+    RezComplex* const resR = rez.resR.data();
+    const float own = 1.0f - spread, midL = spread * toLeft, midR = spread * toRight;
     for (int e = 0; e < last; ++e)
     {
         const int b = st.firstBin + e;
@@ -441,8 +446,8 @@ __attribute__ ((always_inline)) inline void Rezn8r::FrameRun::addToSpectra (cons
         const RezComplex sl = st.state[0][(size_t) e];
         const RezComplex sr2 = st.state[1][(size_t) e];
         const RezComplex mid = 0.5f * (sl + sr2);
-        rez.resL[(size_t) b] += gain * ((1.0f - spread) * sl + spread * toLeft * mid);
-        rez.resR[(size_t) b] += gain * ((1.0f - spread) * sr2 + spread * toRight * mid);
+        resL[b] += gain * (own * sl + midL * mid);
+        resR[b] += gain * (own * sr2 + midR * mid);
     }
 }
 
