@@ -92,7 +92,7 @@ void FenkEditorContent::attachControlsFmBody()
     wrapKnobTextForCurve (glideTimeKnob.knob, true);
     for (auto* k : { &wavetableKnobs[5], &glideModeKnob, &fmKnobs[0], &fmKnobs[1], &fmKnobs[3], &glideTimeKnob })
         k->knob.updateText();
-    fmFeedbackIndex = modTargetIndexOf ("fm_feedback");
+    engineView.fmFeedbackIndex = modTargetIndexOf ("fm_feedback");
 }
 
 void FenkEditorContent::layoutControlsRow (int hb, bool open)
@@ -108,7 +108,7 @@ void FenkEditorContent::layoutControlsRow (int hb, bool open)
         row[i]->caption.setBounds (x, y + 3, 58, 14);
         row[i]->knob.setBounds (x, y + 19, 58, 76);
     }
-    const bool bodyShown = open && hbRowShown;
+    const bool bodyShown = open && sectionView.hbRowShown;
     const int y2 = y + 100;
     for (size_t i = 0; i < bodyHarmKnobs.size(); ++i)
     {

@@ -212,9 +212,9 @@ void FenkEditorContent::attachEngineControls()
 void FenkEditorContent::refreshShapeItemsEnabled()
 {
     const bool literal = processor.wavetable.literalTableActive.load (std::memory_order_relaxed);
-    if (literal == literalShapeItemEnabled)
+    if (literal == engineView.literalShapeItemEnabled)
         return;
-    literalShapeItemEnabled = literal;
+    engineView.literalShapeItemEnabled = literal;
     for (auto& e : engines)
     {
         e.shapeBox.setItemEnabled (literalWaveItemId, literal);
@@ -277,12 +277,12 @@ void FenkEditorContent::layoutEnginePanels (int hb, bool sectionOpen)
 bool FenkEditorContent::engineModeShows (int engine) const
 {
     // A value outside 0..2 reads as MIX, which shows both.
-    return engine == 0 ? shownEngineMode != 2 : shownEngineMode != 0;
+    return engine == 0 ? engineView.shownEngineMode != 2 : engineView.shownEngineMode != 0;
 }
 
 void FenkEditorContent::applyEngineModeVisibility (int mode)
 {
-    shownEngineMode = mode >= 0 && mode <= 2 ? mode : 1;
+    engineView.shownEngineMode = mode >= 0 && mode <= 2 ? mode : 1;
     if (getWidth() <= 0)
         return;   // construction: the first layout pass applies it
     resized();   // places (or hides) both panels and registers the shown knobs' targets

@@ -152,7 +152,7 @@ void FenkEditorContent::setUpModSlotSwitches (int s)
     styleToggle (m.chainButton, fenkpalette::background.brighter (0.22f));
     m.chainButton.setColour (juce::TextButton::textColourOffId, fenkpalette::dimText);
     m.chainButton.setColour (juce::TextButton::textColourOnId, fenkpalette::dimText);
-    m.chainButton.setToggleState (modChainOpen, juce::dontSendNotification);
+    m.chainButton.setToggleState (settingsFlags.modChainOpen, juce::dontSendNotification);
     caption (m.valueLabel, "VALUE");
     fillCombo (m.valueBox, slotui::contextItems());
     caption (m.ccLabel, "CC#");
@@ -334,7 +334,7 @@ void FenkEditorContent::wireModOverlayHooks()
         overlay->onRoutingChanged = [this] (int target, bool added) { onOverlayTargetChanged (target, added); };
         overlay->openRemapEditor = [this] (int slot, int target) { openRemapEditor (slot, target, -1); };
         overlay->focusRouting = [this] (int slot, int target) { revealRoutingInModMatrix (slot, target); };
-        overlay->isEdgeAssignPending = [this] { return xySelectedSource >= 0; };
+        overlay->isEdgeAssignPending = [this] { return modView.xySelectedSource >= 0; };
     }
     drawerModOverlay.liveValuesFor = [this] (int target, float& base, float& live) {
         return drawerTargetValue (target, base, live);
@@ -399,22 +399,22 @@ void FenkEditorContent::layoutModHeaderButtons (juce::Rectangle<int> header)
 void FenkEditorContent::refreshModDrawer()
 {
     // The star follows loads (the loaded path) as well as its own clicks.
-    if (loadedPresetPath != starShownForPath)
+    if (presetLibrary.loadedPresetPath != presetLibrary.starShownForPath)
     {
-        starShownForPath = loadedPresetPath;
+        presetLibrary.starShownForPath = presetLibrary.loadedPresetPath;
         refreshFavoriteStar();
     }
     refreshModSyncDisplays();
     // The AMP and FILTER envelope displays' playheads (FILTER 2 has none).
-    ampEnvDisplay.refreshPlayhead (windowMinimised);
-    filterPanels[0].envDisplay.refreshPlayhead (windowMinimised);
-    if (sectionCollapsed[fenkeditorsections::modulation])
+    ampEnvDisplay.refreshPlayhead (skinState.windowMinimised);
+    filterPanels[0].envDisplay.refreshPlayhead (skinState.windowMinimised);
+    if (sectionView.sectionCollapsed[fenkeditorsections::modulation])
         return;
     relayoutModDrawerIfNeeded();
     // The slot display and the IN B meter move with the audio: repainted on
     // every tick while they show, never while hidden.
     for (juce::Component* display : { (juce::Component*) &modDisplay, (juce::Component*) &inputBMeter })
-        if (! windowMinimised && fenkVisibleInItsWindow (*display))
+        if (! skinState.windowMinimised && fenkVisibleInItsWindow (*display))
             display->repaint();
     const int shown = displayedModSlot();
     refreshModSlotControls (shown);
