@@ -75,6 +75,8 @@ private:
     double bandMag (double x, int h) const noexcept;
     double medianPower (std::initializer_list<std::pair<double, double>> ranges) const;
     void measureNoise (const Geometry& g, int K0, float* noiseToHarmonicOut, CycleMeasures* measures) const;
+    // measureNoise's steps over one measurement (defined in FenkCycleNoiseMeasures.cpp).
+    struct NoiseRun;
 
     juce::dsp::FFT fftA { 14 }, fftB { 12 };
     std::vector<Complex> frame, spectrum, cycleSpectrum, cycleOut;

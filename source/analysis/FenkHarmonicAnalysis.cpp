@@ -430,19 +430,26 @@ struct CycleHarmonicsRun
     HarmonicArray R {}, P {}, r {}; // the class's amplitudes and phases, the ratios to them
     double F = 8.0;                // SOFT's roll-off octave
     double slope = 0.0;
+
+    // The stages, in the order the driver runs them.
+    void measureHarmonics();
+    void foldRepeats();
+    void measureBalance();
+    void fitSinePhases();
+    bool classifyShape();
+    void ratiosToIdeal();
+    void measureFull();
+    void measureSoft();
+    void measureBright();
+    void measureJag();
+    void measureFormant();
+    void measureWarp();
 };
 
 // 1. Harmonic k at bin 2k of the 4096-point transform, against the strongest; 2. a clean
 // start.
-void measureHarmonics (CycleHarmonicsRun& run)
+void CycleHarmonicsRun::measureHarmonics()
 {
-    FenkHarmonicAnalysis& analysis = run.analysis;
-    FenkEngineShape& timbre = run.timbre;
-    const float* const frame = run.frame;
-    float* const noisiness = run.noisiness;
-    const int n = run.n;
-    auto& mag = run.mag;
-    auto& ph = run.ph;
     std::vector<std::complex<float>> in (4096), out (4096);
     for (int i = 0; i < 4096; ++i)
         in[(size_t) i] = { frame[i], 0.0f };
@@ -465,13 +472,8 @@ void measureHarmonics (CycleHarmonicsRun& run)
 }
 
 // 3. Repeats of the waveform inside the cycle.
-void foldRepeats (CycleHarmonicsRun& run)
+void CycleHarmonicsRun::foldRepeats()
 {
-    FenkEngineShape& timbre = run.timbre;
-    auto& n = run.n;
-    auto& mag = run.mag;
-    auto& ph = run.ph;
-    auto& fold = run.fold;
     fold = detectRepeatFold (mag, ph, n);
     timbre.cycle = (float) fold;
     if (fold > 1)
@@ -487,16 +489,8 @@ void foldRepeats (CycleHarmonicsRun& run)
 }
 
 // 4. Odd and even energy, the sums, flatness and the low slope.
-void measureBalance (CycleHarmonicsRun& run)
+void CycleHarmonicsRun::measureBalance()
 {
-    const int n = run.n;
-    const HarmonicArray& mag = run.mag;
-    auto& Eo = run.Eo;
-    auto& Ee = run.Ee;
-    auto& S = run.S;
-    auto& U = run.U;
-    auto& flatness = run.flatness;
-    auto& lowSlope = run.lowSlope;
     double lnSum = 0.0, magSum = 0.0;
     int present = 0;
     for (int k = 1; k <= n; ++k)
@@ -518,14 +512,8 @@ void measureBalance (CycleHarmonicsRun& run)
 }
 
 // 5. Phases against sine phase; 6. the noisiness they give.
-void fitSinePhases (CycleHarmonicsRun& run)
+void CycleHarmonicsRun::fitSinePhases()
 {
-    float* const noisiness = run.noisiness;
-    const int n = run.n;
-    const HarmonicArray& mag = run.mag;
-    const HarmonicArray& ph = run.ph;
-    const double flatness = run.flatness;
-    auto& sineFit = run.sineFit;
     const int m = std::min (n, 128);
     double A = 0.0, B = 0.0;
     for (int t = 3; t <= m; ++t)
@@ -542,18 +530,8 @@ void fitSinePhases (CycleHarmonicsRun& run)
 }
 
 // 7. Shape class; false where the class says all there is to say.
-bool classifyShape (CycleHarmonicsRun& run)
+bool CycleHarmonicsRun::classifyShape()
 {
-    FenkEngineShape& timbre = run.timbre;
-    const int n = run.n;
-    const double Eo = run.Eo;
-    const double Ee = run.Ee;
-    const double S = run.S;
-    const double U = run.U;
-    const double flatness = run.flatness;
-    const double lowSlope = run.lowSlope;
-    const HarmonicPhaseFit& sineFit = run.sineFit;
-    auto& shape = run.shape;
     if ((S + 1.0e-12) * 0.03 > U)
     {
         shape = sine;
@@ -582,14 +560,8 @@ bool classifyShape (CycleHarmonicsRun& run)
 }
 
 // 8. Ratios to the class's ideal spectrum.
-void ratiosToIdeal (CycleHarmonicsRun& run)
+void CycleHarmonicsRun::ratiosToIdeal()
 {
-    const int n = run.n;
-    const HarmonicArray& mag = run.mag;
-    const int shape = run.shape;
-    auto& R = run.R;
-    auto& P = run.P;
-    auto& r = run.r;
     for (int k = 1; k <= 256; ++k)
     {
         R[(size_t) k] = referenceAmplitude (shape, k);
@@ -600,12 +572,8 @@ void ratiosToIdeal (CycleHarmonicsRun& run)
 }
 
 // 9. FULL: even/odd balance.
-void measureFull (CycleHarmonicsRun& run)
+void CycleHarmonicsRun::measureFull()
 {
-    FenkEngineShape& timbre = run.timbre;
-    const int n = run.n;
-    const int shape = run.shape;
-    auto& r = run.r;
     if (shape == saw || shape == rect)
     {
         double oddSum = 0.0, evenSum = 0.0;
@@ -631,12 +599,8 @@ void measureFull (CycleHarmonicsRun& run)
 }
 
 // 10. SOFT: where the ratios roll off.
-void measureSoft (CycleHarmonicsRun& run)
+void CycleHarmonicsRun::measureSoft()
 {
-    FenkEngineShape& timbre = run.timbre;
-    const int n = run.n;
-    const HarmonicArray& r = run.r;
-    auto& F = run.F;
     const double s10 = harmonicSlope (r, std::min (n, 10));
     double c = 1.0e-9;
     timbre.soft = 0.0f;
@@ -657,13 +621,8 @@ void measureSoft (CycleHarmonicsRun& run)
 }
 
 // 11. BRIGHT: the slope, with the roll-off undone.
-void measureBright (CycleHarmonicsRun& run)
+void CycleHarmonicsRun::measureBright()
 {
-    FenkEngineShape& timbre = run.timbre;
-    const int n = run.n;
-    auto& r = run.r;
-    const double F = run.F;
-    auto& slope = run.slope;
     if (timbre.soft > 0.0f)
         for (int k = 2; k <= n; ++k)
         {
@@ -681,13 +640,8 @@ void measureBright (CycleHarmonicsRun& run)
 }
 
 // 12. JAG: upper harmonics beyond the model.
-void measureJag (CycleHarmonicsRun& run)
+void CycleHarmonicsRun::measureJag()
 {
-    FenkEngineShape& timbre = run.timbre;
-    const int n = run.n;
-    const HarmonicArray& mag = run.mag;
-    const HarmonicArray& R = run.R;
-    const double slope = run.slope;
     if (n >= 40)
     {
         double measured = 0.0, modelled = 0.0;
@@ -705,11 +659,8 @@ void measureJag (CycleHarmonicsRun& run)
 }
 
 // 13. FORMANT: the strongest resonant peak.
-void measureFormant (CycleHarmonicsRun& run)
+void CycleHarmonicsRun::measureFormant()
 {
-    FenkEngineShape& timbre = run.timbre;
-    const int n = run.n;
-    const HarmonicArray& mag = run.mag;
     double bestRatio = 1.6;
     int peakAt = -1;
     for (int i = 3; i <= std::min (n - 1, 26); ++i)
@@ -725,14 +676,8 @@ void measureFormant (CycleHarmonicsRun& run)
 }
 
 // 14. WARP: quadratic phase dispersion against the class's phases.
-void measureWarp (CycleHarmonicsRun& run)
+void CycleHarmonicsRun::measureWarp()
 {
-    FenkEngineShape& timbre = run.timbre;
-    const int n = run.n;
-    const HarmonicArray& mag = run.mag;
-    const HarmonicArray& ph = run.ph;
-    const int shape = run.shape;
-    const HarmonicArray& P = run.P;
     if (shape != sine && n >= 12)
     {
         const int warpStep = (shape == square || shape == triangle || shape == rect) ? 2 : 1;
@@ -748,19 +693,19 @@ FenkEngineShape& analyseCycleHarmonics (FenkHarmonicAnalysis& analysis, FenkEngi
                                         float* noisiness, int32_t harmonicCount, bool refine, double fundamentalHz)
 {
     CycleHarmonicsRun run { analysis, timbre, frame, noisiness, std::clamp ((int) harmonicCount, 1, 256) };
-    measureHarmonics (run);
-    foldRepeats (run);
-    measureBalance (run);
-    fitSinePhases (run);
-    if (! classifyShape (run))
+    run.measureHarmonics();
+    run.foldRepeats();
+    run.measureBalance();
+    run.fitSinePhases();
+    if (! run.classifyShape())
         return timbre;
-    ratiosToIdeal (run);
-    measureFull (run);
-    measureSoft (run);
-    measureBright (run);
-    measureJag (run);
-    measureFormant (run);
-    measureWarp (run);
+    run.ratiosToIdeal();
+    run.measureFull();
+    run.measureSoft();
+    run.measureBright();
+    run.measureJag();
+    run.measureFormant();
+    run.measureWarp();
     // 15.
     if (refine && run.shape != sine && run.n >= 12)
         refineTimbreFit (run.mag, run.R, run.shape, run.n, timbre, run.fold * fundamentalHz);

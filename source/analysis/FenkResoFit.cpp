@@ -164,17 +164,20 @@ struct ResoRun
     float bestRatios[FenkResoBank::modeCount] {};
     SeriesFit bestFit {};
     std::vector<MatchedPeak> matched {};
+
+    // The stages, in the order the driver runs them.
+    bool windowSpectra();
+    bool findStrongestPeaks();
+    bool mergePeaks();
+    bool measureDecayAndDrift();
+    bool matchMaterialSeries();
+    bool fitDamping();
+    void fitPositionAndCutoff();
 };
 
 // 2.-3. Magnitude spectra of up to six windows after the onset; false with fewer than three.
-bool windowSpectra (ResoRun& run)
+bool ResoRun::windowSpectra()
 {
-    const auto& samples = run.samples;
-    const double sampleRate = run.sampleRate;
-    const int32_t onsetSample = run.onsetSample;
-    const int32_t endSample = run.endSample;
-    auto& spectra = run.spectra;
-    auto& times = run.times;
     const auto* fft = sharedFft (14);
     const int64_t n = (int64_t) samples.size();
     const int64_t start = (int64_t) onsetSample - (int64_t) (0.005 * sampleRate);
@@ -215,16 +218,8 @@ bool windowSpectra (ResoRun& run)
 }
 
 // 4. The strongest peaks of the first window.
-bool findStrongestPeaks (ResoRun& run)
+bool ResoRun::findStrongestPeaks()
 {
-    const double sampleRate = run.sampleRate;
-    const double f0 = run.f0;
-    const double binHz = run.binHz;
-    const auto& spectra = run.spectra;
-    auto& scratch = run.scratch;
-    auto& lo = run.lo;
-    auto& hi = run.hi;
-    auto& candidates = run.candidates;
     const auto& first = spectra[0];
     lo = std::max (3L, (long) std::floor (0.35 * f0 / binHz));
     hi = std::min (8188L, (long) std::floor (std::min (12000.0, 0.4 * sampleRate) / binHz));
@@ -254,14 +249,8 @@ bool findStrongestPeaks (ResoRun& run)
 }
 
 // 5.-6. Interpolated frequencies; peaks closer than 1.5 % merge into the stronger.
-bool mergePeaks (ResoRun& run)
+bool ResoRun::mergePeaks()
 {
-    const double binHz = run.binHz;
-    const auto& spectra = run.spectra;
-    const long lo = run.lo;
-    const long hi = run.hi;
-    const auto& candidates = run.candidates;
-    auto& peaks = run.peaks;
     std::vector<ResoPeak> found;
     for (const auto& c : candidates)
     {
@@ -291,13 +280,8 @@ bool mergePeaks (ResoRun& run)
 
 // 7. Decay rate and pitch drift of each peak across the windows; 8. no long
 // ringing, no drifting pitch.
-bool measureDecayAndDrift (ResoRun& run)
+bool ResoRun::measureDecayAndDrift()
 {
-    const double binHz = run.binHz;
-    const auto& spectra = run.spectra;
-    const auto& times = run.times;
-    auto& scratch = run.scratch;
-    auto& peaks = run.peaks;
     std::vector<std::pair<double, double>> drifts;
     for (auto& peak : peaks)
     {
@@ -355,26 +339,17 @@ bool measureDecayAndDrift (ResoRun& run)
 }
 
 // 9.-11. The harmonic series against each material's series, and the acceptance.
-bool matchMaterialSeries (ResoRun& run)
+bool ResoRun::matchMaterialSeries()
 {
-    const double sampleRate = run.sampleRate;
-    const double f0 = run.f0;
-    const double stiffness = run.stiffness;
-    const bool useStiffness = run.useStiffness;
-    const bool strict = run.strict;
-    auto& result = run.result;
-    const auto& peaks = run.peaks;
-    float (&bestRatios)[FenkResoBank::modeCount] = run.bestRatios;
-    auto& bestFit = run.bestFit;
     const double nyquistLimit = 0.45 * sampleRate;
     const bool stretch = useStiffness && stiffness > 0.0;
-    const SeriesGenerator harmonic = [nyquistLimit, stretch, stiffness] (double f, std::vector<double>& out) {
+    const SeriesGenerator harmonic = [nyquistLimit, stretch, b = stiffness] (double f, std::vector<double>& out) {
         out.clear();
         for (int k = 1; k <= 96; ++k)
         {
             double hz = k * f;
             if (stretch)
-                hz *= std::sqrt (1.0 + stiffness * k * k);
+                hz *= std::sqrt (1.0 + b * k * k);
             if (hz < nyquistLimit)
                 out.push_back (hz);
         }
@@ -412,13 +387,8 @@ bool matchMaterialSeries (ResoRun& run)
 }
 
 // 12.-14. Damping and resonance from the decay times of the matched modes.
-bool fitDamping (ResoRun& run)
+bool ResoRun::fitDamping()
 {
-    auto& result = run.result;
-    const auto& peaks = run.peaks;
-    const float (&bestRatios)[FenkResoBank::modeCount] = run.bestRatios;
-    const SeriesFit& bestFit = run.bestFit;
-    auto& matched = run.matched;
     const double fundamental = bestFit.f0;
     double rMin = peaks.front().decayRate;
     for (const auto& p : peaks)
@@ -468,11 +438,8 @@ bool fitDamping (ResoRun& run)
 }
 
 // 15.-18. Strike position and low-pass from the mode levels.
-void fitPositionAndCutoff (ResoRun& run)
+void ResoRun::fitPositionAndCutoff()
 {
-    auto& result = run.result;
-    const float (&bestRatios)[FenkResoBank::modeCount] = run.bestRatios;
-    const auto& matched = run.matched;
     const double exponent = result.material == 7 ? 0.3 : (result.material == 13 ? 0.7 : 0.8);
     const double base = resoLevelError (matched, bestRatios, exponent, 0.37, 20000.0);
     double bestPosition = 0.37, bestError = 1.0e300;
@@ -528,9 +495,9 @@ ResoFit estimateResoFit (const std::vector<float>& samples, double sampleRate, d
         return {};
     ResoRun run { samples, sampleRate, f0, stiffness, onsetSample, endSample, useStiffness, strict, {} };
     run.binHz = sampleRate / transformSize;
-    if (windowSpectra (run) && findStrongestPeaks (run) && mergePeaks (run) && measureDecayAndDrift (run)
-        && matchMaterialSeries (run) && fitDamping (run))
-        fitPositionAndCutoff (run);
+    if (run.windowSpectra() && run.findStrongestPeaks() && run.mergePeaks() && run.measureDecayAndDrift()
+        && run.matchMaterialSeries() && run.fitDamping())
+        run.fitPositionAndCutoff();
     return run.result;
 }
 } // namespace FenkSampleImport

@@ -291,96 +291,116 @@ struct AnalysisRun
     int32_t centreSampleOf (int32_t i) const { return i * hop + frameSize / 2; }
     int32_t segmentEnd() const { return segment.releaseFound ? segment.releaseFrame : last; }
     const float* weights() const { return weighting.size() == 8192 ? weighting.data() : nullptr; }
+
+    // The stages, in the order the driver runs them.
+    bool refuseUnusable();
+    bool analyseFramesAndOnset();
+    void findSegment();
+    void fitFilter();
+    void removeFilterFromLevel();
+    void searchPeriod();
+    void checkPitchAtNoteCentre();
+    void findGlidePitch();
+    void checkOctave();
+    void findPitchEnvelope();
+    void trackFrequencies();
+    void chooseCycle();
+    void refineFundamentalAtCycle();
+    void calibrateCutoff();
+    void fitAmplitudeEnvelope();
+    void fitFilterMotion();
+    void findPeriodicModulation();
+    void findUnison();
+    void findResonance();
+    void weightAgainstFilter();
+    void findBodyFormants();
+    void buildEngineCycles();
+    void takeBodyValues();
+    void analyseStereo();
+    void findAirEnvelope();
+    void setFineTune();
+    void fitResonator();
 };
 
 // Reading and the refusals: no audio, too short, silent.
-bool refuseUnusable (AnalysisRun& run)
+bool AnalysisRun::refuseUnusable()
 {
-    auto& r = run.r;
-    if (run.mono.empty())
+    if (mono.empty())
     {
         r.failure = AnalysisFailure::unreadable;
         return false;
     }
-    if (run.length < minimumSamples)
+    if (length < minimumSamples)
     {
         r.failure = AnalysisFailure::tooShort;
         return false;
     }
     float peak = 0.0f;
-    for (auto x : run.mono)
+    for (auto x : mono)
         peak = std::max (peak, std::abs (x));
     if (! (peak >= silenceLevel))
     {
         r.failure = AnalysisFailure::silent;
         return false;
     }
-    r.channelCount = run.audio.numChannels;
+    r.channelCount = audio.numChannels;
     r.stereo = r.channelCount > 1;
     return true;
 }
 
 // Frames and onset.
-bool analyseFramesAndOnset (AnalysisRun& run)
+bool AnalysisRun::analyseFramesAndOnset()
 {
-    run.frames = analyseFrames (run.mono, run.sr);
-    run.frameCount = run.frames.frameCount();
-    if (run.frameCount <= 0)
+    frames = analyseFrames (mono, sr);
+    frameCount = frames.frameCount();
+    if (frameCount <= 0)
     {
-        run.r.failure = AnalysisFailure::tooShort;
+        r.failure = AnalysisFailure::tooShort;
         return false;
     }
-    run.hop = run.frames.hop;
-    run.frameSize = run.frames.frameSize;
-    run.first = std::clamp (run.frames.firstActiveFrame, 0, run.frameCount - 1);
-    run.last = std::clamp (run.frames.lastActiveFrame, run.first, run.frameCount - 1);
-    run.spf = (float) run.frames.secondsPerFrame();
-    run.onset = findOnsetSample (run.audio, run.sr);
-    run.onsetSeconds = run.onset / run.sr;
+    hop = frames.hop;
+    frameSize = frames.frameSize;
+    first = std::clamp (frames.firstActiveFrame, 0, frameCount - 1);
+    last = std::clamp (frames.lastActiveFrame, first, frameCount - 1);
+    spf = (float) frames.secondsPerFrame();
+    onset = findOnsetSample (audio, sr);
+    onsetSeconds = onset / sr;
     return true;
 }
 
 // Sustain segment (found again once the level is freed of the filter).
-void findSegment (AnalysisRun& run)
+void AnalysisRun::findSegment()
 {
-    run.segment = findSustainSegment (run.frames, run.first, run.last, run.spf);
-    if (run.segment.releaseFound)
-        run.r.releaseSeconds = (float) run.frameTime (run.segment.releaseFrame);
+    segment = findSustainSegment (frames, first, last, spf);
+    if (segment.releaseFound)
+        r.releaseSeconds = (float) frameTime (segment.releaseFrame);
 }
 
 // Filter fit.
-void fitFilter (AnalysisRun& run)
+void AnalysisRun::fitFilter()
 {
-    run.fit = fitFilterTrack (run.frames, std::min (run.first + 3, run.last), std::max (run.first + 3, run.segmentEnd() - 3), run.sr);
-    run.r.filterSweep = run.fit.sweep;
-    run.r.filterType = run.fit.filterType == 3 ? 7 : run.fit.filterType;
-    run.r.filterSlope = run.fit.twoStage;
+    fit = fitFilterTrack (frames, std::min (first + 3, last), std::max (first + 3, segmentEnd() - 3), sr);
+    r.filterSweep = fit.sweep;
+    r.filterType = fit.filterType == 3 ? 7 : fit.filterType;
+    r.filterSlope = fit.twoStage;
 }
 
 // The level without the filter's effect, and the segment found on it.
-void removeFilterFromLevel (AnalysisRun& run)
+void AnalysisRun::removeFilterFromLevel()
 {
-    const auto& fit = run.fit;
-    if (run.r.filterSweep && (int32_t) fit.powerRatioPerFrame.size() == run.frameCount)
+    if (r.filterSweep && (int32_t) fit.powerRatioPerFrame.size() == frameCount)
     {
-        for (int32_t i = 0; i < run.frameCount; ++i)
-            run.frames.rms[(size_t) i] /= std::sqrt (std::max (fit.powerRatioPerFrame[(size_t) i], 1.0e-9f));
-        findSegment (run);
+        for (int32_t i = 0; i < frameCount; ++i)
+            frames.rms[(size_t) i] /= std::sqrt (std::max (fit.powerRatioPerFrame[(size_t) i], 1.0e-9f));
+        findSegment();
     }
-    run.end = run.segmentEnd();
-    run.peakRms = largestIn (run.frames.rms, run.first, run.last);
+    end = segmentEnd();
+    peakRms = largestIn (frames.rms, first, last);
 }
 
 // Period search over seven windows.
-void searchPeriod (AnalysisRun& run)
+void AnalysisRun::searchPeriod()
 {
-    const auto& mono = run.mono;
-    const double sr = run.sr;
-    const int32_t length = run.length;
-    auto& r = run.r;
-    const int32_t first = run.first;
-    const int32_t last = run.last;
-    const auto centreSampleOf = [&run] (int32_t i) { return run.centreSampleOf (i); };
     const int32_t window = std::min (length, 16384);
     float bestClarity = 0.0f;
     double fundamental = 0.0;
@@ -401,17 +421,8 @@ void searchPeriod (AnalysisRun& run)
 }
 
 // Pitch checks at the note centre: a chord's lowest note, a subharmonic.
-void checkPitchAtNoteCentre (AnalysisRun& run)
+void AnalysisRun::checkPitchAtNoteCentre()
 {
-    const auto& audio = run.audio;
-    const double sr = run.sr;
-    const int32_t length = run.length;
-    auto& r = run.r;
-    const int32_t first = run.first;
-    const int32_t last = run.last;
-    const auto& segment = run.segment;
-    auto& noteCentre = run.noteCentre;
-    const auto centreSampleOf = [&run] (int32_t i) { return run.centreSampleOf (i); };
     const int32_t noteCentreFrame = segment.found ? (segment.startFrame + segment.endFrame) / 2 : (first + last) / 2;
     noteCentre = std::clamp (centreSampleOf (noteCentreFrame), 0, length - 1);
     if (r.pitchFound)
@@ -434,16 +445,8 @@ void checkPitchAtNoteCentre (AnalysisRun& run)
 }
 
 // A sound that glides over an octave.
-void findGlidePitch (AnalysisRun& run)
+void AnalysisRun::findGlidePitch()
 {
-    const auto& audio = run.audio;
-    const double sr = run.sr;
-    auto& r = run.r;
-    auto& frames = run.frames;
-    const int32_t hop = run.hop;
-    const int32_t frameSize = run.frameSize;
-    const int32_t first = run.first;
-    const int32_t last = run.last;
     if (! r.pitchFound)
     {
         const auto glide = estimateGlidePitch (audio, sr, first * hop, last * hop + frameSize, frames.rms, hop, frameSize);
@@ -457,27 +460,15 @@ void findGlidePitch (AnalysisRun& run)
 }
 
 // Octave check.
-void checkOctave (AnalysisRun& run)
+void AnalysisRun::checkOctave()
 {
-    const auto& audio = run.audio;
-    const double sr = run.sr;
-    auto& r = run.r;
-    const int32_t noteCentre = run.noteCentre;
     if (r.pitchFound && ! r.chordDetected && ! r.glidePitch && isOctaveHigher (audio, noteCentre, sr, r.fundamentalHz))
         r.fundamentalHz *= 2.0f;
 }
 
 // Pitch envelope.
-void findPitchEnvelope (AnalysisRun& run)
+void AnalysisRun::findPitchEnvelope()
 {
-    const auto& audio = run.audio;
-    const double sr = run.sr;
-    const int32_t length = run.length;
-    auto& r = run.r;
-    const int32_t hop = run.hop;
-    const int32_t frameSize = run.frameSize;
-    const int32_t last = run.last;
-    const int32_t onset = run.onset;
     if (r.pitchFound)
     {
         const int32_t endSample = std::min (last * hop + frameSize / 2, length - 1);
@@ -512,15 +503,8 @@ void findPitchEnvelope (AnalysisRun& run)
 }
 
 // Frequency tracks without the pitch envelope.
-void trackFrequencies (AnalysisRun& run)
+void AnalysisRun::trackFrequencies()
 {
-    auto& r = run.r;
-    auto& frames = run.frames;
-    const int32_t frameCount = run.frameCount;
-    const double onsetSeconds = run.onsetSeconds;
-    auto& brightness = run.brightness;
-    auto& track = run.track;
-    const auto frameTime = [&run] (int32_t i) { return run.frameTime (i); };
     brightness = frames.centroidHz;
     track = r.pitchFound ? frames.bandFrequencyHz : frames.centroidHz;
     if (r.pitchEnvelopeFound)
@@ -540,23 +524,8 @@ void trackFrequencies (AnalysisRun& run)
 }
 
 // Cycle position and window.
-void chooseCycle (AnalysisRun& run)
+void AnalysisRun::chooseCycle()
 {
-    const double sr = run.sr;
-    const int32_t length = run.length;
-    auto& r = run.r;
-    auto& frames = run.frames;
-    const int32_t hop = run.hop;
-    const int32_t frameSize = run.frameSize;
-    const int32_t first = run.first;
-    const int32_t last = run.last;
-    const auto& fit = run.fit;
-    const int32_t end = run.end;
-    const auto& brightness = run.brightness;
-    auto& cycleFrame = run.cycleFrame;
-    auto& cycleWindow = run.cycleWindow;
-    auto& cycleCentre = run.cycleCentre;
-    const auto centreSampleOf = [&run] (int32_t i) { return run.centreSampleOf (i); };
     const int32_t m = std::max (1, frameSize / 2048);
     const double maxWindow = std::max (sr / 48000.0, 1.0) * 16384.0;
     double wanted = 4096.0;
@@ -635,15 +604,8 @@ void chooseCycle (AnalysisRun& run)
 }
 
 // Inharmonicity, or a refined fundamental.
-void refineFundamentalAtCycle (AnalysisRun& run)
+void AnalysisRun::refineFundamentalAtCycle()
 {
-    const auto& mono = run.mono;
-    const double sr = run.sr;
-    auto& r = run.r;
-    const int32_t cycleWindow = run.cycleWindow;
-    const int32_t cycleCentre = run.cycleCentre;
-    auto& stiffness = run.stiffness;
-    auto& f0 = run.f0;
     stiffness = 0.0;
     if (r.pitchFound)
     {
@@ -663,28 +625,8 @@ void refineFundamentalAtCycle (AnalysisRun& run)
 }
 
 // Cutoff calibration: brightness to cutoff.
-void calibrateCutoff (AnalysisRun& run)
+void AnalysisRun::calibrateCutoff()
 {
-    const auto& mono = run.mono;
-    const double sr = run.sr;
-    const int32_t length = run.length;
-    auto& r = run.r;
-    auto& frames = run.frames;
-    const int32_t frameCount = run.frameCount;
-    const int32_t frameSize = run.frameSize;
-    const int32_t first = run.first;
-    const int32_t last = run.last;
-    const int32_t end = run.end;
-    const float peakRms = run.peakRms;
-    const auto& track = run.track;
-    const int32_t cycleFrame = run.cycleFrame;
-    const int32_t cycleWindow = run.cycleWindow;
-    const double stiffness = run.stiffness;
-    const double f0 = run.f0;
-    auto& calibrationValid = run.calibrationValid;
-    auto& calibrationRejected = run.calibrationRejected;
-    auto& cutoffTrack = run.cutoffTrack;
-    const auto centreSampleOf = [&run] (int32_t i) { return run.centreSampleOf (i); };
     if (r.pitchFound)
     {
         const int32_t from = std::min (first + 3, last);
@@ -760,19 +702,8 @@ void calibrateCutoff (AnalysisRun& run)
 }
 
 // Amplitude envelope.
-void fitAmplitudeEnvelope (AnalysisRun& run)
+void AnalysisRun::fitAmplitudeEnvelope()
 {
-    const auto& audio = run.audio;
-    const double sr = run.sr;
-    auto& r = run.r;
-    auto& frames = run.frames;
-    const int32_t frameSize = run.frameSize;
-    const int32_t first = run.first;
-    const int32_t last = run.last;
-    const float spf = run.spf;
-    const int32_t onset = run.onset;
-    const auto& segment = run.segment;
-    const float peakRms = run.peakRms;
     const auto stages = estimateAmpEnvelope (frames.rms, first, last, spf, frameSize / sr, segment);
     r.ampAttack = stages.attack;
     r.ampDecay = stages.decay;
@@ -790,23 +721,8 @@ void fitAmplitudeEnvelope (AnalysisRun& run)
 }
 
 // Filter envelope and motion curve.
-void fitFilterMotion (AnalysisRun& run)
+void AnalysisRun::fitFilterMotion()
 {
-    auto& r = run.r;
-    auto& frames = run.frames;
-    const int32_t frameCount = run.frameCount;
-    const int32_t first = run.first;
-    const int32_t last = run.last;
-    const float spf = run.spf;
-    const double onsetSeconds = run.onsetSeconds;
-    const auto& fit = run.fit;
-    const int32_t end = run.end;
-    const float peakRms = run.peakRms;
-    const auto& brightness = run.brightness;
-    const auto& track = run.track;
-    const bool calibrationValid = run.calibrationValid;
-    const bool calibrationRejected = run.calibrationRejected;
-    const auto& cutoffTrack = run.cutoffTrack;
     float scale = calibrationValid ? 1.0f : 1.6f;
     const int32_t stop = end - first >= 14 ? end - 4 : end;
     int32_t n = end - first >= 14 ? first + 4 : first;
@@ -888,21 +804,8 @@ void fitFilterMotion (AnalysisRun& run)
 }
 
 // Periodic modulation of level, brightness and pitch.
-void findPeriodicModulation (AnalysisRun& run)
+void AnalysisRun::findPeriodicModulation()
 {
-    const auto& audio = run.audio;
-    const double sr = run.sr;
-    auto& r = run.r;
-    auto& frames = run.frames;
-    const int32_t frameCount = run.frameCount;
-    const int32_t hop = run.hop;
-    const int32_t frameSize = run.frameSize;
-    const float spf = run.spf;
-    const double onsetSeconds = run.onsetSeconds;
-    const auto& segment = run.segment;
-    const auto& brightness = run.brightness;
-    auto& anyLfo = run.anyLfo;
-    const auto frameTime = [&run] (int32_t i) { return run.frameTime (i); };
     if (segment.found && ! segment.endReleased)
     {
         const int32_t s = std::clamp (segment.startFrame, 0, frameCount - 1);
@@ -1007,15 +910,8 @@ void findPeriodicModulation (AnalysisRun& run)
 }
 
 // Unison.
-void findUnison (AnalysisRun& run)
+void AnalysisRun::findUnison()
 {
-    const auto& audio = run.audio;
-    const double sr = run.sr;
-    auto& r = run.r;
-    const int32_t cycleCentre = run.cycleCentre;
-    const double stiffness = run.stiffness;
-    const double f0 = run.f0;
-    const bool anyLfo = run.anyLfo;
     if (! anyLfo)
     {
         const auto u = detectUnisonDetune (audio, cycleCentre, sr, f0, stiffness);
@@ -1030,19 +926,9 @@ void findUnison (AnalysisRun& run)
 }
 
 // Resonance.
-void findResonance (AnalysisRun& run)
+void AnalysisRun::findResonance()
 {
-    const auto& audio = run.audio;
-    const double sr = run.sr;
-    auto& r = run.r;
-    const auto& fit = run.fit;
-    const auto& brightness = run.brightness;
-    const int32_t cycleFrame = run.cycleFrame;
-    const int32_t cycleCentre = run.cycleCentre;
-    const double stiffness = run.stiffness;
-    const double f0 = run.f0;
-    auto& cutoffAtCycle = run.cutoffAtCycle;
-    auto& rp = run.resonancePeak;
+    auto& rp = resonancePeak;
     cutoffAtCycle = r.filterSweep ? valueAt (fit.cutoffHzPerFrame, cycleFrame)
                                 : 1.6f * valueAt (brightness, cycleFrame);
     rp = detectResonancePeak (audio, cycleCentre, sr, f0, cutoffAtCycle, stiffness);
@@ -1052,13 +938,8 @@ void findResonance (AnalysisRun& run)
 }
 
 // A weighting that undoes the fitted filter in the cycle.
-void weightAgainstFilter (AnalysisRun& run)
+void AnalysisRun::weightAgainstFilter()
 {
-    const double sr = run.sr;
-    auto& r = run.r;
-    const auto& fit = run.fit;
-    const float cutoffAtCycle = run.cutoffAtCycle;
-    auto& weighting = run.weighting;
     if (r.filterSweep && r.pitchFound)
     {
         std::vector<double> g (8192, 1.0);
@@ -1083,18 +964,9 @@ void weightAgainstFilter (AnalysisRun& run)
 }
 
 // Body formants.
-void findBodyFormants (AnalysisRun& run)
+void AnalysisRun::findBodyFormants()
 {
-    const auto& audio = run.audio;
-    const double sr = run.sr;
-    auto& r = run.r;
-    const int32_t cycleCentre = run.cycleCentre;
-    const double stiffness = run.stiffness;
-    const double f0 = run.f0;
-    const float cutoffAtCycle = run.cutoffAtCycle;
-    const auto& rp = run.resonancePeak;
-    auto& weighting = run.weighting;
-    auto& formants = run.formants;
+    const auto& rp = resonancePeak;
     if (r.pitchFound && ! r.filterSweep && ! r.unisonFound && ! r.pitchLfo.enabled)
     {
         std::vector<float> curve;
@@ -1107,27 +979,15 @@ void findBodyFormants (AnalysisRun& run)
 }
 
 // Engine A's cycle; engine B starts as a copy.
-void buildEngineCycles (AnalysisRun& run)
+void AnalysisRun::buildEngineCycles()
 {
-    const auto& mono = run.mono;
-    const double sr = run.sr;
-    auto& r = run.r;
-    const int32_t cycleWindow = run.cycleWindow;
-    const int32_t cycleCentre = run.cycleCentre;
-    const double stiffness = run.stiffness;
-    const double f0 = run.f0;
-    const bool anyLfo = run.anyLfo;
-    auto& modulated = run.modulated;
-    const float* weights = run.weights();
-    auto& cycleA = run.cycleA;
-    auto& cycleB = run.cycleB;
     modulated = r.unisonFound || anyLfo || r.glidePitch || r.chordDetected;
     cycleA.assign (4096, 0.0f);
     {
         CycleMeasures measures;
         int32_t harmonicCount = 256;
         float noiseRatio = -200.0f;
-        analyseCycle (mono, cycleCentre, sr, f0, cycleA.data(), weights, cycleWindow, &harmonicCount, &noiseRatio,
+        analyseCycle (mono, cycleCentre, sr, f0, cycleA.data(), weights(), cycleWindow, &harmonicCount, &noiseRatio,
                       &measures, stiffness);
         r.harmonicCountA = r.harmonicCountB = harmonicCount;
         const auto noise = deriveNoiseSettings (measures, r.pitchFound, modulated, sr);
@@ -1138,10 +998,8 @@ void buildEngineCycles (AnalysisRun& run)
 }
 
 // Body values.
-void takeBodyValues (AnalysisRun& run)
+void AnalysisRun::takeBodyValues()
 {
-    auto& r = run.r;
-    const auto& formants = run.formants;
     if (r.bodyFound)
     {
         const int32_t c = formants.count;
@@ -1157,23 +1015,8 @@ void takeBodyValues (AnalysisRun& run)
 }
 
 // Stereo: level ratio, two layers, width and image.
-void analyseStereo (AnalysisRun& run)
+void AnalysisRun::analyseStereo()
 {
-    const auto& audio = run.audio;
-    const double sr = run.sr;
-    auto& r = run.r;
-    const int32_t hop = run.hop;
-    const int32_t frameSize = run.frameSize;
-    const int32_t first = run.first;
-    const int32_t last = run.last;
-    const int32_t cycleWindow = run.cycleWindow;
-    const int32_t cycleCentre = run.cycleCentre;
-    const double stiffness = run.stiffness;
-    const double f0 = run.f0;
-    const bool modulated = run.modulated;
-    const float* weights = run.weights();
-    auto& cycleA = run.cycleA;
-    auto& cycleB = run.cycleB;
     if (r.stereo && ! audio.left.empty() && audio.left.size() == audio.right.size())
     {
         const auto& left = audio.left;
@@ -1212,9 +1055,9 @@ void analyseStereo (AnalysisRun& run)
             CycleMeasures measuresL, measuresR;
             int32_t countL = 256, countR = 256;
             float noiseL = -200.0f, noiseR = -200.0f;
-            analyseCycle (left, cycleCentre, sr, f0, frameL.data(), weights, cycleWindow, &countL, &noiseL,
+            analyseCycle (left, cycleCentre, sr, f0, frameL.data(), weights(), cycleWindow, &countL, &noiseL,
                           &measuresL, stiffness);
-            analyseCycle (right, cycleCentre, sr, f0, frameR.data(), weights, cycleWindow, &countR, &noiseR,
+            analyseCycle (right, cycleCentre, sr, f0, frameR.data(), weights(), cycleWindow, &countR, &noiseR,
                           &measuresR, stiffness);
             const int32_t smaller = std::min (countL, countR);
             const auto cmp = compareChannelSpectra (measuresL.harmonicMagnitude.data(),
@@ -1261,14 +1104,8 @@ void analyseStereo (AnalysisRun& run)
 }
 
 // Air envelope: a noise burst that dies away after the onset.
-void findAirEnvelope (AnalysisRun& run)
+void AnalysisRun::findAirEnvelope()
 {
-    const auto& mono = run.mono;
-    const double sr = run.sr;
-    auto& r = run.r;
-    const int32_t onset = run.onset;
-    const double stiffness = run.stiffness;
-    const bool modulated = run.modulated;
     if (r.pitchFound && ! modulated && r.fundamentalHz > 0.0f && ! r.pitchEnvelopeFound)
     {
         const auto ad = analyseAirDecay (mono, sr, r.fundamentalHz, stiffness, onset);
@@ -1285,9 +1122,8 @@ void findAirEnvelope (AnalysisRun& run)
 }
 
 // Fine tune towards the nearest note.
-void setFineTune (AnalysisRun& run)
+void AnalysisRun::setFineTune()
 {
-    auto& r = run.r;
     if (r.pitchFound && r.fundamentalHz >= 18.0f)
     {
         const double settleOffset = r.pitchEnvelopeFound && std::abs (r.pitchEnvelopeSettleCents) > 15.0f
@@ -1298,14 +1134,8 @@ void setFineTune (AnalysisRun& run)
 }
 
 // Resonance fit.
-void fitResonator (AnalysisRun& run)
+void AnalysisRun::fitResonator()
 {
-    const auto& mono = run.mono;
-    const double sr = run.sr;
-    const int32_t length = run.length;
-    auto& r = run.r;
-    const int32_t onset = run.onset;
-    const auto& segment = run.segment;
     if (r.pitchFound && ! r.glidePitch && r.fundamentalHz >= 60.0f)
     {
         const int32_t endSample = segment.releaseFound ? (int32_t) std::lround (r.releaseSeconds * sr) : length;
@@ -1337,36 +1167,36 @@ bool cyclesFinite (const AnalysisRun& run)
 FenkSampleAnalysis analyseBoundedAudio (const SampleAudio& audio, float* frameA, float* frameB)
 {
     AnalysisRun run (audio);
-    if (! refuseUnusable (run) || ! analyseFramesAndOnset (run))
+    if (! run.refuseUnusable() || ! run.analyseFramesAndOnset())
         return run.r;
-    findSegment (run);
-    fitFilter (run);
-    removeFilterFromLevel (run);
+    run.findSegment();
+    run.fitFilter();
+    run.removeFilterFromLevel();
 
-    searchPeriod (run);
-    checkPitchAtNoteCentre (run);
-    findGlidePitch (run);
-    checkOctave (run);
-    findPitchEnvelope (run);
-    trackFrequencies (run);
+    run.searchPeriod();
+    run.checkPitchAtNoteCentre();
+    run.findGlidePitch();
+    run.checkOctave();
+    run.findPitchEnvelope();
+    run.trackFrequencies();
 
-    chooseCycle (run);
-    refineFundamentalAtCycle (run);
-    calibrateCutoff (run);
-    fitAmplitudeEnvelope (run);
-    fitFilterMotion (run);
-    findPeriodicModulation (run);
-    findUnison (run);
-    findResonance (run);
-    weightAgainstFilter (run);
-    findBodyFormants (run);
+    run.chooseCycle();
+    run.refineFundamentalAtCycle();
+    run.calibrateCutoff();
+    run.fitAmplitudeEnvelope();
+    run.fitFilterMotion();
+    run.findPeriodicModulation();
+    run.findUnison();
+    run.findResonance();
+    run.weightAgainstFilter();
+    run.findBodyFormants();
 
-    buildEngineCycles (run);
-    takeBodyValues (run);
-    analyseStereo (run);
-    findAirEnvelope (run);
-    setFineTune (run);
-    fitResonator (run);
+    run.buildEngineCycles();
+    run.takeBodyValues();
+    run.analyseStereo();
+    run.findAirEnvelope();
+    run.setFineTune();
+    run.fitResonator();
 
     if (! cyclesFinite (run))
     {

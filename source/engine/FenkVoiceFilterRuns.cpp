@@ -653,234 +653,323 @@ void FenkVoiceRender::rampFilterValues (FenkVoice& v, VoiceRun& run, const Stret
         v.filterRamps[1].valid = false; // filter 2 starts from its own value when it runs again
 }
 
-void FenkVoiceRender::filterAndSum (FenkVoice* const* voices, VoiceRun* runs, int count, Stretch& g,
-                                    const FenkRenderSettings& s) noexcept
+// filterAndSum's steps: a group's voices and runs through one stretch, the
+// filter paths the stretch takes, and the block run in progress. The filters,
+// blocks and BODY are the render's own (r).
+struct FenkVoiceRender::FilterPass
 {
-    const bool resoInUse = applied1.config.type == fenkfilter::reso || applied2.config.type == fenkfilter::reso;
+    FilterPass (FenkVoiceRender& render, FenkVoice* const* groupVoices, VoiceRun* groupRuns, int groupCount,
+                Stretch& stretch, const FenkRenderSettings& settings) noexcept
+        : r (render), voices (groupVoices), runs (groupRuns), count (groupCount), g (stretch), s (settings),
+          resoInUse (render.applied1.config.type == fenkfilter::reso || render.applied2.config.type == fenkfilter::reso)
+    {
+    }
+
+    void prepareRuns() noexcept;
+    void choosePaths() noexcept;
+    int runBlock (int from, int channel) noexcept;
+    bool straightRun (int from, int to) const noexcept;
+    void toWetRows (bool rightRows, int from, int to) noexcept;
+    float finish (float x, float y, fenkfilter::BodyState& bodyState, int i) const noexcept;
+    void refreshResoAt (int i) noexcept;
+    void startBlock (int i) noexcept;
+    bool takeBlockSample (int i, float* left, float* right) noexcept;
+    void runLadderLanes (int i, float* left, float* right) noexcept;
+    void filterEachVoice (int i, float* left, float* right) noexcept;
+    void storeWet (int i, const float* left, const float* right) noexcept;
+    void amplify() noexcept;
+
+    FenkVoiceRender& r;
+    FenkVoice* const* const voices;
+    VoiceRun* const runs;
+    const int count;
+    Stretch& g;
+    const FenkRenderSettings& s;
+    const bool resoInUse;
+
+    // The filter paths of the stretch (choosePaths).
+    bool ladderLanes = false;
+    bool ladderBlockRun = false, svfBlockRun = false, otherBlockRun = false, blockRun = false;
+    const float (*blockY)[fenkfilter::blockLanes] = nullptr; // the block's output rows
+    // The voices add into the stretch's sums (not their effect buffers: all
+    // or none do).
+    bool fusedSums = false;
+
+    // The block run in progress: samples blockStart .. blockEnd.
+    int blockStart = 0, blockEnd = 0;
+    bool blockStereo = false;
+    // The voices have added into the sums once the block's rows went in whole.
+    bool amplified = false;
+    // A run with nothing after filter 1 (no BODY, fade or section blend) goes
+    // straight into the amplifier's rows, the whole run at once.
+    bool blockStraight = false;
+};
+
+// RESO strikes, the shared ramp inputs and each voice's filter ramps.
+__attribute__ ((always_inline)) inline void FenkVoiceRender::FilterPass::prepareRuns() noexcept
+{
     if (! resoInUse)
         for (int k = 0; k < count; ++k)
             voices[k]->resoStrikes[0].armed = voices[k]->resoStrikes[1].armed = false;
     if (s.filterRamp && s.sectionRunning)
     {
-        sharedRampInputsHold[0] = holdsThrough (g.cutoff1, g.length) && holdsThrough (g.amount1, g.length)
-                               && holdsThrough (g.key1, g.length);
-        sharedRampInputsHold[1] = holdsThrough (g.cutoff2, g.length) && holdsThrough (g.amount2, g.length)
-                               && holdsThrough (g.key2, g.length);
+        r.sharedRampInputsHold[0] = holdsThrough (g.cutoff1, g.length) && holdsThrough (g.amount1, g.length)
+                                 && holdsThrough (g.key1, g.length);
+        r.sharedRampInputsHold[1] = holdsThrough (g.cutoff2, g.length) && holdsThrough (g.amount2, g.length)
+                                 && holdsThrough (g.key2, g.length);
     }
     for (int k = 0; k < count; ++k)
     {
         runs[k].ramped = s.filterRamp && s.sectionRunning;
         if (runs[k].ramped)
-            rampFilterValues (*voices[k], runs[k], g, s);
+            r.rampFilterValues (*voices[k], runs[k], g, s);
     }
-    const bool ladderLanes = s.sectionRunning && applied1.config.type == fenkfilter::ladder;
+}
+
+__attribute__ ((always_inline)) inline void FenkVoiceRender::FilterPass::choosePaths() noexcept
+{
+    ladderLanes = s.sectionRunning && r.applied1.config.type == fenkfilter::ladder;
     // With AVX2 the LADDERs run a stretch of samples at a time, on one or both
     // channels (ladderBlock holds samples blockStart .. blockEnd, ladderRight
     // the right channel's); otherwise one sample at a time, one channel.
     // (The block kernel shares one resonance between its lanes.)
-    const bool ladderBlockRun = ladderLanes && fenkfilter::ladderBlockAvailable()
-                             && ! (s.voiceMod != nullptr && s.voiceMod->target[fenkvoicemod::resonance]);
+    ladderBlockRun = ladderLanes && fenkfilter::ladderBlockAvailable()
+                  && ! (s.voiceMod != nullptr && s.voiceMod->target[fenkvoicemod::resonance]);
     // The state-variable types run a stretch at a time the same way, with
     // each voice's own resonance (their block gives the per-voice bits).
-    const bool svfBlockRun = s.sectionRunning && fenkfilter::isSvfType (applied1.config.type)
-                          && fenkfilter::svfBlockAvailable();
+    svfBlockRun = s.sectionRunning && fenkfilter::isSvfType (r.applied1.config.type) && fenkfilter::svfBlockAvailable();
     // And CMB, DIODE, FORMANT and PHASER (their block gives the per-voice bits
     // too, DIODE's within its bound).
-    const bool otherBlockRun = s.sectionRunning && fenkfilter::isFilterBlockType (applied1.config.type)
-                            && fenkfilter::filterBlockAvailable();
-    const bool blockRun = ladderBlockRun || svfBlockRun || otherBlockRun;
+    otherBlockRun = s.sectionRunning && fenkfilter::isFilterBlockType (r.applied1.config.type)
+                 && fenkfilter::filterBlockAvailable();
+    blockRun = ladderBlockRun || svfBlockRun || otherBlockRun;
     // The LADDER states stay in block rows from one block run to the next
     // only through stretches whose every sample runs the block: elsewhere
     // filter 1 reads the voices' own.
-    keepLadderRows = ladderBlockRun;
-    for (int i = 0; i < g.length && keepLadderRows; ++i)
-        keepLadderRows = filter1Alone (s, g, i);
-    if (! keepLadderRows)
-        ladderResidence->flush();
-    // The block's output rows.
-    const float (*blockY)[fenkfilter::blockLanes] = svfBlockRun ? svfBlock->y : (otherBlockRun ? filterBlock->y : ladderBlock.y);
-    auto runBlock = [&] (int from, int channel) noexcept
-    {
-        return svfBlockRun || otherBlockRun ? runFilterBlock (voices, runs, count, g, s, from, channel)
-                                            : runLadderBlock (voices, runs, count, g, s, from, channel);
-    };
-    int blockStart = 0, blockEnd = 0;
-    bool blockStereo = false;
-    // The voices add into the stretch's sums (not their effect buffers: all
-    // or none do), and have once the block's rows went in whole.
-    const bool fusedSums = count > 0 && runs[0].effectL == nullptr && runs[0].effectR == nullptr;
-    bool amplified = false;
-    // A run with nothing after filter 1 (no BODY, fade or section blend)
-    // goes straight into the amplifier's rows, the whole run at once.
-    bool blockStraight = false;
-    auto straightRun = [&g] (int from, int to) noexcept
-    {
-        for (int j = from; j < to; ++j)
-            if (g.bodyOn[j] || g.typeFade[j] < 1.0f || g.section[j] < 1.0f)
-                return false;
-        return true;
-    };
-    float* wetRows[fenkfilter::maxLanes];
-    auto toWetRows = [&] (bool right, int from, int to) noexcept
-    {
-        for (int k = 0; k < count; ++k) // samples past a voice's end are not read
-            wetRows[k] = (right ? runs[k].wetR : runs[k].wetL) + from;
-        fenkfilter::storeColumns (blockY, wetRows, count, to - from);
-    };
-    // filterVoiceSample's BODY and fades after filter 1 and its weight.
-    auto finish = [&g, &s, this] (float x, float y, fenkfilter::BodyState& bodyState, int i) noexcept
-    {
-        if (g.bodyOn[i])
-            y = fenkfilter::processBody (bodyState, body, y, g.bodyMix[i], s.bodyGains);
-        if (g.typeFade[i] < 1.0f)
-            y *= g.typeFade[i];
-        return g.section[i] < 1.0f ? x + (y - x) * g.section[i] : y;
-    };
-    for (int i = 0; i < g.length; ++i)
-    {
-        float left[fenkfilter::maxLanes], right[fenkfilter::maxLanes];
-        if (resoInUse)
-            for (int k = 0; k < count; ++k)
-                if (i < runs[k].length)
-                    refreshReso (*voices[k], runs[k], g, i, s);
-        if (blockRun && filter1Alone (s, g, i))
-        {
-            // Filter 1 alone: the voices' filters side by side through the
-            // run (weighted already), then BODY and fades per voice.
-            if (i >= blockEnd)
-            {
-                blockStart = i;
-                blockStereo = g.stereo[i];
-                // A straight run through the whole stretch goes into the
-                // sums from the block's rows (the right channel's before the
-                // left run takes the block), unless the voices add into their
-                // effect buffers.
-                bool whole = false;
-                if (blockStereo)
-                {
-                    blockEnd = runBlock (i, 1);
-                    blockStraight = straightRun (i, blockEnd);
-                    whole = blockStraight && i == 0 && blockEnd == g.length && fusedSums;
-                    if (whole)
-                        amplifyRows (runs, count, blockY, g.length, false, true, g.sumL, g.sumR);
-                    else if (blockStraight)
-                        toWetRows (true, i, blockEnd);
-                    else
-                        std::copy (&blockY[0][0], &blockY[0][0] + (blockEnd - blockStart) * fenkfilter::maxLanes, &ladderRight[0][0]);
-                }
-                blockEnd = runBlock (i, 0);
-                if (! blockStereo)
-                {
-                    blockStraight = straightRun (i, blockEnd);
-                    whole = blockStraight && i == 0 && blockEnd == g.length && fusedSums;
-                }
-                if (whole)
-                {
-                    amplifyRows (runs, count, blockY, g.length, true, ! blockStereo, g.sumL, g.sumR);
-                    amplified = true;
-                }
-                else if (blockStraight)
-                {
-                    toWetRows (false, i, blockEnd);
-                    // The amplifier reads the right rows only where some
-                    // sample of the stretch is stereo.
-                    if (! blockStereo && g.anyStereo)
-                        toWetRows (true, i, blockEnd);
-                }
-            }
-            // (A stretch the block ran whole into the sums has nothing left
-            // but the RESO set-ups.)
-            if (amplified && ! resoInUse)
-                break;
-            if (blockStraight)
-                continue;
-            const float* yL = blockY[i - blockStart];
-            const float* yR = blockStereo ? ladderRight[i - blockStart] : yL;
-            if (! g.bodyOn[i] && g.typeFade[i] >= 1.0f && g.section[i] >= 1.0f)
-            {
-                // Nothing else to apply: straight to the amplifier's rows
-                // (samples past a voice's end are not read).
-                for (int k = 0; k < count; ++k)
-                {
-                    runs[k].wetL[i] = yL[k];
-                    runs[k].wetR[i] = yR[k];
-                }
-                continue;
-            }
-            else
-            {
-                for (int k = 0; k < count; ++k)
-                {
-                    if (i >= runs[k].length)
-                        continue;
-                    left[k] = finish (runs[k].outL[i], yL[k], voices[k]->body[0], i);
-                    right[k] = blockStereo ? finish (runs[k].outR[i], yR[k], voices[k]->body[1], i) : left[k];
-                }
-            }
-        }
-        else if (ladderLanes && filter1Alone (s, g, i) && ! g.stereo[i])
-        {
-            // Filter 1 alone, one channel: the voices' LADDERs side by side,
-            // then filterVoiceSample's weights, BODY and fades per voice.
-            float in[fenkfilter::maxLanes], y1[fenkfilter::maxLanes];
-            int lane[fenkfilter::maxLanes];
-            int lanes = 0;
-            fenkfilter::ChannelState* states[fenkfilter::maxLanes];
-            float fc[fenkfilter::maxLanes], res[fenkfilter::maxLanes];
-            for (int k = 0; k < count; ++k)
-            {
-                if (i >= runs[k].length)
-                    continue;
-                FenkVoice& v = *voices[k];
-                auto& state = v.filter1Channels[0];
-                fc[lanes] = runs[k].ramped ? runs[k].rampHz[0][runs[k].rampAt (0, i)]
-                                           : cachedCutoffHz (state, runs[k].cutoff1[i], runs[k].amount1[i],
-                                                             (v.pitch - s.keytrackAnchor) / 12.0f * g.key1[i],
-                                                             runs[k].envAt (i), rate);
-                res[lanes] = runs[k].res1[i];
-                in[lanes] = runs[k].outL[i];
-                states[lanes] = &state;
-                lane[lanes++] = k;
-            }
-            fenkfilter::processLadderLanes (states, in, fc, res, lanes, applied1.config.slope24, rate, y1);
-            for (int n = 0; n < lanes; ++n)
-            {
-                const float x = in[n];
-                left[lane[n]] = right[lane[n]] = finish (x, x + (y1[n] - x) * g.w1[i], voices[lane[n]]->body[0], i);
-            }
-        }
-        else
-        {
-            for (int k = 0; k < count; ++k)
-            {
-                if (i >= runs[k].length)
-                    continue;
-                auto& run = runs[k];
-                auto& v = *voices[k];
-                left[k] = filterVoiceSample (v, 0, run.outL[i], s, g, i, run.envAt (i), run.env2At (i),
-                                             run.cutoff1[i], run.amount1[i], &run);
-                right[k] = g.stereo[i] ? filterVoiceSample (v, 1, run.outR[i], s, g, i, run.envAt (i), run.env2At (i),
-                                                            run.cutoff1[i], run.amount1[i], &run)
-                                       : left[k];
-            }
-        }
+    r.keepLadderRows = ladderBlockRun;
+    for (int i = 0; i < g.length && r.keepLadderRows; ++i)
+        r.keepLadderRows = filter1Alone (s, g, i);
+    if (! r.keepLadderRows)
+        r.ladderResidence->flush();
+    blockY = svfBlockRun ? r.svfBlock->y : (otherBlockRun ? r.filterBlock->y : r.ladderBlock.y);
+    fusedSums = count > 0 && runs[0].effectL == nullptr && runs[0].effectR == nullptr;
+}
 
+__attribute__ ((always_inline)) inline int FenkVoiceRender::FilterPass::runBlock (int from, int channel) noexcept
+{
+    return svfBlockRun || otherBlockRun ? r.runFilterBlock (voices, runs, count, g, s, from, channel)
+                                        : r.runLadderBlock (voices, runs, count, g, s, from, channel);
+}
+
+__attribute__ ((always_inline)) inline bool FenkVoiceRender::FilterPass::straightRun (int from, int to) const noexcept
+{
+    for (int j = from; j < to; ++j)
+        if (g.bodyOn[j] || g.typeFade[j] < 1.0f || g.section[j] < 1.0f)
+            return false;
+    return true;
+}
+
+__attribute__ ((always_inline)) inline void FenkVoiceRender::FilterPass::toWetRows (bool rightRows, int from, int to) noexcept
+{
+    float* wetRows[fenkfilter::maxLanes];
+    for (int k = 0; k < count; ++k) // samples past a voice's end are not read
+        wetRows[k] = (rightRows ? runs[k].wetR : runs[k].wetL) + from;
+    fenkfilter::storeColumns (blockY, wetRows, count, to - from);
+}
+
+// filterVoiceSample's BODY and fades after filter 1 and its weight.
+__attribute__ ((always_inline)) inline float FenkVoiceRender::FilterPass::finish (float x, float y,
+                                                                                  fenkfilter::BodyState& bodyState,
+                                                                                  int i) const noexcept
+{
+    if (g.bodyOn[i])
+        y = fenkfilter::processBody (bodyState, r.body, y, g.bodyMix[i], s.bodyGains);
+    if (g.typeFade[i] < 1.0f)
+        y *= g.typeFade[i];
+    return g.section[i] < 1.0f ? x + (y - x) * g.section[i] : y;
+}
+
+__attribute__ ((always_inline)) inline void FenkVoiceRender::FilterPass::refreshResoAt (int i) noexcept
+{
+    for (int k = 0; k < count; ++k)
+        if (i < runs[k].length)
+            r.refreshReso (*voices[k], runs[k], g, i, s);
+}
+
+// A block run from sample i: the voices' filters side by side through it
+// (weighted already). A straight run through the whole stretch goes into the
+// sums from the block's rows (the right channel's before the left run takes
+// the block), unless the voices add into their effect buffers.
+__attribute__ ((always_inline)) inline void FenkVoiceRender::FilterPass::startBlock (int i) noexcept
+{
+    blockStart = i;
+    blockStereo = g.stereo[i];
+    bool whole = false;
+    if (blockStereo)
+    {
+        blockEnd = runBlock (i, 1);
+        blockStraight = straightRun (i, blockEnd);
+        whole = blockStraight && i == 0 && blockEnd == g.length && fusedSums;
+        if (whole)
+            amplifyRows (runs, count, blockY, g.length, false, true, g.sumL, g.sumR);
+        else if (blockStraight)
+            toWetRows (true, i, blockEnd);
+        else
+            std::copy (&blockY[0][0], &blockY[0][0] + (blockEnd - blockStart) * fenkfilter::maxLanes, &r.ladderRight[0][0]);
+    }
+    blockEnd = runBlock (i, 0);
+    if (! blockStereo)
+    {
+        blockStraight = straightRun (i, blockEnd);
+        whole = blockStraight && i == 0 && blockEnd == g.length && fusedSums;
+    }
+    if (whole)
+    {
+        amplifyRows (runs, count, blockY, g.length, true, ! blockStereo, g.sumL, g.sumR);
+        amplified = true;
+    }
+    else if (blockStraight)
+    {
+        toWetRows (false, i, blockEnd);
+        // The amplifier reads the right rows only where some sample of the
+        // stretch is stereo.
+        if (! blockStereo && g.anyStereo)
+            toWetRows (true, i, blockEnd);
+    }
+}
+
+// Sample i of a block run that is not straight: BODY and fades per voice
+// into left and right; true where nothing else applies and the block's
+// values went straight to the amplifier's rows.
+__attribute__ ((always_inline)) inline bool FenkVoiceRender::FilterPass::takeBlockSample (int i, float* left, float* right) noexcept
+{
+    const float* yL = blockY[i - blockStart];
+    const float* yR = blockStereo ? r.ladderRight[i - blockStart] : yL;
+    if (! g.bodyOn[i] && g.typeFade[i] >= 1.0f && g.section[i] >= 1.0f)
+    {
+        // (samples past a voice's end are not read)
         for (int k = 0; k < count; ++k)
         {
-            if (i >= runs[k].length)
-                continue;
-            runs[k].wetL[i] = left[k];
-            runs[k].wetR[i] = right[k];
+            runs[k].wetL[i] = yL[k];
+            runs[k].wetR[i] = yR[k];
         }
+        return true;
     }
+    for (int k = 0; k < count; ++k)
+    {
+        if (i >= runs[k].length)
+            continue;
+        left[k] = finish (runs[k].outL[i], yL[k], voices[k]->body[0], i);
+        right[k] = blockStereo ? finish (runs[k].outR[i], yR[k], voices[k]->body[1], i) : left[k];
+    }
+    return false;
+}
 
-    // 20. Amplifier, after the filters: voice by voice in pool order, each
-    // through the whole stretch. Every sample's sum still adds the voices in
-    // pool order (the same bits), without one chain of additions across the
-    // group per sample; a voice with its own effect buffers adds into those.
+// Filter 1 alone, one channel: the voices' LADDERs side by side, then
+// filterVoiceSample's weights, BODY and fades per voice.
+__attribute__ ((always_inline)) inline void FenkVoiceRender::FilterPass::runLadderLanes (int i, float* left, float* right) noexcept
+{
+    float in[fenkfilter::maxLanes], y1[fenkfilter::maxLanes];
+    int lane[fenkfilter::maxLanes];
+    int lanes = 0;
+    fenkfilter::ChannelState* states[fenkfilter::maxLanes];
+    float fc[fenkfilter::maxLanes], res[fenkfilter::maxLanes];
+    for (int k = 0; k < count; ++k)
+    {
+        if (i >= runs[k].length)
+            continue;
+        FenkVoice& v = *voices[k];
+        auto& state = v.filter1Channels[0];
+        fc[lanes] = runs[k].ramped ? runs[k].rampHz[0][runs[k].rampAt (0, i)]
+                                   : cachedCutoffHz (state, runs[k].cutoff1[i], runs[k].amount1[i],
+                                                     (v.pitch - s.keytrackAnchor) / 12.0f * g.key1[i],
+                                                     runs[k].envAt (i), r.rate);
+        res[lanes] = runs[k].res1[i];
+        in[lanes] = runs[k].outL[i];
+        states[lanes] = &state;
+        lane[lanes++] = k;
+    }
+    fenkfilter::processLadderLanes (states, in, fc, res, lanes, r.applied1.config.slope24, r.rate, y1);
+    for (int n = 0; n < lanes; ++n)
+    {
+        const float x = in[n];
+        left[lane[n]] = right[lane[n]] = finish (x, x + (y1[n] - x) * g.w1[i], voices[lane[n]]->body[0], i);
+    }
+}
+
+// Every other sample: each voice's filters one at a time.
+__attribute__ ((always_inline)) inline void FenkVoiceRender::FilterPass::filterEachVoice (int i, float* left, float* right) noexcept
+{
+    for (int k = 0; k < count; ++k)
+    {
+        if (i >= runs[k].length)
+            continue;
+        auto& run = runs[k];
+        auto& v = *voices[k];
+        left[k] = r.filterVoiceSample (v, 0, run.outL[i], s, g, i, run.envAt (i), run.env2At (i), run.cutoff1[i],
+                                       run.amount1[i], &run);
+        right[k] = g.stereo[i] ? r.filterVoiceSample (v, 1, run.outR[i], s, g, i, run.envAt (i), run.env2At (i),
+                                                      run.cutoff1[i], run.amount1[i], &run)
+                               : left[k];
+    }
+}
+
+__attribute__ ((always_inline)) inline void FenkVoiceRender::FilterPass::storeWet (int i, const float* left, const float* right) noexcept
+{
+    for (int k = 0; k < count; ++k)
+    {
+        if (i >= runs[k].length)
+            continue;
+        runs[k].wetL[i] = left[k];
+        runs[k].wetR[i] = right[k];
+    }
+}
+
+// 20. Amplifier, after the filters: voice by voice in pool order, each
+// through the whole stretch. Every sample's sum still adds the voices in
+// pool order (the same bits), without one chain of additions across the
+// group per sample; a voice with its own effect buffers adds into those.
+__attribute__ ((always_inline)) inline void FenkVoiceRender::FilterPass::amplify() noexcept
+{
     if (! amplified)
         for (int k = 0; k < count; ++k)
             addAmplified (runs[k], runs[k].wetL, g.anyStereo ? runs[k].wetR : nullptr, g);
+}
+
+void FenkVoiceRender::filterAndSum (FenkVoice* const* voices, VoiceRun* runs, int count, Stretch& g,
+                                    const FenkRenderSettings& s) noexcept
+{
+    FilterPass p (*this, voices, runs, count, g, s);
+    p.prepareRuns();
+    p.choosePaths();
+    for (int i = 0; i < g.length; ++i)
+    {
+        // The sample's filtered values, voice by voice.
+        float left[fenkfilter::maxLanes], right[fenkfilter::maxLanes];
+        if (p.resoInUse)
+            p.refreshResoAt (i);
+        if (p.blockRun && filter1Alone (s, g, i))
+        {
+            if (i >= p.blockEnd)
+                p.startBlock (i);
+            // (A stretch the block ran whole into the sums has nothing left
+            // but the RESO set-ups.)
+            if (p.amplified && ! p.resoInUse)
+                break;
+            if (p.blockStraight || p.takeBlockSample (i, left, right))
+                continue;
+        }
+        else if (p.ladderLanes && filter1Alone (s, g, i) && ! g.stereo[i])
+        {
+            p.runLadderLanes (i, left, right);
+        }
+        else
+        {
+            p.filterEachVoice (i, left, right);
+        }
+        p.storeWet (i, left, right);
+    }
+    p.amplify();
 }
 
 bool FenkVoiceRender::filtersPassThrough (Stretch& g, const FenkRenderSettings& s) const noexcept

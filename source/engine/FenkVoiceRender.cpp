@@ -271,275 +271,383 @@ namespace
 bool rampsSettled (const FenkRenderSettings& s) noexcept;
 } // namespace
 
-void FenkVoiceRender::prepareStretch (Stretch& g, FenkTableGenerator& generator, FenkRenderSettings& s, int blockIndex,
-                                      int maxLength, bool& bodyFresh) noexcept
+// prepareStretch's steps: the stretch being filled, the settings whose ramps
+// it advances, and what one sample hands the next. The table sets, fades and
+// smoothed modulation it moves along are the render's own (r).
+struct FenkVoiceRender::StretchPrep
 {
-    const float typeFadeStep = (float) (1.0 / std::max (0.005 * rate, 1.0));
+    StretchPrep (FenkVoiceRender& render, Stretch& stretch, FenkRenderSettings& settings, int blockStart,
+                 bool& freshBody) noexcept
+        : r (render), g (stretch), s (settings), sums (settings), blockIndex (blockStart), bodyFresh (freshBody),
+          typeFadeStep ((float) (1.0 / std::max (0.005 * render.rate, 1.0)))
+    {
+    }
+
+    void begin() noexcept;
+    bool switchTableSets (FenkTableGenerator& generator, int i) noexcept;
+    bool bodyStartsStretch (int i) const noexcept;
+    bool holdsStill() const noexcept;
+    void countDownBody() noexcept;
+    void storeGainMod (int i) noexcept;
+    void repeatFirstSample (int i) noexcept;
+    void bindSets() noexcept;
+    void takePosition (int i) noexcept;
+    void takeFilterValues (int i) noexcept;
+    void takePitch (int i) noexcept;
+    void smoothGainMod (int i) noexcept;
+    void takePan (int i) noexcept;
+    void selectFrames (int i) noexcept;
+    void selectSetFrames (const FenkTableSet& set, int which, fenkwave::FrameSelection* left,
+                          fenkwave::FrameSelection* right, int i, bool samePositions) noexcept;
+    bool endSample (int i) noexcept;
+    void fillStill() noexcept;
+    void showPosition() noexcept;
+
+    FenkVoiceRender& r;
+    Stretch& g;
+    FenkRenderSettings& s;
+    const SampleSums sums;
+    const int blockIndex;
+    bool& bodyFresh;
+    const float typeFadeStep;
+
+    // Where nothing the samples read moves, each sample after the first
+    // repeats the first one's values (set at sample 1).
+    bool still = false;
+    float pos = 0.0f;                       // the last worked-out sample's morph position
+    bool stereoRead = false;                // ... whether it reads two positions
+    float posL = 0.0f, posR = 0.0f;         // ... and its read positions
+    float lastPosL = 0.0f, lastPosR = 0.0f; // the sample's before
+};
+
+__attribute__ ((always_inline)) inline void FenkVoiceRender::StretchPrep::begin() noexcept
+{
     g.length = 0;
     g.anyStereo = false;
     g.releasePrevious = false;
     g.applySettings = false;
-    float pos = 0.0f;
-    float lastPosL = 0.0f, lastPosR = 0.0f; // the previous sample's read positions
-    layers.beginStretch (g.layers, s);
-    const SampleSums sums (s);
-    bool still = false;
+    r.layers.beginStretch (g.layers, s);
+}
 
+// 1. Table-set switch: only at the start of a stretch, so that the sets stay
+// the same through it. False where the stretch ends before sample i.
+__attribute__ ((always_inline)) inline bool FenkVoiceRender::StretchPrep::switchTableSets (FenkTableGenerator& generator,
+                                                                                           int i) noexcept
+{
+    if (r.crossfade >= 1.0f && r.pending != nullptr && r.pending != r.current)
+    {
+        if (i > 0)
+            return false;
+        generator.setHazardSlot (hazardPrevious, r.current);
+        r.previous = r.current;
+        r.current = r.pending;
+        generator.setHazardSlot (hazardCurrent, r.current);
+        r.pending = nullptr;
+        generator.setHazardSlot (hazardPending, nullptr);
+        r.crossfade = 0.0f;
+    }
+    return true;
+}
+
+// The first BODY update of a call may bring new coefficients: it starts a
+// stretch. Later ones in the call repeat the same inputs.
+__attribute__ ((always_inline)) inline bool FenkVoiceRender::StretchPrep::bodyStartsStretch (int i) const noexcept
+{
+    return i > 0 && ! bodyFresh && r.bodyCountdown <= 1;
+}
+
+// Nothing the samples read moves: every ramp at its target, no per-sample
+// sums, axis, crossfade or type fade, no per-sample pan and the gain
+// modulation at rest.
+__attribute__ ((always_inline)) inline bool FenkVoiceRender::StretchPrep::holdsStill() const noexcept
+{
+    return ! sums.any && ! r.panOn && r.gainMod == 0.0f && r.crossfade >= 1.0f && ! r.fadingOut && r.typeFade >= 1.0f
+        && ! g.hasPrevious && ! g.axes[0].on && ! g.axes[1].on && rampsSettled (s);
+}
+
+__attribute__ ((always_inline)) inline void FenkVoiceRender::StretchPrep::countDownBody() noexcept
+{
+    if (--r.bodyCountdown <= 0)
+    {
+        r.body.compute (s.bodyFrequencies, s.bodyQ, r.rate);
+        r.bodyCountdown = 32;
+        bodyFresh = true;
+    }
+}
+
+__attribute__ ((always_inline)) inline void FenkVoiceRender::StretchPrep::storeGainMod (int i) noexcept
+{
+    if ((size_t) (blockIndex + i) < r.gainModBuffer.size())
+        r.gainModBuffer[(size_t) (blockIndex + i)] = r.gainMod;
+}
+
+// A still sample: its values are filled after the loop (fillStill).
+__attribute__ ((always_inline)) inline void FenkVoiceRender::StretchPrep::repeatFirstSample (int i) noexcept
+{
+    r.layers.sample (g.layers, s, i);
+    countDownBody();
+    storeGainMod (i);
+    g.length = i + 1;
+}
+
+__attribute__ ((always_inline)) inline void FenkVoiceRender::StretchPrep::bindSets() noexcept
+{
+    g.hasCurrent = r.current != nullptr && ! r.current->banks.empty();
+    g.hasPrevious = r.crossfade < 1.0f && r.previous != nullptr && ! r.previous->banks.empty();
+    g.axes[0].bind (g.hasCurrent ? r.current : nullptr, s);
+    g.axes[1].bind (g.hasPrevious ? r.previous : nullptr, s);
+}
+
+// Global values of this sample.
+__attribute__ ((always_inline)) inline void FenkVoiceRender::StretchPrep::takePosition (int i) noexcept
+{
+    pos = std::clamp (s.position.getNextValue() + globalSampleSum (sums, targetPosition, blockIndex + i), 0.0f, 1.0f);
+    g.pos[i] = pos;
+    const float spread = s.posSpread.getNextValue();
+    g.spread[i] = spread;
+    g.blur[i] = s.morphBlur.getNextValue();
+    stereoRead = spread > 0.000001f;
+    posL = stereoRead ? std::clamp (pos - 0.5f * spread, 0.0f, 1.0f) : pos;
+    posR = stereoRead ? std::clamp (pos + 0.5f * spread, 0.0f, 1.0f) : pos;
+    g.stereo[i] = stereoRead;
+    g.anyStereo = g.anyStereo || stereoRead;
+    r.layers.sample (g.layers, s, i); // 5., 9. AIR, MESH and FM values
+}
+
+// 4. Filter values with their global per-sample modulation (filter 2's only
+// where those targets have such routes), the weights and BODY.
+__attribute__ ((always_inline)) inline void FenkVoiceRender::StretchPrep::takeFilterValues (int i) noexcept
+{
+    g.cutoff1[i] = std::clamp (s.cutoff.getNextValue() + globalSampleSum (sums, targetCutoff, blockIndex + i), 0.0f, 1.0f);
+    g.res1[i] = std::clamp (s.resonance.getNextValue() + globalSampleSum (sums, targetResonance, blockIndex + i), 0.0f, 1.0f);
+    g.amount1[i] = std::clamp (s.filtEnv.getNextValue() + globalSampleSum (sums, targetFiltEnv, blockIndex + i), -1.0f, 1.0f);
+    g.key1[i] = s.keytrack.getNextValue();
+    g.cutoff2[i] = std::clamp (s.f2Cutoff.getNextValue() + (s.perSample.f2Cutoff ? globalSampleSum (sums, targetF2Cutoff, blockIndex + i) : 0.0f),
+                               0.0f, 1.0f);
+    g.res2[i] = std::clamp (s.f2Resonance.getNextValue() + (s.perSample.f2Resonance ? globalSampleSum (sums, targetF2Resonance, blockIndex + i) : 0.0f),
+                            0.0f, 1.0f);
+    g.amount2[i] = std::clamp (s.f2FiltEnv.getNextValue() + (s.perSample.f2FiltEnv ? globalSampleSum (sums, targetF2FiltEnv, blockIndex + i) : 0.0f),
+                               -1.0f, 1.0f);
+    g.key2[i] = s.f2Keytrack.getNextValue();
+    g.w1[i] = s.filter1Weight.getNextValue();
+    g.w2[i] = s.filter2Weight.getNextValue();
+    g.section[i] = s.sectionWeight.getNextValue();
+    g.bodyMix[i] = s.bodyMix.getNextValue();
+    g.bodyOn[i] = g.bodyMix[i] > 0.0001f || s.bodyMix.isSmoothing();
+}
+
+// 6. Pitch.
+__attribute__ ((always_inline)) inline void FenkVoiceRender::StretchPrep::takePitch (int i) noexcept
+{
+    const float semitones = std::clamp (s.pitch.getNextValue() + (s.perSample.pitch ? globalSampleSum (sums, targetPitch, blockIndex + i) : 0.0f),
+                                        -144.0f, 144.0f);
+    g.semitones[i] = semitones;
+    g.pitchRatio[i] = i > 0 && std::memcmp (&semitones, &g.semitones[i - 1], sizeof (float)) == 0
+                    ? g.pitchRatio[i - 1]
+                    : std::exp2 ((double) semitones / 12.0);
+}
+
+// 7. The smoothed gain modulation, for the output gain after the voices.
+__attribute__ ((always_inline)) inline void FenkVoiceRender::StretchPrep::smoothGainMod (int i) noexcept
+{
+    const float gainTarget = s.perSample.gain ? globalSampleSum (sums, targetGain, blockIndex + i) : 0.0f;
+    if (gainTarget != 0.0f || r.gainMod != 0.0f)
+        r.gainMod = smoothToward (r.gainMod, gainTarget, r.onePole3ms, 1.0e-9f);
+    storeGainMod (i);
+}
+
+// 8. Pan A and B while per-sample panning runs.
+__attribute__ ((always_inline)) inline void FenkVoiceRender::StretchPrep::takePan (int i) noexcept
+{
+    const float targetA = s.perSample.pan ? globalSampleSum (sums, targetPan, blockIndex + i) : 0.0f;
+    const float targetB = s.perSample.panB ? globalSampleSum (sums, targetPanB, blockIndex + i) : 0.0f;
+    if (s.perSample.pan || r.panModA != 0.0f)
+        r.panModA = smoothToward (r.panModA, targetA, r.onePole3ms, 1.0e-9f);
+    if (s.perSample.panB || r.panModB != 0.0f)
+        r.panModB = smoothToward (r.panModB, targetB, r.onePole3ms, 1.0e-9f);
+    float a = s.pan.getNextValue(), b = s.panB.getNextValue();
+    float ma = r.panModA, mb = r.panModB;
+    engineModeRule (s.engineMode, a, b);
+    engineModeRule (s.engineMode, ma, mb);
+    g.panA[i] = a + ma;
+    g.panB[i] = b + mb;
+}
+
+// The frames each set reads. The sets hold through the stretch: a sample
+// whose read positions (and axis values) are the previous sample's, to the
+// bit, takes its selections.
+__attribute__ ((always_inline)) inline void FenkVoiceRender::StretchPrep::selectFrames (int i) noexcept
+{
+    bool samePositions = i > 0 && g.stereo[i - 1] == stereoRead && std::memcmp (&posL, &lastPosL, sizeof (float)) == 0
+                      && std::memcmp (&posR, &lastPosR, sizeof (float)) == 0;
+    lastPosL = posL;
+    lastPosR = posR;
+    if (g.axes[0].on || g.axes[1].on)
+    {
+        const float f = (float) (blockIndex + i + 1) / (float) std::max (1, s.axisBlockLength);
+        for (int k = 0; k < 2; ++k)
+        {
+            if (! g.axes[k].on)
+                continue;
+            for (int a = 0; a < 2; ++a)
+            {
+                g.axisValues[k][a][i] = g.axes[k].at (a, blockIndex + i, f);
+                samePositions = samePositions && g.axisValues[k][a][i] == g.axisValues[k][a][i - 1];
+            }
+        }
+    }
+    if (g.hasCurrent)
+        selectSetFrames (*r.current, 0, g.selL, g.selR, i, samePositions);
+    if (g.hasPrevious)
+        selectSetFrames (*r.previous, 1, g.prevL, g.prevR, i, samePositions);
+}
+
+// One set's frames at sample i (set 0 the current, 1 the previous), or the
+// previous sample's where the positions hold.
+__attribute__ ((always_inline)) inline void FenkVoiceRender::StretchPrep::selectSetFrames (
+    const FenkTableSet& set, int which, fenkwave::FrameSelection* left, fenkwave::FrameSelection* right, int i,
+    bool samePositions) noexcept
+{
+    if (samePositions)
+    {
+        left[i] = left[i - 1];
+        right[i] = right[i - 1];
+        return;
+    }
+    const bool axes = g.axes[which].on;
+    const float a1 = axes ? g.axisValues[which][0][i] : 0.0f, a2 = axes ? g.axisValues[which][1][i] : 0.0f;
+    left[i] = fenkwave::selectFrames (set, posL, a1, a2);
+    right[i] = stereoRead ? fenkwave::selectFrames (set, posR, a1, a2) : left[i];
+}
+
+// The sample's fades, and the fades' steps after it; true where the stretch
+// ends with it.
+__attribute__ ((always_inline)) inline bool FenkVoiceRender::StretchPrep::endSample (int i) noexcept
+{
+    g.crossfade[i] = r.crossfade;
+    g.typeFade[i] = r.typeFade;
+    g.sumL[i] = g.sumR[i] = 0.0f;
+    g.length = i + 1;
+
+    // 12. Crossfade between table sets. The previous set is released once
+    // the voices have read it.
+    bool last = false;
+    if (r.crossfade < 1.0f)
+    {
+        r.crossfade += r.crossfadeStep;
+        if (r.crossfade >= 1.0f)
+        {
+            r.crossfade = 1.0f;
+            g.releasePrevious = true;
+            last = true;
+        }
+    }
+
+    // Filter type change fade: out, switch, back in. The switch and the
+    // filter reset follow the voices' pass over this sample.
+    if (r.fadingOut)
+    {
+        r.typeFade = std::max (0.0f, r.typeFade - typeFadeStep);
+        if (r.typeFade <= 0.0f)
+        {
+            g.applySettings = true;
+            last = true;
+        }
+    }
+    else if (r.typeFade < 1.0f)
+    {
+        r.typeFade = std::min (1.0f, r.typeFade + typeFadeStep);
+    }
+    return last;
+}
+
+// A still stretch's samples after the first take its values, a row at a time.
+__attribute__ ((always_inline)) inline void FenkVoiceRender::StretchPrep::fillStill() noexcept
+{
+    const int n = g.length;
+    auto fillFromFirst = [n] (auto* row) noexcept { std::fill (row + 1, row + n, row[0]); };
+    fillFromFirst (g.pos);
+    fillFromFirst (g.spread);
+    fillFromFirst (g.blur);
+    fillFromFirst (g.stereo);
+    fillFromFirst (g.cutoff1);
+    fillFromFirst (g.res1);
+    fillFromFirst (g.amount1);
+    fillFromFirst (g.key1);
+    fillFromFirst (g.cutoff2);
+    fillFromFirst (g.res2);
+    fillFromFirst (g.amount2);
+    fillFromFirst (g.key2);
+    fillFromFirst (g.w1);
+    fillFromFirst (g.w2);
+    fillFromFirst (g.section);
+    fillFromFirst (g.bodyMix);
+    fillFromFirst (g.bodyOn);
+    fillFromFirst (g.semitones);
+    fillFromFirst (g.pitchRatio);
+    if (g.hasCurrent)
+    {
+        fillFromFirst (g.selL);
+        fillFromFirst (g.selR);
+    }
+    fillFromFirst (g.sumL);
+    fillFromFirst (g.sumR);
+    // (A type fade may have come in to 1 in the first sample.)
+    std::fill (g.crossfade + 1, g.crossfade + n, r.crossfade);
+    std::fill (g.typeFade + 1, g.typeFade + n, r.typeFade);
+}
+
+// 3. The shown position: the morph position, or axis 1 for sets whose frames
+// follow it; the axis positions of sets that have axes.
+__attribute__ ((always_inline)) inline void FenkVoiceRender::StretchPrep::showPosition() noexcept
+{
+    if (g.length <= 0)
+        return;
+    float a1 = r.axisShown[0].load (std::memory_order_relaxed), a2 = r.axisShown[1].load (std::memory_order_relaxed);
+    const int last = g.length - 1;
+    const bool axes = g.hasCurrent && g.axes[0].on
+                   && fenkdisplay::axisDisplayPositions (*r.current, g.axisValues[0][0][last], g.axisValues[0][1][last], a1, a2);
+    if (axes)
+    {
+        r.axisShown[0].store (a1, std::memory_order_relaxed);
+        r.axisShown[1].store (a2, std::memory_order_relaxed);
+    }
+    r.shown.store (r.current != nullptr && fenkdisplay::framesFollowAxis (*r.current) ? a1 : pos, std::memory_order_relaxed);
+}
+
+void FenkVoiceRender::prepareStretch (Stretch& g, FenkTableGenerator& generator, FenkRenderSettings& s, int blockIndex,
+                                      int maxLength, bool& bodyFresh) noexcept
+{
+    StretchPrep p (*this, g, s, blockIndex, bodyFresh);
+    p.begin();
     while (g.length < maxLength)
     {
         const int i = g.length;
-
-        // 1. Table-set switch: only at the start of a stretch, so that the
-        // sets stay the same through it.
-        if (crossfade >= 1.0f && pending != nullptr && pending != current)
-        {
-            if (i > 0)
-                break;
-            generator.setHazardSlot (hazardPrevious, current);
-            previous = current;
-            current = pending;
-            generator.setHazardSlot (hazardCurrent, current);
-            pending = nullptr;
-            generator.setHazardSlot (hazardPending, nullptr);
-            crossfade = 0.0f;
-        }
-        // The first BODY update of a call may bring new coefficients: it
-        // starts a stretch. Later ones in the call repeat the same inputs.
-        if (i > 0 && ! bodyFresh && bodyCountdown <= 1)
+        if (! p.switchTableSets (generator, i) || p.bodyStartsStretch (i))
             break;
-
-        // Where nothing the samples read moves (every ramp at its target, no
-        // per-sample sums, axis, crossfade or type fade, no per-sample pan and
-        // the gain modulation at rest), each sample after the first repeats
-        // the first one's values: it takes them instead of working them out.
         if (i == 1)
-            still = ! sums.any && ! panOn && gainMod == 0.0f && crossfade >= 1.0f && ! fadingOut && typeFade >= 1.0f
-                 && ! g.hasPrevious && ! g.axes[0].on && ! g.axes[1].on && rampsSettled (s);
-        if (still)
+            p.still = p.holdsStill();
+        if (p.still)
         {
-            // The values themselves are filled after the loop.
-            layers.sample (g.layers, s, i);
-            if (--bodyCountdown <= 0)
-            {
-                body.compute (s.bodyFrequencies, s.bodyQ, rate);
-                bodyCountdown = 32;
-                bodyFresh = true;
-            }
-            if ((size_t) (blockIndex + i) < gainModBuffer.size())
-                gainModBuffer[(size_t) (blockIndex + i)] = gainMod;
-            g.length = i + 1;
+            p.repeatFirstSample (i);
             continue;
         }
-
         if (i == 0)
-        {
-            g.hasCurrent = current != nullptr && ! current->banks.empty();
-            g.hasPrevious = crossfade < 1.0f && previous != nullptr && ! previous->banks.empty();
-            g.axes[0].bind (g.hasCurrent ? current : nullptr, s);
-            g.axes[1].bind (g.hasPrevious ? previous : nullptr, s);
-        }
-
-        // Global values of this sample.
-        pos = std::clamp (s.position.getNextValue() + globalSampleSum (sums, targetPosition, blockIndex + i), 0.0f, 1.0f);
-        g.pos[i] = pos;
-        const float spread = s.posSpread.getNextValue();
-        g.spread[i] = spread;
-        g.blur[i] = s.morphBlur.getNextValue();
-        const bool stereoRead = spread > 0.000001f;
-        const float posL = stereoRead ? std::clamp (pos - 0.5f * spread, 0.0f, 1.0f) : pos;
-        const float posR = stereoRead ? std::clamp (pos + 0.5f * spread, 0.0f, 1.0f) : pos;
-        g.stereo[i] = stereoRead;
-        g.anyStereo = g.anyStereo || stereoRead;
-        layers.sample (g.layers, s, i); // 5., 9. AIR, MESH and FM values
-
-        // 4. Filter values with their global per-sample modulation (filter 2's
-        // only where those targets have such routes).
-        g.cutoff1[i] = std::clamp (s.cutoff.getNextValue() + globalSampleSum (sums, targetCutoff, blockIndex + i), 0.0f, 1.0f);
-        g.res1[i] = std::clamp (s.resonance.getNextValue() + globalSampleSum (sums, targetResonance, blockIndex + i), 0.0f, 1.0f);
-        g.amount1[i] = std::clamp (s.filtEnv.getNextValue() + globalSampleSum (sums, targetFiltEnv, blockIndex + i), -1.0f, 1.0f);
-        g.key1[i] = s.keytrack.getNextValue();
-        g.cutoff2[i] = std::clamp (s.f2Cutoff.getNextValue() + (s.perSample.f2Cutoff ? globalSampleSum (sums, targetF2Cutoff, blockIndex + i) : 0.0f),
-                                   0.0f, 1.0f);
-        g.res2[i] = std::clamp (s.f2Resonance.getNextValue() + (s.perSample.f2Resonance ? globalSampleSum (sums, targetF2Resonance, blockIndex + i) : 0.0f),
-                                0.0f, 1.0f);
-        g.amount2[i] = std::clamp (s.f2FiltEnv.getNextValue() + (s.perSample.f2FiltEnv ? globalSampleSum (sums, targetF2FiltEnv, blockIndex + i) : 0.0f),
-                                   -1.0f, 1.0f);
-        g.key2[i] = s.f2Keytrack.getNextValue();
-        g.w1[i] = s.filter1Weight.getNextValue();
-        g.w2[i] = s.filter2Weight.getNextValue();
-        g.section[i] = s.sectionWeight.getNextValue();
-        g.bodyMix[i] = s.bodyMix.getNextValue();
-        g.bodyOn[i] = g.bodyMix[i] > 0.0001f || s.bodyMix.isSmoothing();
-        if (--bodyCountdown <= 0)
-        {
-            body.compute (s.bodyFrequencies, s.bodyQ, rate);
-            bodyCountdown = 32;
-            bodyFresh = true;
-        }
-
-        // 6. Pitch.
-        const float semitones = std::clamp (s.pitch.getNextValue() + (s.perSample.pitch ? globalSampleSum (sums, targetPitch, blockIndex + i) : 0.0f),
-                                            -144.0f, 144.0f);
-        g.semitones[i] = semitones;
-        g.pitchRatio[i] = i > 0 && std::memcmp (&semitones, &g.semitones[i - 1], sizeof (float)) == 0
-                        ? g.pitchRatio[i - 1]
-                        : std::exp2 ((double) semitones / 12.0);
-
-        // 7. The smoothed gain modulation, for the output gain after the voices.
-        const float gainTarget = s.perSample.gain ? globalSampleSum (sums, targetGain, blockIndex + i) : 0.0f;
-        if (gainTarget != 0.0f || gainMod != 0.0f)
-            gainMod = smoothToward (gainMod, gainTarget, onePole3ms, 1.0e-9f);
-        if ((size_t) (blockIndex + i) < gainModBuffer.size())
-            gainModBuffer[(size_t) (blockIndex + i)] = gainMod;
-
-        // 8. Pan A and B while per-sample panning runs.
+            p.bindSets();
+        p.takePosition (i);
+        p.takeFilterValues (i);
+        p.countDownBody();
+        p.takePitch (i);
+        p.smoothGainMod (i);
         if (panOn)
-        {
-            const float targetA = s.perSample.pan ? globalSampleSum (sums, targetPan, blockIndex + i) : 0.0f;
-            const float targetB = s.perSample.panB ? globalSampleSum (sums, targetPanB, blockIndex + i) : 0.0f;
-            if (s.perSample.pan || panModA != 0.0f)
-                panModA = smoothToward (panModA, targetA, onePole3ms, 1.0e-9f);
-            if (s.perSample.panB || panModB != 0.0f)
-                panModB = smoothToward (panModB, targetB, onePole3ms, 1.0e-9f);
-            float a = s.pan.getNextValue(), b = s.panB.getNextValue();
-            float ma = panModA, mb = panModB;
-            engineModeRule (s.engineMode, a, b);
-            engineModeRule (s.engineMode, ma, mb);
-            g.panA[i] = a + ma;
-            g.panB[i] = b + mb;
-        }
-
-        // The sets hold through the stretch: a sample whose read positions
-        // (and axis values) are the previous sample's, to the bit, takes its
-        // selections.
-        bool samePositions = i > 0 && g.stereo[i - 1] == stereoRead && std::memcmp (&posL, &lastPosL, sizeof (float)) == 0
-                          && std::memcmp (&posR, &lastPosR, sizeof (float)) == 0;
-        lastPosL = posL;
-        lastPosR = posR;
-        if (g.axes[0].on || g.axes[1].on)
-        {
-            const float f = (float) (blockIndex + i + 1) / (float) std::max (1, s.axisBlockLength);
-            for (int k = 0; k < 2; ++k)
-            {
-                if (! g.axes[k].on)
-                    continue;
-                for (int a = 0; a < 2; ++a)
-                {
-                    g.axisValues[k][a][i] = g.axes[k].at (a, blockIndex + i, f);
-                    samePositions = samePositions && g.axisValues[k][a][i] == g.axisValues[k][a][i - 1];
-                }
-            }
-        }
-        if (g.hasCurrent && samePositions)
-        {
-            g.selL[i] = g.selL[i - 1];
-            g.selR[i] = g.selR[i - 1];
-        }
-        else if (g.hasCurrent)
-        {
-            const float a1 = g.axes[0].on ? g.axisValues[0][0][i] : 0.0f, a2 = g.axes[0].on ? g.axisValues[0][1][i] : 0.0f;
-            g.selL[i] = fenkwave::selectFrames (*current, posL, a1, a2);
-            g.selR[i] = stereoRead ? fenkwave::selectFrames (*current, posR, a1, a2) : g.selL[i];
-        }
-        if (g.hasPrevious && samePositions)
-        {
-            g.prevL[i] = g.prevL[i - 1];
-            g.prevR[i] = g.prevR[i - 1];
-        }
-        else if (g.hasPrevious)
-        {
-            const float a1 = g.axes[1].on ? g.axisValues[1][0][i] : 0.0f, a2 = g.axes[1].on ? g.axisValues[1][1][i] : 0.0f;
-            g.prevL[i] = fenkwave::selectFrames (*previous, posL, a1, a2);
-            g.prevR[i] = stereoRead ? fenkwave::selectFrames (*previous, posR, a1, a2) : g.prevL[i];
-        }
-        g.crossfade[i] = crossfade;
-        g.typeFade[i] = typeFade;
-        g.sumL[i] = g.sumR[i] = 0.0f;
-        g.length = i + 1;
-
-        // 12. Crossfade between table sets. The previous set is released
-        // once the voices have read it.
-        bool last = false;
-        if (crossfade < 1.0f)
-        {
-            crossfade += crossfadeStep;
-            if (crossfade >= 1.0f)
-            {
-                crossfade = 1.0f;
-                g.releasePrevious = true;
-                last = true;
-            }
-        }
-
-        // Filter type change fade: out, switch, back in. The switch and the
-        // filter reset follow the voices' pass over this sample.
-        if (fadingOut)
-        {
-            typeFade = std::max (0.0f, typeFade - typeFadeStep);
-            if (typeFade <= 0.0f)
-            {
-                g.applySettings = true;
-                last = true;
-            }
-        }
-        else if (typeFade < 1.0f)
-        {
-            typeFade = std::min (1.0f, typeFade + typeFadeStep);
-        }
-        if (last)
+            p.takePan (i);
+        p.selectFrames (i);
+        if (p.endSample (i))
             break;
     }
-    // A still stretch's samples after the first take its values, a row at a
-    // time.
-    if (still && g.length > 1)
-    {
-        const int n = g.length;
-        auto fillFromFirst = [n] (auto* row) noexcept { std::fill (row + 1, row + n, row[0]); };
-        fillFromFirst (g.pos);
-        fillFromFirst (g.spread);
-        fillFromFirst (g.blur);
-        fillFromFirst (g.stereo);
-        fillFromFirst (g.cutoff1);
-        fillFromFirst (g.res1);
-        fillFromFirst (g.amount1);
-        fillFromFirst (g.key1);
-        fillFromFirst (g.cutoff2);
-        fillFromFirst (g.res2);
-        fillFromFirst (g.amount2);
-        fillFromFirst (g.key2);
-        fillFromFirst (g.w1);
-        fillFromFirst (g.w2);
-        fillFromFirst (g.section);
-        fillFromFirst (g.bodyMix);
-        fillFromFirst (g.bodyOn);
-        fillFromFirst (g.semitones);
-        fillFromFirst (g.pitchRatio);
-        if (g.hasCurrent)
-        {
-            fillFromFirst (g.selL);
-            fillFromFirst (g.selR);
-        }
-        fillFromFirst (g.sumL);
-        fillFromFirst (g.sumR);
-        // (A type fade may have come in to 1 in the first sample.)
-        std::fill (g.crossfade + 1, g.crossfade + n, crossfade);
-        std::fill (g.typeFade + 1, g.typeFade + n, typeFade);
-    }
-    // 3. The shown position: the morph position, or axis 1 for sets whose
-    // frames follow it; the axis positions of sets that have axes.
-    if (g.length > 0)
-    {
-        float a1 = axisShown[0].load (std::memory_order_relaxed), a2 = axisShown[1].load (std::memory_order_relaxed);
-        const int last = g.length - 1;
-        const bool axes = g.hasCurrent && g.axes[0].on
-                       && fenkdisplay::axisDisplayPositions (*current, g.axisValues[0][0][last], g.axisValues[0][1][last], a1, a2);
-        if (axes)
-        {
-            axisShown[0].store (a1, std::memory_order_relaxed);
-            axisShown[1].store (a2, std::memory_order_relaxed);
-        }
-        shown.store (current != nullptr && fenkdisplay::framesFollowAxis (*current) ? a1 : pos, std::memory_order_relaxed);
-    }
+    if (p.still && g.length > 1)
+        p.fillStill();
+    p.showPosition();
 }
 
 // One envelope of the voice (0 filter, 1 amp, 2 filter 2) with its own

@@ -272,6 +272,8 @@ private:
     // them changes what the voices see.
     void prepareStretch (Stretch& g, FenkTableGenerator& generator, FenkRenderSettings& s, int blockIndex, int maxLength,
                          bool& bodyFresh) noexcept;
+    // prepareStretch's steps over one stretch (defined in the source file).
+    struct StretchPrep;
     // One voice's oscillator output, gains and envelope levels through the
     // stretch (filled by advanceVoice).
     struct VoiceRun;
@@ -286,6 +288,8 @@ private:
     // Up to fenkfilter::maxLanes voices' filters and amplifiers through the stretch, added
     // into g's sums in pool order.
     void filterAndSum (FenkVoice* const* voices, VoiceRun* runs, int count, Stretch& g, const FenkRenderSettings& s) noexcept;
+    // filterAndSum's steps over one group's stretch (defined in FenkVoiceFilterRuns.cpp).
+    struct FilterPass;
     // True where no sample of the stretch runs a filter, BODY or a type fade:
     // the filter section hands each voice's oscillator through, and addDry
     // may stand in for filterAndSum. Notes in g whether the section weight

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "fx/FenkFxParams.h"
-#include "fx/FenkZeroedLine.h"
+#include "fx/FenkZeroedLinePair.h"
 
 #include <array>
 #include <cmath>
@@ -14,8 +14,9 @@ namespace fenkfx
 // feedback, PHASER sweeps 4, 6 or 8 first-order all-pass stages around a
 // centre frequency. The LFO runs free at RATE or synced to the tempo; SPREAD
 // moves the right channel's LFO phase up to half a cycle behind the left.
-// prepare allocates (message thread); reset and process never do.
-class Chorus
+// prepare allocates (message thread); reset and process never do. Its lines
+// and their upkeep: ZeroedLinePair.
+class Chorus : public ZeroedLinePair
 {
 public:
     static constexpr int typeChorus = 0, typeFlanger = 1, typePhaser = 2;
@@ -37,17 +38,6 @@ public:
 
     // Read-outs for tests and displays.
     double lfoPhase() const noexcept { return phase; }
-    int lineLength() const noexcept { return (int) lines[0].size(); }
-    // Message thread: commits the lines' pages ahead of their first use by
-    // the audio thread (see ZeroedLine); safe while it processes.
-    void populateLines() noexcept
-    {
-        for (auto& line : lines)
-            line.populate();
-    }
-    // Bytes of the lines the system has committed (memory report).
-    size_t residentBytes() const noexcept { return lines[0].residentBytes() + lines[1].residentBytes(); }
-    bool linesPopulated() const noexcept { return lines[0].isPopulated() && lines[1].isPopulated(); }
 
     // Bytes of the two delay lines (memory report).
     size_t bufferBytes() const noexcept { return lines[0].bytes() + lines[1].bytes(); }
@@ -68,7 +58,6 @@ private:
 
     double rate = 44100.0;
     float coefficient = 0.0f; // one-pole 20 ms: v += (target - v) * (1 - coefficient)
-    std::array<ZeroedLine, 2> lines;
     int writeIndex = 0;
     int dirtyLength = 0; // samples written since the last clear, at most the line length
     double phase = 0.0;

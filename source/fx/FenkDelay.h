@@ -1,7 +1,7 @@
 #pragma once
 
 #include "fx/FenkFxParams.h"
-#include "fx/FenkZeroedLine.h"
+#include "fx/FenkZeroedLinePair.h"
 
 #include <array>
 #include <cstdint>
@@ -17,8 +17,9 @@ namespace fenkfx
 // the tempo, and scaled by the block's key ratio; all of it is limited to the
 // maximum given to prepare. The block's switch gains, when set, scale the
 // input only, so that a MOD on-switch lets the echoes ring out.
-// prepare allocates (message thread); reset and process never do.
-class Delay
+// prepare allocates (message thread); reset and process never do. Its lines
+// and their upkeep: ZeroedLinePair.
+class Delay : public ZeroedLinePair
 {
 public:
     static constexpr int maxTaps = 64;
@@ -43,17 +44,6 @@ public:
     // The delay time in seconds before the key ratio: free or synced, 0.001..maximum.
     static double delaySeconds (const DelayParams& params, double bpm, double maximumSeconds) noexcept;
 
-    int lineLength() const noexcept { return (int) lines[0].size(); }
-    // Message thread: commits the lines' pages ahead of their first use by
-    // the audio thread (see ZeroedLine); safe while it processes.
-    void populateLines() noexcept
-    {
-        for (auto& line : lines)
-            line.populate();
-    }
-    // Bytes of the lines the system has committed (memory report).
-    size_t residentBytes() const noexcept { return lines[0].residentBytes() + lines[1].residentBytes(); }
-    bool linesPopulated() const noexcept { return lines[0].isPopulated() && lines[1].isPopulated(); }
     double maximumSeconds() const noexcept { return maxSeconds; }
 
 private:
@@ -66,7 +56,6 @@ private:
     float nextRandom() noexcept;
 
     double rate = 44100.0, maxSeconds = 5.0;
-    std::array<ZeroedLine, 2> lines;
     int writeIndex = 0;
     int dirtyLength = 0; // samples written since the last clear, at most the line length
     float coefficient = 0.0f, p900 = 0.0f; // 18 ms smoothing; 900 Hz feedback low-pass

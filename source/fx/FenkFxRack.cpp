@@ -416,26 +416,282 @@ void FxRack::processRezn8r (float* left, float* right, int n, const FxParams& pa
     }
 }
 
+// process's steps over one effect slot of a block: the block's signal and
+// settings, and what the slot's switches and fades make of it. The effects,
+// their fades and the dry rows are the rack's own.
+struct FxRack::SlotRun
+{
+    SlotRun (FxRack& owner, float* left, float* right, int length, const FxParams& blockParams, double rate,
+             double tempo, float hz) noexcept
+        : rack (owner), data { left, right }, nch (right != nullptr ? 2 : 1), n (length), params (blockParams),
+          sampleRate (rate), bpm (tempo), noteHz (hz)
+    {
+    }
+
+    bool restsInVoices (int type, const Handover* handing, bool handoverValid) noexcept;
+    void takeSwitches() noexcept;
+    bool restBypassed() noexcept;
+    bool holdSwitchedOff() noexcept;
+    void ringOut() noexcept;
+    bool takeRestart() noexcept;
+    bool runPlain() noexcept;
+    void startFades() noexcept;
+    void takeDry() noexcept;
+    void stepWetGains() noexcept;
+    void blendWet() noexcept;
+    void processEffect() noexcept { rack.processType (f, data[0], data[1], n, params, sampleRate, bpm, noteHz); }
+
+    FxRack& rack;
+    float* const data[2];
+    const int nch, n;
+    const FxParams& params;
+    const double sampleRate, bpm;
+    const float noteHz;
+    float step = 0.0f; // the bypass and fade-in step per sample
+
+    // The slot.
+    int f = 0;
+    size_t t = 0;
+    const Handover* hand = nullptr; // the effect is handing over from the voices
+    bool isOs = false;              // SATURATE and GRIND: oversampled, with a history
+    float on = 0.0f;                // the bypass's target
+    const float* ramp = nullptr;    // the MOD switch's gains, where the effect has them
+    int latency = 0;
+    bool prime = false, restarted = false, steadyOn = false;
+};
+
+// Inside the voices: the rack's own instance rests, cleared once so that it
+// starts afresh when the effect comes back to the rack.
+bool FxRack::SlotRun::restsInVoices (int type, const Handover* handing, bool handoverValid) noexcept
+{
+    f = type;
+    hand = handing;
+    if (! (handoverValid ? (hand != nullptr && hand->steadyPoly) : rack.isPoly (f, params)))
+        return false;
+    if (handoverValid && ! rack.cleared[(size_t) f])
+    {
+        rack.resetType (f);
+        rack.cleared[(size_t) f] = true;
+    }
+    if (f == typeSaturate || f == typeGrind)
+        rack.recordHistory (f, data[0], data[1], nch, n);
+    return true;
+}
+
+void FxRack::SlotRun::takeSwitches() noexcept
+{
+    t = (size_t) f;
+    isOs = f == typeSaturate || f == typeGrind;
+    on = rack.bypassed[t] ? 0.0f : 1.0f;
+    ramp = f <= typeChorus ? rack.activeSwitchGains[t] : nullptr;
+    latency = rack.typeLatency (f, params);
+}
+
+// Fully bypassed: reset once, keep the history of the oversampled two.
+bool FxRack::SlotRun::restBypassed() noexcept
+{
+    if (! (rack.bypassGain[t] == 0.0f && on == 0.0f))
+        return false;
+    if (! rack.cleared[t])
+    {
+        rack.resetType (f);
+        rack.cleared[t] = true;
+    }
+    rack.tailCount[t] = 0;
+    rack.primePending[t] = false;
+    rack.muteCount[t] = 0;
+    rack.fadeIn[t] = 1.0f;
+    if (isOs)
+        rack.recordHistory (f, data[0], data[1], nch, n);
+    return true;
+}
+
+// Switched off by its MOD switch while steadily on: cleared once, its
+// latency kept and the history current.
+bool FxRack::SlotRun::holdSwitchedOff() noexcept
+{
+    if (! (f <= typeChorus && rack.switchedOff[t]))
+        return false;
+    if (! rack.switchCleared[t])
+    {
+        rack.resetType (f);
+        rack.switchCleared[t] = true;
+    }
+    rack.muteCount[t] = 0;
+    rack.fadeIn[t] = 1.0f;
+    if (isOs)
+        for (int ch = 0; ch < nch; ++ch)
+            for (int i = 0; i < n; ++i)
+                data[ch][i] = rack.delayThroughHistory (f, ch, data[ch][i], latency);
+    return true;
+}
+
+// DELAY, REVERB and SMEAR switched off by their MOD switch: the input gets
+// zero gain from the effect, which rings out until a quarter second of
+// silence.
+void FxRack::SlotRun::ringOut() noexcept
+{
+    if (rack.tailCount[t] >= (int) (0.25 * sampleRate))
+        return;
+    for (int ch = 0; ch < nch; ++ch)
+        std::copy (data[ch], data[ch] + n, rack.dry[(size_t) ch].data());
+    processEffect();
+    float m = 0.0f;
+    for (int ch = 0; ch < nch; ++ch)
+        for (int i = 0; i < n; ++i)
+            m = std::max (m, std::abs (data[ch][i] - rack.dry[(size_t) ch][(size_t) i]));
+    rack.tailCount[t] = m < 1.0e-5f ? rack.tailCount[t] + n : 0;
+}
+
+// Whether the effect restarts (and primes) this block; true where the slot
+// is done with (a switched-off effect held or ringing out).
+bool FxRack::SlotRun::takeRestart() noexcept
+{
+    prime = rack.primePending[t];
+    rack.primePending[t] = false;
+    restarted = false;
+    steadyOn = rack.bypassGain[t] == 1.0f && on == 1.0f && hand == nullptr;
+    if (steadyOn && holdSwitchedOff())
+        return true;
+    restarted = rack.switchCleared[t];
+    if (restarted)
+    {
+        prime = true;
+        rack.switchCleared[t] = false;
+    }
+    if (steadyOn && (f == typeDelay || f == typeReverb || f == typeSmear) && rack.switchedOff[t])
+    {
+        ringOut();
+        return true;
+    }
+    rack.tailCount[t] = 0;
+    return false;
+}
+
+// A cleared effect restarts; the oversampled two prime from their history.
+// True where the effect runs plainly, with no fade, mute or switch ramp.
+bool FxRack::SlotRun::runPlain() noexcept
+{
+    if (rack.cleared[t])
+    {
+        prime = true;
+        restarted = true;
+    }
+    if (isOs && prime)
+        rack.primeFromHistory (f, nch, params, sampleRate, bpm, noteHz);
+    if (steadyOn && ramp == nullptr && rack.muteCount[t] == 0 && rack.fadeIn[t] >= 1.0f)
+    {
+        processEffect();
+        return true;
+    }
+    return false;
+}
+
+// The mixed path (fades, restart mutes and switch ramps): a restart mutes
+// CHORUS and REVERB a moment.
+void FxRack::SlotRun::startFades() noexcept
+{
+    rack.cleared[t] = false;
+    if (restarted && ! isOs)
+    {
+        const double k = f == typeChorus ? 0.075 : (f == typeReverb ? 0.12 : 0.0);
+        rack.muteCount[t] = (int32_t) (k * sampleRate);
+        rack.fadeIn[t] = steadyOn ? 0.0f : 1.0f;
+    }
+}
+
+// The dry signal, and its copy aligned with the oversampled effects' latency.
+void FxRack::SlotRun::takeDry() noexcept
+{
+    for (int ch = 0; ch < nch; ++ch)
+    {
+        auto& d = rack.dry[(size_t) ch];
+        auto& a = rack.alignedDry[(size_t) ch];
+        std::copy (data[ch], data[ch] + n, d.data());
+        for (int i = 0; i < n; ++i)
+            a[(size_t) i] = isOs ? rack.delayThroughHistory (f, ch, d[(size_t) i], latency) : d[(size_t) i];
+    }
+}
+
+// The wet gain per sample: the restart mute, the handover's share or the
+// bypass fade, times the fade-in.
+void FxRack::SlotRun::stepWetGains() noexcept
+{
+    for (int i = 0; i < n; ++i)
+    {
+        float g = 0.0f;
+        if (rack.muteCount[t] > 0)
+        {
+            --rack.muteCount[t];
+        }
+        else if (hand != nullptr)
+        {
+            // Handing over: the bypass fade has moved with the voices'
+            // share; the rack takes the rest.
+            rack.fadeIn[t] = std::min (rack.fadeIn[t] + step, 1.0f);
+            g = sCurve (rack.fadeIn[t]) * hand->bypassCurve[(size_t) i] * (1.0f - hand->positions[(size_t) i]);
+        }
+        else
+        {
+            rack.bypassGain[t] = std::clamp (moveToward (rack.bypassGain[t], on, step), 0.0f, 1.0f);
+            rack.fadeIn[t] = std::min (rack.fadeIn[t] + step, 1.0f);
+            g = sCurve (rack.fadeIn[t]) * sCurve (rack.bypassGain[t]);
+        }
+        rack.wetGain[(size_t) i] = g;
+    }
+}
+
+// Dry and wet by the wet gains (the wet through the switch ramp first); a
+// bypass that reached 0 resets the effect.
+void FxRack::SlotRun::blendWet() noexcept
+{
+    for (int ch = 0; ch < nch; ++ch)
+    {
+        const auto& d = rack.dry[(size_t) ch];
+        const auto& a = rack.alignedDry[(size_t) ch];
+        for (int i = 0; i < n; ++i)
+        {
+            const float g = rack.wetGain[(size_t) i];
+            const float w = data[ch][i];
+            const float x = d[(size_t) i];
+            if (ramp == nullptr)
+            {
+                data[ch][i] = x + (w - x) * g;
+            }
+            else
+            {
+                const float blended = a[(size_t) i] + (w - a[(size_t) i]) * sCurve (ramp[i]);
+                data[ch][i] = x + (blended - x) * g;
+            }
+        }
+    }
+
+    if (rack.bypassGain[t] == 0.0f && on == 0.0f)
+    {
+        rack.resetType (f);
+        rack.cleared[t] = true;
+    }
+}
+
 void FxRack::process (float* left, float* right, int n, const FxParams& params,
                       double sampleRate, double bpm, float noteHz) noexcept
 {
     if (n <= 0 || left == nullptr)
         return;
-    const int nch = right != nullptr ? 2 : 1;
-    float* data[2] = { left, right };
+    SlotRun run (*this, left, right, n, params, sampleRate, bpm, noteHz);
 
     bool allSilent = cleared[typeRezn8r];
     for (size_t t = 0; t < numFxTypes && allSilent; ++t)
         allSilent = bypassed[t] && bypassGain[t] <= 0.0f;
     if (allSilent)
     {
-        recordHistory (typeSaturate, left, right, nch, n);
-        recordHistory (typeGrind, left, right, nch, n);
+        recordHistory (typeSaturate, left, right, run.nch, n);
+        recordHistory (typeGrind, left, right, run.nch, n);
         return;
     }
 
     ensureScratch (n);
-    const float step = fadeStep (sampleRate);
+    run.step = fadeStep (sampleRate);
 
     const bool handoverValid = handoverBlock;
     handoverBlock = false;
@@ -444,194 +700,23 @@ void FxRack::process (float* left, float* right, int n, const FxParams& params,
         const int f = order[slot];
         if (f > 6 || f < 0)
             continue;
-        // Inside the voices: the rack's own instance rests, cleared once so
-        // that it starts afresh when the effect comes back to the rack.
         const Handover* hand = handoverValid && f < numPolyTypes && handover[(size_t) f].active
                                    ? &handover[(size_t) f] : nullptr;
-        if (handoverValid ? (hand != nullptr && hand->steadyPoly) : isPoly (f, params))
-        {
-            if (handoverValid && ! cleared[(size_t) f])
-            {
-                resetType (f);
-                cleared[(size_t) f] = true;
-            }
-            if (f == typeSaturate || f == typeGrind)
-                recordHistory (f, left, right, nch, n);
+        if (run.restsInVoices (f, hand, handoverValid))
             continue;
-        }
         if (f == typeRezn8r)
         {
             processRezn8r (left, right, n, params, sampleRate);
             continue;
         }
-
-        const auto t = (size_t) f;
-        const bool isOs = f == typeSaturate || f == typeGrind;
-        const float on = bypassed[t] ? 0.0f : 1.0f;
-        const float* ramp = f <= typeChorus ? activeSwitchGains[t] : nullptr;
-        const int latency = typeLatency (f, params);
-
-        // Fully bypassed: reset once, keep the history of the oversampled two.
-        if (bypassGain[t] == 0.0f && on == 0.0f)
-        {
-            if (! cleared[t])
-            {
-                resetType (f);
-                cleared[t] = true;
-            }
-            tailCount[t] = 0;
-            primePending[t] = false;
-            muteCount[t] = 0;
-            fadeIn[t] = 1.0f;
-            if (isOs)
-                recordHistory (f, left, right, nch, n);
+        run.takeSwitches();
+        if (run.restBypassed() || run.takeRestart() || run.runPlain())
             continue;
-        }
-
-        bool prime = primePending[t];
-        primePending[t] = false;
-        bool restarted = false;
-        const bool steadyOn = bypassGain[t] == 1.0f && on == 1.0f && hand == nullptr;
-
-        if (steadyOn)
-        {
-            if (f <= typeChorus && switchedOff[t])
-            {
-                if (! switchCleared[t])
-                {
-                    resetType (f);
-                    switchCleared[t] = true;
-                }
-                muteCount[t] = 0;
-                fadeIn[t] = 1.0f;
-                // Keep the latency the running effect has, and the history current.
-                if (isOs)
-                    for (int ch = 0; ch < nch; ++ch)
-                        for (int i = 0; i < n; ++i)
-                            data[ch][i] = delayThroughHistory (f, ch, data[ch][i], latency);
-                continue;
-            }
-
-            restarted = switchCleared[t];
-            if (restarted)
-            {
-                prime = true;
-                switchCleared[t] = false;
-            }
-
-            if ((f == typeDelay || f == typeReverb || f == typeSmear) && switchedOff[t])
-            {
-                // Switched off by its MOD switch: the input gets zero gain from
-                // the effect, which rings out until a quarter second of silence.
-                if (tailCount[t] >= (int) (0.25 * sampleRate))
-                    continue;
-                for (int ch = 0; ch < nch; ++ch)
-                    std::copy (data[ch], data[ch] + n, dry[(size_t) ch].data());
-                processType (f, left, right, n, params, sampleRate, bpm, noteHz);
-                float m = 0.0f;
-                for (int ch = 0; ch < nch; ++ch)
-                    for (int i = 0; i < n; ++i)
-                        m = std::max (m, std::abs (data[ch][i] - dry[(size_t) ch][(size_t) i]));
-                tailCount[t] = m < 1.0e-5f ? tailCount[t] + n : 0;
-                continue;
-            }
-            tailCount[t] = 0;
-        }
-        else
-        {
-            restarted = switchCleared[t];
-            if (restarted)
-            {
-                prime = true;
-                switchCleared[t] = false;
-            }
-            tailCount[t] = 0;
-        }
-
-        if (cleared[t])
-        {
-            prime = true;
-            restarted = true;
-        }
-
-        if (isOs && prime)
-            primeFromHistory (f, nch, params, sampleRate, bpm, noteHz);
-
-        if (steadyOn && ramp == nullptr && muteCount[t] == 0 && fadeIn[t] >= 1.0f)
-        {
-            processType (f, left, right, n, params, sampleRate, bpm, noteHz);
-            continue;
-        }
-
-        // Mixed path: fades, restart mutes and switch ramps.
-        cleared[t] = false;
-        if (restarted && ! isOs)
-        {
-            const double k = f == typeChorus ? 0.075 : (f == typeReverb ? 0.12 : 0.0);
-            muteCount[t] = (int32_t) (k * sampleRate);
-            fadeIn[t] = steadyOn ? 0.0f : 1.0f;
-        }
-
-        for (int ch = 0; ch < nch; ++ch)
-        {
-            auto& d = dry[(size_t) ch];
-            auto& a = alignedDry[(size_t) ch];
-            std::copy (data[ch], data[ch] + n, d.data());
-            for (int i = 0; i < n; ++i)
-                a[(size_t) i] = isOs ? delayThroughHistory (f, ch, d[(size_t) i], latency) : d[(size_t) i];
-        }
-
-        processType (f, left, right, n, params, sampleRate, bpm, noteHz);
-
-        for (int i = 0; i < n; ++i)
-        {
-            float g = 0.0f;
-            if (muteCount[t] > 0)
-            {
-                --muteCount[t];
-            }
-            else if (hand != nullptr)
-            {
-                // Handing over: the bypass fade has moved with the voices'
-                // share; the rack takes the rest.
-                fadeIn[t] = std::min (fadeIn[t] + step, 1.0f);
-                g = sCurve (fadeIn[t]) * hand->bypassCurve[(size_t) i] * (1.0f - hand->positions[(size_t) i]);
-            }
-            else
-            {
-                bypassGain[t] = std::clamp (moveToward (bypassGain[t], on, step), 0.0f, 1.0f);
-                fadeIn[t] = std::min (fadeIn[t] + step, 1.0f);
-                g = sCurve (fadeIn[t]) * sCurve (bypassGain[t]);
-            }
-            wetGain[(size_t) i] = g;
-        }
-
-        for (int ch = 0; ch < nch; ++ch)
-        {
-            const auto& d = dry[(size_t) ch];
-            const auto& a = alignedDry[(size_t) ch];
-            for (int i = 0; i < n; ++i)
-            {
-                const float g = wetGain[(size_t) i];
-                const float w = data[ch][i];
-                const float x = d[(size_t) i];
-                if (ramp == nullptr)
-                {
-                    data[ch][i] = x + (w - x) * g;
-                }
-                else
-                {
-                    const float blended = a[(size_t) i] + (w - a[(size_t) i]) * sCurve (ramp[i]);
-                    data[ch][i] = x + (blended - x) * g;
-                }
-            }
-        }
-
-        if (bypassGain[t] == 0.0f && on == 0.0f)
-        {
-            resetType (f);
-            cleared[t] = true;
-        }
+        run.startFades();
+        run.takeDry();
+        run.processEffect();
+        run.stepWetGains();
+        run.blendWet();
     }
 }
 } // namespace fenkfx

@@ -82,6 +82,8 @@ public:
     Grind& grind() noexcept { return grindFx; }
 
 private:
+    // process's steps over one effect slot of a block (defined in FenkFxRack.cpp).
+    struct SlotRun;
     void processType (int type, float* left, float* right, int n, const FxParams& params,
                       double sampleRate, double bpm, float noteHz) noexcept;
     void processRezn8r (float* left, float* right, int n, const FxParams& params, double sampleRate) noexcept;

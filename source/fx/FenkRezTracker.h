@@ -103,6 +103,8 @@ public:
     bool isPresent() const noexcept { return present; }
 
 private:
+    // estimatePitches' steps over one estimate (defined in FenkRezTrackerPoly.cpp).
+    struct PitchSearch;
     void analyseHop() noexcept;
     void markOnset() noexcept;
     void periodChangeCheck() noexcept;

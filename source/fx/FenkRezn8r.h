@@ -89,6 +89,8 @@ private:
     void applySize (int index) noexcept;
     void updateVoices() noexcept;
     void processFrame() noexcept;
+    // processFrame's steps over one frame (defined in FenkRezn8rFrame.cpp).
+    struct FrameRun;
     void publishSnapshot (int partialsUsed, float stretchPower, float shiftRatio, const float* amps) noexcept;
     void fillBandSpectra (int bandCount, float* inDb, float* outDb) const noexcept;
     uint32_t nextRandom() noexcept;

@@ -111,57 +111,113 @@ void Rezn8r::shiftPartialState (RezPartialState& s, double delta, int newFirst, 
     s.firstBin = newFirst;
 }
 
-void Rezn8r::processFrame() noexcept
+// processFrame's steps: the frame's size, the table of the partial numbers
+// (ratio, level, pole and input gain of each), the frame's settings, and the
+// spectra the voices read and ring into.
+struct Rezn8r::FrameRun
 {
-    const int N = frameN;
-    const int half = N / 2;
-    const double sr = sampleRate;
+    explicit FrameRun (Rezn8r& owner) noexcept
+        : rez (owner), p (owner.p), N (owner.frameN), half (owner.frameN / 2), sr (owner.sampleRate),
+          hop (owner.hop), win (owner.windows[(size_t) owner.sizeIndex])
+    {
+    }
 
+    // Where one partial's resonator sits on the frame's bins.
+    struct Placement
+    {
+        double f = 0.0;  // Hz
+        double I = 0.0;  // its bin position
+        double bw = 0.0; // its kernel's width in bins
+        int K = 0;       // the kernel's bins
+    };
+
+    bool countVoices() noexcept;
+    void analyse() noexcept;
+    void buildPartialTable() noexcept;
+    void takeSettings() noexcept;
+    float exciteOrRelease (RezVoice& v, bool& ended) noexcept;
+    void resetUnusedPartials (RezVoice& v) const noexcept;
+    double partialHz (RezPartialState& st, float voiceHz, int k, int u) const noexcept;
+    bool place (RezPartialState& st, Placement& at) const noexcept;
+    float kernelWeights (RezPartialState& st, const Placement& at, std::array<float, RezPartialState::maxBins>& kw) const noexcept;
+    float ring (RezPartialState& st, const Placement& at, const std::array<float, RezPartialState::maxBins>& kw, int k,
+                float beta) const noexcept;
+    void addToSpectra (const RezPartialState& st, int last, float gain, int k, int u) noexcept;
+    void ringVoice (RezVoice& v, float excite) noexcept;
+    void synthesise() noexcept;
+
+    Rezn8r& rez;
+    const RezParams& p;
+    const int N, half;
+    const double sr;
+    const int32_t hop;
+    const std::vector<float>& win;
+
+    // The voices.
     int activeHeld = 0;
     bool anyActive = false;
-    for (const auto& v : voices)
+
+    // The partial table: partial numbers 1 .. P.
+    int P = 0;
+    float stretchPower = 1.0f;
+    std::array<float, 65> ratio {}, amp {}, pole {}, inputGain {};
+    float nAmp = 1.0f, nUni = 1.0f, nNotes = 1.0f;
+
+    // The frame's settings.
+    float s = 1.0f; // the shift ratio
+    bool shiftMoved = false;
+    float driftDepth = 0.0f, gd = 0.0f, noiseScale = 1.0f;
+    float detune = 0.0f, spread = 0.0f, releaseFall = 1.0f;
+    double binsPerHz = 0.0, widthFactor = 0.0;
+    float frameEnergyScale = 0.0f;
+};
+
+// The voices that sound and those held; false where none sounds.
+__attribute__ ((always_inline)) inline bool Rezn8r::FrameRun::countVoices() noexcept
+{
+    for (const auto& v : rez.voices)
     {
         anyActive = anyActive || v.active;
         activeHeld += (v.active && v.held) ? 1 : 0;
     }
-    if (! anyActive)
-    {
-        if (ui.request.load (std::memory_order_relaxed) != 0)
-            publishSnapshot (0, 1.0f, 1.0f, nullptr);
-        return;
-    }
+    return anyActive;
+}
 
-    // Analysis: one complex transform carries both channels (L + iR).
-    const auto& win = windows[(size_t) sizeIndex];
+// Analysis: one complex transform carries both channels (L + iR).
+__attribute__ ((always_inline)) inline void Rezn8r::FrameRun::analyse() noexcept
+{
     for (int j = 0; j < N; ++j)
     {
-        const int r = (inputPos + j) & (N - 1);
-        fftIn[(size_t) j] = RezComplex (win[(size_t) j] * inRingL[(size_t) r], win[(size_t) j] * inRingR[(size_t) r]);
+        const int r = (rez.inputPos + j) & (N - 1);
+        rez.fftIn[(size_t) j] = RezComplex (win[(size_t) j] * rez.inRingL[(size_t) r], win[(size_t) j] * rez.inRingR[(size_t) r]);
     }
-    ffts[(size_t) sizeIndex]->perform (fftIn.data(), fftOut.data(), false);
+    rez.ffts[(size_t) rez.sizeIndex]->perform (rez.fftIn.data(), rez.fftOut.data(), false);
     for (int k = 0; k <= half; ++k)
     {
-        const RezComplex z = fftOut[(size_t) k];
-        const RezComplex zc = std::conj (fftOut[(size_t) ((N - k) & (N - 1))]);
-        specL[(size_t) k] = 0.5f * (z + zc);
-        specR[(size_t) k] = -0.5f * timesI (z - zc); // (Z[k] - conj Z[N-k]) / 2i
+        const RezComplex zk = rez.fftOut[(size_t) k];
+        const RezComplex zc = std::conj (rez.fftOut[(size_t) ((N - k) & (N - 1))]);
+        rez.specL[(size_t) k] = 0.5f * (zk + zc);
+        rez.specR[(size_t) k] = -0.5f * timesI (zk - zc); // (Z[k] - conj Z[N-k]) / 2i
     }
-    std::fill (resL.begin(), resL.begin() + half + 1, RezComplex {});
-    std::fill (resR.begin(), resR.begin() + half + 1, RezComplex {});
+    std::fill (rez.resL.begin(), rez.resL.begin() + half + 1, RezComplex {});
+    std::fill (rez.resR.begin(), rez.resR.begin() + half + 1, RezComplex {});
+}
 
-    // Partial budget: beyond 8 held notes the partials per note drop.
-    int P = p.partials;
+// The partial budget (beyond 8 held notes the partials per note drop) and
+// each partial number's ratio, level, pole and input gain.
+__attribute__ ((always_inline)) inline void Rezn8r::FrameRun::buildPartialTable() noexcept
+{
+    P = p.partials;
     if (activeHeld > 8)
         P = std::min (P, std::max (2, (int) std::floor (8.0 * P / activeHeld)));
 
-    const float stretchPower = 1.0f + 0.15f * std::clamp (finiteOrZero (p.stretch), -1.0f, 1.0f);
+    stretchPower = 1.0f + 0.15f * std::clamp (finiteOrZero (p.stretch), -1.0f, 1.0f);
     const float tilt = std::clamp (finiteOrZero (p.tilt), -24.0f, 24.0f);
     const float oddEven = std::clamp (finiteOrZero (p.oddEven), -1.0f, 1.0f);
     const float bloom = std::clamp (finiteOrZero (p.bloom), -1.0f, 1.0f);
     const bool useTimbre = p.timbre != 0 && p.timbreGains != nullptr;
     const double decay = p.decay > 20.0f ? 600.0 : std::clamp ((double) finiteOrZero (p.decay), 0.05, 20.0);
 
-    std::array<float, 65> ratio {}, amp {}, pole {}, inputGain {};
     double ampSquares = 0.0;
     for (int k = 1; k <= P; ++k)
     {
@@ -191,198 +247,287 @@ void Rezn8r::processFrame() noexcept
             inputGain[(size_t) k] = (float) (12.0 * std::sqrt (std::max ((1.0 + pl) * (1.0 - pl), 1.0e-9)));
         }
     }
-    const float nAmp = (float) (1.0 / std::sqrt (std::max (ampSquares, 0.25)));
-    const float nUni = 1.0f / std::sqrt ((float) p.unison);
-    const float nNotes = 1.0f / std::sqrt ((float) std::max (activeHeld, 1));
+    nAmp = (float) (1.0 / std::sqrt (std::max (ampSquares, 0.25)));
+    nUni = 1.0f / std::sqrt ((float) p.unison);
+    nNotes = 1.0f / std::sqrt ((float) std::max (activeHeld, 1));
+}
 
-    const float s = std::pow (2.0f, std::clamp (finiteOrZero (p.shift), -24.0f, 24.0f) / 12.0f);
-    const bool shiftMoved = s != previousShift;
-    previousShift = s;
+// The shift, width, drift, detune, spread and release of the frame.
+__attribute__ ((always_inline)) inline void Rezn8r::FrameRun::takeSettings() noexcept
+{
+    s = std::pow (2.0f, std::clamp (finiteOrZero (p.shift), -24.0f, 24.0f) / 12.0f);
+    shiftMoved = s != rez.previousShift;
+    rez.previousShift = s;
 
     const float width = std::clamp (finiteOrZero (p.width), 0.0f, 1.0f);
     const double widthCents = 100.0 * width * width;
-    const float driftDepth = 25.0f * std::clamp (finiteOrZero (p.drift), 0.0f, 1.0f);
-    const float gd = (float) (1.0 - std::exp (-twoPi * std::clamp ((double) p.driftRate, 0.01, 20.0) * hop / sr));
-    const float noiseScale = 1.0f / std::sqrt (std::max (gd / (2.0f - gd) / 3.0f, 1.0e-6f));
-    const float detune = p.detune >= 0.0f ? std::min (p.detune, 50.0f) : 0.0f;
-    const float spread = std::clamp (finiteOrZero (p.spread), 0.0f, 1.0f);
-    const float releaseFall = (float) std::exp (-(double) hop * std::log (1000.0) / (sr * std::max ((double) p.voiceRelease, 1.0e-3)));
-    const double binsPerHz = (double) N / sr;
-    const double widthFactor = std::pow (2.0, widthCents / 1200.0) - 1.0;
-    const float frameEnergyScale = 16.0f / ((float) N * (float) N * 0.2205f);
+    driftDepth = 25.0f * std::clamp (finiteOrZero (p.drift), 0.0f, 1.0f);
+    gd = (float) (1.0 - std::exp (-twoPi * std::clamp ((double) p.driftRate, 0.01, 20.0) * hop / sr));
+    noiseScale = 1.0f / std::sqrt (std::max (gd / (2.0f - gd) / 3.0f, 1.0e-6f));
+    detune = p.detune >= 0.0f ? std::min (p.detune, 50.0f) : 0.0f;
+    spread = std::clamp (finiteOrZero (p.spread), 0.0f, 1.0f);
+    releaseFall = (float) std::exp (-(double) hop * std::log (1000.0) / (sr * std::max ((double) p.voiceRelease, 1.0e-3)));
+    binsPerHz = (double) N / sr;
+    widthFactor = std::pow (2.0, widthCents / 1200.0) - 1.0;
+    frameEnergyScale = 16.0f / ((float) N * (float) N * 0.2205f);
+}
 
-    for (auto& v : voices)
+// A held voice's excitation this frame (after its strum delay), or a
+// released one's fall; ended where the fall took it below the floor.
+__attribute__ ((always_inline)) inline float Rezn8r::FrameRun::exciteOrRelease (RezVoice& v, bool& ended) noexcept
+{
+    float excite = 0.0f;
+    if (v.held)
     {
-        if (! v.active)
-            continue;
-
-        float excite = 0.0f;
-        if (v.held)
+        if (v.strumFrames < 1 && ! p.freeze)
+            excite = nNotes;
+        if (v.strumFrames > 0)
+            --v.strumFrames;
+    }
+    else if (! p.freeze)
+    {
+        v.level *= releaseFall;
+        if (v.level < 0.001f)
         {
-            if (v.strumFrames < 1 && ! p.freeze)
-                excite = nNotes;
-            if (v.strumFrames > 0)
-                --v.strumFrames;
-        }
-        else if (! p.freeze)
-        {
-            v.level *= releaseFall;
-            if (v.level < 0.001f)
-            {
-                v.active = 0;
-                v.held = 0;
-                v.noteId = -1;
-                continue;
-            }
-        }
-
-        for (int k = 1; k <= 64; ++k)
-            for (int u = 0; u < 4; ++u)
-                if (k > P || u >= p.unison || amp[(size_t) std::min (k, 64)] <= 0.0f)
-                    v.partials[4 * (k - 1) + u].reset = 1;
-
-        for (int k = 1; k <= P; ++k)
-        {
-            if (amp[(size_t) k] <= 0.0f)
-                continue;
-                        for (int u = 0; u < p.unison; ++u)
-            {
-                auto& st = v.partials[4 * (k - 1) + u];
-
-                float cents = p.unison >= 2 ? (2.0f * u / (float) (p.unison - 1) - 1.0f) * detune : 0.0f;
-                if (driftDepth > 0.0f)
-                {
-                    auto x = st.rng;
-                    x ^= x << 13;
-                    x ^= x >> 17;
-                    x ^= x << 5;
-                    st.rng = x;
-                    const float noise = (float) (x >> 8) * (1.0f / 8388608.0f) - 1.0f;
-                    st.driftValue += gd * (noise - st.driftValue);
-                    cents += std::clamp (0.5f * noiseScale * st.driftValue, -2.5f, 2.5f) * driftDepth;
-                }
-
-                double f = (double) s * v.frequency * ratio[(size_t) k] * std::pow (2.0, cents / 1200.0);
-                for (int raise = 0; raise < 4 && f * binsPerHz < 2.0; ++raise)
-                    f *= 2.0;
-
-                const double bw = std::max (widthFactor * f * binsPerHz, 0.55);
-                const int H = std::clamp ((int) std::ceil (2.2 * bw), 3, 12);
-                const int K = 2 * H + 1;
-                const double I = f * binsPerHz;
-                if (I < 2.0 || I > half - 3)
-                {
-                    st.reset = 1;
-                    continue;
-                }
-
-                const int c = (int) std::floor (I + 0.5);
-                if (st.reset)
-                {
-                    for (auto& ch : st.state)
-                        ch.fill (RezComplex {});
-                    st.binPosition = I;
-                    st.firstBin = c - H;
-                    st.reset = 0;
-                }
-                else if ((p.repitch || shiftMoved) && std::abs (I - st.binPosition) >= 0.2)
-                {
-                    shiftPartialState (st, I - st.binPosition, c - H, K);
-                    st.binPosition = I;
-                }
-                else if (c - H != st.firstBin)
-                {
-                    moveWholeBins (st, c - H);
-                }
-
-                // Kernel: a Gaussian over the K bins around the partial; its
-                // norm counts all K, including bins outside the usable range.
-                std::array<float, RezPartialState::maxBins> kw {};
-                float kwSquares = 0.0f;
-                for (int e = 0; e < RezPartialState::maxBins; ++e)
-                {
-                    const int b = st.firstBin + e;
-                    if (e >= K || b < 1 || b >= half)
-                    {
-                        st.state[0][(size_t) e] = {};
-                        st.state[1][(size_t) e] = {};
-                    }
-                    if (e >= K)
-                        continue;
-                    const double d = ((double) b - I) / bw;
-                    const float x = (float) (20.48 * d * d);
-                    float g = 0.0f;
-                    if (x < 255.0f)
-                    {
-                        const int i0 = (int) x;
-                        const float fr = x - (float) i0;
-                        const float g1 = i0 + 1 < 255 ? gaussian[(size_t) i0 + 1] : 0.0f;
-                        g = gaussian[(size_t) i0] + (g1 - gaussian[(size_t) i0]) * fr;
-                    }
-                    kw[(size_t) e] = g;
-                    kwSquares += g * g;
-                }
-                const float kernelNorm = 1.0f / std::sqrt (std::max (kwSquares / 1.6f, 1.0f));
-
-                const double theta = std::fmod (twoPi * f * hop / sr, twoPi);
-                const RezComplex rho ((float) (pole[(size_t) k] * std::cos (theta)), (float) (pole[(size_t) k] * std::sin (theta)));
-                const float beta = kernelNorm * excite * inputGain[(size_t) k];
-
-                const int last = std::min (K, RezPartialState::maxBins);
-                float energy = 0.0f;
-                for (int e = 0; e < last; ++e)
-                {
-                    const int b = st.firstBin + e;
-                    if (b < 1 || b >= half)
-                        continue;
-                    auto& sl = st.state[0][(size_t) e];
-                    auto& sr2 = st.state[1][(size_t) e];
-                    const float wb = beta * kw[(size_t) e];
-                    sl = flushTiny (cmul (rho, sl) + wb * specL[(size_t) b]);
-                    sr2 = flushTiny (cmul (rho, sr2) + wb * specR[(size_t) b]);
-                    energy += 0.5f * (std::norm (sl) + std::norm (sr2));
-                }
-
-                const float gain = amp[(size_t) k] * nAmp * nUni * v.level / std::sqrt (1.0f + energy * frameEnergyScale);
-                const float sign = ((k & 1) ? -1.0f : 1.0f) * ((u & 1) ? -1.0f : 1.0f);
-                // sign -1: the mid rings on the left; +1: on the right.
-                const float toLeft = sign < 0.0f ? 1.41421356f : 0.0f;
-                const float toRight = sign < 0.0f ? 0.0f : 1.41421356f;
-                for (int e = 0; e < last; ++e)
-                {
-                    const int b = st.firstBin + e;
-                    if (b < 1 || b >= half)
-                        continue;
-                    const RezComplex sl = st.state[0][(size_t) e];
-                    const RezComplex sr2 = st.state[1][(size_t) e];
-                    const RezComplex mid = 0.5f * (sl + sr2);
-                    resL[(size_t) b] += gain * ((1.0f - spread) * sl + spread * toLeft * mid);
-                    resR[(size_t) b] += gain * ((1.0f - spread) * sr2 + spread * toRight * mid);
-                }
-            }
+            v.active = 0;
+            v.held = 0;
+            v.noteId = -1;
+            ended = true;
         }
     }
+    return excite;
+}
 
-    if (ui.request.load (std::memory_order_relaxed) != 0)
-        publishSnapshot (P, stretchPower, s, amp.data());
+// Partials past the budget, the unison or a zero level start afresh when
+// they come back.
+__attribute__ ((always_inline)) inline void Rezn8r::FrameRun::resetUnusedPartials (RezVoice& v) const noexcept
+{
+    for (int k = 1; k <= 64; ++k)
+        for (int u = 0; u < 4; ++u)
+            if (k > P || u >= p.unison || amp[(size_t) std::min (k, 64)] <= 0.0f)
+                v.partials[4 * (k - 1) + u].reset = 1;
+}
 
-    // Synthesis: pack both spectra into one inverse transform.
-    fftIn[0] = {};
-    fftIn[(size_t) half] = {};
+// Partial k of unison voice u: its detune and drift in cents, and the
+// frequency (raised by octaves above two bins).
+__attribute__ ((always_inline)) inline double Rezn8r::FrameRun::partialHz (RezPartialState& st, float voiceHz, int k, int u) const noexcept
+{
+    float cents = p.unison >= 2 ? (2.0f * u / (float) (p.unison - 1) - 1.0f) * detune : 0.0f;
+    if (driftDepth > 0.0f)
+    {
+        auto x = st.rng;
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        st.rng = x;
+        const float noise = (float) (x >> 8) * (1.0f / 8388608.0f) - 1.0f;
+        st.driftValue += gd * (noise - st.driftValue);
+        cents += std::clamp (0.5f * noiseScale * st.driftValue, -2.5f, 2.5f) * driftDepth;
+    }
+
+    double f = (double) s * voiceHz * ratio[(size_t) k] * std::pow (2.0, cents / 1200.0);
+    for (int raise = 0; raise < 4 && f * binsPerHz < 2.0; ++raise)
+        f *= 2.0;
+    return f;
+}
+
+// The partial's kernel on the bins, its state started, resampled or moved to
+// follow it; false where it lies outside the usable bins (it then starts
+// afresh when it comes back).
+__attribute__ ((always_inline)) inline bool Rezn8r::FrameRun::place (RezPartialState& st, Placement& at) const noexcept
+{
+    at.bw = std::max (widthFactor * at.f * binsPerHz, 0.55);
+    const int H = std::clamp ((int) std::ceil (2.2 * at.bw), 3, 12);
+    at.K = 2 * H + 1;
+    at.I = at.f * binsPerHz;
+    const double I = at.I;
+    if (I < 2.0 || I > half - 3)
+    {
+        st.reset = 1;
+        return false;
+    }
+
+    const int c = (int) std::floor (I + 0.5);
+    if (st.reset)
+    {
+        for (auto& ch : st.state)
+            ch.fill (RezComplex {});
+        st.binPosition = I;
+        st.firstBin = c - H;
+        st.reset = 0;
+    }
+    else if ((p.repitch || shiftMoved) && std::abs (I - st.binPosition) >= 0.2)
+    {
+        shiftPartialState (st, I - st.binPosition, c - H, at.K);
+        st.binPosition = I;
+    }
+    else if (c - H != st.firstBin)
+    {
+        moveWholeBins (st, c - H);
+    }
+    return true;
+}
+
+// Kernel: a Gaussian over the K bins around the partial; its norm counts all
+// K, including bins outside the usable range (whose states are cleared).
+// Returns the norm.
+__attribute__ ((always_inline)) inline float Rezn8r::FrameRun::kernelWeights (RezPartialState& st, const Placement& at,
+                                       std::array<float, RezPartialState::maxBins>& kw) const noexcept
+{
+    float kwSquares = 0.0f;
+    for (int e = 0; e < RezPartialState::maxBins; ++e)
+    {
+        const int b = st.firstBin + e;
+        if (e >= at.K || b < 1 || b >= half)
+        {
+            st.state[0][(size_t) e] = {};
+            st.state[1][(size_t) e] = {};
+        }
+        if (e >= at.K)
+            continue;
+        const double d = ((double) b - at.I) / at.bw;
+        const float x = (float) (20.48 * d * d);
+        float g = 0.0f;
+        if (x < 255.0f)
+        {
+            const int i0 = (int) x;
+            const float fr = x - (float) i0;
+            const float g1 = i0 + 1 < 255 ? rez.gaussian[(size_t) i0 + 1] : 0.0f;
+            g = rez.gaussian[(size_t) i0] + (g1 - rez.gaussian[(size_t) i0]) * fr;
+        }
+        kw[(size_t) e] = g;
+        kwSquares += g * g;
+    }
+    return 1.0f / std::sqrt (std::max (kwSquares / 1.6f, 1.0f));
+}
+
+// The resonators of the kernel's bins take one hop and the frame's input;
+// returns their energy.
+__attribute__ ((always_inline)) inline float Rezn8r::FrameRun::ring (RezPartialState& st, const Placement& at,
+                              const std::array<float, RezPartialState::maxBins>& kw, int k, float beta) const noexcept
+{
+    const double theta = std::fmod (twoPi * at.f * hop / sr, twoPi);
+    const RezComplex rho ((float) (pole[(size_t) k] * std::cos (theta)), (float) (pole[(size_t) k] * std::sin (theta)));
+    const int last = std::min (at.K, RezPartialState::maxBins);
+    float energy = 0.0f;
+    for (int e = 0; e < last; ++e)
+    {
+        const int b = st.firstBin + e;
+        if (b < 1 || b >= half)
+            continue;
+        auto& sl = st.state[0][(size_t) e];
+        auto& sr2 = st.state[1][(size_t) e];
+        const float wb = beta * kw[(size_t) e];
+        sl = flushTiny (cmul (rho, sl) + wb * rez.specL[(size_t) b]);
+        sr2 = flushTiny (cmul (rho, sr2) + wb * rez.specR[(size_t) b]);
+        energy += 0.5f * (std::norm (sl) + std::norm (sr2));
+    }
+    return energy;
+}
+
+// The kernel's bins into the output spectra, the spread moving their mid to
+// one side.
+__attribute__ ((always_inline)) inline void Rezn8r::FrameRun::addToSpectra (const RezPartialState& st, int last, float gain, int k, int u) noexcept
+{
+    const float sign = ((k & 1) ? -1.0f : 1.0f) * ((u & 1) ? -1.0f : 1.0f);
+    // sign -1: the mid rings on the left; +1: on the right.
+    const float toLeft = sign < 0.0f ? 1.41421356f : 0.0f;
+    const float toRight = sign < 0.0f ? 0.0f : 1.41421356f;
+    // (The spectra and weights held apart from the record, so that the
+    // stores into the spectra leave them in registers.)
+    RezComplex* const resL = rez.resL.data();
+    RezComplex* const resR = rez.resR.data();
+    const float own = 1.0f - spread, midL = spread * toLeft, midR = spread * toRight;
+    for (int e = 0; e < last; ++e)
+    {
+        const int b = st.firstBin + e;
+        if (b < 1 || b >= half)
+            continue;
+        const RezComplex sl = st.state[0][(size_t) e];
+        const RezComplex sr2 = st.state[1][(size_t) e];
+        const RezComplex mid = 0.5f * (sl + sr2);
+        resL[b] += gain * (own * sl + midL * mid);
+        resR[b] += gain * (own * sr2 + midR * mid);
+    }
+}
+
+// Every partial of a sounding voice through the frame.
+__attribute__ ((always_inline)) inline void Rezn8r::FrameRun::ringVoice (RezVoice& v, float excite) noexcept
+{
+    for (int k = 1; k <= P; ++k)
+    {
+        if (amp[(size_t) k] <= 0.0f)
+            continue;
+        for (int u = 0; u < p.unison; ++u)
+        {
+            auto& st = v.partials[4 * (k - 1) + u];
+            Placement at;
+            at.f = partialHz (st, v.frequency, k, u);
+            if (! place (st, at))
+                continue;
+            std::array<float, RezPartialState::maxBins> kw {};
+            const float kernelNorm = kernelWeights (st, at, kw);
+            const float beta = kernelNorm * excite * inputGain[(size_t) k];
+            const float energy = ring (st, at, kw, k, beta);
+            const float gain = amp[(size_t) k] * nAmp * nUni * v.level / std::sqrt (1.0f + energy * frameEnergyScale);
+            addToSpectra (st, std::min (at.K, RezPartialState::maxBins), gain, k, u);
+        }
+    }
+}
+
+// Synthesis: both spectra packed into one inverse transform, overlap-added
+// into the output rings.
+__attribute__ ((always_inline)) inline void Rezn8r::FrameRun::synthesise() noexcept
+{
+    rez.fftIn[0] = {};
+    rez.fftIn[(size_t) half] = {};
     for (int k = 1; k < half; ++k)
     {
-        fftIn[(size_t) k] = resL[(size_t) k] + timesI (resR[(size_t) k]);
-        fftIn[(size_t) (N - k)] = std::conj (resL[(size_t) k]) + timesI (std::conj (resR[(size_t) k]));
+        rez.fftIn[(size_t) k] = rez.resL[(size_t) k] + timesI (rez.resR[(size_t) k]);
+        rez.fftIn[(size_t) (N - k)] = std::conj (rez.resL[(size_t) k]) + timesI (std::conj (rez.resR[(size_t) k]));
     }
-    ffts[(size_t) sizeIndex]->perform (fftIn.data(), fftOut.data(), true); // scales by 1/N
+    rez.ffts[(size_t) rez.sizeIndex]->perform (rez.fftIn.data(), rez.fftOut.data(), true); // scales by 1/N
 
     // Hann analysis and synthesis windows at a quarter-frame hop sum to 3/2.
     constexpr float olaGain = 2.0f / 3.0f;
     for (int j = 0; j < N; ++j)
     {
-        const int w = (outputPos + j) & (N - 1);
-        outRingL[(size_t) w] += olaGain * win[(size_t) j] * fftOut[(size_t) j].real();
-        outRingR[(size_t) w] += olaGain * win[(size_t) j] * fftOut[(size_t) j].imag();
+        const int w = (rez.outputPos + j) & (N - 1);
+        rez.outRingL[(size_t) w] += olaGain * win[(size_t) j] * rez.fftOut[(size_t) j].real();
+        rez.outRingR[(size_t) w] += olaGain * win[(size_t) j] * rez.fftOut[(size_t) j].imag();
     }
+}
+
+void Rezn8r::processFrame() noexcept
+{
+    FrameRun run (*this);
+    if (! run.countVoices())
+    {
+        if (ui.request.load (std::memory_order_relaxed) != 0)
+            publishSnapshot (0, 1.0f, 1.0f, nullptr);
+        return;
+    }
+    run.analyse();
+    run.buildPartialTable();
+    run.takeSettings();
+    for (auto& v : voices)
+    {
+        if (! v.active)
+            continue;
+        bool ended = false;
+        const float excite = run.exciteOrRelease (v, ended);
+        if (ended)
+            continue;
+        run.resetUnusedPartials (v);
+        run.ringVoice (v, excite);
+    }
+    if (ui.request.load (std::memory_order_relaxed) != 0)
+    {
+        // A copy, so that the record's address stays within this function
+        // (its values then stay in registers through the loops).
+        const auto amp = run.amp;
+        publishSnapshot (run.P, run.stretchPower, run.s, amp.data());
+    }
+    run.synthesise();
 }
 } // namespace fenkfx

@@ -187,59 +187,47 @@ void PlayEngine::beginBlock (BlockRun& b, int timeSigNumerator, int timeSigDenom
 // 4. The settings in force: a launched slot's content with the live switches.
 void PlayEngine::takeSettingsInForce (BlockRun& b) noexcept
 {
-    const PlayArpSettings& settings = b.settings;
-    juce::MidiBuffer* const midiOut = b.midiOut;
-    auto& givenPattern = b.givenPattern;
-    auto& givenLanes = b.givenLanes;
-    auto& inForce = b.inForce;
-    auto& on = b.on;
-    auto& wasOnBefore = b.wasOnBefore;
-    inForce = settings;
+    b.inForce = b.settings;
     if (slotActive)
     {
-        inForce = slotCopy.settings;
-        inForce.on = settings.on;
-        inForce.latch = settings.latch;
-        inForce.midiOutOn = settings.midiOutOn;
-        inForce.triggerOctave = settings.triggerOctave;
-        inForce.launchQuant = settings.launchQuant;
-        inForce.muted = settings.muted;
-        inForce.syncMultExp = settings.syncMultExp;
-        inForce.syncMultSwitch = settings.syncMultSwitch;
-        givenPattern = &slotCopy.pattern;
-        givenLanes = &slotCopy.lanes;
+        b.inForce = slotCopy.settings;
+        b.inForce.on = b.settings.on;
+        b.inForce.latch = b.settings.latch;
+        b.inForce.midiOutOn = b.settings.midiOutOn;
+        b.inForce.triggerOctave = b.settings.triggerOctave;
+        b.inForce.launchQuant = b.settings.launchQuant;
+        b.inForce.muted = b.settings.muted;
+        b.inForce.syncMultExp = b.settings.syncMultExp;
+        b.inForce.syncMultSwitch = b.settings.syncMultSwitch;
+        b.givenPattern = &slotCopy.pattern;
+        b.givenLanes = &slotCopy.lanes;
     }
     {
         const float stepLength = current.stepLenQuarters;
-        current = inForce;
+        current = b.inForce;
         current.stepLenQuarters = stepLength;   // step 12 sets it
     }
-    on = inForce.on;
-    wasOnBefore = wasOn;
-    midiOutActive = midiOut != nullptr && inForce.midiOutOn;
+    b.on = b.inForce.on;
+    b.wasOnBefore = wasOn;
+    midiOutActive = b.midiOut != nullptr && b.inForce.midiOutOn;
 }
 
 // 5. The block's outputs cleared; what the later steps compare with kept.
 void PlayEngine::clearBlockOutputs (BlockRun& b) noexcept
 {
-    auto& activeEmptyBefore = b.activeEmptyBefore;
-    auto& thruAtStart = b.thruAtStart;
-    auto& thruCountAtStart = b.thruCountAtStart;
     output.clear();
     midiOutScratch.clear();
     noteOnCount = noteOffCount = 0;
 
-    activeEmptyBefore = activeList().count == 0;
-    thruAtStart = thru;
-    thruCountAtStart = thruCount;
+    b.activeEmptyBefore = activeList().count == 0;
+    b.thruAtStart = thru;
+    b.thruCountAtStart = thruCount;
 }
 
 // 6. The input note joins or leaves the held keys.
 void PlayEngine::takeInputNote (BlockRun& b) noexcept
 {
-    const bool on = b.on;
-    auto& newNote = b.newNote;
-    const int wantedInput = on ? inputNote : -1;
+    const int wantedInput = b.on ? inputNote : -1;
     if (wantedInput != inputNoteTaken)
     {
         if (inputNoteTaken >= 0 && ! keyDown[(size_t) inputNoteTaken])
@@ -252,7 +240,7 @@ void PlayEngine::takeInputNote (BlockRun& b) noexcept
             if (! held)
             {
                 addHeld (wantedInput, 1, inputVelocity);
-                newNote = true;
+                b.newNote = true;
             }
         }
         inputNoteTaken = wantedInput;
@@ -262,24 +250,19 @@ void PlayEngine::takeInputNote (BlockRun& b) noexcept
 // 7. Incoming events: held keys, sustain, passed-through notes, all notes off.
 void PlayEngine::readIncomingEvents (BlockRun& b) noexcept
 {
-    juce::MidiBuffer& midi = b.midi;
-    const int n = b.n;
-    const PlayArpSettings& inForce = b.inForce;
-    const bool on = b.on;
-    auto& newNote = b.newNote;
     int allNotesOffAt = -1;
-    for (const auto metadata : midi)
+    for (const auto metadata : b.midi)
     {
         const auto msg = metadata.getMessage();
-        const int pos = std::clamp (metadata.samplePosition, 0, n - 1);
+        const int pos = std::clamp (metadata.samplePosition, 0, b.n - 1);
         if (msg.isNoteOn (false))
         {
             const int note = std::clamp (msg.getNoteNumber(), 0, 127);
             const int channel = std::clamp (msg.getChannel(), 1, 16);
             keyDown[(size_t) note] = true;
             addHeld (note, channel, msg.getVelocity());
-            newNote = true;
-            if (on && ! inForce.thru)
+            b.newNote = true;
+            if (b.on && ! b.inForce.thru)
                 continue;
             if (! thruContains (note, channel) && thruCount < maxThru)
                 thru[(size_t) thruCount++] = { note, channel };
@@ -304,7 +287,7 @@ void PlayEngine::readIncomingEvents (BlockRun& b) noexcept
             const bool wasThru = thruContains (note, channel);
             if (wasThru)
                 thruRemove (note, channel);
-            if (inForce.thru || wasThru)
+            if (b.inForce.thru || wasThru)
             {
                 output.addEvent (msg, pos);
                 if (midiOutActive)
@@ -320,7 +303,7 @@ void PlayEngine::readIncomingEvents (BlockRun& b) noexcept
     }
     if (allNotesOffAt >= 0)
     {
-        releaseAllNotes (on ? output : midi, allNotesOffAt);
+        releaseAllNotes (b.on ? output : b.midi, allNotesOffAt);
         reset();
         thruCount = 0;
     }
@@ -329,22 +312,18 @@ void PlayEngine::readIncomingEvents (BlockRun& b) noexcept
 // 9. PLAY off: the block's MIDI stays as it came (held keys were tracked).
 void PlayEngine::finishWhileOff (BlockRun& b) noexcept
 {
-    juce::MidiBuffer& midi = b.midi;
-    const int n = b.n;
-    juce::MidiBuffer* const midiOut = b.midiOut;
-    const bool wasOnBefore = b.wasOnBefore;
-    activeThisBlock = wasOnBefore;
-    if (wasOnBefore)
+    activeThisBlock = b.wasOnBefore;
+    if (b.wasOnBefore)
     {
-        releaseAllNotes (midi, 0);
+        releaseAllNotes (b.midi, 0);
         wasOn = false;
         reset();
     }
-    if (midiOut != nullptr)
-        midiOut->clear();
+    if (b.midiOut != nullptr)
+        b.midiOut->clear();
     // The sample clock keeps running so that a quantised launch from a
     // trigger key falls due on time while PLAY is off.
-    sampleClock += n;
+    sampleClock += b.n;
     publishSnapshot();
     if (slotActive && (int32_t) (appliedCounter.load() - slotGeneration) >= 0)
         slotActive = false;
@@ -353,15 +332,11 @@ void PlayEngine::finishWhileOff (BlockRun& b) noexcept
 // 10. PLAY turned on: keys that were passed through hand over.
 void PlayEngine::handOverThruKeys (BlockRun& b) noexcept
 {
-    const PlayArpSettings& inForce = b.inForce;
-    const bool wasOnBefore = b.wasOnBefore;
-    const auto& thruAtStart = b.thruAtStart;
-    const int thruCountAtStart = b.thruCountAtStart;
-    if (! wasOnBefore)
+    if (! b.wasOnBefore)
     {
-        for (int i = 0; i < thruCountAtStart; ++i)
+        for (int i = 0; i < b.thruCountAtStart; ++i)
         {
-            const auto [note, channel] = thruAtStart[(size_t) i];
+            const auto [note, channel] = b.thruAtStart[(size_t) i];
             if (! thruContains (note, channel))
                 continue;
             const auto off = juce::MidiMessage::noteOff (channel, note, (juce::uint8) 0);
@@ -370,47 +345,40 @@ void PlayEngine::handOverThruKeys (BlockRun& b) noexcept
                 midiOutScratch.addEvent (off, 0);
             thruRemove (note, channel);
         }
-        baseStepLength = inForce.stepLenQuarters;
+        baseStepLength = b.inForce.stepLenQuarters;
         wasOn = true;
     }
     // The base length follows the division as long as no multiplier is applied.
-    baseStepLength = inForce.stepLenQuarters > 0.0f && std::isfinite (inForce.stepLenQuarters)
-                         ? inForce.stepLenQuarters : 0.25f;
+    baseStepLength = b.inForce.stepLenQuarters > 0.0f && std::isfinite (b.inForce.stepLenQuarters)
+                         ? b.inForce.stepLenQuarters : 0.25f;
 }
 
 // 11., 12. The sync multiplier and the step length it gives.
 void PlayEngine::applySyncMultiplier (BlockRun& b) noexcept
 {
-    const bool isPlaying = b.isPlaying;
-    const double ppqPosition = b.ppqPosition;
-    const double barLength = b.barLength;
-    const PlayPattern* const givenPattern = b.givenPattern;
-    const PlayStepLanes* const givenLanes = b.givenLanes;
-    const PlayArpSettings& inForce = b.inForce;
-    auto& stepLength = b.stepLength;
     const bool activeEmpty = activeList().count == 0;
-    if (inForce.syncOn)
+    if (b.inForce.syncOn)
     {
-        if (inForce.syncMultExp == appliedExp)
+        if (b.inForce.syncMultExp == appliedExp)
             pendingSwitch = false;
         else if (activeEmpty)
         {
-            appliedExp = inForce.syncMultExp;
+            appliedExp = b.inForce.syncMultExp;
             freeRun = false;
             pendingSwitch = false;
-            if (isPlaying)
+            if (b.isPlaying)
                 lastFired = -1;
         }
-        else if (inForce.syncMultSwitch == 2 || inForce.syncMultSwitch == 3)
+        else if (b.inForce.syncMultSwitch == 2 || b.inForce.syncMultSwitch == 3)
         {
-            const bool songLocked = isPlaying && ! freeRun;
-            if (! (pendingSwitch && pendingExp == inForce.syncMultExp && pendingSongLocked == songLocked))
+            const bool songLocked = b.isPlaying && ! freeRun;
+            if (! (pendingSwitch && pendingExp == b.inForce.syncMultExp && pendingSongLocked == songLocked))
             {
-                const double grid = inForce.syncMultSwitch == 2 ? 1.0 : barLength;
-                const double position = songLocked ? ppqPosition : freeQuarter;
+                const double grid = b.inForce.syncMultSwitch == 2 ? 1.0 : b.barLength;
+                const double position = songLocked ? b.ppqPosition : freeQuarter;
                 switchPosition = std::ceil ((position - 0.000001) / grid) * grid;
                 pendingSwitch = true;
-                pendingExp = inForce.syncMultExp;
+                pendingExp = b.inForce.syncMultExp;
                 pendingSongLocked = songLocked;
             }
         }
@@ -420,29 +388,18 @@ void PlayEngine::applySyncMultiplier (BlockRun& b) noexcept
         pendingSwitch = false;
     }
     shownSyncMultExp.store (appliedExp, std::memory_order_relaxed);
-    requestedSyncMultExp.store (inForce.syncOn ? inForce.syncMultExp : 0, std::memory_order_relaxed);
-    stepLength = baseStepLength * std::pow (2.0, -(double) appliedExp);
+    requestedSyncMultExp.store (b.inForce.syncOn ? b.inForce.syncMultExp : 0, std::memory_order_relaxed);
+    b.stepLength = baseStepLength * std::pow (2.0, -(double) appliedExp);
 
-    current.stepLenQuarters = (float) stepLength;
-    syncPatternHeader (*givenPattern, *givenLanes);
+    current.stepLenQuarters = (float) b.stepLength;
+    syncPatternHeader (*b.givenPattern, *b.givenLanes);
 }
 
 // 13.-15. Reload request, latch and restarts.
 void PlayEngine::latchAndRestart (BlockRun& b) noexcept
 {
-    const bool isPlaying = b.isPlaying;
-    const double ppqOfLastBarStart = b.ppqOfLastBarStart;
-    const double barLength = b.barLength;
-    const bool transportStart = b.transportStart;
-    const PlayStepLanes* const givenLanes = b.givenLanes;
-    const bool wasOnBefore = b.wasOnBefore;
-    const bool activeEmptyBefore = b.activeEmptyBefore;
-    const bool newNote = b.newNote;
-    auto& fullReload = b.fullReload;
-    auto& activeCount = b.activeCount;
-    auto& songLockedClock = b.songLockedClock;
     const bool reloadRequested = reloadRequest.exchange (false);
-    fullReload = ! wasOnBefore || transportStart || reloadRequested;
+    b.fullReload = ! b.wasOnBefore || b.transportStart || reloadRequested;
 
     // Latch.
     const bool latchNow = current.latch || sustainLatch;
@@ -451,37 +408,37 @@ void PlayEngine::latchAndRestart (BlockRun& b) noexcept
     latchEngaged = latchNow;
 
     // Restarts.
-    activeCount = activeList().count;
-    songLockedClock = isPlaying && ! freeRun && current.syncOn;
-    if (activeEmptyBefore && activeCount > 0)
+    b.activeCount = activeList().count;
+    b.songLockedClock = b.isPlaying && ! freeRun && current.syncOn;
+    if (b.activeEmptyBefore && b.activeCount > 0)
     {
         noteRng = fenkrng::seed;
         restartCursors (current.offset);
-        restartLanes (current.offset, *givenLanes);
+        restartLanes (current.offset, *b.givenLanes);
         if (current.velRetrig || ! rampStarted)
             velRamp = 0.0f;
-        if (! songLockedClock)
+        if (! b.songLockedClock)
         {
             freePhase = 0.0;
             freeQuarter = 0.0;
             lastFired = -1;
         }
     }
-    else if ((current.retrig == PlayArpSettings::retrigEveryNote && newNote)
+    else if ((current.retrig == PlayArpSettings::retrigEveryNote && b.newNote)
              || (current.retrigEveryNSteps >= 1 && firedSteps > 0 && firedSteps % current.retrigEveryNSteps == 0))
     {
         restartCursors (current.offset);
-        restartLanes (current.offset, *givenLanes);
+        restartLanes (current.offset, *b.givenLanes);
         if (current.velRetrig)
             velRamp = 0.0f;
     }
-    else if (current.retrig == PlayArpSettings::retrigEveryBar && isPlaying)
+    else if (current.retrig == PlayArpSettings::retrigEveryBar && b.isPlaying)
     {
-        const auto bar = (int64_t) std::floor (ppqOfLastBarStart / barLength + 0.5);
+        const auto bar = (int64_t) std::floor (b.ppqOfLastBarStart / b.barLength + 0.5);
         if (bar != lastBar)
         {
             restartCursors (current.offset);
-            restartLanes (current.offset, *givenLanes);
+            restartLanes (current.offset, *b.givenLanes);
             if (current.velRetrig)
                 velRamp = 0.0f;
         }
@@ -492,69 +449,44 @@ void PlayEngine::latchAndRestart (BlockRun& b) noexcept
 // 16., 17. Step rate and step phase.
 void PlayEngine::takeStepRateAndPhase (BlockRun& b) noexcept
 {
-    const double sr = b.sr;
-    const double ppqPosition = b.ppqPosition;
-    const double stepLength = b.stepLength;
-    const bool songLockedClock = b.songLockedClock;
-    auto& stepsPerSecond = b.stepsPerSecond;
-    auto& P = b.P;
-    auto& d = b.d;
-    stepsPerSecond = stepsPerSecondFor (stepLength);
-    P = std::max (std::isfinite (stepsPerSecond) ? stepsPerSecond : 0.001, 0.001) / sr;
+    b.stepsPerSecond = stepsPerSecondFor (b.stepLength);
+    b.P = std::max (std::isfinite (b.stepsPerSecond) ? b.stepsPerSecond : 0.001, 0.001) / b.sr;
 
     // 17. Step phase. The song position drives the steps only with the
     // step clock synced; a free rate runs on its own clock while the song plays.
-    if (songLockedClock)
+    if (b.songLockedClock)
     {
-        d = ppqPosition / std::max (stepLength, 0.000001);
-        freePhase = d;
+        b.d = b.ppqPosition / std::max (b.stepLength, 0.000001);
+        freePhase = b.d;
     }
     else
     {
-        d = freePhase;
+        b.d = freePhase;
     }
 }
 
 // 18. Reloads.
 void PlayEngine::reloadPattern (BlockRun& b) noexcept
 {
-    const PlayPattern* const givenPattern = b.givenPattern;
-    const PlayStepLanes* const givenLanes = b.givenLanes;
-    const bool fullReload = b.fullReload;
-    const double d = b.d;
-    if ((int64_t) std::floor (d) < lastFired)
+    if ((int64_t) std::floor (b.d) < lastFired)
     {
-        lastFired = (int64_t) std::floor (d) - 1;
-        loadPattern (*givenPattern, *givenLanes);
+        lastFired = (int64_t) std::floor (b.d) - 1;
+        loadPattern (*b.givenPattern, *b.givenLanes);
     }
-    else if (fullReload)
+    else if (b.fullReload)
     {
-        loadPattern (*givenPattern, *givenLanes);
+        loadPattern (*b.givenPattern, *b.givenLanes);
     }
     else
     {
-        mergePatternEdits (*givenPattern, *givenLanes);
+        mergePatternEdits (*b.givenPattern, *b.givenLanes);
     }
 }
 
 // 19. Steps.
 void PlayEngine::runSteps (BlockRun& b) noexcept
 {
-    const int n = b.n;
-    const double sr = b.sr;
-    const bool isPlaying = b.isPlaying;
-    const PlayPattern* const givenPattern = b.givenPattern;
-    const PlayStepLanes* const givenLanes = b.givenLanes;
-    const PlayArpSettings& inForce = b.inForce;
-    const bool newNote = b.newNote;
-    auto& stepLength = b.stepLength;
-    const int activeCount = b.activeCount;
-    auto& stepsPerSecond = b.stepsPerSecond;
-    auto& P = b.P;
-    auto& d = b.d;
-    auto& syncChanged = b.syncChanged;
-    auto& W = b.W;
-    if (activeCount == 0)
+    if (b.activeCount == 0)
     {
         laneOut = LaneOutputs();
         if (current.muted && ! wasMuted)
@@ -564,12 +496,12 @@ void PlayEngine::runSteps (BlockRun& b) noexcept
     else
     {
         const double s = std::clamp ((double) current.swing, 0.0, 0.9);
-        int64_t i = std::max ((int64_t) std::floor (d - 1.0), lastFired + 1);
-        int64_t end = (int64_t) std::ceil (n * P + d + 1.0);
+        int64_t i = std::max ((int64_t) std::floor (b.d - 1.0), lastFired + 1);
+        int64_t end = (int64_t) std::ceil (b.n * b.P + b.d + 1.0);
         for (; i <= end; ++i)
         {
             const bool odd = (i & 1) != 0;
-            double S = ((double) i + (odd ? s : 0.0) - d) / std::max (P, 1e-9) + W;
+            double S = ((double) i + (odd ? s : 0.0) - b.d) / std::max (b.P, 1e-9) + b.W;
             // A step a rounding error away from a sample boundary belongs to
             // that sample, and one due within the last half sample fires at
             // the block start: the song position a host reports (and the free
@@ -579,25 +511,25 @@ void PlayEngine::runSteps (BlockRun& b) noexcept
                 S = std::nearbyint (S);
             if (S < 0.0 && S >= -0.5)
                 S = 0.0;
-            if (S < 0.0 || S >= (double) n)
+            if (S < 0.0 || S >= (double) b.n)
                 continue;
-            int pos = std::clamp ((int) std::floor (S), 0, n - 1);
+            int pos = std::clamp ((int) std::floor (S), 0, b.n - 1);
 
             // Pending sync change.
-            if (current.syncOn && inForce.syncMultExp != appliedExp)
+            if (current.syncOn && b.inForce.syncMultExp != appliedExp)
             {
-                const bool songLocked = isPlaying && ! freeRun;
-                const double position = songLocked ? (double) i * stepLength
-                                                   : freeQuarter + S / sr * tempo / 60.0;
+                const bool songLocked = b.isPlaying && ! freeRun;
+                const double position = songLocked ? (double) i * b.stepLength
+                                                   : freeQuarter + S / b.sr * tempo / 60.0;
                 bool wait = false;
-                if ((inForce.syncMultSwitch == 2 || inForce.syncMultSwitch == 3) && pendingSwitch
+                if ((b.inForce.syncMultSwitch == 2 || b.inForce.syncMultSwitch == 3) && pendingSwitch
                     && position < switchPosition - 0.000001)
                     wait = true;
-                if (inForce.syncMultSwitch == 4 && stepTicks % std::max (1, (int) working.pattern.length) != 0)
+                if (b.inForce.syncMultSwitch == 4 && stepTicks % std::max (1, (int) working.pattern.length) != 0)
                     wait = true;
                 if (! wait)
                 {
-                    const double newLength = baseStepLength * std::pow (2.0, -(double) inForce.syncMultExp);
+                    const double newLength = baseStepLength * std::pow (2.0, -(double) b.inForce.syncMultExp);
                     if (songLocked)
                     {
                         const double q = position / newLength;
@@ -609,20 +541,20 @@ void PlayEngine::runSteps (BlockRun& b) noexcept
                         {
                             // Off the song grid: run free until the transport restarts.
                             freeRun = true;
-                            freeQuarter = position - S / sr * tempo / 60.0;
+                            freeQuarter = position - S / b.sr * tempo / 60.0;
                         }
                     }
-                    appliedExp = inForce.syncMultExp;
+                    appliedExp = b.inForce.syncMultExp;
                     pendingSwitch = false;
-                    stepLength = newLength;
+                    b.stepLength = newLength;
                     current.stepLenQuarters = (float) newLength;
-                    stepsPerSecond = stepsPerSecondFor (newLength);
-                    P = std::max (stepsPerSecond, 0.001) / sr;
-                    d = (double) i + (((i & 1) != 0) ? s : 0.0);
-                    end = (int64_t) std::ceil (((double) n - S) * P + d + 1.0);
+                    b.stepsPerSecond = stepsPerSecondFor (newLength);
+                    b.P = std::max (b.stepsPerSecond, 0.001) / b.sr;
+                    b.d = (double) i + (((i & 1) != 0) ? s : 0.0);
+                    end = (int64_t) std::ceil (((double) b.n - S) * b.P + b.d + 1.0);
                     lastFired = i - 1;
-                    W = S;
-                    syncChanged = true;
+                    b.W = S;
+                    b.syncChanged = true;
                 }
             }
 
@@ -632,7 +564,7 @@ void PlayEngine::runSteps (BlockRun& b) noexcept
             wasMuted = current.muted;
 
             if (! current.muted)
-                fireStep (pos, n, sr, (float) stepsPerSecond, *givenPattern, *givenLanes, newNote);
+                fireStep (pos, b.n, b.sr, (float) b.stepsPerSecond, *b.givenPattern, *b.givenLanes, b.newNote);
             else
                 laneOut = LaneOutputs();
             ++stepTicks;
@@ -644,32 +576,22 @@ void PlayEngine::runSteps (BlockRun& b) noexcept
 // 20. Free-running clocks.
 void PlayEngine::advanceFreeClocks (BlockRun& b) noexcept
 {
-    const int n = b.n;
-    const double sr = b.sr;
-    const bool isPlaying = b.isPlaying;
-    const double P = b.P;
-    const double d = b.d;
-    const bool syncChanged = b.syncChanged;
-    const double W = b.W;
-    if (! (isPlaying && ! freeRun && current.syncOn))
+    if (! (b.isPlaying && ! freeRun && current.syncOn))
     {
-        freePhase = syncChanged ? ((double) n - W) * P + d : freePhase + n * P;
-        freeQuarter += tempo / 60.0 * n / sr;
+        freePhase = b.syncChanged ? ((double) b.n - b.W) * b.P + b.d : freePhase + b.n * b.P;
+        freeQuarter += tempo / 60.0 * b.n / b.sr;
     }
 }
 
 // 21.-23. Due notes, the buffers change hands, the snapshot.
 void PlayEngine::finishBlock (BlockRun& b) noexcept
 {
-    juce::MidiBuffer& midi = b.midi;
-    const int n = b.n;
-    juce::MidiBuffer* const midiOut = b.midiOut;
-    flushDueRatchets (n);
-    flushDueNoteOffs (n);
-    sampleClock += n;
-    midi.swapWith (output);
-    if (midiOut != nullptr)
-        midiOut->swapWith (midiOutScratch);
+    flushDueRatchets (b.n);
+    flushDueNoteOffs (b.n);
+    sampleClock += b.n;
+    b.midi.swapWith (output);
+    if (b.midiOut != nullptr)
+        b.midiOut->swapWith (midiOutScratch);
 
     // 22., 23.
     publishSnapshot();

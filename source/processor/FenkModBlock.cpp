@@ -585,30 +585,26 @@ __attribute__ ((always_inline)) inline float FenkModBlock::followerValue (EvalRu
 {
     Engine& e = b.e;
     const Inputs& in = b.in;
-    const int n = b.n;
-    const double sr = b.sr;
-    const float blockSeconds = b.blockSeconds;
     const auto& c = blockCensus;
-    const int64_t newestSerial = b.newestSerial;
     const auto& st = b.e.slots[(size_t) s];
     const auto key = [&] (int k) { return modulated (in, s, k, slotKeyOffsets[(size_t) slotTarget (s, k)]); };
     const float attack = std::max (0.001f, finiteOr (key (kFatk), 0.001f));
     const float release = std::max (0.001f, finiteOr (key (kFrel), 0.001f));
     const float gain = std::clamp (finiteOr (key (kFgain), 1.0f), 0.0f, 4.0f);
-    const float bandHz = std::clamp (finiteOr (key (kFfreq), 1000.0f), 20.0f, (float) (0.45 * sr));
+    const float bandHz = std::clamp (finiteOr (key (kFfreq), 1000.0f), 20.0f, (float) (0.45 * b.sr));
     followerSettings[(size_t) s] = { attack, release, gain, bandHz };
     if (st.followerTap == 2)
     {
         // Voice followers: each voice follows its own signal; the newest voice stands for the slot.
         inputMissing[(size_t) s].store (false, std::memory_order_relaxed);
-        return carryToNewestVoice (newestSerial, c.newest != nullptr ? c.newest->slotOutputs[(size_t) s] : 0.0f,
-                                  carryTime[(size_t) s], blockSeconds, carries[(size_t) s]);
+        return carryToNewestVoice (b.newestSerial, c.newest != nullptr ? c.newest->slotOutputs[(size_t) s] : 0.0f,
+                                  carryTime[(size_t) s], b.blockSeconds, carries[(size_t) s]);
     }
     else
     {
         const int cap = (int) silence.size();
         const float* input = silence.data();
-        int count = std::clamp (std::max (1, n), 1, std::max (1, cap));
+        int count = std::clamp (std::max (1, b.n), 1, std::max (1, cap));
         bool missing = false;
         if (st.followerTap == 1)
         {
@@ -631,7 +627,7 @@ __attribute__ ((always_inline)) inline float FenkModBlock::followerValue (EvalRu
             count = selfCount;
         }
         inputMissing[(size_t) s].store (missing, std::memory_order_relaxed);
-        return cap > 0 ? e.runFollower (s, attack, release, gain, bandHz, input, count, sr) : 0.0f;
+        return cap > 0 ? e.runFollower (s, attack, release, gain, bandHz, input, count, b.sr) : 0.0f;
     }
 }
 
@@ -640,8 +636,6 @@ __attribute__ ((always_inline)) inline void FenkModBlock::evaluateSlotSources (E
 {
     Engine& e = b.e;
     const Inputs& in = b.in;
-    const float blockSeconds = b.blockSeconds;
-    const int64_t newestSerial = b.newestSerial;
     rawValues.fill (0.0f);
     for (int s = 0; s < numSlots; ++s)
     {
@@ -669,7 +663,7 @@ __attribute__ ((always_inline)) inline void FenkModBlock::evaluateSlotSources (E
                 rt.glideValue = curved (in, p.raw[kGlide], 0.0f);
             if (st.sourceType == sourcePachinko || st.sourceType == sourceMseg)
                 readSlotClock (b, s);
-            raw = carryToNewestVoice (newestSerial, newestVoiceValue (e, s, in), carryTime[(size_t) s], blockSeconds,
+            raw = carryToNewestVoice (b.newestSerial, newestVoiceValue (e, s, in), carryTime[(size_t) s], b.blockSeconds,
                                       carries[(size_t) s]);
         }
         else if (st.sourceType == sourceContext)
@@ -709,14 +703,14 @@ __attribute__ ((always_inline)) inline void FenkModBlock::evaluateSlotSources (E
                 // The PLAY engine's output that the slot follows.
                 const float v = in.playOutputs[(size_t) std::clamp (st.playOutput.load(), 0, 4)];
                 const float time = std::max (0.0f, curved (in, p.playSmooth, 0.0f)) * 0.001f;
-                rt.playSmoothed = time <= 0.0f ? v : rt.playSmoothed + (v - rt.playSmoothed) * (1.0f - std::exp (-blockSeconds / time));
+                rt.playSmoothed = time <= 0.0f ? v : rt.playSmoothed + (v - rt.playSmoothed) * (1.0f - std::exp (-b.blockSeconds / time));
                 raw = rt.playSmoothed;
             }
             else
             {
                 const float shape = curved (in, p.shape, 0.0f);
                 rt.lfoShape = (int32_t) std::clamp (shape, -1.0f, 100.0f);
-                raw = e.lfoShapeValue (s, rt.lfoShape, rt.phase, blockSeconds, false, rt.rateHz);
+                raw = e.lfoShapeValue (s, rt.lfoShape, rt.phase, b.blockSeconds, false, rt.rateHz);
             }
         }
         rt.retrigger = curved (in, p.retrig, 0.0f) > 0.5f; // read by the note-on restarts
@@ -731,9 +725,7 @@ __attribute__ ((always_inline)) inline void FenkModBlock::readStageKeys (EvalRun
 {
     Engine& e = b.e;
     const Inputs& in = b.in;
-    const float blockSeconds = b.blockSeconds;
     const auto& c = blockCensus;
-    const int64_t newestSerial = b.newestSerial;
     for (int s = 0; s < numSlots; ++s)
     {
         if (! e.active[(size_t) s])
@@ -769,7 +761,7 @@ __attribute__ ((always_inline)) inline void FenkModBlock::readStageKeys (EvalRun
                 if (c.newest != nullptr)
                     v = isVoiceContext (st.inputBContext) ? voiceContextValue (*c.newest, st.inputBContext, in)
                                                           : c.newest->inputBLatch[(size_t) s];
-                valueB = carryToNewestVoice (newestSerial, v, carryTime[(size_t) s], blockSeconds, inputBCarries[(size_t) s]);
+                valueB = carryToNewestVoice (b.newestSerial, v, carryTime[(size_t) s], b.blockSeconds, inputBCarries[(size_t) s]);
             }
             else if (st.inputBType == 2)
                 valueB = globalContextValue (st.inputBContext, s, e, in);
@@ -790,7 +782,6 @@ __attribute__ ((always_inline)) inline void FenkModBlock::readStageKeys (EvalRun
 __attribute__ ((always_inline)) inline void FenkModBlock::runSlotStages (EvalRun& b) noexcept
 {
     Engine& e = b.e;
-    const float blockSeconds = b.blockSeconds;
     for (int s = 0; s < numSlots; ++s)
     {
         if (! e.active[(size_t) s] || perVoiceInherited[(size_t) s])
@@ -800,7 +791,7 @@ __attribute__ ((always_inline)) inline void FenkModBlock::runSlotStages (EvalRun
         float x = rt.rawValue;
         if (st.sourceType != sourceXyPad)
         {
-            x = runStages (e, s, x, 0, blockSeconds);
+            x = runStages (e, s, x, 0, b.blockSeconds);
         }
         rt.rawValue = rt.output = finiteOr (x, 0.0f);
     }
@@ -817,8 +808,6 @@ __attribute__ ((always_inline)) inline void FenkModBlock::updateSlotKeysAndRates
 {
     Engine& e = b.e;
     const Inputs& in = b.in;
-    const double sr = b.sr;
-    const double bpm = b.bpm;
     for (int s = 0; s < numSlots; ++s)
     {
         auto& rt = e.runtime[(size_t) s];
@@ -859,7 +848,7 @@ __attribute__ ((always_inline)) inline void FenkModBlock::updateSlotKeysAndRates
         const auto& p = params[(size_t) s];
         float rate = 0.0f;
         if (rt.syncOn)
-            rate = syncedRateHz (bpm, rt.cycleBeats);
+            rate = syncedRateHz (b.bpm, rt.cycleBeats);
         else
             rate = freeRateHz (curved (in, p.raw[kRate], 0.3f) + slotKeyOffsets[(size_t) slotTarget (s, kRate)]);
         if (st.sourceType == sourceStep)
@@ -867,8 +856,8 @@ __attribute__ ((always_inline)) inline void FenkModBlock::updateSlotKeysAndRates
         else if (st.sourceType == sourcePachinko)
             rate /= (float) e.pachinkoCellCount (s);
         rt.rateHz = std::isfinite (rate) ? rate : 0.0f;
-        rt.phaseStep = (float) (rt.rateHz / sr);
-        switchSyncMultiplier (e, s, in, multModulated, multSum, sr);
+        rt.phaseStep = (float) (rt.rateHz / b.sr);
+        switchSyncMultiplier (e, s, in, multModulated, multSum, b.sr);
 
         if (st.sourceType == sourceStep || st.sourceType == sourcePachinko)
         {
