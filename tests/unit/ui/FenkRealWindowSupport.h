@@ -7,6 +7,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
+#include <utility>
 #include <vector>
 
 namespace fenkuitest
@@ -77,6 +78,28 @@ inline bool pumpUntil (const std::function<bool()>& done, int timeoutMs = 10000)
         juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
     }
     return true;
+}
+
+// Runs the message loop until `value()` has kept one value for `quietMs` in
+// a row (the state has settled: on a busy machine, or in a sanitizer build,
+// the window manager's last answers and the repaints they cause can come
+// long after a change), or until `timeoutMs` passed (longer in a sanitizer
+// build); returns whether it settled. A state that keeps changing never does.
+template <typename ValueFn>
+bool pumpUntilSteady (ValueFn value, int quietMs, int timeoutMs = 10000)
+{
+    auto last = value();
+    auto quietSince = juce::Time::getMillisecondCounter();
+    return pumpUntil ([&] {
+        auto now = value();
+        if (now != last)
+        {
+            last = std::move (now);
+            quietSince = juce::Time::getMillisecondCounter();
+            return false;
+        }
+        return juce::Time::getMillisecondCounter() - quietSince >= (juce::uint32) quietMs;
+    }, timeoutMs);
 }
 
 // Writes WM_STATE (IconicState or NormalState) on a window, as a window

@@ -145,7 +145,8 @@ TEST (EditorHeight, AWindowThatKeepsGivingAnotherHeightIsNotFought)
     StubbornWindow window;
     window.setSize (450, 1026);
     window.addAndMakeVisible (editor);
-    fenkuitest::pumpFor (200);   // the editor's one-shot size passes after opening
+    // The editor's one-shot size passes after opening (a timer: late on a busy machine).
+    ASSERT_TRUE (fenkuitest::pumpUntil ([&] { return editor.hasRunOpeningPass(); }));
     const int before = editor.getHeightRequests();
     window.answers = 0;
     // Half the width: the editor asks for half its height; the window
@@ -196,8 +197,11 @@ TEST (EditorHeight, ATopLevelEditorThatTheWindowManagerMaximisesSettles)
     editor.setVisible (true);
     ASSERT_TRUE (fenkuitest::pumpUntil ([&] { return editor.getPeer() != nullptr; }));
     editor.getPeer()->setBounds ({ 0, 0, 1920, 1000 }, false);
-    ASSERT_TRUE (fenkuitest::pumpUntil ([&] { return editor.getWidth() > 1800; }));
-    fenkuitest::pumpFor (600);
+    ASSERT_TRUE (fenkuitest::pumpUntil ([&] { return editor.getWidth() > 1800 && editor.hasRunOpeningPass(); }));
+    // Settles: the window manager's answers end, and then nothing moves.
+    ASSERT_TRUE (fenkuitest::pumpUntilSteady (
+        [&] { return std::make_pair (editor.getHeightRequests(), editor.getHeight()); }, 600))
+        << editor.getHeightRequests() << " requests, height " << editor.getHeight();
     const int requests = editor.getHeightRequests();
     const int height = editor.getHeight();
     fenkuitest::pumpFor (600);
