@@ -110,6 +110,8 @@ void setWmState (fenkdesktop::x11::WindowId window, bool iconic);
 // The window manager's stacking order of the client windows it manages,
 // bottom first (_NET_CLIENT_LIST_STACKING); empty without one.
 std::vector<fenkdesktop::x11::WindowId> stackingOrder();
+// The client window the window manager has made active (_NET_ACTIVE_WINDOW), or 0.
+fenkdesktop::x11::WindowId activeWindow();
 // A window's rectangle on the screen as the X server has it.
 juce::Rectangle<int> serverRectOf (fenkdesktop::x11::WindowId window);
 // Asks the window manager to activate (raise and focus) a client window.
