@@ -57,17 +57,26 @@ long threadPageFaults()
     return usage.ru_minflt + usage.ru_majflt;
 }
 
-double residentMb()
+// Resident memory (MB), and of it the pages mapped from files (the
+// program's code and read-only data, the libraries).
+struct Resident
 {
-    long pages = 0, resident = 0;
+    double total = 0.0, fileBacked = 0.0;
+};
+
+Resident residentNow()
+{
+    long pages = 0, resident = 0, shared = 0;
     if (FILE* f = std::fopen ("/proc/self/statm", "r"))
     {
-        if (std::fscanf (f, "%ld %ld", &pages, &resident) != 2)
-            resident = 0;
+        if (std::fscanf (f, "%ld %ld %ld", &pages, &resident, &shared) != 3)
+            resident = shared = 0;
         std::fclose (f);
     }
-    return (double) resident * (double) sysconf (_SC_PAGESIZE) / (1024.0 * 1024.0);
+    const double mb = (double) sysconf (_SC_PAGESIZE) / (1024.0 * 1024.0);
+    return { (double) resident * mb, (double) shared * mb };
 }
+
 
 // CPU time of the calling thread (ms): on a loaded machine the wall time of
 // a block also holds the time other threads had the core.
@@ -142,7 +151,7 @@ int main (int argc, char** argv)
 
     FenkBenchHome home;
     juce::ScopedJuceInitialiser_GUI juce;
-    const double residentBefore = residentMb();
+    const auto residentBefore = residentNow();
     const long memoryBefore = peakMemoryKb();
 
     // The polyphony is process-wide and fixed by the first processor.
@@ -153,7 +162,7 @@ int main (int argc, char** argv)
     const auto constructStart = clock::now();
     auto processor = std::make_unique<FenkAudioProcessor>();
     const double constructMs = std::chrono::duration<double, std::milli> (clock::now() - constructStart).count();
-    const double residentConstructed = residentMb();
+    const auto residentConstructed = residentNow();
     if (! setParameter (*processor, "univoices", (float) unison))
         args.fail ("the processor has no parameter \"univoices\"");
     if (filterType >= 0 && ! setParameter (*processor, "filttype", (float) filterType))
@@ -197,7 +206,7 @@ int main (int argc, char** argv)
     // The first table set: the generator builds it on its own thread.
     for (int k = 0; k < 8 && processor->tableGenerator.publishedTables() == nullptr; ++k)
         processor->tableGenerator.waitForRequest (processor->tableGenerator.requestCount());
-    const double residentPrepared = residentMb();
+    const auto residentPrepared = residentNow();
 
     auto noteOns = [&] (juce::MidiBuffer& midi)
     {
@@ -388,8 +397,11 @@ int main (int argc, char** argv)
     const auto memory = fenkMemoryReport (processor->voicePool, processor->tableGenerator);
     std::printf ("peak memory      %.1f MB (%.1f MB before the processor)\n",
                  (double) peakMemoryKb() / 1024.0, (double) memoryBefore / 1024.0);
+    const auto residentEnd = residentNow();
     std::printf ("resident         %.1f MB before, %.1f MB constructed, %.1f MB prepared, %.1f MB now\n",
-                 residentBefore, residentConstructed, residentPrepared, residentMb());
+                 residentBefore.total, residentConstructed.total, residentPrepared.total, residentEnd.total);
+    std::printf ("  of it files    %.1f MB before, %.1f MB constructed, %.1f MB prepared, %.1f MB now (code, libraries)\n",
+                 residentBefore.fileBacked, residentConstructed.fileBacked, residentPrepared.fileBacked, residentEnd.fileBacked);
     std::printf ("  table sets     %.1f MB resident of %.1f MB allocated (%d set%s, %d bank%s)\n",
                  memory.tableResidentBytes / 1048576.0, memory.tableBytes / 1048576.0, memory.tableSets,
                  memory.tableSets == 1 ? "" : "s", memory.tableBanks, memory.tableBanks == 1 ? "" : "s");

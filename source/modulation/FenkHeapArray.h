@@ -6,9 +6,8 @@
 
 // A fixed-size array that keeps its elements on the heap, allocated once at
 // construction: for pools too large to sit inside an object that callers may
-// place on the stack (the processor holds several hundred kilobytes of curve
-// pools). Indexing and iteration are those of std::array; it never grows, so
-// the audio thread may read it freely.
+// place on the stack. Indexing and iteration are those of std::array; it
+// never grows, so the audio thread may read it freely.
 template <typename T, std::size_t N>
 class FenkHeapArray
 {

@@ -23,6 +23,13 @@ bool renderCurve (const juce::String& text, float* out)
 
 FenkRouteRemaps::FenkRouteRemaps()
 {
+    valueCurveStore.assign ((size_t) poolCapacity * curvePoints);
+    timeCurveStore.assign ((size_t) poolCapacity * curvePoints);
+    for (int k = 0; k < poolCapacity; ++k)
+    {
+        valueRemapPool[(size_t) k].table = valueCurveStore.data() + (size_t) k * curvePoints;
+        timeRemapPool[(size_t) k].table = timeCurveStore.data() + (size_t) k * curvePoints;
+    }
     for (auto& row : valueRemapIndex)
         std::fill (std::begin (row), std::end (row), (int16_t) -1);
     for (auto& row : timeRemapIndex)
@@ -253,7 +260,10 @@ bool FenkRouteRemaps::setTimeRemapUnpublished (int slot, int target, const fenkr
         return false;
 
     const auto settings = fenkremaptime::normaliseCfg (cfg);
-    routeTimeRemaps[slot][target] = settings;
+    if (settings == fenkremaptime::Cfg())
+        routeTimeRemaps.erase (slot * numTargets + target);
+    else
+        routeTimeRemaps[slot * numTargets + target] = settings;
     if (! settings.timeOn)
     {
         releaseTimeRecordUnpublished (slot, target);
@@ -299,7 +309,7 @@ void FenkRouteRemaps::resetUnpublished (int slot, int target)
     if (! isValidRoute (slot, target))
         return;
     setValueCurveUnpublished (slot, target, {});
-    routeTimeRemaps[slot][target] = fenkremaptime::Cfg();
+    routeTimeRemaps.erase (slot * numTargets + target);
     releaseTimeRecordUnpublished (slot, target);
 }
 
@@ -324,7 +334,7 @@ bool FenkRouteRemaps::hasRecord (int slot, int target) const
 {
     if (! isValidRoute (slot, target))
         return false;
-    const auto& cfg = routeTimeRemaps[slot][target];
+    const auto& cfg = timeSettings (slot, target);
     return valueRemapIndex[slot][target] >= 0 || cfg.timeOn || cfg.curveText.isNotEmpty();
 }
 
@@ -339,7 +349,10 @@ juce::String FenkRouteRemaps::valueCurveText (int slot, int target) const
 const fenkremaptime::Cfg& FenkRouteRemaps::timeSettings (int slot, int target) const
 {
     static const fenkremaptime::Cfg none;
-    return isValidRoute (slot, target) ? routeTimeRemaps[slot][target] : none;
+    if (! isValidRoute (slot, target))
+        return none;
+    const auto found = routeTimeRemaps.find (slot * numTargets + target);
+    return found != routeTimeRemaps.end() ? found->second : none;
 }
 
 int FenkRouteRemaps::valueCurvesInUse() const noexcept

@@ -2,11 +2,13 @@
 
 #include <atomic>
 
+#include "fx/FenkZeroedLine.h"
 #include "modulation/FenkHeapArray.h"
 #include "modulation/FenkRemapTime.h"
 
 #include <array>
 #include <cstdint>
+#include <map>
 
 // The VALUE and TIME remaps of the 12 x 569 routings: two pools of curves
 // of 512 points each, reached per route through 16-bit index tables (-1
@@ -23,16 +25,21 @@
 // only while neither the writer's tables, the published copy nor the copy
 // the audio thread holds points at it, so that the old and the new remaps
 // coexist: the pools hold twice the 96 curves one state may use.
+//
+// An entry's curve points into a store of fresh zero pages that the system
+// commits only where a curve is written (the message thread, when the entry
+// is taken), so the 384 curves an instance could hold cost memory only as
+// far as they are used.
 struct FenkValueRemapEntry
 {
-    float table[512] {};  // the curve at x = i / 511
+    float* table = nullptr; // 512 points: the curve at x = i / 511
     juce::String text;    // the curve text it was made from
     bool inUse = false;
 };
 
 struct FenkTimeRemapEntry
 {
-    float table[512] {};              // the TIME curve at x = i / 511
+    float* table = nullptr;           // 512 points: the TIME curve at x = i / 511
     double syncBeats = 4.0;           // cycle length in beats when synced
     double periodSeconds = 2.0;       // cycle length in seconds otherwise
     bool sync = true;
@@ -122,8 +129,7 @@ public:
     // Audio thread: the tables taken by the latest beginBlock.
     const FenkRemapIndexTables& live() const noexcept { return indexCopies[(size_t) liveCopy]; }
 
-    // Pools (the audio thread reads the entries its tables point at), on the
-    // heap: together they are about 800 KB.
+    // Pools (the audio thread reads the entries its tables point at).
     FenkHeapArray<FenkValueRemapEntry, poolCapacity> valueRemapPool;
     FenkHeapArray<FenkTimeRemapEntry, poolCapacity> timeRemapPool;
 
@@ -131,7 +137,6 @@ public:
     int16_t valueRemapIndex[numSlots][numTargets];
     int16_t timeRemapIndex[numSlots][numTargets];
     int32_t timeRemapCount = 0;
-    fenkremaptime::Cfg routeTimeRemaps[numSlots][numTargets];
     int32_t valueRemapCursor = 0;
     int32_t timeRemapCursor = 0;
 
@@ -151,6 +156,15 @@ private:
     void resetUnpublished (int slot, int target);
     bool setValueCurveUnpublished (int slot, int target, const juce::String& curveText);
     bool setTimeRemapUnpublished (int slot, int target, const fenkremaptime::Cfg& cfg);
+
+    // Each route's time-remap settings as edited and saved (message thread
+    // only), by slot * numTargets + target: a route at the defaults has no
+    // entry, so the 6,828 routes cost nothing until edited.
+    std::map<int, fenkremaptime::Cfg> routeTimeRemaps;
+
+    // The entries' curves, poolCapacity x curvePoints floats each, all zero
+    // until written.
+    fenkfx::ZeroedLine valueCurveStore, timeCurveStore;
 
     std::array<FenkRemapIndexTables, 2> indexCopies;
     std::atomic<int32_t> publishedCopy { 0 };

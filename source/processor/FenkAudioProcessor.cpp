@@ -129,7 +129,7 @@ FenkAudioProcessor::FenkAudioProcessor()
             parameters.addParameterListener (withId->getParameterID(), &presetDirtyListener);
 
     parameters.state.addListener (this);
-    initState = parameters.copyState();
+    initState = parameters.copyState().toXmlString (juce::XmlElement::TextFormat().singleLine().withoutHeader());
     presetEdit.presetDirty = false;
 
     // The process-wide controller map and the 16 ms learn timer.

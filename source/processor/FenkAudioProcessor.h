@@ -248,9 +248,10 @@ public:
     FenkPresetEditState presetEdit;
     // The parameter and state listeners' test: neither flag is set.
     bool marksPresetDirty() const noexcept { return ! presetEdit.loadingState.load() && ! presetEdit.suppressPresetDirty.load(); }
-    // The full state captured at the end of construction; a patch reset
+    // The full state captured at the end of construction, as single-line
+    // XML (a fraction of the memory a copy of the tree holds); a patch reset
     // returns to it.
-    juce::ValueTree initState;
+    juce::String initState;
     PresetDirtyParamListener presetDirtyListener;
 
     //==========================================================================

@@ -17,7 +17,9 @@ struct FenkHostCallState
     uint64_t hostSnapshotSettings = ~(uint64_t) 0;
     juce::uint32 hostSnapshotMillis = 0;
     std::mutex hostSnapshotLock;                      // guards the two below
-    juce::ValueTree hostSnapshot;                     // never shared with the live tree
+    // The snapshot as the state blob a save gives (empty before the first):
+    // kept as bytes, a small fraction of what a copy of the tree holds.
+    juce::MemoryBlock hostSnapshot;
     bool hostSnapshotIsQueuedRestore = false;
     // Restores numbered in the order the host called them; the newest one
     // applied on the message thread.

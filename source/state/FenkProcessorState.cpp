@@ -103,36 +103,35 @@ void FenkAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
         }
 
     // The state tree and the undo history belong to the message thread: a
-    // host's own thread hands the copy to it and waits, but never longer
-    // than hostCallWaitMs. Only the copy is taken there; the blob is written
-    // on the caller's thread.
-    juce::ValueTree copy;
-    const bool copied = fenkthreads::callOnMessageThreadWithin ([this, &copy]
+    // host's own thread hands the save to it and waits, but never longer
+    // than hostCallWaitMs. The blob written there is the new snapshot too.
+    juce::MemoryBlock blob;
+    const bool saved = fenkthreads::callOnMessageThreadWithin ([this, &blob]
     {
-        copy = buildSaveTree();
+        blob = fenkstate::writeStateBlob (buildSaveTree());
         const std::lock_guard<std::mutex> hold (hostCalls.hostSnapshotLock);
         if (hostCalls.restoreTicket.load() == hostCalls.appliedRestoreTicket.load())
         {
-            hostCalls.hostSnapshot = copy.createCopy();
+            hostCalls.hostSnapshot = blob;
             hostCalls.hostSnapshotIsQueuedRestore = false;
         }
     }, hostCallWaitMs, fenkthreads::OnTimeout::drop);
-    if (copied)
-        destData = fenkstate::writeStateBlob (copy);
+    if (saved)
+        destData = std::move (blob);
     else
         destData = hostSnapshotBlob();
 }
 
 void FenkAudioProcessor::refreshHostSnapshot()
 {
-    auto tree = buildSaveTree();
+    auto blob = fenkstate::writeStateBlob (buildSaveTree());
     hostCalls.hostSnapshotStateChanges = restState.stateChanges.load();
     hostCalls.hostSnapshotSettings = settingsStamp();
     hostCalls.hostSnapshotMillis = juce::Time::getMillisecondCounter();
     const std::lock_guard<std::mutex> hold (hostCalls.hostSnapshotLock);
     if (hostCalls.restoreTicket.load() != hostCalls.appliedRestoreTicket.load())
         return;   // the queued restore's tree stands for the state
-    hostCalls.hostSnapshot = std::move (tree);
+    hostCalls.hostSnapshot = std::move (blob);
     hostCalls.hostSnapshotIsQueuedRestore = false;
 }
 
@@ -147,23 +146,27 @@ void FenkAudioProcessor::refreshHostSnapshotIfChanged()
 
 juce::MemoryBlock FenkAudioProcessor::hostSnapshotBlob()
 {
-    juce::ValueTree tree;
+    juce::MemoryBlock blob;
     bool queuedRestore = false;
     {
         const std::lock_guard<std::mutex> hold (hostCalls.hostSnapshotLock);
-        if (! hostCalls.hostSnapshot.isValid())
-            return {};
-        tree = hostCalls.hostSnapshot.createCopy();
+        blob = hostCalls.hostSnapshot;
         queuedRestore = hostCalls.hostSnapshotIsQueuedRestore;
     }
+    if (blob.isEmpty() || queuedRestore)
+        return blob;
     // The parameters may have moved since (host automation): their values
-    // are read where the audio thread reads them.
-    if (! queuedRestore)
-        for (auto child : tree)
-            if (child.hasType (paramType))
-                if (const auto* raw = parameters.getRawParameterValue (child.getProperty (idKey).toString()))
-                    child.setProperty (valueKey, raw->load(), nullptr);
-    return fenkstate::writeStateBlob (tree);
+    // are read where the audio thread reads them, and written as the tree
+    // writes a number.
+    auto read = fenkstate::readStateBlob (blob.getData(), (int) blob.getSize());
+    if (! read)
+        return blob;
+    for (auto* child : read.xml->getChildWithTagNameIterator (paramType.toString()))
+        if (const auto* raw = parameters.getRawParameterValue (child->getStringAttribute (idKey)))
+            child->setAttribute (valueKey, juce::var (raw->load()).toString());
+    juce::MemoryBlock patched;
+    juce::AudioProcessor::copyXmlToBinary (*read.xml, patched);
+    return patched;
 }
 
 void FenkAudioProcessor::addStateSubtrees (juce::ValueTree tree)
@@ -216,11 +219,13 @@ void FenkAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
         return;
     }
 
+    // Until the restore runs, a save gives the restored tree as written here.
+    auto queuedBlob = fenkstate::writeStateBlob (tree);
     juce::uint32 ticket = 0;
     {
         const std::lock_guard<std::mutex> hold (hostCalls.hostSnapshotLock);
         ticket = ++hostCalls.restoreTicket;
-        hostCalls.hostSnapshot = tree.createCopy();
+        hostCalls.hostSnapshot = std::move (queuedBlob);
         hostCalls.hostSnapshotIsQueuedRestore = true;
     }
     fenkthreads::callOnMessageThreadWithin ([this, tree, ticket, alive = hostCalls.hostCallsAlive]
@@ -503,9 +508,9 @@ void FenkAudioProcessor::reloadEngineFromState()
 
 bool FenkAudioProcessor::resetToInitState (juce::int32 lockMask)
 {
-    if (! initState.isValid())
+    if (initState.isEmpty())
         return false;
-    const auto xml = initState.createXml();
+    const auto xml = juce::parseXML (initState);
     if (xml == nullptr)
         return false;
 

@@ -108,7 +108,7 @@ TEST (RouteRemaps, TimeRemapRecords)
     remaps->endBlock();
     EXPECT_NEAR (remaps->timeValue[4][20], 0.25f, 1e-6f);
     EXPECT_EQ (remaps->timeRemapCount, 1);
-    EXPECT_FALSE (remaps->routeTimeRemaps[4][20].firstKey); // normalised
+    EXPECT_FALSE (remaps->timeSettings (4, 20).firstKey); // normalised
 
     // A malformed TIME curve plays flat at 1.
     cfg.curveText = "nonsense";
@@ -146,7 +146,7 @@ TEST (RouteRemaps, TheTimePoolHoldsNinetySixRecordsAndKeepsNewSettings)
     on.syncNum = 7;
     EXPECT_FALSE (remaps->setTimeRemap (0, 300, on));
     EXPECT_EQ (remaps->timeRemapIndex[0][300], -1);
-    EXPECT_EQ (remaps->routeTimeRemaps[0][300].syncNum, 7);
+    EXPECT_EQ (remaps->timeSettings (0, 300).syncNum, 7);
 }
 
 TEST (RouteRemaps, TreeWriteAndReadWithClampsAndSkippedEntries)
@@ -164,12 +164,12 @@ TEST (RouteRemaps, TreeWriteAndReadWithClampsAndSkippedEntries)
     remaps->loadTree (state);
     const int cutoff = modTargetIndexOf ("cutoff"), bright = modTargetIndexOf ("bright");
     EXPECT_EQ (remaps->valueCurveText (0, cutoff), rampText);
-    const auto& a = remaps->routeTimeRemaps[0][cutoff];
+    const auto& a = remaps->timeSettings (0, cutoff);
     EXPECT_TRUE (a.timeOn);
     EXPECT_EQ (a.syncNum, 1);
     EXPECT_EQ (a.syncDen, 99);
     EXPECT_FLOAT_EQ (a.rate, 0.05f);
-    const auto& b = remaps->routeTimeRemaps[1][bright];
+    const auto& b = remaps->timeSettings (1, bright);
     EXPECT_TRUE (b.both);
     EXPECT_TRUE (b.retrig && b.firstKey);
     EXPECT_EQ (b.timeSource, 3);

@@ -124,7 +124,7 @@ TEST (BlockModulation, RouteRemapsShapeTheSlotValue)
     const int cutoff = target ("cutoff");
     auto& remaps = rig.p->routeRemaps;
     // A VALUE curve that maps everything to 0.25 on slot 0's route.
-    std::fill (std::begin (remaps.valueRemapPool[5].table), std::end (remaps.valueRemapPool[5].table), 0.25f);
+    std::fill_n (remaps.valueRemapPool[5].table, FenkRouteRemaps::curvePoints, 0.25f);
     remaps.valueRemapPool[5].inUse = true;
     remaps.valueRemapIndex[0][cutoff] = 5;
     handOver (remaps);
