@@ -195,9 +195,12 @@ TEST (EditorHeight, ATopLevelEditorThatTheWindowManagerMaximisesSettles)
     // of its own height (as one that maximises it does).
     editor.addToDesktop (juce::ComponentPeer::windowHasTitleBar);
     editor.setVisible (true);
-    ASSERT_TRUE (fenkuitest::pumpUntil ([&] { return editor.getPeer() != nullptr; }));
+    // Once the editor's one-shot pass after opening has run (a timer: late on
+    // a busy machine), so that its resize does not land after the window
+    // manager's.
+    ASSERT_TRUE (fenkuitest::pumpUntil ([&] { return editor.getPeer() != nullptr && editor.hasRunOpeningPass(); }));
     editor.getPeer()->setBounds ({ 0, 0, 1920, 1000 }, false);
-    ASSERT_TRUE (fenkuitest::pumpUntil ([&] { return editor.getWidth() > 1800 && editor.hasRunOpeningPass(); }));
+    ASSERT_TRUE (fenkuitest::pumpUntil ([&] { return editor.getWidth() > 1800; }));
     // Settles: the window manager's answers end, and then nothing moves.
     ASSERT_TRUE (fenkuitest::pumpUntilSteady (
         [&] { return std::make_pair (editor.getHeightRequests(), editor.getHeight()); }, 600))
