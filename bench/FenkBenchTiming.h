@@ -2,9 +2,24 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <ctime>
 #include <functional>
+#include <unistd.h>
 #include <vector>
+
+// The process's resident memory in MiB.
+inline double residentMb()
+{
+    long pages = 0, resident = 0;
+    if (FILE* f = std::fopen ("/proc/self/statm", "r"))
+    {
+        if (std::fscanf (f, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose (f);
+    }
+    return (double) resident * (double) sysconf (_SC_PAGESIZE) / (1024.0 * 1024.0);
+}
 
 // The best of several runs of fn, in milliseconds: the figure least disturbed
 // by whatever else the machine is doing.

@@ -57,13 +57,13 @@ int main (int argc, char** argv)
         std::printf ("machine: %s, %d cores; message thread, no window\n",
                      juce::SystemStats::getCpuModel().toRawUTF8(), juce::SystemStats::getNumCpus());
         std::printf ("content %d x %d design px, all ten sections open, maxScrollY %d\n", content.getWidth(),
-                     content.getHeight(), content.maxScrollY);
+                     content.getHeight(), content.scrolling.maxScrollY);
 
         // One scroll step: the offset moves, the content lays itself out and
         // the shell refits (what flushPendingScroll runs).
-        const int range = juce::jmax (1, content.maxScrollY);
+        const int range = juce::jmax (1, content.scrolling.maxScrollY);
         const double contentUs = meanMicros (passes, [&] (int i) {
-            content.scrollY = (i * 37) % range;
+            content.scrolling.scrollY = (i * 37) % range;
             content.resized();
         });
         std::printf ("layout pass of the full content (with the shell's refit): %8.2f us mean over %d passes\n",
@@ -71,7 +71,7 @@ int main (int argc, char** argv)
 
         content.onLayoutChanged = nullptr;
         const double aloneUs = meanMicros (passes, [&] (int i) {
-            content.scrollY = (i * 37) % range;
+            content.scrolling.scrollY = (i * 37) % range;
             content.resized();
         });
         std::printf ("layout pass of the full content alone:                    %8.2f us mean over %d passes\n",
@@ -122,7 +122,7 @@ int main (int argc, char** argv)
         {
             const juce::File out (folder);
             out.createDirectory();
-            content.scrollY = 0;
+            content.scrolling.scrollY = 0;
             for (int i = 0; i < fenkeditorsections::count; ++i)
                 content.setSectionCollapsed (i, FenkEditorContent::sectionCollapsedByDefault (i));
             editor->setSize (900, editor->getHeight());

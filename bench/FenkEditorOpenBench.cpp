@@ -2,12 +2,16 @@
 // rendering on a real-time audio thread of its own, the editor created on the
 // message thread and shown in a window of its own on the display.
 //
-//   fenk_bench_editoropen open SCALE
+//   fenk_bench_editoropen open SCALE [HOST_DELAY_MS]
 //       one process: the time from createEditor to the end of the editor's
 //       first full paint for the first editor of the process (cold), for an
 //       editor of a second processor and for a second editor of the first
 //       (warm); the decoded art the editors hold, with one editor and with
-//       ten editors of ten processors open, every section open.
+//       ten editors of ten processors open, every section open. The
+//       processors are made as a VST3 host makes them, and the first editor
+//       opens HOST_DELAY_MS (default 0) after the first processor was made:
+//       the time a host takes to load a project and its user to open the
+//       editor.
 //   fenk_bench_editoropen idle SCALE SECONDS
 //       the CPU the message thread and the timer threads take (the process
 //       less the audio thread) without an editor, with an idle editor and
@@ -17,6 +21,13 @@
 //       opens an editor and one floating window (NONE, MOD_MATRIX,
 //       PLAY_PATTERN, DRAW_EDITOR or PRESET_BROWSER) and keeps them idle for
 //       SECONDS, printing the CPU taken: a fixed target for a profiler.
+//   fenk_bench_editoropen reopen SCALE COUNT
+//       opens the first editor, then closes and opens a warm editor COUNT
+//       times, printing the median: a fixed target for a profiler.
+//   fenk_bench_editoropen ahead SECONDS
+//       makes one processor as a VST3 host does and opens no editor: the
+//       resident memory and the bytes of art decoded ahead, at once, after
+//       2 s and after SECONDS.
 //   fenk_bench_editoropen shot FOLDER
 //       saves the editor drawn at 100 % and 200 % (the default sections
 //       open, createComponentSnapshot) as editor-100.png and editor-200.png.
@@ -24,7 +35,7 @@
 //       compares two pictures: the largest and the mean difference of a
 //       channel, and the share of pixels off by more than 8 and by more
 //       than 24 (of 255).
-//   fenk_bench_editoropen compare RUNS [OTHER_BINARY]
+//   fenk_bench_editoropen compare RUNS [OTHER_BINARY [HOST_DELAY_MS]]
 //       runs "open" RUNS times per scale (100 % and 200 %) as fresh child
 //       processes, alternating with OTHER_BINARY when given, and prints the
 //       medians.
@@ -53,6 +64,7 @@
 #include <set>
 #include <sys/resource.h>
 #include <thread>
+#include <unistd.h>
 
 namespace
 {
@@ -154,6 +166,15 @@ struct EditorWindow : public juce::Component
     bool painted = false;
 };
 
+// Where the milliseconds of the last openEditor went: createEditor, putting
+// the window on the desktop, and from there to the end of the first full
+// paint (the wait for the window's next repaint and the paint itself).
+struct OpenSteps
+{
+    double create = 0.0, show = 0.0, paint = 0.0;
+};
+OpenSteps lastOpenSteps;
+
 void pumpUntil (const std::function<bool()>& done, int timeoutMs)
 {
     const auto t0 = Clock::now();
@@ -170,7 +191,10 @@ void pumpFor (int ms)
 
 std::unique_ptr<FenkAudioProcessor> makeProcessor (float scale)
 {
+    // As the VST3 wrapper makes it.
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_VST3);
     auto p = std::make_unique<FenkAudioProcessor>();
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
     p->parameters.state.setProperty ("uiScale", (double) scale, nullptr);
     for (int i = 0; i < fenkeditorsections::count; ++i)
         p->parameters.state.setProperty (juce::Identifier (FenkEditorContent::sectionStateKey (i)), false, nullptr);
@@ -184,8 +208,14 @@ double openEditor (FenkAudioProcessor& p, std::unique_ptr<juce::AudioProcessorEd
 {
     const auto t0 = Clock::now();
     editor.reset (p.createEditor());
+    const auto created = Clock::now();
     window = std::make_unique<EditorWindow> (*editor);
+    const auto shown = Clock::now();
     pumpUntil ([&] { return window->painted; }, 20000);
+    const auto ms = [] (Clock::time_point a, Clock::time_point b) {
+        return std::chrono::duration<double, std::milli> (b - a).count();
+    };
+    lastOpenSteps = { ms (t0, created), ms (created, shown), ms (shown, Clock::now()) };
     return msSince (t0);
 }
 
@@ -254,6 +284,15 @@ double cacheMegabytes()
 #endif
 }
 
+double predecodedMegabytes()
+{
+#if FENK_BENCH_HAS_ART_CACHE
+    return (double) fenkArtCache().bytesPredecoded() / 1.0e6;
+#else
+    return 0.0;
+#endif
+}
+
 int imagesDecoded()
 {
 #if FENK_BENCH_HAS_ART_CACHE
@@ -263,7 +302,7 @@ int imagesDecoded()
 #endif
 }
 
-int runOpen (float scale)
+int runOpen (float scale, int hostDelayMs)
 {
     const FenkBenchHome home;
     juce::ScopedJuceInitialiser_GUI juce;
@@ -275,6 +314,9 @@ int runOpen (float scale)
         std::unique_ptr<juce::AudioProcessorEditor> editor;
         std::unique_ptr<EditorWindow> window;
 
+        pumpFor (hostDelayMs);
+        const double residentBefore = residentMb();
+        const double aheadBefore = predecodedMegabytes();
         const double cold = openEditor (*a, editor, window);
         pumpFor (300);   // work the first editor left for later ends here
         ArtCount one;
@@ -306,11 +348,12 @@ int runOpen (float scale)
             closeEditor (editors[(size_t) i], windows[(size_t) i]);
         processors.clear();
 
-        std::printf ("RESULT scale=%.2f cold_ms=%.1f warm_other_ms=%.1f warm_same_ms=%.1f art_one_mb=%.2f art_one_images=%d "
+        std::printf ("RESULT scale=%.2f host_delay_ms=%d cold_ms=%.1f warm_other_ms=%.1f warm_same_ms=%.1f art_one_mb=%.2f art_one_images=%d "
                      "art_ten_mb=%.2f art_ten_images=%d cache_one_mb=%.2f cache_ten_mb=%.2f decoded_first=%d decoded_total=%d "
-                     "audio_blocks=%lld\n",
-                     scale, cold, warmOther, warmSame, one.bytes / 1.0e6, one.images, ten.bytes / 1.0e6, ten.images,
-                     cacheOne, cacheTen, decodedAfterFirst, imagesDecoded(), audioA.blocks());
+                     "ahead_before_mb=%.2f ahead_after_mb=%.2f resident_before_mib=%.1f resident_end_mib=%.1f audio_blocks=%lld\n",
+                     scale, hostDelayMs, cold, warmOther, warmSame, one.bytes / 1.0e6, one.images, ten.bytes / 1.0e6, ten.images,
+                     cacheOne, cacheTen, decodedAfterFirst, imagesDecoded(), aheadBefore, predecodedMegabytes(),
+                     residentBefore, residentMb(), audioA.blocks());
     }
     a.reset();
     b.reset();
@@ -415,6 +458,52 @@ int runHold (float scale, const juce::String& windowName, int seconds)
     return 0;
 }
 
+double median (std::vector<double> v);
+
+int runReopen (float scale, int count)
+{
+    const FenkBenchHome home;
+    juce::ScopedJuceInitialiser_GUI juce;
+    printMachine ("reopen");
+    auto p = makeProcessor (scale);
+    AudioThread audio (*p);
+    std::unique_ptr<juce::AudioProcessorEditor> editor;
+    std::unique_ptr<EditorWindow> window;
+    const double cold = openEditor (*p, editor, window);
+    pumpFor (300);
+    closeEditor (editor, window);
+    std::vector<double> warm, create, show, paint;
+    for (int i = 0; i < count; ++i)
+    {
+        warm.push_back (openEditor (*p, editor, window));
+        create.push_back (lastOpenSteps.create);
+        show.push_back (lastOpenSteps.show);
+        paint.push_back (lastOpenSteps.paint);
+        closeEditor (editor, window);
+    }
+    std::printf ("RESULT reopen scale=%.2f cold_ms=%.1f warm_median_ms=%.1f count=%d (medians: create %.1f, show %.1f, "
+                 "to the end of the first paint %.1f)\n",
+                 scale, cold, median (warm), count, median (create), median (show), median (paint));
+    return 0;
+}
+
+int runAhead (int seconds)
+{
+    const FenkBenchHome home;
+    juce::ScopedJuceInitialiser_GUI juce;
+    printMachine ("ahead");
+    const double before = residentMb();
+    auto p = makeProcessor (1.0f);
+    const double made = residentMb();
+    pumpFor (2000);
+    const double decoded = predecodedMegabytes(), residentDecoded = residentMb();
+    pumpFor (juce::jmax (0, seconds * 1000 - 2000));
+    std::printf ("RESULT ahead resident_before_mib=%.1f resident_made_mib=%.1f after_2s: ahead_mb=%.1f resident_mib=%.1f "
+                 "after_%ds: ahead_mb=%.1f resident_mib=%.1f decoded=%d\n",
+                 before, made, decoded, residentDecoded, seconds, predecodedMegabytes(), residentMb(), imagesDecoded());
+    return 0;
+}
+
 int runShot (const juce::String& folder)
 {
     const FenkBenchHome home;
@@ -493,7 +582,7 @@ double field (const juce::String& line, const char* name)
     return at < 0 ? 0.0 : line.substring (at + key.length()).upToFirstOccurrenceOf (" ", false, false).getDoubleValue();
 }
 
-int runCompare (int runs, const juce::String& other)
+int runCompare (int runs, const juce::String& other, int hostDelayMs)
 {
     const auto self = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName();
     juce::StringArray binaries { self };
@@ -507,7 +596,7 @@ int runCompare (int runs, const juce::String& other)
             for (int b = 0; b < binaries.size(); ++b)
             {
                 juce::ChildProcess child;
-                if (! child.start (juce::StringArray { binaries[b], "open", juce::String (scale) }))
+                if (! child.start (juce::StringArray { binaries[b], "open", juce::String (scale), juce::String (hostDelayMs) }))
                     continue;
                 const auto out = child.readAllProcessOutput();
                 for (const auto& line : juce::StringArray::fromLines (out))
@@ -522,11 +611,13 @@ int runCompare (int runs, const juce::String& other)
                     v.push_back (field (l, name));
                 return median (v);
             };
-            std::printf ("MEDIAN %s scale=%.0f%% runs=%d cold_ms=%.1f warm_other_ms=%.1f warm_same_ms=%.1f art_one_mb=%.2f "
-                         "art_ten_mb=%.2f cache_one_mb=%.2f decoded_first=%.0f decoded_total=%.0f\n",
-                         binaries[b].toRawUTF8(), scale * 100.0f, (int) lines[(size_t) b].size(), med ("cold_ms"),
+            std::printf ("MEDIAN %s scale=%.0f%% host_delay_ms=%d runs=%d cold_ms=%.1f warm_other_ms=%.1f warm_same_ms=%.1f "
+                         "art_one_mb=%.2f art_ten_mb=%.2f cache_one_mb=%.2f decoded_first=%.0f decoded_total=%.0f "
+                         "ahead_before_mb=%.1f resident_before_mib=%.1f resident_end_mib=%.1f\n",
+                         binaries[b].toRawUTF8(), scale * 100.0f, hostDelayMs, (int) lines[(size_t) b].size(), med ("cold_ms"),
                          med ("warm_other_ms"), med ("warm_same_ms"), med ("art_one_mb"), med ("art_ten_mb"),
-                         med ("cache_one_mb"), med ("decoded_first"), med ("decoded_total"));
+                         med ("cache_one_mb"), med ("decoded_first"), med ("decoded_total"), med ("ahead_before_mb"),
+                         med ("resident_before_mib"), med ("resident_end_mib"));
         }
     }
     return 0;
@@ -538,17 +629,22 @@ int main (int argc, char** argv)
     const juce::String mode = argc > 1 ? juce::String (argv[1]) : juce::String ("open");
     const float scale = argc > 2 ? (float) juce::jlimit (0.5, 2.0, juce::String (argv[2]).getDoubleValue()) : 1.0f;
     if (mode == "open")
-        return runOpen (scale);
+        return runOpen (scale, argc > 3 ? juce::jmax (0, juce::String (argv[3]).getIntValue()) : 0);
     if (mode == "idle")
         return runIdle (scale, argc > 3 ? juce::jmax (1, juce::String (argv[3]).getIntValue()) : 30);
     if (mode == "hold" && argc > 3)
         return runHold (scale, argv[3], argc > 4 ? juce::jmax (1, juce::String (argv[4]).getIntValue()) : 10);
+    if (mode == "reopen")
+        return runReopen (scale, argc > 3 ? juce::jmax (1, juce::String (argv[3]).getIntValue()) : 20);
+    if (mode == "ahead")
+        return runAhead (argc > 2 ? juce::jmax (3, juce::String (argv[2]).getIntValue()) : 35);
     if (mode == "shot" && argc > 2)
         return runShot (argv[2]);
     if (mode == "diff" && argc > 3)
         return runDiff (argv[2], argv[3]);
     if (mode == "compare")
-        return runCompare (argc > 2 ? juce::jmax (1, juce::String (argv[2]).getIntValue()) : 10, argc > 3 ? argv[3] : "");
-    std::fprintf (stderr, "usage: fenk_bench_editoropen open SCALE | idle SCALE SECONDS | hold SCALE WINDOW SECONDS | shot FOLDER | diff A B | compare RUNS [OTHER]\n");
+        return runCompare (argc > 2 ? juce::jmax (1, juce::String (argv[2]).getIntValue()) : 10, argc > 3 ? argv[3] : "",
+                           argc > 4 ? juce::jmax (0, juce::String (argv[4]).getIntValue()) : 0);
+    std::fprintf (stderr, "usage: fenk_bench_editoropen open SCALE [HOST_DELAY_MS] | idle SCALE SECONDS | hold SCALE WINDOW SECONDS | reopen SCALE COUNT | ahead SECONDS | shot FOLDER | diff A B | compare RUNS [OTHER [HOST_DELAY_MS]]\n");
     return 2;
 }

@@ -23,7 +23,7 @@ int main (int argc, char** argv)
     std::unique_ptr<FenkAudioProcessorEditor> editor (static_cast<FenkAudioProcessorEditor*> (processor->createEditor()));
     auto& content = editor->getContent();
     content.setSectionCollapsed (fenkeditorsections::wavetable, false);
-    const auto D = content.wavetableDisplayArea;
+    const auto D = content.laidOut.wavetableDisplayArea;
 
     std::printf ("processor        %s\n", juce::SystemStats::getCpuModel().toRawUTF8());
     std::printf ("code path        juce::Graphics software renderer, message thread, no window\n");
@@ -33,9 +33,9 @@ int main (int argc, char** argv)
     juce::Image target (juce::Image::ARGB, content.getWidth(), D.getBottom() + 8, true);
     for (float scale : { 1.0f, 0.5f, 0.25f })
     {
-        content.displayRenderScale = scale;
+        content.waveDisplay.displayRenderScale = scale;
         const double rebuildMs = bestMs (repeats, [&] {
-            content.waterfallCache = {};   // forces the background to be drawn again
+            content.waveDisplay.waterfallCache = {};   // forces the background to be drawn again
             juce::Graphics g (target);
             content.paintWaterfall (g);
         });
@@ -44,8 +44,8 @@ int main (int argc, char** argv)
             content.paintWaterfall (g);
         });
         std::printf ("scale %-5s       cache hit %.3f ms, rebuild %.3f ms (%d frames, cache %d x %d)\n",
-                     scale == 1.0f ? "FULL" : (scale == 0.5f ? "1/2" : "1/4"), hitMs, rebuildMs, content.waterfallFramesDrawn,
-                     content.waterfallCache.getWidth(), content.waterfallCache.getHeight());
+                     scale == 1.0f ? "FULL" : (scale == 0.5f ? "1/2" : "1/4"), hitMs, rebuildMs, content.waveDisplay.waterfallFramesDrawn,
+                     content.waveDisplay.waterfallCache.getWidth(), content.waveDisplay.waterfallCache.getHeight());
     }
     editor.reset();
     processor.reset();

@@ -1,5 +1,6 @@
 #include "engine/FenkVoiceRenderStretch.h"
 #include "engine/FenkCpuFeatures.h"
+#include "engine/FenkFilterWarmUp.h"
 #include "engine/FenkPhaseRun.h"
 #include "engine/FenkVoiceHeadroom.h"
 #include "engine/FenkPanLaw.h"
@@ -153,6 +154,10 @@ void FenkVoiceRender::setMaximumBlockSize (int maxBlockSize)
     fenkfx::commitPages (ladderResidence.get(), sizeof (fenkfilter::LadderResidence));
     fenkfx::commitPages (svfBlock.get(), sizeof (fenkfilter::SvfBlock));
     fenkfx::commitPages (filterBlock.get(), sizeof (fenkfilter::FilterBlock));
+    // And the code the blocks run: some of their paths are first taken in a
+    // later block (a held cutoff and resonance), where a code page executed
+    // for the first time would fault on the audio thread.
+    fenkfilter::warmFilterBlockKernels();
 }
 
 int FenkVoiceRender::displayPositions (float* out) const noexcept

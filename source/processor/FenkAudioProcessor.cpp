@@ -1,5 +1,6 @@
 #include "processor/FenkAudioProcessor.h"
 #include "processor/FenkStandaloneQuit.h"
+#include "ui/editor/FenkArtCache.h"
 #include "ui/editor/FenkAudioProcessorEditor.h"
 #include "processor/FenkProcessWide.h"
 #include "analysis/FenkWavetableFile.h"
@@ -149,6 +150,12 @@ FenkAudioProcessor::FenkAudioProcessor()
 
     // Last: everything the generator's providers read is set up now.
     tableGenerator.start();
+
+    // A host loads the plug-in well before it opens the editor: the first
+    // processor of the process has the editor art decoded in the meantime.
+    // Processors of no wrapper (tests, tools) decode only what they show.
+    if (wrapperType != juce::AudioProcessor::wrapperType_Undefined)
+        fenkDecodeArtAhead();
 }
 
 // Settings read at construction (after the persisted UI keys reached the

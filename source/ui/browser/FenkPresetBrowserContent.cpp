@@ -69,6 +69,24 @@ float meanScaleOf (const juce::AffineTransform& t)
 
 FenkPresetBrowserContent::FenkPresetBrowserContent()
 {
+    setUpTitleAndSearch();
+    setUpZoomAndCloseButtons();
+    setUpViewTabs();
+    setUpLockRow();
+    setUpFacetRail();
+    setUpTablesAndInfo();
+    setUpActionButtons();
+    wireFacetAndInfoPanels();
+
+    applyViewVisibility();
+    startTimer (125);
+    setWantsKeyboardFocus (true);
+    setBatchMode (false);
+}
+
+// The title and the search box.
+void FenkPresetBrowserContent::setUpTitleAndSearch()
+{
     titleLabel.setText ("PRESETS", juce::dontSendNotification);
     titleLabel.setFont (juce::Font (16.0f, juce::Font::bold));
     titleLabel.setColour (juce::Label::textColourId, fenkpalette::text);
@@ -91,7 +109,11 @@ FenkPresetBrowserContent::FenkPresetBrowserContent()
     searchBox.onArrowKey = [this] { currentTable().grabKeyboardFocus(); };
     searchBox.onEscape = [this] { currentTable().grabKeyboardFocus(); };
     addAndMakeVisible (searchBox);
+}
 
+// Zoom, the preset count and CLOSE.
+void FenkPresetBrowserContent::setUpZoomAndCloseButtons()
+{
     configureButton (zoomOutButton, "Zoom out (Ctrl + scroll wheel also works).");
     configureButton (zoomInButton, "Zoom in (Ctrl + scroll wheel also works).");
     zoomOutButton.onClick = [this] { if (onZoomStep != nullptr) onZoomStep (-1); };
@@ -106,7 +128,11 @@ FenkPresetBrowserContent::FenkPresetBrowserContent()
     addAndMakeVisible (countLabel);
     configureButton (closeButton, "Close the browser (Esc).");
     closeButton.onClick = [this] { closeSequence(); };
+}
 
+// PRESETS, SECTIONS and MAP, and the map view.
+void FenkPresetBrowserContent::setUpViewTabs()
+{
     configureButton (presetsTab, "INSTRUMENT PRESETS.");
     configureButton (sectionsTab, "SECTION PRESETS (ENGINES/ENVELOPES/EFFECTS/POST/MODULATION).");
     configureButton (mapTab, "2D TIMBRE MAP of the filtered presets (PCA over the fingerprint).");
@@ -115,7 +141,11 @@ FenkPresetBrowserContent::FenkPresetBrowserContent()
     mapTab.onClick = [this] { setView (fenkbrowser::presetsView); setMapMode (true); };
     addChildComponent (mapView);
     wireMapAndMutation();
+}
 
+// AUTO-PREVIEW, LOCK and its toggles, INIT, REVERT, A/B and COPY.
+void FenkPresetBrowserContent::setUpLockRow()
+{
     configureButton (autoPreviewButton, "Selecting a row (click or Up/Down) loads it and plays its clip once.");
     autoPreviewButton.setClickingTogglesState (true);
     setOnColours (autoPreviewButton, fenkpalette::accentA.withAlpha (0.3f), fenkpalette::accentA);
@@ -167,7 +197,11 @@ FenkPresetBrowserContent::FenkPresetBrowserContent()
     lockIcon = juce::Drawable::createFromImageData (lockSvg.toRawUTF8(), lockSvg.getNumBytesAsUTF8());
     if (lockIcon != nullptr)
         lockIcon->replaceColour (juce::Colours::white, fenkpalette::dimText);
+}
 
+// CLEAR FILTERS, INSTALL PACK and the facet rail's viewport.
+void FenkPresetBrowserContent::setUpFacetRail()
+{
     configureButton (clearFiltersButton, "Clear every active facet filter.");
     clearFiltersButton.onClick = [this]
     {
@@ -183,7 +217,11 @@ FenkPresetBrowserContent::FenkPresetBrowserContent()
     facetViewport.setViewedComponent (&facetRail, false);
     facetViewport.setScrollBarsShown (true, false);
     addAndMakeVisible (facetViewport);
+}
 
+// The two tables, the info column and the action panel.
+void FenkPresetBrowserContent::setUpTablesAndInfo()
+{
     addColumns (presetTable.getHeader(), presetColumns, std::size (presetColumns));
     addColumns (sectionTable.getHeader(), sectionColumns, std::size (sectionColumns));
     configureTable (presetTable);
@@ -200,7 +238,11 @@ FenkPresetBrowserContent::FenkPresetBrowserContent()
     infoContent.addAndMakeVisible (infoText);
     infoContent.addChildComponent (sectionInfoText);
     addAndMakeVisible (actionPanel);
+}
 
+// The info column's buttons, then moved into the action panel.
+void FenkPresetBrowserContent::setUpActionButtons()
+{
     configureButton (loadButton, "Load this preset.");
     loadButton.setColour (juce::TextButton::textColourOffId, fenkpalette::accentA);
     loadButton.onClick = [this] {
@@ -257,8 +299,11 @@ FenkPresetBrowserContent::FenkPresetBrowserContent()
     reanalyzeButton.setVisible (false);
     appendButton.setVisible (false);
     wireActionButtons();
+}
 
-    // Facet rail and info panels (their behaviour lives with them).
+// Facet rail and info panels (their behaviour lives with them).
+void FenkPresetBrowserContent::wireFacetAndInfoPanels()
+{
     facetRail.onHeaderRightClick = [this] (const juce::String& title) { showFacetGroupMenu (title); };
     facetRail.headerTooltip = [this] (const juce::String& title) { return facetHeaderTooltip (title); };
     infoText.onSimilarClick = [this] (int index) { handleSimilarClick (index); };
@@ -266,11 +311,6 @@ FenkPresetBrowserContent::FenkPresetBrowserContent()
     ratingDots.setTooltip ("Rate this preset (click the current rating again to clear it).");
     ratingDots.onRatingClicked = [this] (int value) { handleRating (value); };
     wireBatchButtons();
-
-    applyViewVisibility();
-    startTimer (125);
-    setWantsKeyboardFocus (true);
-    setBatchMode (false);
 }
 
 FenkPresetBrowserContent::~FenkPresetBrowserContent()

@@ -418,6 +418,16 @@ public:
     juce::TableListBox& currentTable() noexcept;
 
 private:
+    // Construction steps, in order.
+    void setUpTitleAndSearch();
+    void setUpZoomAndCloseButtons();
+    void setUpViewTabs();
+    void setUpLockRow();
+    void setUpFacetRail();
+    void setUpTablesAndInfo();
+    void setUpActionButtons();
+    void wireFacetAndInfoPanels();
+
     FenkUserSettings* settings() const noexcept;
     fenkbrowser::Marks readMarks() const;
     void configureButton (juce::TextButton& button, const juce::String& tooltip);

@@ -4,7 +4,10 @@
 #include "ui/editor/FenkEditorArt.h"
 #include "ui/foundation/FenkSkinImages.h"
 
+#include "FenkBinaryData.h"
+
 #include <cmath>
+#include <utility>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -51,6 +54,7 @@ FenkArtCache::FenkArtCache()
     : load ([] (const juce::String& name) { return fenkLoadArt (name); }),
       pool (std::make_unique<juce::ThreadPool> (juce::jlimit (1, 3, juce::SystemStats::getNumCpus() - 1)))
 {
+    dropTimer.onTimer = [this] { dropDecodedFiles(); };
 }
 
 FenkArtCache::~FenkArtCache()
@@ -58,6 +62,7 @@ FenkArtCache::~FenkArtCache()
     if (processCache == this)
         processCache = nullptr;
     stopTimer();
+    dropTimer.stopTimer();
     alive->store (false);
     // A decode cannot be interrupted; wait for one in progress to end, however
     // slow the machine, so that no worker still reads the entries while they go.
@@ -136,17 +141,18 @@ void FenkArtCache::make (const juce::String& fileName, float scale)
         return;
     }
 
-    const juce::Image full = load (fileName);
-    ++decodes;
+    const juce::Image full = decodedFile (fileName);
     const float factor = scaled ? juce::jmin (1.0f, scale / artScale) : 1.0f;
     juce::Image image;
     std::vector<juce::Image> frames;
     if (strip)
     {
-        for (const auto& frame : fenkSliceKnobStrip (full))
+        // Frames made smaller are read from the strip in place; frames kept
+        // at the file's size are copied out of it.
+        for (const auto& view : fenkKnobStripViews (full))
         {
-            const float design = (float) frame.getWidth() / artScale;
-            frames.push_back (atScale (frame, factor, design, design));
+            const float design = (float) view.getWidth() / artScale;
+            frames.push_back (atScale (factor < 1.0f ? view : view.createCopy(), factor, design, design));
         }
     }
     else if (full.isValid())
@@ -156,6 +162,107 @@ void FenkArtCache::make (const juce::String& fileName, float scale)
     }
 
     store (fileName, image, std::move (frames), scale);
+}
+
+juce::Image FenkArtCache::decodedFile (const juce::String& fileName)
+{
+    // A file decoded ahead is taken (and its pixels go with the caller's
+    // copy); one still queued is decoded here; one a worker is decoding is
+    // waited for.
+    for (;;)
+    {
+        {
+            const juce::ScopedLock sl (lock);
+            auto& entry = entries[fileName];
+            if (entry.ahead == Ahead::decoded)
+            {
+                entry.ahead = Ahead::none;
+                return std::exchange (entry.file, juce::Image());
+            }
+            if (entry.ahead != Ahead::decoding)
+            {
+                entry.ahead = Ahead::none;
+                break;
+            }
+        }
+        changed.wait (20);
+    }
+    auto full = load (fileName);
+    ++decodes;
+    return full;
+}
+
+void FenkArtCache::predecode (const juce::StringArray& fileNames, int dropAfterMs)
+{
+    for (const auto& name : fileNames)
+    {
+        {
+            const juce::ScopedLock sl (lock);
+            auto& entry = entries[name];
+            if (entry.ready || entry.busy || entry.ahead != Ahead::none || dropAhead)
+                continue;
+            entry.ahead = Ahead::queued;
+        }
+        ++pendingJobs;
+        pool->addJob ([this, name] {
+            lowerWorkerPriority();
+            decodeAhead (name);
+            --pendingJobs;
+            changed.signal();
+        });
+    }
+    auto startDropTimer = [this, dropAfterMs] { dropTimer.startTimer (juce::jmax (1, dropAfterMs)); };
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        startDropTimer();
+    else
+        juce::MessageManager::callAsync ([stillAlive = alive, startDropTimer] {
+            if (stillAlive->load())
+                startDropTimer();
+        });
+}
+
+void FenkArtCache::decodeAhead (const juce::String& fileName)
+{
+    {
+        const juce::ScopedLock sl (lock);
+        auto& entry = entries[fileName];
+        if (entry.ahead != Ahead::queued)
+            return;   // a fetch took it over, or the files were let go
+        entry.ahead = Ahead::decoding;
+    }
+    auto full = load (fileName);
+    ++decodes;
+    const juce::ScopedLock sl (lock);
+    auto& entry = entries[fileName];
+    entry.ahead = Ahead::none;
+    if (! dropAhead)
+    {
+        entry.file = std::move (full);
+        entry.ahead = Ahead::decoded;
+    }
+}
+
+void FenkArtCache::dropDecodedFiles()
+{
+    const juce::ScopedLock sl (lock);
+    dropAhead = true;
+    for (auto& [name, entry] : entries)
+        if (entry.ahead == Ahead::decoded || entry.ahead == Ahead::queued)
+        {
+            entry.ahead = Ahead::none;
+            entry.file = {};
+        }
+}
+
+juce::int64 FenkArtCache::bytesPredecoded() const
+{
+    const juce::ScopedLock sl (lock);
+    juce::int64 bytes = 0;
+    for (const auto& [name, entry] : entries)
+        if (entry.file.isValid())
+            bytes += (juce::int64) entry.file.getWidth() * entry.file.getHeight()
+                     * (entry.file.getFormat() == juce::Image::SingleChannel ? 1 : 4);
+    return bytes;
 }
 
 void FenkArtCache::store (const juce::String& fileName, const juce::Image& image, std::vector<juce::Image> frames, float scale)
@@ -230,7 +337,13 @@ float FenkArtCache::wantedScale() const
 void FenkArtCache::setViewerScale (const void* viewer, float scale)
 {
     JUCE_ASSERT_MESSAGE_THREAD
-    const bool first = viewers.empty() && generationCount.load() == 0 && decodes.load() == 0;
+    bool first = viewers.empty() && generationCount.load() == 0;
+    {
+        // Files decoded ahead are not made at any scale yet.
+        const juce::ScopedLock sl (lock);
+        for (const auto& [name, entry] : entries)
+            first = first && ! entry.ready && ! entry.busy;
+    }
     viewers[viewer] = std::isfinite (scale) ? scale : 1.0f;
     if (first)
     {
@@ -341,8 +454,10 @@ void FenkArtCache::setLoaderForTesting (std::function<juce::Image (const juce::S
 void FenkArtCache::resetForTesting()
 {
     stopTimer();
+    dropTimer.stopTimer();
     waitUntilIdle();
     const juce::ScopedLock sl (lock);
+    dropAhead = false;
     entries.clear();
     viewers.clear();
     held = 1.0f;
@@ -356,6 +471,24 @@ FenkArtCache& fenkArtCache()
     if (processCache == nullptr)
         processCache = new FenkArtCache();
     return *processCache;
+}
+
+void fenkDecodeArtAhead (int dropAfterMs)
+{
+    static std::atomic<bool> started { false };
+    if (started.exchange (true))
+        return;
+    auto begin = [dropAfterMs] {
+        juce::StringArray files;
+        for (int i = 0; i < FenkBinaryData::namedResourceListSize; ++i)
+            if (juce::String (FenkBinaryData::originalFilenames[i]).endsWithIgnoreCase (".png"))
+                files.add (FenkBinaryData::originalFilenames[i]);
+        fenkArtCache().predecode (files, dropAfterMs);
+    };
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        begin();
+    else
+        juce::MessageManager::callAsync (begin);
 }
 
 void fenkLoadSkinImages()

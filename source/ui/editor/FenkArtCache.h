@@ -39,6 +39,15 @@ public:
     // Queues images for decoding off the message thread.
     void prefetch (const juce::StringArray& fileNames);
 
+    // Decodes images at their files' size on the workers ahead of any editor
+    // (a host loads the plug-in well before it opens the editor). A fetch
+    // makes its image from the decoded file at the held scale and lets the
+    // file's pixels go at once; what no fetch took by `dropAfterMs` after
+    // this call is let go then. A name already held or decoding is skipped.
+    void predecode (const juce::StringArray& fileNames, int dropAfterMs);
+    // The bytes of decoded files no fetch has taken yet.
+    juce::int64 bytesPredecoded() const;
+
     // An open editor and the scale it shows (its width / 900 times the
     // display's scale). The held scale follows the largest, a moment after
     // the last change, and the held images are made again at it off the
@@ -68,6 +77,16 @@ public:
     static float heldScaleFor (float viewerScale) noexcept;
 
 private:
+    // A file decoded ahead of its first fetch: queued, being decoded, or
+    // decoded (its pixels in `file`).
+    enum class Ahead
+    {
+        none,
+        queued,
+        decoding,
+        decoded
+    };
+
     struct Entry
     {
         bool scaled = true;
@@ -77,9 +96,24 @@ private:
         float madeAt = 0.0f;   // the held scale the image was made at
         juce::Image image;
         std::vector<juce::Image> frames;
+        Ahead ahead = Ahead::none;
+        juce::Image file;
+    };
+
+    struct DropTimer : public juce::Timer
+    {
+        std::function<void()> onTimer;
+        void timerCallback() override
+        {
+            stopTimer();
+            onTimer();
+        }
     };
 
     void timerCallback() override;
+    juce::Image decodedFile (const juce::String& fileName);
+    void decodeAhead (const juce::String& fileName);
+    void dropDecodedFiles();
     Entry& fetch (const juce::String& fileName, bool scaled, bool strip);
     void make (const juce::String& fileName, float scale);
     void store (const juce::String& fileName, const juce::Image& image, std::vector<juce::Image> frames, float scale);
@@ -96,6 +130,8 @@ private:
     std::atomic<int> decodes { 0 };
     std::atomic<int> pendingJobs { 0 };
     std::unique_ptr<juce::ThreadPool> pool;
+    DropTimer dropTimer;
+    bool dropAhead = false;   // set once the decoded files were let go (under lock)
     // Set while the cache lives: posted calls from workers check it.
     std::shared_ptr<std::atomic<bool>> alive = std::make_shared<std::atomic<bool>> (true);
 
@@ -104,6 +140,11 @@ private:
 
 // The process's cache: made on first use, deleted when JUCE shuts down.
 FenkArtCache& fenkArtCache();
+
+// Starts decoding every embedded art file ahead (FenkArtCache::predecode),
+// once per process; what no editor took within `dropAfterMs` goes then. From
+// any thread (off the message thread it starts from there).
+void fenkDecodeArtAhead (int dropAfterMs = 30000);
 
 // Fills the window art every look-and-feel of the process draws with
 // (fenkSkinImages) from the cache. Message thread.

@@ -1,5 +1,6 @@
 #include "ui/editor/FenkArtResample.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -31,6 +32,65 @@ std::vector<Span> spansFor (int sourceLength, int targetLength)
     }
     return spans;
 }
+
+// Across each source row into floats, then down the columns: every
+// destination pixel is the area-weighted mean of the pixels it covers (of
+// premultiplied values, so edges of transparent parts stay clean). The rows
+// across are made as the columns reach them and kept while a destination
+// row still needs them.
+template <int channels>
+void resampleInto (const juce::Image::BitmapData& in, const juce::Image::BitmapData& out, const std::vector<Span>& across,
+                   const std::vector<Span>& down)
+{
+    const int width = (int) across.size();
+    const size_t rowFloats = (size_t) width * (size_t) channels;
+    size_t longest = 1;
+    for (const auto& span : down)
+        longest = std::max (longest, span.weights.size());
+    const size_t slots = longest + 1;
+    std::vector<float> rows (rowFloats * slots);
+    std::vector<int> rowInSlot (slots, -1);
+
+    auto rowAcross = [&] (int y) -> const float* {
+        float* dst = rows.data() + (size_t) (y % (int) slots) * rowFloats;
+        if (rowInSlot[(size_t) (y % (int) slots)] == y)
+            return dst;
+        rowInSlot[(size_t) (y % (int) slots)] = y;
+        const juce::uint8* line = in.getLinePointer (y);
+        for (int x = 0; x < width; ++x)
+        {
+            const auto& span = across[(size_t) x];
+            float sum[channels] = {};
+            const juce::uint8* p = line + (size_t) span.first * (size_t) channels;
+            for (const float w : span.weights)
+            {
+                for (int c = 0; c < channels; ++c)
+                    sum[c] += w * (float) p[c];
+                p += channels;
+            }
+            for (int c = 0; c < channels; ++c)
+                dst[(size_t) x * (size_t) channels + (size_t) c] = sum[c];
+        }
+        return dst;
+    };
+
+    std::vector<float> acc (rowFloats);
+    for (int y = 0; y < out.height; ++y)
+    {
+        const auto& span = down[(size_t) y];
+        std::fill (acc.begin(), acc.end(), 0.0f);
+        int sourceRow = span.first;
+        for (const float w : span.weights)
+        {
+            const float* src = rowAcross (sourceRow++);
+            for (size_t i = 0; i < rowFloats; ++i)
+                acc[i] += w * src[i];
+        }
+        juce::uint8* line = out.getLinePointer (y);
+        for (size_t i = 0; i < rowFloats; ++i)
+            line[i] = (juce::uint8) juce::jlimit (0, 255, (int) (acc[i] + 0.5f));
+    }
+}
 } // namespace
 
 juce::Image fenkResampleArt (const juce::Image& source, int width, int height)
@@ -51,47 +111,13 @@ juce::Image fenkResampleArt (const juce::Image& source, int width, int height)
 
     const auto across = spansFor (source.getWidth(), width);
     const auto down = spansFor (source.getHeight(), height);
-
-    // Across each source row into floats, then down the columns: every
-    // destination pixel is the area-weighted mean of the pixels it covers
-    // (of premultiplied values, so edges of transparent parts stay clean).
-    std::vector<float> rows ((size_t) width * (size_t) channels * (size_t) source.getHeight());
-    for (int y = 0; y < source.getHeight(); ++y)
-    {
-        const juce::uint8* line = in.getLinePointer (y);
-        float* dst = rows.data() + (size_t) y * (size_t) width * (size_t) channels;
-        for (int x = 0; x < width; ++x)
-        {
-            const auto& span = across[(size_t) x];
-            float sum[4] = { 0, 0, 0, 0 };
-            const juce::uint8* p = line + (size_t) span.first * (size_t) channels;
-            for (const float w : span.weights)
-            {
-                for (int c = 0; c < channels; ++c)
-                    sum[c] += w * (float) p[c];
-                p += channels;
-            }
-            for (int c = 0; c < channels; ++c)
-                dst[(size_t) x * (size_t) channels + (size_t) c] = sum[c];
-        }
-    }
-
-    const size_t rowFloats = (size_t) width * (size_t) channels;
-    std::vector<float> acc (rowFloats);
-    for (int y = 0; y < height; ++y)
-    {
-        const auto& span = down[(size_t) y];
-        std::fill (acc.begin(), acc.end(), 0.0f);
-        const float* src = rows.data() + (size_t) span.first * rowFloats;
-        for (const float w : span.weights)
-        {
-            for (size_t i = 0; i < rowFloats; ++i)
-                acc[i] += w * src[i];
-            src += rowFloats;
-        }
-        juce::uint8* line = out.getLinePointer (y);
-        for (size_t i = 0; i < rowFloats; ++i)
-            line[i] = (juce::uint8) juce::jlimit (0, 255, (int) (acc[i] + 0.5f));
-    }
+    if (channels == 4)
+        resampleInto<4> (in, out, across, down);
+    else if (channels == 3)
+        resampleInto<3> (in, out, across, down);
+    else if (channels == 1)
+        resampleInto<1> (in, out, across, down);
+    else
+        return source.rescaled (width, height, juce::Graphics::highResamplingQuality);
     return result;
 }

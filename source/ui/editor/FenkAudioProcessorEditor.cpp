@@ -220,16 +220,16 @@ void FenkAudioProcessorEditor::applyScale()
     topBar.setTransform (transform);
     topBar.setBounds (0, 0, 900, fenkeditorsections::topBarHeight);
 
-    content.maxScrollY = v.maxScrollY;
-    if (content.maxScrollY > 0 && ! content.scrollHintShown)
+    content.scrolling.maxScrollY = v.maxScrollY;
+    if (content.scrolling.maxScrollY > 0 && ! content.scrolling.scrollHintShown)
     {
-        content.scrollHintShown = true;
-        content.lastScrollActivityMs = juce::Time::getMillisecondCounter();
+        content.scrolling.scrollHintShown = true;
+        content.scrolling.lastScrollActivityMs = juce::Time::getMillisecondCounter();
     }
-    const int clamped = juce::jlimit (0, content.maxScrollY, content.scrollY);
-    if (clamped != content.scrollY)
+    const int clamped = juce::jlimit (0, content.scrolling.maxScrollY, content.scrolling.scrollY);
+    if (clamped != content.scrolling.scrollY)
     {
-        content.scrollY = clamped;
+        content.scrolling.scrollY = clamped;
         content.resized();
     }
 
@@ -274,7 +274,7 @@ void FenkAudioProcessorEditor::logScaleDiagnostics (int contentDesignH, int want
         text << " peer=none\n";
     text << "    editorSize=" << getWidth() << "x" << getHeight() << " scale=" << ((float) getWidth() / 900.0f)
          << " contentDesignH=" << contentDesignH << " wantH=" << wantH << " viewportDesignH=" << viewportDesignH
-         << " maxScrollY=" << content.maxScrollY;
+         << " maxScrollY=" << content.scrolling.maxScrollY;
     // The block is written when anything but the scroll offset changed: a
     // scroll step would otherwise append it to the log file every frame.
     const auto ctxScale = juce::Component::getApproximateScaleFactorForComponent (this);
@@ -282,7 +282,7 @@ void FenkAudioProcessorEditor::logScaleDiagnostics (int contentDesignH, int want
     if (withoutScroll == lastScaleText)
         return;
     lastScaleText = withoutScroll;
-    text << " scrollY=" << content.scrollY << " ctxScale=" << ctxScale << "\n";
+    text << " scrollY=" << content.scrolling.scrollY << " ctxScale=" << ctxScale << "\n";
     FenkDiagLog::logIfChanged ("SCALE", text);
 }
 

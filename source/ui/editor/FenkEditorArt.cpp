@@ -74,7 +74,7 @@ juce::Image fenkLoadArt (const juce::String& fileName)
     return fenkLoadArtFrom (fileName, fenkDeveloperArtFolder(), embeddedResource);
 }
 
-std::vector<juce::Image> fenkSliceKnobStrip (const juce::Image& strip)
+std::vector<juce::Image> fenkKnobStripViews (const juce::Image& strip)
 {
     std::vector<juce::Image> frames;
     if (! strip.isValid())
@@ -83,7 +83,15 @@ std::vector<juce::Image> fenkSliceKnobStrip (const juce::Image& strip)
     const int count = side > 0 ? strip.getHeight() / side : 0;
     frames.reserve ((size_t) count);
     for (int i = 0; i < count; ++i)
-        frames.push_back (strip.getClippedImage ({ 0, i * side, side, side }).createCopy());
+        frames.push_back (strip.getClippedImage ({ 0, i * side, side, side }));
+    return frames;
+}
+
+std::vector<juce::Image> fenkSliceKnobStrip (const juce::Image& strip)
+{
+    auto frames = fenkKnobStripViews (strip);
+    for (auto& frame : frames)
+        frame = frame.createCopy();
     return frames;
 }
 

@@ -31,6 +31,8 @@ const juce::File& fenkDeveloperArtFolder();
 // into independent frames of width x width; rows below the last whole frame
 // are dropped. A null image gives no frames. Pure.
 std::vector<juce::Image> fenkSliceKnobStrip (const juce::Image& strip);
+// The same frames as views into the strip's pixels (no copy).
+std::vector<juce::Image> fenkKnobStripViews (const juce::Image& strip);
 
 // A vector drawable of the embedded resources ("Lock.svg"), parsed from its
 // SVG text; null when the resource is missing or does not parse.

@@ -156,18 +156,18 @@ void FenkEditorContent::buildDrawables()
 void FenkEditorContent::readInstanceFlags()
 {
     auto& settings = processor.userSettings;
-    pauseAnimOnDrag = settings.getInt ("pauseAnimOnDrag", 0) != 0;
-    highContrast = settings.getInt ("highContrast", 0) != 0;
-    modChainOpen = settings.getInt ("modChainOpen", 0) != 0;
+    settingsFlags.pauseAnimOnDrag = settings.getInt ("pauseAnimOnDrag", 0) != 0;
+    settingsFlags.highContrast = settings.getInt ("highContrast", 0) != 0;
+    settingsFlags.modChainOpen = settings.getInt ("modChainOpen", 0) != 0;
 
     int unseeded = -1;
     fenkZebraShading.compare_exchange_strong (unseeded, settings.getInt ("zebra", 0) != 0 ? 1 : 0);
-    zebra = fenkZebraShading.load() == 1;
+    settingsFlags.zebra = fenkZebraShading.load() == 1;
 
-    hidePlayheadTrails = settings.getInt ("hidePlayheadTrails", 0) != 0;
-    syncMultShowLive = settings.getInt ("syncMultShowLive", 1) != 0;
-    keyShortcuts = settings.getInt ("keyShortcuts", 1) != 0;
-    showBodyAlways = (bool) processor.parameters.state.getProperty ("showBodyAlways", false);
+    settingsFlags.hidePlayheadTrails = settings.getInt ("hidePlayheadTrails", 0) != 0;
+    settingsFlags.syncMultShowLive = settings.getInt ("syncMultShowLive", 1) != 0;
+    settingsFlags.keyShortcuts = settings.getInt ("keyShortcuts", 1) != 0;
+    settingsFlags.showBodyAlways = (bool) processor.parameters.state.getProperty ("showBodyAlways", false);
 }
 
 void FenkEditorContent::fillModSlotColours()
@@ -236,7 +236,7 @@ void FenkEditorContent::readSectionFlags()
 {
     auto& state = processor.parameters.state;
     for (int i = 0; i < fenkeditorsections::count; ++i)
-        sectionCollapsed[(size_t) i] = (bool) state.getProperty (juce::Identifier (sectionStateKey (i)),
+        sectionView.sectionCollapsed[(size_t) i] = (bool) state.getProperty (juce::Identifier (sectionStateKey (i)),
                                                                  sectionCollapsedByDefault (i));
 }
 
@@ -261,7 +261,7 @@ void FenkEditorContent::bindScrollFlush()
     // JUCE's timer thread may fire a new timer early (it counts from its own
     // last wake-up), so the 16 ms between applied steps is checked here.
     scrollFlushTimer.callback = [this] {
-        const auto since = juce::Time::getMillisecondCounter() - lastWheelApplyMs;
+        const auto since = juce::Time::getMillisecondCounter() - scrolling.lastWheelApplyMs;
         if (since < 16u)
             scrollFlushTimer.startTimer ((int) (17u - since));
         else
@@ -283,7 +283,7 @@ void FenkEditorContent::loadArt()
     mainLookAndFeel.knobWellImage = cache.image ("Fenk_KNOB_WELL.png");
     // The window art every look-and-feel of the process draws with.
     fenkLoadSkinImages();
-    artGeneration = cache.generation();
+    artState.artGeneration = cache.generation();
 }
 
 void FenkEditorContent::prefetchArtAfterFirstPaint()
@@ -291,9 +291,9 @@ void FenkEditorContent::prefetchArtAfterFirstPaint()
     // What the first paint did not need (panels below the window, of closed
     // sections, of rare states) is decoded off the message thread from now
     // on, so that opening a section finds its panel ready.
-    if (artPrefetched)
+    if (artState.artPrefetched)
         return;
-    artPrefetched = true;
+    artState.artPrefetched = true;
     juce::StringArray later;
     for (size_t i = 0; i < numPanelImages; ++i)
         if (! panelImages.isTaken (i))
@@ -314,9 +314,9 @@ void FenkEditorContent::setShownScale (float scale)
 void FenkEditorContent::refreshArtIfReplaced()
 {
     auto& cache = fenkArtCache();
-    if (artGeneration == cache.generation())
+    if (artState.artGeneration == cache.generation())
         return;
-    artGeneration = cache.generation();
+    artState.artGeneration = cache.generation();
     seedLookAndFeel.squareArt = cache.image ("Fenk_WIN_SQUARE.png");
     mainLookAndFeel.knobWellImage = cache.image ("Fenk_KNOB_WELL.png");
     sliceKnobStrip();
@@ -372,11 +372,11 @@ void FenkEditorContent::applyProcessSkin()
 
 bool FenkEditorContent::isSkinActive() const
 {
-    return skinIndex == 1 && carapaceField != nullptr;
+    return skinState.skinIndex == 1 && carapaceField != nullptr;
 }
 
-float FenkEditorContent::panelAlpha() const { return isSkinActive() && ! highContrast ? 0.8f : 1.0f; }
-float FenkEditorContent::overlayAlpha() const { return isSkinActive() && ! highContrast ? 0.9f : 1.0f; }
+float FenkEditorContent::panelAlpha() const { return isSkinActive() && ! settingsFlags.highContrast ? 0.8f : 1.0f; }
+float FenkEditorContent::overlayAlpha() const { return isSkinActive() && ! settingsFlags.highContrast ? 0.9f : 1.0f; }
 
 juce::Colour FenkEditorContent::withPanelAlpha (juce::Colour colour) const
 {
@@ -393,23 +393,23 @@ juce::Component* FenkEditorContent::dialogParent()
 
 void FenkEditorContent::setSkin (int newSkin)
 {
-    skinIndex = juce::jlimit (0, 1, newSkin);
-    fenkcarapace::selectedSkin.store (skinIndex);
-    if (skinIndex == 1 && carapaceField == nullptr)
+    skinState.skinIndex = juce::jlimit (0, 1, newSkin);
+    fenkcarapace::selectedSkin.store (skinState.skinIndex);
+    if (skinState.skinIndex == 1 && carapaceField == nullptr)
         carapaceField = fenkcarapace::Field::acquireShared();
-    else if (skinIndex == 0)
+    else if (skinState.skinIndex == 0)
     {
         // Leaving CARAPACE frees the field's images and our share of it.
-        fieldImageBright = {};
-        fieldImageBrightWork = {};
-        fieldFrameSeen = -1;
+        artState.fieldImageBright = {};
+        artState.fieldImageBrightWork = {};
+        artState.fieldFrameSeen = -1;
         setSkinListening (false);
         skinSpots.clear();
         carapaceField.reset();
     }
-    fieldTickFrame = 0;
-    if (topBarComponent != nullptr)
-        topBarComponent->repaint();
+    skinState.fieldTickFrame = 0;
+    if (topBarState.topBarComponent != nullptr)
+        topBarState.topBarComponent->repaint();
     repaint();
 }
 
@@ -419,7 +419,7 @@ void FenkEditorContent::setSkin (int newSkin)
 void FenkEditorContent::refreshContrastMode()
 {
     const bool wanted = processor.userSettings.getInt ("highContrast", 0) != 0;
-    highContrast = wanted;
+    settingsFlags.highContrast = wanted;
     FenkPaletteSwitch palette;
     palette.before = fenkSwitchableColours();
     if (fenkpalette::highContrast != wanted)
@@ -468,7 +468,7 @@ void FenkEditorContent::timerCallback()
     // Asked once a tick (on X11 each ask is a round trip to the server); the
     // tick's other visibility checks walk the parents only.
     auto* peer = getPeer();
-    windowMinimised = peer != nullptr && peer->isMinimised();
+    skinState.windowMinimised = peer != nullptr && peer->isMinimised();
     refreshArtIfReplaced();   // the art cache made its images at a new scale
     const auto now = juce::Time::getMillisecondCounter();
     tickChrome (now);   // painted chrome: hovers, flags, slots, bypasses

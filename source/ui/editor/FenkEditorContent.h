@@ -55,6 +55,32 @@
 #include "ui/panels/FenkListenPanel.h"        // floating windows
 #include "ui/panels/FenkSampleBrowser.h"      // floating windows
 
+// The per-section state records held below, one header each beside the
+// files of their section.
+#include "ui/editor/FenkEditorArtState.h"
+#include "ui/editor/FenkEditorLayoutRects.h"
+#include "ui/editor/FenkEditorSettingsFlags.h"
+#include "ui/editor/FenkEngineViewState.h"
+#include "ui/editor/FenkFilterViewState.h"
+#include "ui/editor/FenkFxRackViewState.h"
+#include "ui/editor/FenkHeaderTileRects.h"
+#include "ui/editor/FenkHoverHelpState.h"
+#include "ui/editor/FenkKnobTextState.h"
+#include "ui/editor/FenkMidiLearnView.h"
+#include "ui/editor/FenkModMarkState.h"
+#include "ui/editor/FenkModSlotViewState.h"
+#include "ui/editor/FenkPlayViewState.h"
+#include "ui/editor/FenkPostViewState.h"
+#include "ui/editor/FenkPresetLibraryView.h"
+#include "ui/editor/FenkRezViewState.h"
+#include "ui/editor/FenkScrollState.h"
+#include "ui/editor/FenkSectionSaveState.h"
+#include "ui/editor/FenkSectionViewState.h"
+#include "ui/editor/FenkSkinTickState.h"
+#include "ui/editor/FenkTopBarState.h"
+#include "ui/editor/FenkUpdateCheckState.h"
+#include "ui/editor/FenkWaveDisplayState.h"
+
 #include <juce_audio_devices/juce_audio_devices.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -92,7 +118,8 @@ juce::String fenkAppendRefusalText (int missingSlots);
 // The whole main editor: one tall component, 900 design px wide, holding
 // every section, control, display and overlay by value. The editor shell
 // (FenkAudioProcessorEditor) scales it to the window and clips it; the
-// content never moves: scrolling re-lays its children shifted up by scrollY.
+// content never moves: scrolling re-lays its children shifted up by
+// scrolling.scrollY.
 //
 // Ten collapsible sections stack under the fixed 52 px top bar in the screen
 // order of fenkeditorsections. The panels inside them are added by their own
@@ -100,6 +127,67 @@ juce::String fenkAppendRefusalText (int missingSlots);
 // section an empty frame of the right height.
 //
 // Message thread only, except where a member says otherwise.
+//
+// This header is the table of contents of the editor: members are grouped by
+// section in the order below, and each group names the files that define its
+// member functions. Components are declared in construction order (the
+// numbered groups; later ones rely on earlier ones and go first); the
+// constructor's steps and the teardown are in FenkEditorContent.cpp and
+// FenkEditorContentTeardown.cpp.
+//
+// Contents: section, the file(s) that define it (source/ui/editor/
+// FenkEditorContent*.cpp, named by their ending), what it holds; [record] is
+// the section's state record, held by value, in a header of its own beside
+// those files.
+//   1. Art                     .cpp, Backdrop             lazy panel art, drawables, field copies [FenkEditorArtState artState]
+//   2..14. Engines, CONTROLS   Engines, Controls          look-and-feels, ENGINE A/B, CONTROLS, FM, H-BODY, SEED,
+//                                                         draw editors, RANDOMIZE [FenkEngineViewState engineView]
+//   15..17. Preset row, header Header, Presets, Actions   preset box, header buttons and hooks
+//                                                         [FenkPresetLibraryView presetLibrary]
+//   18..20. MOD slots, drawer  ModSlots, ModDrawer, ModActions, ModMenus, XyRoutes, AssignExtras, WindowsSlots
+//                                                         slot panels, header, drawer, X/Y cluster [FenkModSlotViewState modView]
+//     MOD slot operations      ModSlotOps                 add, remove, paste, reset, duplicate
+//     MOD sync division menu   ModSyncMenu, SyncMultLive  divisions, SYNC MULT rows, live texts
+//   21. Mod overlays           ModActions                 over the panels, the drawer and the PATTERN window
+//   22. FILTER, BODY, AMP, UNISON  Filter, Amp, DotMenus  filter panels and tiles [FenkFilterViewState filterView]
+//   23..26. EFFECTS            Effects, EffectsRack       rack and module panels [FenkFxRackViewState fxView]
+//     REZN8R                   Rez                        panel, display, popout [FenkRezViewState rezView]
+//   27. Display state          Layout, WaveDisplay        collapsed sections, render scale
+//                                                         [FenkSectionViewState sectionView, FenkWaveDisplayState waveDisplay]
+//   28. Help, MIDI learn, header extras  Header, Help, MidiLearn  "?", gear, tempo, TAP
+//                                                         [FenkTopBarState topBarState, FenkHoverHelpState hoverHelp,
+//                                                          FenkMidiLearnView midiLearnView]
+//   29. Interaction state      Settings, Layout           settings flags, scrolling
+//                                                         [FenkEditorSettingsFlags settingsFlags, FenkScrollState scrolling]
+//   Layout results             Layout                     section rectangles [FenkEditorLayoutRects laidOut]
+//   Painted chrome             Mouse, Bypass, Keys, DotMenus, ChromeTick  hit areas, bypass dots, FILTER tiles, hovers
+//   Links to the shell, sections, layout and scrolling    Layout, SectionHeader
+//   Painting and the skin      Paint, Skin, Backdrop      painters, CARAPACE
+//   MOD marks                  ModMarks                   marks of collapsed sections [FenkModMarkState modMarks]
+//   Section headers            HeaderTiles, SectionHeader MOD tabs, FILTER tiles [FenkHeaderTileRects headerTiles]
+//   Content painting           Paint                      section art, bevels, scroll bar
+//   ENGINES captions, waterfall  WaveDisplay              the WAVETABLE display
+//   CARAPACE tick, spots       Skin                       transients, spots, top-bar art [FenkSkinTickState skinState]
+//   Services, top bar          Header                     header controls, tempo, preset box menu
+//   Hover help, MIDI learn     Help, HelpAreas, HelpTexts, MidiLearn  tips, arming
+//   Settings menu, tuning, updates  Settings, SettingsTuning, SettingsUpdates  [FenkUpdateCheckState updateCheck]
+//   Preset load and save       PresetLoad, PresetSave, PresetSaveDialog, PresetRefresh  load undo, save dialog
+//   Preset menu, tag filter    TagMenu
+//   Zebra shading, teardown    Zebra, Teardown
+//   Preset browser             Browser                    auditions, A/B compare
+//   Whole-patch operations     PresetStep, Mutation, SectionPresets, PresetDelete, Reanalyze, Reset, Randomize,
+//                              RandomizeMod               [FenkSectionSaveState sectionSave]
+//   Knob menus                 KnobMenu, MidiLearn, RangeSwitches, ResponseCurves, WindowSurfaces, AirColor
+//                                                         [FenkKnobTextState knobTextState]
+//   PLAY section               Play, PlayMenus, PlayStrip, PlaySync, PlayTargets, PatternWindow
+//                                                         [FenkPlayViewState playView]
+//   MOD MATRIX window          ModMatrix
+//   POST section               Post, PostActions, PostEq  [FenkPostViewState postView]
+//   Floating windows           Windows, WindowsDialogs, WindowsSlots  sequence editor, LISTEN, sample browser
+//   SAMPLE, REFINE, IMPORT, EXPORT  SampleImport, WavetableExport
+//   X/Y PADS and MACROS popouts  Popouts
+//   (private) construction steps, layout of a section, FX-type refresh   .cpp, Layout, and the sections' files
+//   Hover marks                Paint                      "!" and HIGH CPU (last: their hooks go first)
 class FenkEditorContent : public juce::Component,
                           public fenkcarapace::SkinHost,
                           public FenkMidiLearnHost,
@@ -147,8 +235,7 @@ public:
     // open); the cache decodes the rest off the message thread meanwhile.
     static const char* const panelImageFiles[numPanelImages];
     FenkLazyArt<numPanelImages> panelImages { panelImageFiles };
-    // The generation of the art cache the look-and-feels' images come from.
-    int artGeneration = -1;
+    FenkEditorArtState artState;
     // Raw values the 30 Hz refresh reads that the processor's own table does
     // not hold, taken once at construction; the refresh never looks one up
     // by its ID.
@@ -160,7 +247,6 @@ public:
     void setShownScale (float scale);
     void refreshArtIfReplaced();
     void prefetchArtAfterFirstPaint();
-    bool artPrefetched = false;
     // The logo, the wordmark and the section badges (locked, open), recoloured
     // once at construction; null when their SVG does not parse.
     std::unique_ptr<juce::Drawable> logoDrawable, wordmarkDrawable, badgeOnDrawable, badgeOffDrawable;
@@ -204,7 +290,7 @@ public:
     std::vector<std::unique_ptr<FenkSliderAttachment>> sliderAttachments;
     std::vector<std::unique_ptr<juce::AudioProcessorValueTreeState::ComboBoxAttachment>> comboAttachments;
     std::vector<std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment>> buttonAttachments;
-    bool literalShapeItemEnabled = true;     // SHAPE item 7 (WAVE) follows the literal table
+    FenkEngineViewState engineView;
     // Draw editor windows (DRAW WAVE, REMAP, MSEG): built on their first
     // open, kept for the content's lifetime, hidden on close. Declared after
     // the look-and-feels, which they use, so they go first.
@@ -229,8 +315,6 @@ public:
     juce::Label seedLabel;
     juce::TextButton randomizeButton { "RANDOMIZE" };
     std::unique_ptr<FenkSliderAttachment> seedAttachment;
-    // The mod target index of "fm_feedback" (its SMOOTH FEEDBACK menu entry).
-    int fmFeedbackIndex = -1;
     // Rolls the engine timbre, pulse width, crush, weight, air colour, shapes
     // and SHAPE INF of the engines the ENGINE mode plays, and the seed, as one
     // undo step "Randomize".
@@ -266,9 +350,7 @@ public:
     };
     HeaderActions headerActions;
     // 17. Preset library state.
-    std::vector<PresetEntry> presetEntries;
-    juce::String loadedPresetPath;
-    FenkPresetMeta loadedPresetMeta;
+    FenkPresetLibraryView presetLibrary;
 
     // 18. MOD slot panels (source/ui/editor/FenkEditorContentModSlots.cpp):
     //     all controls of all twelve slots, attached from the start; the MOD
@@ -295,17 +377,9 @@ public:
     std::array<juce::TextButton, 4> xySourcePolarityButtons;
     FenkKnob xyKnobX, xyKnobY;
     std::function<void()> onOpenXyPopout, onOpenMacroPopout;
-    // MOD slot state of the content: the focused slot, the slot shown in its
-    // place for a while (-1 none), the ASSIGN slot (-1 = ASSIGN mode off),
-    // the pending X/Y edge pick (-1 none) and the X/Y edit slot (-1 = the
-    // focused slot).
-    int focusedModSlot = 0;
-    int temporaryModSlot = -1;
-    int assignModSlot = -1;
-    int xySelectedSource = -1;
-    int xyEditSlot = -1;
-    int displayedModSlot() const noexcept { return temporaryModSlot >= 0 ? temporaryModSlot : focusedModSlot; }
-    int xySlot() const noexcept { return xyEditSlot >= 0 ? xyEditSlot : focusedModSlot; }
+    FenkModSlotViewState modView;
+    int displayedModSlot() const noexcept { return modView.temporaryModSlot >= 0 ? modView.temporaryModSlot : modView.focusedModSlot; }
+    int xySlot() const noexcept { return modView.xyEditSlot >= 0 ? modView.xyEditSlot : modView.focusedModSlot; }
 
     // The MOD slot controls whose value lives in the slot's settings (not a
     // parameter): each one is one undo step "Set MOD " + n + its suffix.
@@ -356,7 +430,6 @@ public:
     // PASTE (FROM MOD n) copies it over another slot as one step "Paste MOD "
     // + n, disabled on the copied slot itself.
     static constexpr int modDotCopyId = 1, modDotPasteId = 2;
-    int modClipboardSlot = -1;
     juce::PopupMenu buildModDotMenu (int slot) const;
     void showModDotMenu (int slot);
     void handleModDotChoice (int slot, int id);
@@ -416,9 +489,6 @@ public:
     // its arrangement depends on no longer match (the tick calls it).
     void relayoutModDrawerIfNeeded();
     fenkeditormodslot::DrawerKey modDrawerKeyOf (int slot) const;
-    fenkeditormodslot::DrawerKey modDrawerLaidOutFor;
-    // The two separator lines the painter draws in the drawer (drawer px).
-    std::array<juce::Rectangle<int>, 2> modDrawerSeparators {};
     void paintModDrawerSeparators (juce::Graphics&);
     // Removes one routing (depth 0, remap cleared) inside the caller's undo
     // step; not for a target one of the slot's X/Y edges still names.
@@ -456,7 +526,6 @@ public:
     bool revealPresetInFileBrowser();
     // The star shows whether the loaded preset is a favourite.
     void refreshFavoriteStar();
-    juce::String starShownForPath;
     // The star and OPEN IN EXPLORER of the preset row.
     void wirePresetRowActions();
     // MATRIX: opens the MOD MATRIX window, or closes it (saving its layout)
@@ -557,9 +626,7 @@ public:
     FenkEnvDisplay ampEnvDisplay;
     std::array<CaptionedKnob, 5> unisonKnobs;    // VOICES, DETUNE, WIDTH, BLEND, PHASE
     std::vector<std::unique_ptr<FenkSliderAttachment>> ampUnisonBodyAttachments;
-    // The filter the FILTER section shows: 1 only while FILTER 2 is active
-    // and selected (the FILTER 2 tile sets it).
-    int selectedFilter = 0;
+    FenkFilterViewState filterView;
     int shownFilter() const;
     // The filter's type 0..9 ("filttype" / "f2_filttype"), 0 when missing.
     int filterTypeIndex (int filter) const;
@@ -570,7 +637,6 @@ public:
     void refreshFilterControlsVisibility();
     void repaintFilterEnvDisplay (int filter);
     void repaintFilterEnvDisplays();
-    std::array<int, 2> filterEnvRepaints {};   // repaints asked per filter display
 
     // 23..26. EFFECTS, POST and PLAY panels: built with their panels. The
     //         watcher of the effect and filter types belongs to the EFFECTS
@@ -643,25 +709,13 @@ public:
     std::array<FxModuleUI, 7> fxModules;
     CaptionedKnob fxMixKnob;
     std::unique_ptr<FenkSliderAttachment> fxMixAttachment;
-    // Rack row results, by fenkfx::FxType (empty: not in the order word).
-    std::array<juce::Rectangle<int>, 7> fxLedRects, fxTabRects, fxOnIndicatorRects;
-    int fxMixCentreX = 0;
-    int shownFx = 0;                       // SATURATE when a content is built
-    int fxPressedTab = -1;
-    bool fxDragging = false;
-    float fxPressX = 0.0f;
-    int fxDropSlot = -1;
-    int fxLastSeenType = -1;               // -2 forces the next tick to relayout
-    int fxLastOsValue = -1;
+    FenkFxRackViewState fxView;
     // REZN8R
     RezModeMouse rezModeMouse;
-    int rezPage = 0;
-    std::array<int, fxKnobCapacity> rezKnobTargets {};
-    int rezOtherPagesFlag = 0;
+    FenkRezViewState rezView;
+    static_assert (FenkRezViewState::knobCapacity == fxKnobCapacity);
     fenkrez::Display rezDisplay;
     std::unique_ptr<FenkDesktopContentWindow<fenkrez::RezPopout>> rezPopoutWindow;
-    FenkRezUiSnapshot rezSnapshot {};
-    int32_t rezLastSequence = 0;
 
     void layoutFxRack();
     void paintFxRack (juce::Graphics&);
@@ -703,9 +757,9 @@ public:
     // ---- end EFFECTS --------------------------------------------------------
 
     // 27. Display state.
-    std::array<bool, fenkeditorsections::count> sectionCollapsed {};
+    FenkSectionViewState sectionView;
     juce::TextButton renderScaleButton { "FULL" };
-    float displayRenderScale = 1.0f;
+    FenkWaveDisplayState waveDisplay;
 
     // 28. Help, MIDI learn and the rest of the header: the "?" toggle, the
     //     hover-help box and its listener, the arm overlay and its desktop
@@ -719,74 +773,29 @@ public:
     FenkBpmField bpmField;
     FenkTapButton tapButton;
     FenkTapTempo tapTempo;
-    bool isStandalone = false;        // set once by setupStandaloneHeader
-    bool lastSyncedShown = false;     // the tempo field last showed the external clock
+    FenkTopBarState topBarState;
 
-    // Hover help: on while the "?" toggle is; texts by control (a control
-    // without one shows the nearest ancestor's).
-    bool helpEnabled = false;
-    std::map<const juce::Component*, juce::String> helpTexts;
-    juce::String shownHelpText;
-    juce::Rectangle<int> helpTipArea;
-    juce::TextLayout helpTipLayout;
-    // The parameter armed for MIDI learn (empty when none) and whether the
-    // desktop listener is registered.
-    juce::String midiArmedId;
-    bool midiArmMouseAdded = false;
+    // Hover help (on while the "?" toggle is; texts by control) and the arm
+    // of MIDI learn.
+    FenkHoverHelpState hoverHelp;
+    FenkMidiLearnView midiLearnView;
     // The MIDI inputs SYNC SOURCE offers; empty: juce::MidiInput's list.
     std::function<juce::Array<juce::MidiDeviceInfo>()> listMidiInputs;
 
     // 29. Interaction state: the flags read at construction, the scroll
     //     state and its one-shot flush timer.
-    bool scrollPresetNames = true;
-    bool pauseAnimOnDrag = false;
-    bool highContrast = false;
-    bool modChainOpen = false;
-    bool zebra = false;
-    bool hidePlayheadTrails = false;
-    bool syncMultShowLive = true;
-    bool keyShortcuts = true;
-    bool showBodyAlways = false;
-    bool knobDragging = false;             // a slider is pressed (SliderDragListener)
+    FenkEditorSettingsFlags settingsFlags;
+    FenkScrollState scrolling;
     SliderDragListener sliderDragListener { *this };
 
-    int scrollY = 0;                       // design px, 0 .. maxScrollY
-    int maxScrollY = 0;                    // set by the shell's layout pass
-    float pendingWheelPx = 0.0f;           // wheel distance not applied yet
-    juce::uint32 lastWheelApplyMs = 0;     // when pending distance was last applied
-    juce::uint32 lastWheelTimeMs = 0;      // last wheel event taken for scrolling
-    juce::uint32 lastScrollActivityMs = 0; // the scroll bar fades from it
-    // The scroll bar thumb's opacity (0..0.22): up while the pointer is on
-    // the bar's strip, the thumb is dragged or less than 900 ms after a
-    // scroll, eased a quarter of the way each tick. `scrollBarPointer` is the
-    // pointer in content coordinates, (-1, -1) once it left.
-    float scrollBarAlpha = 0.0f;
-    juce::Point<int> scrollBarPointer { -1, -1 };
     // The tick's scroll bar step; true while animations rest ("pauseAnimOnDrag"
     // with a knob dragged or less than 200 ms after a scroll).
     bool tickScrollBar (juce::uint32 now);
-    bool scrollHintShown = false;          // set the first time the content can scroll
     ScrollFlushTimer scrollFlushTimer;
 
     //==========================================================================
     // Layout results (content coordinates; empty = not shown).
-    std::array<juce::Rectangle<int>, fenkeditorsections::count> sectionHeaderRects;
-    juce::Rectangle<int> wavetableDisplayArea;
-    std::array<juce::Rectangle<int>, 2> engineAreas;
-    juce::Rectangle<int> playBody, playSlotStrip;
-    std::array<juce::Rectangle<int>, 12> playSlotTiles;
-    juce::Rectangle<int> fxRackArea, fxModulesArea, postHeaderArea, postBodyArea;
-    // Bypass dots by section index (8 x 8; empty where a header has none).
-    std::array<juce::Rectangle<int>, fenkeditorsections::count> bypassDots;
-    juce::Rectangle<int> unisonBypassDot;
-    // The header hot spots (12 x 12) of every header but WAVETABLE's.
-    std::array<juce::Rectangle<int>, fenkeditorsections::count> headerHotspots;
-    int unisonTitleX = 0;
-
-    // Row flags that change section heights (refreshed from the parameters).
-    bool hbRowShown = false;
-    bool bodyRowShown = false;
-    bool resonatorRowShown = false;
+    FenkEditorLayoutRects laidOut;
 
     //==========================================================================
     // Painted chrome: presses, double clicks, drags and keys on the headers'
@@ -826,13 +835,7 @@ public:
     bool headerMouseDown (const juce::MouseEvent&);
     bool chromeDoubleClick (const juce::MouseEvent&);
 
-    // FILTER tiles (FenkEditorContentDotMenus.cpp). previewedFilter is the
-    // filter shown while its tile is hovered (-1 none); filterClipboard the
-    // one COPY FILTER took (-1 none); filter2AddedAt when FILTER 2 was last
-    // added (a double click on its tile within 600 ms does nothing).
-    int previewedFilter = -1;
-    int filterClipboard = -1;
-    juce::uint32 filter2AddedAt = 0;
+    // FILTER tiles (FenkEditorContentDotMenus.cpp); their state is filterView's.
     void selectFilter (int filter);
     void previewFilter (int filter);
     void addFilter2();
@@ -845,16 +848,9 @@ public:
     void showFilterDotMenu (int filter);
     void handleFilterDotChoice (int filter, int id);
 
-    // Hover trackers of the MOD tabs and FILTER tiles (-1 none) and since
-    // when (ms); a tab or tile hovered 400 ms is previewed by the tick.
-    int hoveredModTab = -1;
-    juce::uint32 modTabHoverSince = 0, filterTileHoverSince = 0;
     // The MOD slot shown in the drawer instead of the focused one: -1 ends
     // the preview (as does the focused slot's tab).
     void previewModSlot (int tab);
-
-    // The WAVETABLE render scale: the direction of the next click (+1, -1).
-    int renderScaleStep = 1;
 
     // What the refresh tick last saw of the state it follows.
     struct ChromeMirror
@@ -899,7 +895,7 @@ public:
     // undo) and the settings, hides or shows its controls and refits the
     // content's height, which lays it out again.
     void setSectionCollapsed (int index, bool collapsed);
-    void toggleSection (int index) { setSectionCollapsed (index, ! sectionCollapsed[(size_t) index]); }
+    void toggleSection (int index) { setSectionCollapsed (index, ! sectionView.sectionCollapsed[(size_t) index]); }
     // The harmonic-body and BODY row flags from "showBodyAlways", "hb_amt"
     // and "body_mix"; the RESO flag from the shown filter's type. True when
     // one changed.
@@ -911,7 +907,6 @@ public:
     // modulated there. The refresh tick applies a change of the mode.
     void applyEngineModeVisibility (int mode);
     bool engineModeShows (int engine) const;
-    int shownEngineMode = 1;
 
     //==========================================================================
     // Layout and scrolling.
@@ -932,9 +927,9 @@ public:
     bool keyPressed (const juce::KeyPress&) override;
 
     // FenkPageScrollHost (the knobs' wheel routing).
-    int getMaxScrollY() const noexcept override { return maxScrollY; }
-    int getScrollY() const noexcept override { return scrollY; }
-    juce::uint32 getLastWheelTimeMs() const noexcept override { return lastWheelTimeMs; }
+    int getMaxScrollY() const noexcept override { return scrolling.maxScrollY; }
+    int getScrollY() const noexcept override { return scrolling.scrollY; }
+    juce::uint32 getLastWheelTimeMs() const noexcept override { return scrolling.lastWheelTimeMs; }
     juce::Component& getPageComponent() noexcept override { return *this; }
 
     //==========================================================================
@@ -961,7 +956,7 @@ public:
     // Stores the process-wide skin (clamped to 0..1), takes or releases this
     // content's share of the CARAPACE field and repaints. Message thread.
     void setSkin (int skinIndex);
-    int skinIndex = 0;
+    FenkSkinTickState skinState;
     fenkcarapace::FieldLink carapaceField;
     // The colour with its alpha scaled by panelAlpha (rounded, at most 255):
     // panel fills that thin out under the skin.
@@ -977,27 +972,13 @@ public:
     void paintModMarks (juce::Graphics&, int section);
     juce::Rectangle<float> modMarkRect (int section, int slot) const;
     int sectionOfModTarget (int targetIndex);
-    std::array<std::uint16_t, fenkeditorsections::count> modMarkSlotMasks {};
-    std::array<std::uint16_t, fenkeditorsections::count> modMarkLiveMasks {};
-    bool modMarksShown = false;
+    FenkModMarkState modMarks;
 
     // ---- Section headers: bypass dots, lock buttons, MOD tabs, FILTER tiles
     //      (source/ui/editor/FenkEditorContentHeaderTiles.cpp) and the header
     //      painter (FenkEditorContentSectionHeader.cpp). Content coordinates;
     //      an empty rectangle is not shown and never hit.
-    // One 8 x 8 tab per active MOD slot (empty for inactive slots) and "+".
-    std::array<juce::Rectangle<int>, 12> modTabBounds {};
-    juce::Rectangle<int> modAddTabBounds;
-    // FILTER 1 and FILTER 2 tiles, "+", the SERIAL / PARALLEL label and the
-    // drop area of the "f2_on" modulation target (FILTER 2 only).
-    std::array<juce::Rectangle<int>, 2> filterTileBounds {};
-    juce::Rectangle<int> filterAddTileBounds, filterRouteLabelBounds, f2OnTargetBounds;
-    // The previewed filter (-1 none), the tile under the pointer (-1 none) and
-    // the copied filter (-1 none); reset to filter 1 / none without FILTER 2.
-    int hoveredFilterTile = -1;
-    // The filter flags as last painted (refreshFilterSection).
-    bool filter2ActiveShown = false, filter1BypassShown = false, filter2BypassShown = false,
-         filterRouteParallelShown = false;
+    FenkHeaderTileRects headerTiles;
     void layoutModSlotTabs();
     void layoutFilterHeader();
     void paintModSlotTabs (juce::Graphics&);
@@ -1032,12 +1013,6 @@ public:
     // A header strip's CARAPACE backdrop: the bright field image, or the
     // panel colour while the field has no frame.
     void paintHeaderBackdrop (juce::Graphics&, juce::Rectangle<int> area);
-    // The brightened copy of the field's large frame the headers show (each
-    // channel x 3 / 2 below 170, else 255; opaque), its software work buffer
-    // and the field frame it was made from (-1 none). Rebuilt only on a new
-    // frame; released with the field.
-    juce::Image fieldImageBright, fieldImageBrightWork;
-    int fieldFrameSeen = -1;
     void refreshFieldImages();
 
     // ---- Content painting (FenkEditorContentPaint.cpp) --------------------
@@ -1069,59 +1044,17 @@ public:
                            const juce::String& caption, bool inactive, int bodyTop);
     void paintWaterfall (juce::Graphics&);
     void clearWaterfallLabels();
-    // The strip view of a table with axes (MASTER / STRIP labels choose it).
-    bool stripView = false;
-    juce::Rectangle<int> masterLabelBounds, stripLabelBounds;
-    // Recent morph positions (0..1) and their age (0..1), oldest first.
-    struct TrailPoint
-    {
-        float position = 0.0f, age = 0.0f;
-    };
-    std::vector<TrailPoint> positionTrail;
     // The refresh tick's share of the display: ages the trail by a tick,
     // pushes moved main and voice positions (at most 48 kept) and repaints
     // the display when its table, live cycle or position moved or a trail
     // shows, unless animation is paused.
     void tickWaveDisplay (bool paused);
-    float trailLastMain = -1.0f;
-    std::array<float, 16> trailLastVoices { -1.0f, -1.0f, -1.0f, -1.0f, -1.0f, -1.0f, -1.0f, -1.0f,
-                                            -1.0f, -1.0f, -1.0f, -1.0f, -1.0f, -1.0f, -1.0f, -1.0f };   // -1 unset
-    const void* shownDisplaySet = nullptr;
-    const float* shownLiveTable = nullptr;
-    float shownMorphPosition = -1.0f;
-    bool waveDisplayDirty = false;
-    // The 64-frame background, drawn at the render scale; rebuilt when its
-    // key changes. A pooled set comes back at the same address, so the key
-    // holds the generator's build count too.
-    struct WaterfallKey
-    {
-        const FenkTableSet* set = nullptr;
-        std::int32_t builds = -1;
-        const float* live = nullptr;
-        juce::Rectangle<int> area;
-        int frameStep = 0, kind = -1, axis1Engine = -1;
-        float scale = 0.0f;
-        bool strip = false;
-        bool operator== (const WaterfallKey& o) const noexcept
-        {
-            return set == o.set && builds == o.builds && live == o.live && area == o.area && frameStep == o.frameStep
-                   && kind == o.kind && axis1Engine == o.axis1Engine && std::abs (scale - o.scale) <= 0.001f && strip == o.strip;
-        }
-    };
-    WaterfallKey waterfallKey;
-    juce::Image waterfallCache;
-    int waterfallRebuilds = 0, waterfallFramesDrawn = 0;
+    using TrailPoint = FenkWaveDisplayState::TrailPoint;
+    using WaterfallKey = FenkWaveDisplayState::WaterfallKey;
     void drawWaterfallBackground (juce::Graphics&, const FenkTableSet& set, const float* live, bool stripMode);
 
     // ---- CARAPACE tick, spots and top bar (FenkEditorContentSkin.cpp) -----
     FenkSkinSpots skinSpots;
-    juce::Random spotRandom;
-    bool skinListening = false;
-    bool windowMinimised = false;   // the window's state as the current tick found it
-    std::uint32_t lastPulseCount = 0;
-    int fieldTickFrame = 0;
-    juce::uint32 lastBackdropRepaintMs = 0;   // new frames repaint at most every 200 ms
-    juce::Component* topBarComponent = nullptr;   // the bar the header controls live in
     // Every refresh tick: transient detection follows whether the look shows
     // (and no drag pauses it), new transients spawn spots, new field frames
     // repaint everything but the wavetable display's inside.
@@ -1188,7 +1121,7 @@ public:
     //==========================================================================
     // Hover help and MIDI learn (source/ui/editor/FenkEditorContentHelp.cpp).
     void setHelpEnabled (bool on);
-    void setControlHelp (const juce::Component& c, const juce::String& text) { helpTexts[&c] = text; }
+    void setControlHelp (const juce::Component& c, const juce::String& text) { hoverHelp.helpTexts[&c] = text; }
     // With help on: the text of the control under the pointer (its own or
     // its nearest ancestor's) in a box beside the pointer (content coords).
     void updateHoverHelp (juce::Component* over, juce::Point<int> at);
@@ -1202,7 +1135,6 @@ public:
     juce::Rectangle<int> hoverHelpBoxArea (juce::Point<int> at, float layoutWidth, float layoutHeight) const;
     juce::String contentAreaHelpAt (juce::Point<int> p);
     fenkhelpareas::PaintedAreas paintedHelpAreas();
-    juce::String presetBoxHelp;
     // Arms MIDI learn for a parameter (or an X/Y pad axis) and rings its knob;
     // a right press anywhere in the process cancels.
     void armMidiLearn (const juce::String& parameterId, juce::Component* knob, bool grabFocus);
@@ -1263,7 +1195,7 @@ public:
     void addUpdatesMenu (juce::PopupMenu& sub) const;
     void handleUpdatesMenuResult (int id);
     void showUpdateDialog (const fenkupdate::Snapshot& snapshot);
-    bool updateAutoCheckConsidered = false, updateCheckPending = false, updateUserAsked = false;
+    FenkUpdateCheckState updateCheck;
     // The running version the check reports and compares with.
     juce::String buildVersionText { fenkBuildVersionText() };
     // Test hooks: the clock (ms since 1970; empty: the system's) and the
@@ -1365,7 +1297,6 @@ public:
     // filter lets through. The reply acts on the entries listed when the
     // menu opened.
     static constexpr int presetMenuTagsId = 1, presetMenuFirstPresetId = 100;
-    juce::String tagFilter;   // "": every preset; FenkPresetMeta::untaggedFilterKey: presets without tags
     std::vector<PresetEntry> presetsForTagFilter() const;
     void showPresetMenu();
     void handlePresetMenuResult (int id, const std::vector<PresetEntry>& listed);
@@ -1517,9 +1448,7 @@ public:
     // written now (refused, asked, failed).
     bool commitSectionSave (int family, FenkPresetMeta meta, const juce::String& editedFile);
     bool writeSectionPreset (int family, const juce::File& target, const FenkPresetMeta& meta);
-    bool sectionSaveMode = false;
-    int sectionSaveFamily = 0;
-    juce::String sectionEditFile;
+    FenkSectionSaveState sectionSave;
 
     // DEL: the loaded preset to the trash after "DELETE PRESET".
     void deletePreset();
@@ -1572,16 +1501,9 @@ public:
                                            const juce::Component* skipA = nullptr,
                                            const juce::Component* skipB = nullptr);
 
-    // MIDI learn: the processor's change count the editor last acted on, the
-    // content's knob that shows the armed ring, and the flag that keeps the
-    // keyboard focus where it is while a floating window's menu choice runs.
-    juce::int32 seenLearnSequence = 0;
-    juce::Component::SafePointer<juce::Component> armedKnob;
-    bool suppressFocusGrab = false;
-
-    // Range switches: the x10 switches and shift mode last shown (-1: re-text
-    // on the next poll).
-    juce::int32 procX10Mirror = -1, envX10Mirror = -1, shiftModeMirror = -1;
+    // MIDI learn's own state is midiLearnView's; range switches and response
+    // curves: what the knob texts were last made for.
+    FenkKnobTextState knobTextState;
     // Envelope time knobs: the times through their envelope's x10 switch
     // (typed times are effective ones), behind their response curves.
     void installEnvTimeText();
@@ -1601,11 +1523,6 @@ public:
     // knobs of every MOD slot.
     std::vector<std::pair<juce::Slider*, juce::String>> envTimeKnobs();
 
-    // Response curves: the bank's change count last seen (-1: mark every
-    // curved knob on the next tick) and each curved parameter's text (+ "|T"
-    // with MOD THROUGH CURVE).
-    juce::int32 seenCurveGeneration = -1;
-    std::map<juce::String, juce::String> curveSnapshot;
     // Marks ("respCurve") and texts of the knobs whose curve changed.
     void pollCurveUi();
     // The knob text hooks through the parameter's curve (see fenkknobtext).
@@ -1730,8 +1647,7 @@ public:
     AssignButton playThruButton { "THRU" };
     juce::TextButton playEditButton { "EDIT" };
     PlayRenameLabel playRenameLabel;
-    int playRenameSlot = -1;                 // slot whose name is being edited, -1 none
-    juce::Rectangle<int> playStatusArea;
+    FenkPlayViewState playView;
     // Bound directly, never through the binder (after the controls they bind).
     std::unique_ptr<FenkSliderAttachment> playSyncNumAttachment, playSyncDenAttachment;
     std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> playLatchAttachment;
@@ -1740,11 +1656,6 @@ public:
     FenkPlaySlotBinder playSlotBinder;
     // The PATTERN window: built on its first open, kept, hidden on close.
     std::unique_ptr<FenkDesktopContentWindow<FenkPatternWindow>> patternWindow;
-    // The PATTERN window's five knobs: which MOD slots route to them.
-    std::uint16_t patternRouteMask = 0, patternRingMask = 0, patternRingActiveMask = 0;
-    std::uint32_t patternRouteHash = 0;
-    // What the strip and the status display last showed (repaint on change).
-    juce::int64 playStripKey = -1, playStatusKey = -1;
 
     void setupPlayControls();
     void setupPlayCombo (juce::ComboBox&, juce::Label& caption, const juce::String& captionText,
@@ -1781,7 +1692,6 @@ public:
     void refreshVelocityEnabled();
     // ORDER in SEQ mode: disabled, dimmed to 0.35 and its help says why.
     void setPlayOrderInactive (bool inactive);
-    bool playOrderInactive = false;
     static constexpr const char* playOrderHelp =
         "ORDER - how held notes are stepped through: up, down, up-down, from the outside in or the inside out, as "
         "played, as a chord, at random or by the pattern.";
@@ -1826,16 +1736,10 @@ public:
     // the EQ editor window; the per-tick refresh of the POST displays.
     // Message thread. postHeaderArea and postBodyArea come from the layout pass.
     static constexpr int postModuleCount = 4;
-    int postPage = 0;                                   // 0 COMP, 1 EQ, 2 IMAGE, 3 LIMIT; not saved
-    juce::Rectangle<int> postRepaintArea;               // the page area of the last page layout
-    std::array<juce::Rectangle<int>, postModuleCount> postTabDots, postTabAreas;   // empty: not laid out
+    FenkPostViewState postView;
+    static_assert (FenkPostViewState::moduleCount == postModuleCount);
     std::array<juce::TextButton, 3> postPreButtons;     // modules 0..2
     juce::TextButton postResetButton { "RESET" };
-    int postDragTab = -1;                               // tab pressed (module), -1 none
-    bool postDragActive = false;                        // the press became a reorder drag
-    int postDropSlot = -1;                              // order slot the drag would land in
-    float postPressX = 0.0f;
-    std::array<bool, 3> postPreShown {};
     std::array<CaptionedKnob, 10> postCompKnobs;        // DEPTH, TIME, IN, OUT, LOW, MID, HIGH, MIX, LO X, HI X
     FenkPostCompMeters postCompMeters;
     FenkPostEqDisplay postEqDisplay;
@@ -1853,7 +1757,6 @@ public:
     juce::TextButton postLimitAutoButton { "AUTO" }, postLimitTruePeakButton { "TRUE PEAK" },
         postLimitDeltaButton { "DELTA" };
     FenkPostLimitDisplay postLimitDisplay;
-    int postLimitStyleShown = -1;
     // After every control they bind.
     std::array<std::unique_ptr<FenkSliderAttachment>, 10> postCompAttachments;
     std::unique_ptr<FenkSliderAttachment> postEqOutAttachment;
@@ -2148,11 +2051,7 @@ private:
     void refreshFxTypes();
 
     bool lastReportedDialogShowing = false;
-    bool draggingScrollBar = false;
 
-    // The MOD target -> section table, built once.
-    std::array<std::int8_t, 1024> targetSections {};
-    bool targetSectionsBuilt = false;
 
 public:
     // ---- Hover marks: "!" beside the two RAND buttons (MODULATION, EFFECTS)

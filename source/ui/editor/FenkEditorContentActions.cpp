@@ -7,9 +7,9 @@
 
 juce::String FenkEditorContent::loadedPresetFavoriteKey() const
 {
-    if (loadedPresetPath.isEmpty())
+    if (presetLibrary.loadedPresetPath.isEmpty())
         return {};
-    return juce::File (loadedPresetPath).getRelativePathFrom (presetsDir()).replaceCharacter ('\\', '/');
+    return juce::File (presetLibrary.loadedPresetPath).getRelativePathFrom (presetsDir()).replaceCharacter ('\\', '/');
 }
 
 bool FenkEditorContent::toggleLoadedPresetFavorite()
@@ -31,14 +31,14 @@ bool FenkEditorContent::isLoadedPresetFavorite() const
 
 bool FenkEditorContent::revealPresetInFileBrowser()
 {
-    const auto file = loadedPresetPath.isNotEmpty() ? juce::File (loadedPresetPath) : juce::File();
+    const auto file = presetLibrary.loadedPresetPath.isNotEmpty() ? juce::File (presetLibrary.loadedPresetPath) : juce::File();
     return fenkreveal::revealInFileBrowser (file, presetsDir());
 }
 
 void FenkEditorContent::refreshFavoriteStar()
 {
     // Only a loaded preset file has a favourite flag.
-    favoriteButton.setEnabled (loadedPresetPath.isNotEmpty());
+    favoriteButton.setEnabled (presetLibrary.loadedPresetPath.isNotEmpty());
     const bool starred = isLoadedPresetFavorite();
     if (favoriteButton.starred != starred)
     {

@@ -118,7 +118,7 @@ void FenkEditorContent::refreshAirColorMarks()
                 if (! (std::abs (depth) > 0.001f))
                     continue;
                 all = (std::uint16_t) (all | (1u << k));
-                const bool isShown = showAll ? active : (assignModSlot >= 0 ? k == assignModSlot : k == focusedModSlot);
+                const bool isShown = showAll ? active : (modView.assignModSlot >= 0 ? k == modView.assignModSlot : k == modView.focusedModSlot);
                 if (! isShown)
                     continue;
                 shown = (std::uint16_t) (shown | (1u << k));

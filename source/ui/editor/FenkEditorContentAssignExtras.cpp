@@ -21,7 +21,7 @@ juce::String FenkEditorContent::knobExtraItemText (int target) const
 {
     if (target < 0)
         return {};
-    if (target == fmFeedbackIndex)
+    if (target == engineView.fmFeedbackIndex)
         return "SMOOTH FEEDBACK";
     if (target == modTargetIndexOf ("air") || target == modTargetIndexOf ("air_b"))
         return "AIR COLOR...";
@@ -30,7 +30,7 @@ juce::String FenkEditorContent::knobExtraItemText (int target) const
 
 bool FenkEditorContent::knobExtraItemTicked (int target) const
 {
-    if (target < 0 || target != fmFeedbackIndex)
+    if (target < 0 || target != engineView.fmFeedbackIndex)
         return false;
     auto* smooth = processor.parameters.getRawParameterValue ("fm_fb_smooth");
     return smooth != nullptr && smooth->load() > 0.5f;
@@ -40,7 +40,7 @@ bool FenkEditorContent::knobExtraItemChosen (int target, juce::Time)
 {
     if (target < 0)
         return false;
-    if (target == fmFeedbackIndex)
+    if (target == engineView.fmFeedbackIndex)
     {
         auto* smooth = processor.parameters.getRawParameterValue ("fm_fb_smooth");
         if (smooth == nullptr)

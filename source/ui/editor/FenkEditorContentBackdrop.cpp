@@ -22,13 +22,13 @@ juce::Rectangle<float> FenkEditorContent::backdropFieldBounds (const juce::Compo
 
 void FenkEditorContent::paintBackdrop (juce::Graphics& g, juce::Component& painted, juce::Rectangle<int> area)
 {
-    paintBackdrop (g, painted, *this, area, scrollY);
+    paintBackdrop (g, painted, *this, area, scrolling.scrollY);
 }
 
 void FenkEditorContent::paintBackdrop (juce::Graphics& g, juce::Component& painted, juce::Component& host,
                                        juce::Rectangle<int> area, int offsetY)
 {
-    if (skinIndex != 1 || carapaceField == nullptr || area.isEmpty())
+    if (skinState.skinIndex != 1 || carapaceField == nullptr || area.isEmpty())
         return;
     auto* field = carapaceField->get();
     if (field == nullptr)
@@ -60,15 +60,15 @@ void FenkEditorContent::refreshFieldImages()
     auto* field = carapaceField != nullptr ? carapaceField->get() : nullptr;
     if (field == nullptr || ! field->hasFrame || ! field->largeImage.isValid())
         return;
-    if (field->frameCount == fieldFrameSeen && fieldImageBright.isValid())
+    if (field->frameCount == artState.fieldFrameSeen && artState.fieldImageBright.isValid())
         return;
     const auto& large = field->largeImage;
-    if (! fieldImageBrightWork.isValid() || fieldImageBrightWork.getBounds() != large.getBounds())
-        fieldImageBrightWork = juce::Image (juce::Image::ARGB, large.getWidth(), large.getHeight(), false,
+    if (! artState.fieldImageBrightWork.isValid() || artState.fieldImageBrightWork.getBounds() != large.getBounds())
+        artState.fieldImageBrightWork = juce::Image (juce::Image::ARGB, large.getWidth(), large.getHeight(), false,
                                             juce::SoftwareImageType());
     {
         const juce::Image::BitmapData src (large, juce::Image::BitmapData::readOnly);
-        juce::Image::BitmapData dst (fieldImageBrightWork, juce::Image::BitmapData::writeOnly);
+        juce::Image::BitmapData dst (artState.fieldImageBrightWork, juce::Image::BitmapData::writeOnly);
         auto lift = [] (juce::uint8 c) { return (juce::uint8) (c < 170 ? c * 3 / 2 : 255); };
         for (int y = 0; y < large.getHeight(); ++y)
             for (int x = 0; x < large.getWidth(); ++x)
@@ -77,8 +77,8 @@ void FenkEditorContent::refreshFieldImages()
                 dst.setPixelColour (x, y, juce::Colour (lift (c.getRed()), lift (c.getGreen()), lift (c.getBlue()), (juce::uint8) 255));
             }
     }
-    fieldImageBright = juce::NativeImageType().convert (fieldImageBrightWork);
-    fieldFrameSeen = field->frameCount;
+    artState.fieldImageBright = juce::NativeImageType().convert (artState.fieldImageBrightWork);
+    artState.fieldFrameSeen = field->frameCount;
 }
 
 void FenkEditorContent::paintHeaderBackdrop (juce::Graphics& g, juce::Rectangle<int> area)
@@ -86,7 +86,7 @@ void FenkEditorContent::paintHeaderBackdrop (juce::Graphics& g, juce::Rectangle<
     auto* field = carapaceField != nullptr ? carapaceField->get() : nullptr;
     if (field != nullptr && field->hasFrame)
         refreshFieldImages();
-    if (field == nullptr || ! field->hasFrame || ! fieldImageBright.isValid())
+    if (field == nullptr || ! field->hasFrame || ! artState.fieldImageBright.isValid())
     {
         g.setColour (fenkpalette::field);
         g.fillRect (area);
@@ -96,5 +96,5 @@ void FenkEditorContent::paintHeaderBackdrop (juce::Graphics& g, juce::Rectangle<
     g.reduceClipRegion (area);
     g.setOpacity (1.0f);
     g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
-    g.drawImage (fieldImageBright, backdropFieldBounds (*this, *this, scrollY), juce::RectanglePlacement::stretchToFit);
+    g.drawImage (artState.fieldImageBright, backdropFieldBounds (*this, *this, scrolling.scrollY), juce::RectanglePlacement::stretchToFit);
 }

@@ -44,7 +44,7 @@ void FenkEditorContent::openPresetBrowser()
     takeBrowseBaseline();
 
     auto* owner = getParentComponent() != nullptr ? getParentComponent() : static_cast<juce::Component*> (this);
-    presetBrowser->showFor (owner->getScreenBounds(), presetsDir(), loadedPresetPath,
+    presetBrowser->showFor (owner->getScreenBounds(), presetsDir(), presetLibrary.loadedPresetPath,
                             getParentComponent() != nullptr ? owner : nullptr);
     presetBrowser->setSectionAudition (sectionAudition.active, sectionAudition.path);
 }
@@ -61,7 +61,7 @@ void FenkEditorContent::wirePresetBrowser()
     };
     auto& b = presetBrowser->content;
     b.onLoadPreset = [this] (const PresetEntry& entry, bool audition) { browserLoadPreset (entry, audition); };
-    b.getLoadedPresetMeta = [this] { return loadedPresetMeta; };
+    b.getLoadedPresetMeta = [this] { return presetLibrary.loadedPresetMeta; };
     b.onEditPresetInfo = [this] (const PresetEntry&) { showPresetSaveDialog (true); };
     b.onReanalyzePreset = [this] (const PresetEntry& entry) { reanalyzePreset (entry); };
     b.onDeletePreset = [this] (const PresetEntry& entry) { confirmDeletePresetEntry (entry); };
@@ -106,8 +106,8 @@ void FenkEditorContent::browserLoadPreset (const PresetEntry& entry, bool auditi
         processor.flushParamsToState();
         browserAudition.snapshot = processor.captureFullState();
         browserAudition.identity = processor.currentLoadIdentity();
-        browserAudition.identity.presetPath = loadedPresetPath;
-        browserAudition.identity.meta = loadedPresetMeta;
+        browserAudition.identity.presetPath = presetLibrary.loadedPresetPath;
+        browserAudition.identity.meta = presetLibrary.loadedPresetMeta;
         browserAudition.active = true;
     }
     loadPresetEntry (entry, false, audition);
@@ -117,8 +117,8 @@ void FenkEditorContent::browserLoadPreset (const PresetEntry& entry, bool auditi
 void FenkEditorContent::takeBrowseBaseline()
 {
     browseBaseline.snapshot = processor.captureFullState();
-    browseBaseline.path = loadedPresetPath;
-    browseBaseline.meta = loadedPresetMeta;
+    browseBaseline.path = presetLibrary.loadedPresetPath;
+    browseBaseline.meta = presetLibrary.loadedPresetMeta;
     browseBaseline.modified = processor.presetEdit.presetDirty.load();
     browseBaseline.undoSteps = undoStepCount (processor.undoManager);
 }
@@ -140,8 +140,8 @@ void FenkEditorContent::restoreBrowseBaseline()
 
     processor.restoreFullState (browseBaseline.snapshot);
     refreshModSlotViews();
-    loadedPresetPath = browseBaseline.path;
-    loadedPresetMeta = browseBaseline.meta;
+    presetLibrary.loadedPresetPath = browseBaseline.path;
+    presetLibrary.loadedPresetMeta = browseBaseline.meta;
     processor.syncParamTreeNoUndo();
     processor.presetEdit.suppressPresetDirty = false;
     processor.presetEdit.presetDirty.store (browseBaseline.modified);
@@ -154,18 +154,18 @@ void FenkEditorContent::restoreBrowseBaseline()
 void FenkEditorContent::refreshBrowserPresetPath()
 {
     if (presetBrowser != nullptr)
-        presetBrowser->content.setCurrentPresetPath (loadedPresetPath);
+        presetBrowser->content.setCurrentPresetPath (presetLibrary.loadedPresetPath);
 }
 
 void FenkEditorContent::revertToSaved()
 {
-    const juce::File file (juce::File::isAbsolutePath (loadedPresetPath) ? juce::File (loadedPresetPath) : juce::File());
+    const juce::File file (juce::File::isAbsolutePath (presetLibrary.loadedPresetPath) ? juce::File (presetLibrary.loadedPresetPath) : juce::File());
     if (! file.existsAsFile())
         return;
     PresetEntry entry;
     entry.file = file;
-    entry.meta = loadedPresetMeta;
-    entry.packName = loadedPresetMeta.pack;
+    entry.meta = presetLibrary.loadedPresetMeta;
+    entry.packName = presetLibrary.loadedPresetMeta.pack;
     loadPresetEntry (entry, true, false);
     refreshBrowserPresetPath();
 }
@@ -176,8 +176,8 @@ void FenkEditorContent::switchToSlot (bool toA)
         return;
     const auto before = processor.captureFullState();
     auto beforeIdentity = processor.currentLoadIdentity();
-    beforeIdentity.presetPath = loadedPresetPath;
-    beforeIdentity.meta = loadedPresetMeta;
+    beforeIdentity.presetPath = presetLibrary.loadedPresetPath;
+    beforeIdentity.meta = presetLibrary.loadedPresetMeta;
     beforeIdentity.abSlot = abCompare.currentIsA ? 1 : 0;
 
     const size_t leaving = abCompare.currentIsA ? 0 : 1;
@@ -195,8 +195,8 @@ void FenkEditorContent::switchToSlot (bool toA)
     processor.restoreFullState (abCompare.slots[target]);
     processor.presetEdit.presetDirty.store (true);
     auto afterIdentity = processor.currentLoadIdentity();
-    afterIdentity.presetPath = loadedPresetPath;
-    afterIdentity.meta = loadedPresetMeta;
+    afterIdentity.presetPath = presetLibrary.loadedPresetPath;
+    afterIdentity.meta = presetLibrary.loadedPresetMeta;
     // The sides differ even when the sound does not (the first switch), so
     // every switch is a step of its own.
     afterIdentity.abSlot = toA ? 1 : 0;

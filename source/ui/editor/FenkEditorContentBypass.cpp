@@ -42,10 +42,10 @@ juce::Rectangle<int> FenkEditorContent::chromeSectionArea (int section) const
 {
     if (section < 0 || section >= sections::count)
         return {};
-    const auto& header = sectionHeaderRects[(size_t) section];
+    const auto& header = laidOut.sectionHeaderRects[(size_t) section];
     if (header.isEmpty())
         return {};
-    const int body = sectionCollapsed[(size_t) section] ? 0 : sections::bodyGap + sectionExpandedHeight (section)
+    const int body = sectionView.sectionCollapsed[(size_t) section] ? 0 : sections::bodyGap + sectionExpandedHeight (section)
                      + (section == sections::effects ? sections::fxRackStripHeight
                         : section == sections::post  ? sections::postHeaderStripHeight
                                                      : 0);
@@ -59,14 +59,14 @@ juce::Rectangle<int> FenkEditorContent::bypassDotArea (int which) const
 {
     switch (which)
     {
-        case dotAmpEnv: return bypassDots[sections::ampEnv];
-        case dotFilter: return bypassDots[sections::filter];
-        case dotFm: return bypassDots[sections::fm];
-        case dotUnison: return unisonBypassDot;
-        case dotEffects: return bypassDots[sections::effects];
-        case dotPost: return bypassDots[sections::post];
-        case dotModulation: return bypassDots[sections::modulation];
-        case dotPlay: return bypassDots[sections::play];
+        case dotAmpEnv: return laidOut.bypassDots[sections::ampEnv];
+        case dotFilter: return laidOut.bypassDots[sections::filter];
+        case dotFm: return laidOut.bypassDots[sections::fm];
+        case dotUnison: return laidOut.unisonBypassDot;
+        case dotEffects: return laidOut.bypassDots[sections::effects];
+        case dotPost: return laidOut.bypassDots[sections::post];
+        case dotModulation: return laidOut.bypassDots[sections::modulation];
+        case dotPlay: return laidOut.bypassDots[sections::play];
         default: return {};
     }
 }
@@ -141,8 +141,8 @@ void FenkEditorContent::toggleSectionBypass (int which)
     }
     chromeMirror.sectionBypass[(size_t) which] = isSectionBypassed (which);
     repaint (chromeSectionArea (info.section));
-    if (which == dotPost && ! postHeaderArea.isEmpty())
-        repaint (postHeaderArea.expanded (48).getIntersection (getLocalBounds()));
+    if (which == dotPost && ! laidOut.postHeaderArea.isEmpty())
+        repaint (laidOut.postHeaderArea.expanded (48).getIntersection (getLocalBounds()));
 }
 
 //==============================================================================
@@ -191,5 +191,5 @@ void FenkEditorContent::toggleLockButton (int section)
     processor.parameters.state.setProperty ("presetLockMask", mask, nullptr);
     if (presetBrowser != nullptr)
         presetBrowser->setLockToggles (mask);
-    repaint (headerHotspots[(size_t) section].expanded (4).getIntersection (getLocalBounds()));
+    repaint (laidOut.headerHotspots[(size_t) section].expanded (4).getIntersection (getLocalBounds()));
 }

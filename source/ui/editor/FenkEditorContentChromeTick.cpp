@@ -47,8 +47,8 @@ void FenkEditorContent::refreshFilterTypeLabels()
             panel.typeLabel.setText (caption, juce::dontSendNotification);
         if (! m.filterTypeHelpTaken[(size_t) f])
         {
-            const auto found = helpTexts.find (&panel.typeBox);
-            m.filterTypeHelpBase[(size_t) f] = found != helpTexts.end() ? found->second : juce::String();
+            const auto found = hoverHelp.helpTexts.find (&panel.typeBox);
+            m.filterTypeHelpBase[(size_t) f] = found != hoverHelp.helpTexts.end() ? found->second : juce::String();
             m.filterTypeHelpTaken[(size_t) f] = true;
         }
         setControlHelp (panel.typeBox, filterTypeHelpWithNote (m.filterTypeHelpBase[(size_t) f], dormant));
@@ -61,14 +61,14 @@ void FenkEditorContent::tickChrome (juce::uint32 now)
     auto& p = processor;
 
     // Hover previews: a tab or tile under the pointer for 400 ms.
-    if (hoveredModTab >= 0 && now - modTabHoverSince >= hoverDwellMs)
+    if (modView.hoveredModTab >= 0 && now - modView.modTabHoverSince >= hoverDwellMs)
     {
-        const int tab = std::exchange (hoveredModTab, -1);
+        const int tab = std::exchange (modView.hoveredModTab, -1);
         previewModSlot (tab);
     }
-    if (hoveredFilterTile >= 0 && now - filterTileHoverSince >= hoverDwellMs)
+    if (filterView.hoveredFilterTile >= 0 && now - filterView.filterTileHoverSince >= hoverDwellMs)
     {
-        const int tile = std::exchange (hoveredFilterTile, -1);
+        const int tile = std::exchange (filterView.hoveredFilterTile, -1);
         previewFilter (tile);
     }
 
@@ -83,9 +83,9 @@ void FenkEditorContent::tickChrome (juce::uint32 now)
     for (int i = 0; i < sections::count; ++i)
     {
         const bool collapsed = (bool) state.getProperty (sectionStateId (i), sectionCollapsedByDefault (i));
-        if (collapsed != sectionCollapsed[(size_t) i])
+        if (collapsed != sectionView.sectionCollapsed[(size_t) i])
         {
-            sectionCollapsed[(size_t) i] = collapsed;
+            sectionView.sectionCollapsed[(size_t) i] = collapsed;
             collapsedChanged = true;
         }
     }
@@ -96,7 +96,7 @@ void FenkEditorContent::tickChrome (juce::uint32 now)
     }
 
     // ENGINE mode (a parameter change, undo, a load, its modulation).
-    if (const int mode = p.currentEngineMode(); mode != shownEngineMode)
+    if (const int mode = p.currentEngineMode(); mode != engineView.shownEngineMode)
         applyEngineModeVisibility (mode);
 
     // MOD slots: a focused slot deactivated elsewhere moves to the nearest
@@ -110,14 +110,14 @@ void FenkEditorContent::tickChrome (juce::uint32 now)
     }
     if (slotsChanged && m.valid)
     {
-        if (temporaryModSlot >= 0 && ! p.isModSlotActive (temporaryModSlot))
+        if (modView.temporaryModSlot >= 0 && ! p.isModSlotActive (modView.temporaryModSlot))
             previewModSlot (-1);
-        if (! p.isModSlotActive (focusedModSlot))
+        if (! p.isModSlotActive (modView.focusedModSlot))
         {
-            const int next = nearestActiveModSlot (focusedModSlot);
+            const int next = nearestActiveModSlot (modView.focusedModSlot);
             focusModSlot (p.isModSlotActive (next) ? next : 0);
         }
-        else if (! sectionCollapsed[sections::modulation])
+        else if (! sectionView.sectionCollapsed[sections::modulation])
             relayoutModDrawerIfNeeded();
         repaint (chromeSectionArea (sections::modulation));
     }

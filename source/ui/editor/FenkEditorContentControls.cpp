@@ -48,13 +48,9 @@ void FenkEditorContent::setUpWavetableControlsFmBody()
 
 void FenkEditorContent::setUpSeedRow()
 {
-    seedKnob.setSliderStyle (juce::Slider::IncDecButtons);
-    seedKnob.setTextBoxStyle (juce::Slider::TextBoxLeft, false, 46, 20);
-    seedKnob.setTextBoxIsEditable (true);
-    seedKnob.setColour (juce::Slider::textBoxTextColourId, fenkpalette::dimText);
-    seedKnob.setColour (juce::Slider::textBoxBackgroundColourId, fenkpalette::deepPanel);
-    seedKnob.setColour (juce::Slider::textBoxOutlineColourId, juce::Colours::transparentBlack);
     seedKnob.setLookAndFeel (&seedLookAndFeel);
+    fenkStyleSliderTextBox (seedKnob, juce::Slider::IncDecButtons, juce::Slider::TextBoxLeft, 46, 20,
+                            { fenkpalette::dimText, fenkpalette::deepPanel, juce::Colours::transparentBlack });
     addChildComponent (seedKnob);
     seedLabel.setText ("SEED", juce::dontSendNotification);
     seedLabel.setJustificationType (juce::Justification::centredRight);
@@ -92,7 +88,7 @@ void FenkEditorContent::attachControlsFmBody()
     wrapKnobTextForCurve (glideTimeKnob.knob, true);
     for (auto* k : { &wavetableKnobs[5], &glideModeKnob, &fmKnobs[0], &fmKnobs[1], &fmKnobs[3], &glideTimeKnob })
         k->knob.updateText();
-    fmFeedbackIndex = modTargetIndexOf ("fm_feedback");
+    engineView.fmFeedbackIndex = modTargetIndexOf ("fm_feedback");
 }
 
 void FenkEditorContent::layoutControlsRow (int hb, bool open)
@@ -108,7 +104,7 @@ void FenkEditorContent::layoutControlsRow (int hb, bool open)
         row[i]->caption.setBounds (x, y + 3, 58, 14);
         row[i]->knob.setBounds (x, y + 19, 58, 76);
     }
-    const bool bodyShown = open && hbRowShown;
+    const bool bodyShown = open && sectionView.hbRowShown;
     const int y2 = y + 100;
     for (size_t i = 0; i < bodyHarmKnobs.size(); ++i)
     {

@@ -27,9 +27,9 @@ void FenkEditorContent::selectFilter (int filter)
 {
     if (filter != 0 && ! (filter == 1 && processor.isFilter2Active()))
         return;
-    selectedFilter = filter;
-    previewedFilter = -1;
-    hoveredFilterTile = -1;
+    filterView.selectedFilter = filter;
+    filterView.previewedFilter = -1;
+    filterView.hoveredFilterTile = -1;
     refreshFilterSection();
 }
 
@@ -37,16 +37,16 @@ void FenkEditorContent::previewFilter (int filter)
 {
     if (filter < 0 || filter > 1 || (filter == 1 && ! processor.isFilter2Active()))
         return;
-    const int next = filter == selectedFilter ? -1 : filter;
-    if (next == previewedFilter)
+    const int next = filter == filterView.selectedFilter ? -1 : filter;
+    if (next == filterView.previewedFilter)
         return;
-    previewedFilter = next;
+    filterView.previewedFilter = next;
     refreshFilterControlsVisibility();
     registerModTargets();
     modOverlay.repaint();
-    const auto& header = sectionHeaderRects[sections::filter];
+    const auto& header = laidOut.sectionHeaderRects[sections::filter];
     if (! header.isEmpty())
-        repaint (0, header.getY(), getWidth(), 322 - (bodyRowShown ? 0 : 99) - (resonatorRowShown ? 0 : 99));
+        repaint (0, header.getY(), getWidth(), 322 - (sectionView.bodyRowShown ? 0 : 99) - (sectionView.resonatorRowShown ? 0 : 99));
 }
 
 //==============================================================================
@@ -61,10 +61,10 @@ void FenkEditorContent::addFilter2()
     processor.addFilter2();   // defaults, bypass off, on
     processor.flushParamsToState();   // the defaults' gestures into this step
     processor.endUndoStep (undo);
-    selectedFilter = 1;
-    previewedFilter = -1;
-    hoveredFilterTile = -1;
-    filter2AddedAt = juce::Time::getMillisecondCounter();
+    filterView.selectedFilter = 1;
+    filterView.previewedFilter = -1;
+    filterView.hoveredFilterTile = -1;
+    filterView.filter2AddedAt = juce::Time::getMillisecondCounter();
     refreshFilterSection();
 }
 
@@ -77,9 +77,9 @@ void FenkEditorContent::removeFilter2()
     processor.removeFilter2 (undo);   // defaults, its routes and pad edges cleared, off
     processor.flushParamsToState();
     processor.endUndoStep (undo);
-    selectedFilter = 0;
-    previewedFilter = -1;
-    hoveredFilterTile = -1;
+    filterView.selectedFilter = 0;
+    filterView.previewedFilter = -1;
+    filterView.hoveredFilterTile = -1;
     drawerModOverlay.repaint();
     refreshFilterSection();
 }
@@ -105,10 +105,10 @@ juce::PopupMenu FenkEditorContent::buildFilterDotMenu (int filter) const
     const int f = juce::jlimit (0, 1, filter);
     const bool filter2 = processor.isFilter2Active();
     menu.addItem (copyItem, "COPY FILTER " + juce::String (f + 1));
-    const bool canPaste = (filterClipboard == 0 || filterClipboard == 1) && filterClipboard != f && filter2;
+    const bool canPaste = (filterView.filterClipboard == 0 || filterView.filterClipboard == 1) && filterView.filterClipboard != f && filter2;
     menu.addItem (pasteItem,
-                  filterClipboard < 0 ? juce::String ("PASTE")
-                                      : "PASTE (FROM FILTER " + juce::String (filterClipboard + 1) + ")",
+                  filterView.filterClipboard < 0 ? juce::String ("PASTE")
+                                      : "PASTE (FROM FILTER " + juce::String (filterView.filterClipboard + 1) + ")",
                   canPaste);
     if (f == 1 && filter2)
     {
@@ -137,12 +137,12 @@ void FenkEditorContent::handleFilterDotChoice (int filter, int id)
         return;
     if (id == copyItem)
     {
-        filterClipboard = filter;   // no undo step: nothing in the sound changed
+        filterView.filterClipboard = filter;   // no undo step: nothing in the sound changed
         return;
     }
     if (id == pasteItem)
     {
-        const int from = filterClipboard;
+        const int from = filterView.filterClipboard;
         if ((from != 0 && from != 1) || from == filter || ! processor.isFilter2Active())
             return;
         auto* undo = &processor.undoManager;

@@ -252,13 +252,9 @@ struct FenkEditorContent::FxModuleBuilder
         for (auto* field : { &m.syncNumerator, &m.syncDenominator })
         {
             const bool numerator = field == &m.syncNumerator;
-            field->setSliderStyle (juce::Slider::IncDecButtons);
             field->setRange (1.0, 99.0, 1.0);
-            field->setTextBoxStyle (juce::Slider::TextBoxLeft, false, 24, 24);
-            field->setTextBoxIsEditable (true);
-            field->setColour (juce::Slider::textBoxTextColourId, fenkpalette::text);
-            field->setColour (juce::Slider::textBoxBackgroundColourId, juce::Colours::transparentBlack);
-            field->setColour (juce::Slider::textBoxOutlineColourId, juce::Colours::transparentBlack);
+            fenkStyleSliderTextBox (*field, juce::Slider::IncDecButtons, juce::Slider::TextBoxLeft, 24, 24,
+                                    { fenkpalette::text, juce::Colours::transparentBlack, juce::Colours::transparentBlack });
             field->getProperties().set ("winSkin", "square");
             field->onRightClick = [content, fxType, numerator] (const juce::MouseEvent&) {
                 content->showFxSyncDivMenu (fxType, numerator);
@@ -429,9 +425,9 @@ void FenkEditorContent::setUpRezModule (FxModuleBuilder& b)
     m.pageButton.setToggleState (true, juce::dontSendNotification);
     m.pageButton.onStep = [this] (int direction) {
         const int d = direction < 0 ? -1 : 1;
-        selectRezPage (((rezPage + d) % 3 + 3) % 3);
+        selectRezPage (((rezView.rezPage + d) % 3 + 3) % 3);
     };
-    m.pageButton.isHighlighted = [this] { return highContrast; };
+    m.pageButton.isHighlighted = [this] { return settingsFlags.highContrast; };
     addAndMakeVisible (m.pageButton);
 
     m.typeCombo.addMouseListener (&rezModeMouse, true);
@@ -441,7 +437,7 @@ void FenkEditorContent::setUpRezModule (FxModuleBuilder& b)
                 showRezScMenu();
     };
 
-    rezKnobTargets.fill (-1);
+    rezView.rezKnobTargets.fill (-1);
     for (size_t r = 0; r < std::size (rezKnobs); ++r)
     {
         const int i = b.addKnob (m, rezKnobs[r].id, rezKnobs[r].caption, c, always);
@@ -450,7 +446,7 @@ void FenkEditorContent::setUpRezModule (FxModuleBuilder& b)
         m.knobPage[(size_t) i] = rezKnobs[r].page;
         m.knobColumn[(size_t) i] = rezKnobs[r].column;
         m.knobModeMask[(size_t) i] = rezKnobs[r].modeMask;
-        rezKnobTargets[(size_t) i] = modTargetIndexOf (rezKnobs[r].id);
+        rezView.rezKnobTargets[(size_t) i] = modTargetIndexOf (rezKnobs[r].id);
     }
 }
 
@@ -476,7 +472,7 @@ void FenkEditorContent::setUpRezDisplay()
     rezDisplay.getPopoutTriangle().onClick = [this] { openRezPopout(); };
     addChildComponent (rezDisplay);
 
-    rezPage = juce::jlimit (0, 2, (int) processor.parameters.state.getProperty ("fxRezPage", 0));
+    rezView.rezPage = juce::jlimit (0, 2, (int) processor.parameters.state.getProperty ("fxRezPage", 0));
 }
 
 void FenkEditorContent::setUpFxMixKnob (FxModuleBuilder& b)
@@ -571,7 +567,7 @@ std::vector<fenkassign::ExtraItem> FenkEditorContent::fxSyncMultMenuRows (int fx
         { "BEAT (DEFAULT)", shownSwitch == 2, true, "SWITCH AT" },
         { "BAR", shownSwitch == 3, true, "SWITCH AT" },
         { "CYCLE", shownSwitch == 4, true, "SWITCH AT" },
-        { "SHOW LIVE RESULT", syncMultShowLive, true, {} },
+        { "SHOW LIVE RESULT", settingsFlags.syncMultShowLive, true, {} },
     };
 }
 
@@ -596,8 +592,8 @@ void FenkEditorContent::applyFxSyncMult (int fxType, int row)
     }
     else
     {
-        syncMultShowLive = ! syncMultShowLive;
-        processor.userSettings.setValue ("syncMultShowLive", syncMultShowLive);
+        settingsFlags.syncMultShowLive = ! settingsFlags.syncMultShowLive;
+        processor.userSettings.setValue ("syncMultShowLive", settingsFlags.syncMultShowLive);
         refreshModSyncDisplays();
     }
     modOverlay.repaint();

@@ -49,12 +49,12 @@ void placeCaptioned (FenkEditorContent::CaptionedKnob& k, int x, int y)
 
 void FenkEditorContent::layoutFxRack()
 {
-    const auto area = fxRackArea;
+    const auto area = laidOut.fxRackArea;
     if (area.getWidth() < 1 || area.getHeight() < 1)
     {
-        fxLedRects.fill ({});
-        fxTabRects.fill ({});
-        fxMixCentreX = 0;
+        fxView.fxLedRects.fill ({});
+        fxView.fxTabRects.fill ({});
+        fxView.fxMixCentreX = 0;
         fxMixKnob.knob.setVisible (false);
         fxMixKnob.caption.setVisible (false);
         for (auto& m : fxModules)
@@ -67,8 +67,8 @@ void FenkEditorContent::layoutFxRack()
 
     // Cleared every pass: an effect missing from a malformed order word then
     // has no tab or LED that could take clicks.
-    fxLedRects.fill ({});
-    fxTabRects.fill ({});
+    fxView.fxLedRects.fill ({});
+    fxView.fxTabRects.fill ({});
     const int x = area.getX(), y = area.getY(), w = area.getWidth();
     const int c0 = x + w / 14;
     const auto font = FenkLookAndFeel::getBaseFont();
@@ -86,12 +86,12 @@ void FenkEditorContent::layoutFxRack()
         auto& m = fxModules[(size_t) t];
         const int left = c0 - 29 + columnPitch * k;
         const int e = (int) font.getStringWidthFloat (m.name) + 14;
-        fxLedRects[(size_t) t] = { left + 29 - e / 2, y + 9, 8, 8 };
-        fxTabRects[(size_t) t] = { left + 29 - e / 2, y + 6, e, 20 };
+        fxView.fxLedRects[(size_t) t] = { left + 29 - e / 2, y + 9, 8, 8 };
+        fxView.fxTabRects[(size_t) t] = { left + 29 - e / 2, y + 6, e, 20 };
         placeCaptioned (m.rack, left, y + 28);
     }
-    fxMixCentreX = (x + w + c0 + 617) / 2;
-    placeCaptioned (fxMixKnob, fxMixCentreX - 29, y + 28);
+    fxView.fxMixCentreX = (x + w + c0 + 617) / 2;
+    placeCaptioned (fxMixKnob, fxView.fxMixCentreX - 29, y + 28);
 }
 
 std::vector<juce::Rectangle<int>> FenkEditorContent::fxRackTiles() const
@@ -100,7 +100,7 @@ std::vector<juce::Rectangle<int>> FenkEditorContent::fxRackTiles() const
     // value box, then the mix knob's column up to the rack's right edge;
     // 8 px between them.
     std::vector<juce::Rectangle<int>> tiles;
-    const auto area = fxRackArea;
+    const auto area = laidOut.fxRackArea;
     if (area.isEmpty())
         return tiles;
     const int c0 = area.getX() + area.getWidth() / 14;
@@ -118,7 +118,7 @@ std::vector<juce::Rectangle<int>> FenkEditorContent::fxRackTiles() const
 
 void FenkEditorContent::paintFxRack (juce::Graphics& g)
 {
-    if (fxRackArea.isEmpty())
+    if (laidOut.fxRackArea.isEmpty())
         return;
     const auto font = FenkLookAndFeel::getBaseFont();
     g.setFont (font);
@@ -127,11 +127,11 @@ void FenkEditorContent::paintFxRack (juce::Graphics& g)
     const auto mask = processor.fxRackState.bypassMask();
     for (int t = 0; t < 7; ++t)
     {
-        const auto r = fxLedRects[(size_t) t];
+        const auto r = fxView.fxLedRects[(size_t) t];
         if (r.isEmpty())
             continue;
         const bool bypassed = ((mask >> t) & 1u) != 0;
-        const bool dragged = fxDragging && fxPressedTab == t;
+        const bool dragged = fxView.fxDragging && fxView.fxPressedTab == t;
         if (dragged)
         {
             g.setColour (scaled (fenkpalette::highlight.withAlpha ((juce::uint8) 0x59)));
@@ -142,7 +142,7 @@ void FenkEditorContent::paintFxRack (juce::Graphics& g)
             led = led.withBrightness (juce::jmin (1.0f, led.getBrightness() * 0.45f));
         g.setColour (scaled (led));
         g.fillRect (r);
-        if (t == shownFx)
+        if (t == fxView.shownFx)
         {
             g.setColour (scaled (fenkpalette::highlight.withAlpha ((juce::uint8) 0xBF)));
             g.drawRect (r.toFloat(), dragged ? 2.4f : 1.6f);
@@ -151,26 +151,26 @@ void FenkEditorContent::paintFxRack (juce::Graphics& g)
         g.drawText (fxModules[(size_t) t].name, r.getRight() + 6, r.getY() - 3, 90, r.getHeight() + 6,
                     juce::Justification::centredLeft, true);
     }
-    if (fxDragging && fxDropSlot >= 0)
+    if (fxView.fxDragging && fxView.fxDropSlot >= 0)
     {
         // Where the dragged effect would land.
-        const int c0 = fxRackArea.getX() + fxRackArea.getWidth() / 14;
+        const int c0 = laidOut.fxRackArea.getX() + laidOut.fxRackArea.getWidth() / 14;
         g.setColour (scaled (fenkpalette::highlight.withAlpha ((juce::uint8) 0x80)));
-        g.fillRect (c0 - 49 + columnPitch * fxDropSlot, fxRackArea.getY() + 4, 2, 24);
+        g.fillRect (c0 - 49 + columnPitch * fxView.fxDropSlot, laidOut.fxRackArea.getY() + 4, 2, 24);
     }
-    if (fxMixCentreX > 0)
+    if (fxView.fxMixCentreX > 0)
     {
         g.setColour (scaled (fenkpalette::text));
-        g.drawText ("EFFECTS", fxMixCentreX - 45, fxRackArea.getY() + 6, 90, 14, juce::Justification::centred, false);
+        g.drawText ("EFFECTS", fxView.fxMixCentreX - 45, laidOut.fxRackArea.getY() + 6, 90, 14, juce::Justification::centred, false);
     }
 }
 
 void FenkEditorContent::selectFxModule (int fxType)
 {
-    shownFx = juce::jlimit (0, 6, fxType);
-    fxLastSeenType = -2;
+    fxView.shownFx = juce::jlimit (0, 6, fxType);
+    fxView.fxLastSeenType = -2;
     layoutFxModules();
-    repaint (fxRackArea);
+    repaint (laidOut.fxRackArea);
 }
 
 //==============================================================================
@@ -178,7 +178,7 @@ void FenkEditorContent::selectFxModule (int fxType)
 
 void FenkEditorContent::layoutFxModules()
 {
-    const bool collapsed = sectionCollapsed[(size_t) sections::effects];
+    const bool collapsed = sectionView.sectionCollapsed[(size_t) sections::effects];
     for (auto& m : fxModules)
         for (auto* c : m.components())
             if (c != &m.rack.knob && c != &m.rack.caption)
@@ -186,15 +186,15 @@ void FenkEditorContent::layoutFxModules()
             else if (collapsed)
                 c->setVisible (false);
     rezDisplay.setVisible (false);
-    if (collapsed || fxModulesArea.isEmpty())
+    if (collapsed || laidOut.fxModulesArea.isEmpty())
         return;
 
-    auto& u = fxModules[(size_t) juce::jlimit (0, 6, shownFx)];
+    auto& u = fxModules[(size_t) juce::jlimit (0, 6, fxView.shownFx)];
     if (u.isRez)
         layoutRezPanel();
     else
     {
-        const int x = fxModulesArea.getX(), y = fxModulesArea.getY();
+        const int x = laidOut.fxModulesArea.getX(), y = laidOut.fxModulesArea.getY();
         const int sel = u.hasTypeCombo ? u.typeCombo.getSelectedItemIndex() : 0;
         const int top = y + 15;
         if (u.hasTypeCombo)
@@ -284,8 +284,8 @@ void FenkEditorContent::registerFxModTargets()
 {
     FenkModOverlay::TargetDiffScope diff (modOverlay);
     modOverlay.unregisterTargets ([] (int t) { return isFxRackTarget (t); });
-    fxOnIndicatorRects.fill ({});
-    if (sectionCollapsed[(size_t) sections::effects])
+    fxView.fxOnIndicatorRects.fill ({});
+    if (sectionView.sectionCollapsed[(size_t) sections::effects])
         return;
 
     for (auto& m : fxModules)
@@ -298,15 +298,15 @@ void FenkEditorContent::registerFxModTargets()
 
     for (int t = 0; t < 7; ++t)
     {
-        const auto r = fxTabRects[(size_t) t];
+        const auto r = fxView.fxTabRects[(size_t) t];
         const int target = modTargetIndexOf (onTargets[t]);
         if (r.isEmpty() || target < 0)
             continue;
         const int w = juce::jmax (r.getWidth(), 40);
         const juce::Rectangle<int> indicator (r.getX() + r.getWidth() / 2 - w / 2, r.getY() - 6, w, 8);
-        fxOnIndicatorRects[(size_t) t] = indicator;
+        fxView.fxOnIndicatorRects[(size_t) t] = indicator;
         auto hit = r;
-        const auto led = fxLedRects[(size_t) t];
+        const auto led = fxView.fxLedRects[(size_t) t];
         if (! led.isEmpty())
             hit = hit.withLeft (juce::jmin (r.getRight(), led.getRight() + 3));
         modOverlay.addTarget (target, indicator, true, false, hit);
@@ -386,7 +386,7 @@ void FenkEditorContent::refreshOversampleButton()
         return;
     auto* raw = processor.parameters.getRawParameterValue ("fxSat_os");
     const int v = juce::jlimit (0, 2, raw != nullptr ? (int) raw->load() : 0);
-    fxLastOsValue = raw != nullptr ? (int) raw->load() : 0;
+    fxView.fxLastOsValue = raw != nullptr ? (int) raw->load() : 0;
     static const char* const texts[3] = { "OFF", "2X", "4X" };
     m.oversampleButton.setButtonText (texts[v]);
     m.oversampleButton.setToggleState (v > 0, juce::dontSendNotification);
@@ -413,12 +413,12 @@ void FenkEditorContent::refreshFxTypes()
         if (index != m.typeCombo.getSelectedItemIndex())
             m.typeCombo.setSelectedItemIndex (index, juce::dontSendNotification);
     }
-    if (! sectionCollapsed[(size_t) sections::effects])
+    if (! sectionView.sectionCollapsed[(size_t) sections::effects])
     {
-        const auto& u = fxModules[(size_t) juce::jlimit (0, 6, shownFx)];
-        fxLastSeenType = u.hasTypeCombo ? u.typeCombo.getSelectedItemIndex() : -1;
+        const auto& u = fxModules[(size_t) juce::jlimit (0, 6, fxView.shownFx)];
+        fxView.fxLastSeenType = u.hasTypeCombo ? u.typeCombo.getSelectedItemIndex() : -1;
         layoutFxModules();
-        repaint (fxModulesArea);
+        repaint (laidOut.fxModulesArea);
     }
     refreshRezDisplay (false);
     arrangeFilterPanels();
@@ -431,25 +431,25 @@ void FenkEditorContent::refreshFxTypes()
 void FenkEditorContent::refreshEffectsTick (bool animationPaused)
 {
     refreshFxTypeMarks();
-    if (auto* raw = processor.parameters.getRawParameterValue ("fxSat_os"); raw != nullptr && (int) raw->load() != fxLastOsValue)
+    if (auto* raw = processor.parameters.getRawParameterValue ("fxSat_os"); raw != nullptr && (int) raw->load() != fxView.fxLastOsValue)
         refreshOversampleButton();
 
-    if (! sectionCollapsed[(size_t) sections::effects])
+    if (! sectionView.sectionCollapsed[(size_t) sections::effects])
     {
-        const auto& u = fxModules[(size_t) juce::jlimit (0, 6, shownFx)];
+        const auto& u = fxModules[(size_t) juce::jlimit (0, 6, fxView.shownFx)];
         const int type = u.hasTypeCombo ? u.typeCombo.getSelectedItemIndex() : -1;
-        if (type != fxLastSeenType)
+        if (type != fxView.fxLastSeenType)
         {
-            fxLastSeenType = type;
+            fxView.fxLastSeenType = type;
             layoutFxModules();
         }
         if (u.isRez)
         {
             const int flag = otherRezPagesModulated() ? 1 : 0;
-            if (flag != rezOtherPagesFlag)
+            if (flag != rezView.rezOtherPagesFlag)
             {
-                rezOtherPagesFlag = flag;
-                repaint (fxModulesArea);
+                rezView.rezOtherPagesFlag = flag;
+                repaint (laidOut.fxModulesArea);
             }
         }
     }
@@ -467,7 +467,7 @@ void FenkEditorContent::toggleFxBypass (int fxType)
     processor.beginUndoStep (&processor.undoManager, "Toggle " + fxModules[(size_t) fxType].name + " bypass");
     processor.setFxBypass (fxType, ! bypassed, &processor.undoManager);
     processor.endUndoStep (&processor.undoManager);
-    repaint (fxRackArea);
+    repaint (laidOut.fxRackArea);
 }
 
 void FenkEditorContent::commitFxReorder (int fxType, int targetSlot)
@@ -486,21 +486,21 @@ void FenkEditorContent::commitFxReorder (int fxType, int targetSlot)
     processor.endUndoStep (&processor.undoManager);
     layoutFxRack();
     layoutFxModules();
-    repaint (fxRackArea);
+    repaint (laidOut.fxRackArea);
 }
 
 bool FenkEditorContent::fxRackMouseDown (const juce::MouseEvent& e)
 {
-    if (fxRackArea.isEmpty())
+    if (laidOut.fxRackArea.isEmpty())
         return false;
     const auto p = e.getPosition();
     for (int t = 0; t < 7; ++t)
     {
-        if (! fxTabRects[(size_t) t].contains (p))
+        if (! fxView.fxTabRects[(size_t) t].contains (p))
             continue;
         if (e.mods.isPopupMenu())
         {
-            if (fxLedRects[(size_t) t].expanded (3).contains (p))
+            if (fxView.fxLedRects[(size_t) t].expanded (3).contains (p))
             {
                 if (e.mods.isShiftDown())
                 {
@@ -512,10 +512,10 @@ bool FenkEditorContent::fxRackMouseDown (const juce::MouseEvent& e)
             }
             return true;
         }
-        fxPressedTab = t;
-        fxDragging = false;
-        fxPressX = e.position.x;
-        fxDropSlot = -1;
+        fxView.fxPressedTab = t;
+        fxView.fxDragging = false;
+        fxView.fxPressX = e.position.x;
+        fxView.fxDropSlot = -1;
         selectFxModule (t);
         return true;
     }
@@ -524,42 +524,42 @@ bool FenkEditorContent::fxRackMouseDown (const juce::MouseEvent& e)
 
 bool FenkEditorContent::fxRackMouseDrag (const juce::MouseEvent& e)
 {
-    if (fxPressedTab < 0 || fxRackArea.isEmpty())
+    if (fxView.fxPressedTab < 0 || laidOut.fxRackArea.isEmpty())
         return false;
-    if (! fxDragging && std::abs (e.position.x - fxPressX) < 5.0f)
+    if (! fxView.fxDragging && std::abs (e.position.x - fxView.fxPressX) < 5.0f)
         return true;
-    fxDragging = true;
-    const int c0 = fxRackArea.getX() + fxRackArea.getWidth() / 14;
+    fxView.fxDragging = true;
+    const int c0 = laidOut.fxRackArea.getX() + laidOut.fxRackArea.getWidth() / 14;
     const int slot = juce::jlimit (0, 6, (int) std::floor ((e.position.x - (float) c0) / (float) columnPitch + 0.5f));
-    if (slot != fxDropSlot)
+    if (slot != fxView.fxDropSlot)
     {
-        fxDropSlot = slot;
-        repaint (fxRackArea);
+        fxView.fxDropSlot = slot;
+        repaint (laidOut.fxRackArea);
     }
     return true;
 }
 
 bool FenkEditorContent::fxRackMouseUp (const juce::MouseEvent&)
 {
-    if (fxPressedTab < 0)
+    if (fxView.fxPressedTab < 0)
         return false;
-    const int type = fxPressedTab, slot = fxDropSlot;
-    const bool moved = fxDragging;
-    fxPressedTab = -1;
-    fxDragging = false;
-    fxDropSlot = -1;
+    const int type = fxView.fxPressedTab, slot = fxView.fxDropSlot;
+    const bool moved = fxView.fxDragging;
+    fxView.fxPressedTab = -1;
+    fxView.fxDragging = false;
+    fxView.fxDropSlot = -1;
     if (moved)
         commitFxReorder (type, slot);
-    repaint (fxRackArea);
+    repaint (laidOut.fxRackArea);
     return true;
 }
 
 bool FenkEditorContent::fxRackDoubleClick (const juce::MouseEvent& e)
 {
-    if (fxRackArea.isEmpty() || e.mods.isPopupMenu())
+    if (laidOut.fxRackArea.isEmpty() || e.mods.isPopupMenu())
         return false;
     for (int t = 0; t < 7; ++t)
-        if (fxTabRects[(size_t) t].contains (e.getPosition()))
+        if (fxView.fxTabRects[(size_t) t].contains (e.getPosition()))
         {
             toggleFxBypass (t);
             return true;

@@ -36,13 +36,9 @@ FenkEditorContent::CaptionedKnob& FenkEditorContent::engineGridKnob (int engine,
 
 void FenkEditorContent::styleKnob (CaptionedKnob& k, const juce::String& caption, juce::Colour accent)
 {
-    k.knob.setSliderStyle (juce::Slider::RotaryVerticalDrag);
-    k.knob.setTextBoxStyle (juce::Slider::TextBoxBelow, false, 52, 16);
-    k.knob.setTextBoxIsEditable (true);
+    fenkStyleSliderTextBox (k.knob, juce::Slider::RotaryVerticalDrag, juce::Slider::TextBoxBelow, 52, 16,
+                            { accent, juce::Colours::transparentBlack, juce::Colours::transparentBlack });
     k.knob.getProperties().set ("accentColour", (int) accent.getARGB());
-    k.knob.setColour (juce::Slider::textBoxTextColourId, accent);
-    k.knob.setColour (juce::Slider::textBoxBackgroundColourId, juce::Colours::transparentBlack);
-    k.knob.setColour (juce::Slider::textBoxOutlineColourId, juce::Colours::transparentBlack);
     k.caption.setText (caption, juce::dontSendNotification);
     k.caption.setJustificationType (juce::Justification::centred);
     k.caption.setColour (juce::Label::textColourId, fenkpalette::dimText);
@@ -88,12 +84,8 @@ void FenkEditorContent::setupDrawButton (juce::TextButton& button, juce::Colour 
 
 void FenkEditorContent::setupEngineSlot (juce::Slider& slot, juce::Colour accent)
 {
-    slot.setSliderStyle (juce::Slider::LinearHorizontal);
-    slot.setTextBoxStyle (juce::Slider::TextBoxBelow, false, 52, 16);
-    slot.setTextBoxIsEditable (true);
-    slot.setColour (juce::Slider::textBoxTextColourId, accent);
-    slot.setColour (juce::Slider::textBoxOutlineColourId, juce::Colours::transparentBlack);
-    slot.setColour (juce::Slider::textBoxBackgroundColourId, juce::Colours::transparentBlack);
+    fenkStyleSliderTextBox (slot, juce::Slider::LinearHorizontal, juce::Slider::TextBoxBelow, 52, 16,
+                            { accent, juce::Colours::transparentBlack, juce::Colours::transparentBlack });
     slot.setRange (0.0, 1.0, 0.001);
     slot.getProperties().set ("winSkin", "engineslot");
     slot.getProperties().set ("accentColour", (int) accent.getARGB());
@@ -212,9 +204,9 @@ void FenkEditorContent::attachEngineControls()
 void FenkEditorContent::refreshShapeItemsEnabled()
 {
     const bool literal = processor.wavetable.literalTableActive.load (std::memory_order_relaxed);
-    if (literal == literalShapeItemEnabled)
+    if (literal == engineView.literalShapeItemEnabled)
         return;
-    literalShapeItemEnabled = literal;
+    engineView.literalShapeItemEnabled = literal;
     for (auto& e : engines)
     {
         e.shapeBox.setItemEnabled (literalWaveItemId, literal);
@@ -277,12 +269,12 @@ void FenkEditorContent::layoutEnginePanels (int hb, bool sectionOpen)
 bool FenkEditorContent::engineModeShows (int engine) const
 {
     // A value outside 0..2 reads as MIX, which shows both.
-    return engine == 0 ? shownEngineMode != 2 : shownEngineMode != 0;
+    return engine == 0 ? engineView.shownEngineMode != 2 : engineView.shownEngineMode != 0;
 }
 
 void FenkEditorContent::applyEngineModeVisibility (int mode)
 {
-    shownEngineMode = mode >= 0 && mode <= 2 ? mode : 1;
+    engineView.shownEngineMode = mode >= 0 && mode <= 2 ? mode : 1;
     if (getWidth() <= 0)
         return;   // construction: the first layout pass applies it
     resized();   // places (or hides) both panels and registers the shown knobs' targets

@@ -87,9 +87,9 @@ int FenkEditorContent::shownFilter() const
     // A previewed filter shows in place of the selected one.
     if (! processor.isFilter2Active())
         return 0;
-    if (previewedFilter == 0 || previewedFilter == 1)
-        return previewedFilter;
-    return selectedFilter == 1 ? 1 : 0;
+    if (filterView.previewedFilter == 0 || filterView.previewedFilter == 1)
+        return filterView.previewedFilter;
+    return filterView.selectedFilter == 1 ? 1 : 0;
 }
 
 int FenkEditorContent::filterTypeIndex (int filter) const
@@ -167,13 +167,9 @@ void FenkEditorContent::setUpFilterAmpUnison()
         setCaption (f.anchorLabel, "ANCHOR");
         addAndMakeVisible (f.anchorLabel);
         auto& s = f.anchorSlider;
-        s.setSliderStyle (juce::Slider::IncDecButtons);
         s.setRange (0.0, 127.0, 1.0);
-        s.setTextBoxStyle (juce::Slider::TextBoxLeft, false, 40, 22);
-        s.setTextBoxIsEditable (true);
-        s.setColour (juce::Slider::textBoxTextColourId, fenkpalette::text);
-        s.setColour (juce::Slider::textBoxBackgroundColourId, fenkpalette::deepPanel);
-        s.setColour (juce::Slider::textBoxOutlineColourId, juce::Colours::transparentBlack);
+        fenkStyleSliderTextBox (s, juce::Slider::IncDecButtons, juce::Slider::TextBoxLeft, 40, 22,
+                                { fenkpalette::text, fenkpalette::deepPanel, juce::Colours::transparentBlack });
         addAndMakeVisible (s);
     }
 
@@ -236,7 +232,7 @@ void FenkEditorContent::attachFilterAmpUnison()
 
 void FenkEditorContent::repaintFilterEnvDisplay (int filter)
 {
-    ++filterEnvRepaints[(size_t) filter];
+    ++filterView.filterEnvRepaints[(size_t) filter];
     filterPanels[(size_t) filter].envDisplay.repaint();
 }
 
@@ -279,7 +275,7 @@ void FenkEditorContent::arrangeFilterPanels()
 
 void FenkEditorContent::refreshFilterControlsVisibility()
 {
-    const bool open = ! sectionCollapsed[sections::filter];
+    const bool open = ! sectionView.sectionCollapsed[sections::filter];
     const int shown = visibleFilter();   // a hovered tile previews its filter
     for (int k = 0; k < 2; ++k)
     {
@@ -287,7 +283,7 @@ void FenkEditorContent::refreshFilterControlsVisibility()
         const bool panel = open && k == shown;
         const int type = filterTypeIndex (k);
         const auto option = optionOfType (type);
-        const bool reso = panel && type == fenkknobtext::resoFilterType && resonatorRowShown;
+        const bool reso = panel && type == fenkknobtext::resoFilterType && sectionView.resonatorRowShown;
 
         for (auto* knob : f.mainRow())
         {
@@ -350,14 +346,14 @@ void FenkEditorContent::layoutFilterSection (int hb, bool open)
             f.materialLabel.setBounds (668, y1, 66, 14);
             f.materialBox.setBounds (668, y1 + 15, 66, 22);
         }
-        const int yb = resonatorRowShown ? y0 + 196 : y0 + 98;
+        const int yb = sectionView.resonatorRowShown ? y0 + 196 : y0 + 98;
         for (size_t i = 0; i < bodyKnobs.size(); ++i)
             placeKnob (bodyKnobs[i], 92 + 72 * (int) i, yb);
     }
     refreshFilterControlsVisibility();
     for (auto& b : bodyKnobs)
     {
-        b.knob.setVisible (open && bodyRowShown);
-        b.caption.setVisible (open && bodyRowShown);
+        b.knob.setVisible (open && sectionView.bodyRowShown);
+        b.caption.setVisible (open && sectionView.bodyRowShown);
     }
 }

@@ -53,8 +53,8 @@ void styleHeaderButton (juce::Button& b, juce::Colour offText)
 
 void FenkEditorContent::setUpPresetRow()
 {
-    scrollPresetNames = processor.userSettings.getInt ("scrollPresetNames", 1) != 0;
-    presetBox.scrollEnabled = scrollPresetNames;
+    settingsFlags.scrollPresetNames = processor.userSettings.getInt ("scrollPresetNames", 1) != 0;
+    presetBox.scrollEnabled = settingsFlags.scrollPresetNames;
 
     presetBox.setShownName ("PRESET");
     presetBox.setColour (juce::ComboBox::textColourId, fenkpalette::text);
@@ -64,8 +64,8 @@ void FenkEditorContent::setUpPresetRow()
 
     presetBox.onChange = [this] {
         const int id = presetBox.getSelectedId();
-        if (id >= 1 && id <= (int) presetEntries.size())
-            loadPresetEntry (presetEntries[(size_t) id - 1], false, false);
+        if (id >= 1 && id <= (int) presetLibrary.presetEntries.size())
+            loadPresetEntry (presetLibrary.presetEntries[(size_t) id - 1], false, false);
         refreshPresetName();
     };
     presetBox.onRightClick = [this] { showPresetFileMenu(); };
@@ -156,8 +156,8 @@ void FenkEditorContent::setUpSettingsAndStandaloneHeader()
 
     // The standalone test: the plug-in has no tempo field, TAP, caption or
     // SYNC SOURCE.
-    isStandalone = processor.isStandalone();
-    if (isStandalone)
+    topBarState.isStandalone = processor.isStandalone();
+    if (topBarState.isStandalone)
     {
         bpmField.backgroundImage = fenkArtCache().image ("FenkBpm.png", false);
         bpmField.repaint();
@@ -182,7 +182,7 @@ void FenkEditorContent::setUpSettingsAndStandaloneHeader()
                        &deleteButton, &resetButton,   &undoButton,       &redoButton,     &panicButton,
                        &exportButton, &importButton,  &sampleButton,     &refineButton,   &helpButton,
                        &settingsButton };
-    if (isStandalone)
+    if (topBarState.isStandalone)
     {
         headerControls.push_back (&bpmField);
         headerControls.push_back (&tapButton);
@@ -203,8 +203,8 @@ void FenkEditorContent::setUpRenderScaleButton()
 
     const auto stored = processor.parameters.state.getProperty ("displayRenderScale", 1.0);
     const double value = (double) stored;
-    displayRenderScale = snapRenderScale (std::isfinite (value) ? (float) value : 1.0f);
-    renderScaleButton.setButtonText (renderScaleText (displayRenderScale));
+    waveDisplay.displayRenderScale = snapRenderScale (std::isfinite (value) ? (float) value : 1.0f);
+    renderScaleButton.setButtonText (renderScaleText (waveDisplay.displayRenderScale));
 }
 
 void FenkEditorContent::addHelpAndUndoListeners()
@@ -218,7 +218,7 @@ void FenkEditorContent::addHelpAndUndoListeners()
 
 void FenkEditorContent::moveHeaderControlsToTopBar (juce::Component& topBar)
 {
-    topBarComponent = &topBar;   // the skin tick repaints it with new field frames
+    topBarState.topBarComponent = &topBar;   // the skin tick repaints it with new field frames
     for (auto* c : headerControls)
     {
         c->setVisible (true);
@@ -243,7 +243,7 @@ void FenkEditorContent::layoutTopBarControls()
     };
     for (const auto& [c, place] : places)
     {
-        const int x = isStandalone ? place.standaloneX : place.pluginX;
+        const int x = topBarState.isStandalone ? place.standaloneX : place.pluginX;
         if (x >= 0)
             c->setBounds (x, place.y, place.width, place.height);
     }
@@ -251,7 +251,7 @@ void FenkEditorContent::layoutTopBarControls()
 
 void FenkEditorContent::paintBpmCaption (juce::Graphics& g, float opacity)
 {
-    if (! isStandalone)
+    if (! topBarState.isStandalone)
         return;
     const auto font = mainLookAndFeel.getBaseFont().withHeight (8.5f);
     juce::GlyphArrangement line;
@@ -268,13 +268,13 @@ void FenkEditorContent::paintBpmCaption (juce::Graphics& g, float opacity)
 
 void FenkEditorContent::refreshStandaloneTempo()
 {
-    if (! isStandalone)
+    if (! topBarState.isStandalone)
         return;
     auto& sync = processor.standaloneSync;
     const bool synced = sync.isActive();
-    if (synced != lastSyncedShown)
+    if (synced != topBarState.lastSyncedShown)
     {
-        lastSyncedShown = synced;
+        topBarState.lastSyncedShown = synced;
         showSyncedLook (synced);
         tapTempo.reset();
     }
@@ -314,7 +314,7 @@ void FenkEditorContent::tapTempoAt (double seconds)
 
 void FenkEditorContent::buildSyncSourceMenu (juce::PopupMenu& menu, juce::Array<juce::MidiDeviceInfo>& devices)
 {
-    if (! isStandalone)
+    if (! topBarState.isStandalone)
         return;
     devices = listMidiInputs ? listMidiInputs() : juce::MidiInput::getAvailableDevices();
 
@@ -342,7 +342,7 @@ void FenkEditorContent::buildSyncSourceMenu (juce::PopupMenu& menu, juce::Array<
 
 void FenkEditorContent::setScrollPresetNames (bool on)
 {
-    scrollPresetNames = on;
+    settingsFlags.scrollPresetNames = on;
     processor.userSettings.setValue ("scrollPresetNames", on ? 1 : 0);
     presetBox.setScrollEnabled (on);
 }
@@ -358,7 +358,7 @@ juce::PopupMenu FenkEditorContent::presetFileMenu (bool presetFileLoaded)
 
 void FenkEditorContent::showPresetFileMenu()
 {
-    auto menu = presetFileMenu (loadedPresetPath.isNotEmpty());
+    auto menu = presetFileMenu (presetLibrary.loadedPresetPath.isNotEmpty());
     juce::Component::SafePointer<FenkEditorContent> self (this);
     fenkShowMenuAsync (menu, juce::PopupMenu::Options().withMousePosition(), [self] (int id) {
         if (self != nullptr)
@@ -370,11 +370,11 @@ void FenkEditorContent::handlePresetFileMenuResult (int id)
 {
     if (id == 1)
     {
-        const auto target = loadedPresetPath.isNotEmpty() ? juce::File (loadedPresetPath) : presetsDir();
+        const auto target = presetLibrary.loadedPresetPath.isNotEmpty() ? juce::File (presetLibrary.loadedPresetPath) : presetsDir();
         if (headerActions.revealPresetFile)
             headerActions.revealPresetFile (target);
     }
-    else if (id == 2 && loadedPresetPath.isNotEmpty())
+    else if (id == 2 && presetLibrary.loadedPresetPath.isNotEmpty())
     {
         if (headerActions.showPresetSaveDialog)
             headerActions.showPresetSaveDialog (true);
@@ -387,7 +387,7 @@ void FenkEditorContent::handlePresetFileMenuResult (int id)
 void FenkEditorContent::refreshPresetName()
 {
     presetBox.setSelectedId (0, juce::dontSendNotification);
-    presetBox.setShownName (loadedPresetPath.isNotEmpty() && loadedPresetMeta.name.isNotEmpty() ? loadedPresetMeta.name
+    presetBox.setShownName (presetLibrary.loadedPresetPath.isNotEmpty() && presetLibrary.loadedPresetMeta.name.isNotEmpty() ? presetLibrary.loadedPresetMeta.name
                                                                                                  : juce::String ("PRESET"));
     if (presetBox.scrollEnabled)
         presetBox.updateNameScroll();
@@ -409,7 +409,7 @@ void FenkEditorContent::undoOrRedo (bool redo)
 
 void FenkEditorContent::refreshHeader()
 {
-    const bool dot = processor.presetEdit.presetDirty.load() && loadedPresetPath.isNotEmpty();
+    const bool dot = processor.presetEdit.presetDirty.load() && presetLibrary.loadedPresetPath.isNotEmpty();
     if (presetBox.showModifiedDot != dot)
     {
         presetBox.showModifiedDot = dot;

@@ -68,7 +68,7 @@ bool FenkEditorContent::hitsTileArea (juce::Point<int> p, juce::Rectangle<int> r
 
 void FenkEditorContent::layoutModSlotTabs()
 {
-    const auto& header = sectionHeaderRects[sections::modulation];
+    const auto& header = laidOut.sectionHeaderRects[sections::modulation];
     if (header.isEmpty())
         return;   // the tabs keep their last places
     int x = header.getX() + headerTextWidth ("MODULATION") + 74;
@@ -78,41 +78,41 @@ void FenkEditorContent::layoutModSlotTabs()
     {
         if (processor.isModSlotActive (s))
         {
-            modTabBounds[(size_t) s] = { x, y, 8, 8 };
+            headerTiles.modTabBounds[(size_t) s] = { x, y, 8, 8 };
             x += 24;
             ++active;
         }
         else
-            modTabBounds[(size_t) s] = {};
+            headerTiles.modTabBounds[(size_t) s] = {};
     }
-    modAddTabBounds = active < 12 ? juce::Rectangle<int> (x, y, 8, 8) : juce::Rectangle<int>();
+    headerTiles.modAddTabBounds = active < 12 ? juce::Rectangle<int> (x, y, 8, 8) : juce::Rectangle<int>();
 }
 
 void FenkEditorContent::layoutFilterHeader()
 {
-    const auto& header = sectionHeaderRects[sections::filter];
+    const auto& header = laidOut.sectionHeaderRects[sections::filter];
     if (header.isEmpty())
     {
-        filterTileBounds = {};
-        filterAddTileBounds = filterRouteLabelBounds = {};
+        headerTiles.filterTileBounds = {};
+        headerTiles.filterAddTileBounds = headerTiles.filterRouteLabelBounds = {};
         return;
     }
-    const auto& mod = sectionHeaderRects[sections::modulation];
+    const auto& mod = laidOut.sectionHeaderRects[sections::modulation];
     const int left = mod.isEmpty() ? 16 : mod.getX();
     const int cy = header.getY() + header.getHeight() / 2;
-    filterTileBounds[0] = { left + headerTextWidth ("MODULATION") + 74, cy - 4, 8, 8 };
+    headerTiles.filterTileBounds[0] = { left + headerTextWidth ("MODULATION") + 74, cy - 4, 8, 8 };
     if (processor.isFilter2Active())
     {
-        filterTileBounds[1] = { filterTileBounds[0].getX() + 24, cy - 4, 8, 8 };
-        filterAddTileBounds = {};
+        headerTiles.filterTileBounds[1] = { headerTiles.filterTileBounds[0].getX() + 24, cy - 4, 8, 8 };
+        headerTiles.filterAddTileBounds = {};
         const juce::String label = isFilterRouteParallel() ? "PARALLEL" : "SERIAL";
-        filterRouteLabelBounds = { filterTileBounds[1].getX() + 24, cy - 8, headerTextWidth (label) + 4, 16 };
+        headerTiles.filterRouteLabelBounds = { headerTiles.filterTileBounds[1].getX() + 24, cy - 8, headerTextWidth (label) + 4, 16 };
     }
     else
     {
-        filterTileBounds[1] = {};
-        filterRouteLabelBounds = {};
-        filterAddTileBounds = { filterTileBounds[0].getX() + 24, cy - 4, 8, 8 };
+        headerTiles.filterTileBounds[1] = {};
+        headerTiles.filterRouteLabelBounds = {};
+        headerTiles.filterAddTileBounds = { headerTiles.filterTileBounds[0].getX() + 24, cy - 4, 8, 8 };
     }
 }
 
@@ -131,16 +131,16 @@ void FenkEditorContent::refreshFilterSection()
     const bool filter2 = processor.isFilter2Active();
     if (! filter2)
     {
-        selectedFilter = 0;
-        previewedFilter = -1;
-        hoveredFilterTile = -1;
-        if (filterClipboard == 1)
-            filterClipboard = -1;
+        filterView.selectedFilter = 0;
+        filterView.previewedFilter = -1;
+        filterView.hoveredFilterTile = -1;
+        if (filterView.filterClipboard == 1)
+            filterView.filterClipboard = -1;
     }
-    filter2ActiveShown = filter2;
-    filter1BypassShown = processor.sectionFlags.filter1Bypassed.load();
-    filter2BypassShown = processor.sectionFlags.filter2Bypassed.load();
-    filterRouteParallelShown = isFilterRouteParallel();
+    filterView.filter2ActiveShown = filter2;
+    filterView.filter1BypassShown = processor.sectionFlags.filter1Bypassed.load();
+    filterView.filter2BypassShown = processor.sectionFlags.filter2Bypassed.load();
+    filterView.filterRouteParallelShown = isFilterRouteParallel();
     layoutFilterHeader();
 
     // A change between RESO and another type changes the section's height.
@@ -153,21 +153,21 @@ void FenkEditorContent::refreshFilterSection()
     registerFilterModTargets();
 
     modOverlay.repaint();
-    const auto& header = sectionHeaderRects[sections::filter];
+    const auto& header = laidOut.sectionHeaderRects[sections::filter];
     if (! header.isEmpty())
-        repaint (0, header.getY(), getWidth(), 322 - (bodyRowShown ? 0 : 99) - (resonatorRowShown ? 0 : 99));
+        repaint (0, header.getY(), getWidth(), 322 - (sectionView.bodyRowShown ? 0 : 99) - (sectionView.resonatorRowShown ? 0 : 99));
 }
 
 void FenkEditorContent::registerFilterModTargets()
 {
     FenkModOverlay::TargetDiffScope diff (modOverlay);
     modOverlay.unregisterTargets ([] (int target) { return target == filterOnTarget; });
-    f2OnTargetBounds = {};
-    if (! filterRouteLabelBounds.isEmpty() && ! filterTileBounds[1].isEmpty() && processor.isFilter2Active())
+    headerTiles.f2OnTargetBounds = {};
+    if (! headerTiles.filterRouteLabelBounds.isEmpty() && ! headerTiles.filterTileBounds[1].isEmpty() && processor.isFilter2Active())
     {
-        const auto& tile = filterTileBounds[1];
-        f2OnTargetBounds = { filterRouteLabelBounds.getRight() + 12, tile.getY() + tile.getHeight() / 2 - 4, 56, 8 };
-        modOverlay.addTarget (filterOnTarget, f2OnTargetBounds, true);
+        const auto& tile = headerTiles.filterTileBounds[1];
+        headerTiles.f2OnTargetBounds = { headerTiles.filterRouteLabelBounds.getRight() + 12, tile.getY() + tile.getHeight() / 2 - 4, 56, 8 };
+        modOverlay.addTarget (filterOnTarget, headerTiles.f2OnTargetBounds, true);
     }
     // The knobs of the filter on display register with every bound slider
     // of the content (registerModTargets): only showing knobs count, so a
@@ -215,7 +215,7 @@ void FenkEditorContent::paintModSlotTabs (juce::Graphics& g)
     const bool master = processor.sectionFlags.modMasterBypassed.load();
     for (int s = 0; s < 12; ++s)
     {
-        const auto tab = modTabBounds[(size_t) s];
+        const auto tab = headerTiles.modTabBounds[(size_t) s];
         if (tab.isEmpty())
             continue;
         paintTileBackground (g, tab);
@@ -233,17 +233,17 @@ void FenkEditorContent::paintModSlotTabs (juce::Graphics& g)
                 g.fillRect (tab);
             }
         }
-        if (s == focusedModSlot)
+        if (s == modView.focusedModSlot)
         {
             g.setColour (fenkScaleAlpha (fenkpalette::highlight.withAlpha ((juce::uint8) 0xBF), alpha));
             g.drawRect (tab.toFloat(), 1.6f);
         }
     }
-    if (! modAddTabBounds.isEmpty())
+    if (! headerTiles.modAddTabBounds.isEmpty())
     {
         g.setColour (fenkScaleAlpha (dimmed (fenkpalette::text, master), alpha));
         g.setFont (plusFont());
-        g.drawText ("+", modAddTabBounds.expanded (5), juce::Justification::centred, false);
+        g.drawText ("+", headerTiles.modAddTabBounds.expanded (5), juce::Justification::centred, false);
     }
 }
 
@@ -255,30 +255,30 @@ void FenkEditorContent::paintFilterHeader (juce::Graphics& g)
     const juce::Colour colours[2] = { fenkpalette::accentA, fenkpalette::accentB };
     for (int k = 0; k < 2; ++k)
     {
-        const auto tile = filterTileBounds[(size_t) k];
+        const auto tile = headerTiles.filterTileBounds[(size_t) k];
         if (tile.isEmpty())
             continue;
         paintTileBackground (g, tile);
         g.setColour (fenkScaleAlpha (dimmed (colours[k], bypassed[k] || section), alpha));
         g.fillRect (tile);
-        if (k == selectedFilter)
+        if (k == filterView.selectedFilter)
         {
             g.setColour (fenkScaleAlpha (fenkpalette::highlight.withAlpha ((juce::uint8) 0xBF), alpha));
             g.drawRect (tile.toFloat(), 1.6f);
         }
     }
     const auto textColour = fenkScaleAlpha (dimmed (fenkpalette::text, section), alpha);
-    if (! filterAddTileBounds.isEmpty())
+    if (! headerTiles.filterAddTileBounds.isEmpty())
     {
         g.setColour (textColour);
         g.setFont (plusFont());
-        g.drawText ("+", filterAddTileBounds.expanded (5), juce::Justification::centred, false);
+        g.drawText ("+", headerTiles.filterAddTileBounds.expanded (5), juce::Justification::centred, false);
     }
-    if (! filterRouteLabelBounds.isEmpty())
+    if (! headerTiles.filterRouteLabelBounds.isEmpty())
     {
         g.setColour (textColour);
         g.setFont (FenkLookAndFeel::getBaseFont());
-        g.drawText (isFilterRouteParallel() ? "PARALLEL" : "SERIAL", filterRouteLabelBounds,
+        g.drawText (isFilterRouteParallel() ? "PARALLEL" : "SERIAL", headerTiles.filterRouteLabelBounds,
                     juce::Justification::centredLeft, true);
     }
 }

@@ -13,7 +13,7 @@
 
 void FenkEditorContent::setHelpEnabled (bool on)
 {
-    helpEnabled = on;
+    hoverHelp.helpEnabled = on;
     if (helpButton.getToggleState() != on)
         helpButton.setToggleState (on, juce::dontSendNotification);
     hideHelpTip();
@@ -22,8 +22,8 @@ void FenkEditorContent::setHelpEnabled (bool on)
 
 void FenkEditorContent::hideHelpTip()
 {
-    shownHelpText.clear();
-    helpTipArea = {};
+    hoverHelp.shownHelpText.clear();
+    hoverHelp.helpTipArea = {};
     helpOverlay.setTip ({}, nullptr);
 }
 
@@ -64,7 +64,7 @@ juce::String FenkEditorContent::hoverHelpText (juce::Component* over, juce::Poin
     juce::Component* source = nullptr;
     for (auto* c = over; c != nullptr && c != this; c = c->getParentComponent())
     {
-        if (const auto found = helpTexts.find (c); found != helpTexts.end())
+        if (const auto found = hoverHelp.helpTexts.find (c); found != hoverHelp.helpTexts.end())
         {
             text = found->second;
             source = c;
@@ -72,7 +72,7 @@ juce::String FenkEditorContent::hoverHelpText (juce::Component* over, juce::Poin
         }
         if (c == &modOverlay || c == &drawerModOverlay)
         {
-            if (assignModSlot >= 0)
+            if (modView.assignModSlot >= 0)
                 return assignModeText;
             return showAllButton.getToggleState() ? showAllOverlayText : overlayText;
         }
@@ -143,27 +143,27 @@ juce::Rectangle<int> FenkEditorContent::hoverHelpBoxArea (juce::Point<int> at, f
 
 void FenkEditorContent::updateHoverHelp (juce::Component* over, juce::Point<int> at)
 {
-    if (! helpEnabled)
+    if (! hoverHelp.helpEnabled)
         return;
 
     const auto text = hoverHelpText (over, at);
     juce::Rectangle<int> area;
     if (text.isNotEmpty())
     {
-        if (text != shownHelpText || helpTipLayout.getNumLines() == 0)
+        if (text != hoverHelp.shownHelpText || hoverHelp.helpTipLayout.getNumLines() == 0)
         {
             juce::AttributedString s;
             s.setJustification (juce::Justification::topLeft);
             s.append (text, fenkVerdanaFont (12.0f, juce::Font::plain), fenkpalette::text);
-            helpTipLayout.createLayout (s, 280.0f, 10000000.0f);
+            hoverHelp.helpTipLayout.createLayout (s, 280.0f, 10000000.0f);
         }
-        area = hoverHelpBoxArea (at, helpTipLayout.getWidth(), helpTipLayout.getHeight());
+        area = hoverHelpBoxArea (at, hoverHelp.helpTipLayout.getWidth(), hoverHelp.helpTipLayout.getHeight());
     }
 
-    if (text == shownHelpText && area == helpTipArea)
+    if (text == hoverHelp.shownHelpText && area == hoverHelp.helpTipArea)
         return;
-    helpTipArea = area;
-    shownHelpText = text;
+    hoverHelp.helpTipArea = area;
+    hoverHelp.shownHelpText = text;
     // The overlay lies over the whole content from (0, 0).
-    helpOverlay.setTip (area, area.isEmpty() ? nullptr : &helpTipLayout);
+    helpOverlay.setTip (area, area.isEmpty() ? nullptr : &hoverHelp.helpTipLayout);
 }

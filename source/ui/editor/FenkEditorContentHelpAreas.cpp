@@ -19,60 +19,60 @@ fenkhelpareas::PaintedAreas FenkEditorContent::paintedHelpAreas()
 {
     fenkhelpareas::PaintedAreas a;
     // The header tiles as laid out (empty while not shown).
-    a.modTabs = modTabBounds;
-    a.addModTab = modAddTabBounds;
-    a.filter2OnLine = f2OnTargetBounds;
-    a.filterTiles = filterTileBounds;
-    a.addFilter2 = filterAddTileBounds;
-    a.filterRoute = filterRouteLabelBounds;
+    a.modTabs = headerTiles.modTabBounds;
+    a.addModTab = headerTiles.modAddTabBounds;
+    a.filter2OnLine = headerTiles.f2OnTargetBounds;
+    a.filterTiles = headerTiles.filterTileBounds;
+    a.addFilter2 = headerTiles.filterAddTileBounds;
+    a.filterRoute = headerTiles.filterRouteLabelBounds;
     // The lock buttons by lock section (WAVETABLE has none).
     for (int section = 0; section < sections::count; ++section)
     {
         const int lock = editorSectionLockSection (section);
         if (lock >= 0 && lock < (int) a.lockToggles.size())
-            a.lockToggles[(size_t) lock] = headerHotspots[(size_t) section];
+            a.lockToggles[(size_t) lock] = laidOut.headerHotspots[(size_t) section];
     }
-    a.modBypassDot = bypassDots[sections::modulation];
-    a.ampBypassDot = bypassDots[sections::ampEnv];
-    a.filterBypassDot = bypassDots[sections::filter];
-    a.unisonBypassDot = unisonBypassDot;
-    a.effectsBypassDot = bypassDots[sections::effects];
-    a.postBypassDot = bypassDots[sections::post];
-    a.fmBypassDot = bypassDots[sections::fm];
-    a.playOnDot = bypassDots[sections::play];
-    const bool fxOpen = ! sectionCollapsed[sections::effects];
+    a.modBypassDot = laidOut.bypassDots[sections::modulation];
+    a.ampBypassDot = laidOut.bypassDots[sections::ampEnv];
+    a.filterBypassDot = laidOut.bypassDots[sections::filter];
+    a.unisonBypassDot = laidOut.unisonBypassDot;
+    a.effectsBypassDot = laidOut.bypassDots[sections::effects];
+    a.postBypassDot = laidOut.bypassDots[sections::post];
+    a.fmBypassDot = laidOut.bypassDots[sections::fm];
+    a.playOnDot = laidOut.bypassDots[sections::play];
+    const bool fxOpen = ! sectionView.sectionCollapsed[sections::effects];
     for (size_t i = 0; i < 7; ++i)
     {
-        a.rackNames[i] = fxOpen ? fxTabRects[i] : juce::Rectangle<int>();
-        a.rackDots[i] = fxOpen ? fxLedRects[i] : juce::Rectangle<int>();
+        a.rackNames[i] = fxOpen ? fxView.fxTabRects[i] : juce::Rectangle<int>();
+        a.rackDots[i] = fxOpen ? fxView.fxLedRects[i] : juce::Rectangle<int>();
     }
-    const bool postOpen = ! sectionCollapsed[sections::post];
+    const bool postOpen = ! sectionView.sectionCollapsed[sections::post];
     for (size_t i = 0; i < 3; ++i)
     {
-        a.postNames[i] = postOpen ? postTabAreas[i] : juce::Rectangle<int>();
-        a.postDots[i] = postOpen ? postTabDots[i] : juce::Rectangle<int>();
+        a.postNames[i] = postOpen ? postView.postTabAreas[i] : juce::Rectangle<int>();
+        a.postDots[i] = postOpen ? postView.postTabDots[i] : juce::Rectangle<int>();
     }
     if (postOpen)
-        a.postLimit = postTabAreas[3].getUnion (postTabDots[3]);
+        a.postLimit = postView.postTabAreas[3].getUnion (postView.postTabDots[3]);
     for (size_t s = 0; s < 12; ++s)
-        a.playSlots[s] = playSlotTiles[s];
+        a.playSlots[s] = laidOut.playSlotTiles[s];
     a.showAllRings = showAllButton.getToggleState();
     a.routeMarker = [this] (int section, int slot) -> juce::Rectangle<int> {
-        if (section < 0 || section >= sections::count || ! sectionCollapsed[(size_t) section]
-            || (modMarkSlotMasks[(size_t) section] & (1u << slot)) == 0)
+        if (section < 0 || section >= sections::count || ! sectionView.sectionCollapsed[(size_t) section]
+            || (modMarks.modMarkSlotMasks[(size_t) section] & (1u << slot)) == 0)
             return {};
         return modMarkRect (section, slot).getSmallestIntegerContainer();
     };
     for (size_t s = 0; s < (size_t) sections::count; ++s)
-        a.sectionHeaders[s] = sectionHeaderRects[s];
-    a.wavetableOpen = ! sectionCollapsed[sections::wavetable];
-    a.controlsOpen = ! sectionCollapsed[sections::controls];
-    a.enginesOpen = ! sectionCollapsed[sections::engines];
-    a.wavetableDisplay = wavetableDisplayArea;
+        a.sectionHeaders[s] = laidOut.sectionHeaderRects[s];
+    a.wavetableOpen = ! sectionView.sectionCollapsed[sections::wavetable];
+    a.controlsOpen = ! sectionView.sectionCollapsed[sections::controls];
+    a.enginesOpen = ! sectionView.sectionCollapsed[sections::engines];
+    a.wavetableDisplay = laidOut.wavetableDisplayArea;
     // MASTER / STRIP: laid out only while a table with axes shows them.
-    a.masterView = masterLabelBounds;
-    a.stripView = stripLabelBounds;
-    a.enginePictures = engineAreas;
+    a.masterView = waveDisplay.masterLabelBounds;
+    a.stripView = waveDisplay.stripLabelBounds;
+    a.enginePictures = laidOut.engineAreas;
     return a;
 }
 

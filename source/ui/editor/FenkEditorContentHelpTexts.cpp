@@ -87,13 +87,13 @@ struct FenkEditorContent::HelpTextWriter
 {
     explicit HelpTextWriter (FenkEditorContent& e) : editor (e)
     {
-        for (const auto& entry : editor.helpTexts)
+        for (const auto& entry : editor.hoverHelp.helpTexts)
             ownedByPanels.insert (entry.first);
     }
     void set (juce::Component& c, const juce::String& text)
     {
         if (text.isNotEmpty() && ownedByPanels.count (&c) == 0)
-            editor.helpTexts[&c] = text;
+            editor.hoverHelp.helpTexts[&c] = text;
     }
     // A knob and its caption: the text of the knob's parameter.
     void captioned (CaptionedKnob& k)
@@ -135,12 +135,12 @@ void FenkEditorContent::installBoundKnobHelp (HelpTextWriter& w)
 // Top bar.
 void FenkEditorContent::installTopBarHelp (HelpTextWriter& w)
 {
-    presetBoxHelp = "Browse and load presets - click to open the PRESET browser. Right-click for quick actions.";
-    w.set (presetBox, presetBoxHelp);
+    hoverHelp.presetBoxHelp = "Browse and load presets - click to open the PRESET browser. Right-click for quick actions.";
+    w.set (presetBox, hoverHelp.presetBoxHelp);
     w.set (prevPresetButton, "Load the previous preset (the browser's current list if it's been opened, else the whole library).");
     w.set (nextPresetButton, "Load the next preset (the browser's current list if it's been opened, else the whole library).");
     w.set (favoriteButton, "Favourite - star or unstar the loaded preset; the browser's FAVOURITES filter lists the starred ones.");
-    if (isStandalone)
+    if (topBarState.isStandalone)
     {
         w.set (bpmField, "BPM - the standalone tempo. Drag or double-click to type it; with SYNC SOURCE on a MIDI input it shows the external clock.");
         w.set (tapButton, "TAP - tap twice or more to set the standalone tempo.");

@@ -33,7 +33,7 @@ bool FenkEditorContent::keyPressed (const juce::KeyPress& key)
 
     if (code == juce::KeyPress::escapeKey && ! mods.isShiftDown() && ! mods.isCommandDown() && ! mods.isAltDown())
     {
-        if (midiArmedId.isNotEmpty())
+        if (midiLearnView.midiArmedId.isNotEmpty())
         {
             cancelMidiLearnArm();
             return true;
@@ -43,9 +43,9 @@ bool FenkEditorContent::keyPressed (const juce::KeyPress& key)
             airColorPopup.close();
             return true;
         }
-        if (assignModSlot >= 0)
+        if (modView.assignModSlot >= 0)
         {
-            toggleAssignMode (assignModSlot);   // its own slot: ends ASSIGN mode
+            toggleAssignMode (modView.assignModSlot);   // its own slot: ends ASSIGN mode
             return true;
         }
         if (! helpOverlay.getTipArea().isEmpty())
@@ -56,7 +56,7 @@ bool FenkEditorContent::keyPressed (const juce::KeyPress& key)
         return false;
     }
 
-    if (! keyShortcuts || mods.isCommandDown() || mods.isAltDown())
+    if (! settingsFlags.keyShortcuts || mods.isCommandDown() || mods.isAltDown())
         return false;
 
     const auto c = keyCharacter (key);
@@ -94,7 +94,7 @@ bool FenkEditorContent::keyPressed (const juce::KeyPress& key)
     }
     if (c == '~')
     {
-        setHelpEnabled (! helpEnabled);   // also the "?" toggle, the tip box and a repaint
+        setHelpEnabled (! hoverHelp.helpEnabled);   // also the "?" toggle, the tip box and a repaint
         return true;
     }
     if (mods.isShiftDown())

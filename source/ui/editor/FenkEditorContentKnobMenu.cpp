@@ -189,7 +189,7 @@ void FenkEditorContent::handleKnobMenuResult (const juce::String& id, int n, juc
     }
     else if (n == 1 && processor.ccOfMidiLearnParam (id) >= 0)
     {
-        if (midiArmedId == id)
+        if (midiLearnView.midiArmedId == id)
             cancelMidiLearnArm();
         processor.forgetMidiLearnForParam (id);
     }

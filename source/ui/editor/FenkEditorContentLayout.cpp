@@ -37,21 +37,21 @@ const juce::Identifier& FenkEditorContent::sectionStateId (int index)
 
 int FenkEditorContent::sectionExpandedHeight (int index) const noexcept
 {
-    sections::Rows rows { hbRowShown, bodyRowShown, resonatorRowShown, modDrawerHeight() };
+    sections::Rows rows { sectionView.hbRowShown, sectionView.bodyRowShown, sectionView.resonatorRowShown, modDrawerHeight() };
     return sections::expandedHeight (index, rows);
 }
 
 int FenkEditorContent::computeContentHeight() const noexcept
 {
-    sections::Rows rows { hbRowShown, bodyRowShown, resonatorRowShown, modDrawerHeight() };
-    return sections::contentHeight (sectionCollapsed, rows);
+    sections::Rows rows { sectionView.hbRowShown, sectionView.bodyRowShown, sectionView.resonatorRowShown, modDrawerHeight() };
+    return sections::contentHeight (sectionView.sectionCollapsed, rows);
 }
 
 void FenkEditorContent::setSectionCollapsed (int index, bool collapsed)
 {
     if (index < 0 || index >= sections::count)
         return;
-    sectionCollapsed[(size_t) index] = collapsed;
+    sectionView.sectionCollapsed[(size_t) index] = collapsed;
     const auto key = sectionStateKey (index);
     processor.parameters.state.setProperty (juce::Identifier (key), collapsed, nullptr);
     processor.userSettings.setValue (key, collapsed ? 1 : 0);
@@ -61,26 +61,26 @@ void FenkEditorContent::setSectionCollapsed (int index, bool collapsed)
 
 bool FenkEditorContent::refreshBodyVisibility()
 {
-    const bool hb = showBodyAlways || rawValue (hbAmountRaw) > 1.0e-4f;
-    const bool body = showBodyAlways || rawValue (processor.paramCache.get (FenkParamCache::body_mix)) > 1.0e-4f;
-    const bool changed = hb != hbRowShown || body != bodyRowShown;
-    hbRowShown = hb;
-    bodyRowShown = body;
+    const bool hb = settingsFlags.showBodyAlways || rawValue (hbAmountRaw) > 1.0e-4f;
+    const bool body = settingsFlags.showBodyAlways || rawValue (processor.paramCache.get (FenkParamCache::body_mix)) > 1.0e-4f;
+    const bool changed = hb != sectionView.hbRowShown || body != sectionView.bodyRowShown;
+    sectionView.hbRowShown = hb;
+    sectionView.bodyRowShown = body;
     return changed;
 }
 
 bool FenkEditorContent::refreshResoFlag()
 {
     const bool reso = filterTypeIndex (shownFilter()) == 9;
-    const bool changed = reso != resonatorRowShown;
-    resonatorRowShown = reso;
+    const bool changed = reso != sectionView.resonatorRowShown;
+    sectionView.resonatorRowShown = reso;
     return changed;
 }
 
 void FenkEditorContent::applySectionVisibility()
 {
     // Controls of a collapsed section are hidden; the panels add theirs here.
-    renderScaleButton.setVisible (! sectionCollapsed[sections::wavetable]);
+    renderScaleButton.setVisible (! sectionView.sectionCollapsed[sections::wavetable]);
 }
 
 void FenkEditorContent::relayoutAfterHeightChange()
@@ -99,12 +99,12 @@ void FenkEditorContent::relayoutAfterHeightChange()
 void FenkEditorContent::resized()
 {
     const int w = getWidth();
-    int y = sections::topBarHeight - scrollY;
+    int y = sections::topBarHeight - scrolling.scrollY;
     for (int index : sections::screenOrder())
     {
         const juce::Rectangle<int> header { 16, y, w - 32, sections::headerHeight };
-        sectionHeaderRects[(size_t) index] = header;
-        const bool open = ! sectionCollapsed[(size_t) index];
+        laidOut.sectionHeaderRects[(size_t) index] = header;
+        const bool open = ! sectionView.sectionCollapsed[(size_t) index];
         const int body = layoutSection (index, header, open);
         y += sections::headerHeight + (open ? body + sections::bodyGap : 0);
     }
@@ -128,34 +128,34 @@ int FenkEditorContent::layoutSection (int index, juce::Rectangle<int> header, bo
     {
         case sections::wavetable:
         {
-            wavetableDisplayArea = open ? juce::Rectangle<int> (16, hb + 4, w - 32, 170) : juce::Rectangle<int>();
-            renderScaleButton.setVisible (! wavetableDisplayArea.isEmpty());
-            if (! wavetableDisplayArea.isEmpty())
-                renderScaleButton.setBounds (wavetableDisplayArea.getRight() - 46, wavetableDisplayArea.getY() + 6, 38, 16);
+            laidOut.wavetableDisplayArea = open ? juce::Rectangle<int> (16, hb + 4, w - 32, 170) : juce::Rectangle<int>();
+            renderScaleButton.setVisible (! laidOut.wavetableDisplayArea.isEmpty());
+            if (! laidOut.wavetableDisplayArea.isEmpty())
+                renderScaleButton.setBounds (laidOut.wavetableDisplayArea.getRight() - 46, laidOut.wavetableDisplayArea.getY() + 6, 38, 16);
             break;
         }
         case sections::engines:
         {
             // The engine panels place their controls from these areas.
             const int c = (w - 72) / 2;
-            engineAreas[0] = open ? juce::Rectangle<int> (16, hb + 4, c, 336) : juce::Rectangle<int>();
-            engineAreas[1] = open ? juce::Rectangle<int> (c + 56, hb + 4, c, 336) : juce::Rectangle<int>();
+            laidOut.engineAreas[0] = open ? juce::Rectangle<int> (16, hb + 4, c, 336) : juce::Rectangle<int>();
+            laidOut.engineAreas[1] = open ? juce::Rectangle<int> (c + 56, hb + 4, c, 336) : juce::Rectangle<int>();
             layoutEnginePanels (hb, open);
             randomizeButton.setBounds (w - 88, header.getY() + 3, 44, 16);
             break;
         }
         case sections::play:
         {
-            bypassDots[sections::play] = { dotX, header.getY() + 7, 8, 8 };
-            playSlotStrip = { header.getRight() - 261, header.getY() + 2, 227, 18 };
+            laidOut.bypassDots[sections::play] = { dotX, header.getY() + 7, 8, 8 };
+            laidOut.playSlotStrip = { header.getRight() - 261, header.getY() + 2, 227, 18 };
             for (int i = 0; i < 12; ++i)
-                playSlotTiles[(size_t) i] = { header.getRight() - 261 + 19 * i, header.getY() + 2, 18, 18 };
-            playBody = open ? juce::Rectangle<int> (16, hb, w - 32, 219) : juce::Rectangle<int>();
+                laidOut.playSlotTiles[(size_t) i] = { header.getRight() - 261 + 19 * i, header.getY() + 2, 18, 18 };
+            laidOut.playBody = open ? juce::Rectangle<int> (16, hb, w - 32, 219) : juce::Rectangle<int>();
             layoutPlayPanel();
             break;
         }
         case sections::ampEnv:
-            unisonTitleX = (w - 734) / 2 + 409;
+            laidOut.unisonTitleX = (w - 734) / 2 + 409;
             layoutAmpUnison (hb, open);
             break;
         case sections::modulation:
@@ -169,10 +169,10 @@ int FenkEditorContent::layoutSection (int index, juce::Rectangle<int> header, bo
         }
         case sections::effects:
         {
-            bypassDots[sections::effects] = { dotX, header.getY() + 7, 8, 8 };
-            fxRackArea = open ? juce::Rectangle<int> (16, hb, w - 32, sections::fxRackStripHeight) : juce::Rectangle<int>();
+            laidOut.bypassDots[sections::effects] = { dotX, header.getY() + 7, 8, 8 };
+            laidOut.fxRackArea = open ? juce::Rectangle<int> (16, hb, w - 32, sections::fxRackStripHeight) : juce::Rectangle<int>();
             randomizeFxButton.setBounds (header.getRight() - 72, header.getY() + 3, 44, 16);
-            fxModulesArea = open ? juce::Rectangle<int> (16, hb + sections::fxRackStripHeight, w - 32, 116)
+            laidOut.fxModulesArea = open ? juce::Rectangle<int> (16, hb + sections::fxRackStripHeight, w - 32, 116)
                                  : juce::Rectangle<int>();
             layoutFxRack();      // EFFECTS rack row and shown module
             layoutFxModules();
@@ -180,9 +180,9 @@ int FenkEditorContent::layoutSection (int index, juce::Rectangle<int> header, bo
         }
         case sections::post:
         {
-            bypassDots[sections::post] = { dotX, header.getY() + 7, 8, 8 };
-            postHeaderArea = open ? juce::Rectangle<int> (16, hb, w - 32, sections::postHeaderStripHeight) : juce::Rectangle<int>();
-            postBodyArea = open ? juce::Rectangle<int> (16, hb + sections::postHeaderStripHeight, w - 32, 230)
+            laidOut.bypassDots[sections::post] = { dotX, header.getY() + 7, 8, 8 };
+            laidOut.postHeaderArea = open ? juce::Rectangle<int> (16, hb, w - 32, sections::postHeaderStripHeight) : juce::Rectangle<int>();
+            laidOut.postBodyArea = open ? juce::Rectangle<int> (16, hb + sections::postHeaderStripHeight, w - 32, 230)
                                 : juce::Rectangle<int>();
             layoutPostHeader();    // POST section
             layoutPostModules();
@@ -212,17 +212,17 @@ int FenkEditorContent::layoutSection (int index, juce::Rectangle<int> header, bo
 
 void FenkEditorContent::layoutBypassDots()
 {
-    const auto& mod = sectionHeaderRects[sections::modulation];
+    const auto& mod = laidOut.sectionHeaderRects[sections::modulation];
     const int dotX = (mod.isEmpty() ? 16 : mod.getX()) + titleWidth ("MODULATION") + 42;
     for (int index : { (int) sections::modulation, (int) sections::filter, (int) sections::ampEnv, (int) sections::fm })
     {
-        const auto& h = sectionHeaderRects[(size_t) index];
-        bypassDots[(size_t) index] = h.isEmpty() ? juce::Rectangle<int>()
+        const auto& h = laidOut.sectionHeaderRects[(size_t) index];
+        laidOut.bypassDots[(size_t) index] = h.isEmpty() ? juce::Rectangle<int>()
                                                  : juce::Rectangle<int> (dotX, h.getY() + h.getHeight() / 2 - 4, 8, 8);
     }
-    const auto& amp = sectionHeaderRects[sections::ampEnv];
-    unisonBypassDot = (amp.isEmpty() || unisonTitleX <= 0) ? juce::Rectangle<int>()
-                                    : juce::Rectangle<int> (unisonTitleX + titleWidth ("UNISON") + 36,
+    const auto& amp = laidOut.sectionHeaderRects[sections::ampEnv];
+    laidOut.unisonBypassDot = (amp.isEmpty() || laidOut.unisonTitleX <= 0) ? juce::Rectangle<int>()
+                                    : juce::Rectangle<int> (laidOut.unisonTitleX + titleWidth ("UNISON") + 36,
                                                             amp.getY() + amp.getHeight() / 2 - 4, 8, 8);
 }
 
@@ -230,8 +230,8 @@ void FenkEditorContent::layoutHeaderHotspots()
 {
     for (int i = 0; i < sections::count; ++i)
     {
-        const auto& h = sectionHeaderRects[(size_t) i];
-        headerHotspots[(size_t) i] = (i == sections::wavetable || h.isEmpty())
+        const auto& h = laidOut.sectionHeaderRects[(size_t) i];
+        laidOut.headerHotspots[(size_t) i] = (i == sections::wavetable || h.isEmpty())
                                          ? juce::Rectangle<int>()
                                          : juce::Rectangle<int> (h.getRight() - 24, h.getY() + h.getHeight() / 2 - 6, 12, 12);
     }
@@ -274,15 +274,15 @@ void FenkEditorContent::mouseWheelMove (const juce::MouseEvent& e, const juce::M
 {
     const int n = ++fenkWheelEventCounters.content;
     const bool trace = FenkDiagLog::shouldLogWheelEvent (n);
-    const int startY = scrollY;
+    const int startY = scrolling.scrollY;
     juce::String result;
 
     auto writeTrace = [&] {
         if (trace)
             FenkDiagLog::write ("WHEEL-CONTENT #" + juce::String (n) + " " + result + " "
-                                + FenkDiagLog::describeWheelEvent (e, wheel) + " maxScrollY=" + juce::String (maxScrollY)
-                                + " scrollY " + juce::String (startY) + "->" + juce::String (scrollY)
-                                + " pending=" + juce::String (pendingWheelPx));
+                                + FenkDiagLog::describeWheelEvent (e, wheel) + " maxScrollY=" + juce::String (scrolling.maxScrollY)
+                                + " scrollY " + juce::String (startY) + "->" + juce::String (scrolling.scrollY)
+                                + " pending=" + juce::String (scrolling.pendingWheelPx));
     };
 
     if (e.mods.isCtrlDown() || e.mods.isAltDown())
@@ -291,7 +291,7 @@ void FenkEditorContent::mouseWheelMove (const juce::MouseEvent& e, const juce::M
         writeTrace();
         return;
     }
-    if (maxScrollY <= 0)
+    if (scrolling.maxScrollY <= 0)
     {
         result = "PASSED-UP(maxScrollY<=0)";
         writeTrace();
@@ -300,20 +300,20 @@ void FenkEditorContent::mouseWheelMove (const juce::MouseEvent& e, const juce::M
     }
 
     const auto now = nowMs();
-    lastWheelTimeMs = now;
+    scrolling.lastWheelTimeMs = now;
     const float step = -wheel.deltaY * 300.0f;
     if (step == 0.0f)
         result = "NO-OP(step==0)";
-    else if (pendingWheelPx == 0.0f
-             && juce::roundToInt (juce::jlimit (0.0f, (float) maxScrollY, (float) scrollY + step)) == scrollY)
+    else if (scrolling.pendingWheelPx == 0.0f
+             && juce::roundToInt (juce::jlimit (0.0f, (float) scrolling.maxScrollY, (float) scrolling.scrollY + step)) == scrolling.scrollY)
         result = "NO-OP(at limit)";
     else
     {
-        pendingWheelPx += step;
-        if (now - lastWheelApplyMs < 16u)
+        scrolling.pendingWheelPx += step;
+        if (now - scrolling.lastWheelApplyMs < 16u)
         {
             if (! scrollFlushTimer.isTimerRunning())
-                scrollFlushTimer.startTimer ((int) (lastWheelApplyMs + 17u - now));
+                scrollFlushTimer.startTimer ((int) (scrolling.lastWheelApplyMs + 17u - now));
             result = "SCROLL-QUEUED";
         }
         else
@@ -329,16 +329,16 @@ void FenkEditorContent::flushPendingScroll()
 {
     scrollFlushTimer.stopTimer();
     const auto now = nowMs();
-    lastWheelApplyMs = now;
-    const int px = juce::roundToInt (pendingWheelPx);
-    pendingWheelPx = 0.0f;
-    if (px == 0 || maxScrollY <= 0)
+    scrolling.lastWheelApplyMs = now;
+    const int px = juce::roundToInt (scrolling.pendingWheelPx);
+    scrolling.pendingWheelPx = 0.0f;
+    if (px == 0 || scrolling.maxScrollY <= 0)
         return;
-    const int target = juce::jlimit (0, maxScrollY, scrollY + px);
-    if (target == scrollY)
+    const int target = juce::jlimit (0, scrolling.maxScrollY, scrolling.scrollY + px);
+    if (target == scrolling.scrollY)
         return;
-    scrollY = target;
-    lastScrollActivityMs = now;
+    scrolling.scrollY = target;
+    scrolling.lastScrollActivityMs = now;
     resized();
     repaint();
 }
@@ -346,27 +346,27 @@ void FenkEditorContent::flushPendingScroll()
 juce::Rectangle<float> FenkEditorContent::scrollBarThumbArea() const
 {
     const float H = (float) getHeight();
-    const float t = H - (float) maxScrollY - (float) sections::topBarHeight;
-    if (maxScrollY <= 0 || t <= 8.0f)
+    const float t = H - (float) scrolling.maxScrollY - (float) sections::topBarHeight;
+    if (scrolling.maxScrollY <= 0 || t <= 8.0f)
         return {};
     const float th = juce::jmin (t, juce::jmax (14.0f, (t / juce::jmax (1.0f, H - (float) sections::topBarHeight)) * t * 0.25f));
-    const float y = (float) sections::topBarHeight + ((float) scrollY / (float) maxScrollY) * (t - th);
+    const float y = (float) sections::topBarHeight + ((float) scrolling.scrollY / (float) scrolling.maxScrollY) * (t - th);
     return { (float) getWidth() - 7.0f, y, 6.0f, th };
 }
 
 void FenkEditorContent::dragScrollThumb (float y)
 {
-    if (maxScrollY <= 0)
+    if (scrolling.maxScrollY <= 0)
         return;
     const float H = (float) getHeight();
-    const float t = H - (float) maxScrollY - (float) sections::topBarHeight;
+    const float t = H - (float) scrolling.maxScrollY - (float) sections::topBarHeight;
     const float th = juce::jmin (t, juce::jmax (14.0f, (t / juce::jmax (1.0f, H - (float) sections::topBarHeight)) * t * 0.25f));
     const float f = juce::jlimit (0.0f, 1.0f, (y - th / 2.0f - (float) sections::topBarHeight) / juce::jmax (1.0f, t - th));
-    const int target = juce::roundToInt ((float) maxScrollY * f);
-    if (target == scrollY)
+    const int target = juce::roundToInt ((float) scrolling.maxScrollY * f);
+    if (target == scrolling.scrollY)
         return;
-    scrollY = target;
-    lastScrollActivityMs = nowMs();
+    scrolling.scrollY = target;
+    scrolling.lastScrollActivityMs = nowMs();
     resized();
     repaint();
 }
@@ -374,31 +374,31 @@ void FenkEditorContent::dragScrollThumb (float y)
 bool FenkEditorContent::tickScrollBar (juce::uint32 now)
 {
     const int w = getWidth(), h = getHeight();
-    const auto at = scrollBarPointer;
-    const bool hovered = maxScrollY > 0 && at.x >= w - 18 && at.x < w && at.y >= sections::topBarHeight
-                         && at.y <= h - maxScrollY;
-    const bool recent = lastScrollActivityMs != 0 && now - lastScrollActivityMs < 900u;
-    const float target = maxScrollY > 0 && (draggingScrollBar || hovered || recent) ? 0.22f : 0.0f;
+    const auto at = scrolling.scrollBarPointer;
+    const bool hovered = scrolling.maxScrollY > 0 && at.x >= w - 18 && at.x < w && at.y >= sections::topBarHeight
+                         && at.y <= h - scrolling.maxScrollY;
+    const bool recent = scrolling.lastScrollActivityMs != 0 && now - scrolling.lastScrollActivityMs < 900u;
+    const float target = scrolling.maxScrollY > 0 && (scrolling.draggingScrollBar || hovered || recent) ? 0.22f : 0.0f;
     // Eased a quarter of the way per tick; the last small step snaps.
-    const float eased = scrollBarAlpha + (target - scrollBarAlpha) * 0.25f;
-    if (std::abs (eased - scrollBarAlpha) > 0.002f)
+    const float eased = scrolling.scrollBarAlpha + (target - scrolling.scrollBarAlpha) * 0.25f;
+    if (std::abs (eased - scrolling.scrollBarAlpha) > 0.002f)
     {
-        scrollBarAlpha = eased;
+        scrolling.scrollBarAlpha = eased;
         repaint (w - 22, 44, 22, h - 44);
     }
-    else if (scrollBarAlpha != target)
+    else if (scrolling.scrollBarAlpha != target)
     {
-        scrollBarAlpha = target;
+        scrolling.scrollBarAlpha = target;
         repaint (w - 22, 44, 22, h - 44);
     }
-    const bool scrolledJustNow = lastScrollActivityMs != 0 && now - lastScrollActivityMs < 200u;
-    return pauseAnimOnDrag && (knobDragging || scrolledJustNow);
+    const bool scrolledJustNow = scrolling.lastScrollActivityMs != 0 && now - scrolling.lastScrollActivityMs < 200u;
+    return settingsFlags.pauseAnimOnDrag && (scrolling.knobDragging || scrolledJustNow);
 }
 
 bool FenkEditorContent::isOnScrollBar (juce::Point<float> p) const
 {
-    const float visibleBottom = (float) (getHeight() - maxScrollY);
-    return maxScrollY > 0 && p.x >= (float) getWidth() - 10.0f && p.y >= (float) sections::topBarHeight
+    const float visibleBottom = (float) (getHeight() - scrolling.maxScrollY);
+    return scrolling.maxScrollY > 0 && p.x >= (float) getWidth() - 10.0f && p.y >= (float) sections::topBarHeight
            && p.y < visibleBottom;
 }
 
@@ -407,7 +407,7 @@ int FenkEditorContent::sectionHeaderAt (juce::Point<int> p) const
     if (p.y < sections::topBarHeight)
         return -1;   // under the top bar
     for (int i = 0; i < sections::count; ++i)
-        if (sectionHeaderRects[(size_t) i].contains (p))
+        if (laidOut.sectionHeaderRects[(size_t) i].contains (p))
             return i;
     return -1;
 }

@@ -80,42 +80,42 @@ void FenkEditorContent::armMidiLearn (const juce::String& parameterId, juce::Com
     if (parameterId.isEmpty() || ! processor.isMidiLearnable (parameterId))
         return;
     processor.armMidiLearn (parameterId, juce::Time::getMillisecondCounter());
-    midiArmedId = parameterId;
-    seenLearnSequence = processor.midiLearn.midiLearnChangeCount.load();
+    midiLearnView.midiArmedId = parameterId;
+    midiLearnView.seenLearnSequence = processor.midiLearn.midiLearnChangeCount.load();
 
     // A knob of a floating window marks the content's knob of the parameter.
     const bool knobInContent = knob != nullptr && isParentOf (knob);
-    armedKnob = knobInContent ? knob : findMidiKnob (parameterId);
-    midiArmOverlay.setArmedTarget (armedKnob.getComponent());
+    midiLearnView.armedKnob = knobInContent ? knob : findMidiKnob (parameterId);
+    midiArmOverlay.setArmedTarget (midiLearnView.armedKnob.getComponent());
     midiArmOverlay.repaint();
 
-    if (! midiArmMouseAdded)
+    if (! midiLearnView.midiArmMouseAdded)
     {
         juce::Desktop::getInstance().addGlobalMouseListener (&midiArmMouse);
-        midiArmMouseAdded = true;
+        midiLearnView.midiArmMouseAdded = true;
     }
     refreshWindowSurfaces();
 
     // Escape must reach the content; a knob of another window keeps its
     // window's focus.
-    if (grabFocus && ! suppressFocusGrab && (knob == nullptr || knobInContent) && isShowing())
+    if (grabFocus && ! midiLearnView.suppressFocusGrab && (knob == nullptr || knobInContent) && isShowing())
         grabKeyboardFocus();
 }
 
 void FenkEditorContent::cancelMidiLearnArm()
 {
     // The listener goes even when nothing is armed: the destructor relies on it.
-    if (midiArmMouseAdded)
+    if (midiLearnView.midiArmMouseAdded)
     {
         juce::Desktop::getInstance().removeGlobalMouseListener (&midiArmMouse);
-        midiArmMouseAdded = false;
+        midiLearnView.midiArmMouseAdded = false;
     }
-    if (midiArmedId.isEmpty())
+    if (midiLearnView.midiArmedId.isEmpty())
         return;
-    midiArmedId.clear();
-    armedKnob = nullptr;
+    midiLearnView.midiArmedId.clear();
+    midiLearnView.armedKnob = nullptr;
     processor.cancelMidiLearnArm();
-    seenLearnSequence = processor.midiLearn.midiLearnChangeCount.load();
+    midiLearnView.seenLearnSequence = processor.midiLearn.midiLearnChangeCount.load();
     midiArmOverlay.clearArmedTarget();
     midiArmOverlay.repaint();
     refreshWindowSurfaces();
@@ -124,28 +124,28 @@ void FenkEditorContent::cancelMidiLearnArm()
 void FenkEditorContent::pollMidiLearnArm()
 {
     const auto sequence = processor.midiLearn.midiLearnChangeCount.load();
-    if (sequence == seenLearnSequence)
+    if (sequence == midiLearnView.seenLearnSequence)
         return;
-    seenLearnSequence = sequence;
+    midiLearnView.seenLearnSequence = sequence;
 
     const auto processorArmed = processor.getMidiLearnArmedId();
-    if (processorArmed != midiArmedId)
+    if (processorArmed != midiLearnView.midiArmedId)
     {
-        juce::Component* rememberedKnob = armedKnob.getComponent();
-        const auto oldArmed = midiArmedId;
-        midiArmedId = processorArmed;
+        juce::Component* rememberedKnob = midiLearnView.armedKnob.getComponent();
+        const auto oldArmed = midiLearnView.midiArmedId;
+        midiLearnView.midiArmedId = processorArmed;
 
         // Learned, timed out or cancelled elsewhere. An arm the processor
         // moved to another ID leaves the content's own ring as it was.
         if (processorArmed.isEmpty())
         {
-            armedKnob = nullptr;
+            midiLearnView.armedKnob = nullptr;
             midiArmOverlay.clearArmedTarget();
             midiArmOverlay.repaint();
-            if (midiArmMouseAdded)
+            if (midiLearnView.midiArmMouseAdded)
             {
                 juce::Desktop::getInstance().removeGlobalMouseListener (&midiArmMouse);
-                midiArmMouseAdded = false;
+                midiLearnView.midiArmMouseAdded = false;
             }
         }
 

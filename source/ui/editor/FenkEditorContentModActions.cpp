@@ -91,12 +91,12 @@ void FenkEditorContent::wireModSlotActions (int s)
     // The sequence editor edits the focused STEP slot: the grid's double
     // click always opens it, EDIT closes it when it is showing.
     m.stepGrid.onDoubleClick = [this, s] {
-        if (focusedModSlot != s)
+        if (modView.focusedModSlot != s)
             focusModSlot (s);
         openSequenceEditor();
     };
     m.stepsEditButton.onClick = [this, s] {
-        if (! isSequenceEditorShowing() && focusedModSlot != s)
+        if (! isSequenceEditorShowing() && modView.focusedModSlot != s)
             focusModSlot (s);
         toggleSequenceEditor();
     };
@@ -176,12 +176,12 @@ void FenkEditorContent::applyModSlotControl (int s, ModSlotControl control)
     // domain): the slot's controls show what the slot now holds.
     refreshModSlotControls (s);
 
-    const bool rebuild = infoOf (control).rebuild && (control != Control::voicing || s == focusedModSlot);
+    const bool rebuild = infoOf (control).rebuild && (control != Control::voicing || s == modView.focusedModSlot);
     if (rebuild)
     {
         if (control == Control::source)
             relayoutAfterHeightChange();   // the drawer's height follows the source kind
-        else if (! sectionCollapsed[fenkeditorsections::modulation])
+        else if (! sectionView.sectionCollapsed[fenkeditorsections::modulation])
             layoutLfoDrawer();
     }
     lfoDrawer.repaint();
@@ -201,9 +201,9 @@ void FenkEditorContent::drawModSlotShape (int s)
 
 void FenkEditorContent::setModChainOpen (bool open)
 {
-    if (open == modChainOpen)
+    if (open == settingsFlags.modChainOpen)
         return;
-    modChainOpen = open;
+    settingsFlags.modChainOpen = open;
     processor.userSettings.setValue ("modChainOpen", open ? 1 : 0);
     for (auto& m : modSlots)
         m.chainButton.setToggleState (open, juce::dontSendNotification);
@@ -214,7 +214,7 @@ void FenkEditorContent::setModChainOpen (bool open)
 void FenkEditorContent::focusModSlot (int s)
 {
     s = juce::jlimit (0, 11, s);
-    focusedModSlot = s;
+    modView.focusedModSlot = s;
     for (auto* overlay : { &modOverlay, &drawerModOverlay, &popupModOverlay })
         overlay->setSlot (s, modSlotColours[(size_t) s]);
     modDisplay.setSlot (s);
@@ -229,17 +229,17 @@ void FenkEditorContent::toggleAssignMode (int s)
 {
     if (s < 0 || s >= 12)
         return;
-    const bool on = assignModSlot != s;
-    assignModSlot = on ? s : -1;
+    const bool on = modView.assignModSlot != s;
+    modView.assignModSlot = on ? s : -1;
     if (! on)
-        xySelectedSource = -1;
+        modView.xySelectedSource = -1;
     for (int i = 0; i < 12; ++i)
-        modSlots[(size_t) i].assignButton.setToggleState (i == assignModSlot, juce::dontSendNotification);
-    if (focusedModSlot != s)
+        modSlots[(size_t) i].assignButton.setToggleState (i == modView.assignModSlot, juce::dontSendNotification);
+    if (modView.focusedModSlot != s)
         focusModSlot (s);
     for (auto* overlay : { &modOverlay, &drawerModOverlay, &popupModOverlay })
     {
-        overlay->setAssignSlot (assignModSlot);
+        overlay->setAssignSlot (modView.assignModSlot);
         overlay->setAssignMode (on);
     }
 }
@@ -249,14 +249,14 @@ void FenkEditorContent::onOverlayTargetChanged (int target, bool added)
 {
     auto& p = processor;
     auto* undo = &p.undoManager;
-    if (added && xySelectedSource >= 0)
+    if (added && modView.xySelectedSource >= 0)
     {
         // The pending edge takes the target; its previous target's routing
         // goes, inside the connection's own undo step.
         // The edge moves: the new target at full depth, the old routing
         // removed unless another edge of the slot still names it.
         const int slot = xySlot();
-        const int edge = xySelectedSource;
+        const int edge = modView.xySelectedSource;
         const int previous = p.getXyPadTarget (slot, edge);
         p.setXyPadTarget (slot, edge, target);
         p.setModDepth (slot, target, 1.0f);
@@ -264,9 +264,9 @@ void FenkEditorContent::onOverlayTargetChanged (int target, bool added)
         if (previous >= 0 && previous != target)
             removeModRouting (slot, previous);
         p.saveModXyPadsToState (undo);
-        xySelectedSource = -1;
-        if (assignModSlot >= 0)
-            toggleAssignMode (assignModSlot);
+        modView.xySelectedSource = -1;
+        if (modView.assignModSlot >= 0)
+            toggleAssignMode (modView.assignModSlot);
         return;
     }
     if (! added)
@@ -334,9 +334,9 @@ void FenkEditorContent::startXyEdgePick (int edge)
 {
     if (edge < 0 || edge > 3)
         return;
-    xySelectedSource = edge;
+    modView.xySelectedSource = edge;
     const int slot = xySlot();
-    if (assignModSlot != slot)
+    if (modView.assignModSlot != slot)
         toggleAssignMode (slot);
 }
 

@@ -112,7 +112,7 @@ fenkeditormodslot::DrawerKey FenkEditorContent::modDrawerKeyOf (int s) const
              p.getEnvMode (s),
              p.getMsegTrigger (s),
              p.isCarryApplicable (s) ? 1 : 0,
-             modChainOpen ? 1 : 0,
+             settingsFlags.modChainOpen ? 1 : 0,
              lfoDrawer.getWidth(),
              (p.isProcAmountX10 (s + 1, 0) ? 1 : 0) | (p.isProcAmountX10 (s + 1, 1) ? 2 : 0) };
 }
@@ -120,7 +120,7 @@ fenkeditormodslot::DrawerKey FenkEditorContent::modDrawerKeyOf (int s) const
 int FenkEditorContent::modDrawerHeight() const noexcept
 {
     const int s = displayedModSlot();
-    if (! modChainOpen && processor.getModSlotSource (s) != talven::sourceXyPad)
+    if (! settingsFlags.modChainOpen && processor.getModSlotSource (s) != talven::sourceXyPad)
         return 191;
     return processor.getInputBType (s) != 0 && isComparator (processor.getSlotFunc (s)) ? 346 : 302;
 }
@@ -146,11 +146,11 @@ void FenkEditorContent::refreshModChainButton()
 
 void FenkEditorContent::relayoutModDrawerIfNeeded()
 {
-    if (sectionCollapsed[fenkeditorsections::modulation])
+    if (sectionView.sectionCollapsed[fenkeditorsections::modulation])
         return;
     refreshModChainButton();
     if (lfoDrawer.getHeight() == modDrawerHeight() && getHeight() == computeContentHeight()
-        && modDrawerKeyOf (displayedModSlot()) == modDrawerLaidOutFor)
+        && modDrawerKeyOf (displayedModSlot()) == modView.modDrawerLaidOutFor)
         return;
     relayoutAfterHeightChange();
 }
@@ -212,7 +212,7 @@ void FenkEditorContent::layoutLfoDrawer()
     d.kind = d.knownType ? d.rawType : talven::sourcePachinko;
     d.controls = &modSlots[(size_t) d.slot];
     d.colour = modSlotColours[(size_t) d.slot];
-    modDrawerLaidOutFor = modDrawerKeyOf (d.slot);
+    modView.modDrawerLaidOutFor = modDrawerKeyOf (d.slot);
 
     showOnlyModSlotTitle (d);
     syncModDrawerControlStates (d);
@@ -289,7 +289,7 @@ void FenkEditorContent::placeModDrawerLeftColumn (const ModDrawerLayout& d)
     m.assignButton.setBounds (8, 61, 84, 22);
     placeLabelled (m.modeBox, m.modeLabel, 8, 108, 84, 22);
     m.chainButton.setBounds (8, 88, 84, 22);
-    m.chainButton.setToggleState (modChainOpen, juce::dontSendNotification);
+    m.chainButton.setToggleState (settingsFlags.modChainOpen, juce::dontSendNotification);
     m.polarityLabel.setBounds (8, 143, 84, captionH);
     m.polarityButton.setBounds (8, 155, 40, 22);
     m.flipButton.setBounds (52, 155, 40, 22);
@@ -305,7 +305,7 @@ void FenkEditorContent::readModDrawerKind (ModDrawerLayout& d) const
     d.outMode = p.getCondOutMode (s);
     d.proc1 = p.getModSlotProc (s, 0);
     d.proc2 = p.getModSlotProc (s, 1);
-    d.chainOn = modChainOpen;
+    d.chainOn = settingsFlags.modChainOpen;
     d.comparator = d.inB != 0 && isComparator (d.func);
     d.prob = d.comparator && (d.outMode == 1 || d.outMode == 2);
     d.hasRate = talven::modSourceHasRate (t);
@@ -321,17 +321,15 @@ void FenkEditorContent::readModDrawerKind (ModDrawerLayout& d) const
 void FenkEditorContent::showModDrawerControls (const ModDrawerLayout& d)
 {
     auto& p = processor;
-    const int s = d.slot, t = d.kind, domain = d.domain, inB = d.inB, proc1 = d.proc1, proc2 = d.proc2, tap = d.tap;
-    const bool chainOn = d.chainOn, comparator = d.comparator, prob = d.prob, hasRate = d.hasRate, carry = d.carry,
-               stepRandom = d.stepRandom, smooth = d.smooth;
+    const int s = d.slot, t = d.kind;
     auto& m = *d.controls;
     const auto vis = showAll;
     vis ({ &m.titleLabel, &m.sourceLabel, &m.sourceBox, &m.assignButton, &m.chainButton, &m.depthKnob,
            &m.depthLabel }, true);
     vis ({ &m.rateKnob, &m.rateLabel, &m.syncCaption, &m.syncButton, &m.syncNumSlider, &m.syncSlashLabel,
-           &m.syncDenSlider }, hasRate);
+           &m.syncDenSlider }, d.hasRate);
     vis ({ &m.shapeLabel, &m.shapeBox }, t == talven::sourceLfo);
-    vis ({ &m.retrigButton }, t == talven::sourceLfo || (t == talven::sourceMseg && domain == 0));
+    vis ({ &m.retrigButton }, t == talven::sourceLfo || (t == talven::sourceMseg && d.domain == 0));
     m.retrigButton.setEnabled (! p.isMsegRetrigLocked (s));
     vis ({ &m.modeLabel, &m.modeBox }, t == talven::sourceEnv || t == talven::sourceMseg);
     vis ({ &m.triggerLabel, &m.triggerBox }, t == talven::sourceMseg);
@@ -341,7 +339,7 @@ void FenkEditorContent::showModDrawerControls (const ModDrawerLayout& d)
     vis ({ &m.ccLabel, &m.ccSlider }, t == talven::sourceContext && p.getContextSource (s) == 20);
     vis ({ &m.stepsLabel, &m.stepsSlider, &m.rotateLabel, &m.rotateSlider, &m.dirLabel, &m.dirBox,
            &m.stepsEditButton, &m.stepGrid }, t == talven::sourceStep);
-    vis ({ &m.randomTypeBox, &m.randomLockButton }, t == talven::sourceStep && stepRandom);
+    vis ({ &m.randomTypeBox, &m.randomLockButton }, t == talven::sourceStep && d.stepRandom);
     vis ({ &m.glideKnob, &m.glideLabel }, t == talven::sourceStep || t == talven::sourcePachinko);
     vis ({ &m.polarityLabel, &m.polarityButton, &m.flipButton }, t != talven::sourceStep);
     vis ({ &m.macroKnob, &m.macroLabel }, t == talven::sourceMacro);
@@ -353,29 +351,28 @@ void FenkEditorContent::showModDrawerControls (const ModDrawerLayout& d)
          t == talven::sourcePachinko || t == talven::sourceMseg || t == talven::sourcePlay);
     vis ({ &m.msegEditButton }, t == talven::sourceMseg);
     vis ({ &m.outputLabel, &m.outputBox }, t == talven::sourcePlay);
-    vis ({ &m.smoothKnob, &m.smoothLabel }, smooth);
+    vis ({ &m.smoothKnob, &m.smoothLabel }, d.smooth);
     vis ({ &m.detectLabel, &m.detectBox, &m.bandLabel, &m.bandBox, &m.tapLabel, &m.tapBox, &m.followKnobs[0],
            &m.followLabels[0], &m.followKnobs[1], &m.followLabels[1], &m.followKnobs[2], &m.followLabels[2] },
          t == talven::sourceFollow);
-    vis ({ &m.msLabel, &m.msBox }, t == talven::sourceFollow && tap != 2);
+    vis ({ &m.msLabel, &m.msBox }, t == talven::sourceFollow && d.tap != 2);
     vis ({ &m.followKnobs[3], &m.followLabels[3] }, t == talven::sourceFollow && p.getFollowerBand (s) == 4);
-    vis ({ &m.carryKnob, &m.carryLabel }, carry);
-    vis ({ &m.inBLabel, &m.inBBox, &m.proc1Label, &m.proc1Box }, chainOn);
-    vis ({ &m.funcLabel, &m.funcBox }, chainOn && inB != 0);
-    vis ({ &m.inBSlotBox }, chainOn && inB == 1);
-    vis ({ &m.inBContextBox }, chainOn && inB == 2);
+    vis ({ &m.carryKnob, &m.carryLabel }, d.carry);
+    vis ({ &m.inBLabel, &m.inBBox, &m.proc1Label, &m.proc1Box }, d.chainOn);
+    vis ({ &m.funcLabel, &m.funcBox }, d.chainOn && d.inB != 0);
+    vis ({ &m.inBSlotBox }, d.chainOn && d.inB == 1);
+    vis ({ &m.inBContextBox }, d.chainOn && d.inB == 2);
     vis ({ &m.outLabel, &m.outBox, &m.gateKnobs[0], &m.gateLabels[0], &m.gateKnobs[1], &m.gateLabels[1],
-           &m.gateKnobs[2], &m.gateLabels[2] }, chainOn && comparator);
-    vis ({ &m.probKnob, &m.probLabel, &m.everyNLabel, &m.everyNSlider }, chainOn && prob);
-    vis ({ &m.proc2Label, &m.proc2Box, &m.proc1AmtKnob, &m.proc1AmtLabel }, chainOn && proc1 != 0);
-    vis ({ &m.proc2AmtKnob, &m.proc2AmtLabel }, chainOn && proc1 != 0 && proc2 != 0);
+           &m.gateKnobs[2], &m.gateLabels[2] }, d.chainOn && d.comparator);
+    vis ({ &m.probKnob, &m.probLabel, &m.everyNLabel, &m.everyNSlider }, d.chainOn && d.prob);
+    vis ({ &m.proc2Label, &m.proc2Box, &m.proc1AmtKnob, &m.proc1AmtLabel }, d.chainOn && d.proc1 != 0);
+    vis ({ &m.proc2AmtKnob, &m.proc2AmtLabel }, d.chainOn && d.proc1 != 0 && d.proc2 != 0);
 }
 
 // 5. The top area of the kind.
 void FenkEditorContent::placeModDrawerTopArea (const ModDrawerLayout& d)
 {
     const int W = d.width, R = d.right, t = d.kind;
-    const bool carry = d.carry, smooth = d.smooth, meter = d.meter;
     auto& m = *d.controls;
     const auto vis = showAll;
     using slotui::spreadColumns;
@@ -385,13 +382,13 @@ void FenkEditorContent::placeModDrawerTopArea (const ModDrawerLayout& d)
         case talven::sourceLfo:
         {
             std::vector<int> widths { 126, 130, 84 };
-            if (carry)
+            if (d.carry)
                 widths.push_back (58);
             const auto c = spreadColumns (L, top, widths);
             placeClockHead (m, c);
             placeLabelled (m.shapeBox, m.shapeLabel, c[2], 34, 84, 22);
             m.retrigButton.setBounds (c[2], 61, 84, 22);
-            if (carry)
+            if (d.carry)
                 placeTopKnob (m.carryKnob, m.carryLabel, c[3]);
             break;
         }
@@ -409,12 +406,12 @@ void FenkEditorContent::placeModDrawerTopArea (const ModDrawerLayout& d)
         case talven::sourceContext:
         {
             std::vector<int> widths { 58, 110 };
-            if (carry)
+            if (d.carry)
                 widths.push_back (58);
             const auto c = spreadColumns (L, top, widths);
             placeTopKnob (m.depthKnob, m.depthLabel, c[0]);
             placeLabelled (m.valueBox, m.valueLabel, c[1], 34, 110, 22);
-            if (carry)
+            if (d.carry)
                 placeTopKnob (m.carryKnob, m.carryLabel, c[2]);
             else
                 placeLabelled (m.ccSlider, m.ccLabel, c[1], 68, 64, 22);
@@ -423,9 +420,9 @@ void FenkEditorContent::placeModDrawerTopArea (const ModDrawerLayout& d)
         case talven::sourceStep:
         {
             std::vector<int> widths { 126, 130, 64, 88, 58, 64 };
-            if (carry)
+            if (d.carry)
                 widths.push_back (58);
-            const auto c = spreadColumns (L, W - 8 - (meter ? 26 : 0), widths);
+            const auto c = spreadColumns (L, W - 8 - (d.meter ? 26 : 0), widths);
             placeClockHead (m, c);
             placeLabelled (m.stepsSlider, m.stepsLabel, c[2], 34, 64, 24);
             m.stepsEditButton.setBounds (c[2], 60, 64, 22);
@@ -434,7 +431,7 @@ void FenkEditorContent::placeModDrawerTopArea (const ModDrawerLayout& d)
             m.randomLockButton.setBounds (c[3], 86, 88, 22);
             placeTopKnob (m.glideKnob, m.glideLabel, c[4]);
             placeLabelled (m.rotateSlider, m.rotateLabel, c[5], 34, 64, 24);
-            if (carry)
+            if (d.carry)
                 placeTopKnob (m.carryKnob, m.carryLabel, c[6]);
             m.stepGrid.setBounds (8, 127, R - 16, 48);
             break;
@@ -469,7 +466,7 @@ void FenkEditorContent::placeModDrawerTopArea (const ModDrawerLayout& d)
         case talven::sourceMseg:
         {
             std::vector<int> widths { 126, 130, 84, 84, 84 };
-            if (carry)
+            if (d.carry)
                 widths.push_back (58);
             const auto c = spreadColumns (L, top, widths);
             placeClockHead (m, c);
@@ -478,7 +475,7 @@ void FenkEditorContent::placeModDrawerTopArea (const ModDrawerLayout& d)
             placeLabelled (m.triggerBox, m.triggerLabel, c[3], 34, 84, 22);
             placeLabelled (m.voicingBox, m.voicingLabel, c[4], 34, 84, 22);
             m.msegEditButton.setBounds (c[4], 61, 84, 22);
-            if (carry)
+            if (d.carry)
                 placeTopKnob (m.carryKnob, m.carryLabel, c[5]);
             break;
         }
@@ -486,29 +483,29 @@ void FenkEditorContent::placeModDrawerTopArea (const ModDrawerLayout& d)
         {
             // SMOOTH (STEP domain) and CARRY (NOTE domain) share the fourth column.
             std::vector<int> widths { 58, 84, 84 };
-            if (smooth || carry)
+            if (d.smooth || d.carry)
                 widths.push_back (58);
             const auto c = spreadColumns (L, top, widths);
             placeTopKnob (m.depthKnob, m.depthLabel, c[0]);
             placeLabelled (m.outputBox, m.outputLabel, c[1], 34, 84, 22);
             placeLabelled (m.voicingBox, m.voicingLabel, c[2], 34, 84, 22);
-            if (smooth)
+            if (d.smooth)
                 placeTopKnob (m.smoothKnob, m.smoothLabel, c[3]);
-            else if (carry)
+            else if (d.carry)
                 placeTopKnob (m.carryKnob, m.carryLabel, c[3]);
-            vis ({ &m.carryKnob, &m.carryLabel }, carry && ! smooth);
+            vis ({ &m.carryKnob, &m.carryLabel }, d.carry && ! d.smooth);
             break;
         }
         default:   // PACHINKO, and any kind this version does not know
         {
             placeTopKnob (m.depthKnob, m.depthLabel, 102);
             placeTopKnob (m.rateKnob, m.rateLabel, 170);
-            std::vector<int> widths (carry ? 6 : 5, 58);
+            std::vector<int> widths (d.carry ? 6 : 5, 58);
             const auto c = spreadColumns (228, top, widths);
             for (size_t i = 0; i < 4; ++i)
                 placeSecondRowKnob (m.shapingKnobs[i], m.shapingLabels[i], c[i]);
             placeSecondRowKnob (m.glideKnob, m.glideLabel, c[4]);
-            if (carry)
+            if (d.carry)
                 placeSecondRowKnob (m.carryKnob, m.carryLabel, c[5]);
             placeSyncGroup (m, c[0]);
             placeLabelled (m.lengthSlider, m.lengthLabel, c[2], 34, 64, 24);
@@ -523,7 +520,6 @@ void FenkEditorContent::placeModDrawerTopArea (const ModDrawerLayout& d)
 void FenkEditorContent::placeModDrawerChainRows (ModDrawerLayout& d)
 {
     using slotui::spreadColumns;
-    const bool prob = d.prob;
     auto& m = *d.controls;
     const int W = d.width;
     d.half = W / 2;
@@ -534,7 +530,7 @@ void FenkEditorContent::placeModDrawerChainRows (ModDrawerLayout& d)
         m.inBSlotBox.setBounds (c[1], 209, 110, 22);
         m.inBContextBox.setBounds (c[1], 209, 110, 22);
         placeLabelled (m.funcBox, m.funcLabel, c[2], 209, 84, 22);
-        if (prob)
+        if (d.prob)
         {
             const auto k = spreadColumns (8, H - 12, { 84, 58, 58, 58, 58, 84 });
             placeLabelled (m.outBox, m.outLabel, k[0], 253, 84, 22);
@@ -571,7 +567,7 @@ void FenkEditorContent::placeModDrawerFrame (ModDrawerLayout& d)
     refreshModChainButton();
     d.height = modDrawerHeight();
     const int h = d.height;
-    modDrawerSeparators = { juce::Rectangle<int> (8, 185, W - 16, 1),
+    modView.modDrawerSeparators = { juce::Rectangle<int> (8, 185, W - 16, 1),
                             juce::Rectangle<int> (H, 197, 1, juce::jmax (0, h - 197)) };
 }
 
@@ -579,23 +575,21 @@ void FenkEditorContent::placeModDrawerFrame (ModDrawerLayout& d)
 //    IN B meter.
 void FenkEditorContent::placeModDrawerDisplays (const ModDrawerLayout& d)
 {
-    const int W = d.width, R = d.right, s = d.slot, t = d.kind, rawType = d.rawType;
-    const bool meter = d.meter;
-    const auto colour = d.colour;
+    const int W = d.width, R = d.right, s = d.slot, t = d.kind;
     modDisplay.setVisible (t != talven::sourceStep);
     if (modDisplay.isVisible())
     {
         modDisplay.setSlot (s);
-        modDisplay.setSourceType (rawType);
-        modDisplay.setColour (colour);
+        modDisplay.setSourceType (d.rawType);
+        modDisplay.setColour (d.colour);
         modDisplay.setBounds (R - 172, 23, 164, 104);
         modDisplay.toFront (false);
     }
-    inputBMeter.setVisible (meter);
-    if (meter)
+    inputBMeter.setVisible (d.meter);
+    if (d.meter)
     {
         inputBMeter.setSlot (s);
-        inputBMeter.setColour (colour);
+        inputBMeter.setColour (d.colour);
         inputBMeter.setBounds (W - 30, t == talven::sourceStep ? 71 : 23, 22, 104);
         inputBMeter.toFront (false);
     }
@@ -605,8 +599,7 @@ void FenkEditorContent::placeModDrawerDisplays (const ModDrawerLayout& d)
 //    right click on a shown numerator or denominator is the sync menu's.
 void FenkEditorContent::placeModDrawerOverlay (const ModDrawerLayout& d)
 {
-    const int W = d.width, s = d.slot, domain = d.domain, h = d.height;
-    const bool hasRate = d.hasRate;
+    const int W = d.width, s = d.slot, h = d.height;
     auto& m = *d.controls;
     drawerModOverlay.claimRightClick = [this, s] (juce::Point<float> at) {
         auto& slot = modSlots[(size_t) s];
@@ -618,7 +611,7 @@ void FenkEditorContent::placeModDrawerOverlay (const ModDrawerLayout& d)
     {
         FenkModOverlay::TargetDiffScope diff (drawerModOverlay);
         drawerModOverlay.clearTargets();
-        if (m.syncNumSlider.isVisible() && hasRate && domain != 1)
+        if (m.syncNumSlider.isVisible() && d.hasRate && d.domain != 1)
         {
             const auto u = m.syncNumSlider.getBounds().getUnion (m.syncDenSlider.getBounds());
             drawerModOverlay.addTarget (modSyncTarget (s), { u.getX() + 4, u.getY() - 6, u.getWidth() - 8, 8 }, true,
@@ -641,9 +634,9 @@ void FenkEditorContent::placeModDrawerOverlay (const ModDrawerLayout& d)
                 addModTarget (drawerModOverlay, *slider, prefix + key);
         }
     }
-    const int e0 = assignModSlot >= 0 ? assignModSlot : focusedModSlot;
+    const int e0 = modView.assignModSlot >= 0 ? modView.assignModSlot : modView.focusedModSlot;
     drawerModOverlay.setSlot (s, modSlotColours[(size_t) e0]);
-    drawerModOverlay.setAssignSlot (assignModSlot);
+    drawerModOverlay.setAssignSlot (modView.assignModSlot);
     drawerModOverlay.setBounds (0, 0, W, h);
     drawerModOverlay.toFront (false);
     drawerModOverlay.repaint();
@@ -653,11 +646,11 @@ void FenkEditorContent::placeModDrawerOverlay (const ModDrawerLayout& d)
 
 void FenkEditorContent::paintModDrawerSeparators (juce::Graphics& g)
 {
-    if (sectionCollapsed[fenkeditorsections::modulation] || ! lfoDrawer.isVisible())
+    if (sectionView.sectionCollapsed[fenkeditorsections::modulation] || ! lfoDrawer.isVisible())
         return;
     // The chain rows' frame: under the top area, and between IN B and PROC.
     g.setColour (fenkpalette::dimText.withAlpha ((juce::uint8) 0x30));
-    for (const auto& r : modDrawerSeparators)
+    for (const auto& r : modView.modDrawerSeparators)
         if (! r.isEmpty())
             g.fillRect (r + lfoDrawer.getPosition());
 }
@@ -689,7 +682,7 @@ void FenkEditorContent::layoutXyDrawer (int s, int W)
     xyPad.setVisible (true);
     xyPad.toFront (false);
     const int h = modDrawerHeight();
-    modDrawerSeparators = {};
+    modView.modDrawerSeparators = {};
     {
         FenkModOverlay::TargetDiffScope diff (drawerModOverlay);
         drawerModOverlay.clearTargets();
@@ -800,7 +793,7 @@ void FenkEditorContent::refreshXyCluster()
             edge.repaint();
         }
         // The edge waiting for its target is lit.
-        edge.setToggleState (xySelectedSource == j, juce::dontSendNotification);
+        edge.setToggleState (modView.xySelectedSource == j, juce::dontSendNotification);
         const bool positive = ! processor.getXyPadTargetInvert (slot, j);
         auto& sign = xySourcePolarityButtons[(size_t) j];
         sign.setToggleState (positive, juce::dontSendNotification);

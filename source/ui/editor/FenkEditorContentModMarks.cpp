@@ -45,17 +45,17 @@ int sectionOfTargetId (const juce::String& id)
 
 int FenkEditorContent::sectionOfModTarget (int targetIndex)
 {
-    if (! targetSectionsBuilt)
+    if (! modMarks.targetSectionsBuilt)
     {
-        targetSections.fill (-1);
-        const int n = juce::jmin (modTargetCount(), (int) targetSections.size());
+        modMarks.targetSections.fill (-1);
+        const int n = juce::jmin (modTargetCount(), (int) modMarks.targetSections.size());
         for (int i = 0; i < n; ++i)
-            targetSections[(size_t) i] = (std::int8_t) sectionOfTargetId (modTargetIdAt (i));
-        targetSectionsBuilt = true;
+            modMarks.targetSections[(size_t) i] = (std::int8_t) sectionOfTargetId (modTargetIdAt (i));
+        modMarks.targetSectionsBuilt = true;
     }
-    if (targetIndex < 0 || targetIndex >= (int) targetSections.size())
+    if (targetIndex < 0 || targetIndex >= (int) modMarks.targetSections.size())
         return -1;
-    return targetSections[(size_t) targetIndex];
+    return modMarks.targetSections[(size_t) targetIndex];
 }
 
 void FenkEditorContent::refreshModMarks()
@@ -88,17 +88,17 @@ void FenkEditorContent::refreshModMarks()
         }
     }
 
-    const bool showChanged = showAll != modMarksShown;
-    modMarksShown = showAll;
+    const bool showChanged = showAll != modMarks.modMarksShown;
+    modMarks.modMarksShown = showAll;
     for (int s = 0; s < sections::count; ++s)
     {
-        if (! showChanged && slotMasks[(size_t) s] == modMarkSlotMasks[(size_t) s]
-            && liveMasks[(size_t) s] == modMarkLiveMasks[(size_t) s])
+        if (! showChanged && slotMasks[(size_t) s] == modMarks.modMarkSlotMasks[(size_t) s]
+            && liveMasks[(size_t) s] == modMarks.modMarkLiveMasks[(size_t) s])
             continue;
-        modMarkSlotMasks[(size_t) s] = slotMasks[(size_t) s];
-        modMarkLiveMasks[(size_t) s] = liveMasks[(size_t) s];
-        const auto& h = sectionHeaderRects[(size_t) s];
-        if (sectionCollapsed[(size_t) s] && ! h.isEmpty())
+        modMarks.modMarkSlotMasks[(size_t) s] = slotMasks[(size_t) s];
+        modMarks.modMarkLiveMasks[(size_t) s] = liveMasks[(size_t) s];
+        const auto& h = laidOut.sectionHeaderRects[(size_t) s];
+        if (sectionView.sectionCollapsed[(size_t) s] && ! h.isEmpty())
         {
             const int top = juce::jmax (h.getY(), 0);
             const int bottom = juce::jmin (getHeight(), h.getBottom());
@@ -112,7 +112,7 @@ juce::Rectangle<float> FenkEditorContent::modMarkRect (int section, int slot) co
 {
     if (section < 0 || section >= sections::count)
         return {};
-    const auto& h = sectionHeaderRects[(size_t) section];
+    const auto& h = laidOut.sectionHeaderRects[(size_t) section];
     const float pitch = juce::jmin (5.0f, (float) (h.getX() + 12 - 3 - 2 - 1) / 11.0f);
     const float barWidth = pitch >= 4.0f ? 2.0f : 1.0f;
     const int d = juce::roundToInt (0.6f * (float) h.getHeight());
@@ -123,19 +123,19 @@ juce::Rectangle<float> FenkEditorContent::modMarkRect (int section, int slot) co
 
 void FenkEditorContent::paintModMarks (juce::Graphics& g, int section)
 {
-    if (! modMarksShown || section < 0 || section >= sections::count || ! sectionCollapsed[(size_t) section]
-        || modMarkSlotMasks[(size_t) section] == 0)
+    if (! modMarks.modMarksShown || section < 0 || section >= sections::count || ! sectionView.sectionCollapsed[(size_t) section]
+        || modMarks.modMarkSlotMasks[(size_t) section] == 0)
         return;
     const float skinAlpha = panelAlpha();
     for (int j = 0; j < 12; ++j)
     {
         const auto bit = (std::uint16_t) (1u << j);
-        if ((modMarkSlotMasks[(size_t) section] & bit) == 0)
+        if ((modMarks.modMarkSlotMasks[(size_t) section] & bit) == 0)
             continue;
         const auto colour = modSlotColours[(size_t) j];
         int alpha = juce::jmin (255, (int) std::lround ((double) colour.getAlpha() * skinAlpha));
         // A bypassed or dormant route: 30 %, halves rounded up (255 -> 77).
-        if ((modMarkLiveMasks[(size_t) section] & bit) == 0)
+        if ((modMarks.modMarkLiveMasks[(size_t) section] & bit) == 0)
             alpha = juce::jmin (255, (alpha * 3 + 5) / 10);
         g.setColour (colour.withAlpha ((juce::uint8) alpha));
         g.fillRect (modMarkRect (section, j));

@@ -25,8 +25,8 @@ void FenkEditorContent::wireModMatrixCallbacks (FenkModMatrix& m)
         auto* knob = findMidiKnob (paramId);
         if (knob == nullptr)
             return {};
-        const auto found = helpTexts.find (knob);
-        return found != helpTexts.end() ? found->second : juce::String();
+        const auto found = hoverHelp.helpTexts.find (knob);
+        return found != hoverHelp.helpTexts.end() ? found->second : juce::String();
     };
     m.onMatrixEdited = [this] { repaintModOverlaysAndXyCluster(); };
     m.onShowSyncDivMenu = [this] (int slot, bool numerator, juce::Component* anchor) {
@@ -34,7 +34,7 @@ void FenkEditorContent::wireModMatrixCallbacks (FenkModMatrix& m)
             showSyncDivMenu (slot, numerator, anchor);
     };
     m.onModSlotsChanged = [this] {
-        if (! sectionCollapsed[fenkeditorsections::modulation])
+        if (! sectionView.sectionCollapsed[fenkeditorsections::modulation])
             layoutLfoDrawer();
         refreshModSlotControls (displayedModSlot());
         refreshModSyncDisplays();

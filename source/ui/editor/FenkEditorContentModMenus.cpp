@@ -147,7 +147,7 @@ juce::PopupMenu FenkEditorContent::buildModDotMenu (int slot) const
     juce::PopupMenu menu;
     if (slot < 0 || slot > 11)
         return menu;
-    const int copied = modClipboardSlot;
+    const int copied = modView.modClipboardSlot;
     menu.addItem (modDotCopyId, "COPY MOD " + juce::String (slot + 1));
     menu.addItem (modDotPasteId, copied < 0 ? juce::String ("PASTE") : "PASTE (FROM MOD " + juce::String (copied + 1) + ")",
                   copied >= 0 && copied != slot);
@@ -173,10 +173,10 @@ void FenkEditorContent::handleModDotChoice (int slot, int id)
         return;
     if (id == modDotCopyId)
     {
-        modClipboardSlot = slot;   // the editor's own copy: no undo step
+        modView.modClipboardSlot = slot;   // the editor's own copy: no undo step
         return;
     }
-    const int from = modClipboardSlot;
+    const int from = modView.modClipboardSlot;
     if (id != modDotPasteId || from < 0 || from > 11 || from == slot)
         return;
     // The slot's parameters are gestures: flushed into the tree on both

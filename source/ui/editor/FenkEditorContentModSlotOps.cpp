@@ -85,11 +85,11 @@ void FenkEditorContent::removeModSlot (int slot)
     beginStep (p, "Remove MOD " + slotNumber (slot));
     p.removeModSlot (slot);
     endStep (p);
-    if (assignModSlot == slot)
+    if (modView.assignModSlot == slot)
         toggleAssignMode (slot);
     for (auto* overlay : { &modOverlay, &drawerModOverlay })
         overlay->repaint();
-    if (focusedModSlot == slot)
+    if (modView.focusedModSlot == slot)
         focusModSlot (nearestActiveModSlot (slot));
     else
         relayoutAfterHeightChange();

@@ -31,26 +31,18 @@ void fillCombo (FenkPickCombo& box, const juce::StringArray& items)
 
 void styleSlotKnob (FenkKnob& knob, juce::Label& label, const juce::String& text, juce::Colour accent)
 {
-    knob.setSliderStyle (juce::Slider::RotaryVerticalDrag);
-    knob.setTextBoxStyle (juce::Slider::TextBoxBelow, false, 52, 16);
-    knob.setTextBoxIsEditable (true);
+    fenkStyleSliderTextBox (knob, juce::Slider::RotaryVerticalDrag, juce::Slider::TextBoxBelow, 52, 16,
+                            { accent, juce::Colours::transparentBlack, juce::Colours::transparentBlack });
     knob.getProperties().set ("accentColour", (int) accent.getARGB());
-    knob.setColour (juce::Slider::textBoxTextColourId, accent);
-    knob.setColour (juce::Slider::textBoxBackgroundColourId, juce::Colours::transparentBlack);
-    knob.setColour (juce::Slider::textBoxOutlineColourId, juce::Colours::transparentBlack);
     caption (label, text);
 }
 
 // An increment/decrement stepper with its text box on the left.
 void styleStepper (juce::Slider& slider, double lo, double hi, int boxW, int boxH)
 {
-    slider.setSliderStyle (juce::Slider::IncDecButtons);
     slider.setRange (lo, hi, 1.0);
-    slider.setTextBoxStyle (juce::Slider::TextBoxLeft, false, boxW, boxH);
-    slider.setTextBoxIsEditable (true);
-    slider.setColour (juce::Slider::textBoxTextColourId, fenkpalette::text);
-    slider.setColour (juce::Slider::textBoxBackgroundColourId, fenkpalette::field);
-    slider.setColour (juce::Slider::textBoxOutlineColourId, juce::Colours::transparentBlack);
+    fenkStyleSliderTextBox (slider, juce::Slider::IncDecButtons, juce::Slider::TextBoxLeft, boxW, boxH,
+                            { fenkpalette::text, fenkpalette::field, juce::Colours::transparentBlack });
 }
 
 void setupStepSlider (juce::Slider& slider, juce::Label& label, const juce::String& text)
@@ -152,7 +144,7 @@ void FenkEditorContent::setUpModSlotSwitches (int s)
     styleToggle (m.chainButton, fenkpalette::background.brighter (0.22f));
     m.chainButton.setColour (juce::TextButton::textColourOffId, fenkpalette::dimText);
     m.chainButton.setColour (juce::TextButton::textColourOnId, fenkpalette::dimText);
-    m.chainButton.setToggleState (modChainOpen, juce::dontSendNotification);
+    m.chainButton.setToggleState (settingsFlags.modChainOpen, juce::dontSendNotification);
     caption (m.valueLabel, "VALUE");
     fillCombo (m.valueBox, slotui::contextItems());
     caption (m.ccLabel, "CC#");
@@ -334,7 +326,7 @@ void FenkEditorContent::wireModOverlayHooks()
         overlay->onRoutingChanged = [this] (int target, bool added) { onOverlayTargetChanged (target, added); };
         overlay->openRemapEditor = [this] (int slot, int target) { openRemapEditor (slot, target, -1); };
         overlay->focusRouting = [this] (int slot, int target) { revealRoutingInModMatrix (slot, target); };
-        overlay->isEdgeAssignPending = [this] { return xySelectedSource >= 0; };
+        overlay->isEdgeAssignPending = [this] { return modView.xySelectedSource >= 0; };
     }
     drawerModOverlay.liveValuesFor = [this] (int target, float& base, float& live) {
         return drawerTargetValue (target, base, live);
@@ -399,22 +391,22 @@ void FenkEditorContent::layoutModHeaderButtons (juce::Rectangle<int> header)
 void FenkEditorContent::refreshModDrawer()
 {
     // The star follows loads (the loaded path) as well as its own clicks.
-    if (loadedPresetPath != starShownForPath)
+    if (presetLibrary.loadedPresetPath != presetLibrary.starShownForPath)
     {
-        starShownForPath = loadedPresetPath;
+        presetLibrary.starShownForPath = presetLibrary.loadedPresetPath;
         refreshFavoriteStar();
     }
     refreshModSyncDisplays();
     // The AMP and FILTER envelope displays' playheads (FILTER 2 has none).
-    ampEnvDisplay.refreshPlayhead (windowMinimised);
-    filterPanels[0].envDisplay.refreshPlayhead (windowMinimised);
-    if (sectionCollapsed[fenkeditorsections::modulation])
+    ampEnvDisplay.refreshPlayhead (skinState.windowMinimised);
+    filterPanels[0].envDisplay.refreshPlayhead (skinState.windowMinimised);
+    if (sectionView.sectionCollapsed[fenkeditorsections::modulation])
         return;
     relayoutModDrawerIfNeeded();
     // The slot display and the IN B meter move with the audio: repainted on
     // every tick while they show, never while hidden.
     for (juce::Component* display : { (juce::Component*) &modDisplay, (juce::Component*) &inputBMeter })
-        if (! windowMinimised && fenkVisibleInItsWindow (*display))
+        if (! skinState.windowMinimised && fenkVisibleInItsWindow (*display))
             display->repaint();
     const int shown = displayedModSlot();
     refreshModSlotControls (shown);

@@ -53,7 +53,7 @@ std::vector<fenkassign::ExtraItem> FenkEditorContent::modSyncMultMenuRows (int s
             rows.push_back ({ names[v - 2], shown == v, true, "SWITCH AT" });
         }
     }
-    rows.push_back ({ "SHOW LIVE RESULT", syncMultShowLive, true, {} });
+    rows.push_back ({ "SHOW LIVE RESULT", settingsFlags.syncMultShowLive, true, {} });
     return rows;
 }
 
@@ -86,8 +86,8 @@ void FenkEditorContent::applyModSyncMult (int slot, int row)
     }
     else
     {
-        syncMultShowLive = ! syncMultShowLive;
-        p.userSettings.setValue ("syncMultShowLive", syncMultShowLive);
+        settingsFlags.syncMultShowLive = ! settingsFlags.syncMultShowLive;
+        p.userSettings.setValue ("syncMultShowLive", settingsFlags.syncMultShowLive);
         refreshModSyncDisplays();
     }
     drawerModOverlay.repaint();
@@ -198,14 +198,14 @@ void FenkEditorContent::refreshModSyncDisplays()
         }
         juce::String name, division;
         bool pending = false;
-        if (syncMultShowLive && modSyncMultLive (s, name, division, pending))
+        if (settingsFlags.syncMultShowLive && modSyncMultLive (s, name, division, pending))
             m.syncCaption.setParts (name, division, pending);
         else
             m.syncCaption.setParts ({}, {}, false);
     }
     juce::String name, division;
     bool pending = false;
-    if (syncMultShowLive && playSyncMultLive (name, division, pending))
+    if (settingsFlags.syncMultShowLive && playSyncMultLive (name, division, pending))
         playSyncCaption.setParts (name, division, pending);
     else
         playSyncCaption.setParts ({}, {}, false);

@@ -25,12 +25,12 @@ juce::String renderScaleName (float s) { return s <= 0.26f ? "1/4" : (s <= 0.51f
 
 void FenkEditorContent::mouseDown (const juce::MouseEvent& e)
 {
-    draggingScrollBar = false;
+    scrolling.draggingScrollBar = false;
     if (e.eventComponent != this)
         return;
     if (isOnScrollBar (e.position))
     {
-        draggingScrollBar = true;
+        scrolling.draggingScrollBar = true;
         dragScrollThumb (e.position.y);
         return;
     }
@@ -51,7 +51,7 @@ void FenkEditorContent::mouseDown (const juce::MouseEvent& e)
 
 void FenkEditorContent::mouseDrag (const juce::MouseEvent& e)
 {
-    if (draggingScrollBar && e.eventComponent == this)
+    if (scrolling.draggingScrollBar && e.eventComponent == this)
         dragScrollThumb (e.position.y);
     else if (e.eventComponent == this && ! postHeaderMouseDrag (e))   // POST tab reorder
         fxRackMouseDrag (e);   // EFFECTS rack reorder
@@ -59,7 +59,7 @@ void FenkEditorContent::mouseDrag (const juce::MouseEvent& e)
 
 void FenkEditorContent::mouseUp (const juce::MouseEvent& e)
 {
-    draggingScrollBar = false;
+    scrolling.draggingScrollBar = false;
     fxRackMouseUp (e);   // EFFECTS rack reorder
     postHeaderMouseUp (e);   // POST tab reorder
 }
@@ -79,12 +79,12 @@ void FenkEditorContent::mouseDoubleClick (const juce::MouseEvent& e)
 bool FenkEditorContent::wavetableLabelMouseDown (const juce::MouseEvent& e)
 {
     const auto p = e.getPosition();
-    const bool master = chromeHit (masterLabelBounds, p, 0);
-    if (! master && ! chromeHit (stripLabelBounds, p, 0))
+    const bool master = chromeHit (waveDisplay.masterLabelBounds, p, 0);
+    if (! master && ! chromeHit (waveDisplay.stripLabelBounds, p, 0))
         return false;
-    stripView = ! master;
-    if (! wavetableDisplayArea.isEmpty())
-        repaint (wavetableDisplayArea.getUnion (masterLabelBounds).getUnion (stripLabelBounds));
+    waveDisplay.stripView = ! master;
+    if (! laidOut.wavetableDisplayArea.isEmpty())
+        repaint (laidOut.wavetableDisplayArea.getUnion (waveDisplay.masterLabelBounds).getUnion (waveDisplay.stripLabelBounds));
     return true;
 }
 
@@ -93,7 +93,7 @@ bool FenkEditorContent::modTabMouseDown (const juce::MouseEvent& e)
     const auto p = e.getPosition();
     for (int slot = 0; slot < 12; ++slot)
     {
-        if (! chromeHit (modTabBounds[(size_t) slot], p, 3))
+        if (! chromeHit (headerTiles.modTabBounds[(size_t) slot], p, 3))
             continue;
         if (isRight (e) && e.mods.isShiftDown())
             showModDotMenu (slot);   // COPY MOD n / PASTE (FROM MOD m)
@@ -104,13 +104,13 @@ bool FenkEditorContent::modTabMouseDown (const juce::MouseEvent& e)
         else
         {
             previewModSlot (-1);
-            hoveredModTab = -1;
+            modView.hoveredModTab = -1;
             focusModSlot (slot);   // relays out to the slot's drawer height
             repaint (chromeSectionArea (sections::modulation));
         }
         return true;
     }
-    if (chromeHit (modAddTabBounds, e.getPosition(), 3))
+    if (chromeHit (headerTiles.modAddTabBounds, e.getPosition(), 3))
     {
         addModSlot (0);   // an LFO in the first free slot
         return true;
@@ -124,7 +124,7 @@ bool FenkEditorContent::filterTileMouseDown (const juce::MouseEvent& e)
     const bool filter2 = processor.isFilter2Active();
     for (int tile = 0; tile < 2; ++tile)
     {
-        if (! chromeHit (filterTileBounds[(size_t) tile], p, 3))
+        if (! chromeHit (headerTiles.filterTileBounds[(size_t) tile], p, 3))
             continue;
         if (isRight (e) && e.mods.isShiftDown())
             showFilterDotMenu (tile);
@@ -139,13 +139,13 @@ bool FenkEditorContent::filterTileMouseDown (const juce::MouseEvent& e)
             selectFilter (tile);   // tile 2 only while FILTER 2 is on
         return true;
     }
-    if (chromeHit (filterAddTileBounds, p, 3))
+    if (chromeHit (headerTiles.filterAddTileBounds, p, 3))
     {
         if (! isRight (e) && ! filter2)
             addFilter2();
         return true;
     }
-    if (chromeHit (filterRouteLabelBounds, p, 3))
+    if (chromeHit (headerTiles.filterRouteLabelBounds, p, 3))
     {
         if (! isRight (e) && filter2)
             toggleFilterRoute();
@@ -157,7 +157,7 @@ bool FenkEditorContent::filterTileMouseDown (const juce::MouseEvent& e)
 bool FenkEditorContent::headerMouseDown (const juce::MouseEvent& e)
 {
     const auto p = e.getPosition();
-    if (isRight (e) && e.mods.isShiftDown() && chromeHit (bypassDots[sections::play], p, 3))
+    if (isRight (e) && e.mods.isShiftDown() && chromeHit (laidOut.bypassDots[sections::play], p, 3))
     {
         if (const int target = modTargetIndexOf ("play_mute"); target >= 0)
             modOverlay.showAssignToMenu (target);
@@ -166,7 +166,7 @@ bool FenkEditorContent::headerMouseDown (const juce::MouseEvent& e)
     if (! hitsBypassDot (p))
     {
         for (int section = 0; section < sections::count; ++section)
-            if (chromeHit (headerHotspots[(size_t) section], p, 3))
+            if (chromeHit (laidOut.headerHotspots[(size_t) section], p, 3))
             {
                 toggleLockButton (section);
                 return true;
@@ -196,17 +196,17 @@ bool FenkEditorContent::chromeDoubleClick (const juce::MouseEvent& e)
     if (hitsBypassDot (p))
         return true;   // the first press already toggled
     for (int slot = 0; slot < 12; ++slot)
-        if (chromeHit (modTabBounds[(size_t) slot], p, 3))
+        if (chromeHit (headerTiles.modTabBounds[(size_t) slot], p, 3))
         {
             toggleModSlotBypass (slot);
             return true;
         }
     for (int tile = 0; tile < 2; ++tile)
-        if (chromeHit (filterTileBounds[(size_t) tile], p, 3))
+        if (chromeHit (headerTiles.filterTileBounds[(size_t) tile], p, 3))
         {
             // The press that added FILTER 2 may be the first of this double
             // click: its second press must not bypass the new filter.
-            const bool justAdded = tile == 1 && juce::Time::getMillisecondCounter() - filter2AddedAt < 600u;
+            const bool justAdded = tile == 1 && juce::Time::getMillisecondCounter() - filterView.filter2AddedAt < 600u;
             if (! justAdded)
                 toggleFilterBypass (tile);
             return true;
@@ -224,30 +224,30 @@ void FenkEditorContent::updateTileHover (juce::Point<int> p)
     const auto now = juce::Time::getMillisecondCounter();
     int tab = -1;
     for (int slot = 0; slot < 12 && tab < 0; ++slot)
-        if (chromeHit (modTabBounds[(size_t) slot], p, 3))
+        if (chromeHit (headerTiles.modTabBounds[(size_t) slot], p, 3))
             tab = slot;
-    if (tab != hoveredModTab)
+    if (tab != modView.hoveredModTab)
     {
-        hoveredModTab = tab;
-        modTabHoverSince = now;
+        modView.hoveredModTab = tab;
+        modView.modTabHoverSince = now;
     }
     int tile = -1;
     for (int t = 0; t < 2 && tile < 0; ++t)
-        if (chromeHit (filterTileBounds[(size_t) t], p, 3))
+        if (chromeHit (headerTiles.filterTileBounds[(size_t) t], p, 3))
             tile = t;
-    if (tile != hoveredFilterTile)
+    if (tile != filterView.hoveredFilterTile)
     {
-        hoveredFilterTile = tile;
-        filterTileHoverSince = now;
+        filterView.hoveredFilterTile = tile;
+        filterView.filterTileHoverSince = now;
     }
 }
 
 void FenkEditorContent::previewModSlot (int tab)
 {
-    const int next = (tab < 0 || tab > 11 || tab == focusedModSlot || ! processor.isModSlotActive (tab)) ? -1 : tab;
-    if (next == temporaryModSlot)
+    const int next = (tab < 0 || tab > 11 || tab == modView.focusedModSlot || ! processor.isModSlotActive (tab)) ? -1 : tab;
+    if (next == modView.temporaryModSlot)
         return;
-    temporaryModSlot = next;
+    modView.temporaryModSlot = next;
     const int shown = displayedModSlot();
     for (auto* overlay : { &modOverlay, &drawerModOverlay, &popupModOverlay })
         overlay->setSlot (shown, modSlotColours[(size_t) shown]);
@@ -256,9 +256,9 @@ void FenkEditorContent::previewModSlot (int tab)
     modDisplay.setSourceType (processor.getModSlotSource (shown));
     inputBMeter.setSlot (shown);
     inputBMeter.setColour (modSlotColours[(size_t) shown]);
-    if (! sectionCollapsed[sections::modulation])
+    if (! sectionView.sectionCollapsed[sections::modulation])
         relayoutModDrawerIfNeeded();
-    const auto& header = sectionHeaderRects[sections::modulation];
+    const auto& header = laidOut.sectionHeaderRects[sections::modulation];
     if (! header.isEmpty())
         repaint (0, header.getY(), getWidth(), modDrawerHeight() + 30);
 }
@@ -270,23 +270,23 @@ void FenkEditorContent::cycleDisplayRenderScale()
 {
     // 1/4, 1/2, FULL, 1/2, 1/4, ...: the step turns at either end, so the
     // first click at FULL (step +1) keeps FULL and turns it.
-    const int position = (displayRenderScale <= 0.26f ? 0 : (displayRenderScale <= 0.51f ? 1 : 2)) + renderScaleStep;
+    const int position = (waveDisplay.displayRenderScale <= 0.26f ? 0 : (waveDisplay.displayRenderScale <= 0.51f ? 1 : 2)) + waveDisplay.renderScaleStep;
     if (position <= 0)
     {
-        displayRenderScale = 0.25f;
-        renderScaleStep = 1;
+        waveDisplay.displayRenderScale = 0.25f;
+        waveDisplay.renderScaleStep = 1;
     }
     else if (position == 1)
-        displayRenderScale = 0.5f;
+        waveDisplay.displayRenderScale = 0.5f;
     else
     {
-        displayRenderScale = 1.0f;
-        renderScaleStep = -1;
+        waveDisplay.displayRenderScale = 1.0f;
+        waveDisplay.renderScaleStep = -1;
     }
-    renderScaleButton.setButtonText (renderScaleName (displayRenderScale));
+    renderScaleButton.setButtonText (renderScaleName (waveDisplay.displayRenderScale));
     // A look of the editor, not of the sound: no undo step.
-    processor.parameters.state.setProperty ("displayRenderScale", (double) displayRenderScale, nullptr);
-    processor.userSettings.setValue ("displayRenderScale", (double) displayRenderScale);
-    if (! wavetableDisplayArea.isEmpty())
-        repaint (wavetableDisplayArea);
+    processor.parameters.state.setProperty ("displayRenderScale", (double) waveDisplay.displayRenderScale, nullptr);
+    processor.userSettings.setValue ("displayRenderScale", (double) waveDisplay.displayRenderScale);
+    if (! laidOut.wavetableDisplayArea.isEmpty())
+        repaint (laidOut.wavetableDisplayArea);
 }

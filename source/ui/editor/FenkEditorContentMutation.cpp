@@ -79,24 +79,24 @@ void FenkEditorContent::applyMutation (const std::map<juce::String, float>& valu
 
 juce::String FenkEditorContent::mutationSaveName() const
 {
-    return loadedPresetMeta.name.isNotEmpty() ? loadedPresetMeta.name + " v2" : juce::String ("Mutation v2");
+    return presetLibrary.loadedPresetMeta.name.isNotEmpty() ? presetLibrary.loadedPresetMeta.name + " v2" : juce::String ("Mutation v2");
 }
 
 void FenkEditorContent::saveMutationAs()
 {
     ensurePresetSaveDialogBuilt();
-    sectionSaveMode = false;
+    sectionSave.sectionSaveMode = false;
     rescanPresets();
 
-    auto meta = loadedPresetMeta;
+    auto meta = presetLibrary.loadedPresetMeta;
     meta.name = mutationSaveName();
-    const auto loadedFile = juce::File::isAbsolutePath (loadedPresetPath) ? juce::File (loadedPresetPath) : juce::File();
-    meta.pack = FenkPresetLibrary::defaultSavePack (loadedFile, loadedPresetMeta.pack, presetsDir());
+    const auto loadedFile = juce::File::isAbsolutePath (presetLibrary.loadedPresetPath) ? juce::File (presetLibrary.loadedPresetPath) : juce::File();
+    meta.pack = FenkPresetLibrary::defaultSavePack (loadedFile, presetLibrary.loadedPresetMeta.pack, presetsDir());
     // A new preset whose parent is the loaded one.
-    presetSaveOrigin = { loadedPresetPath.isNotEmpty(), loadedPresetPath };
+    presetSaveOrigin = { presetLibrary.loadedPresetPath.isNotEmpty(), presetLibrary.loadedPresetPath };
 
     auto* owner = saveDialogOwner();
-    saveDialog->showForPreset (true, meta, loadedPresetPath, presetSavePackList (loadedPresetPath.isNotEmpty()),
+    saveDialog->showForPreset (true, meta, presetLibrary.loadedPresetPath, presetSavePackList (presetLibrary.loadedPresetPath.isNotEmpty()),
                                collectTagStats(), owner->getScreenBounds(), owner);
 }
 
@@ -136,7 +136,7 @@ void FenkEditorContent::refreshModSlotsFromProcessor()
 
 void FenkEditorContent::playLoadedPresetPreview()
 {
-    auto pattern = FenkPreviewPattern::forPreset (loadedPresetMeta);
+    auto pattern = FenkPreviewPattern::forPreset (presetLibrary.loadedPresetMeta);
     pattern.loop = processor.userSettings.getBool (fenkbrowser::loopPreviewSettingKey, false);
     processor.setPreviewSequence (fenkPreviewSequencerNotes (pattern), pattern.loop, 0.0);
 }

@@ -41,9 +41,9 @@ void paintGroove (juce::Graphics& g, juce::Rectangle<int> r, bool horizontal)
 
 juce::Rectangle<int> FenkEditorContent::sectionBodyRect (int section) const
 {
-    if (section < 0 || section >= sections::count || sectionCollapsed[(size_t) section])
+    if (section < 0 || section >= sections::count || sectionView.sectionCollapsed[(size_t) section])
         return {};
-    const auto& header = sectionHeaderRects[(size_t) section];
+    const auto& header = laidOut.sectionHeaderRects[(size_t) section];
     int height = sectionExpandedHeight (section);
     if (section == sections::effects)
         height += sections::fxRackStripHeight;
@@ -176,7 +176,7 @@ void FenkEditorContent::paintDefaultSections (juce::Graphics& g)
     if (auto body = sectionBodyRect (sections::controls); shows (body))
     {
         placeholder (body, imgControls);
-        const int height = hbRowShown ? 204 : 102;
+        const int height = sectionView.hbRowShown ? 204 : 102;
         drawArtTopSlice (g, imgControls, body.getY(), height, 204);
         drawBevel (g, imgCtrlBevel, body.getY() + height);
     }
@@ -202,7 +202,7 @@ void FenkEditorContent::paintDefaultSections (juce::Graphics& g)
     {
         placeholder (body, imgFilter);
         const int y = body.getY();
-        const int H = 300 - (resonatorRowShown ? 0 : 99) - (bodyRowShown ? 0 : 99);
+        const int H = 300 - (sectionView.resonatorRowShown ? 0 : 99) - (sectionView.bodyRowShown ? 0 : 99);
         const auto& art = panelImages[imgFilter];
         if (H <= 201)
             drawArtTopSlice (g, imgFilter, y, H, 201);
@@ -231,14 +231,14 @@ void FenkEditorContent::paintDefaultSections (juce::Graphics& g)
     }
     placeholder (sectionBodyRect (sections::effects), imgFxBar);
     placeholder (sectionBodyRect (sections::post), imgFxBar);
-    for (auto area : { fxModulesArea, postBodyArea })
+    for (auto area : { laidOut.fxModulesArea, laidOut.postBodyArea })
         if (! area.isEmpty())
             drawStretchedArt (g, imgFxDetail, area.getY(), area.getHeight());
-    if (! fxRackArea.isEmpty())
-        drawArtTiles (g, imgFxBar, 7, { 0, fxRackArea.getY(), W, fxRackArea.getHeight() }, fxRackTiles());
-    if (! postHeaderArea.isEmpty())
-        drawArtTiles (g, imgFxBar, 7, { 0, postHeaderArea.getY(), W, postHeaderArea.getHeight() }, postHeaderTiles());
-    const juce::Rectangle<int> bottomBevel (0, getHeight() - scrollY - 16, W, 16);
+    if (! laidOut.fxRackArea.isEmpty())
+        drawArtTiles (g, imgFxBar, 7, { 0, laidOut.fxRackArea.getY(), W, laidOut.fxRackArea.getHeight() }, fxRackTiles());
+    if (! laidOut.postHeaderArea.isEmpty())
+        drawArtTiles (g, imgFxBar, 7, { 0, laidOut.postHeaderArea.getY(), W, laidOut.postHeaderArea.getHeight() }, postHeaderTiles());
+    const juce::Rectangle<int> bottomBevel (0, getHeight() - scrolling.scrollY - 16, W, 16);
     if (g.clipRegionIntersects (bottomBevel) && panelImages[imgBevel].isValid())
         g.drawImage (panelImages[imgBevel], bottomBevel.toFloat(), juce::RectanglePlacement::stretchToFit);
 }
@@ -247,10 +247,10 @@ void FenkEditorContent::paintCarapaceSections (juce::Graphics& g, juce::Rectangl
 {
     // The field over the whole content, moving with the scroll.
     paintBackdrop (g, *this, clip);
-    paintSkinSpots (g, 0.0f, (float) -scrollY, getLocalBounds(), 1.0f);
+    paintSkinSpots (g, 0.0f, (float) -scrolling.scrollY, getLocalBounds(), 1.0f);
 
-    if (! sectionCollapsed[sections::wavetable] && ! wavetableDisplayArea.isEmpty())
-        fenkDrawPlateRim (g, wavetableDisplayArea.toFloat());
+    if (! sectionView.sectionCollapsed[sections::wavetable] && ! laidOut.wavetableDisplayArea.isEmpty())
+        fenkDrawPlateRim (g, laidOut.wavetableDisplayArea.toFloat());
     if (auto body = sectionBodyRect (sections::engines); ! body.isEmpty())
     {
         paintEngineFrames (g, body.getY());
@@ -284,14 +284,14 @@ void FenkEditorContent::paint (juce::Graphics& g)
     else
         paintDefaultSections (g);
 
-    if (! sectionCollapsed[sections::wavetable] && ! wavetableDisplayArea.isEmpty())
+    if (! sectionView.sectionCollapsed[sections::wavetable] && ! laidOut.wavetableDisplayArea.isEmpty())
     {
         // Under CARAPACE the backdrop repaints often; the waterfall only
         // when the repainted region reaches inside the display.
-        if (! isSkinActive() || g.clipRegionIntersects (wavetableDisplayArea.reduced (6)))
+        if (! isSkinActive() || g.clipRegionIntersects (laidOut.wavetableDisplayArea.reduced (6)))
             paintWaterfall (g);
         if (panelImages[imgGlass].isValid())
-            g.drawImage (panelImages[imgGlass], wavetableDisplayArea.toFloat(), juce::RectanglePlacement::stretchToFit);
+            g.drawImage (panelImages[imgGlass], laidOut.wavetableDisplayArea.toFloat(), juce::RectanglePlacement::stretchToFit);
     }
     else
         clearWaterfallLabels();
@@ -314,7 +314,7 @@ void FenkEditorContent::paintOverChildren (juce::Graphics& g)
 
     // EFFECTS: the dot on the REZN8R page button while another page is modulated.
     if (const auto& page = fxModules[6].pageButton;
-        ! sectionCollapsed[(size_t) sections::effects] && shownFx == 6 && page.isVisible() && rezOtherPagesFlag != 0)
+        ! sectionView.sectionCollapsed[(size_t) sections::effects] && fxView.shownFx == 6 && page.isVisible() && rezView.rezOtherPagesFlag != 0)
     {
         const auto b = page.getBounds();
         g.setColour (fenkpalette::shade.withAlpha ((juce::uint8) 0xD9));
@@ -324,7 +324,7 @@ void FenkEditorContent::paintOverChildren (juce::Graphics& g)
     }
 
     paintHoverMarks (g);
-    paintScrollBar (g, scrollBarAlpha);
+    paintScrollBar (g, scrolling.scrollBarAlpha);
 }
 
 //==============================================================================
@@ -372,7 +372,7 @@ void FenkEditorContent::paintHoverMarks (juce::Graphics& g)
 
 void FenkEditorContent::paintScrollBar (juce::Graphics& g, float alpha)
 {
-    if (alpha <= 0.004f || maxScrollY < 1)
+    if (alpha <= 0.004f || scrolling.maxScrollY < 1)
         return;
     const auto thumb = scrollBarThumbArea();
     if (thumb.isEmpty())

@@ -131,13 +131,9 @@ void FenkEditorContent::setupPlayControls()
 
     for (auto* field : { &playSyncNum, &playSyncDen })
     {
-        field->setSliderStyle (juce::Slider::IncDecButtons);
         field->setRange (1.0, 99.0, 1.0);
-        field->setTextBoxStyle (juce::Slider::TextBoxLeft, false, 24, 24);
-        field->setTextBoxIsEditable (true);
-        field->setColour (juce::Slider::textBoxTextColourId, fenkpalette::text);
-        field->setColour (juce::Slider::textBoxBackgroundColourId, fenkpalette::field);
-        field->setColour (juce::Slider::textBoxOutlineColourId, fenkpalette::midGrey);
+        fenkStyleSliderTextBox (*field, juce::Slider::IncDecButtons, juce::Slider::TextBoxLeft, 24, 24,
+                                { fenkpalette::text, fenkpalette::field, fenkpalette::midGrey });
         field->getProperties().set ("winSkin", "square");
         field->onRightClick = [this, field] (const juce::MouseEvent&) { showPlayDivMenu (*field); };
         addAndMakeVisible (*field);
@@ -273,9 +269,9 @@ std::vector<juce::Rectangle<int>> FenkEditorContent::playTiles()
 {
     // Around the panel's two rows of controls, as the layout placed them.
     std::vector<juce::Rectangle<int>> tiles;
-    if (playBody.isEmpty())
+    if (laidOut.playBody.isEmpty())
         return tiles;
-    const int split = playBody.getY() + 4 + 103;
+    const int split = laidOut.playBody.getY() + 4 + 103;
     juce::Rectangle<int> rows[2];
     for (auto* c : playPanelComponents())
         if (c != nullptr && c->isVisible() && ! c->getBounds().isEmpty())
@@ -285,22 +281,22 @@ std::vector<juce::Rectangle<int>> FenkEditorContent::playTiles()
         }
     for (auto& row : rows)
         if (! row.isEmpty())
-            tiles.push_back (row.expanded (6, 4).getIntersection (playBody.withX (16).withWidth (getWidth() - 32)));
+            tiles.push_back (row.expanded (6, 4).getIntersection (laidOut.playBody.withX (16).withWidth (getWidth() - 32)));
     return tiles;
 }
 
 void FenkEditorContent::layoutPlayPanel()
 {
-    const bool open = ! sectionCollapsed[sections::play] && ! playBody.isEmpty();
+    const bool open = ! sectionView.sectionCollapsed[sections::play] && ! laidOut.playBody.isEmpty();
     for (auto* c : playPanelComponents())
         c->setVisible (open);
     if (! open)
     {
-        playStatusArea = {};
+        playView.playStatusArea = {};
         return;
     }
 
-    const int Y = playBody.getY() + 4;
+    const int Y = laidOut.playBody.getY() + 4;
     const int B = Y + 107;
     auto w = [this] (int combo) { return playComboWidth (playCombos[(size_t) combo].box); };
     const int statusW = std::max (140, baseTextWidth ("STEP 999")) + 16;
@@ -360,7 +356,7 @@ void FenkEditorContent::layoutPlayPanel()
     placeKnob (playKnobs[playKnobRepeats], r + shapeW + 327 - octW / 2, B);
     placeKnob (playKnobs[playKnobLock], r + shapeW + 436 - 2 * (octW / 2), B);
     placeCombo (playCombos[playComboSource], 888 - statusW, B + 42, std::min (statusW, w (playComboSource)));
-    playStatusArea = { 888 - statusW, B, statusW, 34 };
+    playView.playStatusArea = { 888 - statusW, B, statusW, 34 };
 }
 
 //==============================================================================
@@ -378,15 +374,15 @@ void FenkEditorContent::onPlayBindingChanged()
     setPlayOrderInactive (playSlotBinder.valueFor ("play_mode") >= 0.5f);
     refreshThruButtonText();
     setupShiftKnobText();   // a re-attached knob lost its shift text
-    repaint (sectionHeaderRects[sections::play]);
-    if (! playBody.isEmpty())
-        repaint (playBody);
+    repaint (laidOut.sectionHeaderRects[sections::play]);
+    if (! laidOut.playBody.isEmpty())
+        repaint (laidOut.playBody);
 }
 
 void FenkEditorContent::setPlayOrderInactive (bool inactive)
 {
     // In SEQ mode the step order comes from the pattern: ORDER does nothing.
-    playOrderInactive = inactive;
+    playView.playOrderInactive = inactive;
     auto& order = playCombos[playComboOrder];
     order.box.setEnabled (! inactive);
     const float alpha = inactive ? 0.35f : 1.0f;
@@ -413,14 +409,14 @@ void FenkEditorContent::tickPlaySection()
 {
     playSlotBinder.refreshBinding();
     // MODE changed by undo, a load or the host: ORDER follows.
-    if (const bool seq = playSlotBinder.valueFor ("play_mode") >= 0.5f; seq != playOrderInactive)
+    if (const bool seq = playSlotBinder.valueFor ("play_mode") >= 0.5f; seq != playView.playOrderInactive)
         setPlayOrderInactive (seq);
     refreshThruButtonText();
     refreshModRouteHighlights();
     if (isPatternWindowShowing() != playEditButton.getToggleState())
         playEditButton.setToggleState (isPatternWindowShowing(), juce::dontSendNotification);
 
-    if (sectionCollapsed[sections::play])
+    if (sectionView.sectionCollapsed[sections::play])
         return;
     refreshPlaySyncCaption();
 
@@ -432,13 +428,13 @@ void FenkEditorContent::tickPlaySection()
             strip |= (juce::int64) 1 << (12 + s);
     if (auto* v = playTriggerOctaveRaw)
         strip |= (juce::int64) (v->load() < 0.0f ? 1 : 2) << 24;
-    if (strip != playStripKey)
+    if (strip != playView.playStripKey)
     {
-        playStripKey = strip;
-        repaint (playSlotStrip.withLeft (playSlotStrip.getX() - 200));
+        playView.playStripKey = strip;
+        repaint (laidOut.playSlotStrip.withLeft (laidOut.playSlotStrip.getX() - 200));
     }
 
-    if (playStatusArea.isEmpty())
+    if (playView.playStatusArea.isEmpty())
         return;
     const auto monitor = processor.getPlayMonitor();
     auto raw = [] (const std::atomic<float>* v) { return v != nullptr && v->load() > 0.5f; };
@@ -449,9 +445,9 @@ void FenkEditorContent::tickPlaySection()
     status |= (juce::int64) (raw (processor.paramCache.get (FenkParamCache::play_on)) ? 1 : 0) << 38;
     status |= (juce::int64) (raw (playSourceRaw) ? 1 : 0) << 39;
     status |= (juce::int64) readProcessPolyphony() << 40;
-    if (status != playStatusKey)
+    if (status != playView.playStatusKey)
     {
-        playStatusKey = status;
-        repaint (playStatusArea.expanded (1));
+        playView.playStatusKey = status;
+        repaint (playView.playStatusArea.expanded (1));
     }
 }

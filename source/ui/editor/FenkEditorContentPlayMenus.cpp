@@ -73,10 +73,10 @@ void FenkEditorContent::applyPlaySlotMenuChoice (int slot, int itemId)
             break;
         case 2:
         {
-            playRenameSlot = slot;
+            playView.playRenameSlot = slot;
             playRenameLabel.setText (processor.playSlotBank.slot (slot).name, juce::dontSendNotification);
             playRenameLabel.editorText = playRenameLabel.getText();
-            const auto tile = playSlotTiles[(size_t) slot];
+            const auto tile = laidOut.playSlotTiles[(size_t) slot];
             playRenameLabel.setBounds (tile.getX() - 24, tile.getY() - 4, tile.getWidth() + 48, tile.getHeight() + 8);
             addAndMakeVisible (playRenameLabel);
             playRenameLabel.toFront (false);
@@ -114,7 +114,7 @@ void FenkEditorContent::applyPlaySlotMenuChoice (int slot, int itemId)
             return;
     }
     playSlotBinder.refreshBinding();
-    repaint (playSlotStrip);
+    repaint (laidOut.playSlotStrip);
 }
 
 //==============================================================================

@@ -37,7 +37,7 @@ bool slotUsed (FenkAudioProcessor& p, int slot) { return p.playSlotBank.slot (ju
 
 void FenkEditorContent::paintPlayOnDot (juce::Graphics& g)
 {
-    paintBypassDot (g, bypassDots[sections::play], rawValue (processor, "play_on", 0.0f) <= 0.5f);
+    paintBypassDot (g, laidOut.bypassDots[sections::play], rawValue (processor, "play_on", 0.0f) <= 0.5f);
 }
 
 //==============================================================================
@@ -45,7 +45,7 @@ void FenkEditorContent::paintPlayOnDot (juce::Graphics& g)
 
 void FenkEditorContent::paintPlaySlotStrip (juce::Graphics& g)
 {
-    if (sectionCollapsed[sections::play] || playSlotStrip.isEmpty())
+    if (sectionView.sectionCollapsed[sections::play] || laidOut.playSlotStrip.isEmpty())
         return;
     const int active = processor.playRuntime.activePlaySlot;
     const int selected = processor.playRuntime.editPlaySlot;
@@ -56,7 +56,7 @@ void FenkEditorContent::paintPlaySlotStrip (juce::Graphics& g)
 
     for (int i = 0; i < 12; ++i)
     {
-        const auto tile = playSlotTiles[(size_t) i];
+        const auto tile = laidOut.playSlotTiles[(size_t) i];
         if (tile.isEmpty())
             continue;
         const bool isActive = i == active;
@@ -91,7 +91,7 @@ void FenkEditorContent::paintPlaySlotStrip (juce::Graphics& g)
     {
         g.setColour (scaled (fenkpalette::accentA));
         g.setFont (font.withHeight (9.0f));
-        g.drawText (caption, playSlotStrip.getX() - 200, playSlotStrip.getY(), 190, playSlotStrip.getHeight(),
+        g.drawText (caption, laidOut.playSlotStrip.getX() - 200, laidOut.playSlotStrip.getY(), 190, laidOut.playSlotStrip.getHeight(),
                     juce::Justification::centredRight, true);
     }
 }
@@ -113,14 +113,14 @@ juce::String FenkEditorContent::playEditingCaption() const
 int FenkEditorContent::playSlotTileAt (juce::Point<int> p) const
 {
     for (int i = 0; i < 12; ++i)
-        if (playSlotTiles[(size_t) i].contains (p))
+        if (laidOut.playSlotTiles[(size_t) i].contains (p))
             return i;
     return -1;
 }
 
 bool FenkEditorContent::playSlotTileClicked (const juce::MouseEvent& e)
 {
-    if (sectionCollapsed[sections::play])
+    if (sectionView.sectionCollapsed[sections::play])
         return false;
     const int slot = playSlotTileAt (e.getEventRelativeTo (this).getPosition());
     if (slot < 0)
@@ -132,13 +132,13 @@ bool FenkEditorContent::playSlotTileClicked (const juce::MouseEvent& e)
     }
     processor.selectPlaySlot (slot);
     playSlotBinder.refreshBinding();
-    repaint (playSlotStrip);
+    repaint (laidOut.playSlotStrip);
     return true;
 }
 
 bool FenkEditorContent::playSlotTileDoubleClicked (const juce::MouseEvent& e)
 {
-    if (sectionCollapsed[sections::play])
+    if (sectionView.sectionCollapsed[sections::play])
         return false;
     const int slot = playSlotTileAt (e.getEventRelativeTo (this).getPosition());
     if (slot < 0)
@@ -153,7 +153,7 @@ bool FenkEditorContent::playSlotTileDoubleClicked (const juce::MouseEvent& e)
     processor.flushParamsToState();
     processor.undoManager.beginNewTransaction();
     playSlotBinder.refreshBinding();
-    repaint (playSlotStrip);
+    repaint (laidOut.playSlotStrip);
     return true;
 }
 
@@ -161,8 +161,8 @@ void FenkEditorContent::commitPlaySlotRename()
 {
     fenkRestoreLabelBounds (playRenameLabel);
     // Take the slot first: hiding the label below closes its editor again.
-    const int slot = playRenameSlot;
-    playRenameSlot = -1;
+    const int slot = playView.playRenameSlot;
+    playView.playRenameSlot = -1;
     if (slot >= 0)
     {
         const auto name = playRenameLabel.editorText.trim();
@@ -170,7 +170,7 @@ void FenkEditorContent::commitPlaySlotRename()
             processor.renamePlaySlot (slot, name, &processor.undoManager);
     }
     playRenameLabel.setVisible (false);
-    repaint (playSlotStrip);
+    repaint (laidOut.playSlotStrip);
 }
 
 //==============================================================================
@@ -183,9 +183,9 @@ juce::String FenkEditorContent::playVoicesText (int sounding, int polyphony, boo
 
 void FenkEditorContent::paintPlayStatus (juce::Graphics& g)
 {
-    if (sectionCollapsed[sections::play] || playStatusArea.isEmpty())
+    if (sectionView.sectionCollapsed[sections::play] || playView.playStatusArea.isEmpty())
         return;
-    const auto A = playStatusArea;
+    const auto A = playView.playStatusArea;
     const double opacity = panelAlpha();
     auto scaled = [opacity] (juce::Colour c) { return fenkScaleAlpha (c, opacity); };
 

@@ -31,7 +31,7 @@ std::vector<fenkassign::ExtraItem> FenkEditorContent::playSyncMultMenuRows() con
         { "BEAT", shown == 2, true, "SWITCH AT" },
         { "BAR", shown == 3, true, "SWITCH AT" },
         { "PATTERN", shown == 4, true, "SWITCH AT" },
-        { "SHOW LIVE RESULT", syncMultShowLive, true, {} },
+        { "SHOW LIVE RESULT", settingsFlags.syncMultShowLive, true, {} },
     };
 }
 
@@ -55,8 +55,8 @@ void FenkEditorContent::applyPlaySyncMult (int row)
     }
     else
     {
-        syncMultShowLive = ! syncMultShowLive;
-        p.userSettings.setValue ("syncMultShowLive", syncMultShowLive);
+        settingsFlags.syncMultShowLive = ! settingsFlags.syncMultShowLive;
+        p.userSettings.setValue ("syncMultShowLive", settingsFlags.syncMultShowLive);
         refreshModSyncDisplays();
     }
     modOverlay.repaint();
@@ -69,7 +69,7 @@ void FenkEditorContent::refreshPlaySyncCaption()
 {
     juce::String name, division;
     bool pending = false;
-    if (syncMultShowLive && playSyncMultLive (name, division, pending))
+    if (settingsFlags.syncMultShowLive && playSyncMultLive (name, division, pending))
         playSyncCaption.setParts (name, division, pending);
     else
         playSyncCaption.setParts ({}, {}, false);

@@ -70,7 +70,7 @@ void FenkEditorContent::registerPlayPanelModTargets()
         addModTarget (modOverlay, playKnobs[(size_t) playPanelTargetKnobs[i]].knob, playPanelTargetIds[i]);
     auto& order = playCombos[playComboOrder].box;
     const int index = modTargetIndexOf ("play_order");
-    if (! sectionCollapsed[sections::play] && order.isVisible() && index >= 0 && order.getWidth() > 0
+    if (! sectionView.sectionCollapsed[sections::play] && order.isVisible() && index >= 0 && order.getWidth() > 0
         && order.getHeight() > 0)
         modOverlay.addTarget (index, barIndicator (order.getBounds()), true, false, order.getBounds());
 }
@@ -89,11 +89,11 @@ void FenkEditorContent::refreshPlayPanelModTargets()
 void FenkEditorContent::registerPlayBoxModTargets()
 {
     modOverlay.claimRightClick = [this] (juce::Point<float> p) { return isPlayPanelPassThrough (p); };
-    if (sectionCollapsed[sections::play])
+    if (sectionView.sectionCollapsed[sections::play])
         return;
     const int slotIndex = modTargetIndexOf ("play_slot");
-    if (slotIndex >= 0 && ! playSlotStrip.isEmpty())
-        modOverlay.addTarget (slotIndex, barIndicator (playSlotStrip), true, false, playSlotStrip);
+    if (slotIndex >= 0 && ! laidOut.playSlotStrip.isEmpty())
+        modOverlay.addTarget (slotIndex, barIndicator (laidOut.playSlotStrip), true, false, laidOut.playSlotStrip);
     modOverlay.mapLivePosition = [this] (int target, float value, std::optional<float>& out) {
         return playSlotMarkerX (target, value, out);
     };
@@ -102,7 +102,7 @@ void FenkEditorContent::registerPlayBoxModTargets()
         const auto u = playSyncNum.getBounds().getUnion (playSyncDen.getBounds());
         modOverlay.addTarget (playSyncMultTarget, { u.getX() + 4, u.getY() - 6, u.getWidth() - 8, 8 }, true, false, u);
     }
-    const auto dot = bypassDots[sections::play];
+    const auto dot = laidOut.bypassDots[sections::play];
     const int muteIndex = modTargetIndexOf ("play_mute");
     if (! dot.isEmpty() && muteIndex >= 0)
         modOverlay.addTarget (muteIndex, { dot.getRight() + 12, dot.getY() + dot.getHeight() / 2 - 4, 56, 8 }, true,
@@ -117,22 +117,22 @@ bool FenkEditorContent::isPlayPanelPassThrough (juce::Point<float> pf) const
     const auto p = pf.roundToInt();
     // The FILTER tiles' right clicks are their bypass and dot menu, not the
     // f2_on target's.
-    for (const auto& tile : filterTileBounds)
+    for (const auto& tile : headerTiles.filterTileBounds)
         if (chromeHit (tile, p, 3))
             return true;
-    if (bypassDots[sections::play].expanded (3).contains (p))
+    if (laidOut.bypassDots[sections::play].expanded (3).contains (p))
         return true;
     // An effect LED opens its bypass menu; its ON indicator bar above the tab
     // stays the overlay's (the FX on/off target).
-    for (size_t t = 0; t < fxLedRects.size(); ++t)
-        if (! fxLedRects[t].isEmpty() && fxLedRects[t].expanded (3).contains (p) && ! fxOnIndicatorRects[t].contains (p))
+    for (size_t t = 0; t < fxView.fxLedRects.size(); ++t)
+        if (! fxView.fxLedRects[t].isEmpty() && fxView.fxLedRects[t].expanded (3).contains (p) && ! fxView.fxOnIndicatorRects[t].contains (p))
             return true;
     for (const auto& m : fxModules)
         if (m.hasSync && (containsInField (m.syncNumerator, p, *this) || containsInField (m.syncDenominator, p, *this)))
             return true;
-    if (sectionCollapsed[sections::play])
+    if (sectionView.sectionCollapsed[sections::play])
         return false;
-    for (const auto& tile : playSlotTiles)
+    for (const auto& tile : laidOut.playSlotTiles)
         if (tile.contains (p))
             return true;
     return containsInField (playSyncNum, p, *this) || containsInField (playSyncDen, p, *this);
@@ -147,9 +147,9 @@ bool FenkEditorContent::playSlotMarkerX (int target, float value, std::optional<
     for (int s = 0; s < 12; ++s)
         used[s] = processor.playSlotBank.slot (s).used;
     const int k = playSlotForValue (value, used);
-    if (k >= 0 && k < 12 && ! playSlotTiles[(size_t) k].isEmpty())
+    if (k >= 0 && k < 12 && ! laidOut.playSlotTiles[(size_t) k].isEmpty())
     {
-        const auto& tile = playSlotTiles[(size_t) k];
+        const auto& tile = laidOut.playSlotTiles[(size_t) k];
         out = (float) (tile.getX() + tile.getWidth() / 2);
     }
     return true;
@@ -222,20 +222,20 @@ void FenkEditorContent::refreshModRouteHighlights()
     }
 
     if (patternWindow != nullptr && patternWindow->isVisible() && patternWindow->isOnDesktop()
-        && hash != patternRouteHash)
+        && hash != playView.patternRouteHash)
         popupModOverlay.repaint();
-    patternRouteHash = hash;
+    playView.patternRouteHash = hash;
 
-    if (rings != patternRingMask || active != patternRingActiveMask)
+    if (rings != playView.patternRingMask || active != playView.patternRingActiveMask)
     {
-        patternRingMask = rings;
-        patternRingActiveMask = active;
+        playView.patternRingMask = rings;
+        playView.patternRingActiveMask = active;
         repaint (playEditButton.getBounds().expanded (28));
     }
 
-    if (routes != patternRouteMask)
+    if (routes != playView.patternRouteMask)
     {
-        patternRouteMask = routes;
+        playView.patternRouteMask = routes;
         juce::String text = "EDIT - open the PATTERN window: step-grid editor for the PATTERN graph, all 13 lanes, "
                             "and the 12-slot bank (shortcut P).";
         if (routes != 0)
@@ -254,19 +254,19 @@ void FenkEditorContent::refreshModRouteHighlights()
 
 void FenkEditorContent::paintPatternRouteRings (juce::Graphics& g)
 {
-    if (patternRingMask == 0 || ! playEditButton.isVisible())
+    if (playView.patternRingMask == 0 || ! playEditButton.isVisible())
         return;
     const auto e = playEditButton.getBounds().toFloat();
     const double opacity = panelAlpha();
     int k = 0;
     for (int s = 0; s < 12; ++s)
     {
-        if (((patternRingMask >> s) & 1u) == 0)
+        if (((playView.patternRingMask >> s) & 1u) == 0)
             continue;
         const float r = (float) (2 * k + 1);
         ++k;
         auto colour = fenkScaleAlpha (modSlotColours[(size_t) s], opacity);
-        colour = fenkScaleAlpha (colour, ((patternRingActiveMask >> s) & 1u) != 0 ? 1.0 : 0.3);
+        colour = fenkScaleAlpha (colour, ((playView.patternRingActiveMask >> s) & 1u) != 0 ? 1.0 : 0.3);
         g.setColour (colour);
         const float grow = r - 0.5f;
         g.drawRoundedRectangle (e.getX() - grow, e.getY() - grow, std::max (0.0f, e.getWidth() + 2.0f * grow),

@@ -58,8 +58,8 @@ int FenkEditorContent::xyPopoutSlot() const
     auto isXySlot = [this] (int s) {
         return processor.isModSlotActive (s) && processor.getModSlotSource (s) == talven::sourceXyPad;
     };
-    if (focusedModSlot >= 0 && focusedModSlot < 12 && isXySlot (focusedModSlot))
-        return focusedModSlot;
+    if (modView.focusedModSlot >= 0 && modView.focusedModSlot < 12 && isXySlot (modView.focusedModSlot))
+        return modView.focusedModSlot;
     for (int s = 0; s < 12; ++s)
         if (isXySlot (s))
             return s;

@@ -109,7 +109,7 @@ juce::String FenkEditorContent::postModuleName (int module)
     return names[juce::jlimit (0, 3, module)];
 }
 
-bool FenkEditorContent::isPostSectionOpen() const { return ! sectionCollapsed[(size_t) sections::post]; }
+bool FenkEditorContent::isPostSectionOpen() const { return ! sectionView.sectionCollapsed[(size_t) sections::post]; }
 
 //==============================================================================
 // Set-up
@@ -319,19 +319,19 @@ void FenkEditorContent::setupPostModules()
 
 void FenkEditorContent::selectPostPage (int page)
 {
-    postPage = juce::jlimit (0, 3, page);
+    postView.postPage = juce::jlimit (0, 3, page);
     layoutPostModules();
     layoutPostHeader();
-    repaint (postHeaderArea);
+    repaint (laidOut.postHeaderArea);
 }
 
 void FenkEditorContent::layoutPostHeader()
 {
-    const auto area = postHeaderArea;
+    const auto area = laidOut.postHeaderArea;
     if (area.getWidth() < 1 || area.getHeight() < 1)
     {
-        postTabDots.fill ({});
-        postTabAreas.fill ({});
+        postView.postTabDots.fill ({});
+        postView.postTabAreas.fill ({});
         for (auto& b : postPreButtons)
             b.setVisible (false);
         postResetButton.setVisible (false);
@@ -341,8 +341,8 @@ void FenkEditorContent::layoutPostHeader()
 
     const int x = area.getX(), y = area.getY(), w = area.getWidth();
     const auto font = FenkLookAndFeel::getBaseFont();
-    postTabDots.fill ({});
-    postTabAreas.fill ({});
+    postView.postTabDots.fill ({});
+    postView.postTabAreas.fill ({});
     for (auto& b : postPreButtons)
         b.setVisible (false);
     const auto order = processor.post.chain.getOrder();
@@ -354,29 +354,29 @@ void FenkEditorContent::layoutPostHeader()
         const int f = textWidth (font, postModuleName (m));
         const int centre = x + (2 * k + 1) * (w - 52) / 8;
         const int d = centre - (f + 64) / 2;
-        postTabDots[(size_t) m] = { d, y + 23, 8, 8 };
-        postTabAreas[(size_t) m] = { d, y + 17, f + 14, 20 };
+        postView.postTabDots[(size_t) m] = { d, y + 23, 8, 8 };
+        postView.postTabAreas[(size_t) m] = { d, y + 17, f + 14, 20 };
         auto& pre = postPreButtons[(size_t) m];
         pre.setBounds (d + f + 24, y + 18, 40, 18);
         pre.setButtonText ("PRE");
         const bool flag = processor.post.chain.isPre (m);
         pre.setToggleState (flag, juce::dontSendNotification);
-        postPreShown[(size_t) m] = flag;
+        postView.postPreShown[(size_t) m] = flag;
         pre.setVisible (true);
     }
 
     const int c = textWidth (font, "LIMIT") + 14;
     const int d = x + (7 * w - 364) / 8 - c / 2;
-    postTabDots[3] = { d, y + 23, 8, 8 };
-    postTabAreas[3] = { d, y + 17, c, 20 };
+    postView.postTabDots[3] = { d, y + 23, 8, 8 };
+    postView.postTabAreas[3] = { d, y + 17, c, 20 };
 
     postResetButton.setBounds (x + w - 52, y + 18, 48, 18);
     postResetButton.setVisible (true);
-    const auto resetText = "Reset " + postModuleName (postPage) + " to defaults";
+    const auto resetText = "Reset " + postModuleName (postView.postPage) + " to defaults";
     setHelp (*this, postResetButton, resetText);
 
     postEqEditButton.setBounds (x + w - 106, y + 18, 48, 18);
-    postEqEditButton.setVisible (postPage == 1);
+    postEqEditButton.setVisible (postView.postPage == 1);
 }
 
 std::vector<juce::Rectangle<int>> FenkEditorContent::postHeaderTiles() const
@@ -384,7 +384,7 @@ std::vector<juce::Rectangle<int>> FenkEditorContent::postHeaderTiles() const
     // The four tab columns the layout centres the tabs in, then the RESET
     // column at the right; 8 px between them.
     std::vector<juce::Rectangle<int>> tiles;
-    const auto area = postHeaderArea;
+    const auto area = laidOut.postHeaderArea;
     if (area.isEmpty())
         return tiles;
     const int x = area.getX(), w = area.getWidth();
@@ -400,7 +400,7 @@ std::vector<juce::Rectangle<int>> FenkEditorContent::postHeaderTiles() const
 
 void FenkEditorContent::paintPostHeader (juce::Graphics& g)
 {
-    if (postHeaderArea.isEmpty())
+    if (laidOut.postHeaderArea.isEmpty())
         return;
     const auto font = FenkLookAndFeel::getBaseFont();
     g.setFont (font);
@@ -409,7 +409,7 @@ void FenkEditorContent::paintPostHeader (juce::Graphics& g)
     const auto& well = panelImages[(size_t) imgDotWell];
     for (int m = 0; m < postModuleCount; ++m)
     {
-        const auto dot = postTabDots[(size_t) m];
+        const auto dot = postView.postTabDots[(size_t) m];
         if (dot.isEmpty())
             continue;
         // The tile backdrop: the dot well, or a dark disc without the art.
@@ -421,7 +421,7 @@ void FenkEditorContent::paintPostHeader (juce::Graphics& g)
             g.setColour (scaled (fenkpalette::deepPanel));
             g.fillEllipse (backdrop);
         }
-        const bool dragged = postDragActive && postDragTab == m;
+        const bool dragged = postView.postDragActive && postView.postDragTab == m;
         if (dragged)
         {
             g.setColour (scaled (fenkpalette::highlight.withAlpha ((juce::uint8) 89)));
@@ -433,7 +433,7 @@ void FenkEditorContent::paintPostHeader (juce::Graphics& g)
             accent = accent.withBrightness (juce::jmin (1.0f, accent.getBrightness() * 0.45f));
         g.setColour (scaled (accent));
         g.fillEllipse (dot.toFloat());
-        if (m == postPage)
+        if (m == postView.postPage)
         {
             g.setColour (scaled (fenkpalette::highlight.withAlpha ((juce::uint8) 191)));
             g.drawEllipse (dot.toFloat(), dragged ? 2.4f : 1.6f);
@@ -442,13 +442,13 @@ void FenkEditorContent::paintPostHeader (juce::Graphics& g)
         g.drawText (postModuleName (m), dot.getRight() + 6, dot.getY() - 3, 60, dot.getHeight() + 6,
                     juce::Justification::centredLeft, true);
     }
-    if (postDragActive && postDropSlot >= 0)
+    if (postView.postDragActive && postView.postDropSlot >= 0)
     {
         // Where the dragged stage would land.
-        const int x = postHeaderArea.getX(), w = postHeaderArea.getWidth();
-        const int between = x + postDropSlot * (w - 52) / 4;
+        const int x = laidOut.postHeaderArea.getX(), w = laidOut.postHeaderArea.getWidth();
+        const int between = x + postView.postDropSlot * (w - 52) / 4;
         g.setColour (scaled (fenkpalette::highlight.withAlpha ((juce::uint8) 0x80)));
-        g.fillRect (between, postHeaderArea.getY() + 15, 2, 24);
+        g.fillRect (between, laidOut.postHeaderArea.getY() + 15, 2, 24);
     }
 }
 
@@ -474,23 +474,23 @@ void FenkEditorContent::layoutPostModules()
         c->setVisible (false);
 
     // 2. The old and the new page area are repainted.
-    if (! postBodyArea.isEmpty())
-        postRepaintArea = postBodyArea;
-    if (! postRepaintArea.isEmpty())
-        repaint (postRepaintArea.expanded (48).getIntersection (getLocalBounds()));
+    if (! laidOut.postBodyArea.isEmpty())
+        postView.postRepaintArea = laidOut.postBodyArea;
+    if (! postView.postRepaintArea.isEmpty())
+        repaint (postView.postRepaintArea.expanded (48).getIntersection (getLocalBounds()));
 
     // 3. Only the shown page's display is fed.
     const bool open = isPostSectionOpen();
-    postEqDisplay.setActive (open && postPage == 1);
-    postImageDisplay.setActive (open && postPage == 2);
-    postLimitDisplay.setActive (open && postPage == 3);
+    postEqDisplay.setActive (open && postView.postPage == 1);
+    postImageDisplay.setActive (open && postView.postPage == 2);
+    postLimitDisplay.setActive (open && postView.postPage == 3);
 
     // 4. The shown page.
-    const auto area = postBodyArea;
+    const auto area = laidOut.postBodyArea;
     if (open && ! area.isEmpty())
     {
         const int x = area.getX(), y = area.getY(), w = area.getWidth(), h = area.getHeight();
-        switch (postPage)
+        switch (postView.postPage)
         {
             case 0:
             {
@@ -562,7 +562,7 @@ void FenkEditorContent::layoutPostModules()
                     style = juce::jlimit (0, 2, juce::roundToInt (raw->load()));
                 for (int i = 0; i < 3; ++i)
                     postLimitStyleButtons[(size_t) i].setToggleState (i == style, juce::dontSendNotification);
-                postLimitStyleShown = style;
+                postView.postLimitStyleShown = style;
                 postLimitDeltaButton.setToggleState (processor.post.limiterDelta.load(), juce::dontSendNotification);
                 const int l = x + juce::jmax (357, w - 496);
                 postLimitDisplay.setBounds (l, y + 10, juce::jmin (x + w - l - 12, 460), 210);

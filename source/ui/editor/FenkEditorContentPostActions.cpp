@@ -46,8 +46,8 @@ void FenkEditorContent::resetPostPage()
 {
     auto& state = processor.parameters;
     auto* undo = &processor.undoManager;
-    processor.beginUndoStep (undo, "Reset " + postModuleName (postPage));
-    switch (postPage)
+    processor.beginUndoStep (undo, "Reset " + postModuleName (postView.postPage));
+    switch (postView.postPage)
     {
         case 0:
             resetToDefaults (state, compResetIds);
@@ -66,13 +66,13 @@ void FenkEditorContent::resetPostPage()
     // The tree takes parameter values on its own timer: they join the step now.
     processor.flushParamsToState();
     processor.endUndoStep (undo);
-    if (postPage == 3)
+    if (postView.postPage == 3)
     {
         // DELTA is a monitor switch, not part of the patch: undo leaves it off.
         processor.post.limiterDelta.store (false);
         postLimitDeltaButton.setToggleState (false, juce::dontSendNotification);
     }
-    if (postPage == 1)
+    if (postView.postPage == 1)
     {
         postEqDisplay.syncFromProcessor();
         refreshEqHeader();
@@ -92,10 +92,10 @@ void FenkEditorContent::togglePostPre (int module)
     processor.endUndoStep (undo);
     if (module >= 0 && module < 3)
     {
-        postPreShown[(size_t) module] = flag;
+        postView.postPreShown[(size_t) module] = flag;
         postPreButtons[(size_t) module].setToggleState (flag, juce::dontSendNotification);
     }
-    repaint (postHeaderArea);
+    repaint (laidOut.postHeaderArea);
 }
 
 void FenkEditorContent::togglePostBypass (int module)
@@ -107,7 +107,7 @@ void FenkEditorContent::togglePostBypass (int module)
     processor.beginUndoStep (undo, "Toggle " + postModuleName (module) + " bypass");
     processor.setPostBypass (module, ! bypassed, undo);
     processor.endUndoStep (undo);
-    repaint (postHeaderArea);
+    repaint (laidOut.postHeaderArea);
 }
 
 void FenkEditorContent::commitPostReorder (int module, int slot)
@@ -132,12 +132,12 @@ void FenkEditorContent::commitPostReorder (int module, int slot)
     processor.setPostOrder (order, undo);
     processor.endUndoStep (undo);
     layoutPostHeader();
-    repaint (postHeaderArea);
+    repaint (laidOut.postHeaderArea);
 }
 
 void FenkEditorContent::setPostLimitStyle (int style)
 {
-    postLimitStyleShown = style;
+    postView.postLimitStyleShown = style;
     auto* p = processor.parameters.getParameter ("postLim_style");
     if (p == nullptr)
         return;
@@ -205,16 +205,16 @@ void FenkEditorContent::tickPostSection()
     const bool changed = ! postShownState.valid || now.bypass != postShownState.bypass || now.pre != postShownState.pre
                          || now.order != postShownState.order;
     for (int m = 0; m < 3; ++m)
-        if (now.pre[(size_t) m] != postPreShown[(size_t) m])
+        if (now.pre[(size_t) m] != postView.postPreShown[(size_t) m])
         {
-            postPreShown[(size_t) m] = now.pre[(size_t) m];
+            postView.postPreShown[(size_t) m] = now.pre[(size_t) m];
             postPreButtons[(size_t) m].setToggleState (now.pre[(size_t) m], juce::dontSendNotification);
         }
     postShownState = now;
     if (changed)
     {
         layoutPostHeader();
-        repaint (postHeaderArea);
+        repaint (laidOut.postHeaderArea);
     }
 
     // 2. The EQ display returns at once while inactive.
@@ -223,7 +223,7 @@ void FenkEditorContent::tickPostSection()
     // 3. The shown page's live parts.
     if (! isPostSectionOpen())
         return;
-    switch (postPage)
+    switch (postView.postPage)
     {
         case 0:
             if (postCompMeters.processor != nullptr)
@@ -237,9 +237,9 @@ void FenkEditorContent::tickPostSection()
             int style = 0;
             if (auto* raw = processor.parameters.getRawParameterValue ("postLim_style"))
                 style = juce::jlimit (0, 2, juce::roundToInt (raw->load()));
-            if (style != postLimitStyleShown)
+            if (style != postView.postLimitStyleShown)
             {
-                postLimitStyleShown = style;
+                postView.postLimitStyleShown = style;
                 for (int i = 0; i < 3; ++i)
                     postLimitStyleButtons[(size_t) i].setToggleState (i == style, juce::dontSendNotification);
             }
@@ -260,23 +260,23 @@ void FenkEditorContent::tickPostSection()
 
 bool FenkEditorContent::postHeaderMouseDown (const juce::MouseEvent& e)
 {
-    if (postHeaderArea.isEmpty())
+    if (laidOut.postHeaderArea.isEmpty())
         return false;
     const auto p = e.getPosition();
     for (int m = 0; m < postModuleCount; ++m)
     {
-        if (! postTabAreas[(size_t) m].contains (p))
+        if (! postView.postTabAreas[(size_t) m].contains (p))
             continue;
         if (e.mods.isPopupMenu())
         {
-            if (postTabDots[(size_t) m].expanded (3).contains (p))
+            if (postView.postTabDots[(size_t) m].expanded (3).contains (p))
                 togglePostBypass (m);
             return true;
         }
-        postDragTab = m;
-        postDragActive = false;
-        postDropSlot = -1;
-        postPressX = e.position.x;
+        postView.postDragTab = m;
+        postView.postDragActive = false;
+        postView.postDropSlot = -1;
+        postView.postPressX = e.position.x;
         selectPostPage (m);
         return true;
     }
@@ -286,43 +286,43 @@ bool FenkEditorContent::postHeaderMouseDown (const juce::MouseEvent& e)
 bool FenkEditorContent::postHeaderMouseDrag (const juce::MouseEvent& e)
 {
     // LIMIT never moves: it always runs last.
-    if (postDragTab < 0 || postDragTab > 2 || postHeaderArea.isEmpty())
-        return postDragTab >= 0;
-    if (! postDragActive && std::abs (e.position.x - postPressX) < 5.0f)
+    if (postView.postDragTab < 0 || postView.postDragTab > 2 || laidOut.postHeaderArea.isEmpty())
+        return postView.postDragTab >= 0;
+    if (! postView.postDragActive && std::abs (e.position.x - postView.postPressX) < 5.0f)
         return true;
-    postDragActive = true;
-    const float slotWidth = (float) (postHeaderArea.getWidth() - 52) / 4.0f;
-    const float rel = (e.position.x - (float) postHeaderArea.getX()) / juce::jmax (1.0f, slotWidth);
+    postView.postDragActive = true;
+    const float slotWidth = (float) (laidOut.postHeaderArea.getWidth() - 52) / 4.0f;
+    const float rel = (e.position.x - (float) laidOut.postHeaderArea.getX()) / juce::jmax (1.0f, slotWidth);
     const int slot = juce::jlimit (0, 2, (int) std::floor (rel));
-    if (slot != postDropSlot)
+    if (slot != postView.postDropSlot)
     {
-        postDropSlot = slot;
-        repaint (postHeaderArea);
+        postView.postDropSlot = slot;
+        repaint (laidOut.postHeaderArea);
     }
     return true;
 }
 
 bool FenkEditorContent::postHeaderMouseUp (const juce::MouseEvent&)
 {
-    if (postDragTab < 0)
+    if (postView.postDragTab < 0)
         return false;
-    const int module = postDragTab, slot = postDropSlot;
-    const bool moved = postDragActive;
-    postDragTab = -1;
-    postDragActive = false;
-    postDropSlot = -1;
+    const int module = postView.postDragTab, slot = postView.postDropSlot;
+    const bool moved = postView.postDragActive;
+    postView.postDragTab = -1;
+    postView.postDragActive = false;
+    postView.postDropSlot = -1;
     if (moved)
         commitPostReorder (module, slot);
-    repaint (postHeaderArea);
+    repaint (laidOut.postHeaderArea);
     return true;
 }
 
 bool FenkEditorContent::postHeaderDoubleClick (const juce::MouseEvent& e)
 {
-    if (postHeaderArea.isEmpty() || e.mods.isPopupMenu())
+    if (laidOut.postHeaderArea.isEmpty() || e.mods.isPopupMenu())
         return false;
     for (int m = 0; m < postModuleCount; ++m)
-        if (postTabAreas[(size_t) m].contains (e.getPosition()))
+        if (postView.postTabAreas[(size_t) m].contains (e.getPosition()))
         {
             togglePostBypass (m);
             return true;

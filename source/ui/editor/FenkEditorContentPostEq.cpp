@@ -87,8 +87,8 @@ void FenkEditorContent::refreshEqHeader()
         postEqGainKnob.knob.setValue (b.gain, juce::dontSendNotification);
         postEqQKnob.knob.setValue (b.q, juce::dontSendNotification);
     }
-    if (! postRepaintArea.isEmpty())
-        repaint (postRepaintArea);
+    if (! postView.postRepaintArea.isEmpty())
+        repaint (postView.postRepaintArea);
 }
 
 void FenkEditorContent::wireEqBandKnob (FenkKnob& knob, int param)

@@ -33,21 +33,21 @@ void FenkEditorContent::showDeletePrompt (const juce::String& title, const juce:
 
 void FenkEditorContent::deletePreset()
 {
-    if (loadedPresetPath.isEmpty())
+    if (presetLibrary.loadedPresetPath.isEmpty())
     {
-        loadedPresetMeta = {};
+        presetLibrary.loadedPresetMeta = {};
         rescanPresets();
         refreshPresetName();
         return;
     }
     juce::Component::SafePointer<FenkEditorContent> safe (this);
     showDeletePrompt ("DELETE PRESET",
-                      "Are you sure you want to delete " + deletePromptLabel (loadedPresetMeta.pack, loadedPresetMeta.name)
+                      "Are you sure you want to delete " + deletePromptLabel (presetLibrary.loadedPresetMeta.pack, presetLibrary.loadedPresetMeta.name)
                           + "?\n\nIt is moved to the system trash, not permanently deleted.",
                       [safe] {
                           // The loaded preset when the answer comes, not when it was asked.
-                          if (safe != nullptr && safe->loadedPresetPath.isNotEmpty())
-                              safe->deletePresetFile (fileOfPath (safe->loadedPresetPath));
+                          if (safe != nullptr && safe->presetLibrary.loadedPresetPath.isNotEmpty())
+                              safe->deletePresetFile (fileOfPath (safe->presetLibrary.loadedPresetPath));
                       });
 }
 
@@ -74,10 +74,10 @@ void FenkEditorContent::deletePresetFile (const juce::File& file)
                                       "Could not move the preset to the system trash.");
         return;
     }
-    if (file != juce::File() && file == fileOfPath (loadedPresetPath))
+    if (file != juce::File() && file == fileOfPath (presetLibrary.loadedPresetPath))
     {
-        loadedPresetPath.clear();
-        loadedPresetMeta = {};
+        presetLibrary.loadedPresetPath.clear();
+        presetLibrary.loadedPresetMeta = {};
         refreshPresetName();
         refreshFavoriteStar();
         refreshBrowserPresetPath();
@@ -111,13 +111,13 @@ void FenkEditorContent::followPresetRename (const juce::File& from, const juce::
         }
     }
 
-    if (from == juce::File() || from != fileOfPath (loadedPresetPath))
+    if (from == juce::File() || from != fileOfPath (presetLibrary.loadedPresetPath))
         return;
-    loadedPresetPath = newPath;
+    presetLibrary.loadedPresetPath = newPath;
     if (newPath.isEmpty())
-        loadedPresetMeta = {};
+        presetLibrary.loadedPresetMeta = {};
     else
-        takeNames (loadedPresetMeta);
+        takeNames (presetLibrary.loadedPresetMeta);
     rescanPresets();
     refreshPresetName();
     refreshFavoriteStar();

@@ -14,8 +14,8 @@
 FenkLoadIdentity FenkEditorContent::currentLoadIdentity() const
 {
     auto identity = processor.currentLoadIdentity();
-    identity.presetPath = loadedPresetPath;
-    identity.meta = loadedPresetMeta;
+    identity.presetPath = presetLibrary.loadedPresetPath;
+    identity.meta = presetLibrary.loadedPresetMeta;
     identity.abSlot = -1;
     return identity;
 }
@@ -94,15 +94,15 @@ void FenkEditorContent::loadPresetEntry (const PresetEntry& entry, bool revert, 
     }
 
     // 6..7. The preset's identity and source file.
-    loadedPresetMeta = FenkPresetMeta::fromPresetXml (*xml, entry.file);
-    if (loadedPresetMeta.pack.isEmpty())
-        loadedPresetMeta.pack = entry.packName;
-    loadedPresetPath = entry.file.getFullPathName();
-    if (loadedPresetMeta.source.isNotEmpty())
-        processor.setSourceFileRef (loadedPresetMeta.source, loadedPresetMeta.sourceHash, loadedPresetMeta.sourceKind);
+    presetLibrary.loadedPresetMeta = FenkPresetMeta::fromPresetXml (*xml, entry.file);
+    if (presetLibrary.loadedPresetMeta.pack.isEmpty())
+        presetLibrary.loadedPresetMeta.pack = entry.packName;
+    presetLibrary.loadedPresetPath = entry.file.getFullPathName();
+    if (presetLibrary.loadedPresetMeta.source.isNotEmpty())
+        processor.setSourceFileRef (presetLibrary.loadedPresetMeta.source, presetLibrary.loadedPresetMeta.sourceHash, presetLibrary.loadedPresetMeta.sourceKind);
     else
         processor.clearSourceFile();
-    if (fenkpresetfile::SourceCopy copy; loadedPresetMeta.hasSourceFile && fenkpresetfile::readSourceCopy (*xml, copy))
+    if (fenkpresetfile::SourceCopy copy; presetLibrary.loadedPresetMeta.hasSourceFile && fenkpresetfile::readSourceCopy (*xml, copy))
         processor.setSourceFileData (copy.data.getData(), copy.data.getSize(), copy.name);
 
     // 8. Recent list (a revert is no new visit).
@@ -122,7 +122,7 @@ void FenkEditorContent::loadPresetEntry (const PresetEntry& entry, bool revert, 
     // 12. One step, named for the preset.
     if (! audition)
     {
-        commitLoadUndoStep (before, revert ? juce::String ("Revert to saved") : "Load Preset: " + loadedPresetMeta.name,
+        commitLoadUndoStep (before, revert ? juce::String ("Revert to saved") : "Load Preset: " + presetLibrary.loadedPresetMeta.name,
                             -1);
         if (presetBrowser != nullptr)
             takeBrowseBaseline();

@@ -17,8 +17,8 @@ void FenkEditorContent::wirePresetOperations()
 
 void FenkEditorContent::applyLoadIdentity (const FenkLoadIdentity& identity)
 {
-    loadedPresetPath = identity.presetPath;
-    loadedPresetMeta = identity.meta;
+    presetLibrary.loadedPresetPath = identity.presetPath;
+    presetLibrary.loadedPresetMeta = identity.meta;
     if (identity.abSlot == 0 || identity.abSlot == 1)
     {
         abCompare.currentIsA = identity.abSlot == 1;
@@ -73,7 +73,7 @@ void FenkEditorContent::refreshAfterRestore()
 
 int FenkEditorContent::modSlotToKeepFocused() const
 {
-    const int slot = nearestActiveModSlot (juce::jlimit (0, 11, focusedModSlot));
+    const int slot = nearestActiveModSlot (juce::jlimit (0, 11, modView.focusedModSlot));
     return processor.isModSlotActive (slot) ? slot : 0;
 }
 
@@ -82,9 +82,9 @@ void FenkEditorContent::refreshModSlotViews()
     for (int s = 0; s < 12; ++s)
         if (! modSlots[(size_t) s].titleLabel.isBeingEdited())
             modSlots[(size_t) s].titleLabel.setText (modSlotDisplayName (&processor, s), juce::dontSendNotification);
-    temporaryModSlot = -1;
+    modView.temporaryModSlot = -1;
     focusModSlot (modSlotToKeepFocused());
-    refreshModSlotControls (focusedModSlot);
+    refreshModSlotControls (modView.focusedModSlot);
     for (auto* overlay : { &modOverlay, &drawerModOverlay, &popupModOverlay })
         overlay->repaint();
     repaint();

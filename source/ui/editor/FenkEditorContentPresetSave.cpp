@@ -25,7 +25,7 @@ juce::File FenkEditorContent::packFolder (const juce::String& pack) const
 
 FenkTagStats FenkEditorContent::collectTagStats() const
 {
-    return FenkTagStats::collect (presetEntries);
+    return FenkTagStats::collect (presetLibrary.presetEntries);
 }
 
 bool FenkEditorContent::commitPresetSave (FenkPresetMeta meta, const juce::String& pack, bool embed)
@@ -51,14 +51,14 @@ bool FenkEditorContent::commitPresetSave (FenkPresetMeta meta, const juce::Strin
     meta.modified = FenkPresetMeta::utcTimestampNow();
     if (overwritingLoaded)
     {
-        meta.created = loadedPresetMeta.created.isNotEmpty() ? loadedPresetMeta.created : meta.modified;
-        meta.parent = loadedPresetMeta.parent;
-        meta.macros = loadedPresetMeta.macros;
+        meta.created = presetLibrary.loadedPresetMeta.created.isNotEmpty() ? presetLibrary.loadedPresetMeta.created : meta.modified;
+        meta.parent = presetLibrary.loadedPresetMeta.parent;
+        meta.macros = presetLibrary.loadedPresetMeta.macros;
     }
     else
     {
         meta.created = meta.modified;
-        meta.parent = origin.fromLoaded ? loadedPresetMeta.pack + " / " + loadedPresetMeta.name : juce::String();
+        meta.parent = origin.fromLoaded ? presetLibrary.loadedPresetMeta.pack + " / " + presetLibrary.loadedPresetMeta.name : juce::String();
     }
     if (processor.sourceFile.sourceFileKind.isNotEmpty())
     {
@@ -93,12 +93,12 @@ bool FenkEditorContent::finishPresetSave (const PresetSaveRequest& request)
         return false;
 
     rescanPresets();
-    loadedPresetPath = request.path;
-    loadedPresetMeta = request.meta;
-    for (const auto& entry : presetEntries)
+    presetLibrary.loadedPresetPath = request.path;
+    presetLibrary.loadedPresetMeta = request.meta;
+    for (const auto& entry : presetLibrary.presetEntries)
         if (entry.file.getFullPathName().equalsIgnoreCase (request.path))
         {
-            loadedPresetMeta = entry.meta;
+            presetLibrary.loadedPresetMeta = entry.meta;
             break;
         }
     refreshPresetName();

@@ -19,8 +19,8 @@ void FenkEditorContent::ensurePresetSaveDialogBuilt()
     saveDialog->onSave = [this] (FenkPresetMeta meta, juce::String pack, bool embed)
     {
         // The dialog was opened for a section preset or for a whole preset.
-        if (sectionSaveMode)
-            commitSectionSave (sectionSaveFamily, std::move (meta), sectionEditFile);
+        if (sectionSave.sectionSaveMode)
+            commitSectionSave (sectionSave.sectionSaveFamily, std::move (meta), sectionSave.sectionEditFile);
         else
             commitPresetSave (std::move (meta), pack, embed);
     };
@@ -43,7 +43,7 @@ juce::StringArray FenkEditorContent::presetSavePackList (bool fromLoaded) const
             packs.addIfNotAlreadyThere (pack.folder);
     if (! packs.contains ("User"))
         packs.add ("User");
-    if (fromLoaded && loadedPresetMeta.pack.equalsIgnoreCase (fenkpresetfile::loosePackName))
+    if (fromLoaded && presetLibrary.loadedPresetMeta.pack.equalsIgnoreCase (fenkpresetfile::loosePackName))
         packs.insert (0, fenkpresetfile::loosePackName);
     return packs;
 }
@@ -51,16 +51,16 @@ juce::StringArray FenkEditorContent::presetSavePackList (bool fromLoaded) const
 void FenkEditorContent::showPresetSaveDialog (bool prefill)
 {
     ensurePresetSaveDialogBuilt();
-    sectionSaveMode = false;
+    sectionSave.sectionSaveMode = false;
     rescanPresets();
-    const bool fromLoaded = prefill && loadedPresetPath.isNotEmpty();
+    const bool fromLoaded = prefill && presetLibrary.loadedPresetPath.isNotEmpty();
     FenkPresetMeta meta;
     if (fromLoaded)
     {
-        meta = loadedPresetMeta;
-        meta.pack = FenkPresetLibrary::defaultSavePack (juce::File (loadedPresetPath), loadedPresetMeta.pack, presetsDir());
+        meta = presetLibrary.loadedPresetMeta;
+        meta.pack = FenkPresetLibrary::defaultSavePack (juce::File (presetLibrary.loadedPresetPath), presetLibrary.loadedPresetMeta.pack, presetsDir());
     }
-    presetSaveOrigin = { fromLoaded, fromLoaded ? loadedPresetPath : juce::String() };
+    presetSaveOrigin = { fromLoaded, fromLoaded ? presetLibrary.loadedPresetPath : juce::String() };
 
     auto* owner = saveDialogOwner();
     saveDialog->showForPreset (fromLoaded, meta, presetSaveOrigin.loadedPath, presetSavePackList (fromLoaded),

@@ -25,7 +25,7 @@ std::vector<PresetEntry> FenkEditorContent::presetStepList()
     if (presetBrowser != nullptr && ! presetBrowser->content.presetRows.empty())
         return presetBrowser->content.presetRows;
     rescanPresets();
-    return presetEntries;
+    return presetLibrary.presetEntries;
 }
 
 void FenkEditorContent::stepPreset (int delta)
@@ -36,7 +36,7 @@ void FenkEditorContent::stepPreset (int delta)
     const int count = (int) list.size();
 
     // Exact file equality: on Linux "Pad.xml" and "pad.xml" are two presets.
-    const auto loaded = juce::File::isAbsolutePath (loadedPresetPath) ? juce::File (loadedPresetPath) : juce::File();
+    const auto loaded = juce::File::isAbsolutePath (presetLibrary.loadedPresetPath) ? juce::File (presetLibrary.loadedPresetPath) : juce::File();
     int position = -1;
     for (int i = 0; i < count && loaded != juce::File(); ++i)
         if (list[(size_t) i].file == loaded)

@@ -37,13 +37,13 @@ juce::File FenkEditorContent::presetsDir() const
 void FenkEditorContent::rescanPresets()
 {
     const auto root = presetsDir();
-    presetEntries = root.isDirectory() ? FenkPresetLibrary::scan (root).entries : std::vector<PresetEntry>();
+    presetLibrary.presetEntries = root.isDirectory() ? FenkPresetLibrary::scan (root).entries : std::vector<PresetEntry>();
     // Item n loads entry n - 1; the box itself never keeps one selected.
     presetBox.clear (juce::dontSendNotification);
-    for (size_t i = 0; i < presetEntries.size(); ++i)
+    for (size_t i = 0; i < presetLibrary.presetEntries.size(); ++i)
     {
-        const auto& meta = presetEntries[i].meta;
-        presetBox.addItem (meta.name.isNotEmpty() ? meta.name : presetEntries[i].file.getFileNameWithoutExtension(),
+        const auto& meta = presetLibrary.presetEntries[i].meta;
+        presetBox.addItem (meta.name.isNotEmpty() ? meta.name : presetLibrary.presetEntries[i].file.getFileNameWithoutExtension(),
                            (int) i + 1);
     }
 }

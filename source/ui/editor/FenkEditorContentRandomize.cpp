@@ -95,7 +95,7 @@ void FenkEditorContent::randomizeEffects()
     processor.flushParamsToState();
     processor.endUndoStep (undo);
 
-    if (! sectionCollapsed[(size_t) fenkeditorsections::effects])
+    if (! sectionView.sectionCollapsed[(size_t) fenkeditorsections::effects])
     {
         layoutFxRack();
         layoutFxModules();

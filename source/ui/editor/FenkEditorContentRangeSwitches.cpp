@@ -57,7 +57,7 @@ void FenkEditorContent::installEnvTimeText()
         wrapKnobTextForCurve (*knob, true);
         knob->updateText();
     }
-    envX10Mirror = -1;
+    knobTextState.envX10Mirror = -1;
     pollTimeX10Switches();
 }
 
@@ -71,9 +71,9 @@ void FenkEditorContent::pollTimeX10Switches()
         for (int k = 0; k < 2; ++k)
             if (on (cache.slot (s, k == 0 ? FenkParamCache::Slot::p1x10 : FenkParamCache::Slot::p2x10)))
                 proc |= 1 << (2 * s + k);
-    if (proc != procX10Mirror)
+    if (proc != knobTextState.procX10Mirror)
     {
-        procX10Mirror = proc;
+        knobTextState.procX10Mirror = proc;
         for (auto& m : modSlots)
             for (auto* k : { &m.proc1AmtKnob, &m.proc2AmtKnob })
             {
@@ -89,9 +89,9 @@ void FenkEditorContent::pollTimeX10Switches()
     for (int s = 0; s < 12; ++s)
         if (on (cache.slot (s, FenkParamCache::Slot::timex)))
             env |= 1 << (3 + s);
-    if (env == envX10Mirror)
+    if (env == knobTextState.envX10Mirror)
         return;
-    envX10Mirror = env;
+    knobTextState.envX10Mirror = env;
     for (auto& [knob, switchId] : envTimeKnobs())
     {
         knob->updateText();
@@ -139,16 +139,16 @@ void FenkEditorContent::setupShiftKnobText()
     playKnobs[playKnobTranspose].knob.textFromValueFunction = [self] (double v) {
         return fenkknobtext::shiftKnobText (v, self->playShiftModeIsDegrees(), true);
     };
-    shiftModeMirror = -1;
+    knobTextState.shiftModeMirror = -1;
     refreshShiftKnobTexts();
 }
 
 void FenkEditorContent::refreshShiftKnobTexts()
 {
     const juce::int32 m = playShiftModeIsDegrees() ? 1 : 0;
-    if (m == shiftModeMirror)
+    if (m == knobTextState.shiftModeMirror)
         return;
-    shiftModeMirror = m;
+    knobTextState.shiftModeMirror = m;
     for (auto i : { playKnobShift, playKnobTranspose })
     {
         playKnobs[(size_t) i].knob.updateText();

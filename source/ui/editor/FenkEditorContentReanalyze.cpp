@@ -73,7 +73,7 @@ void FenkEditorContent::reanalyzePreset (const PresetEntry& entry)
     if (meta.source.isEmpty())
         return;
     const auto isLoaded = [this, &entry] {
-        return juce::File::isAbsolutePath (loadedPresetPath) && entry.file == juce::File (loadedPresetPath);
+        return juce::File::isAbsolutePath (presetLibrary.loadedPresetPath) && entry.file == juce::File (presetLibrary.loadedPresetPath);
     };
     if (! isLoaded())
         loadPresetEntry (entry, false, false);
@@ -124,7 +124,7 @@ void FenkEditorContent::reanalyzePreset (const PresetEntry& entry)
     if (usedCopy)
         processor.setSourceFileData (copy.data.getData(), copy.data.getSize(), copy.name);
     if (isLoaded())
-        loadedPresetMeta.sourceHash = hash;
+        presetLibrary.loadedPresetMeta.sourceHash = hash;
     const bool refinable = processor.hasImportedCycles();
     refineButton.setVisible (refinable);
     refineButton.setEnabled (refinable);

@@ -45,8 +45,8 @@ void FenkEditorContent::resetPatch()
     }
 
     // 6..9. No preset is loaded any more.
-    loadedPresetPath.clear();
-    loadedPresetMeta = {};
+    presetLibrary.loadedPresetPath.clear();
+    presetLibrary.loadedPresetMeta = {};
     refreshModSlotViews();
     if (! modLocked || keptPlaySlots.isValid())
         refreshModSlotsFromProcessor();

@@ -77,9 +77,9 @@ void FenkEditorContent::pollCurveUi()
 {
     auto& bank = processor.curveBank;
     const juce::int32 generation = bank.getChangeCount();
-    if (generation == seenCurveGeneration)
+    if (generation == knobTextState.seenCurveGeneration)
         return;
-    seenCurveGeneration = generation;
+    knobTextState.seenCurveGeneration = generation;
 
     std::map<juce::String, juce::String> snapshot;
     for (const auto& id : bank.getCurvedParamIds())
@@ -87,12 +87,12 @@ void FenkEditorContent::pollCurveUi()
 
     juce::StringArray changed;
     for (const auto& [id, text] : snapshot)
-        if (const auto old = curveSnapshot.find (id); old == curveSnapshot.end() || old->second != text)
+        if (const auto old = knobTextState.curveSnapshot.find (id); old == knobTextState.curveSnapshot.end() || old->second != text)
             changed.add (id);
-    for (const auto& [id, text] : curveSnapshot)
+    for (const auto& [id, text] : knobTextState.curveSnapshot)
         if (snapshot.find (id) == snapshot.end())
             changed.add (id);
-    curveSnapshot = std::move (snapshot);
+    knobTextState.curveSnapshot = std::move (snapshot);
     if (changed.isEmpty())
         return;
 
@@ -102,7 +102,7 @@ void FenkEditorContent::pollCurveUi()
             if (auto* slider = dynamic_cast<juce::Slider*> (child))
                 if (const auto id = fenkMidiParamOf (*slider); id.isNotEmpty() && changed.contains (id))
                 {
-                    if (curveSnapshot.count (id) != 0)
+                    if (knobTextState.curveSnapshot.count (id) != 0)
                         slider->getProperties().set (respCurveTag, true);
                     else
                         slider->getProperties().remove (respCurveTag);

@@ -56,7 +56,7 @@ void place (juce::Component& c, int x, int y, int w, int h)
 void FenkEditorContent::layoutRezPanel()
 {
     auto& u = fxModules[6];
-    const int X = fxModulesArea.getX(), Y = fxModulesArea.getY(), H = fxModulesArea.getHeight();
+    const int X = laidOut.fxModulesArea.getX(), Y = laidOut.fxModulesArea.getY(), H = laidOut.fxModulesArea.getHeight();
     const int m = juce::jlimit (0, 4, roundedParam (processor, "fxRez_mode"));
     const int s = juce::jlimit (0, 3, roundedParam (processor, "fxRez_snap"));
 
@@ -74,9 +74,9 @@ void FenkEditorContent::layoutRezPanel()
     place (u.timbreLabel, X + 10, Y + 78, 84, 11);
     place (u.timbreCombo, X + 10, Y + 89, 84, 22);
 
-    rezPage = juce::jlimit (0, 2, rezPage);
+    rezView.rezPage = juce::jlimit (0, 2, rezView.rezPage);
     place (u.pageLabel, X + 100, Y + 4, 84, 11);
-    u.pageButton.setButtonText (pageNames[rezPage]);
+    u.pageButton.setButtonText (pageNames[rezView.rezPage]);
     place (u.pageButton, X + 100, Y + 15, 84, 22);
     place (u.toggles[0], X + 100, Y + 52, 84, 22);
     place (u.toggles[1], X + 100, Y + 89, 84, 22);
@@ -85,7 +85,7 @@ void FenkEditorContent::layoutRezPanel()
     const bool rootHidden = m == 0 || (m == 4 && s != 2);
     for (int i = 0; i < u.knobCount; ++i)
     {
-        if (u.knobPage[(size_t) i] != rezPage)
+        if (u.knobPage[(size_t) i] != rezView.rezPage)
             continue;
         const int mask = u.knobModeMask[(size_t) i];
         if (mask != 0 && ((mask >> m) & 1) == 0)
@@ -93,7 +93,7 @@ void FenkEditorContent::layoutRezPanel()
         if (m == 4 && s != 2 && u.knobParamIds[(size_t) i] == "fxRez_root")
             continue;
         int c = u.knobColumn[(size_t) i];
-        if (rezPage == 0 && c > 0 && rootHidden)
+        if (rezView.rezPage == 0 && c > 0 && rootHidden)
             --c;
         const int x = c < 4 ? X + 196 + 68 * c : X + 328 + 68 * c;
         auto& k = u.knobs[(size_t) i];
@@ -101,7 +101,7 @@ void FenkEditorContent::layoutRezPanel()
         place (k.knob, x, ky + 16, 58, 76);
     }
 
-    place (rezDisplay, X + 466, Y + (fxModulesArea.getHeight() - 90) / 2, 126, 90);
+    place (rezDisplay, X + 466, Y + (laidOut.fxModulesArea.getHeight() - 90) / 2, 126, 90);
     refreshRezDisplay (true);
 }
 
@@ -110,11 +110,11 @@ void FenkEditorContent::selectRezPage (int page)
     page = juce::jlimit (0, 2, page);
     // UI state saved with the plug-in state, not an edit of the patch.
     processor.parameters.state.setProperty ("fxRezPage", page, nullptr);
-    if (page == rezPage)
+    if (page == rezView.rezPage)
         return;
-    rezPage = page;
+    rezView.rezPage = page;
     layoutFxModules();
-    repaint (fxModulesArea);
+    repaint (laidOut.fxModulesArea);
 }
 
 bool FenkEditorContent::otherRezPagesModulated() const
@@ -123,13 +123,13 @@ bool FenkEditorContent::otherRezPagesModulated() const
     const bool filter2On = processor.isFilter2Active();
     for (int p = 0; p < 3; ++p)
     {
-        if (p == rezPage)
+        if (p == rezView.rezPage)
             continue;
         for (int i = 0; i < u.knobCount; ++i)
         {
             if (u.knobPage[(size_t) i] != p)
                 continue;
-            const int t = rezKnobTargets[(size_t) i];
+            const int t = rezView.rezKnobTargets[(size_t) i];
             if (t < 0 || isModTargetDormant (processor, t))
                 continue;
             for (int k = 0; k < 12; ++k)
@@ -238,7 +238,7 @@ juce::String FenkEditorContent::rezSidechainSummary() const
 
 bool FenkEditorContent::isRezDisplayShown() const
 {
-    return ! sectionCollapsed[(size_t) sections::effects] && shownFx == 6 && rezDisplay.isVisible();
+    return ! sectionView.sectionCollapsed[(size_t) sections::effects] && fxView.shownFx == 6 && rezDisplay.isVisible();
 }
 
 bool FenkEditorContent::isRezPopoutShown() const
@@ -282,16 +282,16 @@ void FenkEditorContent::refreshRezDisplay (bool animationPaused)
     if (popoutShown)
         refreshRezPopoutStatus();
 
-    if (animationPaused || windowMinimised || ! fenkVisibleInItsWindow (*this))
+    if (animationPaused || skinState.windowMinimised || ! fenkVisibleInItsWindow (*this))
         return;
 
     auto& buffer = processor.fxRack.rezUiBuffer();
-    if (buffer.readNewest (rezSnapshot, rezLastSequence))
+    if (buffer.readNewest (rezView.rezSnapshot, rezView.rezLastSequence))
     {
         if (displayShown)
-            rezDisplay.setSnapshot (rezSnapshot);
+            rezDisplay.setSnapshot (rezView.rezSnapshot);
         if (popoutShown)
-            rezPopoutWindow->content.setSnapshot (rezSnapshot);
+            rezPopoutWindow->content.setSnapshot (rezView.rezSnapshot);
     }
     else
     {

@@ -29,7 +29,7 @@ void FenkEditorContent::paintSectionHeader (juce::Graphics& g, int section, cons
 {
     if (section < 0 || section >= sections::count)
         return;
-    const auto header = sectionHeaderRects[(size_t) section];
+    const auto header = laidOut.sectionHeaderRects[(size_t) section];
     if (header.isEmpty())
         return;
     const int y = header.getY(), h = header.getHeight(), W = getWidth();
@@ -58,7 +58,7 @@ void FenkEditorContent::paintSectionHeader (juce::Graphics& g, int section, cons
     //    (paintZebraShading), so it reaches the headers' own controls too.
 
     // 3. Disclosure triangle.
-    const bool collapsed = sectionCollapsed[(size_t) section];
+    const bool collapsed = sectionView.sectionCollapsed[(size_t) section];
     const auto ink = fenkScaleAlpha (fenkpalette::dimText, panelAlpha());
     const float cx = (float) (header.getX() + 12), cy = (float) (y + h / 2);
     juce::Path triangle;
@@ -84,34 +84,34 @@ void FenkEditorContent::paintSectionHeader (juce::Graphics& g, int section, cons
     {
         case sections::modulation:
             paintModSlotTabs (g);
-            paintBypassDot (g, bypassDots[sections::modulation], flags.modMasterBypassed.load());
+            paintBypassDot (g, laidOut.bypassDots[sections::modulation], flags.modMasterBypassed.load());
             break;
         case sections::filter:
-            paintBypassDot (g, bypassDots[sections::filter], flags.filterBypassed.load());
+            paintBypassDot (g, laidOut.bypassDots[sections::filter], flags.filterBypassed.load());
             paintFilterHeader (g);
             break;
         case sections::ampEnv:
-            if (unisonTitleX > 0)
+            if (laidOut.unisonTitleX > 0)
             {
                 g.setColour (ink);
                 g.setFont (FenkLookAndFeel::getBaseFont());
-                g.drawText ("UNISON", unisonTitleX + 20, y, 120, h, juce::Justification::centredLeft, false);
+                g.drawText ("UNISON", laidOut.unisonTitleX + 20, y, 120, h, juce::Justification::centredLeft, false);
             }
-            paintBypassDot (g, bypassDots[sections::ampEnv], flags.ampEnvBypassed.load());
-            paintBypassDot (g, unisonBypassDot, flags.unisonBypassed.load());
+            paintBypassDot (g, laidOut.bypassDots[sections::ampEnv], flags.ampEnvBypassed.load());
+            paintBypassDot (g, laidOut.unisonBypassDot, flags.unisonBypassed.load());
             break;
         case sections::effects:
-            paintBypassDot (g, bypassDots[sections::effects], processor.fxRackState.masterBypassed());
+            paintBypassDot (g, laidOut.bypassDots[sections::effects], processor.fxRackState.masterBypassed());
             break;
         case sections::post:
-            paintBypassDot (g, bypassDots[sections::post], processor.post.isMasterBypassRequested());
+            paintBypassDot (g, laidOut.bypassDots[sections::post], processor.post.isMasterBypassRequested());
             break;
         case sections::play:
             paintPlayOnDot (g);
             paintPlaySlotStrip (g);
             break;
         case sections::fm:
-            paintBypassDot (g, bypassDots[sections::fm], flags.fmBypassed.load());
+            paintBypassDot (g, laidOut.bypassDots[sections::fm], flags.fmBypassed.load());
             break;
         default:
             break;
@@ -119,7 +119,7 @@ void FenkEditorContent::paintSectionHeader (juce::Graphics& g, int section, cons
 
     // 7. Lock button (none on WAVETABLE).
     const int lockSection = editorSectionLockSection (section);
-    const auto lock = headerHotspots[(size_t) section];
+    const auto lock = laidOut.headerHotspots[(size_t) section];
     if (lockSection < 0 || lock.getWidth() <= 0 || lock.getHeight() <= 0)
         return;
     const bool locked = (processor.presetEdit.presetLockMask.load() & (1 << lockSection)) != 0;

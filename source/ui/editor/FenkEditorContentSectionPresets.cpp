@@ -273,11 +273,11 @@ void FenkEditorContent::openSectionSaveDialog (int menuId)
     if (menuId < 1 || menuId > fenksections::numFamilies)
         return;
     ensurePresetSaveDialogBuilt();
-    sectionSaveMode = true;
-    sectionSaveFamily = menuId - 1;
-    sectionEditFile.clear();
+    sectionSave.sectionSaveMode = true;
+    sectionSave.sectionSaveFamily = menuId - 1;
+    sectionSave.sectionEditFile.clear();
     auto* owner = saveDialogOwner();
-    saveDialog->showForSection (false, {}, {}, familyName (sectionSaveFamily), collectTagStats(),
+    saveDialog->showForSection (false, {}, {}, familyName (sectionSave.sectionSaveFamily), collectTagStats(),
                                 owner->getScreenBounds(), owner);
 }
 
@@ -285,11 +285,11 @@ void FenkEditorContent::editSectionPresetEntry (const fenksections::SectionPrese
 {
     applySectionPresetEntry (entry);
     ensurePresetSaveDialogBuilt();
-    sectionSaveMode = true;
-    sectionSaveFamily = juce::jlimit (0, fenksections::numFamilies - 1, entry.family);
-    sectionEditFile = entry.file.getFullPathName();
+    sectionSave.sectionSaveMode = true;
+    sectionSave.sectionSaveFamily = juce::jlimit (0, fenksections::numFamilies - 1, entry.family);
+    sectionSave.sectionEditFile = entry.file.getFullPathName();
     auto* owner = saveDialogOwner();
-    saveDialog->showForSection (true, entry.meta, sectionEditFile, familyName (sectionSaveFamily), collectTagStats(),
+    saveDialog->showForSection (true, entry.meta, sectionSave.sectionEditFile, familyName (sectionSave.sectionSaveFamily), collectTagStats(),
                                 owner->getScreenBounds(), owner);
 }
 

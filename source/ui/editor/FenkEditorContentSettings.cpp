@@ -25,18 +25,18 @@ juce::PopupMenu FenkEditorContent::buildSettingsMenu (juce::Array<juce::MidiDevi
                                                       std::vector<FenkMidiMapping>& mappings)
 {
     juce::PopupMenu menu;
-    menu.addItem (ids::pauseAnimations, "PAUSE ANIMATIONS ON KNOB TURN / SCROLL", true, pauseAnimOnDrag);
-    menu.addItem (ids::alwaysShowBody, "ALWAYS SHOW BODY", true, showBodyAlways);
-    menu.addItem (ids::highContrast, "HIGH CONTRAST", true, highContrast);
-    menu.addItem (ids::zebra, "ZEBRA", true, zebra);
-    menu.addItem (ids::hidePlayheadTrails, "HIDE PLAYHEAD TRAILS", true, hidePlayheadTrails);
+    menu.addItem (ids::pauseAnimations, "PAUSE ANIMATIONS ON KNOB TURN / SCROLL", true, settingsFlags.pauseAnimOnDrag);
+    menu.addItem (ids::alwaysShowBody, "ALWAYS SHOW BODY", true, settingsFlags.showBodyAlways);
+    menu.addItem (ids::highContrast, "HIGH CONTRAST", true, settingsFlags.highContrast);
+    menu.addItem (ids::zebra, "ZEBRA", true, settingsFlags.zebra);
+    menu.addItem (ids::hidePlayheadTrails, "HIDE PLAYHEAD TRAILS", true, settingsFlags.hidePlayheadTrails);
     menu.addItem (ids::mpeInput, "MPE INPUT", true, processor.environment.mpeInput.load());
-    menu.addItem (ids::scrollPresetNames, "SCROLL LONG PRESET NAMES", true, scrollPresetNames);
-    menu.addItem (ids::keyboardShortcuts, "KEYBOARD SHORTCUTS", true, keyShortcuts);
+    menu.addItem (ids::scrollPresetNames, "SCROLL LONG PRESET NAMES", true, settingsFlags.scrollPresetNames);
+    menu.addItem (ids::keyboardShortcuts, "KEYBOARD SHORTCUTS", true, settingsFlags.keyShortcuts);
 
     juce::PopupMenu skins;
-    skins.addItem (ids::skinDefault, "DEFAULT", true, skinIndex == 0);
-    skins.addItem (ids::skinDefault + 1, "CARAPACE", true, skinIndex == 1);
+    skins.addItem (ids::skinDefault, "DEFAULT", true, skinState.skinIndex == 0);
+    skins.addItem (ids::skinDefault + 1, "CARAPACE", true, skinState.skinIndex == 1);
     menu.addSubMenu ("SKIN", skins);
 
     juce::PopupMenu voices;
@@ -102,25 +102,25 @@ void FenkEditorContent::handleSettingsMenuResult (int id, const juce::Array<juce
 
     switch (id)
     {
-        case ids::pauseAnimations: toggle (pauseAnimOnDrag, "pauseAnimOnDrag"); return;
+        case ids::pauseAnimations: toggle (settingsFlags.pauseAnimOnDrag, "pauseAnimOnDrag"); return;
         case ids::alwaysShowBody:
-            toggle (showBodyAlways, "showBodyAlways");
-            processor.parameters.state.setProperty ("showBodyAlways", showBodyAlways, nullptr);
+            toggle (settingsFlags.showBodyAlways, "showBodyAlways");
+            processor.parameters.state.setProperty ("showBodyAlways", settingsFlags.showBodyAlways, nullptr);
             refreshBodyVisibility();
             applySectionVisibility();
             relayoutAfterHeightChange();
             return;
         case ids::highContrast:
-            toggle (highContrast, "highContrast");
+            toggle (settingsFlags.highContrast, "highContrast");
             refreshContrastMode();
             return;
         case ids::zebra:
-            toggle (zebra, "zebra");
-            fenkZebraShading.exchange (zebra ? 1 : 0);
+            toggle (settingsFlags.zebra, "zebra");
+            fenkZebraShading.exchange (settingsFlags.zebra ? 1 : 0);
             repaint();
             return;
         case ids::hidePlayheadTrails:
-            toggle (hidePlayheadTrails, "hidePlayheadTrails");
+            toggle (settingsFlags.hidePlayheadTrails, "hidePlayheadTrails");
             repaint();
             return;
         case ids::mpeInput:
@@ -130,8 +130,8 @@ void FenkEditorContent::handleSettingsMenuResult (int id, const juce::Array<juce
             settings.setValue ("mpeInput", on ? 1 : 0);
             return;
         }
-        case ids::scrollPresetNames: setScrollPresetNames (! scrollPresetNames); return;
-        case ids::keyboardShortcuts: toggle (keyShortcuts, "keyShortcuts"); return;
+        case ids::scrollPresetNames: setScrollPresetNames (! settingsFlags.scrollPresetNames); return;
+        case ids::keyboardShortcuts: toggle (settingsFlags.keyShortcuts, "keyShortcuts"); return;
         case ids::skinDefault:
         case ids::skinDefault + 1:
             fenkcarapace::selectedSkin.exchange (id - ids::skinDefault);
@@ -180,7 +180,7 @@ void FenkEditorContent::handleSettingsMenuResult (int id, const juce::Array<juce
     }
 
     // SYNC SOURCE (standalone only).
-    if (! isStandalone)
+    if (! topBarState.isStandalone)
         return;
     if (id == ids::syncInternal)
     {
@@ -199,12 +199,12 @@ void FenkEditorContent::followProcessWideLook()
 {
     // Another editor of the process chose a skin or the zebra shading.
     const int skin = fenkcarapace::selectedSkin.load();
-    if (skin >= 0 && skin <= 1 && skin != skinIndex)
+    if (skin >= 0 && skin <= 1 && skin != skinState.skinIndex)
         setSkin (skin);
     const int z = fenkZebraShading.load();
-    if (z >= 0 && (z == 1) != zebra)
+    if (z >= 0 && (z == 1) != settingsFlags.zebra)
     {
-        zebra = z == 1;
+        settingsFlags.zebra = z == 1;
         repaint();
     }
 }

@@ -89,8 +89,8 @@ juce::String FenkEditorContent::latestKnownVersion() const
 void FenkEditorContent::startUpdateCheck (bool userAsked)
 {
     processor.updateHolder.checkNow (buildVersionText.toStdString());
-    updateCheckPending = true;
-    updateUserAsked = updateUserAsked || userAsked;
+    updateCheck.updateCheckPending = true;
+    updateCheck.updateUserAsked = updateCheck.updateUserAsked || userAsked;
 }
 
 void FenkEditorContent::pollUpdateCheck()
@@ -98,9 +98,9 @@ void FenkEditorContent::pollUpdateCheck()
     using namespace fenkupdatecheck;
     auto& settings = processor.userSettings;
 
-    if (! updateAutoCheckConsidered)
+    if (! updateCheck.updateAutoCheckConsidered)
     {
-        updateAutoCheckConsidered = true;
+        updateCheck.updateAutoCheckConsidered = true;
         const auto last = juce::jmax (parseStoredTime (settings.getString ("updateLastCheck")),
                                       processLastCheckMs().load());
         const auto now = updateNowMs();
@@ -111,15 +111,15 @@ void FenkEditorContent::pollUpdateCheck()
         }
     }
 
-    if (! updateCheckPending)
+    if (! updateCheck.updateCheckPending)
         return;
     const auto snapshot = pollUpdateNotice (processor.updateHolder);
     if (snapshot.status == 1)
         return;   // still checking
 
-    const bool asked = updateUserAsked;
-    updateCheckPending = false;
-    updateUserAsked = false;
+    const bool asked = updateCheck.updateUserAsked;
+    updateCheck.updateCheckPending = false;
+    updateCheck.updateUserAsked = false;
 
     if (snapshot.status == 2 || snapshot.status == 3)
     {

@@ -35,64 +35,64 @@ float fenkVersionLabelHeight (float widthAt10) noexcept
 
 void FenkEditorContent::setSkinListening (bool on)
 {
-    skinListening = on;
+    skinState.skinListening = on;
     auto& meter = processor.onsetMeter;
     meter.enabled.store (on);
     if (on)
-        lastPulseCount = meter.changeCounter.load (std::memory_order_acquire);
+        skinState.lastPulseCount = meter.changeCounter.load (std::memory_order_acquire);
 }
 
 void FenkEditorContent::skinTick (bool pauseAnimation)
 {
     auto* field = carapaceField != nullptr ? carapaceField->get() : nullptr;
-    const bool active = skinIndex == 1 && field != nullptr && ! windowMinimised && fenkVisibleInItsWindow (*this) && ! pauseAnimation;
-    if (active != skinListening)
+    const bool active = skinState.skinIndex == 1 && field != nullptr && ! skinState.windowMinimised && fenkVisibleInItsWindow (*this) && ! pauseAnimation;
+    if (active != skinState.skinListening)
         setSkinListening (active);
     if (! active)
         return;
 
     auto& meter = processor.onsetMeter;
     const auto count = meter.changeCounter.load (std::memory_order_acquire);
-    if (count != lastPulseCount)
+    if (count != skinState.lastPulseCount)
     {
-        lastPulseCount = count;
+        skinState.lastPulseCount = count;
         const int H = getHeight();
-        const int visible = H - maxScrollY;
-        const juce::Rectangle<float> area (0.0f, (float) (scrollY + sections::topBarHeight), (float) getWidth(),
+        const int visible = H - scrolling.maxScrollY;
+        const juce::Rectangle<float> area (0.0f, (float) (scrolling.scrollY + sections::topBarHeight), (float) getWidth(),
                                            visible < 54 ? 1.0f : (float) (visible - sections::topBarHeight));
         float level = meter.level.load (std::memory_order_relaxed);
         level = std::isfinite (level) ? juce::jlimit (0.0f, 1.0f, level) : 0.0f;
-        skinSpots.trySpawn (spotRandom, area, (float) getWidth(), level, nowHiRes());
+        skinSpots.trySpawn (skinState.spotRandom, area, (float) getWidth(), level, nowHiRes());
     }
 
     field->touch();
     field->pullFrame();
-    if (field->frameCount == fieldTickFrame)
+    if (field->frameCount == skinState.fieldTickFrame)
         return;
     // A full repaint of the content costs tens of milliseconds, so a new
     // frame is shown at most five times a second and not while a mouse
     // button is held; the frame waits for the next tick.
     const auto now = juce::Time::getMillisecondCounter();
-    if (now - lastBackdropRepaintMs < 200u || juce::ModifierKeys::currentModifiers.isAnyMouseButtonDown())
+    if (now - skinState.lastBackdropRepaintMs < 200u || juce::ModifierKeys::currentModifiers.isAnyMouseButtonDown())
         return;
-    lastBackdropRepaintMs = now;
-    fieldTickFrame = field->frameCount;
+    skinState.lastBackdropRepaintMs = now;
+    skinState.fieldTickFrame = field->frameCount;
 
     // The new frame shows everywhere but inside the wavetable display, whose
     // waterfall does not change with the backdrop.
-    const juce::Rectangle<int> whole (0, 0, getWidth(), juce::jmax (sections::topBarHeight, getHeight() - maxScrollY));
-    if (sectionCollapsed[sections::wavetable] || wavetableDisplayArea.isEmpty())
+    const juce::Rectangle<int> whole (0, 0, getWidth(), juce::jmax (sections::topBarHeight, getHeight() - scrolling.maxScrollY));
+    if (sectionView.sectionCollapsed[sections::wavetable] || laidOut.wavetableDisplayArea.isEmpty())
         repaint (whole);
     else
     {
         juce::RectangleList<int> parts (whole);
-        parts.subtract (wavetableDisplayArea.reduced (6));
+        parts.subtract (laidOut.wavetableDisplayArea.reduced (6));
         for (const auto& r : parts)
             repaint (r);
     }
-    if (topBarComponent != nullptr && topBarComponent != this)
-        topBarComponent->repaint (0, 0, juce::jmin (topBarComponent->getWidth(), 900),
-                                  juce::jmin (topBarComponent->getHeight(), sections::topBarHeight));
+    if (topBarState.topBarComponent != nullptr && topBarState.topBarComponent != this)
+        topBarState.topBarComponent->repaint (0, 0, juce::jmin (topBarState.topBarComponent->getWidth(), 900),
+                                  juce::jmin (topBarState.topBarComponent->getHeight(), sections::topBarHeight));
 }
 
 void FenkEditorContent::paintSkinSpots (juce::Graphics& g, float dx, float dy, juce::Rectangle<int> clip, float alpha)

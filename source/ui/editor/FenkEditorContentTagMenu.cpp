@@ -47,8 +47,8 @@ std::unique_ptr<juce::Drawable> tagSymbol()
 std::vector<PresetEntry> FenkEditorContent::presetsForTagFilter() const
 {
     std::vector<PresetEntry> listed;
-    for (const auto& entry : presetEntries)
-        if (passesTagFilter (entry.meta, tagFilter))
+    for (const auto& entry : presetLibrary.presetEntries)
+        if (passesTagFilter (entry.meta, presetLibrary.tagFilter))
             listed.push_back (entry);
     return listed;
 }
@@ -57,15 +57,15 @@ void FenkEditorContent::showPresetMenu()
 {
     auto listed = presetsForTagFilter();
     juce::PopupMenu menu;
-    const auto filterName = tagFilter == FenkPresetMeta::untaggedFilterKey ? juce::String ("UNTAGGED")
-                                                                            : tagFilter.toUpperCase();
+    const auto filterName = presetLibrary.tagFilter == FenkPresetMeta::untaggedFilterKey ? juce::String ("UNTAGGED")
+                                                                            : presetLibrary.tagFilter.toUpperCase();
     menu.addItem (presetMenuTagsId, filterName.isEmpty() ? juce::String ("TAGS") : "TAGS: " + filterName, true, false,
                   tagSymbol());
     menu.addSeparator();
     for (size_t i = 0; i < listed.size(); ++i)
     {
         const auto& meta = listed[i].meta;
-        const bool isLoaded = listed[i].file.getFullPathName().equalsIgnoreCase (loadedPresetPath);
+        const bool isLoaded = listed[i].file.getFullPathName().equalsIgnoreCase (presetLibrary.loadedPresetPath);
         menu.addItem (presetMenuFirstPresetId + (int) i,
                       meta.name.isNotEmpty() ? meta.name : listed[i].file.getFileNameWithoutExtension(), true,
                       isLoaded);
@@ -89,7 +89,7 @@ void FenkEditorContent::handlePresetMenuResult (int id, const std::vector<Preset
         {
             if (self == nullptr)
                 return;
-            self->tagFilter = picked;
+            self->presetLibrary.tagFilter = picked;
             self->showPresetMenu();
         });
         return;

@@ -100,7 +100,7 @@ void FenkEditorContent::paintEngineCaptions (juce::Graphics& g, int bodyTop)
     const bool inactive[2] = { mode == 2, mode == 0 };
     for (int e = 0; e < 2; ++e)
     {
-        const auto area = engineAreas[(size_t) e];
+        const auto area = laidOut.engineAreas[(size_t) e];
         if (area.getWidth() <= 0 || area.getHeight() <= 0)
             continue;
         const int w = (int) font.getStringWidthFloat (captions[e]) + 14;
@@ -114,8 +114,8 @@ void FenkEditorContent::paintEngineCaptions (juce::Graphics& g, int bodyTop)
 void FenkEditorContent::paintEngineFrames (juce::Graphics& g, int bodyTop)
 {
     const int mode = processor.currentEngineMode();
-    paintEngineFrame (g, engineAreas[0], &engines[0].keyButton, fenkpalette::accentA, "ENGINE A", mode == 2, bodyTop);
-    paintEngineFrame (g, engineAreas[1], &engines[1].keyButton, engineBFrame, "ENGINE B", mode == 0, bodyTop);
+    paintEngineFrame (g, laidOut.engineAreas[0], &engines[0].keyButton, fenkpalette::accentA, "ENGINE A", mode == 2, bodyTop);
+    paintEngineFrame (g, laidOut.engineAreas[1], &engines[1].keyButton, engineBFrame, "ENGINE B", mode == 0, bodyTop);
 }
 
 void FenkEditorContent::paintEngineFrame (juce::Graphics& g, juce::Rectangle<int> area, const juce::Component* limit,
@@ -152,61 +152,61 @@ void FenkEditorContent::tickWaveDisplay (bool paused)
     const float x = processor.wavetableShownPosition();
     const float y = processor.curvedParamValue ("position");
 
-    for (auto& t : positionTrail)
+    for (auto& t : waveDisplay.positionTrail)
         t.age += 1.0f / 30.0f;
-    positionTrail.erase (std::remove_if (positionTrail.begin(), positionTrail.end(),
+    waveDisplay.positionTrail.erase (std::remove_if (waveDisplay.positionTrail.begin(), waveDisplay.positionTrail.end(),
                                          [] (const TrailPoint& t) { return t.age >= 0.5f; }),
-                         positionTrail.end());
+                         waveDisplay.positionTrail.end());
 
     const float main = clamp01 (set != nullptr && (set->kind == 1 || set->kind == 3) ? y : x);
-    if (trailLastMain < 0.0f || std::abs (main - trailLastMain) > 0.003f)
+    if (waveDisplay.trailLastMain < 0.0f || std::abs (main - waveDisplay.trailLastMain) > 0.003f)
     {
-        trailLastMain = main;
-        positionTrail.push_back ({ main, 0.0f });
+        waveDisplay.trailLastMain = main;
+        waveDisplay.positionTrail.push_back ({ main, 0.0f });
     }
     float voices[16];
     const int n = juce::jlimit (0, 16, processor.wavetableVoicePositions (voices));
     for (int i = 0; i < n; ++i)
     {
         const float v = clamp01 (voices[i]);
-        if (trailLastVoices[(size_t) i] < 0.0f || std::abs (v - trailLastVoices[(size_t) i]) > 0.003f)
+        if (waveDisplay.trailLastVoices[(size_t) i] < 0.0f || std::abs (v - waveDisplay.trailLastVoices[(size_t) i]) > 0.003f)
         {
-            trailLastVoices[(size_t) i] = v;
-            positionTrail.push_back ({ v, 0.0f });
+            waveDisplay.trailLastVoices[(size_t) i] = v;
+            waveDisplay.positionTrail.push_back ({ v, 0.0f });
         }
     }
-    if (positionTrail.size() > 48)
-        positionTrail.erase (positionTrail.begin(), positionTrail.end() - 48);
+    if (waveDisplay.positionTrail.size() > 48)
+        waveDisplay.positionTrail.erase (waveDisplay.positionTrail.begin(), waveDisplay.positionTrail.end() - 48);
 
-    if (set != shownDisplaySet || live != shownLiveTable || std::abs (x - shownMorphPosition) > 5.0e-4f
-        || ! positionTrail.empty())
-        waveDisplayDirty = true;
-    shownDisplaySet = set;
-    shownLiveTable = live;
-    shownMorphPosition = x;
-    if (! waveDisplayDirty || paused)
+    if (set != waveDisplay.shownDisplaySet || live != waveDisplay.shownLiveTable || std::abs (x - waveDisplay.shownMorphPosition) > 5.0e-4f
+        || ! waveDisplay.positionTrail.empty())
+        waveDisplay.waveDisplayDirty = true;
+    waveDisplay.shownDisplaySet = set;
+    waveDisplay.shownLiveTable = live;
+    waveDisplay.shownMorphPosition = x;
+    if (! waveDisplay.waveDisplayDirty || paused)
         return;
-    waveDisplayDirty = false;
-    if (! sectionCollapsed[sections::wavetable] && ! wavetableDisplayArea.isEmpty())
-        repaint (wavetableDisplayArea.getIntersection (getLocalBounds()));
+    waveDisplay.waveDisplayDirty = false;
+    if (! sectionView.sectionCollapsed[sections::wavetable] && ! laidOut.wavetableDisplayArea.isEmpty())
+        repaint (laidOut.wavetableDisplayArea.getIntersection (getLocalBounds()));
 }
 
 void FenkEditorContent::clearWaterfallLabels()
 {
-    masterLabelBounds = {};
-    stripLabelBounds = {};
+    waveDisplay.masterLabelBounds = {};
+    waveDisplay.stripLabelBounds = {};
 }
 
 void FenkEditorContent::paintWaterfall (juce::Graphics& g)
 {
-    const auto D = wavetableDisplayArea;
+    const auto D = laidOut.wavetableDisplayArea;
     g.setColour (fenkpalette::shade);
     g.fillRoundedRectangle (D.toFloat(), 5.0f);
 
     const FenkTableSet* set = processor.tableGenerator.publishedTables();
     const bool hasStrip = set != nullptr && set->kind != 0;
     if (! hasStrip)
-        stripView = false;
+        waveDisplay.stripView = false;
     clearWaterfallLabels();
     if (set == nullptr || set->banks.empty())
         return;
@@ -214,7 +214,7 @@ void FenkEditorContent::paintWaterfall (juce::Graphics& g)
     const float* live = processor.liveTable();
     const auto R = D.reduced (16).withWidth (juce::jmax (0, D.getWidth() - 32)).withHeight (juce::jmax (0, D.getHeight() - 32));
     TracePainter tp { { (float) R.getX(), (float) R.getY(), (float) R.getWidth(), (float) R.getHeight() } };
-    const float s = displayRenderScale;
+    const float s = waveDisplay.displayRenderScale;
     const int fStep = fenkwaterfall::frameStep (s);
     const int bStep = fenkwaterfall::bankStep (s);
     const int tStep = fenkwaterfall::trailStep (s);
@@ -225,15 +225,15 @@ void FenkEditorContent::paintWaterfall (juce::Graphics& g)
         return accentOf (set->axis1Engine).interpolatedWith (fenkpalette::highlight, depth * 0.35f);
     };
 
-    if (! stripView)
+    if (! waveDisplay.stripView)
     {
         drawWaterfallBackground (g, *set, live, false);
         const float p = clamp01 (hasStrip && (kind == 1 || kind == 3) ? processor.curvedParamValue ("position")
                                                                        : processor.wavetableShownPosition());
-        if (! hidePlayheadTrails)
-            for (size_t i = 0; i < positionTrail.size(); i += (size_t) tStep)
+        if (! settingsFlags.hidePlayheadTrails)
+            for (size_t i = 0; i < waveDisplay.positionTrail.size(); i += (size_t) tStep)
             {
-                const auto& t = positionTrail[i];
+                const auto& t = waveDisplay.positionTrail[i];
                 tp.trail (g, clamp01 (t.position), fenkwaterfall::displayedCycle (*set, live, frameOf (t.position)),
                           juce::jmax (0.0f, 1.0f - 2.0f * t.age) * 0.6f);
             }
@@ -281,34 +281,34 @@ void FenkEditorContent::paintWaterfall (juce::Graphics& g)
     g.setFont (FenkLookAndFeel::getBaseFont());
     if (! hasStrip)
         return;
-    masterLabelBounds = { D.getX() + 100, D.getY() + 3, 52, 15 };
-    stripLabelBounds = { D.getX() + 166, D.getY() + 3, 240, 15 };
-    g.setColour (stripView ? fenkpalette::dimText : fenkpalette::highlight);
-    g.drawText ("MASTER", masterLabelBounds, juce::Justification::centredLeft, false);
-    g.setColour (stripView ? accentOf (set->axis1Engine) : fenkpalette::dimText);
-    g.drawText (fenkwaterfall::stripText (*set), stripLabelBounds, juce::Justification::centredLeft, false);
+    waveDisplay.masterLabelBounds = { D.getX() + 100, D.getY() + 3, 52, 15 };
+    waveDisplay.stripLabelBounds = { D.getX() + 166, D.getY() + 3, 240, 15 };
+    g.setColour (waveDisplay.stripView ? fenkpalette::dimText : fenkpalette::highlight);
+    g.drawText ("MASTER", waveDisplay.masterLabelBounds, juce::Justification::centredLeft, false);
+    g.setColour (waveDisplay.stripView ? accentOf (set->axis1Engine) : fenkpalette::dimText);
+    g.drawText (fenkwaterfall::stripText (*set), waveDisplay.stripLabelBounds, juce::Justification::centredLeft, false);
 }
 
 void FenkEditorContent::drawWaterfallBackground (juce::Graphics& g, const FenkTableSet& set, const float* live, bool stripMode)
 {
-    const auto D = wavetableDisplayArea;
+    const auto D = laidOut.wavetableDisplayArea;
     if (D.isEmpty())
         return;
-    const float s = displayRenderScale;
+    const float s = waveDisplay.displayRenderScale;
     const int fStep = fenkwaterfall::frameStep (s);
     const WaterfallKey key { &set, processor.tableGenerator.buildCount(), stripMode ? nullptr : live, D, fStep, set.kind,
                              set.axis1Engine, s, stripMode };
-    if (! waterfallCache.isValid() || ! (key == waterfallKey))
+    if (! waveDisplay.waterfallCache.isValid() || ! (key == waveDisplay.waterfallKey))
     {
         const int iw = juce::jmax (1, (int) std::ceil (D.getWidth() * s));
         const int ih = juce::jmax (1, (int) std::ceil (D.getHeight() * s));
-        waterfallCache = juce::Image (juce::Image::ARGB, iw, ih, true);
-        juce::Graphics cg (waterfallCache);
+        waveDisplay.waterfallCache = juce::Image (juce::Image::ARGB, iw, ih, true);
+        juce::Graphics cg (waveDisplay.waterfallCache);
         cg.addTransform (juce::AffineTransform::translation ((float) -D.getX(), (float) -D.getY()).scaled (s));
         const auto R = D.reduced (16);
         TracePainter tp { { (float) R.getX(), (float) R.getY(), (float) juce::jmax (0, R.getWidth()), (float) juce::jmax (0, R.getHeight()) } };
-        ++waterfallRebuilds;
-        waterfallFramesDrawn = 0;
+        ++waveDisplay.waterfallRebuilds;
+        waveDisplay.waterfallFramesDrawn = 0;
         for (int k = 0; k < 64; k += fStep)
         {
             const float depth = (float) k / 63.0f;
@@ -321,13 +321,13 @@ void FenkEditorContent::drawWaterfallBackground (juce::Graphics& g, const FenkTa
             else
                 tp.cycle (cg, depth, fenkwaterfall::displayedCycle (set, live, k),
                           fenkpalette::accentA.interpolatedWith (fenkpalette::accentB, depth));
-            ++waterfallFramesDrawn;
+            ++waveDisplay.waterfallFramesDrawn;
         }
-        waterfallKey = key;
+        waveDisplay.waterfallKey = key;
     }
     // A reduced cache is stretched without smoothing: the render scale is
     // there to make the display cheap.
     juce::Graphics::ScopedSaveState save (g);
     g.setImageResamplingQuality (s < 0.999f ? juce::Graphics::lowResamplingQuality : juce::Graphics::mediumResamplingQuality);
-    g.drawImage (waterfallCache, D.toFloat(), juce::RectanglePlacement::stretchToFit);
+    g.drawImage (waveDisplay.waterfallCache, D.toFloat(), juce::RectanglePlacement::stretchToFit);
 }

@@ -65,7 +65,7 @@ juce::File FenkEditorContent::wavetableExportStartFile() const
 {
     // A leading "~" would make getChildFile read a home folder; a leading
     // "." a hidden file.
-    auto name = juce::File::createLegalFileName (loadedPresetMeta.name.trim()).trimCharactersAtStart ("~. ");
+    auto name = juce::File::createLegalFileName (presetLibrary.loadedPresetMeta.name.trim()).trimCharactersAtStart ("~. ");
     if (name.isEmpty())
         name = "Fenk";
     return fenkfolders::rememberedFolder ("exportDir").getChildFile (name + ".wav");

@@ -95,7 +95,7 @@ bool FenkEditorContent::WinSurface::keyPressed (const juce::KeyPress& key, juce:
 {
     const auto mods = key.getModifiers();
     if (key.getKeyCode() != juce::KeyPress::escapeKey || mods.isShiftDown() || mods.isCtrlDown() || mods.isAltDown()
-        || owner->midiArmedId.isEmpty())
+        || owner->midiLearnView.midiArmedId.isEmpty())
         return false;
     owner->cancelMidiLearnArm();
     return true;
@@ -132,13 +132,13 @@ void FenkEditorContent::attachWindowSurface (juce::Component& windowContent, Fen
         // A MIDI LEARN chosen in this window's ASSIGN TO menu leaves the
         // keyboard focus in the window.
         own.onExtraItem = [this, inner = own.onExtraItem] (int target, int item) {
-            FlagScope scope (suppressFocusGrab);
+            FlagScope scope (midiLearnView.suppressFocusGrab);
             if (inner)
                 inner (target, item);
         };
-        own.setSlot (focusedModSlot, modSlotColours[(size_t) juce::jlimit (0, 11, focusedModSlot)]);
-        own.setAssignMode (assignModSlot >= 0);
-        own.setAssignSlot (assignModSlot);
+        own.setSlot (modView.focusedModSlot, modSlotColours[(size_t) juce::jlimit (0, 11, modView.focusedModSlot)]);
+        own.setAssignMode (modView.assignModSlot >= 0);
+        own.setAssignSlot (modView.assignModSlot);
         own.setShowAll (showAllButton.getToggleState());
         windowContent.addAndMakeVisible (own);
     }
@@ -178,12 +178,12 @@ void FenkEditorContent::refreshWindowSurface (WinSurface& s)
     if (s.usesOwnOverlay)
     {
         auto& own = s.ownOverlay;
-        if (own.getCurrentSlot() != focusedModSlot)
-            own.setSlot (focusedModSlot, modSlotColours[(size_t) juce::jlimit (0, 11, focusedModSlot)]);
-        if (own.getAssignMode() != (assignModSlot >= 0))
-            own.setAssignMode (assignModSlot >= 0);
-        if (own.getAssignSlot() != assignModSlot)
-            own.setAssignSlot (assignModSlot);
+        if (own.getCurrentSlot() != modView.focusedModSlot)
+            own.setSlot (modView.focusedModSlot, modSlotColours[(size_t) juce::jlimit (0, 11, modView.focusedModSlot)]);
+        if (own.getAssignMode() != (modView.assignModSlot >= 0))
+            own.setAssignMode (modView.assignModSlot >= 0);
+        if (own.getAssignSlot() != modView.assignModSlot)
+            own.setAssignSlot (modView.assignModSlot);
         if (own.getShowAll() != showAllButton.getToggleState())
             own.setShowAll (showAllButton.getToggleState());
     }
@@ -219,9 +219,9 @@ void FenkEditorContent::refreshWindowSurface (WinSurface& s)
     }
 
     juce::Component* armed = nullptr;
-    if (midiArmedId.isNotEmpty())
+    if (midiLearnView.midiArmedId.isNotEmpty())
         for (auto& k : knobs)
-            if (k.id == midiArmedId)
+            if (k.id == midiLearnView.midiArmedId)
             {
                 armed = k.knob;
                 break;
@@ -378,6 +378,6 @@ juce::String FenkEditorContent::mainKnobHelpFor (juce::Component& knob)
     auto* main = findMidiKnob (fenkMidiParamOf (knob));
     if (main == nullptr)
         return {};
-    const auto found = helpTexts.find (main);
-    return found != helpTexts.end() ? found->second : juce::String();
+    const auto found = hoverHelp.helpTexts.find (main);
+    return found != hoverHelp.helpTexts.end() ? found->second : juce::String();
 }

@@ -42,8 +42,8 @@ int FenkEditorContent::sequenceTargetSlot() const
     auto isActiveStep = [this] (int s) {
         return processor.isModSlotActive (s) && processor.getModSlotSource (s) == talven::sourceStep;
     };
-    if (focusedModSlot >= 0 && focusedModSlot < 12 && isActiveStep (focusedModSlot))
-        return focusedModSlot;
+    if (modView.focusedModSlot >= 0 && modView.focusedModSlot < 12 && isActiveStep (modView.focusedModSlot))
+        return modView.focusedModSlot;
     for (int s = 0; s < 12; ++s)
         if (isActiveStep (s))
             return s;

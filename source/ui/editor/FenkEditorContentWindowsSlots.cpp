@@ -20,7 +20,7 @@ void FenkEditorContent::repaintModOverlaysAndXyCluster()
     for (auto* overlay : { &modOverlay, &drawerModOverlay, &popupModOverlay })
         overlay->repaint();
     const int shown = juce::jlimit (0, 11, displayedModSlot());
-    if (processor.getModSlotSource (shown) == talven::sourceXyPad && ! sectionCollapsed[fenkeditorsections::modulation])
+    if (processor.getModSlotSource (shown) == talven::sourceXyPad && ! sectionView.sectionCollapsed[fenkeditorsections::modulation])
         layoutLfoDrawer();   // lays the X/Y cluster out with the drawer
 }
 
@@ -29,7 +29,7 @@ void FenkEditorContent::showModSlot (int slot)
 {
     if (! isActiveSlot (processor, slot))
         return;
-    if (sectionCollapsed[fenkeditorsections::modulation])
+    if (sectionView.sectionCollapsed[fenkeditorsections::modulation])
         setSectionCollapsed (fenkeditorsections::modulation, false);   // state, settings and visibility
     focusModSlot (slot);
     relayoutAfterHeightChange();
@@ -53,10 +53,10 @@ void FenkEditorContent::setXyEdgeTarget (int slot, int edge, int target)
         if (previous < 0)
             return;
         undo->beginNewTransaction ("Disconnect MOD");
-        if (assignModSlot == slot)
+        if (modView.assignModSlot == slot)
             toggleAssignMode (slot);   // ASSIGN off also drops a pending edge pick
-        if (xySelectedSource == edge)
-            xySelectedSource = -1;
+        if (modView.xySelectedSource == edge)
+            modView.xySelectedSource = -1;
         p.setXyPadTarget (slot, edge, -1);
         removeModRouting (slot, previous);
     }
@@ -75,6 +75,6 @@ void FenkEditorContent::setXyEdgeTarget (int slot, int edge, int target)
     undo->beginNewTransaction();
 
     if (slot == displayedModSlot() && p.getModSlotSource (slot) == talven::sourceXyPad
-        && ! sectionCollapsed[fenkeditorsections::modulation])
+        && ! sectionView.sectionCollapsed[fenkeditorsections::modulation])
         layoutLfoDrawer();
 }

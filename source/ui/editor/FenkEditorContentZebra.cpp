@@ -10,11 +10,11 @@ namespace sections = fenkeditorsections;
 
 juce::Rectangle<int> FenkEditorContent::zebraSectionArea (int index) const
 {
-    const auto header = sectionHeaderRects[(size_t) index];
+    const auto header = laidOut.sectionHeaderRects[(size_t) index];
     if (header.isEmpty())
         return {};
     int body = 0;
-    if (! sectionCollapsed[(size_t) index])
+    if (! sectionView.sectionCollapsed[(size_t) index])
     {
         body = sectionExpandedHeight (index);
         if (index == sections::effects)
@@ -27,7 +27,7 @@ juce::Rectangle<int> FenkEditorContent::zebraSectionArea (int index) const
 
 void FenkEditorContent::paintZebraShading (juce::Graphics& g)
 {
-    if (! zebra)
+    if (! settingsFlags.zebra)
         return;
     const auto& order = sections::screenOrder();
     const auto clip = g.getClipBounds();

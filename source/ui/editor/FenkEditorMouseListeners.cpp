@@ -10,14 +10,14 @@ void HelpMouseListener::mouseMove (const juce::MouseEvent& e)
     const auto at = content.getLocalPoint (e.eventComponent, e.getPosition());
     content.updateHoverHelp (e.eventComponent, at);
     content.updateTileHover (at);
-    content.scrollBarPointer = at;
+    content.scrolling.scrollBarPointer = at;
 }
 
 void HelpMouseListener::mouseExit (const juce::MouseEvent& e)
 {
     content.updateHoverHelp (nullptr, e.getPosition());
     content.updateTileHover ({ -1, -1 });
-    content.scrollBarPointer = { -1, -1 };
+    content.scrolling.scrollBarPointer = { -1, -1 };
 }
 
 void UndoGestureListener::mouseDown (const juce::MouseEvent&)
@@ -28,10 +28,10 @@ void UndoGestureListener::mouseDown (const juce::MouseEvent&)
 void SliderDragListener::mouseDown (const juce::MouseEvent& e)
 {
     if (dynamic_cast<juce::Slider*> (e.eventComponent) != nullptr)
-        content.knobDragging = true;
+        content.scrolling.knobDragging = true;
 }
 
-void SliderDragListener::mouseUp (const juce::MouseEvent&) { content.knobDragging = false; }
+void SliderDragListener::mouseUp (const juce::MouseEvent&) { content.scrolling.knobDragging = false; }
 
 void MidiArmMouse::mouseDown (const juce::MouseEvent& e)
 {

@@ -21,7 +21,7 @@ void FenkTopBar::paint (juce::Graphics& g)
 
 void FenkTopBar::resized() { content.layoutTopBarControls(); }
 
-bool FenkTopBar::isSkinActive() const { return content.skinIndex == 1 && content.carapaceField != nullptr; }
+bool FenkTopBar::isSkinActive() const { return content.skinState.skinIndex == 1 && content.carapaceField != nullptr; }
 float FenkTopBar::panelAlpha() const { return content.panelAlpha(); }
 float FenkTopBar::overlayAlpha() const { return content.overlayAlpha(); }
 

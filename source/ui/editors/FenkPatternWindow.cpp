@@ -64,18 +64,35 @@ void FenkPatternWindow::setUpKnob (FenkWindowKnob& knob, juce::Label& caption, c
     addAndMakeVisible (caption);
 }
 
+void FenkPatternWindow::addButton (juce::Button& b, const juce::String& tip, bool toggle)
+{
+    b.setTooltip (tip);
+    if (toggle)
+    {
+        b.setClickingTogglesState (true);
+        b.setColour (juce::TextButton::buttonOnColourId, toggleOnColour());
+    }
+    addAndMakeVisible (b);
+}
+
 void FenkPatternWindow::buildControls()
 {
-    auto addButton = [this] (juce::Button& b, const juce::String& tip, bool toggle) {
-        b.setTooltip (tip);
-        if (toggle)
-        {
-            b.setClickingTogglesState (true);
-            b.setColour (juce::TextButton::buttonOnColourId, toggleOnColour());
-        }
-        addAndMakeVisible (b);
-    };
+    buildHeaderRow();
+    buildWindowControls();
+    buildLaneButtons();
+    buildSlotControls();
+    buildWrapControls();
+    buildEvolveControls();
 
+    // The theme: knob texts in the palette's colours.
+    for (auto* k : { &triggerOctaveKnob, &velDecayKnob, &velTargetKnob, &retrigEveryKnob, &wrapPitchKnob,
+                     &wrapRangeKnob, &lockKnob, &driftKnob, &homeKnob, &harmAmountKnob, &harmWidthKnob })
+        k->setColour (juce::Slider::textBoxTextColourId, fenkpalette::text);
+}
+
+// ARP and SEQ, and the ORDER, PLAYHEAD, TIME and STEP MODE boxes.
+void FenkPatternWindow::buildHeaderRow()
+{
     addButton (arpButton, "ARP: PATTERN steps select which HELD note plays (pool index).", true);
     addButton (seqButton,
                "SEQ: PATTERN steps are signed semitone offsets from the lowest held note (a transposable step "
@@ -135,7 +152,11 @@ void FenkPatternWindow::buildControls()
         combo->setName (caption);
         fenkSetComboCaption (*combo, caption);
     }
+}
 
+// CLOSE, POLYMETER, the MIDI drag handle and the slot name editor.
+void FenkPatternWindow::buildWindowControls()
+{
     addButton (closeButton, "Close the PATTERN window.", false);
     closeButton.onClick = [this] { closeWindow(); };
     addButton (polymeterButton,
@@ -153,7 +174,11 @@ void FenkPatternWindow::buildControls()
     renameEditor.onEditorShow = [this] { fenkGrowLabelEditor (renameEditor); };
     renameEditor.onEditorHide = [this] { commitSlotRename(); };
     addChildComponent (renameEditor);
+}
 
+// The lanes' LENGTH -/+, DICE and GEN buttons, the TARGET buttons and ACCENT 303.
+void FenkPatternWindow::buildLaneButtons()
+{
     addAndMakeVisible (laneButtonLayer);
     for (int i = 0; i < fenkpat::numLanes; ++i)
     {
@@ -192,7 +217,11 @@ void FenkPatternWindow::buildControls()
     targetAButton.onClick = [this] { openLaneTargetMenu (0, "TIMBRE A"); };
     targetBButton.onClick = [this] { openLaneTargetMenu (1, "TIMBRE B"); };
     accent303Button.onClick = [this] { toggleAccent303(); };
+}
 
+// TRIGGER OCTAVE, the velocity ramp, RETRIG EVERY N, LAUNCH QUANT, MIDI OUT and VEL RETRIG.
+void FenkPatternWindow::buildSlotControls()
+{
     setUpKnob (triggerOctaveKnob, triggerOctaveCaption, "TRIGGER OCTAVE",
                "TRIGGER OCTAVE - the lowest MIDI octave (0..10, OFF) that launches SLOTS instead of playing notes.");
     triggerOctaveKnob.setRange (-1.0, 10.0, 1.0);
@@ -213,6 +242,11 @@ void FenkPatternWindow::buildControls()
 
     addButton (midiOutButton, "MIDI OUT - send generated notes to the plugin's own MIDI output bus.", true);
     addButton (velRetrigButton, "VEL RETRIG - reset the VEL DECAY ramp whenever the pattern retriggers.", true);
+}
+
+// WRAP and its PITCH and RANGE.
+void FenkPatternWindow::buildWrapControls()
+{
     addButton (wrapButton, {}, true);
     wrapButton.onClick = [this] {
         editPattern.wrap = wrapButton.getToggleState() ? 1 : 0;
@@ -232,7 +266,11 @@ void FenkPatternWindow::buildControls()
     wrapRangeKnob.setValue (4.0, juce::dontSendNotification);
     wrapRangeKnob.onValueChange = [this] { wrapKnobChanged (wrapRangeKnob, &PlayPattern::wrapRange); };
     wrapRangeKnob.onDragEnd = [this] { commitPattern (true); };
+}
 
+// LOCK, DRIFT, HOME, KEEP, NEW SEED and the HARM knobs.
+void FenkPatternWindow::buildEvolveControls()
+{
     setUpKnob (lockKnob, lockCaption, "LOCK",
                "LOCK - how much the pattern stays as drawn. 100%: never changes. Lower: steps in GEN lanes start "
                "changing as they play; 0%: every step is redrawn each time.");
@@ -260,11 +298,6 @@ void FenkPatternWindow::buildControls()
                "HARM WIDTH - how narrow the emphasized band is. Narrow picks out one overtone like overtone singing; "
                "wide is a gentler tilt.");
     harmWidthKnob.setDoubleClickReturnValue (true, 0.5);
-
-    // The theme: knob texts in the palette's colours.
-    for (auto* k : { &triggerOctaveKnob, &velDecayKnob, &velTargetKnob, &retrigEveryKnob, &wrapPitchKnob,
-                     &wrapRangeKnob, &lockKnob, &driftKnob, &homeKnob, &harmAmountKnob, &harmWidthKnob })
-        k->setColour (juce::Slider::textBoxTextColourId, fenkpalette::text);
 }
 
 void FenkPatternWindow::loadLockIcons()

@@ -272,6 +272,15 @@ public:
 
 private:
     void buildControls();
+    // Its steps, in order, and the buttons' common set-up (a toggle takes the
+    // theme's on colour).
+    void buildHeaderRow();
+    void buildWindowControls();
+    void buildLaneButtons();
+    void buildSlotControls();
+    void buildWrapControls();
+    void buildEvolveControls();
+    void addButton (juce::Button& b, const juce::String& tip, bool toggle);
     void fitCaption (juce::Label& caption);
     void setUpKnob (FenkWindowKnob& knob, juce::Label& caption, const juce::String& text, const juce::String& tip);
     void wrapKnobChanged (FenkWindowKnob& knob, int32_t PlayPattern::*field);

@@ -106,6 +106,19 @@ juce::String FenkWindowKnobHost::getKnobBaseTooltip (juce::Component& knob)
 }
 
 //==============================================================================
+void fenkStyleSliderTextBox (juce::Slider& slider, juce::Slider::SliderStyle style,
+                             juce::Slider::TextEntryBoxPosition position, int boxWidth, int boxHeight,
+                             const FenkTextBoxColours& colours)
+{
+    slider.setTextBoxStyle (juce::Slider::NoTextBox, false, boxWidth, boxHeight);
+    slider.setColour (juce::Slider::textBoxTextColourId, colours.text);
+    slider.setColour (juce::Slider::textBoxBackgroundColourId, colours.background);
+    slider.setColour (juce::Slider::textBoxOutlineColourId, colours.outline);
+    slider.setSliderStyle (style);
+    slider.setTextBoxStyle (position, false, boxWidth, boxHeight);
+    slider.setTextBoxIsEditable (true);
+}
+
 FenkKnob::~FenkKnob() { onRightClick = nullptr; }
 FenkMidiLearnHost* FenkKnob::findMidiLearnHost() const { return fenkFindMidiLearnHost (*this); }
 void FenkKnob::mouseDown (const juce::MouseEvent& e) { KnobMouse<FenkKnob, juce::Slider>::down (*this, e); }

@@ -64,13 +64,29 @@ struct FenkWheelEventCounters
 };
 extern FenkWheelEventCounters fenkWheelEventCounters;
 
+// The colours of a slider's text box.
+struct FenkTextBoxColours
+{
+    juce::Colour text, background, outline;
+};
+
+// Sets a slider's style, its editable text box and the box's colours in the
+// order that builds the box once: a juce::Slider builds its text box anew on
+// every style change and on every colour set while it has one (and rebuilds
+// its increment buttons on each colour set).
+void fenkStyleSliderTextBox (juce::Slider& slider, juce::Slider::SliderStyle style,
+                             juce::Slider::TextEntryBoxPosition position, int boxWidth, int boxHeight,
+                             const FenkTextBoxColours& colours);
+
 // The knob of the main editor. A right click runs onRightClick when set, else
 // opens the MIDI-learn menu of the nearest host; the press then never reaches
 // the slider. Owners configure the slider itself.
 class FenkKnob : public juce::Slider
 {
 public:
-    FenkKnob() = default;
+    // No text box until the owner gives it one (a default juce::Slider
+    // builds one at once).
+    FenkKnob() : juce::Slider (juce::Slider::LinearHorizontal, juce::Slider::NoTextBox) {}
     ~FenkKnob() override;
 
     std::function<void (const juce::MouseEvent&)> onRightClick;

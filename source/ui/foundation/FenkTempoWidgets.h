@@ -77,6 +77,14 @@ public:
     void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override;
     bool keyPressed (const juce::KeyPress&) override;
     void showPopup() override;
+    // juce::ComboBox builds its text label anew on every change among its
+    // parents (a panel, the editor or its window added somewhere); the label
+    // depends only on the look-and-feel, so it is built when that changed.
+    void parentHierarchyChanged() override;
+    void lookAndFeelChanged() override;
 
     static void applyPopupResult (juce::Component::SafePointer<juce::Component> combo, int itemId);
+
+private:
+    juce::WeakReference<juce::LookAndFeel> labelLookAndFeel;
 };

@@ -421,7 +421,7 @@ TEST (PresetSaveDialogWindow, EditorSavesThroughItAndKeepsItOpenOnFailure)
     fenkuitest::pumpFor (30);
     EXPECT_TRUE (c.presetsDir().getChildFile ("User/Mine.xml").existsAsFile());
     EXPECT_FALSE (c.saveDialog->isShowingDialog());
-    EXPECT_EQ (c.loadedPresetMeta.name, "Mine");
+    EXPECT_EQ (c.presetLibrary.loadedPresetMeta.name, "Mine");
 
     // UPDATE PRESET from the loaded one: a failed write leaves it open.
     c.showPresetSaveDialog (true);

@@ -164,3 +164,87 @@ TEST (ArtCache, TwoEditorsOfTwoProcessorsShareTheirArtAndClosingThemKeepsTheSoun
     fenkArtCache().waitUntilIdle();
     EXPECT_EQ (fenkArtCache().imagesDecoded(), decodedBeforeReopen);
 }
+
+namespace
+{
+// A file's pixels: a gradient, so that a resample of it is not uniform.
+juce::Image gradientFile()
+{
+    juce::Image image (juce::Image::ARGB, 64, 32, true);
+    for (int x = 0; x < 64; ++x)
+        for (int y = 0; y < 32; ++y)
+            image.setPixelAt (x, y, juce::Colour ((juce::uint8) (x * 4), (juce::uint8) (y * 8), (juce::uint8) 90));
+    return image;
+}
+
+bool samePixels (const juce::Image& a, const juce::Image& b)
+{
+    if (a.getWidth() != b.getWidth() || a.getHeight() != b.getHeight())
+        return false;
+    for (int x = 0; x < a.getWidth(); ++x)
+        for (int y = 0; y < a.getHeight(); ++y)
+            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                return false;
+    return true;
+}
+} // namespace
+
+TEST (ArtCache, FilesDecodedAheadAreTakenByTheirFirstFetchAndTheRestGoAfterTheDelay)
+{
+    std::atomic<int> loads { 0 };
+    auto loader = [&loads] (const juce::String& name) {
+        ++loads;
+        return name == "missing.png" ? juce::Image() : gradientFile();
+    };
+    const int viewer = 0;
+    FenkArtCache fresh, ahead;
+    fresh.setLoaderForTesting (loader);
+    fresh.setViewerScale (&viewer, 2.0f);
+    const auto expected = fresh.image ("a.png");
+    ASSERT_EQ (expected.getWidth(), 32);   // half the file: held at 200 %
+    loads = 0;
+
+    ahead.setLoaderForTesting (loader);
+    ahead.predecode ({ "a.png", "b.png", "missing.png" }, 60000);
+    ahead.waitUntilIdle();
+    EXPECT_EQ (loads.load(), 3);
+    EXPECT_EQ (ahead.bytesPredecoded(), 2 * 64 * 32 * 4);
+    // The first editor's scale is held at once, as when nothing was decoded.
+    ahead.setViewerScale (&viewer, 2.0f);
+    EXPECT_FLOAT_EQ (ahead.heldScale(), 2.0f);
+
+    // The fetch makes its image from the decoded file, the same as a fetch
+    // that decodes, and the file's pixels go at once.
+    EXPECT_TRUE (samePixels (ahead.image ("a.png"), expected));
+    EXPECT_EQ (ahead.bytesPredecoded(), 64 * 32 * 4);
+    EXPECT_TRUE (ahead.image ("missing.png").isNull());
+    EXPECT_EQ (loads.load(), 3);
+    // Asking again for what is held or decoded already decodes nothing.
+    ahead.predecode ({ "a.png", "b.png" }, 60000);
+    ahead.waitUntilIdle();
+    EXPECT_EQ (loads.load(), 3);
+
+    // What no fetch took goes after the delay; a later fetch decodes it.
+    FenkArtCache dropping;
+    dropping.setLoaderForTesting (loader);
+    dropping.predecode ({ "c.png" }, 50);
+    dropping.waitUntilIdle();
+    EXPECT_EQ (loads.load(), 4);
+    ASSERT_TRUE (fenkuitest::pumpUntil ([&] { return dropping.bytesPredecoded() == 0; }, 10000));
+    EXPECT_EQ (dropping.image ("c.png").getWidth(), 16);
+    EXPECT_EQ (loads.load(), 5);
+    fresh.removeViewer (&viewer);
+    ahead.removeViewer (&viewer);
+}
+
+TEST (ArtCache, AProcessorOfNoHostDecodesNothingAhead)
+{
+    const int before = fenkArtCache().imagesDecoded();
+    EditorFixture fixture;
+    auto& processor = fixture.makeProcessor();
+    EXPECT_EQ (processor.wrapperType, juce::AudioProcessor::wrapperType_Undefined);
+    fenkuitest::pumpFor (200);
+    fenkArtCache().waitUntilIdle();
+    EXPECT_EQ (fenkArtCache().imagesDecoded(), before);
+    EXPECT_EQ (fenkArtCache().bytesPredecoded(), 0);
+}

@@ -195,7 +195,7 @@ TEST (AirColorPopup, MarksAndHelpFollowTheColourAndItsRoutes)
     auto& p = *f.processor;
     auto& air = c.engines[0].air.knob;
     const int t = modTargetIndexOf ("aircolor");
-    const auto base = c.helpTexts[&air];
+    const auto base = c.hoverHelp.helpTexts[&air];
     ASSERT_TRUE (base.startsWith ("AIR - per-voice noise blended into the source"));
     const auto origin = c.airMarkOrigin (0);
     const int ox = (int) origin.x, oy = (int) origin.y;
@@ -205,12 +205,12 @@ TEST (AirColorPopup, MarksAndHelpFollowTheColourAndItsRoutes)
     c.refreshAirColorMarks();
     EXPECT_FALSE (c.airMarks[0].offWhite);
     EXPECT_EQ (inkInColumn (marksImage (c), ox, oy - 4, oy + 4), 0);
-    EXPECT_EQ (c.helpTexts[&air], base);
+    EXPECT_EQ (c.hoverHelp.helpTexts[&air], base);
     setNormalised (p, "aircolor", 0.5006f);
     c.refreshAirColorMarks();
     EXPECT_TRUE (c.airMarks[0].offWhite);
     EXPECT_GT (inkInColumn (marksImage (c), ox, oy - 4, oy + 4), 0);
-    EXPECT_EQ (c.helpTexts[&air], base + "  AIR COLOR 0.50.");
+    EXPECT_EQ (c.hoverHelp.helpTexts[&air], base + "  AIR COLOR 0.50.");
 
     // Routes from MOD 2 and MOD 5 name both slots.
     p.setModSlotActive (1, true, nullptr);
@@ -218,7 +218,7 @@ TEST (AirColorPopup, MarksAndHelpFollowTheColourAndItsRoutes)
     p.setModDepth (1, t, 0.5f);
     p.setModDepth (4, t, -0.25f);
     c.refreshAirColorMarks();
-    EXPECT_TRUE (c.helpTexts[&air].endsWith (", modulated by MOD 2, MOD 5."));
+    EXPECT_TRUE (c.hoverHelp.helpTexts[&air].endsWith (", modulated by MOD 2, MOD 5."));
     EXPECT_EQ (c.airMarks[0].all, (1u << 1) | (1u << 4));
     EXPECT_EQ (c.airMarks[0].shown, 0u);   // MOD 1 is focused, without routes
 

@@ -46,7 +46,7 @@ TEST (EditorBackdropTiles, EveryRackPostAndPlayControlSitsOnOnePanel)
         std::vector<int> used;
         for (int t = 0; t < 7; ++t)
         {
-            const int tab = tileHolding (rack, c.fxTabRects[(size_t) t]);
+            const int tab = tileHolding (rack, c.fxView.fxTabRects[(size_t) t]);
             EXPECT_GE (tab, 0) << c.fxModules[(size_t) t].name;
             EXPECT_EQ (tileHolding (rack, c.fxModules[(size_t) t].rack.knob.getBounds()), tab)
                 << c.fxModules[(size_t) t].name << " " << c.fxModules[(size_t) t].rack.knob.getBounds().toString() << " / "
@@ -62,7 +62,7 @@ TEST (EditorBackdropTiles, EveryRackPostAndPlayControlSitsOnOnePanel)
         expectApart (post);
         for (int m = 0; m < 4; ++m)
         {
-            const auto tab = c.postTabAreas[(size_t) m];
+            const auto tab = c.postView.postTabAreas[(size_t) m];
             const int tile = tileHolding (post, tab);
             EXPECT_GE (tile, 0) << m;
             if (m < 3)

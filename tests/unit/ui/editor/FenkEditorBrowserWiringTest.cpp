@@ -76,7 +76,7 @@ TEST (EditorPresetBrowser, AuditionsThenALoadMakeOneUndoStepBackToTheStart)
     fenkuitest::pumpFor (30);
     EXPECT_NEAR (cutoffOf (p), values[3], 1e-6f);
     EXPECT_EQ (p.undoManager.getUndoDescriptions(), juce::StringArray ({ "Load Preset: P4" }));
-    EXPECT_EQ (content.loadedPresetPath, content.presetsDir().getChildFile ("User/P4.xml").getFullPathName());
+    EXPECT_EQ (content.presetLibrary.loadedPresetPath, content.presetsDir().getChildFile ("User/P4.xml").getFullPathName());
 
     ASSERT_TRUE (p.undoManager.undo());
     EXPECT_NEAR (cutoffOf (p), start, 1e-6f);
@@ -95,7 +95,7 @@ TEST (EditorPresetBrowser, ClosingAfterAuditionsReturnsToThePatchTheBrowserOpene
     p.parameters.getParameter ("cutoff")->setValueNotifyingHost (0.77f);
     p.presetEdit.presetDirty = true;
     const float start = cutoffOf (p);
-    const auto startPath = content.loadedPresetPath;
+    const auto startPath = content.presetLibrary.loadedPresetPath;
 
     content.openPresetBrowser();
     auto& browser = content.presetBrowser->content;
@@ -106,8 +106,8 @@ TEST (EditorPresetBrowser, ClosingAfterAuditionsReturnsToThePatchTheBrowserOpene
     EXPECT_TRUE (browser.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
     EXPECT_FALSE (content.presetBrowser->isVisible());
     EXPECT_NEAR (cutoffOf (p), start, 1e-6f);
-    EXPECT_EQ (content.loadedPresetPath, startPath);
-    EXPECT_EQ (content.loadedPresetMeta.name, "P1");
+    EXPECT_EQ (content.presetLibrary.loadedPresetPath, startPath);
+    EXPECT_EQ (content.presetLibrary.loadedPresetMeta.name, "P1");
     EXPECT_TRUE (p.presetEdit.presetDirty.load());
 }
 
@@ -179,7 +179,7 @@ TEST (EditorPresetBrowser, DeleteAsksFirstAndReturnAnswersNo)
     content.loadPresetEntry (entry, false, false);
     content.deletePresetFile (entry.file);
     EXPECT_FALSE (entry.file.existsAsFile());
-    EXPECT_TRUE (content.loadedPresetPath.isEmpty());
+    EXPECT_TRUE (content.presetLibrary.loadedPresetPath.isEmpty());
 }
 
 TEST (EditorPresetBrowser, SectionAuditionIsHeardThenUndoneAndToggles)
@@ -285,7 +285,7 @@ TEST (EditorPresetBrowser, EditInfoLoadsTheChosenRowFirstAndCaseMakesAnotherFile
     for (const auto& e : entries)
         if (e.file == upper)
             content.loadPresetEntry (e, false, false);
-    ASSERT_EQ (content.loadedPresetPath, upper.getFullPathName());
+    ASSERT_EQ (content.presetLibrary.loadedPresetPath, upper.getFullPathName());
     p.presetEdit.presetDirty = true;
 
     content.openPresetBrowser();
@@ -301,7 +301,7 @@ TEST (EditorPresetBrowser, EditInfoLoadsTheChosenRowFirstAndCaseMakesAnotherFile
     browser.presetTable.selectRow (lowerRow);
     browser.editInfoButton.triggerClick();
     ASSERT_TRUE (fenkuitest::pumpUntil ([&] { return content.saveDialog != nullptr && content.saveDialog->isShowingDialog(); }));
-    EXPECT_EQ (content.loadedPresetPath, lower.getFullPathName());
+    EXPECT_EQ (content.presetLibrary.loadedPresetPath, lower.getFullPathName());
     EXPECT_NEAR (cutoff->getValue(), lowerCutoff, 1e-6f);
     EXPECT_EQ (content.presetSaveOrigin.loadedPath, lower.getFullPathName());   // the dialog edits this file
     EXPECT_EQ (p.undoManager.getUndoDescription(), "Load Preset: pad");
@@ -352,7 +352,7 @@ TEST (EditorPresetBrowser, MovingTheLoadedPresetToAnotherPackKeepsItLoaded)
     writeCutoffPresets (p, content.presetsDir(), 2);
     const auto entry = FenkPresetLibrary::scan (content.presetsDir()).entries[0];
     content.loadPresetEntry (entry, false, false);
-    ASSERT_EQ (content.loadedPresetPath, entry.file.getFullPathName());
+    ASSERT_EQ (content.presetLibrary.loadedPresetPath, entry.file.getFullPathName());
 
     content.openPresetBrowser();
     auto& browser = content.presetBrowser->content;
@@ -361,7 +361,7 @@ TEST (EditorPresetBrowser, MovingTheLoadedPresetToAnotherPackKeepsItLoaded)
     const auto moved = content.presetsDir().getChildFile ("Pads").getChildFile (entry.file.getFileName());
     ASSERT_TRUE (moved.existsAsFile());
     EXPECT_FALSE (entry.file.existsAsFile());
-    EXPECT_EQ (content.loadedPresetPath, moved.getFullPathName());
+    EXPECT_EQ (content.presetLibrary.loadedPresetPath, moved.getFullPathName());
     EXPECT_EQ (content.presetBox.getShownName(), entry.meta.name);
     EXPECT_EQ (browser.currentPresetPath, moved.getFullPathName());
     EXPECT_TRUE (FenkDialogs::openAlerts().empty());   // a clean move reports nothing
@@ -369,6 +369,6 @@ TEST (EditorPresetBrowser, MovingTheLoadedPresetToAnotherPackKeepsItLoaded)
     // A copy leaves the loaded preset where it is.
     browser.selectPresetsByPath ({ moved.getFullPathName() });
     browser.moveOrCopySelectionToPack ("User", false);
-    EXPECT_EQ (content.loadedPresetPath, moved.getFullPathName());
+    EXPECT_EQ (content.presetLibrary.loadedPresetPath, moved.getFullPathName());
     content.presetBrowser->close();
 }

@@ -153,14 +153,14 @@ TEST (EditorChromeBypass, LockButtonsFlipTheirBitWithoutAnUndoStep)
     f.makeEditor();
     auto& c = f.content();
     const int bit = (int) FenkLockSection::filter;
-    const auto lock = c.headerHotspots[sections::filter];
+    const auto lock = c.laidOut.headerHotspots[sections::filter];
     ASSERT_FALSE (lock.isEmpty());
     const int steps = p.undoManager.getNumActionsInCurrentTransaction();
     const bool couldUndo = p.undoManager.canUndo();
     press (c, lock);
     EXPECT_EQ (p.presetEdit.presetLockMask.load(), 1 << bit);
     EXPECT_EQ ((int) p.parameters.state.getProperty ("presetLockMask"), 1 << bit);
-    EXPECT_TRUE (c.sectionCollapsed[sections::filter]) << "a lock press is no header click";
+    EXPECT_TRUE (c.sectionView.sectionCollapsed[sections::filter]) << "a lock press is no header click";
     press (c, lock);
     EXPECT_EQ (p.presetEdit.presetLockMask.load(), 0);
     EXPECT_EQ (p.undoManager.canUndo(), couldUndo);
@@ -188,25 +188,25 @@ TEST (EditorChromeModTabs, RightTogglesBypassCtrlRemovesPlainFocuses)
         p.setModSlotActive (s, true, nullptr);
     f.makeEditor();
     auto& c = f.content();
-    const auto& header = c.sectionHeaderRects[sections::modulation];
+    const auto& header = c.laidOut.sectionHeaderRects[sections::modulation];
     for (int s = 0; s < 3; ++s)
-        placeIfEmpty (c.modTabBounds[(size_t) s], header, 200 + 24 * s);
+        placeIfEmpty (c.headerTiles.modTabBounds[(size_t) s], header, 200 + 24 * s);
 
     // Shift + right click opens the slot's COPY / PASTE menu and toggles nothing.
-    press (c, c.modTabBounds[2], Mods (Mods::rightButtonModifier | Mods::shiftModifier));
+    press (c, c.headerTiles.modTabBounds[2], Mods (Mods::rightButtonModifier | Mods::shiftModifier));
     EXPECT_FALSE (p.modEngine.bypassed[2]);
     EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus());
 
-    press (c, c.modTabBounds[2], right);
+    press (c, c.headerTiles.modTabBounds[2], right);
     EXPECT_TRUE (p.modEngine.bypassed[2]);
     EXPECT_EQ (undoName (p), "Toggle MOD 3 bypass");
-    doubleClick (c, c.modTabBounds[1]);   // a double click toggles, its presses focus
+    doubleClick (c, c.headerTiles.modTabBounds[1]);   // a double click toggles, its presses focus
     EXPECT_TRUE (p.modEngine.bypassed[1]);
-    EXPECT_EQ (c.focusedModSlot, 1);
+    EXPECT_EQ (c.modView.focusedModSlot, 1);
 
-    press (c, c.modTabBounds[2], left);
-    EXPECT_EQ (c.focusedModSlot, 2);
-    press (c, c.modTabBounds[2], Mods (Mods::leftButtonModifier | Mods::commandModifier));
+    press (c, c.headerTiles.modTabBounds[2], left);
+    EXPECT_EQ (c.modView.focusedModSlot, 2);
+    press (c, c.headerTiles.modTabBounds[2], Mods (Mods::leftButtonModifier | Mods::commandModifier));
     EXPECT_FALSE (p.isModSlotActive (2));
 }
 
@@ -217,29 +217,29 @@ TEST (EditorChromeModTabs, HoverPreviewsAfter400MsAndTheFocusedTabEndsIt)
     p.setModSlotActive (3, true, nullptr);
     f.makeEditor();
     auto& c = f.content();
-    const auto& header = c.sectionHeaderRects[sections::modulation];
-    placeIfEmpty (c.modTabBounds[0], header, 200);
-    placeIfEmpty (c.modTabBounds[3], header, 224);
-    ASSERT_EQ (c.focusedModSlot, 0);
+    const auto& header = c.laidOut.sectionHeaderRects[sections::modulation];
+    placeIfEmpty (c.headerTiles.modTabBounds[0], header, 200);
+    placeIfEmpty (c.headerTiles.modTabBounds[3], header, 224);
+    ASSERT_EQ (c.modView.focusedModSlot, 0);
 
-    c.updateTileHover (c.modTabBounds[3].getCentre());
-    ASSERT_EQ (c.hoveredModTab, 3);
-    const auto t0 = c.modTabHoverSince;
+    c.updateTileHover (c.headerTiles.modTabBounds[3].getCentre());
+    ASSERT_EQ (c.modView.hoveredModTab, 3);
+    const auto t0 = c.modView.modTabHoverSince;
     c.tickChrome (t0 + 399);
-    EXPECT_EQ (c.temporaryModSlot, -1);
+    EXPECT_EQ (c.modView.temporaryModSlot, -1);
     EXPECT_EQ (c.displayedModSlot(), 0);
     c.tickChrome (t0 + 400);
-    EXPECT_EQ (c.temporaryModSlot, 3);
+    EXPECT_EQ (c.modView.temporaryModSlot, 3);
     EXPECT_EQ (c.displayedModSlot(), 3);
-    EXPECT_EQ (c.hoveredModTab, -1);
+    EXPECT_EQ (c.modView.hoveredModTab, -1);
 
     // Leaving keeps the preview; the focused tab's dwell returns to it.
     c.updateTileHover ({ -1, -1 });
     c.tickChrome (t0 + 2000);
     EXPECT_EQ (c.displayedModSlot(), 3);
-    c.updateTileHover (c.modTabBounds[0].getCentre());
-    c.tickChrome (c.modTabHoverSince + 400);
-    EXPECT_EQ (c.temporaryModSlot, -1);
+    c.updateTileHover (c.headerTiles.modTabBounds[0].getCentre());
+    c.tickChrome (c.modView.modTabHoverSince + 400);
+    EXPECT_EQ (c.modView.temporaryModSlot, -1);
     EXPECT_EQ (c.displayedModSlot(), 0);
 }
 
@@ -256,11 +256,11 @@ TEST (EditorChromeModTabs, AFocusedSlotDeactivatedElsewhereMovesToTheNearestActi
     c.focusModSlot (3);
     p.setModSlotActive (3, false, nullptr);   // as a MOD MATRIX removal would
     c.tickChrome (1033);
-    EXPECT_EQ (c.focusedModSlot, 1) << "slots 1 and 5 are equally near: the lower wins";
+    EXPECT_EQ (c.modView.focusedModSlot, 1) << "slots 1 and 5 are equally near: the lower wins";
     p.setModSlotActive (5, false, nullptr);
     p.setModSlotActive (1, false, nullptr);
     c.tickChrome (1066);
-    EXPECT_EQ (c.focusedModSlot, 0);
+    EXPECT_EQ (c.modView.focusedModSlot, 0);
 }
 
 //==============================================================================
@@ -274,20 +274,20 @@ struct FilterTiles : EditorFixture
     {
         makeEditor();
         auto& c = content();
-        const auto& header = c.sectionHeaderRects[sections::filter];
-        placeIfEmpty (c.filterTileBounds[0], header, 200);
-        addTile = c.filterAddTileBounds;
+        const auto& header = c.laidOut.sectionHeaderRects[sections::filter];
+        placeIfEmpty (c.headerTiles.filterTileBounds[0], header, 200);
+        addTile = c.headerTiles.filterAddTileBounds;
         placeIfEmpty (addTile, header, 224);
-        c.filterAddTileBounds = addTile;
+        c.headerTiles.filterAddTileBounds = addTile;
     }
     // Where FILTER 2 sits once added: the "+" place; the label 24 px on.
     void placeFilter2()
     {
         auto& c = content();
-        if (c.filterTileBounds[1].isEmpty())
-            c.filterTileBounds[1] = addTile;
-        if (c.filterRouteLabelBounds.isEmpty())
-            c.filterRouteLabelBounds = addTile.translated (24, 0).withWidth (48);
+        if (c.headerTiles.filterTileBounds[1].isEmpty())
+            c.headerTiles.filterTileBounds[1] = addTile;
+        if (c.headerTiles.filterRouteLabelBounds.isEmpty())
+            c.headerTiles.filterRouteLabelBounds = addTile.translated (24, 0).withWidth (48);
     }
     juce::Rectangle<int> addTile;
 };
@@ -301,15 +301,15 @@ TEST (EditorChromeFilter, ADoubleClickOnPlusAddsFilter2OnceAndLeavesItsBypassAlo
     doubleClick (c, f.addTile, [&] { f.placeFilter2(); });
     EXPECT_TRUE (p.isFilter2Active());
     EXPECT_FALSE (p.sectionFlags.filter2Bypassed.load());
-    EXPECT_EQ (c.selectedFilter, 1);
+    EXPECT_EQ (c.filterView.selectedFilter, 1);
     EXPECT_EQ (undoName (p), "Add FILTER 2");
     p.undoManager.undo();
     EXPECT_FALSE (p.isFilter2Active());
 
     // Outside the guard a double click on the tile bypasses FILTER 2.
     p.undoManager.redo();
-    c.filter2AddedAt = juce::Time::getMillisecondCounter() - 700u;
-    c.mouseDoubleClick (mouseEvent (c, centreOf (c.filterTileBounds[1]), left, 2));
+    c.filterView.filter2AddedAt = juce::Time::getMillisecondCounter() - 700u;
+    c.mouseDoubleClick (mouseEvent (c, centreOf (c.headerTiles.filterTileBounds[1]), left, 2));
     EXPECT_TRUE (p.sectionFlags.filter2Bypassed.load());
     EXPECT_EQ (undoName (p), "Toggle FILTER 2 bypass");
 }
@@ -321,29 +321,29 @@ TEST (EditorChromeFilter, TileGesturesAndWhatNeedsFilter2)
     auto& c = f.content();
     f.placeFilter2();   // areas of an inactive FILTER 2 must do nothing
 
-    press (c, c.filterTileBounds[1], left);
-    EXPECT_EQ (c.selectedFilter, 0);
-    press (c, c.filterTileBounds[1], right);
+    press (c, c.headerTiles.filterTileBounds[1], left);
+    EXPECT_EQ (c.filterView.selectedFilter, 0);
+    press (c, c.headerTiles.filterTileBounds[1], right);
     EXPECT_FALSE (p.sectionFlags.filter2Bypassed.load());
     c.toggleFilterRoute();
     c.removeFilter2();
     EXPECT_FALSE (p.undoManager.canUndo());
 
-    press (c, c.filterTileBounds[0], right);
+    press (c, c.headerTiles.filterTileBounds[0], right);
     EXPECT_TRUE (p.sectionFlags.filter1Bypassed.load());
     EXPECT_EQ (undoName (p), "Toggle FILTER 1 bypass");
 
     c.addFilter2();
-    press (c, c.filterRouteLabelBounds, left);
+    press (c, c.headerTiles.filterRouteLabelBounds, left);
     EXPECT_GT (p.parameters.getRawParameterValue ("filt2route")->load(), 0.5f);
     EXPECT_EQ (undoName (p), "Toggle FILTER route");
-    press (c, c.filterTileBounds[0], left);
-    EXPECT_EQ (c.selectedFilter, 0);
-    press (c, c.filterTileBounds[1], left);
-    EXPECT_EQ (c.selectedFilter, 1);
-    press (c, c.filterTileBounds[1], Mods (Mods::leftButtonModifier | Mods::commandModifier));
+    press (c, c.headerTiles.filterTileBounds[0], left);
+    EXPECT_EQ (c.filterView.selectedFilter, 0);
+    press (c, c.headerTiles.filterTileBounds[1], left);
+    EXPECT_EQ (c.filterView.selectedFilter, 1);
+    press (c, c.headerTiles.filterTileBounds[1], Mods (Mods::leftButtonModifier | Mods::commandModifier));
     EXPECT_FALSE (p.isFilter2Active());
-    EXPECT_EQ (c.selectedFilter, 0);
+    EXPECT_EQ (c.filterView.selectedFilter, 0);
     EXPECT_EQ (undoName (p), "Remove FILTER 2");
 }
 
@@ -354,24 +354,24 @@ TEST (EditorChromeFilter, TileHoverPreviewsOnlyAnActiveOtherFilter)
     auto& c = f.content();
     c.setSectionCollapsed (sections::filter, false);
     f.placeFilter2();
-    c.updateTileHover (c.filterTileBounds[1].getCentre());
-    c.tickChrome (c.filterTileHoverSince + 1000);
-    EXPECT_EQ (c.previewedFilter, -1) << "FILTER 2 is off";
+    c.updateTileHover (c.headerTiles.filterTileBounds[1].getCentre());
+    c.tickChrome (c.filterView.filterTileHoverSince + 1000);
+    EXPECT_EQ (c.filterView.previewedFilter, -1) << "FILTER 2 is off";
     EXPECT_EQ (c.visibleFilter(), 0);
 
     c.addFilter2();
     c.selectFilter (0);
     c.updateTileHover ({ -1, -1 });
-    c.updateTileHover (c.filterTileBounds[1].getCentre());
-    c.tickChrome (c.filterTileHoverSince + 399);
-    EXPECT_EQ (c.previewedFilter, -1);
-    c.tickChrome (c.filterTileHoverSince + 400);
-    EXPECT_EQ (c.previewedFilter, 1);
+    c.updateTileHover (c.headerTiles.filterTileBounds[1].getCentre());
+    c.tickChrome (c.filterView.filterTileHoverSince + 399);
+    EXPECT_EQ (c.filterView.previewedFilter, -1);
+    c.tickChrome (c.filterView.filterTileHoverSince + 400);
+    EXPECT_EQ (c.filterView.previewedFilter, 1);
     EXPECT_EQ (c.visibleFilter(), 1);
     EXPECT_TRUE (c.filterPanels[1].cutoff.knob.isVisible());
     EXPECT_FALSE (c.filterPanels[0].cutoff.knob.isVisible());
     c.previewFilter (0);   // the selected tile's dwell clears the preview
-    EXPECT_EQ (c.previewedFilter, -1);
+    EXPECT_EQ (c.filterView.previewedFilter, -1);
     EXPECT_EQ (c.visibleFilter(), 0);
     (void) p;
 }
@@ -390,7 +390,7 @@ TEST (EditorChromeFilter, DotMenuCopyPasteAndAssign)
 
     c.addFilter2();
     c.handleFilterDotChoice (0, 1);   // COPY FILTER 1
-    EXPECT_EQ (c.filterClipboard, 0);
+    EXPECT_EQ (c.filterView.filterClipboard, 0);
     rows = menuRows (c.buildFilterDotMenu (0));
     EXPECT_EQ (rows[2].text, "PASTE (FROM FILTER 1)");
     EXPECT_FALSE (rows[2].enabled);
@@ -415,7 +415,7 @@ TEST (EditorChromeFilter, DotMenuCopyPasteAndAssign)
     // Removing FILTER 2 while it is the copied filter empties the clipboard.
     c.handleFilterDotChoice (1, 1);
     c.removeFilter2();
-    EXPECT_EQ (c.filterClipboard, -1);
+    EXPECT_EQ (c.filterView.filterClipboard, -1);
     rows = menuRows (c.buildFilterDotMenu (0));
     EXPECT_EQ (rows[2].text, "PASTE");
     EXPECT_FALSE (rows[2].enabled);
@@ -429,7 +429,7 @@ TEST (EditorChromeFilter, DormantResoRoutesMarkTheTypeBoxCaptionAndHelp)
     auto& c = f.content();
     auto& panel = c.filterPanels[0];
     c.tickChrome (1000);
-    const auto base = c.helpTexts[&panel.typeBox];
+    const auto base = c.hoverHelp.helpTexts[&panel.typeBox];
     p.setModDepth (0, modTargetIndexOf ("filtreso_inharm"), 0.5f);   // a knob that works only in RESO
 
     fenktest::setPlain (p, "filttype", 9.0f);   // RESO: the route sounds
@@ -441,7 +441,7 @@ TEST (EditorChromeFilter, DormantResoRoutesMarkTheTypeBoxCaptionAndHelp)
     c.tickChrome (1066);
     EXPECT_EQ (panel.typeBox.getItemText (9), "RESO  *");
     EXPECT_EQ (panel.typeLabel.getText(), "TYPE *");
-    EXPECT_EQ (c.helpTexts[&panel.typeBox], base + "  1 MOD ON RESO KNOBS (DORMANT).");
+    EXPECT_EQ (c.hoverHelp.helpTexts[&panel.typeBox], base + "  1 MOD ON RESO KNOBS (DORMANT).");
     EXPECT_EQ (FenkEditorContent::filterTypeHelpWithNote ("T", 2), "T  2 MODS ON RESO KNOBS (DORMANT).");
 }
 
@@ -478,10 +478,10 @@ TEST (EditorChromeKeys, DigitsOpenSectionsInScreenOrderOnlyWithShortcuts)
     f.makeEditor();
     auto& c = f.content();
     EXPECT_EQ (c.getHeight(), 975) << "52 + 22 per section + (6 + body) per open one + 10";
-    c.keyShortcuts = false;
+    c.settingsFlags.keyShortcuts = false;
     EXPECT_FALSE (c.keyPressed (juce::KeyPress ('1')));
     EXPECT_EQ (c.getHeight(), 975);
-    c.keyShortcuts = true;
+    c.settingsFlags.keyShortcuts = true;
     EXPECT_TRUE (c.keyPressed (juce::KeyPress ('1')));
     EXPECT_EQ (c.getHeight(), 975 - 184);
     EXPECT_TRUE (c.keyPressed (juce::KeyPress ('1')));
@@ -493,9 +493,9 @@ TEST (EditorChromeKeys, DigitsOpenSectionsInScreenOrderOnlyWithShortcuts)
                                           { '9', sections::effects },   { '0', sections::post } };
     for (const auto& [key, section] : keys)
     {
-        const bool before = c.sectionCollapsed[(size_t) section];
+        const bool before = c.sectionView.sectionCollapsed[(size_t) section];
         EXPECT_TRUE (c.keyPressed (juce::KeyPress (key, {}, (juce::juce_wchar) key)));
-        EXPECT_NE (c.sectionCollapsed[(size_t) section], before) << key;
+        EXPECT_NE (c.sectionView.sectionCollapsed[(size_t) section], before) << key;
         EXPECT_EQ ((bool) f.processor->parameters.state.getProperty (juce::Identifier (c.sectionStateKey (section))),
                    ! before) << key;
     }
@@ -530,10 +530,10 @@ TEST (EditorChromeKeys, ShiftQToUTogglesTheRackPositionsAndEndPanics)
     EXPECT_TRUE (c.keyPressed (juce::KeyPress (juce::KeyPress::deleteKey, Mods::shiftModifier, 0)));
     EXPECT_EQ (resets, 1);
 
-    const bool help = c.helpEnabled;
+    const bool help = c.hoverHelp.helpEnabled;
     EXPECT_TRUE (c.keyPressed (juce::KeyPress ('`', Mods::shiftModifier, '~')));
-    EXPECT_NE (c.helpEnabled, help);
-    EXPECT_EQ (c.helpButton.getToggleState(), c.helpEnabled);
+    EXPECT_NE (c.hoverHelp.helpEnabled, help);
+    EXPECT_EQ (c.helpButton.getToggleState(), c.hoverHelp.helpEnabled);
 }
 
 TEST (EditorChromeKeys, EscapeWorksWithoutShortcutsAndEndsAssignMode)
@@ -541,11 +541,11 @@ TEST (EditorChromeKeys, EscapeWorksWithoutShortcutsAndEndsAssignMode)
     EditorFixture f;
     f.makeEditor();
     auto& c = f.content();
-    c.keyShortcuts = false;
+    c.settingsFlags.keyShortcuts = false;
     c.toggleAssignMode (0);
-    ASSERT_EQ (c.assignModSlot, 0);
+    ASSERT_EQ (c.modView.assignModSlot, 0);
     EXPECT_TRUE (c.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
-    EXPECT_EQ (c.assignModSlot, -1);
+    EXPECT_EQ (c.modView.assignModSlot, -1);
     EXPECT_FALSE (c.keyPressed (juce::KeyPress (juce::KeyPress::endKey)));
     EXPECT_FALSE (c.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
 }
@@ -579,9 +579,9 @@ TEST (EditorChromeTick, ACollapsedFlagChangedInTheStateRelaysOutOnceOnTheNextTic
     c.setSectionCollapsed (sections::fm, false);   // a step of its own: then undone
     layouts.passes = 0;
     p.parameters.state.setProperty ("fmCollapsed", true, nullptr);   // as an undo or a load writes it
-    EXPECT_FALSE (c.sectionCollapsed[sections::fm]);
+    EXPECT_FALSE (c.sectionView.sectionCollapsed[sections::fm]);
     c.tickChrome (1033);
-    EXPECT_TRUE (c.sectionCollapsed[sections::fm]);
+    EXPECT_TRUE (c.sectionView.sectionCollapsed[sections::fm]);
     EXPECT_EQ (layouts.passes, 1);
     EXPECT_EQ (c.getHeight(), 975);
     c.tickChrome (1066);
@@ -597,13 +597,13 @@ TEST (EditorChromeTick, ATickWithNothingChangedRelaysOutAndRetextsNothing)
         c.tickChrome (1000 + 33 * (juce::uint32) i);
     LayoutCounter layouts (c);
     const auto typeText = c.filterPanels[0].typeLabel.getText();
-    const auto help = c.helpTexts[&c.filterPanels[0].typeBox];
+    const auto help = c.hoverHelp.helpTexts[&c.filterPanels[0].typeBox];
     const auto signature = c.chromeMirror.filterLabelSignature;
     for (int i = 0; i < 10; ++i)
         c.tickChrome (2000 + 33 * (juce::uint32) i);
     EXPECT_EQ (layouts.passes, 0);
     EXPECT_EQ (c.filterPanels[0].typeLabel.getText(), typeText);
-    EXPECT_EQ (c.helpTexts[&c.filterPanels[0].typeBox], help);
+    EXPECT_EQ (c.hoverHelp.helpTexts[&c.filterPanels[0].typeBox], help);
     EXPECT_EQ (c.chromeMirror.filterLabelSignature, signature);
 }
 

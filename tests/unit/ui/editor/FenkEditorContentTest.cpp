@@ -34,8 +34,8 @@ struct ScrollFixture : EditorFixture
         parent.setSize (900, 2000);
         parent.addAndMakeVisible (*page);
         page->setBounds (0, 0, 900, page->computeContentHeight());
-        page->maxScrollY = 500;
-        page->scrollY = 100;
+        page->scrolling.maxScrollY = 500;
+        page->scrolling.scrollY = 100;
         page->resized();
     }
     ~ScrollFixture()
@@ -91,9 +91,9 @@ TEST (EditorSections, ContentHeightFollowsTheOpenSections)
     EXPECT_EQ (c.getHeight(), 282 + 240);
     c.setSectionCollapsed (sections::post, false);
     EXPECT_EQ (c.getHeight(), 282 + 240 + 290);
-    EXPECT_EQ (c.fxRackArea.getHeight(), 118);
-    EXPECT_EQ (c.fxModulesArea.getY(), c.fxRackArea.getBottom());
-    EXPECT_EQ (c.postBodyArea.getY(), c.postHeaderArea.getBottom());
+    EXPECT_EQ (c.laidOut.fxRackArea.getHeight(), 118);
+    EXPECT_EQ (c.laidOut.fxModulesArea.getY(), c.laidOut.fxRackArea.getBottom());
+    EXPECT_EQ (c.laidOut.postBodyArea.getY(), c.laidOut.postHeaderArea.getBottom());
     EXPECT_FALSE ((bool) f.processor->parameters.state.getProperty ("postCollapsed"));
     EXPECT_EQ (f.processor->userSettings.getInt ("postCollapsed", -1), 0);
 }
@@ -107,31 +107,31 @@ TEST (EditorSections, HeadersStackInScreenOrderAndFollowTheScroll)
     int y = 52;
     for (int index : sections::screenOrder())
     {
-        EXPECT_EQ (c.sectionHeaderRects[(size_t) index], juce::Rectangle<int> (16, y, 868, 22)) << index;
+        EXPECT_EQ (c.laidOut.sectionHeaderRects[(size_t) index], juce::Rectangle<int> (16, y, 868, 22)) << index;
         y += 22 + c.sectionExpandedHeight (index) + 6 + (index == sections::effects ? 118 : 0)
              + (index == sections::post ? 54 : 0);
     }
     EXPECT_EQ (y + 10, c.computeContentHeight());
-    EXPECT_EQ (c.wavetableDisplayArea, juce::Rectangle<int> (16, 78, 868, 170));
+    EXPECT_EQ (c.laidOut.wavetableDisplayArea, juce::Rectangle<int> (16, 78, 868, 170));
     EXPECT_EQ (c.renderScaleButton.getBounds(), juce::Rectangle<int> (884 - 46, 84, 38, 16));
-    EXPECT_EQ (c.engineAreas[0], juce::Rectangle<int> (16, 284, 414, 336));
-    EXPECT_EQ (c.engineAreas[1], juce::Rectangle<int> (470, 284, 414, 336));
-    EXPECT_EQ (c.unisonTitleX, 492);
-    EXPECT_EQ (c.playSlotTiles[11].getX(), 884 - 261 + 19 * 11);
+    EXPECT_EQ (c.laidOut.engineAreas[0], juce::Rectangle<int> (16, 284, 414, 336));
+    EXPECT_EQ (c.laidOut.engineAreas[1], juce::Rectangle<int> (470, 284, 414, 336));
+    EXPECT_EQ (c.laidOut.unisonTitleX, 492);
+    EXPECT_EQ (c.laidOut.playSlotTiles[11].getX(), 884 - 261 + 19 * 11);
     // Every header dot at one x.
-    EXPECT_EQ (c.bypassDots[sections::play].getX(), c.bypassDots[sections::modulation].getX());
-    EXPECT_EQ (c.bypassDots[sections::post].getX(), c.bypassDots[sections::fm].getX());
-    EXPECT_TRUE (c.headerHotspots[sections::wavetable].isEmpty());
-    EXPECT_EQ (c.headerHotspots[sections::fm].getWidth(), 12);
+    EXPECT_EQ (c.laidOut.bypassDots[sections::play].getX(), c.laidOut.bypassDots[sections::modulation].getX());
+    EXPECT_EQ (c.laidOut.bypassDots[sections::post].getX(), c.laidOut.bypassDots[sections::fm].getX());
+    EXPECT_TRUE (c.laidOut.headerHotspots[sections::wavetable].isEmpty());
+    EXPECT_EQ (c.laidOut.headerHotspots[sections::fm].getWidth(), 12);
 
-    const auto before = c.sectionHeaderRects[sections::fm];
-    c.scrollY = 120;
+    const auto before = c.laidOut.sectionHeaderRects[sections::fm];
+    c.scrolling.scrollY = 120;
     c.resized();
-    EXPECT_EQ (c.sectionHeaderRects[sections::fm], before.translated (0, -120));
+    EXPECT_EQ (c.laidOut.sectionHeaderRects[sections::fm], before.translated (0, -120));
 
     // A collapsed section empties its areas.
     c.setSectionCollapsed (sections::wavetable, true);
-    EXPECT_TRUE (c.wavetableDisplayArea.isEmpty());
+    EXPECT_TRUE (c.laidOut.wavetableDisplayArea.isEmpty());
     EXPECT_FALSE (c.renderScaleButton.isVisible());
 }
 
@@ -140,18 +140,18 @@ TEST (EditorSections, HeaderClicksAndKeyShortcutsToggleSections)
     EditorFixture f;
     f.makeEditor();
     auto& c = f.content();
-    const auto header = c.sectionHeaderRects[sections::fm].getCentre().toFloat();
+    const auto header = c.laidOut.sectionHeaderRects[sections::fm].getCentre().toFloat();
     c.mouseDown (mouseEvent (c, header, juce::ModifierKeys::leftButtonModifier));
-    EXPECT_FALSE (c.sectionCollapsed[sections::fm]);
+    EXPECT_FALSE (c.sectionView.sectionCollapsed[sections::fm]);
     EXPECT_EQ (c.getHeight(), 975 + 108);
 
     EXPECT_TRUE (c.keyPressed (juce::KeyPress ('1')));   // screen position 1: WAVETABLE
-    EXPECT_TRUE (c.sectionCollapsed[sections::wavetable]);
+    EXPECT_TRUE (c.sectionView.sectionCollapsed[sections::wavetable]);
     EXPECT_TRUE (c.keyPressed (juce::KeyPress ('0')));   // position 10: POST
-    EXPECT_FALSE (c.sectionCollapsed[sections::post]);
+    EXPECT_FALSE (c.sectionView.sectionCollapsed[sections::post]);
     EXPECT_FALSE (c.keyPressed (juce::KeyPress ('1', juce::ModifierKeys::ctrlModifier, 0)));
     EXPECT_TRUE (f.editor->keyPressed (juce::KeyPress ('1')));   // the shell forwards keys
-    EXPECT_FALSE (c.sectionCollapsed[sections::wavetable]);
+    EXPECT_FALSE (c.sectionView.sectionCollapsed[sections::wavetable]);
 }
 
 TEST (EditorSections, RowFlagsFollowTheBodyParameters)
@@ -161,10 +161,10 @@ TEST (EditorSections, RowFlagsFollowTheBodyParameters)
     fenktest::setPlain (p, "hb_amt", 0.5f);
     f.makeEditor();
     auto& c = f.content();
-    EXPECT_TRUE (c.hbRowShown);
+    EXPECT_TRUE (c.sectionView.hbRowShown);
     EXPECT_EQ (c.getHeight(), 975 + 102);
     fenktest::setPlain (p, "hb_amt", 0.0f);
-    EXPECT_TRUE (runMessageLoopUntil ([&] { return ! c.hbRowShown; }));   // the 30 Hz refresh relays out
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return ! c.sectionView.hbRowShown; }));   // the 30 Hz refresh relays out
     EXPECT_EQ (c.getHeight(), 975);
 }
 
@@ -176,34 +176,34 @@ TEST (EditorWheel, OneNotchScrolls300PxPerUnit)
     ScrollFixture f;
     auto& c = *f.page;
     f.wheelAt (c, { 400, 300 }, -0.1f);
-    EXPECT_EQ (c.scrollY, 130);
-    EXPECT_NE (c.lastScrollActivityMs, 0u);
+    EXPECT_EQ (c.scrolling.scrollY, 130);
+    EXPECT_NE (c.scrolling.lastScrollActivityMs, 0u);
 
-    c.scrollY = 100;
-    c.lastWheelApplyMs = 0;
+    c.scrolling.scrollY = 100;
+    c.scrolling.lastWheelApplyMs = 0;
     f.wheelAt (c, { 400, 300 }, 0.1f);
-    EXPECT_EQ (c.scrollY, 70);
-    EXPECT_EQ (c.sectionHeaderRects[sections::wavetable].getY(), 52 - 70);   // the layout followed
+    EXPECT_EQ (c.scrolling.scrollY, 70);
+    EXPECT_EQ (c.laidOut.sectionHeaderRects[sections::wavetable].getY(), 52 - 70);   // the layout followed
 }
 
 TEST (EditorWheel, AtEitherEndIsANoOpThatStillCountsAsAWheel)
 {
     ScrollFixture f;
     auto& c = *f.page;
-    c.scrollY = c.maxScrollY;
-    c.lastWheelTimeMs = 0;
+    c.scrolling.scrollY = c.scrolling.maxScrollY;
+    c.scrolling.lastWheelTimeMs = 0;
     fenkWheelEventCounters.content = 0;   // events 1..20 are traced
     f.wheelAt (c, { 400, 300 }, -0.1f);
-    EXPECT_EQ (c.scrollY, c.maxScrollY);
+    EXPECT_EQ (c.scrolling.scrollY, c.scrolling.maxScrollY);
     const auto log = FenkUserData::dataRoot().getChildFile (FenkDiagLog::fileName).loadFileAsString();
     EXPECT_TRUE (log.contains ("WHEEL-CONTENT #1 NO-OP(at limit) dX=0.0000 dY=-0.1000")) << log;
-    EXPECT_NE (c.lastWheelTimeMs, 0u);
-    EXPECT_EQ (c.pendingWheelPx, 0.0f);
+    EXPECT_NE (c.scrolling.lastWheelTimeMs, 0u);
+    EXPECT_EQ (c.scrolling.pendingWheelPx, 0.0f);
     EXPECT_FALSE (c.scrollFlushTimer.isTimerRunning());
 
-    c.scrollY = 0;
+    c.scrolling.scrollY = 0;
     f.wheelAt (c, { 400, 300 }, 0.5f);
-    EXPECT_EQ (c.scrollY, 0);
+    EXPECT_EQ (c.scrolling.scrollY, 0);
     EXPECT_EQ (f.parent.wheels, 0);
 }
 
@@ -213,10 +213,10 @@ TEST (EditorWheel, ModifiersAreIgnoredAndAnUnscrollablePagePassesUp)
     auto& c = *f.page;
     f.wheelAt (c, { 400, 300 }, -0.5f, juce::ModifierKeys::ctrlModifier);
     f.wheelAt (c, { 400, 300 }, -0.5f, juce::ModifierKeys::altModifier);
-    EXPECT_EQ (c.scrollY, 100);
+    EXPECT_EQ (c.scrolling.scrollY, 100);
     EXPECT_EQ (f.parent.wheels, 0);
 
-    c.maxScrollY = 0;
+    c.scrolling.maxScrollY = 0;
     f.wheelAt (c, { 400, 300 }, -0.5f);
     EXPECT_EQ (f.parent.wheels, 1);
 }
@@ -226,27 +226,27 @@ TEST (EditorWheel, ABurstAppliesTheFirstNotchAndQueuesTheRest)
     ScrollFixture f;
     auto& c = *f.page;
     f.wheelAt (c, { 400, 300 }, -0.1f);
-    EXPECT_EQ (c.scrollY, 130);
+    EXPECT_EQ (c.scrolling.scrollY, 130);
     // The next two notches arrive within 16 ms of that step (its time taken
     // afresh, so that a slow trace write cannot push them out).
     const auto start = juce::Time::getMillisecondCounter();
-    c.lastWheelApplyMs = start;
+    c.scrolling.lastWheelApplyMs = start;
     f.wheelAt (c, { 400, 300 }, -0.1f);
     f.wheelAt (c, { 400, 300 }, -0.1f);
     if (juce::Time::getMillisecondCounter() - start >= 16u)
         GTEST_SKIP() << "the machine was too slow for this test";
-    EXPECT_EQ (c.scrollY, 130);
-    EXPECT_FLOAT_EQ (c.pendingWheelPx, 60.0f);
+    EXPECT_EQ (c.scrolling.scrollY, 130);
+    EXPECT_FLOAT_EQ (c.scrolling.pendingWheelPx, 60.0f);
     EXPECT_TRUE (c.scrollFlushTimer.isTimerRunning());
 
     // The flush timer applies the rest at the next frame, with no further
     // wheel event; how soon depends on how busy the machine is.
-    while (c.scrollY == 130 && juce::Time::getMillisecondCounter() - start < 10000u)
+    while (c.scrolling.scrollY == 130 && juce::Time::getMillisecondCounter() - start < 10000u)
         runMessageLoop (1);
     const auto applied = juce::Time::getMillisecondCounter() - start;
-    EXPECT_EQ (c.scrollY, 190);
+    EXPECT_EQ (c.scrolling.scrollY, 190);
     EXPECT_GE (applied, 16u);
-    EXPECT_EQ (c.pendingWheelPx, 0.0f);
+    EXPECT_EQ (c.scrolling.pendingWheelPx, 0.0f);
 }
 
 //==============================================================================
@@ -264,7 +264,7 @@ struct KnobOnPage : ScrollFixture
         knob.setName ("cutoff knob");
         page->addAndMakeVisible (knob);
         knob.setBounds (100, 300, 58, 76);
-        page->lastWheelTimeMs = 0;
+        page->scrolling.lastWheelTimeMs = 0;
     }
     ~KnobOnPage()
     {
@@ -282,45 +282,45 @@ TEST (EditorWheel, KnobRingScrollsThePageAndItsCentreTurnsTheKnob)
 {
     KnobOnPage f;
     f.wheelAt (f.knob, knobRing, -0.1f);
-    EXPECT_EQ (f.page->scrollY, 130);
+    EXPECT_EQ (f.page->scrolling.scrollY, 130);
     EXPECT_DOUBLE_EQ (f.knob.getValue(), 0.5);
 
     // A page scroll under way passes over the centre too.
-    f.page->lastWheelApplyMs = 0;
+    f.page->scrolling.lastWheelApplyMs = 0;
     f.wheelAt (f.knob, knobCentre, -0.1f);
-    EXPECT_EQ (f.page->scrollY, 160);
+    EXPECT_EQ (f.page->scrolling.scrollY, 160);
     EXPECT_DOUBLE_EQ (f.knob.getValue(), 0.5);
 
     // 400 ms after the last page wheel the centre turns the knob.
-    f.page->lastWheelTimeMs = juce::Time::getMillisecondCounter() - 401u;
+    f.page->scrolling.lastWheelTimeMs = juce::Time::getMillisecondCounter() - 401u;
     f.wheelAt (f.knob, knobCentre, 0.5f);
-    EXPECT_EQ (f.page->scrollY, 160);
+    EXPECT_EQ (f.page->scrolling.scrollY, 160);
     EXPECT_GT (f.knob.getValue(), 0.5);
 
     // The at-limit wheels of the page count as page wheels.
-    f.page->scrollY = f.page->maxScrollY;
-    f.page->lastWheelTimeMs = 0;
+    f.page->scrolling.scrollY = f.page->scrolling.maxScrollY;
+    f.page->scrolling.lastWheelTimeMs = 0;
     f.wheelAt (f.knob, knobRing, -0.1f);
     const double value = f.knob.getValue();
     f.wheelAt (f.knob, knobCentre, -0.5f);
     EXPECT_DOUBLE_EQ (f.knob.getValue(), value);
-    EXPECT_EQ (f.page->scrollY, f.page->maxScrollY);
+    EXPECT_EQ (f.page->scrolling.scrollY, f.page->scrolling.maxScrollY);
 }
 
 TEST (EditorWheel, KnobTurnsWhenThePageCannotScrollOrHasNoPage)
 {
     KnobOnPage f;
-    f.page->maxScrollY = 0;
+    f.page->scrolling.maxScrollY = 0;
     f.wheelAt (f.knob, knobRing, 0.5f);
     EXPECT_GT (f.knob.getValue(), 0.5);
     EXPECT_EQ (f.parent.wheels, 0);
 
     // Ctrl on a page is used up; in a floating window it goes to the parent.
-    f.page->maxScrollY = 500;
+    f.page->scrolling.maxScrollY = 500;
     const double value = f.knob.getValue();
     f.wheelAt (f.knob, knobRing, 0.5f, juce::ModifierKeys::ctrlModifier);
     EXPECT_DOUBLE_EQ (f.knob.getValue(), value);
-    EXPECT_EQ (f.page->scrollY, 100);
+    EXPECT_EQ (f.page->scrolling.scrollY, 100);
 
     WheelCatcher window;
     FenkKnob floating;
@@ -343,8 +343,8 @@ TEST (EditorScrollBar, ThumbGeometryAndDrag)
     ScrollFixture f;
     auto& c = *f.page;
     c.setBounds (0, 0, 900, 1500);
-    c.maxScrollY = 500;
-    c.scrollY = 0;
+    c.scrolling.maxScrollY = 500;
+    c.scrolling.scrollY = 0;
     // t = 1500 - 500 - 52 = 948; th = 948 / 1448 x 948 x 0.25
     const float t = 948.0f, th = t / 1448.0f * t * 0.25f;
     auto thumb = c.scrollBarThumbArea();
@@ -352,25 +352,25 @@ TEST (EditorScrollBar, ThumbGeometryAndDrag)
     EXPECT_FLOAT_EQ (thumb.getY(), 52.0f);
     EXPECT_FLOAT_EQ (thumb.getWidth(), 6.0f);
     EXPECT_FLOAT_EQ (thumb.getHeight(), th);
-    c.scrollY = 500;
+    c.scrolling.scrollY = 500;
     EXPECT_FLOAT_EQ (c.scrollBarThumbArea().getBottom(), 52.0f + t);
 
     c.dragScrollThumb (0.0f);
-    EXPECT_EQ (c.scrollY, 0);
+    EXPECT_EQ (c.scrolling.scrollY, 0);
     c.dragScrollThumb (5000.0f);
-    EXPECT_EQ (c.scrollY, 500);
+    EXPECT_EQ (c.scrolling.scrollY, 500);
 
     // Pressing on the bar drags it; a press elsewhere does not.
     c.mouseDown (mouseEvent (c, { 896.0f, 60.0f }, juce::ModifierKeys::leftButtonModifier));
-    EXPECT_EQ (c.scrollY, 0);
+    EXPECT_EQ (c.scrolling.scrollY, 0);
     c.mouseDrag (mouseEvent (c, { 896.0f, 990.0f }, juce::ModifierKeys::leftButtonModifier));
-    EXPECT_EQ (c.scrollY, 500);
+    EXPECT_EQ (c.scrolling.scrollY, 500);
     c.mouseUp (mouseEvent (c, { 896.0f, 990.0f }));
 
-    c.maxScrollY = 0;
+    c.scrolling.maxScrollY = 0;
     EXPECT_TRUE (c.scrollBarThumbArea().isEmpty());
     c.setBounds (0, 0, 900, 560);
-    c.maxScrollY = 500;   // track of 8 px: no thumb
+    c.scrolling.maxScrollY = 500;   // track of 8 px: no thumb
     EXPECT_TRUE (c.scrollBarThumbArea().isEmpty());
 }
 
@@ -383,16 +383,16 @@ TEST (EditorScrollBar, TheShellScrollsAScaledContentWithTheWheel)
         p.parameters.state.setProperty (juce::Identifier (FenkEditorContent::sectionStateKey (i)), false, nullptr);
     auto& editor = f.makeEditor();
     auto& c = f.content();
-    ASSERT_GT (c.maxScrollY, 0);
-    EXPECT_TRUE (c.scrollHintShown);
-    EXPECT_EQ (c.maxScrollY, fenkeditorscale::viewportFor (c.computeContentHeight(), 1800, editor.getHeight()).maxScrollY);
+    ASSERT_GT (c.scrolling.maxScrollY, 0);
+    EXPECT_TRUE (c.scrolling.scrollHintShown);
+    EXPECT_EQ (c.scrolling.maxScrollY, fenkeditorscale::viewportFor (c.computeContentHeight(), 1800, editor.getHeight()).maxScrollY);
 
     // A wheel event in window coordinates reaches the content through its
     // transform.
     auto e = mouseEvent (editor, { 900.0f, 600.0f }).getEventRelativeTo (&c);
     c.mouseWheelMove (e, wheel (-1.0f));
-    EXPECT_EQ (c.scrollY, 300);
-    EXPECT_EQ (c.sectionHeaderRects[sections::wavetable].getY(), 52 - 300);
+    EXPECT_EQ (c.scrolling.scrollY, 300);
+    EXPECT_EQ (c.laidOut.sectionHeaderRects[sections::wavetable].getY(), 52 - 300);
 }
 
 //==============================================================================
@@ -416,11 +416,11 @@ TEST (EditorModMarks, ACollapsedSectionShowsOneBarPerModulatingSlot)
     p.setModSlotActive (3, true, nullptr);
     p.setModDepth (3, target, 0.5f);
     c.showAllButton.setToggleState (true, juce::sendNotificationSync);
-    ASSERT_TRUE (c.sectionCollapsed[sections::effects]);
-    EXPECT_EQ (c.modMarkSlotMasks[sections::effects], 1u << 3);
-    EXPECT_EQ (c.modMarkLiveMasks[sections::effects], 1u << 3);
+    ASSERT_TRUE (c.sectionView.sectionCollapsed[sections::effects]);
+    EXPECT_EQ (c.modMarks.modMarkSlotMasks[sections::effects], 1u << 3);
+    EXPECT_EQ (c.modMarks.modMarkLiveMasks[sections::effects], 1u << 3);
 
-    const auto header = c.sectionHeaderRects[sections::effects];
+    const auto header = c.laidOut.sectionHeaderRects[sections::effects];
     EXPECT_EQ (c.modMarkRect (sections::effects, 3), juce::Rectangle<float> (7.0f, (float) header.getY() + 5.0f, 1.0f, 13.0f));
     EXPECT_EQ (c.modMarkRect (sections::effects, 11).getX(), 23.0f);
 
@@ -433,7 +433,7 @@ TEST (EditorModMarks, ACollapsedSectionShowsOneBarPerModulatingSlot)
     EXPECT_EQ (barAlpha(), 255);
     p.setRouteBypassed (3, target, true, nullptr);
     c.refreshModMarks();
-    EXPECT_EQ (c.modMarkLiveMasks[sections::effects], 0u);
+    EXPECT_EQ (c.modMarks.modMarkLiveMasks[sections::effects], 0u);
     EXPECT_EQ (barAlpha(), 77);   // 30 %
 
     c.setSectionCollapsed (sections::effects, false);
@@ -442,11 +442,11 @@ TEST (EditorModMarks, ACollapsedSectionShowsOneBarPerModulatingSlot)
     c.setSectionCollapsed (sections::effects, true);
     p.setModDepth (3, target, 0.0005f);
     c.refreshModMarks();
-    EXPECT_EQ (c.modMarkSlotMasks[sections::effects], 0u);
+    EXPECT_EQ (c.modMarks.modMarkSlotMasks[sections::effects], 0u);
 
     p.setModDepth (3, target, 0.5f);
     c.showAllButton.setToggleState (false, juce::sendNotificationSync);
-    EXPECT_EQ (c.modMarkSlotMasks[sections::effects], 0u);
+    EXPECT_EQ (c.modMarks.modMarkSlotMasks[sections::effects], 0u);
     EXPECT_EQ (barAlpha(), 0);
 }
 
@@ -463,7 +463,7 @@ TEST (EditorModMarks, Filter2TargetsCountOnlyWhileFilter2IsOn)
     p.setModSlotActive (0, true, nullptr);
     p.setModDepth (0, target, 0.7f);
     c.showAllButton.setToggleState (true, juce::sendNotificationSync);
-    EXPECT_EQ (c.modMarkSlotMasks[sections::filter], 0u);
+    EXPECT_EQ (c.modMarks.modMarkSlotMasks[sections::filter], 0u);
 }
 
 //==============================================================================

@@ -15,8 +15,8 @@ namespace
 {
 juce::String helpOf (FenkEditorContent& c, const juce::Component& comp)
 {
-    const auto it = c.helpTexts.find (&comp);
-    return it != c.helpTexts.end() ? it->second : juce::String();
+    const auto it = c.hoverHelp.helpTexts.find (&comp);
+    return it != c.hoverHelp.helpTexts.end() ? it->second : juce::String();
 }
 
 // Every section open in a window 500 px high: the page scrolls.
@@ -137,46 +137,46 @@ TEST (EditorRefreshTick, TheScrollThumbShowsFaintlyWhileHoveredDraggedOrJustScro
     f.makeEditor();
     auto& c = f.content();
     makeScrollable (f);
-    ASSERT_GT (c.maxScrollY, 0);
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return c.scrollBarAlpha == 0.0f; }));
+    ASSERT_GT (c.scrolling.maxScrollY, 0);
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return c.scrolling.scrollBarAlpha == 0.0f; }));
 
     // A wheel turn shows the thumb, eased in, never above 0.22.
     c.mouseWheelMove (mouseEvent (c, { 450.0f, 300.0f }), wheel (-0.2f));
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return c.scrollBarAlpha > 0.0f; }));
-    EXPECT_LT (c.scrollBarAlpha, 0.22f);   // the first tick moves it a quarter of the way
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return c.scrolling.scrollBarAlpha > 0.0f; }));
+    EXPECT_LT (c.scrolling.scrollBarAlpha, 0.22f);   // the first tick moves it a quarter of the way
     // It takes about 16 ticks to get there; a busy machine (or a sanitizer
     // build) may tick fewer times in the 900 ms a turn keeps it up, so the
     // turn is kept recent until it has.
     ASSERT_TRUE (runMessageLoopUntil ([&] {
-        c.lastScrollActivityMs = juce::Time::getMillisecondCounter();
-        return c.scrollBarAlpha == 0.22f;
+        c.scrolling.lastScrollActivityMs = juce::Time::getMillisecondCounter();
+        return c.scrolling.scrollBarAlpha == 0.22f;
     }));
     // ... and it fades once 900 ms have passed.
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return c.scrollBarAlpha == 0.0f; }));
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return c.scrolling.scrollBarAlpha == 0.0f; }));
 
     // The pointer on the bar's strip keeps it up; off it, it fades.
     const int x = c.getWidth() - 10, y = 200;
     c.helpMouseListener.mouseMove (mouseEvent (c, { (float) x, (float) y }));
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return c.scrollBarAlpha == 0.22f; }));
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return c.scrolling.scrollBarAlpha == 0.22f; }));
     fenkuitest::pumpFor (1100);
-    EXPECT_FLOAT_EQ (c.scrollBarAlpha, 0.22f);
+    EXPECT_FLOAT_EQ (c.scrolling.scrollBarAlpha, 0.22f);
     c.helpMouseListener.mouseMove (mouseEvent (c, { 300.0f, (float) y }));
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return c.scrollBarAlpha == 0.0f; }));
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return c.scrolling.scrollBarAlpha == 0.0f; }));
 
     // Dragging the thumb keeps it up too.
     const auto thumb = c.scrollBarThumbArea().getCentre();
     const juce::ModifierKeys left (juce::ModifierKeys::leftButtonModifier);
     c.mouseDown (mouseEvent (c, thumb, left));
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return c.scrollBarAlpha == 0.22f; }));
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return c.scrolling.scrollBarAlpha == 0.22f; }));
     c.mouseUp (mouseEvent (c, thumb, left));
 
     // With PAUSE ANIMATIONS on, a scroll rests the animations for 200 ms.
-    c.pauseAnimOnDrag = true;
-    c.lastScrollActivityMs = juce::Time::getMillisecondCounter();
-    EXPECT_TRUE (c.tickScrollBar (c.lastScrollActivityMs + 150));
-    EXPECT_FALSE (c.tickScrollBar (c.lastScrollActivityMs + 250));
-    c.pauseAnimOnDrag = false;
-    EXPECT_FALSE (c.tickScrollBar (c.lastScrollActivityMs + 150));
+    c.settingsFlags.pauseAnimOnDrag = true;
+    c.scrolling.lastScrollActivityMs = juce::Time::getMillisecondCounter();
+    EXPECT_TRUE (c.tickScrollBar (c.scrolling.lastScrollActivityMs + 150));
+    EXPECT_FALSE (c.tickScrollBar (c.scrolling.lastScrollActivityMs + 250));
+    c.settingsFlags.pauseAnimOnDrag = false;
+    EXPECT_FALSE (c.tickScrollBar (c.scrolling.lastScrollActivityMs + 150));
 }
 
 TEST (EditorDiagLog, TheLogHeaderNamesTheVersionTheTopBarShows)

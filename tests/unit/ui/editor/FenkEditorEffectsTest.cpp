@@ -192,7 +192,7 @@ TEST (EditorEffectsPanels, TheTypeWatcherMovesTheCombosQuietlyAndRelaysTheShownM
     EXPECT_EQ (counter.calls, 0);
 
     // Collapsed: the combos still follow, the hidden panel is not laid out.
-    c.sectionCollapsed[(size_t) sections::effects] = true;
+    c.sectionView.sectionCollapsed[(size_t) sections::effects] = true;
     c.layoutFxModules();
     setFromAnotherThread ("fxGrind_type", 0.0f);
     c.fxTypeWatcher.poll();
@@ -297,8 +297,8 @@ TEST (EditorEffectsRack, ColumnsFollowTheOrderWordAtWidth900)
     EffectsFixture fx;
     auto& c = fx.c();
     ASSERT_EQ (c.getWidth(), 900);
-    ASSERT_EQ (c.fxRackArea.getX(), 16);
-    ASSERT_EQ (c.fxRackArea.getWidth(), 868);
+    ASSERT_EQ (c.laidOut.fxRackArea.getX(), 16);
+    ASSERT_EQ (c.laidOut.fxRackArea.getWidth(), 868);
     // Default order 0, 1, 6, 2, 3, 4, 5.
     const int typeAtColumn[7] = { 0, 1, 6, 2, 3, 4, 5 };
     const int centres[7] = { 78, 176, 274, 372, 470, 568, 666 };
@@ -307,9 +307,9 @@ TEST (EditorEffectsRack, ColumnsFollowTheOrderWordAtWidth900)
         auto& m = c.fxModules[(size_t) typeAtColumn[k]];
         EXPECT_EQ (m.rack.knob.getBounds().getCentreX(), centres[k]) << k;
         EXPECT_TRUE (m.rack.knob.isVisible());
-        EXPECT_EQ (c.fxTabRects[(size_t) typeAtColumn[k]].getCentreX(), centres[k]) << k;
+        EXPECT_EQ (c.fxView.fxTabRects[(size_t) typeAtColumn[k]].getCentreX(), centres[k]) << k;
     }
-    EXPECT_EQ (c.fxMixCentreX, 789);
+    EXPECT_EQ (c.fxView.fxMixCentreX, 789);
     EXPECT_EQ (c.fxMixKnob.knob.getBounds().getCentreX(), 789);
 }
 
@@ -319,12 +319,12 @@ TEST (EditorEffectsRack, CollapsingHidesEverythingAndRegistersNothing)
     auto& c = fx.c();
     c.selectFxModule (1);
     c.setSectionCollapsed (sections::effects, true);
-    EXPECT_TRUE (c.fxRackArea.isEmpty());
+    EXPECT_TRUE (c.laidOut.fxRackArea.isEmpty());
     for (auto& m : c.fxModules)
         for (auto* comp : m.components())
             EXPECT_FALSE (comp->isVisible());
     EXPECT_FALSE (c.fxMixKnob.knob.isVisible());
-    for (auto& r : c.fxTabRects)
+    for (auto& r : c.fxView.fxTabRects)
         EXPECT_TRUE (r.isEmpty());
     for (auto& t : c.modOverlay.getTargets())
         EXPECT_NE (t.target, modTargetIndexOf ("fxGrind_on"));
@@ -338,25 +338,25 @@ TEST (EditorEffectsRack, BypassedLedIsDimmedAndClicksSelectBypassAndReorder)
     p.setFxBypass (1, false, nullptr);
     p.setFxBypass (3, true, nullptr);
     c.selectFxModule (0);
-    const auto img = c.createComponentSnapshot (c.fxRackArea, false);
+    const auto img = c.createComponentSnapshot (c.laidOut.fxRackArea, false);
     auto pixelAt = [&] (juce::Rectangle<int> r) {
-        return img.getPixelAt (r.getCentreX() - c.fxRackArea.getX(), r.getCentreY() - c.fxRackArea.getY());
+        return img.getPixelAt (r.getCentreX() - c.laidOut.fxRackArea.getX(), r.getCentreY() - c.laidOut.fxRackArea.getY());
     };
-    const auto lit = pixelAt (c.fxLedRects[1]);
-    const auto dim = pixelAt (c.fxLedRects[3]);
+    const auto lit = pixelAt (c.fxView.fxLedRects[1]);
+    const auto dim = pixelAt (c.fxView.fxLedRects[3]);
     EXPECT_NEAR (lit.getBrightness(), fenkpalette::fxColours[1].getBrightness(), 0.02f);
     EXPECT_NEAR (dim.getBrightness(), fenkpalette::fxColours[3].getBrightness() * 0.45f, 0.02f);
 
     // A press on a tab selects; a right click on its LED toggles its bypass
     // as one step; a drag moves it.
     using fenkeditortest::mouseEvent;
-    const auto tab = c.fxTabRects[4].toFloat();
+    const auto tab = c.fxView.fxTabRects[4].toFloat();
     c.mouseDown (mouseEvent (c, { tab.getRight() - 4.0f, tab.getCentreY() }));
     c.mouseUp (mouseEvent (c, { tab.getRight() - 4.0f, tab.getCentreY() }));
-    EXPECT_EQ (c.shownFx, 4);
+    EXPECT_EQ (c.fxView.shownFx, 4);
     EXPECT_EQ (p.fxRackState.orderWord(), fenkfx::FxRackState::defaultOrderWord);
 
-    const auto led = c.fxLedRects[4].getCentre().toFloat();
+    const auto led = c.fxView.fxLedRects[4].getCentre().toFloat();
     const bool wasBypassed = ((p.fxRackState.bypassMask() >> 4) & 1u) != 0;
     c.mouseDown (mouseEvent (c, led, juce::ModifierKeys::rightButtonModifier));
     EXPECT_EQ (((p.fxRackState.bypassMask() >> 4) & 1u) != 0, ! wasBypassed);
@@ -411,10 +411,10 @@ TEST (EditorEffectsTargets, OnIndicatorsAndSyncMultipliersAreRectangleTargets)
     c.selectFxModule (3);
     const auto* on = entryOf ("fxDelay_on");
     ASSERT_NE (on, nullptr);
-    const auto tab = c.fxTabRects[3];
-    EXPECT_EQ (on->bounds, c.fxOnIndicatorRects[3]);
+    const auto tab = c.fxView.fxTabRects[3];
+    EXPECT_EQ (on->bounds, c.fxView.fxOnIndicatorRects[3]);
     EXPECT_EQ (on->bounds.getY(), tab.getY() - 6);
-    EXPECT_EQ (on->altArea.getX(), c.fxLedRects[3].getRight() + 3);   // the LED itself still toggles
+    EXPECT_EQ (on->altArea.getX(), c.fxView.fxLedRects[3].getRight() + 3);   // the LED itself still toggles
     EXPECT_EQ (on->altArea.getRight(), tab.getRight());
     ASSERT_NE (entryOf ("fxDelay_syncmult"), nullptr);
     EXPECT_EQ (entryOf ("fxChorus_syncmult"), nullptr);   // CHORUS is not shown
@@ -425,9 +425,9 @@ TEST (EditorEffectsTargets, OnIndicatorsAndSyncMultipliersAreRectangleTargets)
     c.fxModules[5].name = "S";
     c.layoutFxRack();
     c.registerFxModTargets();
-    ASSERT_LT (c.fxTabRects[5].getWidth(), 40);
-    EXPECT_EQ (c.fxOnIndicatorRects[5].getWidth(), 40);
-    EXPECT_NEAR (c.fxOnIndicatorRects[5].getCentreX(), c.fxTabRects[5].getCentreX(), 1);
+    ASSERT_LT (c.fxView.fxTabRects[5].getWidth(), 40);
+    EXPECT_EQ (c.fxView.fxOnIndicatorRects[5].getWidth(), 40);
+    EXPECT_NEAR (c.fxView.fxOnIndicatorRects[5].getCentreX(), c.fxView.fxTabRects[5].getCentreX(), 1);
 
     // Re-registration does not pile entries up.
     c.registerFxModTargets();
@@ -474,7 +474,7 @@ TEST (EditorEffectsRez, KnobRowFollowsModeSnapAndPage)
     auto& p = fx.p();
     auto& r = c.fxModules[6];
     c.selectFxModule (6);
-    const int X = c.fxModulesArea.getX();
+    const int X = c.laidOut.fxModulesArea.getX();
     auto xOf = [&] (const char* id) {
         auto& k = r.knobs[(size_t) knobIndexOf (r, id)].knob;
         return k.isVisible() ? k.getX() - X : -1;
@@ -510,7 +510,7 @@ TEST (EditorEffectsRez, KnobRowFollowsModeSnapAndPage)
         EXPECT_EQ (r.chordLabel.getText(), k.mode == 4 ? "SNAP" : (k.mode == 3 ? "SCALE" : "CHORD"));
     }
     EXPECT_TRUE (c.rezDisplay.isVisible());
-    EXPECT_EQ (c.rezDisplay.getBounds(), juce::Rectangle<int> (X + 466, c.fxModulesArea.getY() + 13, 126, 90));
+    EXPECT_EQ (c.rezDisplay.getBounds(), juce::Rectangle<int> (X + 466, c.laidOut.fxModulesArea.getY() + 13, 126, 90));
 }
 
 TEST (EditorEffectsRez, PagesWrapAndAreStoredInTheState)
@@ -524,13 +524,13 @@ TEST (EditorEffectsRez, PagesWrapAndAreStoredInTheState)
     for (auto& s : steps)
     {
         button.onStep (s[0]);
-        EXPECT_EQ (c.rezPage, s[1]);
+        EXPECT_EQ (c.rezView.rezPage, s[1]);
         EXPECT_EQ ((int) fx.p().parameters.state.getProperty ("fxRezPage"), s[1]);
         EXPECT_EQ (button.getButtonText(), juce::StringArray ({ "RESONATE", "MOTION", "DYNAMICS" })[s[1]]);
     }
 
     EffectsFixture stored ([] (FenkAudioProcessor& p) { p.parameters.state.setProperty ("fxRezPage", 7, nullptr); });
-    EXPECT_EQ (stored.c().rezPage, 2);
+    EXPECT_EQ (stored.c().rezView.rezPage, 2);
 }
 
 TEST (EditorEffectsRez, OtherPagesModulatedLightsThePageDot)
@@ -547,7 +547,7 @@ TEST (EditorEffectsRez, OtherPagesModulatedLightsThePageDot)
     p.setModDepth (1, modTargetIndexOf ("fxRez_gate"), 0.5f);
     EXPECT_TRUE (c.otherRezPagesModulated());
     c.refreshEffectsTick (true);
-    EXPECT_EQ (c.rezOtherPagesFlag, 1);
+    EXPECT_EQ (c.rezView.rezOtherPagesFlag, 1);
     p.setModSlotActive (1, false, nullptr);                     // inactive slots count nothing
     EXPECT_FALSE (c.otherRezPagesModulated());
 }
@@ -658,10 +658,10 @@ TEST (EditorEffectsRez, SnapshotReadAndRequestWordInAWindow)
     buffer.slots[1].stamp = 3;
     buffer.sequence.store (5);
     c.refreshEffectsTick (false);
-    EXPECT_EQ (c.rezLastSequence, 0);
+    EXPECT_EQ (c.rezView.rezLastSequence, 0);
     buffer.slots[1].stamp = 5;
     c.refreshEffectsTick (false);
-    EXPECT_EQ (c.rezLastSequence, 5);
+    EXPECT_EQ (c.rezView.rezLastSequence, 5);
     EXPECT_EQ (c.rezDisplay.getTicksSinceSnapshot(), 0);
     c.refreshEffectsTick (false);
     EXPECT_EQ (c.rezDisplay.getTicksSinceSnapshot(), 1);
@@ -720,7 +720,7 @@ TEST (EditorEffectsRez, PopoutStatusFreezeAndIdleTicksInAWindow)
     slot.stamp = q;
     buffer.sequence.store (q);
     c.refreshEffectsTick (false);
-    ASSERT_EQ (c.rezLastSequence, q);
+    ASSERT_EQ (c.rezView.rezLastSequence, q);
     EXPECT_EQ (popout.getSnapshot().noteCount, 2);
     for (int tick = 1; tick <= 7; ++tick)
     {

@@ -70,11 +70,11 @@ TEST (EditorEngineMode, AAloneAndBAloneHideTheSilentEngine)
     {
         turnEngineKnob (c, k.mode);
         ASSERT_EQ (p.currentEngineMode(), k.mode);
-        ASSERT_TRUE (runMessageLoopUntil ([&] { return c.shownEngineMode == k.mode; })) << k.mode;
+        ASSERT_TRUE (runMessageLoopUntil ([&] { return c.engineView.shownEngineMode == k.mode; })) << k.mode;
         EXPECT_EQ (countVisible (a), k.aShown ? (int) a.size() : 0) << k.mode;
         EXPECT_EQ (countVisible (b), k.bShown ? (int) b.size() : 0) << k.mode;
         // FENK_SHOT_DIR keeps a picture of the ENGINES section (shown at a third of the scale).
-        fenkmodtest::saveShot (c.createComponentSnapshot (c.engineAreas[0].getUnion (c.engineAreas[1]), true, 0.34f),
+        fenkmodtest::saveShot (c.createComponentSnapshot (c.laidOut.engineAreas[0].getUnion (c.laidOut.engineAreas[1]), true, 0.34f),
                                "engineMode" + juce::String (k.mode));
         // The hidden knobs take no routes: their targets are gone with them.
         for (const char* id : { "bright", "air", "pan", "shapeinf" })
@@ -96,7 +96,7 @@ TEST (EditorEngineMode, TheSilentEnginesAirColorPopupDoesNotOpen)
     c.openAirColorPopup (true, &c.engines[1].air.knob);
     ASSERT_TRUE (popup.isOpen());
     turnEngineKnob (c, 0);
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return c.shownEngineMode == 0; }));
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return c.engineView.shownEngineMode == 0; }));
     EXPECT_FALSE (popup.isOpen());
 
     // Neither the knob's own path nor ASSIGN TO's "AIR COLOR..." opens B's now.
@@ -111,7 +111,7 @@ TEST (EditorEngineMode, TheSilentEnginesAirColorPopupDoesNotOpen)
 
     // B alone: A's popup stays shut.
     turnEngineKnob (c, 2);
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return c.shownEngineMode == 2; }));
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return c.engineView.shownEngineMode == 2; }));
     c.openAirColorPopup (false, &c.engines[0].air.knob);
     EXPECT_FALSE (popup.isOpen());
 }
@@ -123,7 +123,7 @@ TEST (EditorEngineMode, AModeOutsideZeroToTwoReadsAsMix)
     auto& c = f.content();
     auto& p = *f.processor;
     turnEngineKnob (c, 0);
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return c.shownEngineMode == 0; }));
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return c.engineView.shownEngineMode == 0; }));
 
     // A broken override (as a modulated mode publishes it) is MIX, for the
     // engine and the editor alike.
@@ -132,14 +132,14 @@ TEST (EditorEngineMode, AModeOutsideZeroToTwoReadsAsMix)
         p.engineModeOverride.store (broken);
         p.engineModeOverridden.store (true);
         EXPECT_EQ (p.currentEngineMode(), 1) << broken;
-        ASSERT_TRUE (runMessageLoopUntil ([&] { return c.shownEngineMode == 1; })) << broken;
+        ASSERT_TRUE (runMessageLoopUntil ([&] { return c.engineView.shownEngineMode == 1; })) << broken;
         EXPECT_TRUE (c.engines[1].timbre[0].knob.isVisible());
         EXPECT_TRUE (c.engines[0].timbre[0].knob.isVisible());
     }
     p.engineModeOverridden.store (false);
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return c.shownEngineMode == 0; }));
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return c.engineView.shownEngineMode == 0; }));
 
     c.applyEngineModeVisibility (9);
-    EXPECT_EQ (c.shownEngineMode, 1);
+    EXPECT_EQ (c.engineView.shownEngineMode, 1);
     EXPECT_TRUE (c.engineModeShows (0) && c.engineModeShows (1));
 }

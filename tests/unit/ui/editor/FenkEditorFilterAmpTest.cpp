@@ -105,25 +105,25 @@ TEST (EditorFilterPanels, EnvelopeKnobsRepaintOnlyTheirOwnDisplay)
     f.makeEditor();
     auto& c = f.content();
     runMessageLoop (50);
-    const auto before = c.filterEnvRepaints;
+    const auto before = c.filterView.filterEnvRepaints;
 
     const char* ids[] = { "fattack", "fdecay", "fsustain", "frelease" };
     for (int k = 0; k < 2; ++k)
         for (auto* id : ids)
         {
-            const auto was = c.filterEnvRepaints;
+            const auto was = c.filterView.filterEnvRepaints;
             setNormalised (*f.processor, (k == 0 ? "" : "f2_") + juce::String (id), 0.37f);
             runMessageLoop (20);
-            EXPECT_GT (c.filterEnvRepaints[(size_t) k], was[(size_t) k]) << id;
-            EXPECT_EQ (c.filterEnvRepaints[(size_t) (1 - k)], was[(size_t) (1 - k)]) << id;
+            EXPECT_GT (c.filterView.filterEnvRepaints[(size_t) k], was[(size_t) k]) << id;
+            EXPECT_EQ (c.filterView.filterEnvRepaints[(size_t) (1 - k)], was[(size_t) (1 - k)]) << id;
         }
     // Changes elsewhere repaint neither.
-    const auto was = c.filterEnvRepaints;
+    const auto was = c.filterView.filterEnvRepaints;
     setNormalised (*f.processor, "cutoff", 0.2f);
     setNormalised (*f.processor, "aattack", 0.2f);
     runMessageLoop (20);
-    EXPECT_EQ (c.filterEnvRepaints, was);
-    EXPECT_NE (c.filterEnvRepaints, before);
+    EXPECT_EQ (c.filterView.filterEnvRepaints, was);
+    EXPECT_NE (c.filterView.filterEnvRepaints, before);
 
     // The displays read their own filter's envelope.
     EXPECT_NEAR (c.filterPanels[1].envDisplay.paramValue ("f2_fsustain"), 0.37f, 1.0e-3f);
@@ -136,7 +136,7 @@ TEST (EditorFilterPanels, FirstTickArrangesBothPanelsAndTypesPickTheirControls)
     p.parameters.state.setProperty ("filterCollapsed", false, nullptr);
     f.makeEditor();
     auto& c = f.content();
-    ASSERT_FALSE (c.sectionCollapsed[sections::filter]);
+    ASSERT_FALSE (c.sectionView.sectionCollapsed[sections::filter]);
     EXPECT_EQ (c.filterPanels[0].shownFilterType, -1);
     EXPECT_EQ (c.filterPanels[1].shownFilterType, -1);
     EXPECT_TRUE (runMessageLoopUntil ([&] { return c.filterPanels[0].shownFilterType >= 0 && c.filterPanels[1].shownFilterType >= 0; }));
@@ -172,7 +172,7 @@ TEST (EditorFilterPanels, FirstTickArrangesBothPanelsAndTypesPickTheirControls)
         EXPECT_EQ (f1.resonator[0].knob.isVisible(), t.reso);
         EXPECT_EQ (f1.gain.knob.isVisible(), t.reso);
         EXPECT_EQ (f1.autoGainButton.isVisible(), t.reso);
-        EXPECT_EQ (c.resonatorRowShown, t.reso);
+        EXPECT_EQ (c.sectionView.resonatorRowShown, t.reso);
         EXPECT_EQ (c.sectionExpandedHeight (sections::filter), closedHeight + (t.reso ? 99 : 0));
         EXPECT_EQ (f1.reso.caption.getText(), t.reso ? "DECAY" : "RESO");
         // Only the shown filter's controls, never FILTER 2's.
@@ -185,7 +185,7 @@ TEST (EditorFilterPanels, FirstTickArrangesBothPanelsAndTypesPickTheirControls)
 
     // With FILTER 2 on and selected, its panel takes the same place.
     p.addFilter2();
-    c.selectedFilter = 1;
+    c.filterView.selectedFilter = 1;
     c.resized();
     EXPECT_TRUE (f2.cutoff.knob.isVisible());
     EXPECT_FALSE (f1.cutoff.knob.isVisible());
@@ -249,7 +249,7 @@ TEST (EditorAmpUnisonBody, BoundAndPlacedInTheirSections)
     const char* body[] = { "body_mix", "body_q", "body_f1", "body_g1", "body_f2", "body_g2", "body_f3", "body_g3" };
     const int ampX[] = { 16, 88, 160, 232 };
     const int uniX[] = { 527, 599, 671, 743, 815 };
-    const int hb = c.sectionHeaderRects[sections::ampEnv].getBottom();
+    const int hb = c.laidOut.sectionHeaderRects[sections::ampEnv].getBottom();
     for (size_t i = 0; i < 4; ++i)
     {
         EXPECT_EQ (midiParamOf (c.ampKnobs[i].knob), amp[i]);
@@ -266,7 +266,7 @@ TEST (EditorAmpUnisonBody, BoundAndPlacedInTheirSections)
     EXPECT_NEAR (c.ampEnvDisplay.paramValue ("asustain"), p.parameters.getRawParameterValue ("asustain")->load(), 1e-6);
 
     // BODY: one row under the filter's first (no RESO bank shown).
-    ASSERT_TRUE (c.bodyRowShown);
+    ASSERT_TRUE (c.sectionView.bodyRowShown);
     for (size_t i = 0; i < 8; ++i)
     {
         EXPECT_EQ (midiParamOf (c.bodyKnobs[i].knob), body[i]);
@@ -292,14 +292,14 @@ TEST (EditorSeedRow, RandSitsInTheEnginesHeaderAndRollsOnlyThePlayedEngines)
     f.makeEditor();
     auto& c = f.content();
     c.setSectionCollapsed (sections::engines, true);
-    const auto header = c.sectionHeaderRects[sections::engines];
+    const auto header = c.laidOut.sectionHeaderRects[sections::engines];
     EXPECT_EQ (c.randomizeButton.getBounds(), juce::Rectangle<int> (c.getWidth() - 88, header.getY() + 3, 44, 16));
     EXPECT_EQ (c.randomizeButton.getButtonText(), "RAND");
     EXPECT_EQ (winSkinOf (c.randomizeButton), "modsavedel");
     EXPECT_EQ (midiParamOf (c.seedKnob), "seed");
     EXPECT_EQ (winSkinOf (c.seedKnob), "seed");
     EXPECT_FALSE (c.seedKnob.isVisible());
-    EXPECT_EQ (c.fmFeedbackIndex, 495);
+    EXPECT_EQ (c.engineView.fmFeedbackIndex, 495);
 
     // ENGINE A alone: engine B's parameters stay; one undo step brings all back.
     setReal (p, "engmode", 0.0f);

@@ -51,48 +51,48 @@ TEST (EditorHeaderTiles, ModTabsFollowTheActiveSlotsAfterTheTitleWidth)
         p.setModSlotActive (s, s == 0 || s == 3 || s == 4, nullptr);
     c.resized();
 
-    const auto header = c.sectionHeaderRects[sections::modulation];
+    const auto header = c.laidOut.sectionHeaderRects[sections::modulation];
     const int x0 = header.getX() + textWidth ("MODULATION") + 74;
     const int y = centreY (header) - 4;
-    EXPECT_EQ (c.modTabBounds[0], juce::Rectangle<int> (x0, y, 8, 8));
-    EXPECT_EQ (c.modTabBounds[3], juce::Rectangle<int> (x0 + 24, y, 8, 8));
-    EXPECT_EQ (c.modTabBounds[4], juce::Rectangle<int> (x0 + 48, y, 8, 8));
+    EXPECT_EQ (c.headerTiles.modTabBounds[0], juce::Rectangle<int> (x0, y, 8, 8));
+    EXPECT_EQ (c.headerTiles.modTabBounds[3], juce::Rectangle<int> (x0 + 24, y, 8, 8));
+    EXPECT_EQ (c.headerTiles.modTabBounds[4], juce::Rectangle<int> (x0 + 48, y, 8, 8));
     for (int s : { 1, 2, 5, 6, 7, 8, 9, 10, 11 })
-        EXPECT_TRUE (c.modTabBounds[(size_t) s].isEmpty()) << s;
-    EXPECT_EQ (c.modAddTabBounds, juce::Rectangle<int> (x0 + 72, y, 8, 8));
+        EXPECT_TRUE (c.headerTiles.modTabBounds[(size_t) s].isEmpty()) << s;
+    EXPECT_EQ (c.headerTiles.modAddTabBounds, juce::Rectangle<int> (x0 + 72, y, 8, 8));
 
     for (int s = 0; s < 12; ++s)
         p.setModSlotActive (s, true, nullptr);
     c.resized();
-    EXPECT_TRUE (c.modAddTabBounds.isEmpty());
-    EXPECT_EQ (c.modTabBounds[11].getX(), x0 + 11 * 24);
+    EXPECT_TRUE (c.headerTiles.modAddTabBounds.isEmpty());
+    EXPECT_EQ (c.headerTiles.modTabBounds[11].getX(), x0 + 11 * 24);
 }
 
 TEST (EditorHeaderTiles, BypassDotsAndLockButtonsLineUpInEveryHeader)
 {
     HeaderFixture f;
     auto& c = f.open();
-    const auto mod = c.sectionHeaderRects[sections::modulation];
+    const auto mod = c.laidOut.sectionHeaderRects[sections::modulation];
     const int dotX = mod.getX() + textWidth ("MODULATION") + 42;
     for (int s : { (int) sections::modulation, (int) sections::ampEnv, (int) sections::filter, (int) sections::fm,
                    (int) sections::effects, (int) sections::post, (int) sections::play })
     {
-        const auto h = c.sectionHeaderRects[(size_t) s];
-        EXPECT_EQ (c.bypassDots[(size_t) s], juce::Rectangle<int> (dotX, centreY (h) - 4, 8, 8)) << s;
+        const auto h = c.laidOut.sectionHeaderRects[(size_t) s];
+        EXPECT_EQ (c.laidOut.bypassDots[(size_t) s], juce::Rectangle<int> (dotX, centreY (h) - 4, 8, 8)) << s;
     }
-    const auto amp = c.sectionHeaderRects[sections::ampEnv];
-    EXPECT_GT (c.unisonTitleX, 0);
-    EXPECT_EQ (c.unisonBypassDot,
-               juce::Rectangle<int> (c.unisonTitleX + textWidth ("UNISON") + 36, centreY (amp) - 4, 8, 8));
+    const auto amp = c.laidOut.sectionHeaderRects[sections::ampEnv];
+    EXPECT_GT (c.laidOut.unisonTitleX, 0);
+    EXPECT_EQ (c.laidOut.unisonBypassDot,
+               juce::Rectangle<int> (c.laidOut.unisonTitleX + textWidth ("UNISON") + 36, centreY (amp) - 4, 8, 8));
 
     for (int s = 0; s < sections::count; ++s)
     {
-        const auto h = c.sectionHeaderRects[(size_t) s];
-        const auto lock = c.headerHotspots[(size_t) s];
+        const auto h = c.laidOut.sectionHeaderRects[(size_t) s];
+        const auto lock = c.laidOut.headerHotspots[(size_t) s];
         if (s == sections::wavetable)
         {
             EXPECT_TRUE (lock.isEmpty());
-            EXPECT_TRUE (c.bypassDots[(size_t) s].isEmpty());
+            EXPECT_TRUE (c.laidOut.bypassDots[(size_t) s].isEmpty());
             continue;
         }
         EXPECT_EQ (lock, juce::Rectangle<int> (h.getX() + h.getWidth() - 24, centreY (h) - 6, 12, 12)) << s;
@@ -137,27 +137,27 @@ TEST (EditorFilterHeader, FilterTwoTakesThePlusPlaceAndTheRouteLabelMovesOn)
     p.setFilter2Active (false, nullptr);
     c.refreshFilterSection();
 
-    const auto header = c.sectionHeaderRects[sections::filter];
-    const int x1 = c.sectionHeaderRects[sections::modulation].getX() + textWidth ("MODULATION") + 74;
+    const auto header = c.laidOut.sectionHeaderRects[sections::filter];
+    const int x1 = c.laidOut.sectionHeaderRects[sections::modulation].getX() + textWidth ("MODULATION") + 74;
     const int cy = centreY (header);
-    EXPECT_EQ (c.filterTileBounds[0], juce::Rectangle<int> (x1, cy - 4, 8, 8));
-    EXPECT_EQ (c.filterAddTileBounds, juce::Rectangle<int> (x1 + 24, cy - 4, 8, 8));
-    EXPECT_TRUE (c.filterTileBounds[1].isEmpty());
-    EXPECT_TRUE (c.filterRouteLabelBounds.isEmpty());
-    EXPECT_TRUE (c.f2OnTargetBounds.isEmpty());
+    EXPECT_EQ (c.headerTiles.filterTileBounds[0], juce::Rectangle<int> (x1, cy - 4, 8, 8));
+    EXPECT_EQ (c.headerTiles.filterAddTileBounds, juce::Rectangle<int> (x1 + 24, cy - 4, 8, 8));
+    EXPECT_TRUE (c.headerTiles.filterTileBounds[1].isEmpty());
+    EXPECT_TRUE (c.headerTiles.filterRouteLabelBounds.isEmpty());
+    EXPECT_TRUE (c.headerTiles.f2OnTargetBounds.isEmpty());
 
     p.setFilter2Active (true, nullptr);
     c.refreshFilterSection();
-    EXPECT_EQ (c.filterTileBounds[1], juce::Rectangle<int> (x1 + 24, cy - 4, 8, 8));
-    EXPECT_TRUE (c.filterAddTileBounds.isEmpty());
+    EXPECT_EQ (c.headerTiles.filterTileBounds[1], juce::Rectangle<int> (x1 + 24, cy - 4, 8, 8));
+    EXPECT_TRUE (c.headerTiles.filterAddTileBounds.isEmpty());
     const juce::String route = c.isFilterRouteParallel() ? "PARALLEL" : "SERIAL";
-    EXPECT_EQ (c.filterRouteLabelBounds, juce::Rectangle<int> (x1 + 48, cy - 8, textWidth (route) + 4, 16));
-    EXPECT_EQ (c.f2OnTargetBounds, juce::Rectangle<int> (c.filterRouteLabelBounds.getRight() + 12, cy - 4, 56, 8));
+    EXPECT_EQ (c.headerTiles.filterRouteLabelBounds, juce::Rectangle<int> (x1 + 48, cy - 8, textWidth (route) + 4, 16));
+    EXPECT_EQ (c.headerTiles.f2OnTargetBounds, juce::Rectangle<int> (c.headerTiles.filterRouteLabelBounds.getRight() + 12, cy - 4, 56, 8));
 
     // The route label follows "filt2route".
     fenkeditortest::setNormalised (p, "filt2route", 1.0f);
     c.refreshFilterSection();
-    EXPECT_EQ (c.filterRouteLabelBounds.getWidth(), textWidth ("PARALLEL") + 4);
+    EXPECT_EQ (c.headerTiles.filterRouteLabelBounds.getWidth(), textWidth ("PARALLEL") + 4);
 }
 
 TEST (EditorFilterHeader, FilterTwoOnAreaIsATargetOnlyWithFilterTwoEvenWhenCollapsed)
@@ -195,25 +195,25 @@ TEST (EditorFilterHeader, RemovingFilterTwoResetsSelectionPreviewAndClipboard)
     auto& c = f.open();
     auto& p = *f.processor;
     p.setFilter2Active (true, nullptr);
-    c.selectedFilter = 1;
-    c.previewedFilter = 1;
-    c.hoveredFilterTile = 1;
-    c.filterClipboard = 1;
+    c.filterView.selectedFilter = 1;
+    c.filterView.previewedFilter = 1;
+    c.filterView.hoveredFilterTile = 1;
+    c.filterView.filterClipboard = 1;
     c.refreshFilterSection();
     EXPECT_EQ (c.shownFilter(), 1);
 
     p.setFilter2Active (false, nullptr);
     c.refreshFilterSection();
-    EXPECT_EQ (c.selectedFilter, 0);
-    EXPECT_EQ (c.previewedFilter, -1);
-    EXPECT_EQ (c.hoveredFilterTile, -1);
-    EXPECT_EQ (c.filterClipboard, -1);
+    EXPECT_EQ (c.filterView.selectedFilter, 0);
+    EXPECT_EQ (c.filterView.previewedFilter, -1);
+    EXPECT_EQ (c.filterView.hoveredFilterTile, -1);
+    EXPECT_EQ (c.filterView.filterClipboard, -1);
     EXPECT_EQ (c.shownFilter(), 0);
 
     // A copied FILTER 1 survives.
-    c.filterClipboard = 0;
+    c.filterView.filterClipboard = 0;
     c.refreshFilterSection();
-    EXPECT_EQ (c.filterClipboard, 0);
+    EXPECT_EQ (c.filterView.filterClipboard, 0);
 }
 
 //==============================================================================
@@ -228,17 +228,17 @@ TEST (EditorHeaderPaint, TabsDotsAndLocksInTheDefaultLook)
     for (int s = 0; s < 12; ++s)
         p.setModSlotActive (s, s < 2, nullptr);
     p.setModSlotBypassed (1, true, nullptr);
-    c.focusedModSlot = 0;
+    c.modView.focusedModSlot = 0;
     c.resized();
 
     const auto image = snapshot (c, c.getLocalBounds());
     auto centre = [&] (juce::Rectangle<int> r) { return image.getPixelAt (r.getCentreX(), r.getCentreY()); };
-    EXPECT_TRUE (near (centre (c.modTabBounds[0]), c.modSlotColours[0]));
-    EXPECT_TRUE (near (centre (c.modTabBounds[1]), dim (c.modSlotColours[1])));
+    EXPECT_TRUE (near (centre (c.headerTiles.modTabBounds[0]), c.modSlotColours[0]));
+    EXPECT_TRUE (near (centre (c.headerTiles.modTabBounds[1]), dim (c.modSlotColours[1])));
     // The focused tab's outline in the highlight colour.
-    const auto corner = image.getPixelAt (c.modTabBounds[0].getX(), c.modTabBounds[0].getY());
+    const auto corner = image.getPixelAt (c.headerTiles.modTabBounds[0].getX(), c.headerTiles.modTabBounds[0].getY());
     EXPECT_GT (corner.getBrightness(), 0.6f);
-    EXPECT_TRUE (near (centre (c.bypassDots[sections::modulation]), fenkpalette::accentA, 12));
+    EXPECT_TRUE (near (centre (c.laidOut.bypassDots[sections::modulation]), fenkpalette::accentA, 12));
 }
 
 TEST (EditorHeaderPaint, CollapsedAmpEnvKeepsUnisonDotsAndLockAndPlayAtHalfIsDimmed)
@@ -255,18 +255,18 @@ TEST (EditorHeaderPaint, CollapsedAmpEnvKeepsUnisonDotsAndLockAndPlayAtHalfIsDim
     p.setUnisonBypassed (true, nullptr);
     c.resized();
 
-    ASSERT_FALSE (c.unisonBypassDot.isEmpty());
-    ASSERT_FALSE (c.headerHotspots[sections::ampEnv].isEmpty());
+    ASSERT_FALSE (c.laidOut.unisonBypassDot.isEmpty());
+    ASSERT_FALSE (c.laidOut.headerHotspots[sections::ampEnv].isEmpty());
     const auto image = snapshot (c, c.getLocalBounds());
     auto centre = [&] (juce::Rectangle<int> r) { return image.getPixelAt (r.getCentreX(), r.getCentreY()); };
-    EXPECT_TRUE (near (centre (c.bypassDots[sections::ampEnv]), fenkpalette::accentA, 12));
-    EXPECT_TRUE (near (centre (c.unisonBypassDot), dim (fenkpalette::accentA), 12));
-    EXPECT_TRUE (near (centre (c.bypassDots[sections::play]), dim (fenkpalette::accentA), 12));
+    EXPECT_TRUE (near (centre (c.laidOut.bypassDots[sections::ampEnv]), fenkpalette::accentA, 12));
+    EXPECT_TRUE (near (centre (c.laidOut.unisonBypassDot), dim (fenkpalette::accentA), 12));
+    EXPECT_TRUE (near (centre (c.laidOut.bypassDots[sections::play]), dim (fenkpalette::accentA), 12));
 
     // "UNISON" is written right of its caption x: some bright text pixels.
-    const auto amp = c.sectionHeaderRects[sections::ampEnv];
+    const auto amp = c.laidOut.sectionHeaderRects[sections::ampEnv];
     int bright = 0;
-    for (int x = c.unisonTitleX + 20; x < c.unisonTitleX + 20 + textWidth ("UNISON"); ++x)
+    for (int x = c.laidOut.unisonTitleX + 20; x < c.laidOut.unisonTitleX + 20 + textWidth ("UNISON"); ++x)
         for (int y = amp.getY(); y < amp.getBottom(); ++y)
             bright += image.getPixelAt (x, y).getBrightness() > 0.45f ? 1 : 0;
     EXPECT_GT (bright, 10);
@@ -276,14 +276,14 @@ TEST (EditorHeaderPaint, OpenLocksDrawAtATenthOfThePanelAlpha)
 {
     HeaderFixture f;
     auto& c = f.open();
-    c.highContrast = false;
+    c.settingsFlags.highContrast = false;
     c.setSkin (0);
     EXPECT_FLOAT_EQ (c.lockIconOpacity (false), 0.1f);
     EXPECT_FLOAT_EQ (c.lockIconOpacity (true), 1.0f);
     c.setSkin (1);
     EXPECT_FLOAT_EQ (c.panelAlpha(), 0.8f);
     EXPECT_FLOAT_EQ (c.lockIconOpacity (false), 0.08f);
-    c.highContrast = true;
+    c.settingsFlags.highContrast = true;
     EXPECT_FLOAT_EQ (c.lockIconOpacity (false), 0.1f);
     c.setSkin (0);
 }
@@ -301,18 +301,18 @@ TEST (EditorHeaderPaint, ZebraTintsEveryOtherSectionHeaderAndBody)
         EXPECT_EQ (FenkEditorContent::isZebraSection (s), std::find (tinted.begin(), tinted.end(), s) != tinted.end()) << s;
     EXPECT_TRUE (c.sectionBodyRect (sections::fm).isEmpty());
 
-    c.zebra = false;
+    c.settingsFlags.zebra = false;
     const auto plain = snapshot (c, c.getLocalBounds());
-    c.zebra = true;
+    c.settingsFlags.zebra = true;
     const auto striped = snapshot (c, c.getLocalBounds());
-    c.zebra = false;
+    c.settingsFlags.zebra = false;
 
     auto brighter = [&] (int x, int y) {
         return striped.getPixelAt (x, y).getBrightness() > plain.getPixelAt (x, y).getBrightness() + 0.02f;
     };
     // Headers and bodies, just inside the header rectangle's left edge.
-    const auto engines = c.sectionHeaderRects[sections::engines];
-    const auto wavetable = c.sectionHeaderRects[sections::wavetable];
+    const auto engines = c.laidOut.sectionHeaderRects[sections::engines];
+    const auto wavetable = c.laidOut.sectionHeaderRects[sections::wavetable];
     const int x = engines.getX() + 2;
     EXPECT_TRUE (brighter (x, engines.getY() + 2));
     EXPECT_FALSE (brighter (x, wavetable.getY() + 2));
@@ -334,19 +334,19 @@ TEST (EditorContentPaint, ScrollBarNeedsAlphaAndScrollAndKeepsItsThumbInTheTrack
             lit += image.getPixelAt (c.getWidth() - 4, y).getAlpha() > 0 ? 1 : 0;
         return lit;
     };
-    c.maxScrollY = 0;
+    c.scrolling.maxScrollY = 0;
     EXPECT_EQ (paintBar (1.0f), 0);
-    c.maxScrollY = juce::jmax (1, c.getHeight() / 2);
+    c.scrolling.maxScrollY = juce::jmax (1, c.getHeight() / 2);
     EXPECT_EQ (paintBar (0.004f), 0);
     EXPECT_GE (paintBar (1.0f), 14);
 
     // A very long content still gets a 14 px thumb; a thumb never outgrows its track.
-    c.maxScrollY = c.getHeight() - 52 - 20;
+    c.scrolling.maxScrollY = c.getHeight() - 52 - 20;
     const auto thumb = c.scrollBarThumbArea();
     EXPECT_FLOAT_EQ (thumb.getHeight(), 14.0f);
-    c.maxScrollY = c.getHeight() - 52 - 10;
+    c.scrolling.maxScrollY = c.getHeight() - 52 - 10;
     EXPECT_LE (c.scrollBarThumbArea().getHeight(), 10.0f);
-    c.maxScrollY = 0;
+    c.scrolling.maxScrollY = 0;
 }
 
 TEST (EditorContentPaint, MissingArtOnlyDropsItsLayer)

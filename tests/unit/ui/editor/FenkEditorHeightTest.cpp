@@ -43,7 +43,7 @@ int lowestSectionBottomPx (FenkAudioProcessorEditor& editor)
     auto& content = editor.getContent();
     const int last = fenkeditorsections::screenOrder().back();
     const auto body = content.sectionBodyRect (last);
-    const int bottom = body.isEmpty() ? content.sectionHeaderRects[(size_t) last].getBottom() : body.getBottom();
+    const int bottom = body.isEmpty() ? content.laidOut.sectionHeaderRects[(size_t) last].getBottom() : body.getBottom();
     return juce::roundToInt ((float) bottom * (float) editor.getWidth() / 900.0f);
 }
 } // namespace
@@ -95,13 +95,13 @@ TEST (EditorHeight, AnEditorGivenLessHeightThanItAskedScrollsToItsLastRow)
     EXPECT_EQ (editor.getHeight(), 975);
     EXPECT_EQ (editor.getHeightRequests(), requests);
     const auto v = fenkeditorscale::viewportFor (content.computeContentHeight(), 1350, 975);
-    EXPECT_EQ (content.maxScrollY, v.maxScrollY);
+    EXPECT_EQ (content.scrolling.maxScrollY, v.maxScrollY);
     EXPECT_EQ (editor.getResizer().getBounds(), juce::Rectangle<int> (1350 - 18, 975 - 18, 18, 18));
     EXPECT_EQ (editor.getInputBlocker().getBounds(), editor.getLocalBounds());
 
     // Scrolled to the end, the lowest section ends inside the window.
     EXPECT_GT (lowestSectionBottomPx (editor), 975);
-    content.scrollY = content.maxScrollY;
+    content.scrolling.scrollY = content.scrolling.maxScrollY;
     content.resized();
     const int bottom = lowestSectionBottomPx (editor);
     EXPECT_LE (bottom, 975);
@@ -110,7 +110,7 @@ TEST (EditorHeight, AnEditorGivenLessHeightThanItAskedScrollsToItsLastRow)
     // More than asked is kept as well.
     editor.setSize (1350, 1200);
     EXPECT_EQ (editor.getHeight(), 1200);
-    EXPECT_EQ (content.maxScrollY, fenkeditorscale::viewportFor (content.computeContentHeight(), 1350, 1200).maxScrollY);
+    EXPECT_EQ (content.scrolling.maxScrollY, fenkeditorscale::viewportFor (content.computeContentHeight(), 1350, 1200).maxScrollY);
 }
 
 TEST (EditorHeight, AHostWindowThatGrowsWithoutResizingTheEditorIsFollowed)
@@ -131,7 +131,7 @@ TEST (EditorHeight, AHostWindowThatGrowsWithoutResizingTheEditorIsFollowed)
     EXPECT_EQ (editor.getHeight(), asked);   // not at once
     fenkuitest::pumpUntil ([&] { return editor.getHeight() == 975; }, 2000);
     EXPECT_EQ (editor.getHeight(), 975);
-    EXPECT_EQ (editor.getContent().maxScrollY,
+    EXPECT_EQ (editor.getContent().scrolling.maxScrollY,
                fenkeditorscale::viewportFor (editor.getContent().computeContentHeight(), 1350, 975).maxScrollY);
     hostView.removeChildComponent (&editor);
 }
@@ -162,11 +162,11 @@ TEST (EditorHeight, AWindowThatKeepsGivingAnotherHeightIsNotFought)
     EXPECT_TRUE (given == 975 || given == 950) << given;
     fenkuitest::pumpFor (200);
     EXPECT_EQ (editor.getHeight(), given);   // settled
-    EXPECT_EQ (content.maxScrollY, 0);
+    EXPECT_EQ (content.scrolling.maxScrollY, 0);
 
     // A user action (a section closed) asks once more; the window's answer is kept.
     int open = 0;
-    while (open < fenkeditorsections::count && content.sectionCollapsed[(size_t) open])
+    while (open < fenkeditorsections::count && content.sectionView.sectionCollapsed[(size_t) open])
         ++open;
     ASSERT_LT (open, fenkeditorsections::count);
     content.setSectionCollapsed (open, true);
@@ -174,7 +174,7 @@ TEST (EditorHeight, AWindowThatKeepsGivingAnotherHeightIsNotFought)
     EXPECT_EQ (editor.getHeightRequests(), before + 2);
     EXPECT_NE (editor.getAskedHeight(), asked);
     EXPECT_LE (window.answers, 4);
-    EXPECT_EQ (content.maxScrollY,
+    EXPECT_EQ (content.scrolling.maxScrollY,
                fenkeditorscale::viewportFor (content.computeContentHeight(), 450, editor.getHeight()).maxScrollY);
 
     // The log holds a handful of lines, not one per exchange.
@@ -211,7 +211,7 @@ TEST (EditorHeight, ATopLevelEditorThatTheWindowManagerMaximisesSettles)
     EXPECT_EQ (editor.getHeightRequests(), requests);
     EXPECT_EQ (editor.getHeight(), height);
     EXPECT_DOUBLE_EQ ((double) p.parameters.state.getProperty ("uiScale"), 2.0);
-    EXPECT_EQ (editor.getContent().maxScrollY,
+    EXPECT_EQ (editor.getContent().scrolling.maxScrollY,
                fenkeditorscale::viewportFor (editor.getContent().computeContentHeight(), editor.getWidth(), height).maxScrollY);
     editor.removeFromDesktop();
 }

@@ -123,10 +123,10 @@ TEST (EditorHoverHelp, HelpModeShowsTheNearestTextBesideThePointer)
     const auto pointer = c.getLocalPoint (&target, juce::Point<int> (5, 5));
     const auto area = c.helpOverlay.getTipArea();
     ASSERT_FALSE (area.isEmpty());
-    EXPECT_EQ (c.shownHelpText, "RENDER SCALE OF THE DISPLAYS");
-    EXPECT_EQ (area.getWidth(), (int) std::ceil (c.helpTipLayout.getWidth()) + 18);
-    EXPECT_EQ (area.getHeight(), (int) std::ceil (c.helpTipLayout.getHeight()) + 18);
-    EXPECT_LE (c.helpTipLayout.getWidth(), 280.0f);
+    EXPECT_EQ (c.hoverHelp.shownHelpText, "RENDER SCALE OF THE DISPLAYS");
+    EXPECT_EQ (area.getWidth(), (int) std::ceil (c.hoverHelp.helpTipLayout.getWidth()) + 18);
+    EXPECT_EQ (area.getHeight(), (int) std::ceil (c.hoverHelp.helpTipLayout.getHeight()) + 18);
+    EXPECT_LE (c.hoverHelp.helpTipLayout.getWidth(), 280.0f);
     // The button sits near the right edge: the box flips left of the pointer.
     if (pointer.x + 16 + area.getWidth() > c.getWidth() - 4)
         EXPECT_EQ (area.getX(), juce::jmax (4, pointer.x - area.getWidth() - 16));
@@ -139,7 +139,7 @@ TEST (EditorHoverHelp, HelpModeShowsTheNearestTextBesideThePointer)
     target.addAndMakeVisible (child);
     child.setBounds (0, 0, 10, 10);
     c.helpMouseListener.mouseMove (mouseEvent (child, { 1.0f, 1.0f }));
-    EXPECT_EQ (c.shownHelpText, "RENDER SCALE OF THE DISPLAYS");
+    EXPECT_EQ (c.hoverHelp.shownHelpText, "RENDER SCALE OF THE DISPLAYS");
     EXPECT_GE (c.helpOverlay.getTipArea().getY(), 56);
 
     // The content itself outside every painted area gives no text.
@@ -154,7 +154,7 @@ TEST (EditorHoverHelp, HelpModeShowsTheNearestTextBesideThePointer)
     bare.setBounds (300, 300, 20, 20);
     moveOver (bare, { 3.0f, 3.0f });
     EXPECT_TRUE (c.helpOverlay.getTipArea().isEmpty());
-    EXPECT_TRUE (c.shownHelpText.isEmpty());
+    EXPECT_TRUE (c.hoverHelp.shownHelpText.isEmpty());
     c.removeChildComponent (&bare);
 
     // Leaving the editor hides it through the exit path.
@@ -168,14 +168,14 @@ TEST (EditorHoverHelp, HelpModeShowsTheNearestTextBesideThePointer)
     moveOver (target, { 5.0f, 5.0f });
     EXPECT_TRUE (c.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
     EXPECT_TRUE (c.helpOverlay.getTipArea().isEmpty());
-    EXPECT_TRUE (c.helpEnabled);
+    EXPECT_TRUE (c.hoverHelp.helpEnabled);
     EXPECT_FALSE (c.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
 
     // Turning help off hides it at once.
     moveOver (target, { 5.0f, 5.0f });
     c.helpButton.triggerClick();
     runMessageLoop (20);
-    EXPECT_FALSE (c.helpEnabled);
+    EXPECT_FALSE (c.hoverHelp.helpEnabled);
     EXPECT_TRUE (c.helpOverlay.getTipArea().isEmpty());
     target.removeChildComponent (&child);
 }
@@ -220,13 +220,13 @@ TEST (EditorSliderDrag, APressOnAnySliderSetsTheFlagAndAnyReleaseClearsIt)
     auto& c = f.content();
     auto& knob = c.engines[0].timbre[0].knob;
     c.sliderDragListener.mouseDown (mouseEvent (c.engines[0].shapeBox, { 3.0f, 3.0f }));
-    EXPECT_FALSE (c.knobDragging);
+    EXPECT_FALSE (c.scrolling.knobDragging);
     c.sliderDragListener.mouseDown (mouseEvent (knob, { 3.0f, 3.0f }));
-    EXPECT_TRUE (c.knobDragging);
+    EXPECT_TRUE (c.scrolling.knobDragging);
     c.sliderDragListener.mouseUp (mouseEvent (c, { 3.0f, 3.0f }));
-    EXPECT_FALSE (c.knobDragging);
+    EXPECT_FALSE (c.scrolling.knobDragging);
     c.sliderDragListener.mouseDown (mouseEvent (c.engines[0].engineSlot, { 3.0f, 3.0f }));
-    EXPECT_TRUE (c.knobDragging);
+    EXPECT_TRUE (c.scrolling.knobDragging);
 }
 
 //==============================================================================
@@ -410,11 +410,11 @@ TEST (EditorMidiArm, ArmingRingsTheKnobAndALearnFlashesIt)
 
     // Unknown IDs arm nothing.
     c.armMidiLearn ("no-such-param", &knob, false);
-    EXPECT_TRUE (c.midiArmedId.isEmpty());
+    EXPECT_TRUE (c.midiLearnView.midiArmedId.isEmpty());
     EXPECT_EQ (c.midiArmOverlay.getArmedTarget(), nullptr);
 
     c.armMidiLearn (id, nullptr, false);
-    EXPECT_EQ (c.midiArmedId, id);
+    EXPECT_EQ (c.midiLearnView.midiArmedId, id);
     EXPECT_EQ (p.getMidiLearnArmedId(), id);
     EXPECT_EQ (c.midiArmOverlay.getArmedTarget(), &knob);
     EXPECT_EQ (c.midiArmOverlay.tickIntervalMs(), 33);
@@ -424,7 +424,7 @@ TEST (EditorMidiArm, ArmingRingsTheKnobAndALearnFlashesIt)
     EXPECT_EQ (p.getMidiLearnArmedId(), id);
     c.midiArmMouse.mouseDown (mouseEvent (c, { 5.0f, 5.0f }, juce::ModifierKeys::rightButtonModifier));
     EXPECT_TRUE (p.getMidiLearnArmedId().isEmpty());
-    EXPECT_TRUE (c.midiArmedId.isEmpty());
+    EXPECT_TRUE (c.midiLearnView.midiArmedId.isEmpty());
     EXPECT_EQ (c.midiArmOverlay.getArmedTarget(), nullptr);
     EXPECT_FALSE (c.midiArmOverlay.isTicking());
 
@@ -436,7 +436,7 @@ TEST (EditorMidiArm, ArmingRingsTheKnobAndALearnFlashesIt)
     p.captureLearnedControllers (midi);
     p.midiLearnTick (juce::Time::getMillisecondCounter());
     c.refreshHeader();
-    EXPECT_TRUE (c.midiArmedId.isEmpty());
+    EXPECT_TRUE (c.midiLearnView.midiArmedId.isEmpty());
     EXPECT_EQ (c.midiArmOverlay.getArmedTarget(), nullptr);
     EXPECT_EQ (c.midiArmOverlay.getFlashTarget(), &knob);
     EXPECT_FLOAT_EQ (c.midiArmOverlay.getFlashLevel(), 1.0f);

@@ -22,8 +22,8 @@ const juce::String tent = "N 0.0000,0.0000 0.5000,1.0000 1.0000,0.0000 | 0.0000 
 
 juce::String helpOf (FenkEditorContent& c, const juce::Component& comp)
 {
-    const auto it = c.helpTexts.find (&comp);
-    return it != c.helpTexts.end() ? it->second : juce::String();
+    const auto it = c.hoverHelp.helpTexts.find (&comp);
+    return it != c.hoverHelp.helpTexts.end() ? it->second : juce::String();
 }
 
 template <typename Fn>
@@ -65,7 +65,7 @@ struct HoverFixture
     juce::String hover (juce::Component& comp)
     {
         c.helpMouseListener.mouseMove (mouseEvent (comp, { 3.0f, 3.0f }));
-        return c.shownHelpText;
+        return c.hoverHelp.shownHelpText;
     }
     EditorFixture f;
     FenkEditorContent& c = f.makeEditor().getContent();
@@ -146,19 +146,19 @@ TEST (EditorHelpAreas, TheContentsAreasGiveTheirTexts)
     f.makeEditor();
     auto& c = f.content();
     namespace sections = fenkeditorsections;
-    const auto amp = c.bypassDots[sections::ampEnv];
+    const auto amp = c.laidOut.bypassDots[sections::ampEnv];
     ASSERT_FALSE (amp.isEmpty());
     EXPECT_EQ (c.contentAreaHelpAt (amp.getCentre()), "AMP ENV BYPASS. Click or right-click to bypass.");
     EXPECT_EQ (c.contentAreaHelpAt (amp.getTopLeft() - juce::Point<int> (2, 2)),
                "AMP ENV BYPASS. Click or right-click to bypass.");
-    const auto header = c.sectionHeaderRects[sections::filter];
+    const auto header = c.laidOut.sectionHeaderRects[sections::filter];
     EXPECT_EQ (c.contentAreaHelpAt ({ header.getCentreX(), header.getCentreY() }),
                "Click to collapse or expand the FILTER section.");
-    if (! c.sectionCollapsed[sections::wavetable])
-        EXPECT_TRUE (c.contentAreaHelpAt (c.wavetableDisplayArea.getCentre()).startsWith ("The live wavetable."));
+    if (! c.sectionView.sectionCollapsed[sections::wavetable])
+        EXPECT_TRUE (c.contentAreaHelpAt (c.laidOut.wavetableDisplayArea.getCentre()).startsWith ("The live wavetable."));
     // The PLAY slot bank names a slot by its label and custom name.
     c.setSectionCollapsed (sections::play, false);
-    const auto tile = c.playSlotTiles[2];
+    const auto tile = c.laidOut.playSlotTiles[2];
     ASSERT_FALSE (tile.isEmpty());
     EXPECT_TRUE (c.contentAreaHelpAt (tile.getCentre()).startsWith ("SLOT 3. Slots are labeled 1-12")) << c.contentAreaHelpAt (tile.getCentre());
     f.processor->renamePlaySlot (2, "BASS", nullptr);
@@ -182,25 +182,25 @@ TEST (EditorHelpAreas, HeaderTilesLockButtonsAndViewLabelsGiveTheirTexts)
 
     // MOD 1 is active from the start: its tab, then "+"; a tab hits 2 px
     // outside itself.
-    EXPECT_EQ (at (c.modTabBounds[0]), modTabText());
-    EXPECT_EQ (c.contentAreaHelpAt (c.modTabBounds[0].getTopLeft() - juce::Point<int> (2, 2)), modTabText());
-    EXPECT_EQ (at (c.modAddTabBounds), addModTabText());
+    EXPECT_EQ (at (c.headerTiles.modTabBounds[0]), modTabText());
+    EXPECT_EQ (c.contentAreaHelpAt (c.headerTiles.modTabBounds[0].getTopLeft() - juce::Point<int> (2, 2)), modTabText());
+    EXPECT_EQ (at (c.headerTiles.modAddTabBounds), addModTabText());
     p.setModSlotActive (1, true, nullptr);
     c.layoutModSlotTabs();
-    EXPECT_EQ (at (c.modTabBounds[1]), modTabText());
-    EXPECT_EQ (at (c.modAddTabBounds), addModTabText());
+    EXPECT_EQ (at (c.headerTiles.modTabBounds[1]), modTabText());
+    EXPECT_EQ (at (c.headerTiles.modAddTabBounds), addModTabText());
 
     // FILTER 1 and "+" without FILTER 2; with it, its tile, SERIAL / PARALLEL
     // and the FILTER 2 ON line, and no "+".
-    EXPECT_EQ (at (c.filterTileBounds[0]), filterTileText (1));
-    EXPECT_EQ (at (c.filterAddTileBounds), addFilter2Text());
+    EXPECT_EQ (at (c.headerTiles.filterTileBounds[0]), filterTileText (1));
+    EXPECT_EQ (at (c.headerTiles.filterAddTileBounds), addFilter2Text());
     p.setFilter2Active (true, nullptr);
     c.refreshFilterSection();
-    ASSERT_TRUE (c.filterAddTileBounds.isEmpty());
-    EXPECT_EQ (at (c.filterTileBounds[0]), filterTileText (1));
-    EXPECT_EQ (at (c.filterTileBounds[1]), filterTileText (2));
-    EXPECT_EQ (at (c.filterRouteLabelBounds), filterRouteText());
-    EXPECT_EQ (at (c.f2OnTargetBounds), filter2OnLineText());
+    ASSERT_TRUE (c.headerTiles.filterAddTileBounds.isEmpty());
+    EXPECT_EQ (at (c.headerTiles.filterTileBounds[0]), filterTileText (1));
+    EXPECT_EQ (at (c.headerTiles.filterTileBounds[1]), filterTileText (2));
+    EXPECT_EQ (at (c.headerTiles.filterRouteLabelBounds), filterRouteText());
+    EXPECT_EQ (at (c.headerTiles.f2OnTargetBounds), filter2OnLineText());
 
     // Every lock button names its own lock section; WAVETABLE has none.
     int locks = 0;
@@ -209,22 +209,22 @@ TEST (EditorHelpAreas, HeaderTilesLockButtonsAndViewLabelsGiveTheirTexts)
         const int lock = FenkEditorContent::editorSectionLockSection (section);
         if (lock < 0)
         {
-            EXPECT_TRUE (c.headerHotspots[(size_t) section].isEmpty()) << section;
+            EXPECT_TRUE (c.laidOut.headerHotspots[(size_t) section].isEmpty()) << section;
             continue;
         }
-        EXPECT_EQ (at (c.headerHotspots[(size_t) section]), lockToggleText (fenklock::sectionName (lock))) << section;
+        EXPECT_EQ (at (c.laidOut.headerHotspots[(size_t) section]), lockToggleText (fenklock::sectionName (lock))) << section;
         ++locks;
     }
     EXPECT_GT (locks, 0);
 
     // MASTER and STRIP only while the WAVETABLE section is open.
-    c.masterLabelBounds = c.wavetableDisplayArea.withSize (52, 15).translated (100, 3);
-    c.stripLabelBounds = c.masterLabelBounds.translated (66, 0).withWidth (240);
+    c.waveDisplay.masterLabelBounds = c.laidOut.wavetableDisplayArea.withSize (52, 15).translated (100, 3);
+    c.waveDisplay.stripLabelBounds = c.waveDisplay.masterLabelBounds.translated (66, 0).withWidth (240);
     c.setSectionCollapsed (sections::wavetable, false);
-    EXPECT_EQ (at (c.masterLabelBounds), "MASTER view - the full Engine A -> Engine B morph.");
-    EXPECT_TRUE (at (c.stripLabelBounds).startsWith ("STRIP/SLAB/GRID view"));
+    EXPECT_EQ (at (c.waveDisplay.masterLabelBounds), "MASTER view - the full Engine A -> Engine B morph.");
+    EXPECT_TRUE (at (c.waveDisplay.stripLabelBounds).startsWith ("STRIP/SLAB/GRID view"));
     c.setSectionCollapsed (sections::wavetable, true);
-    EXPECT_FALSE (c.contentAreaHelpAt (c.masterLabelBounds.getCentre()).startsWith ("MASTER view"));
+    EXPECT_FALSE (c.contentAreaHelpAt (c.waveDisplay.masterLabelBounds.getCentre()).startsWith ("MASTER view"));
 }
 
 //==============================================================================
@@ -244,7 +244,7 @@ TEST (EditorHelpTexts, EveryBoundKnobHasItsText)
     EXPECT_TRUE (missing.isEmpty()) << missing.joinIntoString (" ");
 
     // One paragraph each.
-    for (const auto& [comp, text] : c.helpTexts)
+    for (const auto& [comp, text] : c.hoverHelp.helpTexts)
         EXPECT_FALSE (text.containsChar ('\n')) << text;
 }
 
@@ -300,7 +300,7 @@ TEST (EditorHelpTexts, QuotedTextsSharedTextsAndFilter2Prefix)
     EXPECT_TRUE (helpOf (c, c.settingsButton).startsWith ("Settings. PAUSE ANIMATIONS ON KNOB TURN / SCROLL"));
     EXPECT_TRUE (helpOf (c, c.settingsButton).endsWith ("lights when a newer version is available."));
     EXPECT_EQ (helpOf (c, c.presetBox), "Browse and load presets - click to open the PRESET browser. Right-click for quick actions.");
-    EXPECT_EQ (c.presetBoxHelp, helpOf (c, c.presetBox));
+    EXPECT_EQ (c.hoverHelp.presetBoxHelp, helpOf (c, c.presetBox));
     EXPECT_EQ (helpOf (c, c.modSlots[4].syncButton),
                "SYNC - lock the LFO to host tempo (green = on). Off = the free-running RATE knob applies.");
     EXPECT_TRUE (helpOf (c, c.modSlots[0].syncNumSlider).startsWith ("SYNC numerator - the division's top number. Double-click to type a value directly"));
@@ -358,8 +358,8 @@ TEST (EditorHelpTexts, TempoEntriesOnlyInTheStandalone)
         f.makeEditor();
         juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
         auto& c = f.content();
-        EXPECT_EQ (c.helpTexts.count (&c.bpmField), standalone ? 1u : 0u);
-        EXPECT_EQ (c.helpTexts.count (&c.tapButton), standalone ? 1u : 0u);
+        EXPECT_EQ (c.hoverHelp.helpTexts.count (&c.bpmField), standalone ? 1u : 0u);
+        EXPECT_EQ (c.hoverHelp.helpTexts.count (&c.tapButton), standalone ? 1u : 0u);
     }
 }
 
@@ -378,7 +378,7 @@ TEST (EditorHoverHelp, NotesFollowTheTextInOrder)
     c.setHelpEnabled (true);
     auto hover = [&] (juce::Component& comp) {
         c.helpMouseListener.mouseMove (mouseEvent (comp, comp.getLocalBounds().getCentre().toFloat()));
-        return c.shownHelpText;
+        return c.hoverHelp.shownHelpText;
     };
     const auto base = helpOf (c, cutoff);
     // Not a registered target yet: the text alone.
@@ -396,12 +396,12 @@ TEST (EditorHoverHelp, NotesFollowTheTextInOrder)
     EXPECT_TRUE (c.curveHelpSuffix (cutoff).isNotEmpty());
 
     // Over a mod overlay in ASSIGN mode: the ASSIGN MODE text, not the knob's.
-    c.assignModSlot = 0;
+    c.modView.assignModSlot = 0;
     c.updateHoverHelp (&c.modOverlay, c.getLocalPoint (&cutoff, cutoff.getLocalBounds().getCentre()));
-    EXPECT_TRUE (c.shownHelpText.startsWith ("ASSIGN MODE: CLICK ANYWHERE ON A KNOB"));
-    c.assignModSlot = -1;
+    EXPECT_TRUE (c.hoverHelp.shownHelpText.startsWith ("ASSIGN MODE: CLICK ANYWHERE ON A KNOB"));
+    c.modView.assignModSlot = -1;
     c.updateHoverHelp (&c.modOverlay, { 300, 300 });
-    EXPECT_TRUE (c.shownHelpText.startsWith ("SHIFT+DRAG A RING OR THE KNOB: MOD DEPTH."));
+    EXPECT_TRUE (c.hoverHelp.shownHelpText.startsWith ("SHIFT+DRAG A RING OR THE KNOB: MOD DEPTH."));
 }
 
 TEST (EditorHoverHelp, LivePartsOfTheGearAndTheSyncButton)
@@ -499,13 +499,13 @@ TEST (EditorHoverHelp, TheBoxIsTheLayoutPlusEighteenAndMovesWithoutRelayout)
     EXPECT_EQ (area.getWidth(), (int) std::ceil (expected.getWidth()) + 18);
     EXPECT_EQ (area.getHeight(), (int) std::ceil (expected.getHeight()) + 18);
     EXPECT_EQ (area.getPosition(), juce::Point<int> (at.x + 16, juce::jmax (56, at.y + 20)));
-    EXPECT_EQ (c.helpOverlay.getTipLayout(), &c.helpTipLayout);
+    EXPECT_EQ (c.helpOverlay.getTipLayout(), &c.hoverHelp.helpTipLayout);
 
     // The same text at another point: the box moves, the layout stays.
-    const float lineWidth = c.helpTipLayout.getWidth();
+    const float lineWidth = c.hoverHelp.helpTipLayout.getWidth();
     c.helpMouseListener.mouseMove (mouseEvent (knob, { 9.0f, 6.0f }));
     EXPECT_EQ (c.helpOverlay.getTipArea().getPosition(), area.getPosition() + juce::Point<int> (5, 2));
-    EXPECT_EQ (c.helpTipLayout.getWidth(), lineWidth);
+    EXPECT_EQ (c.hoverHelp.helpTipLayout.getWidth(), lineWidth);
 
     // Near the right and bottom edges the box flips; x stays at least 4.
     const auto flipped = c.hoverHelpBoxArea ({ c.getWidth() - 5, c.getHeight() - 5 }, 200.0f, 40.0f);
@@ -519,5 +519,5 @@ TEST (EditorHoverHelp, TheBoxIsTheLayoutPlusEighteenAndMovesWithoutRelayout)
     c.setHelpEnabled (false);
     c.helpMouseListener.mouseMove (mouseEvent (knob, { 4.0f, 4.0f }));
     EXPECT_TRUE (c.helpOverlay.getTipArea().isEmpty());
-    EXPECT_TRUE (c.shownHelpText.isEmpty());
+    EXPECT_TRUE (c.hoverHelp.shownHelpText.isEmpty());
 }

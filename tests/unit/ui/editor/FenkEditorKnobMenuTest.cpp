@@ -190,7 +190,7 @@ TEST (KnobMenu, RowsFollowTheParameterAndItsState)
     c.handleKnobMenuResult ("no-such-param", 0, nullptr);
     EXPECT_EQ (parameterValues (p), before);
     EXPECT_EQ (undoCount (p), steps);
-    EXPECT_TRUE (c.midiArmedId.isEmpty());
+    EXPECT_TRUE (c.midiLearnView.midiArmedId.isEmpty());
 }
 
 TEST (KnobMenu, LabelsHelpSuffixAndKnobLookup)
@@ -261,7 +261,7 @@ TEST (KnobMenu, PlayShiftMenuArmsLearnsFlashesAndForgets)
     EXPECT_TRUE (rows[0].ticked);
     EXPECT_FALSE (rows[1].ticked);
     ASSERT_TRUE (t.choose (*menu, "MIDI LEARN"));
-    ASSERT_TRUE (fenkuitest::pumpUntil ([&] { return c.midiArmedId == "play_shift"; }, 10000));
+    ASSERT_TRUE (fenkuitest::pumpUntil ([&] { return c.midiLearnView.midiArmedId == "play_shift"; }, 10000));
 
     // Armed: the knob pulses. (Where the focus goes is checked without a
     // message loop in between, in the floating-window test: other test
@@ -277,7 +277,7 @@ TEST (KnobMenu, PlayShiftMenuArmsLearnsFlashesAndForgets)
     // several of them in one message-loop turn).
     t.sendController (21);
     c.refreshHeader();
-    EXPECT_TRUE (c.midiArmedId.isEmpty());
+    EXPECT_TRUE (c.midiLearnView.midiArmedId.isEmpty());
     EXPECT_EQ (c.midiArmOverlay.getArmedTarget(), nullptr);
     EXPECT_EQ (c.midiArmOverlay.getFlashTarget(), &knob);
     EXPECT_GT (c.midiArmOverlay.getFlashLevel(), 0.5f);
@@ -292,15 +292,15 @@ TEST (KnobMenu, PlayShiftMenuArmsLearnsFlashesAndForgets)
     EXPECT_EQ (t.textsOf (*menu),
                juce::StringArray ({ "MODE: SEMITONES", "MODE: SCALE DEGREES", "MIDI LEARN (CC 21)", "FORGET CC 21" }));
     ASSERT_TRUE (t.choose (*menu, "MIDI LEARN (CC 21)"));
-    ASSERT_TRUE (fenkuitest::pumpUntil ([&] { return c.midiArmedId == "play_shift"; }, 10000));
+    ASSERT_TRUE (fenkuitest::pumpUntil ([&] { return c.midiLearnView.midiArmedId == "play_shift"; }, 10000));
     menu = t.rightClick (knob);
     ASSERT_NE (menu, nullptr);
     ASSERT_TRUE (t.choose (*menu, "FORGET CC 21"));
-    ASSERT_TRUE (fenkuitest::pumpUntil ([&] { return c.midiArmedId.isEmpty(); }, 10000));
+    ASSERT_TRUE (fenkuitest::pumpUntil ([&] { return c.midiLearnView.midiArmedId.isEmpty(); }, 10000));
     EXPECT_TRUE (t.p().getMidiLearnArmedId().isEmpty());
     EXPECT_EQ (c.midiArmOverlay.getArmedTarget(), nullptr);
     EXPECT_EQ (t.p().ccOfMidiLearnParam ("play_shift"), -1);
-    EXPECT_FALSE (c.midiArmMouseAdded);
+    EXPECT_FALSE (c.midiLearnView.midiArmMouseAdded);
 
     // A dismissed menu does nothing; an untagged knob opens none.
     menu = t.rightClick (knob);
@@ -308,7 +308,7 @@ TEST (KnobMenu, PlayShiftMenuArmsLearnsFlashesAndForgets)
     menu->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
     EXPECT_TRUE (fenkuitest::pumpUntil ([] { return openMenuWindow() == nullptr; }, 10000));
     fenkuitest::pumpFor (30);
-    EXPECT_TRUE (c.midiArmedId.isEmpty());
+    EXPECT_TRUE (c.midiLearnView.midiArmedId.isEmpty());
     FenkKnob untagged;
     c.addAndMakeVisible (untagged);
     untagged.setBounds (0, 0, 40, 40);
@@ -333,22 +333,22 @@ TEST (KnobMenu, TimeoutEscapeAndRightClicksEndTheArm)
     ASSERT_EQ (c.midiArmOverlay.getArmedTarget(), &knob);
     p.midiLearnTick (juce::Time::getMillisecondCounter() + 14000);
     c.refreshHeader();
-    EXPECT_EQ (c.midiArmedId, "cutoff");
+    EXPECT_EQ (c.midiLearnView.midiArmedId, "cutoff");
     p.midiLearnTick (juce::Time::getMillisecondCounter() + 15100);
     c.refreshHeader();
-    EXPECT_TRUE (c.midiArmedId.isEmpty());
+    EXPECT_TRUE (c.midiLearnView.midiArmedId.isEmpty());
     EXPECT_EQ (c.midiArmOverlay.getArmedTarget(), nullptr);
     EXPECT_EQ (c.midiArmOverlay.getFlashTarget(), nullptr);
     EXPECT_FLOAT_EQ (c.midiArmOverlay.getFlashLevel(), 0.0f);
-    EXPECT_FALSE (c.midiArmMouseAdded);
+    EXPECT_FALSE (c.midiLearnView.midiArmMouseAdded);
 
     // Escape cancels; Shift+Escape does not; Escape with nothing armed is
     // left to whatever else handles it.
     c.armMidiLearn ("cutoff", &knob, true);
     EXPECT_FALSE (c.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey, juce::ModifierKeys::shiftModifier, 0)));
-    EXPECT_EQ (c.midiArmedId, "cutoff");
+    EXPECT_EQ (c.midiLearnView.midiArmedId, "cutoff");
     EXPECT_TRUE (c.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
-    EXPECT_TRUE (c.midiArmedId.isEmpty());
+    EXPECT_TRUE (c.midiLearnView.midiArmedId.isEmpty());
     EXPECT_TRUE (p.getMidiLearnArmedId().isEmpty());
     EXPECT_FALSE (c.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
 
@@ -362,7 +362,7 @@ TEST (KnobMenu, TimeoutEscapeAndRightClicksEndTheArm)
                             0.0f, 0.0f, now);
     peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, juce::ModifierKeys(), 0.0f, 0.0f, now + 30);
     fenkuitest::pumpFor (30);
-    EXPECT_TRUE (c.midiArmedId.isEmpty());
+    EXPECT_TRUE (c.midiLearnView.midiArmedId.isEmpty());
     EXPECT_TRUE (p.getMidiLearnArmedId().isEmpty());
 }
 
@@ -404,14 +404,14 @@ TEST (KnobMenu, ArmingFromAFloatingWindowMarksTheEditorKnobAndKeepsTheFocus)
     ASSERT_NE (menu, nullptr);
     EXPECT_EQ (t.textsOf (*menu), juce::StringArray ({ "EDIT RESPONSE CURVE...", "MIDI LEARN" }));
     ASSERT_TRUE (t.choose (*menu, "MIDI LEARN"));
-    ASSERT_TRUE (fenkuitest::pumpUntil ([&] { return c.midiArmedId == "cutoff"; }, 10000));
+    ASSERT_TRUE (fenkuitest::pumpUntil ([&] { return c.midiLearnView.midiArmedId == "cutoff"; }, 10000));
     EXPECT_EQ (c.midiArmOverlay.getArmedTarget(), &c.filterPanels[0].cutoff.knob);
     EXPECT_FALSE (c.hasKeyboardFocus (true));
     // The menu's own window took the focus while it was open; the choice
     // itself (MIDI LEARN, row 1) leaves the focus where it is.
     ASSERT_TRUE (focusField());
     c.handleKnobMenuResult ("cutoff", 1, &window.knob);
-    EXPECT_EQ (c.midiArmedId, "cutoff");
+    EXPECT_EQ (c.midiLearnView.midiArmedId, "cutoff");
     EXPECT_TRUE (window.field.hasKeyboardFocus (false));
     EXPECT_FALSE (c.hasKeyboardFocus (true));
     // The same choice on the content's own knob takes the focus for Escape.
@@ -506,7 +506,7 @@ TEST (KnobMenu, ShiftModeGainPositionAndProcScaleSwitches)
     c.handleKnobMenuResult ("play_shift", 1, &shift);   // MODE: SCALE DEGREES
     EXPECT_EQ (p.undoManager.getUndoDescription(), "PLAY SHIFT MODE");
     EXPECT_TRUE (c.playShiftModeIsDegrees());
-    EXPECT_EQ (c.shiftModeMirror, 1);
+    EXPECT_EQ (c.knobTextState.shiftModeMirror, 1);
     for (const auto& k : texts)
     {
         EXPECT_EQ (shift.getTextFromValue (k.value), k.shiftDegrees);
@@ -536,7 +536,7 @@ TEST (KnobMenu, ShiftModeGainPositionAndProcScaleSwitches)
     c.handleKnobMenuResult ("lfo12_p2amt", 0, nullptr);
     EXPECT_TRUE (p.isProcAmountX10 (12, 1));
     EXPECT_EQ (p.undoManager.getUndoDescription(), "PROC SCALE x10");
-    EXPECT_EQ (c.procX10Mirror, 1 << 23);
+    EXPECT_EQ (c.knobTextState.procX10Mirror, 1 << 23);
     c.handleKnobMenuResult ("lfo12_p2amt", 0, nullptr);
     EXPECT_FALSE (p.isProcAmountX10 (12, 1));
     EXPECT_EQ (p.undoManager.getUndoDescription(), "PROC SCALE x2");
@@ -583,11 +583,11 @@ TEST (KnobMenu, CurveMarksAndTextsFollowTheBank)
     // A change of the MOD THROUGH CURVE flag alone re-texts the knob.
     param->setValueNotifyingHost (0.25f);
     c.pollCurveUi();
-    const auto generation = c.seenCurveGeneration;
+    const auto generation = c.knobTextState.seenCurveGeneration;
     ASSERT_TRUE (p.setParamCurve ("aattack", tent, 1));
     c.pollCurveUi();
-    EXPECT_NE (c.seenCurveGeneration, generation);
-    EXPECT_EQ (c.curveSnapshot["aattack"], tent + "|T");
+    EXPECT_NE (c.knobTextState.seenCurveGeneration, generation);
+    EXPECT_EQ (c.knobTextState.curveSnapshot["aattack"], tent + "|T");
 
     // Reset: one named step; the mark goes on the next tick; undo brings both back.
     c.handleKnobMenuResult ("aattack", 3, &attack);   // RESET RESPONSE CURVE

@@ -52,7 +52,7 @@ TEST (EditorMenuReplies, DismissedOrUnlistedChoicesChangeNothing)
     EXPECT_EQ (stateText (p), before);
     EXPECT_EQ (p.undoManager.getUndoDescriptions().size(), undoSteps);
     EXPECT_TRUE (p.getMidiLearnArmedId().isEmpty());
-    EXPECT_TRUE (c.loadedPresetPath.isEmpty());
+    EXPECT_TRUE (c.presetLibrary.loadedPresetPath.isEmpty());
 }
 
 TEST (EditorMenuReplies, MenusAnsweredAfterTheEditorClosedDoNothing)
@@ -62,7 +62,7 @@ TEST (EditorMenuReplies, MenusAnsweredAfterTheEditorClosedDoNothing)
     ASSERT_TRUE (showEditor (f));
     auto& c = f.content();
     auto& p = *f.processor;
-    c.presetEntries.clear();
+    c.presetLibrary.presetEntries.clear();
     c.showPresetMenu();
     ASSERT_TRUE (fenkuitest::pumpUntil ([] { return fenkuitest::openMenuWindow() != nullptr; }, 10000));
     const auto before = stateText (p);

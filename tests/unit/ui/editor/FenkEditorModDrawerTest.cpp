@@ -247,8 +247,8 @@ TEST (EditorModDrawer, GeometryOfKnobUnitsColumnsAndTheFixedColumn)
     EXPECT_EQ (m.titleLabel.getBounds(), Rect (4, 8, W - 8, 7));
     // The painter's separators: under the top area, and between the chain halves.
     t.show (0, talven::sourceLfo, true, 1, 2);
-    EXPECT_EQ (t.c().modDrawerSeparators[0], Rect (8, 185, W - 16, 1));
-    EXPECT_EQ (t.c().modDrawerSeparators[1], Rect (W / 2, 197, 1, 346 - 197));
+    EXPECT_EQ (t.c().modView.modDrawerSeparators[0], Rect (8, 185, W - 16, 1));
+    EXPECT_EQ (t.c().modView.modDrawerSeparators[1], Rect (W / 2, 197, 1, 346 - 197));
     t.show (0, talven::sourceLfo);
 
     // spreadColumns: gap = max(4, (right - left - sum) / (n + 1)), truncated.

@@ -207,13 +207,13 @@ TEST (ModMenus, XyRouteMenuStepsAndTheSharedRemapClipboard)
     EXPECT_FALSE (p.routeRemapActive (ModMenus::xy, cutoff));
     EXPECT_EQ (p.undoManager.getUndoDescription(), "Reset Remap");
     c.startXyEdgePick (3);
-    ASSERT_EQ (c.assignModSlot, ModMenus::xy);
+    ASSERT_EQ (c.modView.assignModSlot, ModMenus::xy);
     c.handleXyEdgeRouteChoice (state(), 3);
     EXPECT_EQ (p.undoManager.getUndoDescription(), "Disconnect MOD");
     EXPECT_EQ (p.getXyPadTarget (ModMenus::xy, 1), -1);
     EXPECT_FLOAT_EQ (p.getModDepth (ModMenus::xy, cutoff), 0.0f);
-    EXPECT_EQ (c.assignModSlot, -1);
-    EXPECT_EQ (c.xySelectedSource, -1);
+    EXPECT_EQ (c.modView.assignModSlot, -1);
+    EXPECT_EQ (c.modView.xySelectedSource, -1);
     c.undoOrRedo (false);   // the UNDO button
     EXPECT_EQ (p.getXyPadTarget (ModMenus::xy, 1), cutoff);
     EXPECT_FLOAT_EQ (p.getModDepth (ModMenus::xy, cutoff), 1.0f);
@@ -409,7 +409,7 @@ TEST (ModMenus, ModDotMenuCopiesAndPastesASlot)
     p.setModDepth (2, cutoff, 0.6f);
     t.saveTrees();
     c.handleModDotChoice (2, FenkEditorContent::modDotCopyId);
-    EXPECT_EQ (c.modClipboardSlot, 2);
+    EXPECT_EQ (c.modView.modClipboardSlot, 2);
     EXPECT_EQ (undoCount (p), 0);
     EXPECT_EQ (texts (2), (juce::StringArray { "COPY MOD 3", "PASTE (FROM MOD 3) [off]" }));
     EXPECT_EQ (texts (4), (juce::StringArray { "COPY MOD 5", "PASTE (FROM MOD 3)" }));
@@ -429,7 +429,7 @@ TEST (ModMenus, ModDotMenuCopiesAndPastesASlot)
     c.handleModDotChoice (12, FenkEditorContent::modDotPasteId);
     c.handleModDotChoice (-1, FenkEditorContent::modDotCopyId);
     EXPECT_EQ (undoCount (p), n);
-    EXPECT_EQ (c.modClipboardSlot, 2);
+    EXPECT_EQ (c.modView.modClipboardSlot, 2);
 }
 
 TEST (ModMenus, MenuResultsAfterTheEditorIsGoneDoNothing)

@@ -98,7 +98,7 @@ TEST (EditorModSlotOps, AddAndPasteTakeTheFirstFreeSlotAsOneStep)
     EXPECT_EQ (lastStep (p), "Add MOD 4");
     EXPECT_TRUE (p.isModSlotActive (3));
     EXPECT_EQ (p.getModSlotSource (3), talven::sourceEnv);
-    EXPECT_EQ (c.focusedModSlot, 3);
+    EXPECT_EQ (c.modView.focusedModSlot, 3);
     EXPECT_FLOAT_EQ (p.parameters.getParameter ("lfo4_rate")->getValue(), defaultRate);
 
     // One undo takes the activity, the source and the cleared value back.
@@ -179,7 +179,7 @@ TEST (EditorModSlotOps, RemoveFocusesTheNearestActiveSlot)
     EXPECT_EQ (lastStep (p), "Remove MOD 10");
     EXPECT_FALSE (p.isModSlotActive (9));
     EXPECT_FLOAT_EQ (p.getModDepth (9, 10), 0.0f);
-    EXPECT_EQ (c.focusedModSlot, 2);
+    EXPECT_EQ (c.modView.focusedModSlot, 2);
     EXPECT_EQ (c.nearestActiveModSlot (1), 1);
 
     undo (p);
@@ -201,7 +201,7 @@ TEST (EditorModSlotOps, DuplicateCopiesIntoTheFirstFreeSlotWithItsName)
 
     EXPECT_EQ (c.duplicateModSlot (2), 6);
     EXPECT_EQ (lastStep (p), "Duplicate MOD 3");
-    EXPECT_EQ (c.focusedModSlot, 6);
+    EXPECT_EQ (c.modView.focusedModSlot, 6);
     EXPECT_TRUE (p.isModSlotActive (6));
     EXPECT_EQ (p.getModSlotSource (6), talven::sourceEnv);
     EXPECT_FLOAT_EQ (paramValue (p, "lfo7_rate"), 0.8f);
@@ -328,7 +328,7 @@ TEST (EditorModSlotOps, EditShapeOpensTheSourcesEditor)
         c.closeDrawEditors();
         c.hideOwnedWindows();
         EXPECT_EQ (opened, juce::String (k.expect)) << k.source;
-        EXPECT_EQ (c.focusedModSlot, k.focus) << k.source;
+        EXPECT_EQ (c.modView.focusedModSlot, k.focus) << k.source;
     }
 }
 
@@ -468,9 +468,9 @@ TEST (EditorModSyncMenu, DivisionIsOneStepAndShowLiveIsRemembered)
     EXPECT_FALSE (p.undoManager.canUndo());
     EXPECT_FLOAT_EQ (paramValue (p, "lfo2_syncnum"), num);
 
-    const bool live = c.syncMultShowLive;
+    const bool live = c.settingsFlags.syncMultShowLive;
     c.handleModSyncDivChoice (1, true, 110);
-    EXPECT_EQ (c.syncMultShowLive, ! live);
+    EXPECT_EQ (c.settingsFlags.syncMultShowLive, ! live);
     EXPECT_EQ (p.userSettings.getBool ("syncMultShowLive", live), ! live);
     EXPECT_EQ (tickedIn (c.buildModSyncDivMenu (1), 110, 110) == 110, ! live);
     EXPECT_FALSE (p.undoManager.canUndo());
@@ -505,11 +505,11 @@ TEST (EditorModSyncMenu, SyncDisplaysFollowTheSyncSwitch)
     EXPECT_EQ (name, "x2");
     EXPECT_EQ (division, "1/8");
     EXPECT_TRUE (pending);
-    c.syncMultShowLive = true;
+    c.settingsFlags.syncMultShowLive = true;
     c.refreshModSyncDisplays();
     EXPECT_EQ (m.syncCaption.leftPart.getText(), "x2");
     EXPECT_EQ (m.syncCaption.rightPart.getText(), "1/8");
-    c.syncMultShowLive = false;
+    c.settingsFlags.syncMultShowLive = false;
     c.refreshModSyncDisplays();
     EXPECT_TRUE (m.syncCaption.leftPart.getText().isEmpty());
 }

@@ -85,7 +85,7 @@ TEST (EditorModSlots, EveryRecordIsCompleteAndAttachedFromTheStart)
     }
 
     // Slot 12 follows its parameters while slot 1 is focused.
-    ASSERT_EQ (c.focusedModSlot, 0);
+    ASSERT_EQ (c.modView.focusedModSlot, 0);
     auto& twelve = c.modSlots[11];
     setNormalised (*f.processor, "lfo12_rate", 0.9f);
     EXPECT_NEAR (twelve.rateKnob.getValue(), 0.9, 2.0e-3);
@@ -289,11 +289,11 @@ TEST (EditorModSlots, FuncProcOpensOnEverySlotAndIsRemembered)
     f.makeEditor();
     auto& c = f.content();
     openModulation (c);
-    ASSERT_FALSE (c.modChainOpen);
+    ASSERT_FALSE (c.settingsFlags.modChainOpen);
     const int closedHeight = c.sectionExpandedHeight (fenkeditorsections::modulation);
 
     click (c.modSlots[4].chainButton);
-    EXPECT_TRUE (c.modChainOpen);
+    EXPECT_TRUE (c.settingsFlags.modChainOpen);
     for (auto& m : c.modSlots)
         EXPECT_TRUE (m.chainButton.getToggleState());
     EXPECT_EQ (f.processor->userSettings.getInt ("modChainOpen", 0), 1);
@@ -305,7 +305,7 @@ TEST (EditorModSlots, FuncProcOpensOnEverySlotAndIsRemembered)
     // A new editor (a restart) starts open.
     f.editor.reset();
     f.makeEditor();
-    EXPECT_TRUE (f.content().modChainOpen);
+    EXPECT_TRUE (f.content().settingsFlags.modChainOpen);
     EXPECT_TRUE (f.content().modSlots[11].chainButton.getToggleState());
 
     click (f.content().modSlots[0].chainButton);
@@ -406,7 +406,7 @@ TEST (EditorModSlots, XyEdgePickTakesTheNextConnectedKnob)
     p.setModDepth (slot, oldTarget, 1.0f);
 
     c.startXyEdgePick (2);
-    EXPECT_EQ (c.assignModSlot, slot);
+    EXPECT_EQ (c.modView.assignModSlot, slot);
     ASSERT_TRUE (c.modOverlay.isEdgeAssignPending);
     EXPECT_TRUE (c.modOverlay.isEdgeAssignPending());
     EXPECT_TRUE (c.modOverlay.getAssignMode());
@@ -419,8 +419,8 @@ TEST (EditorModSlots, XyEdgePickTakesTheNextConnectedKnob)
     EXPECT_EQ (p.getXyPadTarget (slot, 2), newTarget);
     EXPECT_FLOAT_EQ (p.getModDepth (slot, newTarget), 1.0f);
     EXPECT_FLOAT_EQ (p.getModDepth (slot, oldTarget), 0.0f);
-    EXPECT_EQ (c.xySelectedSource, -1);
-    EXPECT_EQ (c.assignModSlot, -1);
+    EXPECT_EQ (c.modView.xySelectedSource, -1);
+    EXPECT_EQ (c.modView.assignModSlot, -1);
     EXPECT_FALSE (c.modOverlay.getAssignMode());
     EXPECT_FALSE (c.modOverlay.isEdgeAssignPending());
 
@@ -432,7 +432,7 @@ TEST (EditorModSlots, XyEdgePickTakesTheNextConnectedKnob)
     // Turning ASSIGN off drops a pending pick.
     c.startXyEdgePick (1);
     c.toggleAssignMode (slot);
-    EXPECT_EQ (c.xySelectedSource, -1);
+    EXPECT_EQ (c.modView.xySelectedSource, -1);
 }
 
 TEST (EditorModSlots, AssignModeLightsOneButton)
@@ -442,14 +442,14 @@ TEST (EditorModSlots, AssignModeLightsOneButton)
     auto& c = f.content();
 
     click (c.modSlots[3].assignButton);
-    EXPECT_EQ (c.assignModSlot, 3);
-    EXPECT_EQ (c.focusedModSlot, 3);
+    EXPECT_EQ (c.modView.assignModSlot, 3);
+    EXPECT_EQ (c.modView.focusedModSlot, 3);
     EXPECT_EQ (c.drawerModOverlay.getAssignSlot(), 3);
     click (c.modSlots[7].assignButton);
     for (int s = 0; s < 12; ++s)
         EXPECT_EQ (c.modSlots[(size_t) s].assignButton.getToggleState(), s == 7) << s;
     click (c.modSlots[7].assignButton);
-    EXPECT_EQ (c.assignModSlot, -1);
+    EXPECT_EQ (c.modView.assignModSlot, -1);
     EXPECT_FALSE (c.modOverlay.getAssignMode());
     for (auto& m : c.modSlots)
         EXPECT_FALSE (m.assignButton.getToggleState());
@@ -493,12 +493,12 @@ TEST (EditorPresetActions, FavouriteStarTogglesTheLoadedPresetsRelativePath)
     c.onFavoritesChanged = [&changes] { ++changes; };
 
     // No loaded preset file: nothing.
-    c.loadedPresetPath = {};
+    c.presetLibrary.loadedPresetPath = {};
     EXPECT_FALSE (c.toggleLoadedPresetFavorite());
     EXPECT_TRUE (FenkPresetLibrary::loadFavorites (settings).isEmpty());
     EXPECT_EQ (changes, 0);
 
-    c.loadedPresetPath = c.presetsDir().getChildFile ("Pack A").getChildFile ("Bass.xml").getFullPathName();
+    c.presetLibrary.loadedPresetPath = c.presetsDir().getChildFile ("Pack A").getChildFile ("Bass.xml").getFullPathName();
     c.refreshFavoriteStar();   // the star is enabled only with a loaded preset
     EXPECT_EQ (c.loadedPresetFavoriteKey(), "Pack A/Bass.xml");
     EXPECT_TRUE (c.toggleLoadedPresetFavorite());
@@ -592,8 +592,8 @@ TEST (EditorModSlots, XyPadDragAndStripsMoveThePadPosition)
 
     // A press on SOURCE C starts its edge pick in ASSIGN mode.
     c.xySourceButtons[2].mouseDown (fenkeditortest::mouseEvent (c.xySourceButtons[2], { 4.0f, 4.0f }));
-    EXPECT_EQ (c.xySelectedSource, 2);
-    EXPECT_EQ (c.assignModSlot, slot);
+    EXPECT_EQ (c.modView.xySelectedSource, 2);
+    EXPECT_EQ (c.modView.assignModSlot, slot);
 }
 
 TEST (EditorModSlots, AnchorAndAssignMenus)

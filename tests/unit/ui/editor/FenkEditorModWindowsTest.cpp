@@ -238,9 +238,9 @@ TEST (EditorModWindows, TheXyPadsPopoutWearsAWindowSurface)
 
     // Escape in the popout ends a MIDI-learn arm, as in the other windows.
     c.armMidiLearn ("cutoff", nullptr, false);
-    ASSERT_EQ (c.midiArmedId, "cutoff");
+    ASSERT_EQ (c.midiLearnView.midiArmedId, "cutoff");
     EXPECT_TRUE (surface->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey), &popout));
-    EXPECT_TRUE (c.midiArmedId.isEmpty());
+    EXPECT_TRUE (c.midiLearnView.midiArmedId.isEmpty());
 
     // Opened again after a close: still one surface.
     c.xyPopout->setVisible (false);

@@ -50,7 +50,7 @@ struct MutateFlow
         f.makeEditor();
         writeNamedPreset (p(), c().presetsDir(), "Glass");
         c().rescanPresets();
-        for (const auto& e : c().presetEntries)
+        for (const auto& e : c().presetLibrary.presetEntries)
             if (e.meta.name == "Glass")
                 c().loadPresetEntry (e, false, false);
         p().undoManager.clearUndoHistory();
@@ -81,7 +81,7 @@ TEST (EditorMutateOverlay, LoadIsOneMutateStepWithTheCellsValues)
 {
     FENK_REQUIRE_WINDOW_MANAGER();
     MutateFlow t;
-    ASSERT_EQ (t.c().loadedPresetMeta.name, "Glass");
+    ASSERT_EQ (t.c().presetLibrary.loadedPresetMeta.name, "Glass");
     t.p().presetEdit.presetLockMask.store (1 << 3);   // AMP stays
     click (t.browser().mutateButton);
     ASSERT_TRUE (t.overlay().isVisible());

@@ -65,15 +65,15 @@ TEST (EditorReset, IsOneStepThatForgetsThePresetAndUndoesToIt)
     click (c.resetButton);
     EXPECT_EQ (p.undoManager.getUndoDescriptions(), juce::StringArray ({ "Reset" }));
     EXPECT_NEAR (valueOf (p, "cutoff"), initial, 1e-6f);
-    EXPECT_TRUE (c.loadedPresetPath.isEmpty());
-    EXPECT_TRUE (c.loadedPresetMeta.name.isEmpty());
+    EXPECT_TRUE (c.presetLibrary.loadedPresetPath.isEmpty());
+    EXPECT_TRUE (c.presetLibrary.loadedPresetMeta.name.isEmpty());
     EXPECT_FALSE (p.presetEdit.presetDirty.load());
     EXPECT_EQ (c.presetBox.getShownName(), "PRESET");
     EXPECT_FALSE (c.favoriteButton.isEnabled());
 
     c.undoOrRedo (false);
     EXPECT_EQ (parameterValues (p), before);
-    EXPECT_EQ (c.loadedPresetPath, entry.file.getFullPathName());
+    EXPECT_EQ (c.presetLibrary.loadedPresetPath, entry.file.getFullPathName());
     EXPECT_EQ (c.presetBox.getShownName(), "Lead");
 }
 
@@ -159,7 +159,7 @@ TEST (EditorPresetDelete, ThePromptNamesThePackUnlessUnsortedAndReturnAnswersNo)
     EXPECT_TRUE (static_cast<juce::Component*> (alert)->keyPressed (juce::KeyPress (juce::KeyPress::returnKey)));
     fenkuitest::pumpFor (50);
     EXPECT_TRUE (entry.file.existsAsFile());
-    EXPECT_EQ (c.loadedPresetPath, entry.file.getFullPathName());
+    EXPECT_EQ (c.presetLibrary.loadedPresetPath, entry.file.getFullPathName());
 
     // YES: to the trash, and the loaded preset is forgotten.
     click (c.deleteButton);
@@ -171,7 +171,7 @@ TEST (EditorPresetDelete, ThePromptNamesThePackUnlessUnsortedAndReturnAnswersNo)
             b->triggerClick();
     ASSERT_TRUE (fenkuitest::pumpUntil ([&] { return ! entry.file.existsAsFile(); }, 10000));
     EXPECT_TRUE (FenkTrash::homeTrashFolder().getChildFile ("files/Bass.xml").existsAsFile());
-    EXPECT_TRUE (c.loadedPresetPath.isEmpty());
+    EXPECT_TRUE (c.presetLibrary.loadedPresetPath.isEmpty());
     EXPECT_EQ (c.presetBox.getShownName(), "PRESET");
 }
 
@@ -188,8 +188,8 @@ TEST (EditorPresetDelete, AMissingFileCountsAsDeletedAndARefusedTrashChangesNoth
 
     c.deletePresetFile (gone.file);
     EXPECT_EQ (newestAlert(), nullptr);
-    EXPECT_TRUE (c.loadedPresetPath.isEmpty());
-    EXPECT_EQ (c.presetEntries.size(), 1u);
+    EXPECT_TRUE (c.presetLibrary.loadedPresetPath.isEmpty());
+    EXPECT_EQ (c.presetLibrary.presetEntries.size(), 1u);
 
     // A trash that cannot be made (a file where its folder goes).
     const auto trash = FenkTrash::homeTrashFolder();
@@ -202,7 +202,7 @@ TEST (EditorPresetDelete, AMissingFileCountsAsDeletedAndARefusedTrashChangesNoth
     EXPECT_EQ (newestAlert()->getName(), "DELETE FAILED");
     EXPECT_EQ (newestAlert()->getMessageText(), "Could not move the preset to the system trash.");
     EXPECT_TRUE (kept.file.existsAsFile());
-    EXPECT_EQ (c.loadedPresetPath, kept.file.getFullPathName());
+    EXPECT_EQ (c.presetLibrary.loadedPresetPath, kept.file.getFullPathName());
     dismissAlerts();
 
     // The same for a section preset.
@@ -315,16 +315,16 @@ TEST (EditorPresetDelete, ARenamedLoadedPresetStaysLoadedUnderItsNewName)
     ASSERT_TRUE (pad.file.moveFileTo (renamed));
     ASSERT_TRUE (FenkPresetMeta::rewriteInFile (renamed, [] (FenkPresetMeta& m) { m.name = "Warm Pad"; }));
     c.followPresetRename (pad.file, renamed);
-    EXPECT_EQ (c.loadedPresetPath, renamed.getFullPathName());
-    EXPECT_EQ (c.loadedPresetMeta.name, "Warm Pad");
+    EXPECT_EQ (c.presetLibrary.loadedPresetPath, renamed.getFullPathName());
+    EXPECT_EQ (c.presetLibrary.loadedPresetMeta.name, "Warm Pad");
     EXPECT_EQ (c.presetBox.getShownName(), "Warm Pad");
 
     // Another preset's rename leaves the loaded one alone.
     c.followPresetRename (other.file, other.file.getSiblingFile ("x.xml"));
-    EXPECT_EQ (c.loadedPresetPath, renamed.getFullPathName());
+    EXPECT_EQ (c.presetLibrary.loadedPresetPath, renamed.getFullPathName());
     // Moved away for good (an empty new path): no preset is loaded.
     c.followPresetRename (renamed, juce::File());
-    EXPECT_TRUE (c.loadedPresetPath.isEmpty());
+    EXPECT_TRUE (c.presetLibrary.loadedPresetPath.isEmpty());
 }
 
 //==============================================================================
@@ -389,7 +389,7 @@ TEST (EditorReanalyze, AMovedSourceIsAnalysedFromTheEmbeddedCopyWhichLeavesNoFil
     EXPECT_EQ (p.sourceFilePath(), source.getFullPathName());   // still what the preset names
     EXPECT_EQ (p.sourceFileName(), "Table.wav");
     EXPECT_GT (p.sourceFile.sourceFileData.getSize(), 0u);                  // a later save embeds it again
-    EXPECT_EQ (c.loadedPresetPath, entry.file.getFullPathName());
+    EXPECT_EQ (c.presetLibrary.loadedPresetPath, entry.file.getFullPathName());
     EXPECT_EQ (reanalysisCopies().size(), copiesBefore);
     dismissAlerts();
 }
@@ -401,12 +401,12 @@ TEST (EditorReanalyze, WithoutSourceNothingHappensAndWithoutFileOrCopyItSaysSo)
     auto& p = f.makeProcessor();
     auto& c = f.makeEditor().getContent();
     const auto plain = writePreset (p, c, "Plain", 0.3f);
-    c.loadedPresetPath = {};
+    c.presetLibrary.loadedPresetPath = {};
     p.undoManager.clearUndoHistory();
     c.reanalyzePreset (plain);
     EXPECT_EQ (newestAlert(), nullptr);
     EXPECT_FALSE (p.undoManager.canUndo());
-    EXPECT_TRUE (c.loadedPresetPath.isEmpty());   // not even loaded
+    EXPECT_TRUE (c.presetLibrary.loadedPresetPath.isEmpty());   // not even loaded
 
     // A source that is gone, and no copy in the preset.
     const auto missing = c.presetsDir().getParentDirectory().getChildFile ("src/Missing.wav");
@@ -447,8 +447,8 @@ TEST (EditorReanalyze, ASampleSourceThatIsThereIsAnalysedAsOneStepNamedForIt)
     c.reanalyzePreset (entry);
     EXPECT_EQ (p.undoManager.getUndoDescription(), "Re-analyze Saw");
     EXPECT_EQ (p.sourceFilePath(), source.getFullPathName());
-    EXPECT_EQ (c.loadedPresetMeta.sourceHash, FenkPresetLibrary::hashSourceFile (source));
-    EXPECT_EQ (p.sourceFile.sourceFileHash, c.loadedPresetMeta.sourceHash);
+    EXPECT_EQ (c.presetLibrary.loadedPresetMeta.sourceHash, FenkPresetLibrary::hashSourceFile (source));
+    EXPECT_EQ (p.sourceFile.sourceFileHash, c.presetLibrary.loadedPresetMeta.sourceHash);
     dismissAlerts();
 }
 
@@ -479,9 +479,9 @@ TEST (EditorReanalyze, TheBrowsersButtonLoadsTheChosenRowFirst)
     ASSERT_TRUE (browser.reanalyzeButton.isEnabled());   // the source is there and unchanged
     browser.reanalyzeButton.triggerClick();
     ASSERT_TRUE (fenkuitest::pumpUntil ([&] { return p.undoManager.getUndoDescriptions().size() >= 2; }));
-    EXPECT_EQ (c.loadedPresetPath, sampled.getFullPathName());
+    EXPECT_EQ (c.presetLibrary.loadedPresetPath, sampled.getFullPathName());
     EXPECT_EQ (p.undoManager.getUndoDescriptions(), juce::StringArray ({ "Re-analyze Saw", "Load Preset: Sampled" }));
-    EXPECT_EQ (c.loadedPresetMeta.sourceHash, FenkPresetLibrary::hashSourceFile (source));
+    EXPECT_EQ (c.presetLibrary.loadedPresetMeta.sourceHash, FenkPresetLibrary::hashSourceFile (source));
     dismissAlerts();
     c.presetBrowser->close();
 }

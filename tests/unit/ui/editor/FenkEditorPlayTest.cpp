@@ -51,7 +51,7 @@ struct PlayFixture
     }
     void tileClick (int slot, juce::ModifierKeys mods, int clicks = 1)
     {
-        const auto at = c().playSlotTiles[(size_t) slot].getCentre().toFloat();
+        const auto at = c().laidOut.playSlotTiles[(size_t) slot].getCentre().toFloat();
         auto e = mouseEvent (c(), at, mods, clicks);
         if (clicks == 2)
             c().mouseDoubleClick (e);
@@ -102,7 +102,7 @@ TEST (EditorPlayPanel, ControlsAreBoundPlacedAndHiddenWithTheSection)
     EXPECT_EQ (distinct.size(), 52u);
     for (auto* comp : all)
         EXPECT_TRUE (comp->isVisible());
-    const int Y = c.playBody.getY() + 4;
+    const int Y = c.laidOut.playBody.getY() + 4;
     EXPECT_EQ (c.playKnobs[FenkEditorContent::playKnobRate].knob.getBounds(), juce::Rectangle<int> (41, Y + 16, 58, 76));
     EXPECT_EQ (c.playCombos[FenkEditorContent::playComboOrder].box.getPosition(), juce::Point<int> (116, Y + 15));
     EXPECT_EQ (c.playSyncNum.getBounds(), juce::Rectangle<int> (144, Y + 54, 38, 24));
@@ -110,18 +110,18 @@ TEST (EditorPlayPanel, ControlsAreBoundPlacedAndHiddenWithTheSection)
     EXPECT_EQ (c.playKnobs[FenkEditorContent::playKnobVelocity].knob.getX(), 663);
     EXPECT_EQ (c.playCombos[FenkEditorContent::playComboChanceMode].box.getPosition(), juce::Point<int> (139, Y + 107 + 34));
     EXPECT_EQ (c.playCombos[FenkEditorContent::playComboChanceMode].caption.getText(), "CHANCE\nMODE");
-    EXPECT_EQ (c.playStatusArea.getRight(), 888);
-    EXPECT_EQ (c.playStatusArea.getY(), Y + 107);
+    EXPECT_EQ (c.playView.playStatusArea.getRight(), 888);
+    EXPECT_EQ (c.playView.playStatusArea.getY(), Y + 107);
     // Nothing of the second row overlaps its neighbour.
     const auto& lock = c.playKnobs[FenkEditorContent::playKnobLock].knob;
-    EXPECT_LE (lock.getRight(), c.playStatusArea.getX());
+    EXPECT_LE (lock.getRight(), c.playView.playStatusArea.getX());
 
     // Collapsed: everything hides and the tiles no longer take clicks.
     c.setSectionCollapsed (sections::play, true);
     for (auto* comp : all)
         EXPECT_FALSE (comp->isVisible());
-    EXPECT_TRUE (c.playStatusArea.isEmpty());
-    const auto tileCentre = c.playSlotTiles[3].getCentre().toFloat();
+    EXPECT_TRUE (c.playView.playStatusArea.isEmpty());
+    const auto tileCentre = c.laidOut.playSlotTiles[3].getCentre().toFloat();
     EXPECT_FALSE (c.playSlotTileClicked (mouseEvent (c, tileCentre, leftButton)));
     EXPECT_FALSE (c.playSlotTileDoubleClicked (mouseEvent (c, tileCentre, leftButton, 2)));
     EXPECT_EQ (t.p().playRuntime.editPlaySlot, -1);
@@ -142,9 +142,9 @@ TEST (EditorPlayStrip, TilesLabelsCaptionAndActiveColour)
 {
     PlayFixture t;
     auto& c = t.c();
-    const auto header = c.sectionHeaderRects[sections::play];
+    const auto header = c.laidOut.sectionHeaderRects[sections::play];
     for (int i = 0; i < 12; ++i)
-        EXPECT_EQ (c.playSlotTiles[(size_t) i], juce::Rectangle<int> (header.getRight() - 261 + 19 * i, header.getY() + 2, 18, 18));
+        EXPECT_EQ (c.laidOut.playSlotTiles[(size_t) i], juce::Rectangle<int> (header.getRight() - 261 + 19 * i, header.getY() + 2, 18, 18));
 
     // Editing the empty slot 3 while nothing plays.
     t.tileClick (2, leftButton);
@@ -161,7 +161,7 @@ TEST (EditorPlayStrip, TilesLabelsCaptionAndActiveColour)
     EXPECT_EQ (t.p().playRuntime.activePlaySlot, 2);
     c.playSlotBinder.refreshBinding();
     EXPECT_TRUE (c.playEditingCaption().isEmpty());
-    const auto tile = c.playSlotTiles[2];
+    const auto tile = c.laidOut.playSlotTiles[2];
     const auto image = c.createComponentSnapshot (tile.expanded (2));
     EXPECT_EQ (image.getPixelAt (4, 5).getARGB(), 0xFF18230Du);
 }
@@ -279,13 +279,13 @@ TEST (EditorPlayMenus, RenameEditsTheNameInPlaceAsOneStep)
     const int start = t.undoNames().size();
     c.applyPlaySlotMenuChoice (1, 2);
     ASSERT_TRUE (c.playRenameLabel.isVisible());
-    EXPECT_EQ (c.playRenameSlot, 1);
+    EXPECT_EQ (c.playView.playRenameSlot, 1);
     auto* editor = c.playRenameLabel.getCurrentTextEditor();
     ASSERT_NE (editor, nullptr);
     editor->setText ("BASS RUN");
     c.playRenameLabel.hideEditor (false);
     EXPECT_FALSE (c.playRenameLabel.isVisible());
-    EXPECT_EQ (c.playRenameSlot, -1);
+    EXPECT_EQ (c.playView.playRenameSlot, -1);
     EXPECT_EQ (t.p().playSlotBank.slot (1).name, "BASS RUN");
     auto names = t.undoNames();
     ASSERT_EQ (names.size(), start + 1);
@@ -382,7 +382,7 @@ TEST (EditorPlayMenus, RateMenuSyncMultRowsStoreTheSettingsAsNamedSteps)
     EXPECT_EQ (rows[6].text, "PATTERN");
     EXPECT_EQ (rows[6].group, "SWITCH AT");
     EXPECT_TRUE (rows[7].group.isEmpty());
-    c.syncMultShowLive = true;
+    c.settingsFlags.syncMultShowLive = true;
     EXPECT_EQ (tickedTexts(), "x1/4 TO x4 (DEFAULT) | STEP (DEFAULT) | SHOW LIVE RESULT");
 
     // Menu id -> row -> stored setting and its step. The first switch row
@@ -416,9 +416,9 @@ TEST (EditorPlayMenus, RateMenuSyncMultRowsStoreTheSettingsAsNamedSteps)
     // outside the list and the division ids leave the settings alone.
     const int steps = p.undoManager.getNumActionsInCurrentTransaction() + t.undoNames().size();
     c.applyPlayDivChoice (c.playSyncDen, 108);
-    EXPECT_FALSE (c.syncMultShowLive);
+    EXPECT_FALSE (c.settingsFlags.syncMultShowLive);
     c.applyPlaySyncMult (7);
-    EXPECT_TRUE (c.syncMultShowLive);
+    EXPECT_TRUE (c.settingsFlags.syncMultShowLive);
     c.applyPlaySyncMult (-1);
     c.applyPlaySyncMult (8);
     c.applyPlayDivChoice (c.playSyncDen, 109);
@@ -479,14 +479,14 @@ TEST (EditorPlayTargets, SlotMarkerAndRightClicksLeftToThePanel)
         p.playSlotBank.slot (s).used = true;
     ASSERT_TRUE (c.playSlotMarkerX (498, 0.5f, x));
     ASSERT_TRUE (x.has_value());
-    EXPECT_FLOAT_EQ (*x, (float) (c.playSlotTiles[4].getX() + 9));
+    EXPECT_FLOAT_EQ (*x, (float) (c.laidOut.playSlotTiles[4].getX() + 9));
 
     ASSERT_TRUE ((bool) c.modOverlay.claimRightClick);
     const auto syncCentre = c.playSyncNum.getBounds().getCentre().toFloat();
-    const auto dot = c.bypassDots[sections::play];
+    const auto dot = c.laidOut.bypassDots[sections::play];
     struct Case { juce::Point<float> at; bool passes; };
     const Case cases[] = {
-        { c.playSlotTiles[7].getCentre().toFloat(), true },
+        { c.laidOut.playSlotTiles[7].getCentre().toFloat(), true },
         { syncCentre, true },
         { c.playSyncDen.getBounds().getCentre().toFloat(), true },
         { dot.getCentre().toFloat(), true },
@@ -506,8 +506,8 @@ TEST (EditorPlayTargets, RightClicksOnEffectLedsAndSyncFieldsAreLeftToTheRack)
     c.resized();
     ASSERT_TRUE ((bool) c.modOverlay.claimRightClick);
 
-    const auto led = c.fxLedRects[3];
-    const auto indicator = c.fxOnIndicatorRects[3];
+    const auto led = c.fxView.fxLedRects[3];
+    const auto indicator = c.fxView.fxOnIndicatorRects[3];
     ASSERT_FALSE (led.isEmpty());
     ASSERT_FALSE (indicator.isEmpty());
     const auto& delay = c.fxModules[3];
@@ -526,7 +526,7 @@ TEST (EditorPlayTargets, RightClicksOnEffectLedsAndSyncFieldsAreLeftToTheRack)
         { indicator.getCentre().toFloat(), false, "ON indicator" },
         { delay.syncNumerator.getBounds().getCentre().toFloat(), true, "sync numerator" },
         { delay.syncDenominator.getBounds().getCentre().toFloat(), true, "sync denominator" },
-        { c.fxTabRects[3].getBottomRight().toFloat() - juce::Point<float> (2.0f, 2.0f), false, "tab beside its LED" },
+        { c.fxView.fxTabRects[3].getBottomRight().toFloat() - juce::Point<float> (2.0f, 2.0f), false, "tab beside its LED" },
     };
     if (ledOnIndicator)
         cases.push_back ({ ledOnIndicator->toFloat(), false, "LED under the ON indicator" });
@@ -536,7 +536,7 @@ TEST (EditorPlayTargets, RightClicksOnEffectLedsAndSyncFieldsAreLeftToTheRack)
     // Collapsing PLAY leaves the rack's pass-through in place.
     c.setSectionCollapsed (sections::play, true);
     c.resized();
-    EXPECT_TRUE (c.modOverlay.claimRightClick (c.fxLedRects[3].getCentre().toFloat()));
+    EXPECT_TRUE (c.modOverlay.claimRightClick (c.fxView.fxLedRects[3].getCentre().toFloat()));
 }
 
 TEST (EditorPlayTargets, EditRingsAndHelpFollowTheRoutesToThePatternKnobs)
@@ -546,7 +546,7 @@ TEST (EditorPlayTargets, EditRingsAndHelpFollowTheRoutesToThePatternKnobs)
     auto& p = t.p();
     const int home = modTargetIndexOf ("play_home");
     ASSERT_GE (home, 0);
-    EXPECT_TRUE (c.helpTexts[&c.playEditButton].endsWith ("12-slot bank (shortcut P)."));   // no route yet
+    EXPECT_TRUE (c.hoverHelp.helpTexts[&c.playEditButton].endsWith ("12-slot bank (shortcut P)."));   // no route yet
     for (int s : { 0, 2 })
         p.setModSlotActive (s, true, nullptr);
     p.setModDepth (0, home, 0.4f);
@@ -554,11 +554,11 @@ TEST (EditorPlayTargets, EditRingsAndHelpFollowTheRoutesToThePatternKnobs)
     c.modOverlay.setShowAll (false);
     c.modOverlay.setSlot (2, c.modSlotColours[2]);
     c.refreshModRouteHighlights();
-    EXPECT_EQ (c.patternRouteMask, 0b101);
-    EXPECT_EQ (c.patternRingMask, 0b100);
-    EXPECT_EQ (c.patternRingActiveMask, 0b100);
+    EXPECT_EQ (c.playView.patternRouteMask, 0b101);
+    EXPECT_EQ (c.playView.patternRingMask, 0b100);
+    EXPECT_EQ (c.playView.patternRingActiveMask, 0b100);
     EXPECT_TRUE (c.playEditButton.getTooltip().endsWith ("  MOD 1, MOD 3 route to knobs in this window."));
-    EXPECT_EQ (c.helpTexts[&c.playEditButton], c.playEditButton.getTooltip());   // the hover help says the same
+    EXPECT_EQ (c.hoverHelp.helpTexts[&c.playEditButton], c.playEditButton.getTooltip());   // the hover help says the same
 
     // One full-alpha ring 1 px outside EDIT, in MOD 3's colour.
     auto ringAlphaAt = [&] {
@@ -570,24 +570,24 @@ TEST (EditorPlayTargets, EditRingsAndHelpFollowTheRoutesToThePatternKnobs)
 
     p.setRouteBypassed (2, home, true, nullptr);
     c.refreshModRouteHighlights();
-    EXPECT_EQ (c.patternRingMask, 0b100);
-    EXPECT_EQ (c.patternRingActiveMask, 0);
+    EXPECT_EQ (c.playView.patternRingMask, 0b100);
+    EXPECT_EQ (c.playView.patternRingActiveMask, 0);
     const auto dimmed = ringAlphaAt();
     EXPECT_NE (full, dimmed);
 
     // Only MOD 3 routed: "routes"; a depth of 0.0005 is no route.
     p.setModDepth (0, home, 0.0005f);
     c.refreshModRouteHighlights();
-    EXPECT_EQ (c.patternRouteMask, 0b100);
+    EXPECT_EQ (c.playView.patternRouteMask, 0b100);
     EXPECT_TRUE (c.playEditButton.getTooltip().endsWith ("  MOD 3 routes to knobs in this window."));
-    EXPECT_TRUE (c.helpTexts[&c.playEditButton].endsWith ("  MOD 3 routes to knobs in this window."));
+    EXPECT_TRUE (c.hoverHelp.helpTexts[&c.playEditButton].endsWith ("  MOD 3 routes to knobs in this window."));
 
     // SHOW ALL: every enabled slot with a route.
     p.setModDepth (0, home, 0.5f);
     c.modOverlay.setShowAll (true);
     c.refreshModRouteHighlights();
-    EXPECT_EQ (c.patternRingMask, 0b101);
-    EXPECT_EQ (c.patternRingActiveMask, 0b001);
+    EXPECT_EQ (c.playView.patternRingMask, 0b101);
+    EXPECT_EQ (c.playView.patternRingActiveMask, 0b001);
 }
 
 TEST (EditorPlayStatus, VoicesWarningColourIdleAndCompactText)
@@ -595,10 +595,10 @@ TEST (EditorPlayStatus, VoicesWarningColourIdleAndCompactText)
     PlayFixture t;
     auto& c = t.c();
     auto& p = t.p();
-    const auto a = c.playStatusArea;
+    const auto a = c.playView.playStatusArea;
     ASSERT_FALSE (a.isEmpty());
     auto countWarning = [&] {
-        c.playStatusKey = -1;
+        c.playView.playStatusKey = -1;
         const auto image = c.createComponentSnapshot (a);
         int n = 0;
         for (int y = 0; y < image.getHeight(); ++y)
@@ -632,13 +632,13 @@ TEST (EditorPlayStatus, HeldNotesLightAtMostTwelveDots)
     PlayFixture t;
     auto& c = t.c();
     auto& p = t.p();
-    const auto a = c.playStatusArea;
+    const auto a = c.playView.playStatusArea;
     ASSERT_FALSE (a.isEmpty());
     setReal (p, "play_source", 0.0f);   // KEYS: the dots row, not the input note
     // A dot counts as lit when its centre is far nearer the accent than the
     // empty field beside the row.
     auto litDots = [&] {
-        c.playStatusKey = -1;
+        c.playView.playStatusKey = -1;
         const auto image = c.createComponentSnapshot (a);
         const auto field = image.getPixelAt (3, 10);
         const auto distance = [] (juce::Colour x, juce::Colour y) {
@@ -666,9 +666,9 @@ TEST (EditorPlayStrip, OnDotIsLitOnlyWhilePlayIsOn)
     PlayFixture t;
     auto& c = t.c();
     auto& p = t.p();
-    ASSERT_FALSE (c.bypassDots[sections::play].isEmpty());
+    ASSERT_FALSE (c.laidOut.bypassDots[sections::play].isEmpty());
     auto centre = [&] {
-        const auto dot = c.bypassDots[sections::play];
+        const auto dot = c.laidOut.bypassDots[sections::play];
         const auto image = c.createComponentSnapshot (dot);
         return image.getPixelAt (dot.getWidth() / 2, dot.getHeight() / 2);
     };
@@ -756,7 +756,7 @@ TEST (EditorPlaySyncLive, CaptionShowsTheMultiplierTheDivisionAndAWaitingSwitch)
     ASSERT_TRUE (live (name, division, pending));
     EXPECT_FALSE (pending);
 
-    c.syncMultShowLive = true;
+    c.settingsFlags.syncMultShowLive = true;
     c.refreshPlaySyncCaption();
     EXPECT_EQ (c.playSyncCaption.leftPart.getText(), "x2");
     EXPECT_EQ (c.playSyncCaption.rightPart.getText(), "1/8");
@@ -769,7 +769,7 @@ TEST (EditorPlaySyncLive, CaptionShowsTheMultiplierTheDivisionAndAWaitingSwitch)
     EXPECT_EQ (division, "1/4");
     EXPECT_TRUE (pending);
 
-    c.syncMultShowLive = false;
+    c.settingsFlags.syncMultShowLive = false;
     c.refreshPlaySyncCaption();
     EXPECT_TRUE (c.playSyncCaption.leftPart.getText().isEmpty());
     setReal (p, "play_syncon", 0.0f);
@@ -782,12 +782,12 @@ TEST (EditorPlayTargets, RightClicksOnTheFilterTilesAreTheContents)
     f.makeEditor();
     auto& c = f.content();
     ASSERT_TRUE ((bool) c.modOverlay.claimRightClick);
-    const auto& header = c.sectionHeaderRects[sections::filter];
-    if (c.filterTileBounds[1].isEmpty())
-        c.filterTileBounds[1] = { header.getX() + 224, header.getY() + 7, 8, 8 };
-    const auto tile = c.filterTileBounds[1];
+    const auto& header = c.laidOut.sectionHeaderRects[sections::filter];
+    if (c.headerTiles.filterTileBounds[1].isEmpty())
+        c.headerTiles.filterTileBounds[1] = { header.getX() + 224, header.getY() + 7, 8, 8 };
+    const auto tile = c.headerTiles.filterTileBounds[1];
     EXPECT_TRUE (c.modOverlay.claimRightClick (tile.getCentre().toFloat()));
     EXPECT_TRUE (c.modOverlay.claimRightClick (tile.expanded (3).getTopLeft().toFloat()));
-    c.filterTileBounds[1] = {};
+    c.headerTiles.filterTileBounds[1] = {};
     EXPECT_FALSE (c.modOverlay.claimRightClick (tile.getCentre().toFloat())) << "no tile there any more";
 }

@@ -112,9 +112,9 @@ TEST (PopoutSurfaces, MacrosPopoutKeepsOneSurfaceAndItsTargetsFollowTheScroll)
     // Escape with Shift keeps the arm; plain Escape ends it.
     EXPECT_FALSE (s.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey, juce::ModifierKeys::shiftModifier, 0),
                                 &macros));
-    EXPECT_EQ (c.midiArmedId, "lfo2_macro");
+    EXPECT_EQ (c.midiLearnView.midiArmedId, "lfo2_macro");
     EXPECT_TRUE (s.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey), &macros));
-    EXPECT_TRUE (c.midiArmedId.isEmpty());
+    EXPECT_TRUE (c.midiLearnView.midiArmedId.isEmpty());
 
     // A second open (closed first) adds no surface.
     c.macroPopout->setVisible (false);

@@ -68,7 +68,7 @@ TEST (EditorXyPopout, OpensOnlyWithAnXyPadSlotAndASecondOpenOnlyRaisesIt)
 
     // Learning armed from the popout is the editor's arm.
     popout.midiLearn.learn (modPadParamId (4, false));
-    EXPECT_EQ (c.midiArmedId, modPadParamId (4, false));
+    EXPECT_EQ (c.midiLearnView.midiArmedId, modPadParamId (4, false));
     EXPECT_EQ (t.p().getMidiLearnArmedId(), modPadParamId (4, false));
     c.cancelMidiLearnArm();
 
@@ -126,7 +126,7 @@ TEST (EditorMacroPopout, OpensEmptyThenFollowsTheSlotsAndItsKnobIsTheDrawers)
 
     // Escape while learning only disarms; the next one closes.
     popout.midiLearn.learn ("lfo7_macro");
-    EXPECT_EQ (c.midiArmedId, "lfo7_macro");
+    EXPECT_EQ (c.midiLearnView.midiArmedId, "lfo7_macro");
     EXPECT_TRUE (popout.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
     EXPECT_TRUE (t.p().getMidiLearnArmedId().isEmpty());
     EXPECT_TRUE (c.isMacroPopoutShowing());

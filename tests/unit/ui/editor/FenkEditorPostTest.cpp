@@ -91,32 +91,32 @@ TEST (EditorPost, HeaderPlacesTheTabsByThePostOrderAndLimitNeverMoves)
 {
     PostFixture t;
     auto& c = t.c();
-    c.postHeaderArea = { 0, 0, 300, 54 };
+    c.laidOut.postHeaderArea = { 0, 0, 300, 54 };
     c.layoutPostHeader();
-    EXPECT_EQ (centreOf (c.postTabDots[0], "COMP"), 31);
-    EXPECT_EQ (centreOf (c.postTabDots[1], "EQ"), 93);
-    EXPECT_EQ (centreOf (c.postTabDots[2], "IMAGE"), 155);
+    EXPECT_EQ (centreOf (c.postView.postTabDots[0], "COMP"), 31);
+    EXPECT_EQ (centreOf (c.postView.postTabDots[1], "EQ"), 93);
+    EXPECT_EQ (centreOf (c.postView.postTabDots[2], "IMAGE"), 155);
     const int limitWidth = FenkLookAndFeel::getBaseFont().getStringWidth ("LIMIT") + 14;
-    EXPECT_EQ (c.postTabDots[3].getX() + limitWidth / 2, 217);
-    EXPECT_EQ (c.postTabDots[0].getY(), 23);
-    EXPECT_EQ (c.postTabAreas[0].getY(), 17);
-    const auto limitBefore = c.postTabDots[3];
+    EXPECT_EQ (c.postView.postTabDots[3].getX() + limitWidth / 2, 217);
+    EXPECT_EQ (c.postView.postTabDots[0].getY(), 23);
+    EXPECT_EQ (c.postView.postTabAreas[0].getY(), 17);
+    const auto limitBefore = c.postView.postTabDots[3];
 
     // IMAGE, COMP, EQ: IMAGE and its PRE take the first slot.
     const int order[3] = { 2, 0, 1 };
     t.p().setPostOrder (order, nullptr);
     c.layoutPostHeader();
-    EXPECT_EQ (centreOf (c.postTabDots[2], "IMAGE"), 31);
-    EXPECT_EQ (centreOf (c.postTabDots[0], "COMP"), 93);
-    EXPECT_EQ (centreOf (c.postTabDots[1], "EQ"), 155);
+    EXPECT_EQ (centreOf (c.postView.postTabDots[2], "IMAGE"), 31);
+    EXPECT_EQ (centreOf (c.postView.postTabDots[0], "COMP"), 93);
+    EXPECT_EQ (centreOf (c.postView.postTabDots[1], "EQ"), 155);
     const int f = FenkLookAndFeel::getBaseFont().getStringWidth ("IMAGE");
-    EXPECT_EQ (c.postPreButtons[2].getBounds(), juce::Rectangle<int> (c.postTabDots[2].getX() + f + 24, 18, 40, 18));
-    EXPECT_EQ (c.postTabDots[3], limitBefore);
+    EXPECT_EQ (c.postPreButtons[2].getBounds(), juce::Rectangle<int> (c.postView.postTabDots[2].getX() + f + 24, 18, 40, 18));
+    EXPECT_EQ (c.postView.postTabDots[3], limitBefore);
 
     // An empty header hides every header control.
-    c.postHeaderArea = {};
+    c.laidOut.postHeaderArea = {};
     c.layoutPostHeader();
-    EXPECT_TRUE (c.postTabDots[0].isEmpty());
+    EXPECT_TRUE (c.postView.postTabDots[0].isEmpty());
     EXPECT_FALSE (c.postPreButtons[0].isVisible());
     EXPECT_FALSE (c.postResetButton.isVisible());
 }
@@ -134,34 +134,34 @@ TEST (EditorPost, ResetTooltipNamesThePageAndEditShowsOnlyOnEq)
         EXPECT_TRUE (c.postResetButton.isVisible());
     }
     c.selectPostPage (9);
-    EXPECT_EQ (c.postPage, 3);
+    EXPECT_EQ (c.postView.postPage, 3);
 }
 
 TEST (EditorPost, TabClickSelectsTheDragReordersAndDoubleClickBypasses)
 {
     PostFixture t;
     auto& c = t.c();
-    ASSERT_FALSE (c.postHeaderArea.isEmpty());
-    const auto tab = c.postTabAreas[2].toFloat();
+    ASSERT_FALSE (c.laidOut.postHeaderArea.isEmpty());
+    const auto tab = c.postView.postTabAreas[2].toFloat();
     c.mouseDown (mouseEvent (c, tab.getCentre(), juce::ModifierKeys::leftButtonModifier));
     c.mouseUp (mouseEvent (c, tab.getCentre()));
-    EXPECT_EQ (c.postPage, 2);
+    EXPECT_EQ (c.postView.postPage, 2);
     EXPECT_TRUE (t.undoNames().isEmpty());
 
     // IMAGE dragged to the first slot.
     c.mouseDown (mouseEvent (c, tab.getCentre(), juce::ModifierKeys::leftButtonModifier));
-    c.mouseDrag (mouseEvent (c, { (float) c.postHeaderArea.getX() + 10.0f, tab.getCentreY() },
+    c.mouseDrag (mouseEvent (c, { (float) c.laidOut.postHeaderArea.getX() + 10.0f, tab.getCentreY() },
                              juce::ModifierKeys::leftButtonModifier));
-    c.mouseUp (mouseEvent (c, { (float) c.postHeaderArea.getX() + 10.0f, tab.getCentreY() }));
+    c.mouseUp (mouseEvent (c, { (float) c.laidOut.postHeaderArea.getX() + 10.0f, tab.getCentreY() }));
     EXPECT_EQ (t.p().post.chain.getOrder(), (std::array<int, 3> { 2, 0, 1 }));
     EXPECT_EQ (t.undoNames(), juce::StringArray ("Reorder IMAGE"));
 
     // LIMIT never moves.
-    const auto limit = c.postTabAreas[3].toFloat();
+    const auto limit = c.postView.postTabAreas[3].toFloat();
     c.mouseDown (mouseEvent (c, limit.getCentre(), juce::ModifierKeys::leftButtonModifier));
-    c.mouseDrag (mouseEvent (c, { (float) c.postHeaderArea.getX() + 10.0f, limit.getCentreY() },
+    c.mouseDrag (mouseEvent (c, { (float) c.laidOut.postHeaderArea.getX() + 10.0f, limit.getCentreY() },
                              juce::ModifierKeys::leftButtonModifier));
-    c.mouseUp (mouseEvent (c, { (float) c.postHeaderArea.getX() + 10.0f, limit.getCentreY() }));
+    c.mouseUp (mouseEvent (c, { (float) c.laidOut.postHeaderArea.getX() + 10.0f, limit.getCentreY() }));
     EXPECT_EQ (t.p().post.chain.getOrder(), (std::array<int, 3> { 2, 0, 1 }));
 
     const bool limiterWas = t.p().post.isLimiterBypassed();
@@ -175,8 +175,8 @@ TEST (EditorPost, TabClickSelectsTheDragReordersAndDoubleClickBypasses)
     EXPECT_EQ (t.p().post.chain.getOrder(), (std::array<int, 3> { 0, 1, 2 }));
     EXPECT_EQ (t.p().post.isLimiterBypassed(), limiterWas);
     c.tickPostSection();
-    EXPECT_LT (c.postTabDots[0].getX(), c.postTabDots[1].getX());
-    EXPECT_LT (c.postTabDots[1].getX(), c.postTabDots[2].getX());
+    EXPECT_LT (c.postView.postTabDots[0].getX(), c.postView.postTabDots[1].getX());
+    EXPECT_LT (c.postView.postTabDots[1].getX(), c.postView.postTabDots[2].getX());
 }
 
 //==============================================================================
@@ -314,7 +314,7 @@ TEST (EditorPost, LimitStyleButtonsSetTheParameterAndFollowIt)
     c.tickPostSection();
     EXPECT_TRUE (c.postLimitStyleButtons[1].getToggleState());
     EXPECT_FALSE (c.postLimitStyleButtons[2].getToggleState());
-    EXPECT_EQ (c.postLimitStyleShown, 1);
+    EXPECT_EQ (c.postView.postLimitStyleShown, 1);
 }
 
 TEST (EditorPost, LimitHelpTextsAreTheControlsTooltips)
@@ -344,10 +344,10 @@ TEST (EditorPost, LimitHelpTextsAreTheControlsTooltips)
     for (const auto& [control, text] : cases)
     {
         EXPECT_EQ (tooltipOf (*control), text);
-        EXPECT_EQ (c.helpTexts[control], text);
+        EXPECT_EQ (c.hoverHelp.helpTexts[control], text);
     }
     // The display takes no tooltip; its text is the hover help.
-    EXPECT_EQ (c.helpTexts[&c.postLimitDisplay],
+    EXPECT_EQ (c.hoverHelp.helpTexts[&c.postLimitDisplay],
                "Limiter display: the output waveform with the input faintly behind it, the gain reduction hanging "
                "from the top, and the dashed CEILING line. Meters at the right: GR and OUT peak.");
 }
@@ -365,8 +365,8 @@ TEST (EditorPost, LimitAndImageDisplaysFollowThePageWidth)
     };
     for (const auto k : { LimitCase { 500, 357, 131 }, LimitCase { 1200, 704, 460 }, LimitCase { 868, 372, 460 } })
     {
-        c.postBodyArea = { 10, 0, k.w, 230 };
-        c.postPage = 3;
+        c.laidOut.postBodyArea = { 10, 0, k.w, 230 };
+        c.postView.postPage = 3;
         c.layoutPostModules();
         EXPECT_EQ (c.postLimitDisplay.getX(), 10 + k.x) << k.w;
         EXPECT_EQ (c.postLimitDisplay.getWidth(), k.width) << k.w;
@@ -380,8 +380,8 @@ TEST (EditorPost, LimitAndImageDisplaysFollowThePageWidth)
     for (const auto k : { ImageCase { 300, 120 }, ImageCase { 468, 120 }, ImageCase { 588, 240 }, ImageCase { 708, 360 },
                           ImageCase { 1200, 360 } })
     {
-        c.postBodyArea = { 10, 0, k.w, 230 };
-        c.postPage = 2;
+        c.laidOut.postBodyArea = { 10, 0, k.w, 230 };
+        c.postView.postPage = 2;
         c.layoutPostModules();
         EXPECT_EQ (c.postImageDisplay.getWidth(), k.width) << k.w;
         EXPECT_TRUE (c.postImageDisplay.isVisible());
@@ -744,7 +744,7 @@ TEST (EditorPost, TabDotsWearTheStageAccentsDimmedWhileBypassed)
     auto& c = t.c();
     t.p().setPostBypass (1, false, nullptr);   // EQ on, the others bypassed
     c.selectPostPage (2);
-    const auto area = c.postHeaderArea.getUnion (c.postBodyArea);
+    const auto area = c.laidOut.postHeaderArea.getUnion (c.laidOut.postBodyArea);
     const auto image = c.createComponentSnapshot (area, true, 1.0f);
     if (auto* dir = std::getenv ("FENK_SNAPSHOT_DIR"))
     {
@@ -760,7 +760,7 @@ TEST (EditorPost, TabDotsWearTheStageAccentsDimmedWhileBypassed)
         }
     }
     auto pixelAt = [&] (int module) {
-        const auto centre = c.postTabDots[(size_t) module].getCentre() - area.getPosition();
+        const auto centre = c.postView.postTabDots[(size_t) module].getCentre() - area.getPosition();
         return image.getPixelAt (centre.x, centre.y);
     };
     auto near = [] (juce::Colour a, juce::Colour b) {

@@ -65,7 +65,7 @@ PresetEntry entryFor (FenkEditorContent& c, const juce::String& relative)
 {
     c.rescanPresets();
     const auto file = c.presetsDir().getChildFile (relative);
-    for (const auto& e : c.presetEntries)
+    for (const auto& e : c.presetLibrary.presetEntries)
         if (e.file == file)
             return e;
     PresetEntry e;
@@ -127,7 +127,7 @@ TEST (EditorPresetLoad, LoadIsOneUndoStepThatRestoresSoundNameAndEmbeddedCopy)
     c.undoOrRedo (false);
     EXPECT_NEAR (cutoffOf (p), 0.2f, 1e-6f);
     EXPECT_EQ (c.presetBox.getShownName(), "First");
-    EXPECT_EQ (c.loadedPresetMeta.name, "First");
+    EXPECT_EQ (c.presetLibrary.loadedPresetMeta.name, "First");
     EXPECT_EQ (p.sourceFile.sourceFileKind, "sample");
     EXPECT_EQ (p.sourceFileName(), "loop.wav");   // read again from the preset file
     EXPECT_EQ (p.sourceFile.sourceFileData, juce::MemoryBlock ("RIFF-bytes", 10));
@@ -171,7 +171,7 @@ TEST (EditorPresetLoad, AFileThatIsNoPresetChangesNothingAndSaysSo)
         ASSERT_NE (alert, nullptr) << bad.why;
         EXPECT_EQ (alert->getMessageText(), "That file is not a Fenk preset.");
         EXPECT_NEAR (cutoffOf (p), 0.6f, 1e-6f) << bad.why;
-        EXPECT_EQ (c.loadedPresetMeta.name, "Good") << bad.why;
+        EXPECT_EQ (c.presetLibrary.loadedPresetMeta.name, "Good") << bad.why;
         EXPECT_EQ (c.presetBox.getShownName(), "Good");
         EXPECT_TRUE (p.presetEdit.presetDirty.load());
         EXPECT_FALSE (p.undoManager.canUndo()) << bad.why;
@@ -193,8 +193,8 @@ TEST (EditorPresetLoad, AuditionsThenALoadUndoToBeforeTheFirstAudition)
     setCutoff (p, 0.9f);
     settle (p);
     // The patch is no preset (a save makes the saved file the loaded one).
-    c.loadedPresetPath.clear();
-    c.loadedPresetMeta = {};
+    c.presetLibrary.loadedPresetPath.clear();
+    c.presetLibrary.loadedPresetMeta = {};
     c.refreshPresetName();
 
     for (const char* name : { "P1", "P2", "P3" })
@@ -204,7 +204,7 @@ TEST (EditorPresetLoad, AuditionsThenALoadUndoToBeforeTheFirstAudition)
     EXPECT_EQ (p.undoManager.getUndoDescriptions(), juce::StringArray ({ "Load Preset: P4" }));
     c.undoOrRedo (false);
     EXPECT_NEAR (cutoffOf (p), 0.9f, 1e-6f);
-    EXPECT_TRUE (c.loadedPresetPath.isEmpty());
+    EXPECT_TRUE (c.presetLibrary.loadedPresetPath.isEmpty());
     EXPECT_EQ (c.presetBox.getShownName(), "PRESET");
 }
 
@@ -220,7 +220,7 @@ TEST (EditorPresetLoad, LockedSectionsSurviveAndABIgnoresLocksAndUndoRestoresThe
     p.presetEdit.presetLockMask = 1 << (int) FenkLockSection::filter;
     c.loadPresetEntry (entryFor (c, "User/Low.xml"), false, false);
     EXPECT_NEAR (cutoffOf (p), 0.75f, 1e-6f);   // FILTER locked: kept
-    EXPECT_EQ (c.loadedPresetMeta.name, "Low");
+    EXPECT_EQ (c.presetLibrary.loadedPresetMeta.name, "Low");
 
     // A/B: the first switch keeps the sound; switching applies every section.
     c.switchToSlot (false);
@@ -319,9 +319,9 @@ TEST (EditorPresetLoad, RefreshKeepsTheFocusOnTheNearestActiveSlot)
     {
         for (int s = 0; s < 12; ++s)
             p.setModSlotActive (s, std::find (k.active.begin(), k.active.end(), s) != k.active.end(), nullptr);
-        c.focusedModSlot = k.focused;
+        c.modView.focusedModSlot = k.focused;
         c.refreshModSlotViews();
-        EXPECT_EQ (c.focusedModSlot, k.expected) << "focused " << k.focused;
+        EXPECT_EQ (c.modView.focusedModSlot, k.expected) << "focused " << k.focused;
     }
     p.parameters.state.setProperty ("lfo3Name", "", nullptr);
     EXPECT_EQ (modSlotDisplayName (&p, 2), "MOD 3");
@@ -345,7 +345,7 @@ TEST (EditorPresetSave, MetadataOverwriteQuestionAndTheSaveAsParent)
     EXPECT_FALSE (file.loadFileAsString().contains ("uiScale"));
     EXPECT_FALSE (p.presetEdit.presetDirty.load());
     EXPECT_FALSE (p.undoManager.canUndo());
-    EXPECT_EQ (c.loadedPresetPath, file.getFullPathName());
+    EXPECT_EQ (c.presetLibrary.loadedPresetPath, file.getFullPathName());
     EXPECT_EQ (c.presetBox.getShownName(), "Lead");
 
     // Give the saved file a known creation time, parent and macros.
@@ -388,7 +388,7 @@ TEST (EditorPresetSave, MetadataOverwriteQuestionAndTheSaveAsParent)
     }));
     c.loadPresetEntry (entryFor (c, "User/Lead.xml"), false, false);
     c.presetSaveOrigin = { true, file.getFullPathName() };
-    FenkPresetMeta same = c.loadedPresetMeta;
+    FenkPresetMeta same = c.presetLibrary.loadedPresetMeta;
     same.macros.clear();
     EXPECT_TRUE (c.commitPresetSave (same, "User", false));
     EXPECT_EQ (findAlert ("OVERWRITE PRESET?"), nullptr);
@@ -399,7 +399,7 @@ TEST (EditorPresetSave, MetadataOverwriteQuestionAndTheSaveAsParent)
     EXPECT_EQ (saved.engine, JucePlugin_VersionString);
 
     // Save-as from the loaded preset names it as the parent; Unsorted is the root.
-    FenkPresetMeta copy = c.loadedPresetMeta;
+    FenkPresetMeta copy = c.presetLibrary.loadedPresetMeta;
     copy.name = "Lead 2";
     EXPECT_TRUE (c.commitPresetSave (copy, "Unsorted", false));
     const auto loose = c.presetsDir().getChildFile ("Lead 2.xml");
@@ -426,7 +426,7 @@ TEST (EditorPresetSave, WriteFailuresAndRefusedTargetsWriteNothing)
     EXPECT_EQ (alert->getMessageText(), "Could not write " + blocker.getChildFile ("Pad.xml").getFullPathName()
                                             + "\n\nCheck that the folder exists and is writable.");
     EXPECT_TRUE (p.presetEdit.presetDirty.load());
-    EXPECT_TRUE (c.loadedPresetPath.isEmpty());
+    EXPECT_TRUE (c.presetLibrary.loadedPresetPath.isEmpty());
     dismissAlerts();
 
     // A name from a preset file that would leave the pack folder.
@@ -595,10 +595,10 @@ TEST (EditorPresetLoad, ADroppedPresetIsListedByAnOpenBrowserAndLoaded)
     const auto rowsBefore = c.presetBrowser->content.presetRows.size();
     f.editor->filesDropped ({ outside.getFullPathName() }, 5, 5);
     fenkuitest::pumpUntil ([&] {
-        return c.presetBrowser->content.presetRows.size() > rowsBefore && c.loadedPresetMeta.name == "Dropped Bass";
+        return c.presetBrowser->content.presetRows.size() > rowsBefore && c.presetLibrary.loadedPresetMeta.name == "Dropped Bass";
     });
     EXPECT_EQ (c.presetBrowser->content.presetRows.size(), rowsBefore + 1);
     EXPECT_NEAR (cutoffOf (p), 0.35f, 1e-6f);
-    EXPECT_EQ (c.loadedPresetMeta.name, "Dropped Bass");
+    EXPECT_EQ (c.presetLibrary.loadedPresetMeta.name, "Dropped Bass");
     c.presetBrowser->close();
 }

@@ -40,7 +40,7 @@ bool previewRunsAfterABlock (FenkAudioProcessor& p)
     return p.isPreviewSequenceRunning();
 }
 
-juce::String loadedName (FenkEditorContent& c) { return juce::File (c.loadedPresetPath).getFileNameWithoutExtension(); }
+juce::String loadedName (FenkEditorContent& c) { return juce::File (c.presetLibrary.loadedPresetPath).getFileNameWithoutExtension(); }
 
 void loadNamed (FenkEditorContent& c, const juce::String& name)
 {
@@ -63,7 +63,7 @@ TEST (EditorPresetStep, ArrowsWrapBothWaysAndStartAtTheFirstWhenTheLoadedPresetI
                            { "B", -1, "A" } };
     for (const auto& k : cases)
     {
-        c.loadedPresetPath = {};
+        c.presetLibrary.loadedPresetPath = {};
         if (juce::String (k.from).isNotEmpty())
             loadNamed (c, k.from);
         click (k.delta > 0 ? c.nextPresetButton : c.prevPresetButton);
@@ -105,10 +105,10 @@ TEST (EditorPresetStep, ThePathComparisonIsExact)
         return -1;
     };
     loadNamed (c, "pad");
-    const int from = indexOf (c.loadedPresetPath);
+    const int from = indexOf (c.presetLibrary.loadedPresetPath);
     ASSERT_GE (from, 0);
     click (c.nextPresetButton);
-    EXPECT_EQ (indexOf (c.loadedPresetPath), (from + 1) % 3);
+    EXPECT_EQ (indexOf (c.presetLibrary.loadedPresetPath), (from + 1) % 3);
 }
 
 TEST (EditorPresetStep, AFilteredBrowserListIsWhatTheArrowsCycle)
@@ -259,7 +259,7 @@ TEST (EditorMutation, SaveAsProposesTheNameWithV2OrMutationV2)
     c.applyMutation ({ { "cutoff", 0.7f } });
     c.saveMutationAs();
     EXPECT_EQ (c.saveDialog->content.nameEditor.getText(), "Glass v2");
-    EXPECT_FALSE (c.sectionSaveMode);
+    EXPECT_FALSE (c.sectionSave.sectionSaveMode);
 
     // SAVE writes a new preset next to the loaded one; the loaded one stays.
     c.saveDialog->content.saveButton.triggerClick();
@@ -281,7 +281,7 @@ TEST (EditorMutation, ClosingTheBrowserAfterAuditionsRestoresPresetParametersMod
     ASSERT_TRUE (p.presetEdit.presetDirty.load());
     const auto before = parameterValues (p);
     const int depth = p.undoManager.getUndoDescriptions().size();
-    const auto path = c.loadedPresetPath;
+    const auto path = c.presetLibrary.loadedPresetPath;
 
     c.openPresetBrowser();
     auto& browser = c.presetBrowser->content;
@@ -294,8 +294,8 @@ TEST (EditorMutation, ClosingTheBrowserAfterAuditionsRestoresPresetParametersMod
     EXPECT_FALSE (c.presetBrowser->isVisible());
     EXPECT_FALSE (c.mutationAuditionActive);
     EXPECT_EQ (parameterValues (p), before);
-    EXPECT_EQ (c.loadedPresetPath, path);
-    EXPECT_EQ (c.loadedPresetMeta.name, "Four");
+    EXPECT_EQ (c.presetLibrary.loadedPresetPath, path);
+    EXPECT_EQ (c.presetLibrary.loadedPresetMeta.name, "Four");
     EXPECT_TRUE (p.presetEdit.presetDirty.load());
     EXPECT_EQ (p.undoManager.getUndoDescriptions().size(), depth);
 }

@@ -317,12 +317,12 @@ TEST (EditorSampleCaption, ListeningShowsInputInTheTargetsColour)
         c.followListenStateOnSampleButton();   // the refresh tick
         EXPECT_EQ (c.sampleButton.getButtonText(), "INPUT") << k.target;
         EXPECT_EQ (c.sampleButton.findColour (juce::TextButton::textColourOffId), k.colour) << k.target;
-        EXPECT_TRUE (c.helpTexts[&c.sampleButton].startsWith ("Fenk is listening to the sidechain input"));
+        EXPECT_TRUE (c.hoverHelp.helpTexts[&c.sampleButton].startsWith ("Fenk is listening to the sidechain input"));
     }
     p.listenInput.active = false;
     c.followListenStateOnSampleButton();
     EXPECT_EQ (c.sampleButton.getButtonText(), "SAMPLE");
-    EXPECT_TRUE (c.helpTexts[&c.sampleButton].startsWith ("Load any audio file and resynthesize it."));
+    EXPECT_TRUE (c.hoverHelp.helpTexts[&c.sampleButton].startsWith ("Load any audio file and resynthesize it."));
 }
 
 TEST_F (EditorSampleMenu, MenuOffersStopListeningOnlyWhileListening)
@@ -549,7 +549,7 @@ TEST_F (EditorWavetableExport, WritesTheDisplayedFramesUnderAWavName)
     // The start name: the loaded preset's, else "Fenk", in "exportDir".
     fenkfolders::rememberFolder ("exportDir", tmp.folder);
     EXPECT_EQ (c.wavetableExportStartFile(), tmp.folder.getChildFile ("Fenk.wav"));
-    c.loadedPresetMeta.name = "Glass Pad";
+    c.presetLibrary.loadedPresetMeta.name = "Glass Pad";
     EXPECT_EQ (c.wavetableExportStartFile(), tmp.folder.getChildFile ("Glass Pad.wav"));
 
     // "pad" and "pad.txt" both write pad.wav; the bytes are the exporter's.

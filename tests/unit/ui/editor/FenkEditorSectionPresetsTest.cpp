@@ -245,7 +245,7 @@ TEST (EditorSectionPresets, TheDialogInSectionModeSavesTheChosenFamily)
     EXPECT_EQ (c.saveDialog, nullptr);
     c.openSectionSaveDialog (3);   // EFFECTS
     ASSERT_NE (c.saveDialog, nullptr);
-    EXPECT_TRUE (c.sectionSaveMode);
+    EXPECT_TRUE (c.sectionSave.sectionSaveMode);
     EXPECT_TRUE (c.saveDialog->content.sectionMode);
     c.saveDialog->content.nameEditor.setText ("Room");
     c.saveDialog->content.saveButton.triggerClick();
@@ -255,7 +255,7 @@ TEST (EditorSectionPresets, TheDialogInSectionModeSavesTheChosenFamily)
 
     // The preset SAVE afterwards is a preset save again.
     c.showPresetSaveDialog (false);
-    EXPECT_FALSE (c.sectionSaveMode);
+    EXPECT_FALSE (c.sectionSave.sectionSaveMode);
     c.closePresetSaveDialog();
 }
 
@@ -309,9 +309,9 @@ TEST (EditorSectionPresets, SaveSectionFromCurrentAsksForTheFamilyInARealMenu)
         menu->keyPressed (juce::KeyPress (juce::KeyPress::downKey));
     menu->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
     ASSERT_TRUE (fenkuitest::pumpUntil ([&] { return c.saveDialog != nullptr && c.saveDialog->isShowingDialog(); }, 10000));
-    EXPECT_TRUE (c.sectionSaveMode);
-    EXPECT_EQ (c.sectionSaveFamily, fenksections::effects);
-    EXPECT_TRUE (c.sectionEditFile.isEmpty());
+    EXPECT_TRUE (c.sectionSave.sectionSaveMode);
+    EXPECT_EQ (c.sectionSave.sectionSaveFamily, fenksections::effects);
+    EXPECT_TRUE (c.sectionSave.sectionEditFile.isEmpty());
     c.closePresetSaveDialog();
     c.presetBrowser->close();
 }
@@ -332,7 +332,7 @@ TEST (EditorSectionPresets, EditInfoAppliesTheEntryAndSavesOverItKeepingCreated)
     EXPECT_NEAR (param (p, "drive").getValue(), 0.7f, 1e-5f);
     EXPECT_EQ (p.undoManager.getUndoDescription(), "Apply ENGINES section: Grit");
     ASSERT_TRUE (c.saveDialog != nullptr && c.saveDialog->isShowingDialog());
-    EXPECT_EQ (c.sectionEditFile, entry.file.getFullPathName());
+    EXPECT_EQ (c.sectionSave.sectionEditFile, entry.file.getFullPathName());
     EXPECT_EQ (c.saveDialog->content.nameEditor.getText(), "Grit");
 
     param (p, "drive").setValueNotifyingHost (0.2f);

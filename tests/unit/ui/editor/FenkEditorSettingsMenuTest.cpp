@@ -149,27 +149,27 @@ TEST (EditorSettingsMenu, SwitchesToggleTheirFlagAndStoreIt)
     {
         int id;
         const char* key;
-        bool FenkEditorContent::*flag;
+        bool FenkEditorSettingsFlags::*flag;
         bool byDefault;
     };
     const Case cases[] = {
-        { ids::pauseAnimations, "pauseAnimOnDrag", &FenkEditorContent::pauseAnimOnDrag, false },
-        { ids::highContrast, "highContrast", &FenkEditorContent::highContrast, false },
-        { ids::zebra, "zebra", &FenkEditorContent::zebra, false },
-        { ids::hidePlayheadTrails, "hidePlayheadTrails", &FenkEditorContent::hidePlayheadTrails, false },
-        { ids::scrollPresetNames, "scrollPresetNames", &FenkEditorContent::scrollPresetNames, true },
-        { ids::keyboardShortcuts, "keyShortcuts", &FenkEditorContent::keyShortcuts, true },
+        { ids::pauseAnimations, "pauseAnimOnDrag", &FenkEditorSettingsFlags::pauseAnimOnDrag, false },
+        { ids::highContrast, "highContrast", &FenkEditorSettingsFlags::highContrast, false },
+        { ids::zebra, "zebra", &FenkEditorSettingsFlags::zebra, false },
+        { ids::hidePlayheadTrails, "hidePlayheadTrails", &FenkEditorSettingsFlags::hidePlayheadTrails, false },
+        { ids::scrollPresetNames, "scrollPresetNames", &FenkEditorSettingsFlags::scrollPresetNames, true },
+        { ids::keyboardShortcuts, "keyShortcuts", &FenkEditorSettingsFlags::keyShortcuts, true },
     };
     for (const auto& k : cases)
     {
-        EXPECT_EQ (c.*k.flag, k.byDefault) << k.key;
+        EXPECT_EQ (c.settingsFlags.*k.flag, k.byDefault) << k.key;
         EXPECT_EQ (tickOf (c, k.id), k.byDefault) << k.key;
         c.handleSettingsMenuResult (k.id, {});
-        EXPECT_EQ (c.*k.flag, ! k.byDefault) << k.key;
+        EXPECT_EQ (c.settingsFlags.*k.flag, ! k.byDefault) << k.key;
         EXPECT_EQ (settings.getInt (k.key, -1), k.byDefault ? 0 : 1) << k.key;
         EXPECT_EQ (tickOf (c, k.id), ! k.byDefault) << k.key;
         c.handleSettingsMenuResult (k.id, {});
-        EXPECT_EQ (c.*k.flag, k.byDefault) << k.key;
+        EXPECT_EQ (c.settingsFlags.*k.flag, k.byDefault) << k.key;
         EXPECT_EQ (settings.getInt (k.key, -1), k.byDefault ? 1 : 0) << k.key;
     }
 
@@ -198,12 +198,12 @@ TEST (EditorSettingsMenu, AlwaysShowBodyIsAProjectOptionWithoutUndo)
     SettingsFixture f;
     auto& c = f.content();
     const int heightBefore = c.getHeight();
-    ASSERT_FALSE (c.bodyRowShown);
+    ASSERT_FALSE (c.sectionView.bodyRowShown);
     c.handleSettingsMenuResult (ids::alwaysShowBody, {});
-    EXPECT_TRUE (c.showBodyAlways);
+    EXPECT_TRUE (c.settingsFlags.showBodyAlways);
     EXPECT_TRUE ((bool) f.processor->parameters.state.getProperty ("showBodyAlways"));
     EXPECT_EQ (f.processor->userSettings.getInt ("showBodyAlways", 0), 1);
-    EXPECT_TRUE (c.bodyRowShown && c.hbRowShown);
+    EXPECT_TRUE (c.sectionView.bodyRowShown && c.sectionView.hbRowShown);
     EXPECT_GT (c.getHeight(), heightBefore);
     EXPECT_EQ (c.getHeight(), c.computeContentHeight());
     EXPECT_FALSE (f.processor->undoManager.canUndo());
@@ -217,12 +217,12 @@ TEST (EditorSettingsMenu, SkinAndZebraReachOtherEditorsOnTheirNextTick)
     SettingsFixture b;
     auto& ca = a.content();
     auto& cb = b.content();
-    ASSERT_EQ (cb.skinIndex, 0);
-    ASSERT_FALSE (cb.zebra);
+    ASSERT_EQ (cb.skinState.skinIndex, 0);
+    ASSERT_FALSE (cb.settingsFlags.zebra);
 
     ca.handleSettingsMenuResult (ids::skinDefault + 1, {});
     ca.handleSettingsMenuResult (ids::zebra, {});
-    EXPECT_EQ (ca.skinIndex, 1);
+    EXPECT_EQ (ca.skinState.skinIndex, 1);
     EXPECT_EQ (a.processor->userSettings.getInt ("skin", 0), 1);
     EXPECT_EQ (fenkcarapace::selectedSkin.load(), 1);
     EXPECT_EQ (fenkZebraShading.load(), 1);
@@ -230,11 +230,11 @@ TEST (EditorSettingsMenu, SkinAndZebraReachOtherEditorsOnTheirNextTick)
     EXPECT_FALSE (tickOf (ca, 20));
 
     // The other editor follows on its 30 Hz tick.
-    EXPECT_TRUE (fenkuitest::pumpUntil ([&] { return cb.skinIndex == 1 && cb.zebra; }, 10000));
+    EXPECT_TRUE (fenkuitest::pumpUntil ([&] { return cb.skinState.skinIndex == 1 && cb.settingsFlags.zebra; }, 10000));
 
     ca.handleSettingsMenuResult (ids::skinDefault, {});
     ca.handleSettingsMenuResult (ids::zebra, {});
-    EXPECT_TRUE (fenkuitest::pumpUntil ([&] { return cb.skinIndex == 0 && ! cb.zebra; }, 10000));
+    EXPECT_TRUE (fenkuitest::pumpUntil ([&] { return cb.skinState.skinIndex == 0 && ! cb.settingsFlags.zebra; }, 10000));
     EXPECT_EQ (a.processor->userSettings.getInt ("zebra", 1), 0);
 }
 

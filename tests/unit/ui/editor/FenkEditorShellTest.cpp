@@ -111,21 +111,21 @@ TEST (EditorShell, ResizingChangesTheWidthOnlyAndTheHeightFollows)
     EXPECT_EQ (editor.getWidth(), 1800);
     EXPECT_EQ (editor.getHeight(), fenkeditorscale::fittedHeight (975, 1800, cap));
     const auto v = fenkeditorscale::viewportFor (975, 1800, editor.getHeight());
-    EXPECT_EQ (f.content().maxScrollY, v.maxScrollY);
+    EXPECT_EQ (f.content().scrolling.maxScrollY, v.maxScrollY);
     EXPECT_FLOAT_EQ (fenkDialogScale, 2.0f);
 
     // Collapsing everything while scrolled to the bottom clamps the offset
     // and lays the sections out again at once.
     auto& content = f.content();
-    if (content.maxScrollY > 0)
+    if (content.scrolling.maxScrollY > 0)
     {
-        content.scrollY = content.maxScrollY;
+        content.scrolling.scrollY = content.scrolling.maxScrollY;
         content.resized();
         for (int i = 0; i < fenkeditorsections::count; ++i)
             content.setSectionCollapsed (i, true);
-        EXPECT_EQ (content.maxScrollY, 0);
-        EXPECT_EQ (content.scrollY, 0);
-        EXPECT_EQ (content.sectionHeaderRects[3].getY(), 52);
+        EXPECT_EQ (content.scrolling.maxScrollY, 0);
+        EXPECT_EQ (content.scrolling.scrollY, 0);
+        EXPECT_EQ (content.laidOut.sectionHeaderRects[3].getY(), 52);
     }
     EXPECT_EQ (editor.getHeight(), fenkeditorscale::fittedHeight (282, 1800, cap));
 }
@@ -155,17 +155,17 @@ TEST (EditorShell, MissingSettingsFileGivesTheFlagDefaults)
     FenkUserSettings::defaultSettingsFile ("Fenk").deleteFile();
     f.makeEditor();
     auto& c = f.content();
-    EXPECT_TRUE (c.scrollPresetNames);
-    EXPECT_TRUE (c.syncMultShowLive);
-    EXPECT_TRUE (c.keyShortcuts);
-    EXPECT_FALSE (c.pauseAnimOnDrag);
-    EXPECT_FALSE (c.highContrast);
-    EXPECT_FALSE (c.modChainOpen);
-    EXPECT_FALSE (c.hidePlayheadTrails);
-    EXPECT_FALSE (c.showBodyAlways);
-    EXPECT_FALSE (c.zebra);
+    EXPECT_TRUE (c.settingsFlags.scrollPresetNames);
+    EXPECT_TRUE (c.settingsFlags.syncMultShowLive);
+    EXPECT_TRUE (c.settingsFlags.keyShortcuts);
+    EXPECT_FALSE (c.settingsFlags.pauseAnimOnDrag);
+    EXPECT_FALSE (c.settingsFlags.highContrast);
+    EXPECT_FALSE (c.settingsFlags.modChainOpen);
+    EXPECT_FALSE (c.settingsFlags.hidePlayheadTrails);
+    EXPECT_FALSE (c.settingsFlags.showBodyAlways);
+    EXPECT_FALSE (c.settingsFlags.zebra);
     EXPECT_EQ (fenkcarapace::selectedSkin.load(), 0);
-    EXPECT_FLOAT_EQ (c.displayRenderScale, 1.0f);
+    EXPECT_FLOAT_EQ (c.waveDisplay.displayRenderScale, 1.0f);
 }
 
 TEST (EditorShell, RenderScaleSnapsToItsThreeSteps)
@@ -362,8 +362,8 @@ TEST (EditorDrop, APresetImportsIntoTheLibraryAndLoadsAsOneUndoStep)
     EXPECT_NEAR (p.parameters.getParameter ("cutoff")->getValue(), wanted, 1.0e-6f);
     ASSERT_TRUE (p.undoManager.canUndo());
     EXPECT_TRUE (p.undoManager.getUndoDescription().startsWith ("Load Preset: ")) << p.undoManager.getUndoDescription();
-    EXPECT_TRUE (f.content().loadedPresetPath.startsWith (f.content().presetsDir().getFullPathName()));
-    EXPECT_FALSE (f.content().presetEntries.empty());
+    EXPECT_TRUE (f.content().presetLibrary.loadedPresetPath.startsWith (f.content().presetsDir().getFullPathName()));
+    EXPECT_FALSE (f.content().presetLibrary.presetEntries.empty());
 }
 
 TEST (EditorDrop, ACallQueuedWhenTheEditorClosesDoesNothing)
@@ -404,7 +404,7 @@ TEST (EditorRealWindow, OpensFitsTheDisplayScrollsAndAlerts)
     fenkuitest::pumpUntil ([&] {
         const int fitCap = editor.heightCapPx();
         return editor.getAskedHeight() == fenkeditorscale::fittedHeight (content.computeContentHeight(), editor.getWidth(), fitCap)
-               && content.maxScrollY
+               && content.scrolling.maxScrollY
                       == fenkeditorscale::viewportFor (content.computeContentHeight(), editor.getWidth(), editor.getHeight()).maxScrollY;
     });
 
@@ -415,21 +415,21 @@ TEST (EditorRealWindow, OpensFitsTheDisplayScrollsAndAlerts)
     EXPECT_LE (cap, fenkDisplayCapPx (editor.getScreenBounds(), 1.0));
     EXPECT_LE (editor.getAskedHeight(), cap);
     EXPECT_EQ (editor.getAskedHeight(), fenkeditorscale::fittedHeight (content.computeContentHeight(), editor.getWidth(), cap));
-    EXPECT_EQ (content.maxScrollY,
+    EXPECT_EQ (content.scrolling.maxScrollY,
                fenkeditorscale::viewportFor (content.computeContentHeight(), editor.getWidth(), editor.getHeight()).maxScrollY);
-    ASSERT_GT (content.maxScrollY, 60);
+    ASSERT_GT (content.scrolling.maxScrollY, 60);
     EXPECT_FLOAT_EQ (fenkDialogScale, (float) editor.getWidth() / 900.0f);
 
     // A wheel notch from the display over the middle of the window scrolls
     // the page by 30 design px.
     auto* peer = editor.getPeer();
     const auto centre = peer->globalToLocal (editor.localPointToGlobal (editor.getLocalBounds().getCentre().toFloat()));
-    content.scrollY = 0;
-    content.lastWheelApplyMs = 0;
+    content.scrolling.scrollY = 0;
+    content.scrolling.lastWheelApplyMs = 0;
     peer->handleMouseWheel (juce::MouseInputSource::InputSourceType::mouse, centre, juce::Time::currentTimeMillis(),
                             wheel (-0.1f));
-    fenkuitest::pumpUntil ([&] { return content.scrollY != 0; });
-    EXPECT_EQ (content.scrollY, 30);
+    fenkuitest::pumpUntil ([&] { return content.scrolling.scrollY != 0; });
+    EXPECT_EQ (content.scrolling.scrollY, 30);
 
     // A dropped file that is no preset: the real alert, owned by the editor.
     DropFolder d;

@@ -26,25 +26,25 @@ TEST (EditorSkin, SetSkinClampsAndDefaultGivesDescendantsNoBackdrop)
     EditorFixture f;
     f.makeEditor();
     auto& c = f.content();
-    c.highContrast = false;
+    c.settingsFlags.highContrast = false;
 
     c.setSkin (5);
-    EXPECT_EQ (c.skinIndex, 1);
+    EXPECT_EQ (c.skinState.skinIndex, 1);
     EXPECT_TRUE (c.isSkinActive());
     EXPECT_FLOAT_EQ (c.panelAlpha(), 0.8f);
     EXPECT_FLOAT_EQ (c.overlayAlpha(), 0.9f);
-    c.highContrast = true;
+    c.settingsFlags.highContrast = true;
     EXPECT_FLOAT_EQ (c.panelAlpha(), 1.0f);
     EXPECT_FLOAT_EQ (c.overlayAlpha(), 1.0f);
-    c.highContrast = false;
+    c.settingsFlags.highContrast = false;
 
     c.setSkin (-1);
-    EXPECT_EQ (c.skinIndex, 0);
+    EXPECT_EQ (c.skinState.skinIndex, 0);
     EXPECT_FALSE (c.isSkinActive());
     EXPECT_FLOAT_EQ (c.panelAlpha(), 1.0f);
     EXPECT_FLOAT_EQ (c.overlayAlpha(), 1.0f);
-    EXPECT_FALSE (c.fieldImageBright.isValid());
-    EXPECT_EQ (c.fieldFrameSeen, -1);
+    EXPECT_FALSE (c.artState.fieldImageBright.isValid());
+    EXPECT_EQ (c.artState.fieldFrameSeen, -1);
 
     // A descendant asking for a backdrop under DEFAULT gets nothing.
     juce::Image image (juce::Image::ARGB, 40, 40, true);
@@ -70,7 +70,7 @@ TEST (EditorSkin, HiddenEditorKeepsTransientDetectionOff)
     p.onsetMeter.changeCounter.fetch_add (1);
     c.skinTick (false);
     EXPECT_FALSE (p.onsetMeter.enabled.load());
-    EXPECT_FALSE (c.skinListening);
+    EXPECT_FALSE (c.skinState.skinListening);
     EXPECT_EQ (c.skinSpots.count, 0);
 
     // Leaving the look turns it off too, and drops the spots.
@@ -244,23 +244,23 @@ TEST (EditorWaterfall, RenderScaleSetsTheCacheSizeAndTheFrameStep)
     WaterfallFixture f;
     auto& c = f.open();
     ASSERT_NE (f.processor->tableGenerator.publishedTables(), nullptr);
-    const auto D = c.wavetableDisplayArea;
+    const auto D = c.laidOut.wavetableDisplayArea;
     ASSERT_FALSE (D.isEmpty());
 
-    c.displayRenderScale = 1.0f;
+    c.waveDisplay.displayRenderScale = 1.0f;
     WaterfallFixture::paintDisplay (c);
-    EXPECT_EQ (c.waterfallCache.getWidth(), D.getWidth());
-    EXPECT_EQ (c.waterfallFramesDrawn, 32);
-    const int rebuilds = c.waterfallRebuilds;
+    EXPECT_EQ (c.waveDisplay.waterfallCache.getWidth(), D.getWidth());
+    EXPECT_EQ (c.waveDisplay.waterfallFramesDrawn, 32);
+    const int rebuilds = c.waveDisplay.waterfallRebuilds;
     WaterfallFixture::paintDisplay (c);
-    EXPECT_EQ (c.waterfallRebuilds, rebuilds);   // a cache hit
+    EXPECT_EQ (c.waveDisplay.waterfallRebuilds, rebuilds);   // a cache hit
 
-    c.displayRenderScale = 0.25f;
+    c.waveDisplay.displayRenderScale = 0.25f;
     WaterfallFixture::paintDisplay (c);
-    EXPECT_EQ (c.waterfallRebuilds, rebuilds + 1);
-    EXPECT_EQ (c.waterfallCache.getWidth(), (int) std::ceil (D.getWidth() * 0.25));
-    EXPECT_EQ (c.waterfallCache.getHeight(), (int) std::ceil (D.getHeight() * 0.25));
-    EXPECT_EQ (c.waterfallFramesDrawn, 8);
+    EXPECT_EQ (c.waveDisplay.waterfallRebuilds, rebuilds + 1);
+    EXPECT_EQ (c.waveDisplay.waterfallCache.getWidth(), (int) std::ceil (D.getWidth() * 0.25));
+    EXPECT_EQ (c.waveDisplay.waterfallCache.getHeight(), (int) std::ceil (D.getHeight() * 0.25));
+    EXPECT_EQ (c.waveDisplay.waterfallFramesDrawn, 8);
 }
 
 TEST (EditorWaterfall, HidePlayheadTrailsRemovesTrailsButNotTheCurrentTrace)
@@ -268,14 +268,14 @@ TEST (EditorWaterfall, HidePlayheadTrailsRemovesTrailsButNotTheCurrentTrace)
     WaterfallFixture f;
     auto& c = f.open();
     ASSERT_NE (f.processor->tableGenerator.publishedTables(), nullptr);
-    const auto D = c.wavetableDisplayArea;
+    const auto D = c.laidOut.wavetableDisplayArea;
 
-    c.positionTrail.clear();
+    c.waveDisplay.positionTrail.clear();
     const auto bare = WaterfallFixture::paintDisplay (c);
-    c.positionTrail = { { 0.9f, 0.0f }, { 0.7f, 0.1f } };
-    c.hidePlayheadTrails = false;
+    c.waveDisplay.positionTrail = { { 0.9f, 0.0f }, { 0.7f, 0.1f } };
+    c.settingsFlags.hidePlayheadTrails = false;
     const auto withTrails = WaterfallFixture::paintDisplay (c);
-    c.hidePlayheadTrails = true;
+    c.settingsFlags.hidePlayheadTrails = true;
     const auto hidden = WaterfallFixture::paintDisplay (c);
 
     EXPECT_GT (WaterfallFixture::differing (bare, withTrails, D), 50);
@@ -293,18 +293,18 @@ TEST (EditorWaterfall, TrailEntriesAgeOutAfterFifteenTicksAndAHeldPositionAddsNo
 {
     WaterfallFixture f;
     auto& c = f.open();
-    c.positionTrail.clear();
-    c.trailLastMain = -1.0f;
+    c.waveDisplay.positionTrail.clear();
+    c.waveDisplay.trailLastMain = -1.0f;
     c.tickWaveDisplay (true);
-    ASSERT_EQ (c.positionTrail.size(), 1u);   // the first position is pushed
+    ASSERT_EQ (c.waveDisplay.positionTrail.size(), 1u);   // the first position is pushed
     for (int i = 0; i < 14; ++i)
         c.tickWaveDisplay (true);
-    EXPECT_EQ (c.positionTrail.size(), 1u);   // a held position adds nothing
+    EXPECT_EQ (c.waveDisplay.positionTrail.size(), 1u);   // a held position adds nothing
     c.tickWaveDisplay (true);
-    EXPECT_TRUE (c.positionTrail.empty());    // gone 15 ticks after its push
+    EXPECT_TRUE (c.waveDisplay.positionTrail.empty());    // gone 15 ticks after its push
 
     // The list never holds more than 48 entries.
-    c.positionTrail.assign (60, { 0.5f, 0.0f });
+    c.waveDisplay.positionTrail.assign (60, { 0.5f, 0.0f });
     c.tickWaveDisplay (true);
-    EXPECT_LE (c.positionTrail.size(), 48u);
+    EXPECT_LE (c.waveDisplay.positionTrail.size(), 48u);
 }

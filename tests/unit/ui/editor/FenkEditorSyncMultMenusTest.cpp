@@ -143,7 +143,7 @@ TEST (SyncMultMenus, BadRowsTypesAndSlotsDoNothing)
     SyncMenus t;
     auto& c = t.c();
     auto& p = t.p();
-    const bool live = c.syncMultShowLive;
+    const bool live = c.settingsFlags.syncMultShowLive;
     const auto before = p.parameters.copyState().toXmlString();
     c.applyFxSyncMult (3, -1);
     c.applyFxSyncMult (3, 7);
@@ -159,7 +159,7 @@ TEST (SyncMultMenus, BadRowsTypesAndSlotsDoNothing)
     c.overlayExtraItemChosen (-1, 0);
     c.overlayExtraItemChosen (fenkmodtargets::targetCount, 0);
     EXPECT_EQ (undoCount (p), 0);
-    EXPECT_EQ (c.syncMultShowLive, live);
+    EXPECT_EQ (c.settingsFlags.syncMultShowLive, live);
     EXPECT_EQ (p.parameters.copyState().toXmlString(), before);
 }
 
@@ -168,17 +168,17 @@ TEST (SyncMultMenus, ShowLiveResultIsOneSharedSavedSwitch)
     SyncMenus t;
     auto& c = t.c();
     auto& p = t.p();
-    ASSERT_TRUE (c.syncMultShowLive);
+    ASSERT_TRUE (c.settingsFlags.syncMultShowLive);
     c.applyFxSyncMult (5, 6);   // from SMEAR's menu
-    EXPECT_FALSE (c.syncMultShowLive);
+    EXPECT_FALSE (c.settingsFlags.syncMultShowLive);
     EXPECT_FALSE (p.userSettings.getBool ("syncMultShowLive", true));
     EXPECT_FALSE (c.playSyncMultMenuRows()[7].ticked);
     EXPECT_FALSE (c.modSyncMultMenuRows (0).back().ticked);
     c.applyPlaySyncMult (7);   // back on from PLAY's
-    EXPECT_TRUE (c.syncMultShowLive);
+    EXPECT_TRUE (c.settingsFlags.syncMultShowLive);
     EXPECT_TRUE (p.userSettings.getBool ("syncMultShowLive", false));
     c.applyModSyncMult (0, (int) c.modSyncMultMenuRows (0).size() - 1);
-    EXPECT_FALSE (c.syncMultShowLive);
+    EXPECT_FALSE (c.settingsFlags.syncMultShowLive);
     EXPECT_TRUE (c.fxSyncMultMenuRows (2)[6].text == "SHOW LIVE RESULT" && ! c.fxSyncMultMenuRows (2)[6].ticked);
     EXPECT_EQ (undoCount (p), 0) << "a preference, not an edit";
 }

@@ -69,7 +69,7 @@ TEST (EditorTagMenu, TheFilterChoosesThePresetsListed)
     };
     for (const auto& k : cases)
     {
-        t.c().tagFilter = k.filter;
+        t.c().presetLibrary.tagFilter = k.filter;
         EXPECT_EQ (namesOf (t.c().presetsForTagFilter()), k.names) << k.filter;
     }
 }
@@ -77,7 +77,7 @@ TEST (EditorTagMenu, TheFilterChoosesThePresetsListed)
 TEST (EditorTagMenu, RepliesActOnTheEntriesListedWhenTheMenuOpened)
 {
     TagMenuFixture t;
-    t.c().tagFilter = "warm";
+    t.c().presetLibrary.tagFilter = "warm";
     const auto listed = t.c().presetsForTagFilter();
     ASSERT_EQ (listed.size(), (size_t) 2);
 
@@ -89,12 +89,12 @@ TEST (EditorTagMenu, RepliesActOnTheEntriesListedWhenTheMenuOpened)
     for (int id : { 0, -1, 2, 99, 102, 500 })
     {
         t.c().handlePresetMenuResult (id, listed);
-        EXPECT_TRUE (t.c().loadedPresetPath.isEmpty()) << id;
+        EXPECT_TRUE (t.c().presetLibrary.loadedPresetPath.isEmpty()) << id;
     }
     EXPECT_EQ (t.f.processor->undoManager.getUndoDescriptions().size(), undoSteps);
     t.c().handlePresetMenuResult (101, listed);
-    EXPECT_EQ (t.c().loadedPresetMeta.name, "Charlie");
-    EXPECT_EQ (juce::File (t.c().loadedPresetPath).getFileName(), "Charlie.xml");
+    EXPECT_EQ (t.c().presetLibrary.loadedPresetMeta.name, "Charlie");
+    EXPECT_EQ (juce::File (t.c().presetLibrary.loadedPresetPath).getFileName(), "Charlie.xml");
 }
 
 TEST (EditorTagMenu, TagsOpensThePickerAndAPickReopensTheMenuFiltered)
@@ -118,8 +118,8 @@ TEST (EditorTagMenu, TagsOpensThePickerAndAPickReopensTheMenuFiltered)
     EXPECT_EQ (picker->getHeight(), 2 * 26 + 4);   // 48 + 120 + 88 fit a row, the fourth chip wraps
 
     picker->chips[3]->triggerClick();
-    ASSERT_TRUE (fenkuitest::pumpUntil ([&] { return t.c().tagFilter.isNotEmpty(); }));
-    EXPECT_TRUE (t.c().tagFilter.equalsIgnoreCase ("warm"));
+    ASSERT_TRUE (fenkuitest::pumpUntil ([&] { return t.c().presetLibrary.tagFilter.isNotEmpty(); }));
+    EXPECT_TRUE (t.c().presetLibrary.tagFilter.equalsIgnoreCase ("warm"));
     // The preset menu comes back, now listing the two WARM presets.
     EXPECT_TRUE (fenkuitest::pumpUntil ([] { return fenkuitest::openMenuWindow() != nullptr; }, 10000));
     EXPECT_TRUE (fenkuitest::pumpUntil ([&] { return t.c().tagMenuBox == nullptr; }));

@@ -138,7 +138,7 @@ TEST (ZebraShading, AlternateSectionsAreLightenedAroundFieldsAndDisplays)
     ASSERT_FALSE (plainArea.isEmpty());
 
     auto shot = [&] (bool zebra) {
-        c.zebra = zebra;
+        c.settingsFlags.zebra = zebra;
         return c.createComponentSnapshot (c.getLocalBounds(), true, 1.0f);
     };
     const auto off = shot (false), on = shot (true);

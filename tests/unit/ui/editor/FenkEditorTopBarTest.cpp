@@ -96,7 +96,7 @@ TEST (EditorTopBar, ControlsSitInTheBarAtTheirPlacesInBothBuilds)
     {
         HeaderFixture f (standalone);
         auto& c = f.content();
-        EXPECT_EQ (c.isStandalone, standalone);
+        EXPECT_EQ (c.topBarState.isStandalone, standalone);
         for (const auto& place : places)
         {
             auto* control = place.of (c);
@@ -294,7 +294,7 @@ TEST (EditorPresetRow, ButtonsRunTheirOwnActions)
     a.refineImport = [&] (bool) { calls.add ("refine"); };
     f.processor->wavetable.importedCyclesValid = true;   // REFINE works only then
     c.refreshHeader();
-    c.loadedPresetPath = c.presetsDir().getChildFile ("User/Any.xml").getFullPathName();
+    c.presetLibrary.loadedPresetPath = c.presetsDir().getChildFile ("User/Any.xml").getFullPathName();
     c.refreshFavoriteStar();   // the star works only with a loaded preset
 
     const std::pair<juce::Button*, const char*> buttons[] = {
@@ -436,7 +436,7 @@ TEST (EditorPresetRow, PresetMenuItemsAndTheirResults)
     EXPECT_TRUE (dialogs.isEmpty());
 
     const auto file = c.presetsDir().getChildFile ("User").getChildFile ("Lead.xml");
-    c.loadedPresetPath = file.getFullPathName();
+    c.presetLibrary.loadedPresetPath = file.getFullPathName();
     c.handlePresetFileMenuResult (1);
     EXPECT_EQ (revealed, file);
     c.handlePresetFileMenuResult (2);
@@ -472,14 +472,14 @@ TEST (EditorPresetRow, TheBoxListsTheLibraryAndShowsTheLoadedName)
     }
     f.makeEditor();
     auto& c = f.content();
-    ASSERT_EQ ((int) c.presetEntries.size(), 2);
+    ASSERT_EQ ((int) c.presetLibrary.presetEntries.size(), 2);
     EXPECT_EQ (c.presetBox.getNumItems(), 2);
     EXPECT_EQ (c.presetBox.getShownName(), "PRESET");
     EXPECT_EQ (c.presetBox.getSelectedId(), 0);
 
     c.presetBox.setSelectedId (2, juce::sendNotificationSync);
-    const auto& loaded = c.presetEntries[1];
-    EXPECT_EQ (c.loadedPresetPath, loaded.file.getFullPathName());
+    const auto& loaded = c.presetLibrary.presetEntries[1];
+    EXPECT_EQ (c.presetLibrary.loadedPresetPath, loaded.file.getFullPathName());
     EXPECT_EQ (c.presetBox.getShownName(), loaded.file.getFileNameWithoutExtension());
     EXPECT_EQ (c.presetBox.getSelectedId(), 0);
     EXPECT_EQ (f.processor->undoManager.getUndoDescription(), "Load Preset: " + loaded.file.getFileNameWithoutExtension());
@@ -489,7 +489,7 @@ TEST (EditorPresetRow, TheBoxListsTheLibraryAndShowsTheLoadedName)
     for (const int id : { 3, 99, -1 })
     {
         c.presetBox.setSelectedId (id, juce::sendNotificationSync);
-        EXPECT_EQ (c.loadedPresetPath, loaded.file.getFullPathName()) << id;
+        EXPECT_EQ (c.presetLibrary.loadedPresetPath, loaded.file.getFullPathName()) << id;
     }
     EXPECT_EQ (f.processor->undoManager.getUndoDescriptions().size(), steps);
 
@@ -497,7 +497,7 @@ TEST (EditorPresetRow, TheBoxListsTheLibraryAndShowsTheLoadedName)
     f.processor->presetEdit.presetDirty.store (true);
     c.refreshHeader();
     EXPECT_TRUE (c.presetBox.showModifiedDot);
-    c.loadedPresetPath.clear();
+    c.presetLibrary.loadedPresetPath.clear();
     c.refreshHeader();
     EXPECT_FALSE (c.presetBox.showModifiedDot);
 }
@@ -539,13 +539,13 @@ TEST (EditorPresetRow, HeaderButtonColoursAndTheHelpToggle)
     EXPECT_EQ (c.presetBox.findColour (juce::ComboBox::textColourId), fenkpalette::text);
 
     EXPECT_FALSE (c.helpButton.getToggleState());
-    EXPECT_FALSE (c.helpEnabled);
+    EXPECT_FALSE (c.hoverHelp.helpEnabled);
     c.helpButton.triggerClick();
     runMessageLoop (20);
-    EXPECT_TRUE (c.helpEnabled);
+    EXPECT_TRUE (c.hoverHelp.helpEnabled);
     c.helpButton.triggerClick();
     runMessageLoop (20);
-    EXPECT_FALSE (c.helpEnabled);
+    EXPECT_FALSE (c.hoverHelp.helpEnabled);
 }
 
 TEST (EditorPresetRow, RenderScaleButtonCyclesAndStores)
@@ -558,7 +558,7 @@ TEST (EditorPresetRow, RenderScaleButtonCyclesAndStores)
     {
         c.renderScaleButton.triggerClick();
         runMessageLoop (20);
-        EXPECT_EQ (c.displayRenderScale, scale);
+        EXPECT_EQ (c.waveDisplay.displayRenderScale, scale);
         EXPECT_EQ (c.renderScaleButton.getButtonText(), juce::String (text));
         EXPECT_DOUBLE_EQ ((double) f.processor->parameters.state.getProperty ("displayRenderScale"), (double) scale);
     }
@@ -573,7 +573,7 @@ TEST (EditorPresetRow, ScrollSettingSwitchesTheNameBoxAtOnce)
     c.presetBox.setShownName ("A PRESET NAME FAR TOO LONG FOR THE LITTLE BOX");
     EXPECT_TRUE (c.presetBox.isScrollTimerRunning());
     c.handleSettingsMenuResult (7, {});
-    EXPECT_FALSE (c.scrollPresetNames);
+    EXPECT_FALSE (c.settingsFlags.scrollPresetNames);
     EXPECT_EQ (f.processor->userSettings.getInt ("scrollPresetNames", 1), 0);
     EXPECT_FALSE (c.presetBox.isScrollTimerRunning());
     EXPECT_EQ (c.presetBox.scrollOverflow, 0.0f);

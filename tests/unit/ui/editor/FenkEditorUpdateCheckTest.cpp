@@ -78,7 +78,7 @@ struct UpdateFixture : EditorFixture
         hold = false;
         const bool reported = fenkuitest::pumpUntil ([&] {
             c.pollUpdateCheck();
-            return ! c.updateCheckPending;
+            return ! c.updateCheck.updateCheckPending;
         });
         hold = true;
         ASSERT_TRUE (reported);
@@ -162,16 +162,16 @@ TEST (EditorUpdateCheck, TheEnvironmentStopsTheAutomaticCheckButNotCheckNow)
         auto& c = f.content();
         c.pollUpdateCheck();
         const bool keeps = juce::String (env) == "0" || juce::String (env).isEmpty();
-        EXPECT_EQ (c.updateCheckPending, keeps) << env;
+        EXPECT_EQ (c.updateCheck.updateCheckPending, keeps) << env;
         EXPECT_EQ (fenkupdatecheck::processLastCheckMs().load(), keeps ? now0 : 0) << env;
         if (keeps)
             f.finish (c);
         // Considered once per editor: a later tick does not start another.
         c.pollUpdateCheck();
-        EXPECT_FALSE (c.updateCheckPending);
+        EXPECT_FALSE (c.updateCheck.updateCheckPending);
 
         c.handleSettingsMenuResult (ids::updateCheckNow, {});
-        EXPECT_TRUE (c.updateCheckPending) << env;
+        EXPECT_TRUE (c.updateCheck.updateCheckPending) << env;
         f.finish (c);
         EXPECT_EQ (f.fetches.load(), keeps ? 2 : 1) << env;
     }
@@ -192,7 +192,7 @@ TEST (EditorUpdateCheck, DueAtADayAndAfterAClockSetBack)
         FenkEditorContent fresh (*f.processor);   // a first tick not yet taken
         f.setUp (fresh);
         fresh.pollUpdateCheck();
-        EXPECT_EQ (fresh.updateCheckPending, k.due) << k.storedAgo;
+        EXPECT_EQ (fresh.updateCheck.updateCheckPending, k.due) << k.storedAgo;
         if (k.due)
             f.finish (fresh);
     }
@@ -204,7 +204,7 @@ TEST (EditorUpdateCheck, OneProcessChecksOnceForAllItsEditors)
     UpdateFixture f;
     auto& c = f.content();
     c.pollUpdateCheck();
-    ASSERT_TRUE (c.updateCheckPending);
+    ASSERT_TRUE (c.updateCheck.updateCheckPending);
     f.finish (c);
     EXPECT_EQ (f.setting ("updateLastCheck"), juce::String (now0));
     // A second editor an hour later finds the process's check.
@@ -212,7 +212,7 @@ TEST (EditorUpdateCheck, OneProcessChecksOnceForAllItsEditors)
     FenkEditorContent second (*f.processor);
     f.setUp (second);
     second.pollUpdateCheck();
-    EXPECT_FALSE (second.updateCheckPending);
+    EXPECT_FALSE (second.updateCheck.updateCheckPending);
 
     // A failed check counts as not done for the next editor.
     f.fail = true;
@@ -221,7 +221,7 @@ TEST (EditorUpdateCheck, OneProcessChecksOnceForAllItsEditors)
     FenkEditorContent third (*f.processor);
     f.setUp (third);
     third.pollUpdateCheck();
-    ASSERT_TRUE (third.updateCheckPending);
+    ASSERT_TRUE (third.updateCheck.updateCheckPending);
     EXPECT_EQ (fenkupdatecheck::processLastCheckMs().load(), f.now);
     f.finish (third);
     EXPECT_EQ (f.setting ("updateLastCheck"), juce::String (now0 - 2 * day));   // untouched
@@ -259,7 +259,7 @@ TEST (EditorUpdateCheck, EachVersionIsAnnouncedOncePerUserAndProcess)
     FenkEditorContent later (*f.processor);
     f.setUp (later);
     later.pollUpdateCheck();
-    ASSERT_TRUE (later.updateCheckPending);
+    ASSERT_TRUE (later.updateCheck.updateCheckPending);
     f.finish (later);
     EXPECT_EQ (f.lastAlert(), nullptr);
     later.handleSettingsMenuResult (ids::updateCheckNow, {});

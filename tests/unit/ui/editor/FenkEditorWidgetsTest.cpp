@@ -253,10 +253,10 @@ TEST (EditorFxTypeWatcher, TheContentWatchesTheTypesAndTheTickRelaysThem)
     EXPECT_TRUE (c.fxTypeWatcher.isPending());
     // The watcher answers on the message thread: give a busy machine time.
     const auto until = juce::Time::getMillisecondCounter() + 10000;
-    while ((c.fxTypeWatcher.isPending() || ! c.resonatorRowShown) && juce::Time::getMillisecondCounter() < until)
+    while ((c.fxTypeWatcher.isPending() || ! c.sectionView.resonatorRowShown) && juce::Time::getMillisecondCounter() < until)
         runMessageLoop (10);
     EXPECT_FALSE (c.fxTypeWatcher.isPending());
-    EXPECT_TRUE (c.resonatorRowShown);
+    EXPECT_TRUE (c.sectionView.resonatorRowShown);
     EXPECT_EQ (c.getHeight(), h + 99);
 }
 

@@ -146,15 +146,15 @@ TEST (WindowSurfaces, OneSurfacePerWindowWithTargetsOnlyForShownRotaryTaggedKnob
     c.cancelMidiLearnArm();
 
     // The own overlay follows the MOD focus, ASSIGN mode and SHOW ALL.
-    c.focusedModSlot = 3;
-    c.assignModSlot = 5;
+    c.modView.focusedModSlot = 3;
+    c.modView.assignModSlot = 5;
     c.showAllButton.setToggleState (true, juce::dontSendNotification);
     c.refreshWindowSurface (s);
     EXPECT_EQ (s.ownOverlay.getCurrentSlot(), 3);
     EXPECT_TRUE (s.ownOverlay.getAssignMode());
     EXPECT_EQ (s.ownOverlay.getAssignSlot(), 5);
     EXPECT_TRUE (s.ownOverlay.getShowAll());
-    c.assignModSlot = -1;
+    c.modView.assignModSlot = -1;
     c.refreshWindowSurface (s);
     EXPECT_FALSE (s.ownOverlay.getAssignMode());
 
@@ -192,9 +192,9 @@ TEST (WindowSurfaces, EscapeTooltipsAndAssignToRows)
     // nothing armed are left to the window.
     c.armMidiLearn ("cutoff", &cutoff, false);
     EXPECT_FALSE (s.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey, juce::ModifierKeys::shiftModifier, 0), &w));
-    EXPECT_EQ (c.midiArmedId, "cutoff");
+    EXPECT_EQ (c.midiLearnView.midiArmedId, "cutoff");
     EXPECT_TRUE (s.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey), &w));
-    EXPECT_TRUE (c.midiArmedId.isEmpty());
+    EXPECT_TRUE (c.midiLearnView.midiArmedId.isEmpty());
     EXPECT_FALSE (s.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey), &w));
 
     // MIDI LEARN from the window's ASSIGN TO menu keeps the focus in the window.
@@ -211,9 +211,9 @@ TEST (WindowSurfaces, EscapeTooltipsAndAssignToRows)
             learn = (int) i;
     ASSERT_GE (learn, 0);
     s.ownOverlay.onExtraItem (target, learn);
-    EXPECT_EQ (c.midiArmedId, "cutoff");
+    EXPECT_EQ (c.midiLearnView.midiArmedId, "cutoff");
     EXPECT_TRUE (field.hasKeyboardFocus (false));
-    EXPECT_FALSE (c.suppressFocusGrab);
+    EXPECT_FALSE (c.midiLearnView.suppressFocusGrab);
     c.cancelMidiLearnArm();
 
     // Tooltips: the main editor's help for the parameter, or the knob's own,

@@ -500,13 +500,13 @@ TEST_F (EditorWindows, XyEdgesConnectAndDisconnectAsTheirOwnStepsWithTheirRoutin
 
     // Disconnect: edge free, routing gone, ASSIGN mode of the slot off.
     c.toggleAssignMode (11);
-    c.xySelectedSource = 3;
+    c.modView.xySelectedSource = 3;
     m.onSetXyPadTarget (11, 3, -1);
     EXPECT_EQ (lastStep(), "Disconnect MOD");
     EXPECT_EQ (p().getXyPadTarget (11, 3), -1);
     EXPECT_EQ (p().getModDepth (11, reso), 0.0f);
-    EXPECT_EQ (c.assignModSlot, -1);
-    EXPECT_EQ (c.xySelectedSource, -1);
+    EXPECT_EQ (c.modView.assignModSlot, -1);
+    EXPECT_EQ (c.modView.xySelectedSource, -1);
     EXPECT_EQ (undoSteps(), before + 1);
     // A free edge has nothing to disconnect.
     m.onSetXyPadTarget (11, 3, -1);
@@ -527,12 +527,12 @@ TEST_F (EditorWindows, ShowingASlotOpensTheModulationSectionAndEditShapeOpensThe
     p().setModSlotActive (8, false, nullptr);
 
     m.onOpenInModDrawer (8);   // inactive: nothing
-    EXPECT_TRUE (c.sectionCollapsed[fenkeditorsections::modulation]);
+    EXPECT_TRUE (c.sectionView.sectionCollapsed[fenkeditorsections::modulation]);
     m.onOpenInModDrawer (3);
-    EXPECT_FALSE (c.sectionCollapsed[fenkeditorsections::modulation]);
+    EXPECT_FALSE (c.sectionView.sectionCollapsed[fenkeditorsections::modulation]);
     EXPECT_FALSE ((bool) p().parameters.state.getProperty ("lfoCollapsed", true));
     EXPECT_EQ (p().userSettings.getInt ("lfoCollapsed", 1), 0);
-    EXPECT_EQ (c.focusedModSlot, 3);
+    EXPECT_EQ (c.modView.focusedModSlot, 3);
     EXPECT_EQ (c.getHeight(), c.computeContentHeight());
 
     // EDIT SHAPE: MSEG opens its MSEG editor, STEP the sequence editor on it.
@@ -544,17 +544,17 @@ TEST_F (EditorWindows, ShowingASlotOpensTheModulationSectionAndEditShapeOpensThe
     makeStepSlot (6);
     c.focusModSlot (0);
     m.onEditModShape (6);
-    EXPECT_EQ (c.focusedModSlot, 6);
+    EXPECT_EQ (c.modView.focusedModSlot, 6);
     ASSERT_TRUE (pumpUntil ([&] { return c.isSequenceEditorShowing(); }));
     EXPECT_EQ (c.sequenceEditor->content.slot, 6);
     // An LFO slot is selected in the drawer only while the matrix shows.
     p().setModSlotSource (3, talven::sourceLfo);
     m.onEditModShape (3);
-    EXPECT_EQ (c.focusedModSlot, 6);
+    EXPECT_EQ (c.modView.focusedModSlot, 6);
     c.openModMatrix();
     ASSERT_TRUE (pumpUntil ([&] { return c.isModMatrixShowing(); }));
     m.onEditModShape (3);
-    EXPECT_EQ (c.focusedModSlot, 3);
+    EXPECT_EQ (c.modView.focusedModSlot, 3);
 }
 
 //==============================================================================

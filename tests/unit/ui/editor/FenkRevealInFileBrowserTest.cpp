@@ -125,7 +125,7 @@ TEST (RevealInFileBrowser, ThePresetMenuOpensAPackFolderNamedLikeACommand)
     ASSERT_TRUE (pack.createDirectory());
     const auto preset = pack.getChildFile ("Lead.xml");
     ASSERT_TRUE (preset.create());
-    c.loadedPresetPath = preset.getFullPathName();
+    c.presetLibrary.loadedPresetPath = preset.getFullPathName();
 
     c.handlePresetFileMenuResult (1);
     const auto args = opener.waitForArguments();
