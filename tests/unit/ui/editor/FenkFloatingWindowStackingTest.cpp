@@ -95,6 +95,8 @@ struct FloatingWindows : ::testing::Test
         EXPECT_EQ (x11::transientFor (x11::nativeWindowOf (w)), clientOf (editor()));
         EXPECT_TRUE (pumpUntil ([&] { return isAbove (w, editor()); }, 3000));
         fenkuitest::activateWindow (clientOf (editor()));
+        // Once the window manager has made the editor active (a busy one is late).
+        EXPECT_TRUE (pumpUntil ([&] { return fenkuitest::activeWindow() == clientOf (editor()); }, 3000));
         pumpFor (200);
         EXPECT_TRUE (isAbove (w, editor()));
     }
@@ -257,6 +259,7 @@ TEST_F (FloatingWindows, TheSaveDialogFromEditInfoComesUpAboveABrowserThatFillsT
     EXPECT_TRUE (pumpUntil ([&] { return isAbove (dialog, *browser) && isAbove (*browser, editor()); }, 3000));
     // Clicking the browser (activating it) leaves the dialog on top.
     fenkuitest::activateWindow (clientOf (*browser));
+    EXPECT_TRUE (pumpUntil ([&] { return fenkuitest::activeWindow() == clientOf (*browser); }, 3000));
     pumpFor (200);
     EXPECT_TRUE (isAbove (dialog, *browser));
 }
