@@ -98,6 +98,9 @@ public:
     // first) and how many times they asked.
     int getAskedHeight() const noexcept { return askedHeight; }
     int getHeightRequests() const noexcept { return heightRequests; }
+    // Whether the one-shot pass that follows the window's opening (see
+    // timerCallback) has run.
+    bool hasRunOpeningPass() const noexcept { return ! isTimerRunning(); }
 
     // The first path naming an existing audio file (wav, aif, aiff, flac,
     // ogg, mp3, any case), skipping empty paths, folders and paths that

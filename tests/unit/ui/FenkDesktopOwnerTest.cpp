@@ -49,7 +49,10 @@ TEST (FenkDesktopOwner, FloatingWindowIsLinkedToTheOwnersTopLevelWindow)
     attachToOwner (floating, &content);
     EXPECT_FALSE (floating.isAlwaysOnTop());
     const auto handle = x11::nativeWindowOf (floating);
-    EXPECT_EQ (x11::transientFor (handle), editorTop);
+    // A link made while the window manager was still framing the editor is
+    // corrected by the follow timer.
+    EXPECT_TRUE (pumpUntil ([&] { return x11::transientFor (handle) == x11::topLevelOf (x11::nativeWindowOf (editor)); }))
+        << x11::transientFor (handle) << " vs " << x11::topLevelOf (x11::nativeWindowOf (editor));
 
     detachFromOwner (floating);
     EXPECT_EQ (x11::transientFor (x11::nativeWindowOf (floating)), 0u);

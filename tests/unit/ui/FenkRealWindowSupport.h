@@ -7,6 +7,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
+#include <utility>
 #include <vector>
 
 namespace fenkuitest
@@ -79,6 +80,28 @@ inline bool pumpUntil (const std::function<bool()>& done, int timeoutMs = 10000)
     return true;
 }
 
+// Runs the message loop until `value()` has kept one value for `quietMs` in
+// a row (the state has settled: on a busy machine, or in a sanitizer build,
+// the window manager's last answers and the repaints they cause can come
+// long after a change), or until `timeoutMs` passed (longer in a sanitizer
+// build); returns whether it settled. A state that keeps changing never does.
+template <typename ValueFn>
+bool pumpUntilSteady (ValueFn value, int quietMs, int timeoutMs = 10000)
+{
+    auto last = value();
+    auto quietSince = juce::Time::getMillisecondCounter();
+    return pumpUntil ([&] {
+        auto now = value();
+        if (now != last)
+        {
+            last = std::move (now);
+            quietSince = juce::Time::getMillisecondCounter();
+            return false;
+        }
+        return juce::Time::getMillisecondCounter() - quietSince >= (juce::uint32) quietMs;
+    }, timeoutMs);
+}
+
 // Writes WM_STATE (IconicState or NormalState) on a window, as a window
 // manager does when it minimises or restores it: the test session's window
 // manager does not minimise.
@@ -87,6 +110,8 @@ void setWmState (fenkdesktop::x11::WindowId window, bool iconic);
 // The window manager's stacking order of the client windows it manages,
 // bottom first (_NET_CLIENT_LIST_STACKING); empty without one.
 std::vector<fenkdesktop::x11::WindowId> stackingOrder();
+// The client window the window manager has made active (_NET_ACTIVE_WINDOW), or 0.
+fenkdesktop::x11::WindowId activeWindow();
 // A window's rectangle on the screen as the X server has it.
 juce::Rectangle<int> serverRectOf (fenkdesktop::x11::WindowId window);
 // Asks the window manager to activate (raise and focus) a client window.

@@ -17,6 +17,7 @@ void setWmState (fenkdesktop::x11::WindowId window, bool iconic);
 void refocusWindow (fenkdesktop::x11::WindowId window);
 void wakeForQueuedXEvents();
 std::vector<fenkdesktop::x11::WindowId> stackingOrder();
+fenkdesktop::x11::WindowId activeWindow();
 juce::Rectangle<int> serverRectOf (fenkdesktop::x11::WindowId window);
 void activateWindow (fenkdesktop::x11::WindowId window);
 
@@ -62,30 +63,46 @@ void setWmState (fenkdesktop::x11::WindowId window, bool iconic)
                        reinterpret_cast<const unsigned char*> (value), 2);
     x.xSync (d, False);
 }
-std::vector<fenkdesktop::x11::WindowId> stackingOrder()
+namespace
 {
-    std::vector<fenkdesktop::x11::WindowId> order;
+// A list of windows the window manager writes on the root window (empty
+// without one).
+std::vector<fenkdesktop::x11::WindowId> rootWindowList (const char* property)
+{
+    std::vector<fenkdesktop::x11::WindowId> windows;
     auto* d = juce::XWindowSystem::getInstance()->getDisplay();
     if (d == nullptr)
-        return order;
+        return windows;
     auto& x = *juce::X11Symbols::getInstance();
-    const Atom list = x.xInternAtom (d, "_NET_CLIENT_LIST_STACKING", True);
-    if (list == None)
-        return order;
+    const Atom name = x.xInternAtom (d, property, True);
+    if (name == None)
+        return windows;
     Atom type = None;
     int format = 0;
     unsigned long items = 0, after = 0;
     unsigned char* data = nullptr;
-    if (x.xGetWindowProperty (d, x.xDefaultRootWindow (d), list, 0, 4096, False, XA_WINDOW, &type, &format, &items,
+    if (x.xGetWindowProperty (d, x.xDefaultRootWindow (d), name, 0, 4096, False, XA_WINDOW, &type, &format, &items,
                               &after, &data) == Success
         && data != nullptr && format == 32)
     {
-        auto* windows = reinterpret_cast<unsigned long*> (data);
-        order.assign (windows, windows + items);
+        auto* list = reinterpret_cast<unsigned long*> (data);
+        windows.assign (list, list + items);
     }
     if (data != nullptr)
         x.xFree (data);
-    return order;
+    return windows;
+}
+} // namespace
+
+std::vector<fenkdesktop::x11::WindowId> stackingOrder()
+{
+    return rootWindowList ("_NET_CLIENT_LIST_STACKING");
+}
+
+fenkdesktop::x11::WindowId activeWindow()
+{
+    const auto active = rootWindowList ("_NET_ACTIVE_WINDOW");
+    return active.empty() ? 0 : active.front();
 }
 
 juce::Rectangle<int> serverRectOf (fenkdesktop::x11::WindowId window)

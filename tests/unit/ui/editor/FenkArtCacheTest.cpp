@@ -141,8 +141,9 @@ TEST (ArtCache, TwoEditorsOfTwoProcessorsShareTheirArtAndClosingThemKeepsTheSoun
     EXPECT_EQ (pixelsOf (contentB.panelImages[FenkEditorContent::imgEngines]),
                pixelsOf (contentA.panelImages[FenkEditorContent::imgEngines]));
     const int decodedAt200 = fenkArtCache().imagesDecoded();
-    fenkuitest::pumpFor (100);   // the 30 Hz ticks fetch the look-and-feels' images again
-    EXPECT_EQ (contentB.mainLookAndFeel.knobFrames.front().getWidth(), 156);
+    // The editors' 30 Hz ticks fetch the look-and-feels' images again.
+    EXPECT_TRUE (fenkuitest::pumpUntil ([&] { return contentB.mainLookAndFeel.knobFrames.front().getWidth() == 156; }))
+        << contentB.mainLookAndFeel.knobFrames.front().getWidth();
 
     second.editor.reset();
     const int afterClose = fenkArtCache().generation();

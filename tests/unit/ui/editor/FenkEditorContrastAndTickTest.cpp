@@ -144,7 +144,13 @@ TEST (EditorRefreshTick, TheScrollThumbShowsFaintlyWhileHoveredDraggedOrJustScro
     c.mouseWheelMove (mouseEvent (c, { 450.0f, 300.0f }), wheel (-0.2f));
     ASSERT_TRUE (runMessageLoopUntil ([&] { return c.scrolling.scrollBarAlpha > 0.0f; }));
     EXPECT_LT (c.scrolling.scrollBarAlpha, 0.22f);   // the first tick moves it a quarter of the way
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return c.scrolling.scrollBarAlpha == 0.22f; }));
+    // It takes about 16 ticks to get there; a busy machine (or a sanitizer
+    // build) may tick fewer times in the 900 ms a turn keeps it up, so the
+    // turn is kept recent until it has.
+    ASSERT_TRUE (runMessageLoopUntil ([&] {
+        c.scrolling.lastScrollActivityMs = juce::Time::getMillisecondCounter();
+        return c.scrolling.scrollBarAlpha == 0.22f;
+    }));
     // ... and it fades once 900 ms have passed.
     ASSERT_TRUE (runMessageLoopUntil ([&] { return c.scrolling.scrollBarAlpha == 0.0f; }));
 

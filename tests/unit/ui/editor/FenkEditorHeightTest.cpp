@@ -145,7 +145,8 @@ TEST (EditorHeight, AWindowThatKeepsGivingAnotherHeightIsNotFought)
     StubbornWindow window;
     window.setSize (450, 1026);
     window.addAndMakeVisible (editor);
-    fenkuitest::pumpFor (200);   // the editor's one-shot size passes after opening
+    // The editor's one-shot size passes after opening (a timer: late on a busy machine).
+    ASSERT_TRUE (fenkuitest::pumpUntil ([&] { return editor.hasRunOpeningPass(); }));
     const int before = editor.getHeightRequests();
     window.answers = 0;
     // Half the width: the editor asks for half its height; the window
@@ -194,10 +195,16 @@ TEST (EditorHeight, ATopLevelEditorThatTheWindowManagerMaximisesSettles)
     // of its own height (as one that maximises it does).
     editor.addToDesktop (juce::ComponentPeer::windowHasTitleBar);
     editor.setVisible (true);
-    ASSERT_TRUE (fenkuitest::pumpUntil ([&] { return editor.getPeer() != nullptr; }));
+    // Once the editor's one-shot pass after opening has run (a timer: late on
+    // a busy machine), so that its resize does not land after the window
+    // manager's.
+    ASSERT_TRUE (fenkuitest::pumpUntil ([&] { return editor.getPeer() != nullptr && editor.hasRunOpeningPass(); }));
     editor.getPeer()->setBounds ({ 0, 0, 1920, 1000 }, false);
     ASSERT_TRUE (fenkuitest::pumpUntil ([&] { return editor.getWidth() > 1800; }));
-    fenkuitest::pumpFor (600);
+    // Settles: the window manager's answers end, and then nothing moves.
+    ASSERT_TRUE (fenkuitest::pumpUntilSteady (
+        [&] { return std::make_pair (editor.getHeightRequests(), editor.getHeight()); }, 600))
+        << editor.getHeightRequests() << " requests, height " << editor.getHeight();
     const int requests = editor.getHeightRequests();
     const int height = editor.getHeight();
     fenkuitest::pumpFor (600);

@@ -136,8 +136,9 @@ TEST (EditorShell, ConstructionChangesNoParameterAndRecordsNoUndo)
     auto& p = f.makeProcessor();
     const auto before = parameterValues (p);
     p.presetEdit.presetDirty = false;
-    f.makeEditor();
-    runMessageLoop (100);   // the one-shot timer's two extra passes
+    auto& editor = f.makeEditor();
+    // The one-shot timer's two extra passes (late on a busy machine).
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return editor.hasRunOpeningPass(); }));
     EXPECT_EQ (parameterValues (p), before);
     EXPECT_FALSE (p.undoManager.canUndo());
     EXPECT_FALSE (p.presetEdit.presetDirty.load());

@@ -599,7 +599,8 @@ TEST (EditorPresetRow, MenusAnsweringAfterTheEditorClosedDoNothing)
             c.showSettingsMenu();
         else
             c.showPresetFileMenu();
-        fenkuitest::pumpFor (150);   // the menu window opens
+        ASSERT_TRUE (fenkuitest::pumpUntil ([] { return fenkuitest::openMenuWindow() != nullptr; }))
+            << (settingsMenu ? "settings" : "preset file") << " menu";
         f.editor.reset();   // the menu's reply comes after its content is gone
         juce::PopupMenu::dismissAllActiveMenus();
         fenkuitest::pumpFor (50);

@@ -81,6 +81,10 @@ struct FloatingWindows : ::testing::Test
         const auto expectedSize = juce::Point<int> (juce::jmin (size.x, screen.getWidth()), juce::jmin (size.y, screen.getHeight()));
         EXPECT_EQ (w.getWidth(), expectedSize.x);
         EXPECT_EQ (w.getHeight(), expectedSize.y);
+        // Where the window manager shows it: until the server has answered
+        // the mapping, the peer can still hold the frame's first position.
+        ASSERT_TRUE (pumpUntil ([&] { return fenkuitest::serverRectOf (x11::nativeWindowOf (w)) == w.getScreenBounds(); }, 3000))
+            << fenkuitest::serverRectOf (x11::nativeWindowOf (w)).toString() << " vs " << w.getScreenBounds().toString();
         // Centred on the editor on its first opening, inside the screen.
         const auto e = editor().getScreenBounds();
         const auto centred = fenkdesktop::clampToArea (
@@ -88,13 +92,12 @@ struct FloatingWindows : ::testing::Test
             screen);
         EXPECT_LE (std::abs (w.getX() - centred.getX()), 1) << w.getBounds().toString() << " editor " << e.toString();
         EXPECT_LE (std::abs (w.getY() - centred.getY()), 1);
-        // Where the window manager shows it.
-        ASSERT_TRUE (pumpUntil ([&] { return fenkuitest::serverRectOf (x11::nativeWindowOf (w)) == w.getScreenBounds(); }, 3000))
-            << fenkuitest::serverRectOf (x11::nativeWindowOf (w)).toString() << " vs " << w.getScreenBounds().toString();
 
         EXPECT_EQ (x11::transientFor (x11::nativeWindowOf (w)), clientOf (editor()));
         EXPECT_TRUE (pumpUntil ([&] { return isAbove (w, editor()); }, 3000));
         fenkuitest::activateWindow (clientOf (editor()));
+        // Once the window manager has made the editor active (a busy one is late).
+        EXPECT_TRUE (pumpUntil ([&] { return fenkuitest::activeWindow() == clientOf (editor()); }, 3000));
         pumpFor (200);
         EXPECT_TRUE (isAbove (w, editor()));
     }
@@ -257,6 +260,7 @@ TEST_F (FloatingWindows, TheSaveDialogFromEditInfoComesUpAboveABrowserThatFillsT
     EXPECT_TRUE (pumpUntil ([&] { return isAbove (dialog, *browser) && isAbove (*browser, editor()); }, 3000));
     // Clicking the browser (activating it) leaves the dialog on top.
     fenkuitest::activateWindow (clientOf (*browser));
+    EXPECT_TRUE (pumpUntil ([&] { return fenkuitest::activeWindow() == clientOf (*browser); }, 3000));
     pumpFor (200);
     EXPECT_TRUE (isAbove (dialog, *browser));
 }

@@ -188,7 +188,7 @@ TEST_F (EnvDisplayTest, AMenuLeftOpenOnADeletedDisplayChangesNothing)
 
     const auto before = processor.parameters.state.getChildWithName ("modEnvShapes").toXmlString();
     doomed->mouseDown (event (*doomed, { 20.0f, 60.0f }, rightButton));
-    fenkuitest::pumpFor (100);   // the menu window opens
+    ASSERT_TRUE (fenkuitest::pumpUntil ([] { return fenkuitest::openMenuWindow() != nullptr; }));
     window.clearContentComponent();
     doomed.reset();
     juce::PopupMenu::dismissAllActiveMenus();
