@@ -24,6 +24,9 @@ struct TestWindow : juce::DocumentWindow
             const auto own = x11::nativeWindowOf (*this);
             return isShowing() && own != 0 && x11::topLevelOf (own) == own;
         });
+        // A busy window manager may still be framing it: wait until its
+        // top-level window has stayed the same for a moment.
+        fenkuitest::pumpUntilSteady ([this] { return x11::topLevelOf (x11::nativeWindowOf (*this)); }, 300);
     }
 };
 
@@ -49,10 +52,7 @@ TEST (FenkDesktopOwner, FloatingWindowIsLinkedToTheOwnersTopLevelWindow)
     attachToOwner (floating, &content);
     EXPECT_FALSE (floating.isAlwaysOnTop());
     const auto handle = x11::nativeWindowOf (floating);
-    // A link made while the window manager was still framing the editor is
-    // corrected by the follow timer.
-    EXPECT_TRUE (pumpUntil ([&] { return x11::transientFor (handle) == x11::topLevelOf (x11::nativeWindowOf (editor)); }))
-        << x11::transientFor (handle) << " vs " << x11::topLevelOf (x11::nativeWindowOf (editor));
+    EXPECT_EQ (x11::transientFor (handle), editorTop);
 
     detachFromOwner (floating);
     EXPECT_EQ (x11::transientFor (x11::nativeWindowOf (floating)), 0u);
