@@ -14,9 +14,5 @@ export TALVEN_NO_UPDATE_CHECK=1
 
 # UI tests and the standalone smoke test need an X server, and the tests that
 # open real windows (document windows, alerts, popup menus) a window manager.
-# A test that fails is run once more: under a fully loaded machine a floating
-# window now and then opens at the screen's corner while the window manager
-# frames it (a known fault, not yet fixed); a test that fails twice fails.
 xvfb-run -a -s "-screen 0 1920x1080x24" scripts/with-window-manager.sh \
-    ctest --test-dir "$build_dir" --output-on-failure --no-tests=error --repeat until-pass:2 \
-        -j "${FENK_JOBS:-$(nproc)}" "$@"
+    ctest --test-dir "$build_dir" --output-on-failure --no-tests=error -j "${FENK_JOBS:-$(nproc)}" "$@"

@@ -12,7 +12,7 @@ void FenkDesktopPanel::DisplayConstrainer::checkBounds (juce::Rectangle<int>& bo
 }
 
 FenkDesktopPanel::FenkDesktopPanel (juce::Component& w)
-    : isOwnerShown ([this] (const juce::Component& o) { return ownerShownNow (o); }), window (&w)
+    : isOwnerShown ([this] (const juce::Component& o) { return ownerShownNow (o); }), window (&w), framingGuard (w)
 {
 }
 
@@ -126,6 +126,7 @@ void FenkDesktopPanel::timerCallback()
     }
     if (dragging)
         return;
+    framingGuard.checkFramed();
     if (window->getPosition() != lastWindowPos)
         captureOwnerOffset(); // moved by program or by a resize at its left or top edge
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/desktop/FenkDesktopFramingGuard.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
@@ -14,6 +16,10 @@
 // isOwnerShown asks the window system as often (each ask is a few round
 // trips to the X server, too many for every tick of an idle window). It also
 // drags the window by its drag area.
+//
+// While the window manager frames the shown window, its framing guard keeps
+// the window where it was placed (the timer ends the framing once the window
+// is shown there).
 //
 // Opening (done by the window): attachToOwner, place and show the window,
 // then open (owner). Closing: close(), detachFromOwner. Message thread only.
@@ -55,6 +61,7 @@ public:
     void timerCallback() override;
 
     juce::Component* getOwner() const noexcept { return owner; }
+    FenkDesktopFramingGuard& getFramingGuard() noexcept { return framingGuard; }
     bool isDragging() const noexcept { return dragging; }
     bool isHiddenForOwner() const noexcept { return hiddenForOwner; }
 
@@ -74,6 +81,7 @@ protected:
     bool hiddenForOwner = false;
     juce::ComponentDragger dragger;
     DisplayConstrainer constrainer;
+    FenkDesktopFramingGuard framingGuard;
 
 private:
     bool ownerShownNow (const juce::Component& owner);

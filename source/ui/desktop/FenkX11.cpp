@@ -207,4 +207,20 @@ WindowState stateOf (WindowId window)
         state.iconic = v[0] == IconicState;
     return state;
 }
+
+std::optional<juce::Point<int>> shownPositionOf (WindowId window)
+{
+    auto* d = display();
+    if (d == nullptr || window == 0)
+        return std::nullopt;
+    ErrorTrap trap (d);
+    XWindowAttributes attributes {};
+    if (sym().xGetWindowAttributes (d, (Window) window, &attributes) == 0 || attributes.map_state != IsViewable)
+        return std::nullopt;
+    int x = 0, y = 0;
+    Window child = 0;
+    if (sym().xTranslateCoordinates (d, (Window) window, attributes.root, 0, 0, &x, &y, &child) == 0)
+        return std::nullopt;
+    return juce::Point<int> (x, y);
+}
 } // namespace fenkdesktop::x11

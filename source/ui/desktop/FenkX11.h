@@ -3,6 +3,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cstdint>
+#include <optional>
 
 // A small layer over the X window system for what JUCE does not offer: the
 // owner link of a floating window (WM_TRANSIENT_FOR) and the state of the
@@ -41,4 +42,9 @@ struct WindowState
     bool iconic = false;    // WM_STATE says IconicState (minimised)
 };
 WindowState stateOf (WindowId window);
+
+// The top-left of `window` on the screen, in physical pixels, while it is
+// viewable (mapped, and so is its window manager's frame); none while it is
+// not, when it is gone or without a display.
+std::optional<juce::Point<int>> shownPositionOf (WindowId window);
 } // namespace fenkdesktop::x11

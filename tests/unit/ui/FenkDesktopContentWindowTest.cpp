@@ -7,6 +7,7 @@
 #include "processor/FenkAudioProcessor.h"
 #include "ui/desktop/FenkDesktopContentWindow.h"
 #include "ui/desktop/FenkDesktopOwner.h"
+#include "ui/desktop/FenkX11.h"
 #include "ui/foundation/FenkBorderColour.h"
 #include "ui/foundation/FenkKnobs.h"
 #include "ui/foundation/FenkPalette.h"
@@ -224,6 +225,100 @@ TEST_F (FenkToolWindow, GeometryIsStoredAndReopenedAtTheSameOffsetFromAMovedEdit
     window.openNear (processor, owner.getBounds(), &owner);
     EXPECT_EQ (window.getPosition(), juce::Point<int> (470, 210));
     window.closeWindow();
+}
+
+// A stacking window manager reparents a newly shown window into a frame that
+// starts at the screen's corner and moves the frame into place afterwards; the
+// peer can read the frame's first position from the server in between, as on
+// the frame's first ConfigureNotify. The window manager is simulated through
+// the framing guard's shownPosition.
+TEST_F (FenkToolWindow, APositionReadWhileTheWindowManagerFramesTheWindowIsNotKept)
+{
+    juce::Component owner;
+    owner.setBounds (300, 200, 800, 600);
+    const juce::Point<int> placed (450, 300), corner (0, 0);
+    std::optional<juce::Point<int>> shown;   // where the server shows the window when asked
+    // Opened beside the owner, not yet shown by the window manager.
+    auto openFramed = [&] (StandardWindow& window) {
+        clearKeys ("modMatrix");
+        owner.setTopLeftPosition (300, 200);
+        shown.reset();
+        window.getFramingGuard().shownPosition = [&] (const juce::Component&) { return shown; };
+        window.openNear (processor, owner.getBounds(), &owner);
+    };
+    // The peer takes a position from the window system, as on a ConfigureNotify.
+    auto peerTakes = [] (StandardWindow& window, juce::Point<int> p) {
+        ASSERT_NE (window.getPeer(), nullptr);
+        window.getPeer()->setBounds (window.getBounds().withPosition (p), false);
+    };
+
+    struct Case
+    {
+        const char* shownAs;
+        std::optional<juce::Point<int>> shown;
+        juce::Point<int> expected;
+        bool stillFraming;
+    };
+    const Case cases[] = {
+        { "not mapped yet", std::nullopt, placed, true },                          // back where it was placed
+        { "mapped elsewhere", juce::Point<int> (600, 350), { 600, 350 }, false },  // the report was stale
+        { "mapped in the corner", corner, corner, false },                         // the window manager put it there
+    };
+    for (const auto& k : cases)
+    {
+        SCOPED_TRACE (k.shownAs);
+        StandardWindow window ("modMatrix", 500, 400, 300, 200);
+        openFramed (window);
+        ASSERT_EQ (window.getPosition(), placed);
+        ASSERT_TRUE (window.getFramingGuard().isFraming());
+
+        shown = k.shown;
+        peerTakes (window, corner);
+        EXPECT_EQ (window.getPosition(), k.expected) << window.getPosition().toString();
+        EXPECT_EQ (window.getFramingGuard().isFraming(), k.stillFraming);
+        // The follow timer keeps the offset of the position kept, and so does the stored geometry.
+        window.timerCallback();
+        owner.setTopLeftPosition (310, 205);
+        window.timerCallback();
+        EXPECT_EQ (window.getPosition(), k.expected + juce::Point<int> (10, 5)) << window.getPosition().toString();
+        window.closeWindow();
+        EXPECT_EQ (settings().getInt ("modMatrixX", -1), k.expected.x - 300);
+    }
+
+    // While it is framed, a move by the program is kept, and the framing ends
+    // once the window manager shows the window where it is; then a position
+    // from the window system is the window manager's own (a move it made).
+    StandardWindow window ("modMatrix", 500, 400, 300, 200);
+    openFramed (window);
+    const auto moved = placed + juce::Point<int> (40, 30);
+    window.setTopLeftPosition (moved);
+    peerTakes (window, corner);
+    EXPECT_EQ (window.getPosition(), moved);
+    shown = moved;
+    window.timerCallback();
+    EXPECT_FALSE (window.getFramingGuard().isFraming());
+    peerTakes (window, { 20, 30 });
+    EXPECT_EQ (window.getPosition(), juce::Point<int> (20, 30));
+    window.closeWindow();
+    clearKeys ("modMatrix");
+}
+
+// Under the real window manager the window ends up where it was placed, on
+// the server too, and its framing ends.
+TEST_F (FenkToolWindow, TheWindowManagerShowsAnOpenedWindowWhereItWasPlaced)
+{
+    juce::Component owner;
+    owner.setBounds (300, 200, 800, 600);
+    StandardWindow window ("modMatrix", 500, 400, 300, 200);
+    window.openNear (processor, owner.getBounds(), &owner);
+    const auto placed = window.getBounds();
+    EXPECT_TRUE (fenkuitest::pumpUntil ([&] {
+        return ! window.getFramingGuard().isFraming()
+               && fenkuitest::serverRectOf (fenkdesktop::x11::nativeWindowOf (window)) == placed;
+    })) << fenkuitest::serverRectOf (fenkdesktop::x11::nativeWindowOf (window)).toString();
+    EXPECT_EQ (window.getBounds(), placed);
+    window.closeWindow();
+    clearKeys ("modMatrix");
 }
 
 TEST_F (FenkToolWindow, BorderRingComesFromTheStateEvenWithoutASettingsFile)
