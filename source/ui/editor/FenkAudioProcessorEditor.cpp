@@ -310,7 +310,16 @@ bool FenkAudioProcessorEditor::keyPressed (const juce::KeyPress& key) { return c
 
 void FenkAudioProcessorEditor::visibilityChanged()
 {
-    if (! isShowing())
+    // isShowing() is false as well while the editor's window is minimised
+    // (JUCE's peer tells when an event reaches it while the window is
+    // iconic). Minimising takes the owned windows along and restoring brings
+    // them back (their follow timers and the window manager do that), so
+    // they are closed only when the editor itself, or a parent, is hidden,
+    // or it has left the desktop.
+    bool hidden = getPeer() == nullptr;
+    for (const juce::Component* c = this; c != nullptr && ! hidden; c = c->getParentComponent())
+        hidden = ! c->isVisible();
+    if (hidden)
         content.hideOwnedWindows();
 }
 

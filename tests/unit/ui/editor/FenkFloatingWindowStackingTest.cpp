@@ -190,37 +190,69 @@ TEST_F (FloatingWindows, EachOpensAtItsSizeCentredOnTheEditorAndStaysAboveIt)
 }
 
 // Minimising the editor's window takes its floating windows with it; they
-// come back, above it, when it is restored.
+// come back, above it, when it is restored. JUCE's peer notices the minimised
+// state only when an event reaches it while the window is iconic (on a busy
+// server it often does): the editor then stops showing, which must not close
+// its floating windows. The second case makes the peer look at once.
 TEST_F (FloatingWindows, AFloatingWindowIsMinimisedWithTheEditorAndComesBackWithIt)
 {
     FENK_REQUIRE_WINDOW_MANAGER();
     p().setModSlotActive (0, true, nullptr);   // a STEP source to edit
     p().setModSlotSource (0, talven::sourceStep);
-    c().openSequenceEditor();
-    ASSERT_NE (c().sequenceEditor, nullptr);
-    auto& w = *c().sequenceEditor;
-    expectFloatingAboveEditor (w, { 960, 480 });
     const auto editorWindow = clientOf (editor());
     auto shown = [] (x11::WindowId id) {
         const auto state = x11::stateOf (id);
         return state.viewable && ! state.iconic;
     };
-
-    for (int round = 0; round < 2; ++round)   // twice: the second time from the restored state
+    const struct
     {
-        SCOPED_TRACE (round);
-        fenkuitest::requestMinimise (editorWindow);
-        ASSERT_TRUE (pumpUntil ([&] { return x11::stateOf (editorWindow).iconic; }));
-        EXPECT_TRUE (pumpUntil ([&] { return ! x11::stateOf (x11::nativeWindowOf (w)).viewable; }));
+        const char* name;
+        bool peerSeesMinimised;
+    } cases[] = { { "as the window manager reports it", false }, { "the editor's peer sees it minimised", true } };
+    for (const auto& k : cases)
+    {
+        SCOPED_TRACE (k.name);
+        c().openSequenceEditor();
+        ASSERT_NE (c().sequenceEditor, nullptr);
+        auto& w = *c().sequenceEditor;
+        expectFloatingAboveEditor (w, { 960, 480 });
 
-        fenkuitest::activateWindow (editorWindow);
-        ASSERT_TRUE (pumpUntil ([&] { return shown (editorWindow); }));
-        EXPECT_TRUE (pumpUntil ([&] { return w.isVisible() && shown (x11::nativeWindowOf (w)); }))
-            << "visible " << (int) w.isVisible() << ", viewable " << (int) x11::stateOf (x11::nativeWindowOf (w)).viewable
-            << ", iconic " << (int) x11::stateOf (x11::nativeWindowOf (w)).iconic;
-        EXPECT_TRUE (pumpUntil ([&] { return isAbove (w, editor()); }));
+        for (int round = 0; round < 2; ++round)   // twice: the second time from the restored state
+        {
+            SCOPED_TRACE (round);
+            fenkuitest::requestMinimise (editorWindow);
+            ASSERT_TRUE (pumpUntil ([&] { return x11::stateOf (editorWindow).iconic; }));
+            if (k.peerSeesMinimised)
+            {
+                ASSERT_NE (editor().getPeer(), nullptr);
+                editor().getPeer()->handleMovedOrResized();
+                EXPECT_FALSE (editor().isShowing());
+            }
+            EXPECT_TRUE (pumpUntil ([&] { return ! x11::stateOf (x11::nativeWindowOf (w)).viewable; }));
+
+            fenkuitest::activateWindow (editorWindow);
+            ASSERT_TRUE (pumpUntil ([&] { return shown (editorWindow); }));
+            EXPECT_TRUE (pumpUntil ([&] { return w.isVisible() && shown (x11::nativeWindowOf (w)); }))
+                << "visible " << (int) w.isVisible() << ", viewable " << (int) x11::stateOf (x11::nativeWindowOf (w)).viewable
+                << ", iconic " << (int) x11::stateOf (x11::nativeWindowOf (w)).iconic;
+            EXPECT_TRUE (pumpUntil ([&] { return isAbove (w, editor()); }));
+        }
+        c().sequenceEditor->content.close();
+        ASSERT_TRUE (pumpUntil ([&] { return ! w.isShowing(); }));
     }
-    c().sequenceEditor->content.close();
+}
+
+// Hidden (not minimised), the editor closes its floating windows.
+TEST_F (FloatingWindows, HidingTheEditorClosesItsFloatingWindows)
+{
+    FENK_REQUIRE_WINDOW_MANAGER();
+    p().setModSlotActive (0, true, nullptr);
+    p().setModSlotSource (0, talven::sourceStep);
+    c().openSequenceEditor();
+    ASSERT_TRUE (c().isSequenceEditorShowing());
+    editor().setVisible (false);
+    EXPECT_FALSE (c().isSequenceEditorShowing());
+    editor().setVisible (true);
 }
 
 TEST_F (FloatingWindows, TheSaveDialogFromEditInfoComesUpAboveABrowserThatFillsTheScreen)
