@@ -17,10 +17,11 @@
 //       less the audio thread) without an editor, with an idle editor and
 //       with each floating window open on it, with no notes and with an
 //       8-note chord held.
-//   fenk_bench_editoropen hold SCALE WINDOW SECONDS
+//   fenk_bench_editoropen hold SCALE WINDOW SECONDS [CHORD]
 //       opens an editor and one floating window (NONE, MOD_MATRIX,
 //       PLAY_PATTERN, DRAW_EDITOR or PRESET_BROWSER) and keeps them idle for
 //       SECONDS, printing the CPU taken: a fixed target for a profiler.
+//       CHORD 1 holds the 8-note chord meanwhile.
 //   fenk_bench_editoropen reopen SCALE COUNT
 //       opens the first editor, then closes and opens a warm editor COUNT
 //       times, printing the median: a fixed target for a profiler.
@@ -435,13 +436,14 @@ int runIdle (float scale, int seconds)
     return 0;
 }
 
-int runHold (float scale, const juce::String& windowName, int seconds)
+int runHold (float scale, const juce::String& windowName, int seconds, bool chord)
 {
     const FenkBenchHome home;
     juce::ScopedJuceInitialiser_GUI juce;
     printMachine ("hold");
     auto p = makeProcessor (scale);
     AudioThread audio (*p);
+    audio.holdChord (chord);
     std::unique_ptr<juce::AudioProcessorEditor> editor;
     std::unique_ptr<EditorWindow> window;
     openEditor (*p, editor, window);
@@ -451,10 +453,12 @@ int runHold (float scale, const juce::String& windowName, int seconds)
             w.open();
     pumpFor (2000);
     const auto figure = measureIdle (audio, seconds);
-    std::printf ("RESULT hold scale=%.2f window=%s seconds=%d cpu=%.3f%%\n", scale, windowName.toRawUTF8(), seconds,
-                 figure.percent);
+    std::printf ("RESULT hold scale=%.2f window=%s chord=%d seconds=%d cpu=%.3f%%\n", scale, windowName.toRawUTF8(),
+                 chord ? 1 : 0, seconds, figure.percent);
     content.hideOwnedWindows();
     closeEditor (editor, window);
+    audio.holdChord (false);
+    pumpFor (200);
     return 0;
 }
 
@@ -633,7 +637,8 @@ int main (int argc, char** argv)
     if (mode == "idle")
         return runIdle (scale, argc > 3 ? juce::jmax (1, juce::String (argv[3]).getIntValue()) : 30);
     if (mode == "hold" && argc > 3)
-        return runHold (scale, argv[3], argc > 4 ? juce::jmax (1, juce::String (argv[4]).getIntValue()) : 10);
+        return runHold (scale, argv[3], argc > 4 ? juce::jmax (1, juce::String (argv[4]).getIntValue()) : 10,
+                        argc > 5 && juce::String (argv[5]).getIntValue() != 0);
     if (mode == "reopen")
         return runReopen (scale, argc > 3 ? juce::jmax (1, juce::String (argv[3]).getIntValue()) : 20);
     if (mode == "ahead")
@@ -645,6 +650,6 @@ int main (int argc, char** argv)
     if (mode == "compare")
         return runCompare (argc > 2 ? juce::jmax (1, juce::String (argv[2]).getIntValue()) : 10, argc > 3 ? argv[3] : "",
                            argc > 4 ? juce::jmax (0, juce::String (argv[4]).getIntValue()) : 0);
-    std::fprintf (stderr, "usage: fenk_bench_editoropen open SCALE [HOST_DELAY_MS] | idle SCALE SECONDS | hold SCALE WINDOW SECONDS | reopen SCALE COUNT | ahead SECONDS | shot FOLDER | diff A B | compare RUNS [OTHER [HOST_DELAY_MS]]\n");
+    std::fprintf (stderr, "usage: fenk_bench_editoropen open SCALE [HOST_DELAY_MS] | idle SCALE SECONDS | hold SCALE WINDOW SECONDS [CHORD] | reopen SCALE COUNT | ahead SECONDS | shot FOLDER | diff A B | compare RUNS [OTHER [HOST_DELAY_MS]]\n");
     return 2;
 }

@@ -68,7 +68,8 @@ void FenkAudioProcessor::setAmpEnvBypass (bool bypassed, juce::UndoManager* undo
 
 bool FenkAudioProcessor::isFilter2Active() const
 {
-    return filter2ActiveFlag.load() || (bool) parameters.state.getProperty ("filter2Active", false);
+    static const juce::Identifier key ("filter2Active");   // made once: the editor's tick asks often
+    return filter2ActiveFlag.load() || (bool) parameters.state.getProperty (key, false);
 }
 
 //==============================================================================

@@ -52,6 +52,7 @@ public:
 
 protected:
     juce::Component& contentComponent() override { return content; }
+    void contentShownChanged (bool shown) override { content.windowShownChanged (shown); }
 
 private:
     void wireContent();

@@ -5,6 +5,7 @@
 #include "processor/FenkAudioProcessor.h"
 #include "state/FenkLockSections.h"
 #include "ui/browser/FenkPresetBrowserLayout.h"
+#include "ui/desktop/FenkDesktopContentWindow.h"
 #include "ui/foundation/FenkIconSvg.h"
 #include "ui/foundation/FenkLookAndFeel.h"
 #include "ui/foundation/FenkPalette.h"
@@ -577,6 +578,11 @@ void FenkPresetBrowserContent::refreshPlayButton()
     playButton.setButtonText (playing ? "STOP" : "PLAY");
     playButton.setColour (juce::TextButton::textColourOffId, playing ? fenkpalette::accentA : fenkpalette::dimText);
     playButton.setEnabled (playing || (selectedPresetRow >= 0 && selectedPresetRow < (int) presetRows.size()));
+}
+
+void FenkPresetBrowserContent::windowShownChanged (bool shown)
+{
+    fenkdesktop::runTimerWhileShown (*this, shown, 125);
 }
 
 void FenkPresetBrowserContent::timerCallback()

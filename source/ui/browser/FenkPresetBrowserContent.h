@@ -193,8 +193,10 @@ public:
     void tableColumnsResized (juce::TableHeaderComponent*) override;
     void tableSortOrderChanged (juce::TableHeaderComponent*) override;
 
-    // juce::Timer: every 125 ms, the PLAY/STOP state.
+    // juce::Timer: every 125 ms, the PLAY/STOP state, while the window is shown.
     void timerCallback() override;
+    // Its window shown or hidden: the timer runs only while shown.
+    void windowShownChanged (bool shown);
 
     // juce::FileDragAndDropTarget: one ".fenkpack" or ".xml" file.
     bool isInterestedInFileDrag (const juce::StringArray& files) override;

@@ -211,6 +211,17 @@ void FenkDesktopWindowBase::resized()
     resizeBorder.toFront (false);
 }
 
+void FenkDesktopWindowBase::visibilityChanged()
+{
+    const bool shown = isVisible();
+    if (shown)
+        startTicker();
+    else
+        stopTicker();
+    windowVisibilityChanged();
+    contentShownChanged (shown);
+}
+
 void FenkDesktopWindowBase::storeZoom()
 {
     if (settingsFile() != nullptr)

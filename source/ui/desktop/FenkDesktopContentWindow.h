@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <type_traits>
+#include <utility>
 
 class FenkAudioProcessor;
 class FenkUserSettings;
@@ -36,14 +37,37 @@ struct WindowKindOf<T, std::void_t<decltype (T::desktopWindowKind)>>
 {
     static constexpr WindowKind value = T::desktopWindowKind;
 };
+
+// A content type with `void windowShownChanged (bool shown)` is told when its
+// window is shown or hidden (to stop its own timers while hidden).
+template <typename T, typename = void>
+struct HasShownHook : std::false_type
+{
+};
+template <typename T>
+struct HasShownHook<T, std::void_t<decltype (std::declval<T&>().windowShownChanged (true))>> : std::true_type
+{
+};
+
+// A content timer that runs only while its window is shown: stopped on hide,
+// started again at `intervalMs` on show.
+inline void runTimerWhileShown (juce::Timer& timer, bool shown, int intervalMs)
+{
+    if (! shown)
+        timer.stopTimer();
+    else if (! timer.isTimerRunning())
+        timer.startTimer (intervalMs);
+}
 } // namespace fenkdesktop
 
 // The floating desktop window of one editor tool, without its content: placed
 // near the editor and following it, a 6 px resize border, Ctrl/Alt + wheel
 // zoom, size, zoom and position remembered in the settings file under the
 // window key, the instance's border ring, the window skin, MIDI-learn menus
-// for its knobs and registration in the process-wide window list.
-// Message thread only. FenkDesktopContentWindow<T> adds the content.
+// for its knobs and registration in the process-wide window list. A hidden
+// window (closed and kept, or hidden with the editor) runs none of its
+// timers: skin ticker, following (except to come back with the editor) and
+// the content's (windowShownChanged). Message thread only. FenkDesktopContentWindow<T> adds the content.
 class FenkDesktopWindowBase : public juce::Component,
                               public FenkDesktopPanel,
                               public FenkWindowKnobHost,
@@ -91,6 +115,7 @@ public:
     void paint (juce::Graphics& g) override;
     void paintOverChildren (juce::Graphics& g) override;
     void resized() override;
+    void visibilityChanged() override;
 
     // The style flags of the window on the desktop. On X11 a temporary window
     // is override-redirect: the window manager would neither stack it over
@@ -103,6 +128,8 @@ protected:
 
     virtual juce::Component& contentComponent() = 0;
     virtual int paneCount() const { return 0; }
+    // Tells the content that the window was shown or hidden.
+    virtual void contentShownChanged (bool) {}
 
     // Construction steps that need the content: the derived window calls it.
     void attachContent();
@@ -159,6 +186,11 @@ public:
 
 protected:
     juce::Component& contentComponent() override { return content; }
+    void contentShownChanged (bool shown) override
+    {
+        if constexpr (fenkdesktop::HasShownHook<T>::value)
+            content.windowShownChanged (shown);
+    }
     int paneCount() const override
     {
         if constexpr (isPopout)

@@ -113,8 +113,8 @@ void FenkDesktopPanel::timerCallback()
     {
         if (window->isVisible())
         {
+            hiddenForOwner = true; // before hiding: the window keeps this timer for the return
             window->setVisible (false);
-            hiddenForOwner = true;
         }
         return;
     }
@@ -124,7 +124,28 @@ void FenkDesktopPanel::timerCallback()
         hiddenForOwner = false;
         window->setVisible (true);
     }
-    if (dragging)
+    followOwner();
+}
+
+void FenkDesktopPanel::windowVisibilityChanged()
+{
+    if (window->isVisible())
+    {
+        if (owner != nullptr && ! isTimerRunning())
+        {
+            followOwner();
+            startTimer (followIntervalMs);
+        }
+    }
+    else if (! hiddenForOwner)
+    {
+        stopTimer();
+    }
+}
+
+void FenkDesktopPanel::followOwner()
+{
+    if (owner == nullptr || dragging)
         return;
     framingGuard.checkFramed();
     if (window->getPosition() != lastWindowPos)

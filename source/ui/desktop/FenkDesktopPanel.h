@@ -60,6 +60,12 @@ public:
 
     void timerCallback() override;
 
+    // The window calls this when its visibility changes: a window hidden
+    // other than by this panel (closed but kept, hidden by the editor) stops
+    // following; shown again, it catches up with the owner at once and
+    // follows on.
+    void windowVisibilityChanged();
+
     juce::Component* getOwner() const noexcept { return owner; }
     FenkDesktopFramingGuard& getFramingGuard() noexcept { return framingGuard; }
     bool isDragging() const noexcept { return dragging; }
@@ -86,6 +92,8 @@ protected:
 private:
     bool ownerShownNow (const juce::Component& owner);
     void renewOwnerLink();
+    // Moves the window along if the owner moved (not during a drag).
+    void followOwner();
 
     // What the last link and shown checks saw, and when they ran.
     void* linkedWindowHandle = nullptr;

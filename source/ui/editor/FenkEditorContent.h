@@ -598,8 +598,8 @@ public:
         std::array<CaptionedKnob, 4> env;        // ATK, DEC, SUS, REL
         CaptionedKnob keyTrack;
         juce::Label typeLabel;
-        juce::ComboBox typeBox;                  // LP .. RESO, IDs 1..10
-        juce::ComboBox slopeBox, stagesBox, shiftBox, materialBox;
+        FenkLabelKeepingCombo typeBox;           // LP .. RESO, IDs 1..10
+        FenkLabelKeepingCombo slopeBox, stagesBox, shiftBox, materialBox;
         juce::Label slopeLabel, stagesLabel, shiftLabel, materialLabel;
         // MODES, INHARM, DAMP, POSITION, EXCITE, SPREAD, MIX: the RESO bank.
         std::array<CaptionedKnob, 7> resonator;
@@ -654,7 +654,7 @@ public:
         CaptionedKnob rack;                      // the rack-row knob under the tab
         juce::String rackParamId;
         bool hasTypeCombo = false;
-        juce::ComboBox typeCombo;
+        FenkLabelKeepingCombo typeCombo;
         juce::Label typeLabel;
         juce::String typeParamId;
         juce::StringArray typeNames;
@@ -674,7 +674,7 @@ public:
         bool isRez = false;
         fenkrez::PageButton pageButton { "RESONATE" };
         juce::Label pageLabel;
-        juce::ComboBox chordCombo, timbreCombo, scaleCombo, snapCombo;
+        FenkLabelKeepingCombo chordCombo, timbreCombo, scaleCombo, snapCombo;
         juce::Label chordLabel, timbreLabel;     // chordLabel is the CHORD / SCALE / SNAP caption
         bool hasSync = false;
         int syncKnobIndex = -1;
@@ -684,7 +684,7 @@ public:
         std::array<bool, 2> togglePresent {};
         std::array<juce::TextButton, 2> toggles { juce::TextButton ("WIDEN"), juce::TextButton ("LIMIT") };
         bool hasExtraCombo = false;
-        juce::ComboBox extraCombo;
+        FenkLabelKeepingCombo extraCombo;
         juce::Label extraLabel;
         int extraGroup = -1;
         bool hasPoly = false;
@@ -1627,7 +1627,7 @@ public:
     };
     struct CaptionedCombo
     {
-        juce::ComboBox box;
+        FenkLabelKeepingCombo box;
         juce::Label caption;
     };
     // The slot-name editor keeps the editor's text: JUCE tells onEditorHide

@@ -12,7 +12,7 @@ namespace
 {
 namespace sections = fenkeditorsections;
 
-bool rootFlag (const FenkAudioProcessor& p, const char* key)
+bool rootFlag (const FenkAudioProcessor& p, const juce::Identifier& key)
 {
     const auto& state = p.parameters.state;
     return state.hasProperty (key) && (bool) state.getProperty (key);
@@ -99,9 +99,10 @@ bool FenkEditorContent::isSectionBypassed (int which) const
         case dotFilter: return p.sectionFlags.filterBypassed.load();
         case dotFm: return p.sectionFlags.fmBypassed.load();
         case dotUnison: return p.sectionFlags.unisonBypassed.load();
-        case dotEffects: return rootFlag (p, "fxMasterBypass");
-        case dotPost: return rootFlag (p, "postMasterBypass");
-        case dotModulation: return rootFlag (p, "modMasterBypass");
+        // Identifiers made once: the refresh tick asks on every tick.
+        case dotEffects: { static const juce::Identifier key ("fxMasterBypass"); return rootFlag (p, key); }
+        case dotPost: { static const juce::Identifier key ("postMasterBypass"); return rootFlag (p, key); }
+        case dotModulation: { static const juce::Identifier key ("modMasterBypass"); return rootFlag (p, key); }
         case dotPlay: return ! p.isPlayOn();
         default: return false;
     }

@@ -94,7 +94,8 @@ int FenkEditorContent::shownFilter() const
 
 int FenkEditorContent::filterTypeIndex (int filter) const
 {
-    if (auto* v = processor.parameters.getRawParameterValue (filterId (filter, "filttype")))
+    // Read through the processor's cached pointer: the refresh tick asks often.
+    if (auto* v = processor.paramCache.get (filter == 1 ? FenkParamCache::f2_filttype : FenkParamCache::filttype))
         return juce::jlimit (0, 9, juce::roundToInt (v->load()));
     return 0;
 }

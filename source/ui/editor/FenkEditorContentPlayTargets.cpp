@@ -160,10 +160,14 @@ bool FenkEditorContent::playSlotMarkerX (int target, float value, std::optional<
 
 std::array<int, 5> FenkEditorContent::patternKnobTargetIndices() const
 {
-    std::array<int, 5> t {};
-    for (size_t j = 0; j < 5; ++j)
-        t[j] = modTargetIndexOf (patternKnobIds[j]);
-    return t;
+    // The target table is fixed: looked up by name once.
+    static const std::array<int, 5> indices = [] {
+        std::array<int, 5> t {};
+        for (size_t j = 0; j < 5; ++j)
+            t[j] = modTargetIndexOf (patternKnobIds[j]);
+        return t;
+    }();
+    return indices;
 }
 
 void FenkEditorContent::registerPatternWindowModTargets()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/foundation/FenkLabelKeepingCombo.h"
 #include "ui/foundation/FenkLookAndFeel.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -14,7 +15,7 @@ namespace fenkeditorwidgets
 // An engine SHAPE box whose popup picks are told apart from programmatic
 // changes: selectingFromPopup is set while a popup pick's change callback
 // runs, even when the picked ID is the current one.
-class ShapeComboBox : public juce::ComboBox
+class ShapeComboBox : public FenkLabelKeepingCombo
 {
 public:
     bool selectingFromPopup = false;

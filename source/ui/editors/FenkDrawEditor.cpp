@@ -57,8 +57,22 @@ void FenkDrawEditor::openCommon (juce::Colour colour)
     samples.assign ((size_t) std::max (2, plotBounds.getWidth()), 0.0f);
 }
 
+void FenkDrawEditor::windowShownChanged (bool shown)
+{
+    if (! shown)
+    {
+        resumeTimerOnShow = isTimerRunning();
+        stopTimer();
+        return;
+    }
+    if (resumeTimerOnShow && ! isTimerRunning())
+        startTimer (timerMs);
+    resumeTimerOnShow = false;
+}
+
 void FenkDrawEditor::finishOpening (bool relayout, bool startTheTimer)
 {
+    resumeTimerOnShow = false;
     if (relayout)
         resized();
     setVisible (true);

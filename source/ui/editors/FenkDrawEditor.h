@@ -518,8 +518,13 @@ public:
 
     // The timer's work, callable directly.
     void timerCallback() override;
+    // Its window hidden: the timer stops; shown again: it runs on if it ran
+    // when hidden (an opener in between decides anew).
+    void windowShownChanged (bool shown);
 
 private:
+    // Whether the timer ran when the window was hidden.
+    bool resumeTimerOnShow = false;
     void buildControls();
     void styleButton (juce::TextButton&, const juce::String& text, const juce::String& tooltip, bool toggle);
     void styleSlider (juce::Slider&, double lo, double hi, double step, int textBoxWidth, const juce::String& tooltip);

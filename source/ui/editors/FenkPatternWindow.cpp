@@ -1,6 +1,7 @@
 #include "ui/editors/FenkPatternWindow.h"
 
 #include "processor/FenkAudioProcessor.h"
+#include "ui/desktop/FenkDesktopContentWindow.h"
 #include "ui/editor/FenkEditorArt.h"
 #include "ui/foundation/FenkIconButtons.h"
 #include "ui/foundation/FenkLookAndFeel.h"
@@ -415,6 +416,11 @@ void FenkPatternWindow::commitSlotRename()
 void FenkPatternWindow::resized()
 {
     layout();
+}
+
+void FenkPatternWindow::windowShownChanged (bool shown)
+{
+    fenkdesktop::runTimerWhileShown (*this, shown, 33);
 }
 
 void FenkPatternWindow::timerCallback()

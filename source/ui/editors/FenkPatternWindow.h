@@ -169,6 +169,8 @@ public:
     void paint (juce::Graphics& g) override;
     void resized() override;
     void timerCallback() override;
+    // Its window shown or hidden: the timer runs only while shown.
+    void windowShownChanged (bool shown);
 
     //==========================================================================
     // State. Public for the interaction code and tests; the window is the

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/foundation/FenkLabelKeepingCombo.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <atomic>
@@ -141,7 +143,7 @@ juce::PopupMenu::Options fenkComboPopupOptions (juce::ComboBox& combo);
 
 // A combo box with the zoom-aware wheel whose popup goes through the
 // program's asynchronous menus.
-class FenkZoomAwareCombo : public juce::ComboBox
+class FenkZoomAwareCombo : public FenkLabelKeepingCombo
 {
 public:
     void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override;

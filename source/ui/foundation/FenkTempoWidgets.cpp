@@ -229,18 +229,6 @@ FenkPickCombo::~FenkPickCombo()
     onItemPicked = nullptr;
 }
 
-void FenkPickCombo::parentHierarchyChanged()
-{
-    if (labelLookAndFeel.get() != &getLookAndFeel())
-        juce::ComboBox::parentHierarchyChanged();   // calls lookAndFeelChanged
-}
-
-void FenkPickCombo::lookAndFeelChanged()
-{
-    labelLookAndFeel = &getLookAndFeel();
-    juce::ComboBox::lookAndFeelChanged();
-}
-
 bool FenkPickCombo::syncSelectedIndex (int index)
 {
     if (popupOpen)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/foundation/FenkLabelKeepingCombo.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
@@ -59,7 +61,7 @@ private:
 // A drop-down list that mirrors a model value the owner polls; the owner may
 // extend the popup and consume choices, and its polling does not overwrite
 // the selection while the user works the list.
-class FenkPickCombo : public juce::ComboBox
+class FenkPickCombo : public FenkLabelKeepingCombo
 {
 public:
     FenkPickCombo();
@@ -77,14 +79,6 @@ public:
     void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override;
     bool keyPressed (const juce::KeyPress&) override;
     void showPopup() override;
-    // juce::ComboBox builds its text label anew on every change among its
-    // parents (a panel, the editor or its window added somewhere); the label
-    // depends only on the look-and-feel, so it is built when that changed.
-    void parentHierarchyChanged() override;
-    void lookAndFeelChanged() override;
 
     static void applyPopupResult (juce::Component::SafePointer<juce::Component> combo, int itemId);
-
-private:
-    juce::WeakReference<juce::LookAndFeel> labelLookAndFeel;
 };

@@ -2,6 +2,7 @@
 
 #include "processor/FenkAudioProcessor.h"
 #include "state/FenkStateLayout.h"
+#include "ui/desktop/FenkDesktopContentWindow.h"
 #include "ui/foundation/FenkBorderColour.h"
 #include "ui/foundation/FenkLookAndFeel.h"
 #include "ui/foundation/FenkPalette.h"
@@ -469,6 +470,11 @@ bool FenkModMatrix::hasCustomModName (int slot) const
 }
 
 //==============================================================================
+void FenkModMatrix::windowShownChanged (bool shown)
+{
+    fenkdesktop::runTimerWhileShown (*this, shown, 33);
+}
+
 void FenkModMatrix::timerCallback()
 {
     if (! isVisible())

@@ -513,6 +513,8 @@ public:
     void setTooltipText (const juce::String& text, juce::Point<int> anchor);
     bool keyPressed (const juce::KeyPress& key) override;
     void timerCallback() override;
+    // Its window shown or hidden: the timer runs only while shown.
+    void windowShownChanged (bool shown);
 
     // The width of a toolbar text in the UI font of height 10, plus extra.
     int toolbarTextWidth (const juce::String& text, int extra) const;

@@ -184,12 +184,15 @@ void FenkModMatrix::paintGraphArea (juce::Graphics& g)
             return m < 0.0f ? m + spacing : m;
         };
         const float x0 = positiveMod (panX), y0 = positiveMod (toolbarHeight() + panY);
+        // Dots outside the repainted area are skipped: they would draw nothing.
+        const auto clip = g.getClipBounds().toFloat().expanded (2.0f);
         for (float y = y0; y < graphArea.getBottom(); y += spacing)
         {
-            if (y < graphArea.getY() - 1.0f)
+            if (y < graphArea.getY() - 1.0f || y < clip.getY() || y > clip.getBottom())
                 continue;
             for (float x = x0; x < graphArea.getRight(); x += spacing)
-                g.fillEllipse (x - 0.6f, y - 0.6f, 1.2f, 1.2f);
+                if (x >= clip.getX() && x <= clip.getRight())
+                    g.fillEllipse (x - 0.6f, y - 0.6f, 1.2f, 1.2f);
         }
     }
 

@@ -319,9 +319,14 @@ void FenkModMatrix::paint (juce::Graphics& g)
     paintTooltip (g);
 
     const int border = processor != nullptr ? getUiBorderColor (*processor) : -1;
-    if (border < 0 || border > 5)
+    // The frame only where the repainted area reaches an edge: the live
+    // frames repaint cards inside, and a frame clipped away costs as much.
+    const auto bounds = getLocalBounds(), clip = g.getClipBounds();
+    const bool clipReachesEdge = clip.getX() <= bounds.getX() || clip.getY() <= bounds.getY()
+                                 || clip.getRight() >= bounds.getRight() || clip.getBottom() >= bounds.getBottom();
+    if ((border < 0 || border > 5) && clipReachesEdge)
     {
         g.setColour (fenkpalette::accentB.withAlpha (juce::jlimit (0.0f, 1.0f, 0.4f * panelAlpha)));
-        g.drawRect (getLocalBounds(), 1);
+        g.drawRect (bounds, 1);
     }
 }

@@ -17,6 +17,17 @@ namespace
 {
 constexpr float routedDepth = 0.001f;
 constexpr float movingDelta = 0.003f;
+
+// The audio thread's modulation offset of a parameter's target, 0 when not
+// finite; the audio thread writes it, a relaxed read of one float.
+float modulationOffsetOf (const FenkAudioProcessor& processor, int target)
+{
+    float m = processor.liveOffset[(size_t) target].load (std::memory_order_relaxed);
+    if (target >= fenkmodtargets::firstTableTarget && target <= fenkmodtargets::lastTableTarget)
+        m += processor.xyPadModFor (target);
+    return std::isfinite (m) ? m : 0.0f;
+}
+
 constexpr int liveRepaintMargin = 11;
 constexpr float dotDiameter = 5.0f;
 constexpr juce::uint8 dotAlpha = 0xE6;
@@ -112,12 +123,7 @@ float FenkModOverlay::liveValue (int target) const
 
     const float raw = parameter->getValue();
     const float base = fenkcurve::curvedNormalisedValue (*parameter, raw);
-    // The audio thread writes the offset; a relaxed read of one float.
-    float m = processor->liveOffset[(size_t) target].load (std::memory_order_relaxed);
-    if (target >= fenkmodtargets::firstTableTarget && target <= fenkmodtargets::lastTableTarget)
-        m += processor->xyPadModFor (target);
-    if (! std::isfinite (m))
-        m = 0.0f;
+    float m = modulationOffsetOf (*processor, target);
 
     const auto& range = processor->modTargetRanges.at (target);
     const auto& normalisable = range.hasParameter ? range.range : parameter->getNormalisableRange();
@@ -155,8 +161,14 @@ void FenkModOverlay::refreshLiveTargets()
     updateExpandFromMouse();
     for (const auto& e : targets)
     {
+        // A parameter's target without modulation shows its own value, and
+        // one that was not moving on the last tick needs no repaint.
+        const bool wasMoving = ! liveMoving.empty() && liveMoving.count (e.target) != 0;
+        if (! wasMoving && e.target >= 0 && e.target < fenkmodtargets::targetCount && parameterOf (e.target) != nullptr
+            && modulationOffsetOf (*processor, e.target) == 0.0f)
+            continue;
         const bool moving = liveDelta (e.target) > movingDelta;
-        if (moving || liveMoving.count (e.target) != 0)
+        if (moving || wasMoving)
             repaint (e.bounds.expanded (liveRepaintMargin));
         if (moving)
             liveMoving.insert (e.target);

@@ -9,6 +9,8 @@
 #include "ui/editors/FenkDrawEditorWindows.h"
 #include "unit/ui/FenkRealWindowSupport.h"
 
+#include <array>
+
 
 namespace
 {
@@ -332,6 +334,46 @@ TEST_F (EditorWindows, OpeningAShowingPatternWindowOrMatrixReplacesAndReloadsIt)
     p().setModDepth (0, modTargetIndexOf ("cutoff"), 0.5f);
     c.openModMatrix();
     EXPECT_EQ (matrix.wires.size(), wires + 1);
+}
+
+// The editor's window hidden by the host: the pattern window closes (kept),
+// the matrix hides with the editor. Neither runs its content timer or skin
+// ticker while hidden; only the matrix keeps following, to come back. Shown
+// again, the matrix catches up with a routing made meanwhile.
+TEST_F (EditorWindows, HiddenWindowsRunNoTimersAndComeBackUpToDate)
+{
+    FENK_SKIP_UNDER_THREAD_SANITIZER();
+    FENK_REQUIRE_WINDOW_MANAGER();
+    auto& c = content();
+    c.openPatternWindow();
+    c.openModMatrix();
+    ASSERT_TRUE (pumpUntil ([&] { return c.isPatternWindowShowing() && c.isModMatrixShowing(); }));
+    auto& pattern = *c.patternWindow;
+    auto& matrix = *c.modMatrixWindow;
+    const auto running = [] (auto& window) {
+        return std::array<bool, 3> { window.content.isTimerRunning(), window.isTickerRunning(), window.isTimerRunning() };
+    };
+    EXPECT_EQ (running (pattern), (std::array<bool, 3> { true, true, true }));
+    EXPECT_EQ (running (matrix), (std::array<bool, 3> { true, true, true }));
+    const auto wires = matrix.content.wires.size();
+
+    editor->setVisible (false);
+    ASSERT_TRUE (pumpUntil ([&] { return matrix.isHiddenForOwner() && ! matrix.isVisible(); }));
+    EXPECT_FALSE (c.isPatternWindowShowing());
+    EXPECT_EQ (running (pattern), (std::array<bool, 3> { false, false, false }));
+    EXPECT_EQ (running (matrix), (std::array<bool, 3> { false, false, true }));
+    p().setModDepth (0, modTargetIndexOf ("cutoff"), 0.5f);
+    pumpFor (100);
+    EXPECT_EQ (matrix.content.wires.size(), wires);
+
+    editor->setVisible (true);
+    ASSERT_TRUE (pumpUntil ([&] { return matrix.isVisible(); }));
+    EXPECT_EQ (running (matrix), (std::array<bool, 3> { true, true, true }));
+    EXPECT_TRUE (pumpUntil ([&] { return matrix.content.wires.size() == wires + 1; }));
+
+    c.openPatternWindow();
+    ASSERT_TRUE (pumpUntil ([&] { return c.isPatternWindowShowing(); }));
+    EXPECT_EQ (running (pattern), (std::array<bool, 3> { true, true, true }));
 }
 
 //==============================================================================
