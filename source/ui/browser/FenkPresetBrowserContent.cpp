@@ -80,7 +80,7 @@ FenkPresetBrowserContent::FenkPresetBrowserContent()
     wireFacetAndInfoPanels();
 
     applyViewVisibility();
-    startTimer (125);
+    startTimer (tickIntervalMs);
     setWantsKeyboardFocus (true);
     setBatchMode (false);
 }
@@ -582,7 +582,7 @@ void FenkPresetBrowserContent::refreshPlayButton()
 
 void FenkPresetBrowserContent::windowShownChanged (bool shown)
 {
-    fenkdesktop::runTimerWhileShown (*this, shown, 125);
+    fenkdesktop::runTimerWhileShown (*this, shown, tickIntervalMs);
 }
 
 void FenkPresetBrowserContent::timerCallback()

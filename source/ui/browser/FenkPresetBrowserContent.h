@@ -193,7 +193,8 @@ public:
     void tableColumnsResized (juce::TableHeaderComponent*) override;
     void tableSortOrderChanged (juce::TableHeaderComponent*) override;
 
-    // juce::Timer: every 125 ms, the PLAY/STOP state, while the window is shown.
+    // juce::Timer: every tickIntervalMs, the PLAY/STOP state, while the window is shown.
+    static constexpr int tickIntervalMs = 125;
     void timerCallback() override;
     // Its window shown or hidden: the timer runs only while shown.
     void windowShownChanged (bool shown);

@@ -35,7 +35,7 @@ FenkPatternWindow::FenkPatternWindow()
     buildControls();
     loadLockIcons();
     updateInactiveControls();
-    startTimer (33);
+    startTimer (tickIntervalMs);
 }
 
 FenkPatternWindow::~FenkPatternWindow()
@@ -420,7 +420,7 @@ void FenkPatternWindow::resized()
 
 void FenkPatternWindow::windowShownChanged (bool shown)
 {
-    fenkdesktop::runTimerWhileShown (*this, shown, 33);
+    fenkdesktop::runTimerWhileShown (*this, shown, tickIntervalMs);
 }
 
 void FenkPatternWindow::timerCallback()

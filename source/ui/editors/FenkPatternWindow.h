@@ -168,6 +168,7 @@ public:
 
     void paint (juce::Graphics& g) override;
     void resized() override;
+    static constexpr int tickIntervalMs = 33;
     void timerCallback() override;
     // Its window shown or hidden: the timer runs only while shown.
     void windowShownChanged (bool shown);

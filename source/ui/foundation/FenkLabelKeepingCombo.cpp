@@ -1,26 +1,27 @@
 #include "ui/foundation/FenkLabelKeepingCombo.h"
 
-FenkLabelKeepingCombo::FenkLabelKeepingCombo (const juce::String& componentName) : juce::ComboBox (componentName)
+FenkLabelKeepingCombo::FenkLabelKeepingCombo (const juce::String& name) : juce::ComboBox (name)
 {
     // juce::ComboBox's constructor built the label with what these give now.
-    labelBuiltFor = currentLabelInputs();
-    labelLookAndFeel = labelBuiltFor.lookAndFeel;
+    recordLabelInputs();
 }
 
-FenkLabelKeepingCombo::LabelInputs FenkLabelKeepingCombo::currentLabelInputs()
+void FenkLabelKeepingCombo::recordLabelInputs()
 {
-    return { &getLookAndFeel(), findColour (juce::ComboBox::textColourId), findColour (juce::TextEditor::highlightColourId) };
+    labelLookAndFeel = &getLookAndFeel();
+    labelText = findColour (juce::ComboBox::textColourId);
+    labelHighlight = findColour (juce::TextEditor::highlightColourId);
 }
 
 void FenkLabelKeepingCombo::parentHierarchyChanged()
 {
-    if (labelLookAndFeel.get() == nullptr || ! (currentLabelInputs() == labelBuiltFor))
+    if (labelLookAndFeel.get() != &getLookAndFeel() || labelText != findColour (juce::ComboBox::textColourId)
+        || labelHighlight != findColour (juce::TextEditor::highlightColourId))
         juce::ComboBox::parentHierarchyChanged();   // calls lookAndFeelChanged
 }
 
 void FenkLabelKeepingCombo::lookAndFeelChanged()
 {
-    labelBuiltFor = currentLabelInputs();
-    labelLookAndFeel = labelBuiltFor.lookAndFeel;
+    recordLabelInputs();
     juce::ComboBox::lookAndFeelChanged();
 }

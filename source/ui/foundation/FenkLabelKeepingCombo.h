@@ -11,23 +11,16 @@
 class FenkLabelKeepingCombo : public juce::ComboBox
 {
 public:
-    explicit FenkLabelKeepingCombo (const juce::String& componentName = {});
+    explicit FenkLabelKeepingCombo (const juce::String& name = {});
 
     void parentHierarchyChanged() override;
     void lookAndFeelChanged() override;
 
 private:
-    struct LabelInputs
-    {
-        juce::LookAndFeel* lookAndFeel = nullptr;
-        juce::Colour text, highlight;
-        bool operator== (const LabelInputs& o) const
-        {
-            return lookAndFeel == o.lookAndFeel && text == o.text && highlight == o.highlight;
-        }
-    };
-    LabelInputs currentLabelInputs();
-
-    LabelInputs labelBuiltFor;
-    juce::WeakReference<juce::LookAndFeel> labelLookAndFeel;   // the pointer above is compared only while this lives
+    // What the label was last built with: the look-and-feel (null once it is
+    // gone, so a new one at the same address still counts as changed) and
+    // the two colours.
+    juce::WeakReference<juce::LookAndFeel> labelLookAndFeel;
+    juce::Colour labelText, labelHighlight;
+    void recordLabelInputs();
 };

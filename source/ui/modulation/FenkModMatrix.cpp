@@ -162,7 +162,7 @@ FenkModMatrix::FenkModMatrix()
 
     setUpInspectorButtons();
     setUpRenameEditor();
-    startTimer (33);
+    startTimer (tickIntervalMs);
 }
 
 void FenkModMatrix::setUpInspectorButtons()
@@ -472,7 +472,7 @@ bool FenkModMatrix::hasCustomModName (int slot) const
 //==============================================================================
 void FenkModMatrix::windowShownChanged (bool shown)
 {
-    fenkdesktop::runTimerWhileShown (*this, shown, 33);
+    fenkdesktop::runTimerWhileShown (*this, shown, tickIntervalMs);
 }
 
 void FenkModMatrix::timerCallback()

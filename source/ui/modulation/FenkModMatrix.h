@@ -512,6 +512,8 @@ public:
     void updateHover (juce::Point<float> windowPoint);
     void setTooltipText (const juce::String& text, juce::Point<int> anchor);
     bool keyPressed (const juce::KeyPress& key) override;
+    // The live refresh, every tickIntervalMs while the window is shown.
+    static constexpr int tickIntervalMs = 33;
     void timerCallback() override;
     // Its window shown or hidden: the timer runs only while shown.
     void windowShownChanged (bool shown);
