@@ -15,8 +15,9 @@
 //   fenk_bench_editoropen idle SCALE SECONDS
 //       the CPU the message thread and the timer threads take (the process
 //       less the audio thread) without an editor, with an idle editor and
-//       with each floating window open on it, with no notes and with an
-//       8-note chord held.
+//       with each floating window open on it (one at a time), with no notes
+//       and with an 8-note chord held. The message loop sleeps until its
+//       next event meanwhile, as a host's does.
 //   fenk_bench_editoropen hold SCALE WINDOW SECONDS [CHORD]
 //       opens an editor and one floating window (NONE, MOD_MATRIX,
 //       PLAY_PATTERN, DRAW_EDITOR or PRESET_BROWSER) and keeps them idle for
@@ -188,6 +189,28 @@ void pumpFor (int ms)
     const auto t0 = Clock::now();
     while (msSince (t0) < ms)
         juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+}
+
+} // namespace
+
+namespace juce
+{
+// JUCE's own message loop step (juce_linux_Messaging.cpp): with false it waits
+// in poll() for the next event, as the loop of a host or of the standalone does.
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+}
+
+namespace
+{
+// Runs the message loop for ms as a host's does: asleep until an event comes.
+// runDispatchLoopUntil instead polls and sleeps 1 ms in turn, about 1,000
+// wake-ups a second of its own, which is not what an idle host costs.
+void runHostLoopFor (int ms)
+{
+    bool woken = false;
+    juce::Timer::callAfterDelay (ms, [&woken] { woken = true; });
+    while (! woken)
+        juce::dispatchNextMessageOnSystemQueue (false);
 }
 
 std::unique_ptr<FenkAudioProcessor> makeProcessor (float scale)
@@ -371,7 +394,7 @@ IdleFigure measureIdle (AudioThread& audio, int seconds)
 {
     const double cpu0 = processCpuSeconds(), audio0 = audio.cpuSeconds();
     const auto t0 = Clock::now();
-    pumpFor (seconds * 1000);
+    runHostLoopFor (seconds * 1000);
     const double wall = msSince (t0) / 1000.0;
     const double audioCpu = audio.cpuSeconds() - audio0;
     const double rest = (processCpuSeconds() - cpu0) - audioCpu;
@@ -426,6 +449,9 @@ int runIdle (float scale, int seconds)
             const auto withWindow = measureIdle (audio, seconds);
             std::printf ("RESULT idle scale=%.2f chord=%d window=%s editor+window=%.3f%% window_minus_editor=%.3f%%\n", scale,
                          chord ? 1 : 0, w.name, withWindow.percent, withWindow.percent - withEditor.percent);
+            // The MOD MATRIX is kept when hidden for its owner: close it so
+            // that it is not measured with the next window.
+            content.closeModMatrix();
             content.hideOwnedWindows();
             pumpFor (500);
         }
