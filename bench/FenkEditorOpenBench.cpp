@@ -18,6 +18,11 @@
 //       with each floating window open on it (one at a time), with no notes
 //       and with an 8-note chord held. The message loop sleeps until its
 //       next event meanwhile, as a host's does.
+//   fenk_bench_editoropen kept SCALE SECONDS
+//       what a kept MOD MATRIX window costs while it is not shown: the idle
+//       editor alone, then after the matrix was opened and closed (kept),
+//       and with the editor's window hidden, without and then with the
+//       matrix open (hidden with the editor, only its following runs).
 //   fenk_bench_editoropen hold SCALE WINDOW SECONDS [CHORD]
 //       opens an editor and one floating window (NONE, MOD_MATRIX,
 //       PLAY_PATTERN, DRAW_EDITOR or PRESET_BROWSER) and keeps them idle for
@@ -417,6 +422,30 @@ std::vector<FloatingWindow> floatingWindows (FenkEditorContent& content)
     };
 }
 
+// One process's bench: its own HOME, JUCE, a processor rendering on its
+// audio thread, and the editor's window once open() is called.
+struct EditorSession
+{
+    EditorSession (const char* path, float scale)
+    {
+        printMachine (path);
+        processor = makeProcessor (scale);
+        audio = std::make_unique<AudioThread> (*processor);
+    }
+    FenkEditorContent& open()
+    {
+        openEditor (*processor, editor, window);
+        return static_cast<FenkAudioProcessorEditor&> (*editor).getContent();
+    }
+
+    const FenkBenchHome home;
+    juce::ScopedJuceInitialiser_GUI juce;
+    std::unique_ptr<FenkAudioProcessor> processor;
+    std::unique_ptr<AudioThread> audio;
+    std::unique_ptr<juce::AudioProcessorEditor> editor;
+    std::unique_ptr<EditorWindow> window;
+};
+
 int runIdle (float scale, int seconds)
 {
     const FenkBenchHome home;
@@ -462,18 +491,53 @@ int runIdle (float scale, int seconds)
     return 0;
 }
 
+int runKept (float scale, int seconds)
+{
+    EditorSession session ("kept", scale);
+    auto& content = session.open();
+    auto& audio = *session.audio;
+    auto& window = session.window;
+    pumpFor (2000);
+    const auto alone = measureIdle (audio, seconds);
+
+    content.openModMatrix();
+    pumpFor (2000);
+    content.closeModMatrix();
+    pumpFor (1000);
+    const bool keptOnDesktop = content.modMatrixWindow != nullptr && content.modMatrixWindow->isOnDesktop();
+    const auto closed = measureIdle (audio, seconds);
+
+    window->setVisible (false);
+    pumpFor (2000);
+    const auto hiddenAlone = measureIdle (audio, seconds);
+    window->setVisible (true);
+    pumpFor (1000);
+    content.openModMatrix();
+    pumpFor (1000);
+    window->setVisible (false);
+    pumpFor (2000);
+    const bool hiddenForOwner = content.modMatrixWindow->isHiddenForOwner();
+    const int followMs = content.modMatrixWindow->getTimerInterval();
+    const auto hiddenWithMatrix = measureIdle (audio, seconds);
+    std::printf ("RESULT kept scale=%.2f seconds=%d editor=%.3f%% after_matrix_closed=%.3f%% closed_minus_editor=%.3f%% "
+                 "(kept on the desktop: %s) editor_hidden=%.3f%% editor_hidden_with_matrix=%.3f%% "
+                 "hidden_matrix_minus_hidden=%.3f%% (hidden for its owner: %s, follow tick %d ms)\n",
+                 scale, seconds, alone.percent, closed.percent, closed.percent - alone.percent, keptOnDesktop ? "yes" : "no",
+                 hiddenAlone.percent, hiddenWithMatrix.percent, hiddenWithMatrix.percent - hiddenAlone.percent,
+                 hiddenForOwner ? "yes" : "no", followMs);
+    window->setVisible (true);
+    pumpFor (500);
+    content.closeModMatrix();
+    closeEditor (session.editor, window);
+    return 0;
+}
+
 int runHold (float scale, const juce::String& windowName, int seconds, bool chord)
 {
-    const FenkBenchHome home;
-    juce::ScopedJuceInitialiser_GUI juce;
-    printMachine ("hold");
-    auto p = makeProcessor (scale);
-    AudioThread audio (*p);
+    EditorSession session ("hold", scale);
+    auto& audio = *session.audio;
     audio.holdChord (chord);
-    std::unique_ptr<juce::AudioProcessorEditor> editor;
-    std::unique_ptr<EditorWindow> window;
-    openEditor (*p, editor, window);
-    auto& content = static_cast<FenkAudioProcessorEditor&> (*editor).getContent();
+    auto& content = session.open();
     for (const auto& w : floatingWindows (content))
         if (windowName == w.name)
             w.open();
@@ -482,7 +546,7 @@ int runHold (float scale, const juce::String& windowName, int seconds, bool chor
     std::printf ("RESULT hold scale=%.2f window=%s chord=%d seconds=%d cpu=%.3f%%\n", scale, windowName.toRawUTF8(),
                  chord ? 1 : 0, seconds, figure.percent);
     content.hideOwnedWindows();
-    closeEditor (editor, window);
+    closeEditor (session.editor, session.window);
     audio.holdChord (false);
     pumpFor (200);
     return 0;
@@ -492,13 +556,10 @@ double median (std::vector<double> v);
 
 int runReopen (float scale, int count)
 {
-    const FenkBenchHome home;
-    juce::ScopedJuceInitialiser_GUI juce;
-    printMachine ("reopen");
-    auto p = makeProcessor (scale);
-    AudioThread audio (*p);
-    std::unique_ptr<juce::AudioProcessorEditor> editor;
-    std::unique_ptr<EditorWindow> window;
+    EditorSession session ("reopen", scale);
+    auto& p = session.processor;
+    auto& editor = session.editor;
+    auto& window = session.window;
     const double cold = openEditor (*p, editor, window);
     pumpFor (300);
     closeEditor (editor, window);
@@ -662,6 +723,8 @@ int main (int argc, char** argv)
         return runOpen (scale, argc > 3 ? juce::jmax (0, juce::String (argv[3]).getIntValue()) : 0);
     if (mode == "idle")
         return runIdle (scale, argc > 3 ? juce::jmax (1, juce::String (argv[3]).getIntValue()) : 30);
+    if (mode == "kept")
+        return runKept (scale, argc > 3 ? juce::jmax (1, juce::String (argv[3]).getIntValue()) : 10);
     if (mode == "hold" && argc > 3)
         return runHold (scale, argv[3], argc > 4 ? juce::jmax (1, juce::String (argv[4]).getIntValue()) : 10,
                         argc > 5 && juce::String (argv[5]).getIntValue() != 0);
@@ -676,6 +739,6 @@ int main (int argc, char** argv)
     if (mode == "compare")
         return runCompare (argc > 2 ? juce::jmax (1, juce::String (argv[2]).getIntValue()) : 10, argc > 3 ? argv[3] : "",
                            argc > 4 ? juce::jmax (0, juce::String (argv[4]).getIntValue()) : 0);
-    std::fprintf (stderr, "usage: fenk_bench_editoropen open SCALE [HOST_DELAY_MS] | idle SCALE SECONDS | hold SCALE WINDOW SECONDS [CHORD] | reopen SCALE COUNT | ahead SECONDS | shot FOLDER | diff A B | compare RUNS [OTHER [HOST_DELAY_MS]]\n");
+    std::fprintf (stderr, "usage: fenk_bench_editoropen open SCALE [HOST_DELAY_MS] | idle SCALE SECONDS | kept SCALE SECONDS | hold SCALE WINDOW SECONDS [CHORD] | reopen SCALE COUNT | ahead SECONDS | shot FOLDER | diff A B | compare RUNS [OTHER [HOST_DELAY_MS]]\n");
     return 2;
 }

@@ -68,7 +68,7 @@ float meanScaleOf (const juce::AffineTransform& t)
 }
 } // namespace
 
-FenkPresetBrowserContent::FenkPresetBrowserContent()
+FenkPresetBrowserContent::FenkPresetBrowserContent() : FenkFrameTimer (static_cast<juce::Component&> (*this))
 {
     setUpTitleAndSearch();
     setUpZoomAndCloseButtons();

@@ -15,6 +15,7 @@
 #include "ui/browser/FenkPresetSearchBox.h"
 #include "ui/browser/FenkPresetTableCtrlBubble.h"
 #include "ui/browser/FenkRatingDots.h"
+#include "ui/foundation/FenkFrameTimer.h"
 #include "ui/foundation/FenkIconButtons.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -44,7 +45,7 @@ std::vector<FenkPreviewSequencer::Note> fenkPreviewSequencerNotes (const FenkPre
 class FenkPresetBrowserContent : public juce::Component,
                                  public juce::TableListBoxModel,
                                  public juce::TableHeaderComponent::Listener,
-                                 public juce::Timer,
+                                 public FenkFrameTimer,
                                  public juce::FileDragAndDropTarget
 {
 public:
@@ -193,7 +194,8 @@ public:
     void tableColumnsResized (juce::TableHeaderComponent*) override;
     void tableSortOrderChanged (juce::TableHeaderComponent*) override;
 
-    // juce::Timer: every tickIntervalMs, the PLAY/STOP state, while the window is shown.
+    // FenkFrameTimer (on the window's display refresh): every tickIntervalMs,
+    // the PLAY/STOP state, while the window is shown.
     static constexpr int tickIntervalMs = 125;
     void timerCallback() override;
     // Its window shown or hidden: the timer runs only while shown.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/carapace/FenkCarapaceField.h"
+#include "ui/foundation/FenkFrameTimer.h"
 #include "ui/foundation/FenkSkinHost.h"
 
 #include <functional>
@@ -25,10 +26,11 @@ public:
     juce::Component* content = nullptr;
 
     // Called by the owner when it is shown: reports the state, starts the
-    // 200 ms ticker.
+    // 200 ms ticker (on the owner's display refresh).
     void startTicker();
     void stopTicker();
     bool isTickerRunning() const { return ticker.isTimerRunning(); }
+    bool isTickerPacedByDisplay() const { return ticker.isPacedByDisplay(); }
 
     bool isSkinActive() const override;
     float panelAlpha() const override;
@@ -61,9 +63,10 @@ public:
     static constexpr juce::uint32 copyIntervalMs = 180;
 
 private:
-    struct Ticker : juce::Timer
+    // Runs on the window's display refresh.
+    struct Ticker : FenkFrameTimer
     {
-        explicit Ticker (WindowSkin& s) : skin (s) {}
+        explicit Ticker (WindowSkin& s) : FenkFrameTimer (s.owner), skin (s) {}
         void timerCallback() override { skin.tick(); }
         WindowSkin& skin;
     };

@@ -49,9 +49,10 @@ struct HasShownHook<T, std::void_t<decltype (std::declval<T&>().windowShownChang
 {
 };
 
-// A content timer that runs only while its window is shown: stopped on hide,
-// started again at `intervalMs` on show.
-inline void runTimerWhileShown (juce::Timer& timer, bool shown, int intervalMs)
+// A content timer (a juce::Timer or a FenkFrameTimer) that runs only while
+// its window is shown: stopped on hide, started again at `intervalMs` on show.
+template <typename TimerType>
+void runTimerWhileShown (TimerType& timer, bool shown, int intervalMs)
 {
     if (! shown)
         timer.stopTimer();

@@ -12,14 +12,17 @@ void FenkDesktopPanel::DisplayConstrainer::checkBounds (juce::Rectangle<int>& bo
 }
 
 FenkDesktopPanel::FenkDesktopPanel (juce::Component& w)
-    : isOwnerShown ([this] (const juce::Component& o) { return ownerShownNow (o); }), window (&w), framingGuard (w)
+    : FenkFrameTimer (w), isOwnerShown ([this] (const juce::Component& o) { return ownerShownNow (o); }), window (&w),
+      framingGuard (w)
 {
 }
 
 bool FenkDesktopPanel::ownerShownNow (const juce::Component& o)
 {
+    // Hidden for the owner, the timer already ticks at the check interval: a
+    // kept answer would delay the return by up to one more interval.
     const auto now = juce::Time::getMillisecondCounter();
-    if (! shownChecked || now - shownCheckedMs >= ownerCheckIntervalMs)
+    if (! shownChecked || hiddenForOwner || now - shownCheckedMs >= ownerCheckIntervalMs)
     {
         lastOwnerShown = fenkdesktop::isOwnerTopLevelShown (o);
         shownChecked = true;
@@ -92,8 +95,14 @@ void FenkDesktopPanel::openPanel (juce::Component* newOwner)
     linkChecked = shownChecked = false;
     ownerScreenPos = owner != nullptr ? fenkdesktop::ownerScreenPosition (*owner) : juce::Point<int>();
     captureOwnerOffset();
-    if (owner != nullptr && ! isTimerRunning())
-        startTimer (followIntervalMs);
+    if (owner != nullptr)
+        followEvery (followIntervalMs);
+}
+
+void FenkDesktopPanel::followEvery (int intervalMs)
+{
+    if (! isTimerRunning() || getTimerInterval() != intervalMs)
+        startTimer (intervalMs);
 }
 
 void FenkDesktopPanel::closePanel()
@@ -115,6 +124,8 @@ void FenkDesktopPanel::timerCallback()
         {
             hiddenForOwner = true; // before hiding: the window keeps this timer for the return
             window->setVisible (false);
+            if (hiddenForOwner)
+                followEvery (hiddenFollowIntervalMs);
         }
         return;
     }
@@ -123,6 +134,7 @@ void FenkDesktopPanel::timerCallback()
         // Only a window the timer hid is shown again by it.
         hiddenForOwner = false;
         window->setVisible (true);
+        followEvery (followIntervalMs);
     }
     followOwner();
 }
@@ -131,7 +143,9 @@ void FenkDesktopPanel::windowVisibilityChanged()
 {
     if (window->isVisible())
     {
-        if (owner != nullptr && ! isTimerRunning())
+        // Shown again (by this timer or by a reopen): at once at the owner,
+        // then at the follow rate.
+        if (owner != nullptr && (! isTimerRunning() || getTimerInterval() != followIntervalMs))
         {
             followOwner();
             startTimer (followIntervalMs);

@@ -1,21 +1,26 @@
 #pragma once
 
 #include "ui/desktop/FenkDesktopFramingGuard.h"
+#include "ui/foundation/FenkFrameTimer.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
 
 // What keeps a floating desktop window with the editor: a timer mix-in of
-// every floating window. While open, every 33 ms it moves the window along
-// when the editor moves, keeping the offset the user chose and the window
-// inside the display's user area, and hides the window while the editor's
-// top-level window is hidden or minimised (and shows it again afterwards).
-// The owner link is renewed on the first tick, whenever either window's
-// native window changes and every ownerCheckIntervalMs; the default
-// isOwnerShown asks the window system as often (each ask is a few round
-// trips to the X server, too many for every tick of an idle window). It also
-// drags the window by its drag area.
+// every floating window, run on the window's display refresh. While open,
+// every 33 ms it moves the window along when the editor moves, keeping the
+// offset the user chose and the window inside the display's user area, and
+// hides the window while the editor's top-level window is hidden or
+// minimised (and shows it again afterwards). The owner link is renewed on
+// the first tick, whenever either window's native window changes and every
+// ownerCheckIntervalMs; the default isOwnerShown asks the window system as
+// often (each ask is a few round trips to the X server, too many for every
+// tick of an idle window). While the window is hidden for its owner there is
+// nothing to follow: the timer only waits for the owner, ticking every
+// ownerCheckIntervalMs and asking afresh on each tick, so the window comes
+// back as promptly as with the faster tick. It also drags the window by its
+// drag area.
 //
 // While the window manager frames the shown window, its framing guard keeps
 // the window where it was placed (the timer ends the framing once the window
@@ -23,7 +28,7 @@
 //
 // Opening (done by the window): attachToOwner, place and show the window,
 // then open (owner). Closing: close(), detachFromOwner. Message thread only.
-class FenkDesktopPanel : public juce::Timer
+class FenkDesktopPanel : public FenkFrameTimer
 {
 public:
     // Keeps a dragged window on the work area of the display it is moved onto.
@@ -78,6 +83,8 @@ public:
 
     static constexpr int followIntervalMs = 33;
     static constexpr juce::uint32 ownerCheckIntervalMs = 250;
+    // The tick while the window is hidden for its owner.
+    static constexpr int hiddenFollowIntervalMs = (int) ownerCheckIntervalMs;
 
 protected:
     juce::Component* const window;
@@ -91,6 +98,8 @@ protected:
 
 private:
     bool ownerShownNow (const juce::Component& owner);
+    // Runs the timer at intervalMs (started again only on a change).
+    void followEvery (int intervalMs);
     void renewOwnerLink();
     // Moves the window along if the owner moved (not during a drag).
     void followOwner();

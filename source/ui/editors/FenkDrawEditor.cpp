@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-FenkDrawEditor::FenkDrawEditor() : accentColour (fenkpalette::accentA)
+FenkDrawEditor::FenkDrawEditor() : FenkFrameTimer (static_cast<juce::Component&> (*this)), accentColour (fenkpalette::accentA)
 {
     setWantsKeyboardFocus (true);
     buildControls();

@@ -4,6 +4,7 @@
 #include "modulation/FenkMsegModel.h"
 #include "modulation/FenkRemapEdit.h"
 #include "ui/editors/FenkDrawEditorStamps.h"
+#include "ui/foundation/FenkFrameTimer.h"
 #include "ui/foundation/FenkKnobs.h"
 #include "ui/foundation/FenkPaintedLayout.h"
 
@@ -29,7 +30,7 @@
 //
 // Message thread only.
 class FenkDrawEditor : public juce::Component,
-                       public juce::Timer,
+                       public FenkFrameTimer,
                        public FenkPaintedLayout
 {
 public:

@@ -28,7 +28,7 @@ juce::Colour toggleOnColour()
 }
 } // namespace
 
-FenkPatternWindow::FenkPatternWindow()
+FenkPatternWindow::FenkPatternWindow() : FenkFrameTimer (static_cast<juce::Component&> (*this))
 {
     setWantsKeyboardFocus (true);
     setInterceptsMouseClicks (true, true);

@@ -5,6 +5,7 @@
 #include "ui/editors/FenkPatternGenButton.h"
 #include "ui/editors/FenkPatternLanes.h"
 #include "ui/editors/FenkPlaySlotBinder.h"
+#include "ui/foundation/FenkFrameTimer.h"
 #include "ui/foundation/FenkKnobs.h"
 #include "ui/foundation/FenkTempoWidgets.h"
 #include "ui/modulation/FenkModTargetMenu.h"
@@ -39,7 +40,7 @@ class FenkAudioProcessor;
 // (SlotMenu.cpp).
 class FenkPatternWindow : public juce::Component,
                           public juce::TooltipClient,
-                          public juce::Timer
+                          public FenkFrameTimer
 {
 public:
     FenkPatternWindow();

@@ -25,7 +25,7 @@ const char* const valueGridTipTargets
       "shown.";
 } // namespace
 
-FenkSequenceEditor::FenkSequenceEditor()
+FenkSequenceEditor::FenkSequenceEditor() : FenkFrameTimer (static_cast<juce::Component&> (*this))
 {
     using namespace fenkpalette;
 

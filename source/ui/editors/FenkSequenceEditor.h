@@ -2,6 +2,7 @@
 
 #include "modulation/FenkModStepSequence.h"
 #include "modulation/FenkTargetGrid.h"
+#include "ui/foundation/FenkFrameTimer.h"
 #include "ui/foundation/FenkKnobs.h"
 #include "ui/foundation/FenkTempoWidgets.h"
 
@@ -31,7 +32,7 @@ class FenkAudioProcessor;
 //
 // Message thread only.
 class FenkSequenceEditor : public juce::Component,
-                           public juce::Timer
+                           public FenkFrameTimer
 {
 public:
     enum DragMode : int

@@ -14,6 +14,7 @@ FenkFrameTimer::FenkFrameTimer (juce::Component& pacedBy) : paced (pacedBy)
 FenkFrameTimer::~FenkFrameTimer()
 {
     fallbackTimer.stopTimer();
+    afterFrameCall.cancelPendingUpdate();
     vblank.reset();
     paced.removeComponentListener (&peerWatch);
 }
@@ -38,6 +39,7 @@ void FenkFrameTimer::stopTimer()
 {
     interval = 0;
     fallbackTimer.stopTimer();
+    afterFrameCall.cancelPendingUpdate();
 }
 
 bool FenkFrameTimer::isPacedByDisplay() const noexcept
@@ -81,6 +83,15 @@ void FenkFrameTimer::onFrame()
         updatePacing();   // refreshes came back: the fallbackTimer only watches again
     // Run on the refresh nearest to the moment the interval ends.
     if (now - lastCallbackMs >= (double) interval - 0.5 * juce::jmin (framePeriodMs, (double) interval))
+        afterFrameCall.triggerAsyncUpdate();
+}
+
+void FenkFrameTimer::afterFrame()
+{
+    // Stopped, started again or already run by the fallback meanwhile: the
+    // next refresh decides.
+    const double now = nowMs();
+    if (isTimerRunning() && now - lastCallbackMs >= 0.5 * interval)
         fire (now);
 }
 

@@ -20,6 +20,11 @@
 // interval it runs at the display's rate. A component on a window that
 // delivers no refresh for two intervals is taken over by the juce::Timer
 // until refreshes come again.
+//
+// The callback runs right after the refresh that found it due (a message the
+// message thread posts to itself, in the same wake-up), not inside the
+// window's refresh: a callback may close or delete its own window, and the
+// window's native peer is still at work in its refresh.
 class FenkFrameTimer
 {
 public:
@@ -47,6 +52,13 @@ private:
         void timerCallback() override { owner.fallbackTick(); }
         FenkFrameTimer& owner;
     };
+    // Runs a callback that a refresh found due once that refresh is over.
+    struct AfterFrame final : juce::AsyncUpdater
+    {
+        explicit AfterFrame (FenkFrameTimer& t) : owner (t) {}
+        void handleAsyncUpdate() override { owner.afterFrame(); }
+        FenkFrameTimer& owner;
+    };
     // The component moving onto or off a window changes the pacing at once.
     struct PeerWatch final : juce::ComponentListener
     {
@@ -61,10 +73,12 @@ private:
     int interval = 0;
     double lastCallbackMs = 0.0, lastFrameMs = 0.0, graceFromMs = 0.0, framePeriodMs = 0.0;
     Fallback fallbackTimer { *this };
+    AfterFrame afterFrameCall { *this };
     PeerWatch peerWatch { *this };
     std::unique_ptr<juce::VBlankAttachment> vblank;
 
     void onFrame();
+    void afterFrame();
     void fallbackTick();
     void componentMoved();
     void updatePacing();

@@ -42,7 +42,7 @@ const std::array<FenkModMatrix::ViewSetting, 7> FenkModMatrix::viewSettings { {
     { "modMatrixLayerSettings", &FenkModMatrix::layerSettings, true },
 } };
 
-FenkModMatrix::FenkModMatrix()
+FenkModMatrix::FenkModMatrix() : FenkFrameTimer (static_cast<juce::Component&> (*this))
 {
     setWantsKeyboardFocus (true);
     setInterceptsMouseClicks (true, true);

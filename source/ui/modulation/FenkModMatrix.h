@@ -2,6 +2,7 @@
 
 #include "modulation/FenkModEngine.h"
 #include "modulation/FenkRemapTime.h"
+#include "ui/foundation/FenkFrameTimer.h"
 #include "ui/foundation/FenkPaintedLayout.h"
 #include "ui/modulation/FenkModMatrixRecords.h"
 
@@ -32,7 +33,7 @@ class FenkAudioProcessor;
 //
 // Message thread only; nothing here locks. Values the audio thread publishes
 // (slot outputs, live modulation, SYNC MULT steps) are read plainly.
-class FenkModMatrix : public juce::Component, public juce::Timer, public FenkPaintedLayout
+class FenkModMatrix : public juce::Component, public FenkFrameTimer, public FenkPaintedLayout
 {
 public:
     FenkModMatrix();
@@ -496,7 +497,7 @@ public:
     float toolbarHeight() const noexcept { return 34.0f * (float) toolbarRows; }
 
     //==========================================================================
-    // juce::Component, juce::Timer.
+    // juce::Component, FenkFrameTimer (on the window's display refresh).
     void paint (juce::Graphics& g) override;
     void resized() override;
     // Pointer input (FenkModMatrixMouse.cpp).

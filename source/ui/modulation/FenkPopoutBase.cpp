@@ -22,7 +22,7 @@ std::vector<int> fenkPopoutSlotsOfType (const FenkAudioProcessor& processor, int
 
 //==============================================================================
 FenkPopoutBase::FenkPopoutBase (juce::String titleText, juce::String closeTooltip, juce::String empty)
-    : title (std::move (titleText)), emptyText (std::move (empty))
+    : FenkFrameTimer (static_cast<juce::Component&> (*this)), title (std::move (titleText)), emptyText (std::move (empty))
 {
     setWantsKeyboardFocus (true);
     setOpaque (true);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/foundation/FenkFrameTimer.h"
 #include "ui/panels/FenkPanelWindowHooks.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -23,7 +24,7 @@ std::vector<int> fenkPopoutSlotsOfType (const FenkAudioProcessor& processor, int
 // subclasses (each holds them as `panes`, which the window reads for its
 // size). Message thread only.
 class FenkPopoutBase : public juce::Component,
-                       public juce::Timer,
+                       public FenkFrameTimer,
                        public FenkPanelWindowHooks
 {
 public:

@@ -23,7 +23,7 @@ void forEachChildOfType (juce::Component& root, Fn&& fn)
 }
 } // namespace
 
-FenkSampleBrowser::FenkSampleBrowser()
+FenkSampleBrowser::FenkSampleBrowser() : FenkFrameTimer (static_cast<juce::Component&> (*this))
 {
     setWantsKeyboardFocus (true);
     formatManager.registerBasicFormats();

@@ -3,6 +3,7 @@
 #include <juce_audio_utils/juce_audio_utils.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "ui/foundation/FenkFrameTimer.h"
 #include "ui/panels/FenkPanelWindowHooks.h"
 
 #include <functional>
@@ -22,7 +23,7 @@
 class FenkSampleBrowser : public juce::Component,
                           public juce::FileBrowserListener,
                           public juce::ChangeListener,
-                          public juce::Timer,
+                          public FenkFrameTimer,
                           public FenkPanelWindowHooks
 {
 public:

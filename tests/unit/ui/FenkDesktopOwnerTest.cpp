@@ -35,6 +35,23 @@ struct FloatingPanel : FenkDesktopPanel
     using FenkDesktopPanel::FenkDesktopPanel;
     juce::Rectangle<int> getDragArea() const override { return {}; }
 };
+
+// An editor window and a floating window linked to it and followed.
+struct FollowedWindow
+{
+    FollowedWindow()
+    {
+        editor.show();
+        floating.show();
+        EXPECT_TRUE (pumpUntil ([&] { return isOwnerTopLevelShown (editor); }));
+        attachToOwner (floating, &editor);
+        panel.openPanel (&editor);
+    }
+    ~FollowedWindow() { panel.closePanel(); }
+
+    TestWindow editor { "editor" }, floating { "floating" };
+    FloatingPanel panel { floating };
+};
 } // namespace
 
 TEST (FenkDesktopOwner, FloatingWindowIsLinkedToTheOwnersTopLevelWindow)
@@ -95,14 +112,10 @@ TEST (FenkDesktopOwner, WithoutAnOwnerWindowTheWindowStaysOnTopUntilOneExists)
 TEST (FenkDesktopOwner, AHiddenOwnerWindowHidesTheFloatingWindow)
 {
     FENK_REQUIRE_WINDOW_MANAGER();
-    TestWindow editor ("editor"), floating ("floating");
-    editor.show();
-    floating.show();
-    EXPECT_TRUE (pumpUntil ([&] { return isOwnerTopLevelShown (editor); }));
-
-    attachToOwner (floating, &editor);
-    FloatingPanel panel (floating);
-    panel.openPanel (&editor);
+    FollowedWindow w;
+    auto& editor = w.editor;
+    auto& floating = w.floating;
+    auto& panel = w.panel;
     editor.setVisible (false);
     ASSERT_TRUE (pumpUntil ([&] { return ! isOwnerTopLevelShown (editor); }));
     // The window manager may still be settling the owner's state when the
@@ -112,7 +125,6 @@ TEST (FenkDesktopOwner, AHiddenOwnerWindowHidesTheFloatingWindow)
     editor.setVisible (true);
     ASSERT_TRUE (pumpUntil ([&] { return isOwnerTopLevelShown (editor); }));
     EXPECT_TRUE (pumpUntil ([&] { panel.timerCallback(); return floating.isVisible(); }));
-    panel.closePanel();
 }
 
 TEST (FenkDesktopOwner, WindowsThatVanishedAreAnsweredNotFatal)
@@ -148,4 +160,45 @@ TEST (FenkDesktopOwner, AMinimisedOwnerWindowCountsAsHidden)
     EXPECT_FALSE (isOwnerTopLevelShown (editor));
     fenkuitest::setWmState (top, false);
     EXPECT_TRUE (isOwnerTopLevelShown (editor));
+}
+
+// A window hidden for its minimised owner waits on a slower tick, yet comes
+// back within about one owner check of the owner's return, every time.
+TEST (FenkDesktopOwner, AWindowHiddenForItsOwnerComesBackWithinAnOwnerCheck)
+{
+    FENK_REQUIRE_WINDOW_MANAGER();
+    FollowedWindow w;
+    auto& floating = w.floating;
+    auto& panel = w.panel;
+    ASSERT_TRUE (isOwnerTopLevelShown (w.editor));
+    const auto top = x11::topLevelOf (x11::nativeWindowOf (w.editor));
+    ASSERT_NE (top, 0u);
+    fenkuitest::pumpFor (100);
+    ASSERT_TRUE (floating.isVisible());
+    double slowest = 0.0;
+    for (const int waitMs : { 600, 730, 860 })   // returns at different phases of the tick
+    {
+        fenkuitest::setWmState (top, true);
+        ASSERT_TRUE (pumpUntil ([&] { return ! floating.isVisible(); }));
+        EXPECT_TRUE (panel.isHiddenForOwner());
+        EXPECT_EQ (panel.getTimerInterval(), FenkDesktopPanel::hiddenFollowIntervalMs);
+        fenkuitest::pumpFor (waitMs);
+        ASSERT_FALSE (floating.isVisible());
+
+        fenkuitest::setWmState (top, false);
+        const double t0 = juce::Time::getMillisecondCounterHiRes();
+        ASSERT_TRUE (pumpUntil ([&] { return floating.isVisible(); }));
+        slowest = juce::jmax (slowest, juce::Time::getMillisecondCounterHiRes() - t0);
+        EXPECT_EQ (panel.getTimerInterval(), FenkDesktopPanel::followIntervalMs);
+    }
+    // An answer kept from the tick before would add up to one more interval.
+    EXPECT_LT (slowest, FenkDesktopPanel::hiddenFollowIntervalMs + fenktest::waitLimitMs (150));
+
+    // The same without the timer's phase: the tick right after the one that
+    // hid the window asks again rather than keep that tick's answer.
+    fenkuitest::setWmState (top, true);
+    ASSERT_TRUE (pumpUntil ([&] { panel.timerCallback(); return ! floating.isVisible(); }));
+    fenkuitest::setWmState (top, false);
+    panel.timerCallback();
+    EXPECT_TRUE (floating.isVisible());
 }

@@ -104,14 +104,31 @@ TEST_F (Following, NothingFollowsDuringADragAndTheDragSetsTheNewOffset)
 
 TEST_F (Following, HiddenWithTheOwnerShownOnItsReturnAndAClosedWindowStaysClosed)
 {
+    // Hidden for the owner, the timer only waits for it, at the owner check
+    // interval; back, it follows at its own rate again.
     ownerShown = false;
     panel.timerCallback();
     EXPECT_FALSE (window.isVisible());
     EXPECT_TRUE (panel.isHiddenForOwner());
+    EXPECT_TRUE (panel.isTimerRunning());
+    EXPECT_EQ (panel.getTimerInterval(), FenkDesktopPanel::hiddenFollowIntervalMs);
+    owner.setTopLeftPosition (130, 120);
     ownerShown = true;
     panel.timerCallback();
     EXPECT_TRUE (window.isVisible());
     EXPECT_FALSE (panel.isHiddenForOwner());
+    EXPECT_EQ (panel.getTimerInterval(), FenkDesktopPanel::followIntervalMs);
+    EXPECT_EQ (window.getPosition(), juce::Point<int> (630, 220)); // caught up on its return
+
+    // Reopened while hidden for the owner: following at its own rate.
+    ownerShown = false;
+    panel.timerCallback();
+    ASSERT_EQ (panel.getTimerInterval(), FenkDesktopPanel::hiddenFollowIntervalMs);
+    ownerShown = true;
+    window.setVisible (true);
+    panel.openPanel (&owner);
+    EXPECT_FALSE (panel.isHiddenForOwner());
+    EXPECT_EQ (panel.getTimerInterval(), FenkDesktopPanel::followIntervalMs);
 
     // Hidden for the owner, then closed by the user: the return shows nothing.
     ownerShown = false;

@@ -129,3 +129,35 @@ TEST (FenkFrameTimer, StopsFromItsOwnCallbackAndStartsAgain)
     t.startTimerHz (0);
     EXPECT_FALSE (t.isTimerRunning());
 }
+
+// A callback may take its own window off the desktop (a window that closes
+// itself from its tick): the window's peer is gone before its refresh ends,
+// so the callback must not run inside that refresh. The timer goes on off
+// the window, and on a window again once it is back.
+TEST (FenkFrameTimer, ACallbackMayTakeItsOwnWindowOffTheDesktop)
+{
+    Window w;
+    CountingTimer t (w.c);
+    t.onTick = [&w] {
+        if (w.c.isOnDesktop())
+            w.c.removeFromDesktop();
+    };
+    t.startTimer (40);
+    ASSERT_TRUE (fenkuitest::pumpUntil ([&] { return ! w.c.isOnDesktop(); }, 2000));
+    // JUCE tells no listener of a removal from the desktop: the watch
+    // notices it within its own interval.
+    const size_t closed = t.times.size();
+    EXPECT_TRUE (fenkuitest::pumpUntil ([&] { return t.times.size() >= closed + 3; }, 1500));
+    EXPECT_FALSE (t.isPacedByDisplay());
+
+    // Back on a window that a tick closes again: each time the same.
+    for (int i = 0; i < 3; ++i)
+    {
+        w.c.addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+        ASSERT_TRUE (fenkuitest::pumpUntil ([&] { return ! w.c.isOnDesktop(); }, 2000));
+    }
+    t.onTick = nullptr;
+    w.c.addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+    fenkuitest::pumpFor (300);
+    EXPECT_TRUE (t.isPacedByDisplay());
+}

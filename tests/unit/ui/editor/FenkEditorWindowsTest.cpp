@@ -338,8 +338,9 @@ TEST_F (EditorWindows, OpeningAShowingPatternWindowOrMatrixReplacesAndReloadsIt)
 
 // The editor's window hidden by the host: the pattern window closes (kept),
 // the matrix hides with the editor. Neither runs its content timer or skin
-// ticker while hidden; only the matrix keeps following, to come back. Shown
-// again, the matrix catches up with a routing made meanwhile.
+// ticker while hidden; only the matrix keeps following, to come back, on the
+// slower tick of a hidden window. Shown again, the matrix catches up with a
+// routing made meanwhile.
 TEST_F (EditorWindows, HiddenWindowsRunNoTimersAndComeBackUpToDate)
 {
     FENK_SKIP_UNDER_THREAD_SANITIZER();
@@ -355,6 +356,14 @@ TEST_F (EditorWindows, HiddenWindowsRunNoTimersAndComeBackUpToDate)
     };
     EXPECT_EQ (running (pattern), (std::array<bool, 3> { true, true, true }));
     EXPECT_EQ (running (matrix), (std::array<bool, 3> { true, true, true }));
+    // Each runs on its own window's display refresh, waking nothing itself.
+    const auto paced = [] (auto& window) {
+        return std::array<bool, 3> { window.content.isPacedByDisplay(), window.isTickerPacedByDisplay(),
+                                     window.isPacedByDisplay() };
+    };
+    pumpFor (600);
+    EXPECT_EQ (paced (pattern), (std::array<bool, 3> { true, true, true }));
+    EXPECT_EQ (paced (matrix), (std::array<bool, 3> { true, true, true }));
     const auto wires = matrix.content.wires.size();
 
     editor->setVisible (false);
@@ -362,6 +371,7 @@ TEST_F (EditorWindows, HiddenWindowsRunNoTimersAndComeBackUpToDate)
     EXPECT_FALSE (c.isPatternWindowShowing());
     EXPECT_EQ (running (pattern), (std::array<bool, 3> { false, false, false }));
     EXPECT_EQ (running (matrix), (std::array<bool, 3> { false, false, true }));
+    EXPECT_EQ (matrix.getTimerInterval(), FenkDesktopPanel::hiddenFollowIntervalMs);
     p().setModDepth (0, modTargetIndexOf ("cutoff"), 0.5f);
     pumpFor (100);
     EXPECT_EQ (matrix.content.wires.size(), wires);
@@ -369,6 +379,7 @@ TEST_F (EditorWindows, HiddenWindowsRunNoTimersAndComeBackUpToDate)
     editor->setVisible (true);
     ASSERT_TRUE (pumpUntil ([&] { return matrix.isVisible(); }));
     EXPECT_EQ (running (matrix), (std::array<bool, 3> { true, true, true }));
+    EXPECT_EQ (matrix.getTimerInterval(), FenkDesktopPanel::followIntervalMs);
     EXPECT_TRUE (pumpUntil ([&] { return matrix.content.wires.size() == wires + 1; }));
 
     c.openPatternWindow();
