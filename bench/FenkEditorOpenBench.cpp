@@ -389,21 +389,33 @@ int runOpen (float scale, int hostDelayMs)
     return 0;
 }
 
+// The times a thread of the process went to sleep (voluntary context
+// switches): the wake-ups, which the CPU figures follow, without their noise.
+long processSleeps()
+{
+    rusage u {};
+    getrusage (RUSAGE_SELF, &u);
+    return u.ru_nvcsw;
+}
+
 struct IdleFigure
 {
     double percent;
     double audioPercent;
+    // Every thread's, the audio thread's 94 a second included.
+    double wakeupsPerSecond;
 };
 
 IdleFigure measureIdle (AudioThread& audio, int seconds)
 {
     const double cpu0 = processCpuSeconds(), audio0 = audio.cpuSeconds();
+    const long sleeps0 = processSleeps();
     const auto t0 = Clock::now();
     runHostLoopFor (seconds * 1000);
     const double wall = msSince (t0) / 1000.0;
     const double audioCpu = audio.cpuSeconds() - audio0;
     const double rest = (processCpuSeconds() - cpu0) - audioCpu;
-    return { 100.0 * rest / wall, 100.0 * audioCpu / wall };
+    return { 100.0 * rest / wall, 100.0 * audioCpu / wall, (double) (processSleeps() - sleeps0) / wall };
 }
 
 struct FloatingWindow
@@ -467,17 +479,19 @@ int runIdle (float scale, int seconds)
         pumpFor (2000);
         const auto withEditor = measureIdle (audio, seconds);
         std::printf ("RESULT idle scale=%.2f chord=%d seconds=%d without_editor=%.3f%% editor=%.3f%% editor_minus_without=%.3f%% "
-                     "audio=%.2f%%\n",
+                     "audio=%.2f%% wakeups_s=%.0f editor_wakeups_s=%.0f\n",
                      scale, chord ? 1 : 0, seconds, bare.percent, withEditor.percent, withEditor.percent - bare.percent,
-                     withEditor.audioPercent);
+                     withEditor.audioPercent, bare.wakeupsPerSecond, withEditor.wakeupsPerSecond - bare.wakeupsPerSecond);
 
         for (const auto& w : floatingWindows (content))
         {
             w.open();
             pumpFor (2000);
             const auto withWindow = measureIdle (audio, seconds);
-            std::printf ("RESULT idle scale=%.2f chord=%d window=%s editor+window=%.3f%% window_minus_editor=%.3f%%\n", scale,
-                         chord ? 1 : 0, w.name, withWindow.percent, withWindow.percent - withEditor.percent);
+            std::printf ("RESULT idle scale=%.2f chord=%d window=%s editor+window=%.3f%% window_minus_editor=%.3f%% "
+                         "window_wakeups_s=%.0f\n",
+                         scale, chord ? 1 : 0, w.name, withWindow.percent, withWindow.percent - withEditor.percent,
+                         withWindow.wakeupsPerSecond - withEditor.wakeupsPerSecond);
             // The MOD MATRIX is kept when hidden for its owner: close it so
             // that it is not measured with the next window.
             content.closeModMatrix();
@@ -520,11 +534,12 @@ int runKept (float scale, int seconds)
     const int followMs = content.modMatrixWindow->getTimerInterval();
     const auto hiddenWithMatrix = measureIdle (audio, seconds);
     std::printf ("RESULT kept scale=%.2f seconds=%d editor=%.3f%% after_matrix_closed=%.3f%% closed_minus_editor=%.3f%% "
-                 "(kept on the desktop: %s) editor_hidden=%.3f%% editor_hidden_with_matrix=%.3f%% "
-                 "hidden_matrix_minus_hidden=%.3f%% (hidden for its owner: %s, follow tick %d ms)\n",
-                 scale, seconds, alone.percent, closed.percent, closed.percent - alone.percent, keptOnDesktop ? "yes" : "no",
-                 hiddenAlone.percent, hiddenWithMatrix.percent, hiddenWithMatrix.percent - hiddenAlone.percent,
-                 hiddenForOwner ? "yes" : "no", followMs);
+                 "closed_wakeups_s=%.0f (kept on the desktop: %s) editor_hidden=%.3f%% editor_hidden_with_matrix=%.3f%% "
+                 "hidden_matrix_minus_hidden=%.3f%% hidden_matrix_wakeups_s=%.0f (hidden for its owner: %s, follow tick %d ms)\n",
+                 scale, seconds, alone.percent, closed.percent, closed.percent - alone.percent,
+                 closed.wakeupsPerSecond - alone.wakeupsPerSecond, keptOnDesktop ? "yes" : "no", hiddenAlone.percent,
+                 hiddenWithMatrix.percent, hiddenWithMatrix.percent - hiddenAlone.percent,
+                 hiddenWithMatrix.wakeupsPerSecond - hiddenAlone.wakeupsPerSecond, hiddenForOwner ? "yes" : "no", followMs);
     window->setVisible (true);
     pumpFor (500);
     content.closeModMatrix();
