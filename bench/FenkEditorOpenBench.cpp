@@ -12,12 +12,14 @@
 //       opens HOST_DELAY_MS (default 0) after the first processor was made:
 //       the time a host takes to load a project and its user to open the
 //       editor.
-//   fenk_bench_editoropen idle SCALE SECONDS
+//   fenk_bench_editoropen idle SCALE SECONDS [ROUNDS [editor]]
 //       the CPU the message thread and the timer threads take (the process
 //       less the audio thread) without an editor, with an idle editor and
 //       with each floating window open on it (one at a time), with no notes
 //       and with an 8-note chord held. The message loop sleeps until its
-//       next event meanwhile, as a host's does.
+//       next event meanwhile, as a host's does. ROUNDS (default 1) repeats
+//       each figure, alternating with the state it is compared with, and
+//       prints the medians; "editor" leaves the windows out.
 //   fenk_bench_editoropen hold SCALE WINDOW SECONDS [CHORD]
 //       opens an editor and one floating window (NONE, MOD_MATRIX,
 //       PLAY_PATTERN, DRAW_EDITOR or PRESET_BROWSER) and keeps them idle for
@@ -417,7 +419,18 @@ std::vector<FloatingWindow> floatingWindows (FenkEditorContent& content)
     };
 }
 
-int runIdle (float scale, int seconds)
+double median (std::vector<double> v);
+
+void printIdleMedian (float scale, bool chord, const char* what, const std::vector<double>& diffs, const std::vector<double>& with)
+{
+    std::printf ("MEDIAN idle scale=%.2f chord=%d %s rounds=%d with=%.3f%% minus=%.3f%%\n", scale, chord ? 1 : 0, what,
+                 (int) diffs.size(), median (with), median (diffs));
+}
+
+// Each figure is measured `rounds` times, alternating with the state it is
+// compared with (no editor for the editor, the editor alone for a window),
+// so that a drift of the machine meanwhile falls on both sides.
+int runIdle (float scale, int seconds, int rounds, bool withWindows)
 {
     const FenkBenchHome home;
     juce::ScopedJuceInitialiser_GUI juce;
@@ -429,31 +442,52 @@ int runIdle (float scale, int seconds)
     {
         audio.holdChord (chord);
         pumpFor (1000);
-        const auto bare = measureIdle (audio, seconds);
-
         std::unique_ptr<juce::AudioProcessorEditor> editor;
         std::unique_ptr<EditorWindow> window;
-        openEditor (*p, editor, window);
-        auto& content = static_cast<FenkAudioProcessorEditor&> (*editor).getContent();
-        pumpFor (2000);
-        const auto withEditor = measureIdle (audio, seconds);
-        std::printf ("RESULT idle scale=%.2f chord=%d seconds=%d without_editor=%.3f%% editor=%.3f%% editor_minus_without=%.3f%% "
-                     "audio=%.2f%%\n",
-                     scale, chord ? 1 : 0, seconds, bare.percent, withEditor.percent, withEditor.percent - bare.percent,
-                     withEditor.audioPercent);
+        std::vector<double> diffs, with;
+        for (int r = 0; r < rounds; ++r)
+        {
+            const auto bare = measureIdle (audio, seconds);
+            openEditor (*p, editor, window);
+            pumpFor (2000);
+            const auto withEditor = measureIdle (audio, seconds);
+            std::printf ("RESULT idle scale=%.2f chord=%d seconds=%d without_editor=%.3f%% editor=%.3f%% "
+                         "editor_minus_without=%.3f%% audio=%.2f%%\n",
+                         scale, chord ? 1 : 0, seconds, bare.percent, withEditor.percent, withEditor.percent - bare.percent,
+                         withEditor.audioPercent);
+            diffs.push_back (withEditor.percent - bare.percent);
+            with.push_back (withEditor.percent);
+            if (r + 1 < rounds || ! withWindows)
+            {
+                closeEditor (editor, window);
+                pumpFor (1000);
+            }
+        }
+        printIdleMedian (scale, chord, "window=NONE", diffs, with);
+        if (! withWindows)
+            continue;
 
+        auto& content = static_cast<FenkAudioProcessorEditor&> (*editor).getContent();
         for (const auto& w : floatingWindows (content))
         {
-            w.open();
-            pumpFor (2000);
-            const auto withWindow = measureIdle (audio, seconds);
-            std::printf ("RESULT idle scale=%.2f chord=%d window=%s editor+window=%.3f%% window_minus_editor=%.3f%%\n", scale,
-                         chord ? 1 : 0, w.name, withWindow.percent, withWindow.percent - withEditor.percent);
-            // The MOD MATRIX is kept when hidden for its owner: close it so
-            // that it is not measured with the next window.
-            content.closeModMatrix();
-            content.hideOwnedWindows();
-            pumpFor (500);
+            std::vector<double> wDiffs, wWith;
+            for (int r = 0; r < rounds; ++r)
+            {
+                const auto withEditor = measureIdle (audio, seconds);
+                w.open();
+                pumpFor (2000);
+                const auto withWindow = measureIdle (audio, seconds);
+                std::printf ("RESULT idle scale=%.2f chord=%d window=%s editor+window=%.3f%% window_minus_editor=%.3f%%\n",
+                             scale, chord ? 1 : 0, w.name, withWindow.percent, withWindow.percent - withEditor.percent);
+                wDiffs.push_back (withWindow.percent - withEditor.percent);
+                wWith.push_back (withWindow.percent);
+                // The MOD MATRIX is kept when hidden for its owner: close it
+                // so that it is not measured with the next window.
+                content.closeModMatrix();
+                content.hideOwnedWindows();
+                pumpFor (1000);
+            }
+            printIdleMedian (scale, chord, (juce::String ("window=") + w.name).toRawUTF8(), wDiffs, wWith);
         }
         closeEditor (editor, window);
     }
@@ -488,7 +522,6 @@ int runHold (float scale, const juce::String& windowName, int seconds, bool chor
     return 0;
 }
 
-double median (std::vector<double> v);
 
 int runReopen (float scale, int count)
 {
@@ -661,7 +694,9 @@ int main (int argc, char** argv)
     if (mode == "open")
         return runOpen (scale, argc > 3 ? juce::jmax (0, juce::String (argv[3]).getIntValue()) : 0);
     if (mode == "idle")
-        return runIdle (scale, argc > 3 ? juce::jmax (1, juce::String (argv[3]).getIntValue()) : 30);
+        return runIdle (scale, argc > 3 ? juce::jmax (1, juce::String (argv[3]).getIntValue()) : 30,
+                        argc > 4 ? juce::jmax (1, juce::String (argv[4]).getIntValue()) : 1,
+                        ! (argc > 5 && juce::String (argv[5]) == "editor"));
     if (mode == "hold" && argc > 3)
         return runHold (scale, argv[3], argc > 4 ? juce::jmax (1, juce::String (argv[4]).getIntValue()) : 10,
                         argc > 5 && juce::String (argv[5]).getIntValue() != 0);
@@ -676,6 +711,6 @@ int main (int argc, char** argv)
     if (mode == "compare")
         return runCompare (argc > 2 ? juce::jmax (1, juce::String (argv[2]).getIntValue()) : 10, argc > 3 ? argv[3] : "",
                            argc > 4 ? juce::jmax (0, juce::String (argv[4]).getIntValue()) : 0);
-    std::fprintf (stderr, "usage: fenk_bench_editoropen open SCALE [HOST_DELAY_MS] | idle SCALE SECONDS | hold SCALE WINDOW SECONDS [CHORD] | reopen SCALE COUNT | ahead SECONDS | shot FOLDER | diff A B | compare RUNS [OTHER [HOST_DELAY_MS]]\n");
+    std::fprintf (stderr, "usage: fenk_bench_editoropen open SCALE [HOST_DELAY_MS] | idle SCALE SECONDS [ROUNDS [editor]] | hold SCALE WINDOW SECONDS [CHORD] | reopen SCALE COUNT | ahead SECONDS | shot FOLDER | diff A B | compare RUNS [OTHER [HOST_DELAY_MS]]\n");
     return 2;
 }
