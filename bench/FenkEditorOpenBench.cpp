@@ -577,6 +577,7 @@ int runShot (const juce::String& folder)
     {
         auto p = std::make_unique<FenkAudioProcessor>();
         p->parameters.state.setProperty ("uiScale", (double) scale, nullptr);
+        const auto created = Clock::now();
         std::unique_ptr<juce::AudioProcessorEditor> editor (p->createEditor());
         auto& fenkEditor = static_cast<FenkAudioProcessorEditor&> (*editor);
         pumpFor (400);
@@ -584,6 +585,9 @@ int runShot (const juce::String& folder)
         fenkArtCache().waitUntilIdle();
         pumpFor (400);
 #endif
+        // A new editor shows its scroll bar for 0.9 s, then fades it out:
+        // the picture is taken after that, however soon the art was ready.
+        pumpFor (juce::jmax (0, 2000 - (int) msSince (created)));
         fenkEditor.getContent().runRefreshTick();
         const auto image = editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f);
         const auto file = out.getChildFile ("editor-" + juce::String (juce::roundToInt (scale * 100.0f)) + ".png");
