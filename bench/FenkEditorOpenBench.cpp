@@ -32,7 +32,8 @@
 //       2 s and after SECONDS.
 //   fenk_bench_editoropen shot FOLDER
 //       saves the editor drawn at 100 % and 200 % (the default sections
-//       open, createComponentSnapshot) as editor-100.png and editor-200.png.
+//       open, createComponentSnapshot, the second of two paints) as
+//       editor-100.png and editor-200.png.
 //   fenk_bench_editoropen diff A.png B.png
 //       compares two pictures: the largest and the mean difference of a
 //       channel, and the share of pixels off by more than 8 and by more
@@ -478,9 +479,10 @@ int runHold (float scale, const juce::String& windowName, int seconds, bool chor
         if (windowName == w.name)
             w.open();
     pumpFor (2000);
+    const int rebuilds0 = content.waveDisplay.waterfallRebuilds;
     const auto figure = measureIdle (audio, seconds);
-    std::printf ("RESULT hold scale=%.2f window=%s chord=%d seconds=%d cpu=%.3f%%\n", scale, windowName.toRawUTF8(),
-                 chord ? 1 : 0, seconds, figure.percent);
+    std::printf ("RESULT hold scale=%.2f window=%s chord=%d seconds=%d cpu=%.3f%% waterfall_rebuilds=%d\n", scale,
+                 windowName.toRawUTF8(), chord ? 1 : 0, seconds, figure.percent, content.waveDisplay.waterfallRebuilds - rebuilds0);
     content.hideOwnedWindows();
     closeEditor (editor, window);
     audio.holdChord (false);
@@ -552,12 +554,17 @@ int runShot (const juce::String& folder)
         pumpFor (400);
 #endif
         fenkEditor.getContent().runRefreshTick();
+        // The second paint is saved: the first one fills the paint caches
+        // that an editor left open repaints from.
+        editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f);
         const auto image = editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f);
         const auto file = out.getChildFile ("editor-" + juce::String (juce::roundToInt (scale * 100.0f)) + ".png");
         file.deleteFile();
         if (auto stream = file.createOutputStream())
             juce::PNGImageFormat().writeImageToStream (image, *stream);
-        std::printf ("saved %s (%d x %d)\n", file.getFullPathName().toRawUTF8(), image.getWidth(), image.getHeight());
+        const auto& device = fenkEditor.getContent().waveDisplay.waterfallDevice;
+        std::printf ("saved %s (%d x %d; waterfall drawn %d direct, %d from its device copy)\n", file.getFullPathName().toRawUTF8(),
+                     image.getWidth(), image.getHeight(), device.direct, device.blits);
         editor.reset();
         p.reset();
     }
