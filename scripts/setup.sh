@@ -12,7 +12,7 @@ packages=(
     libflac-dev libvorbis-dev libogg-dev
     libfreetype-dev libfontconfig1-dev
     libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev libxcomposite-dev libgl-dev
-    xvfb xauth matchbox-window-manager openbox x11-utils
+    xvfb xauth matchbox-window-manager openbox x11-utils x11-xserver-utils
 )
 
 missing=()

@@ -30,7 +30,7 @@ const char* const FenkEditorContent::panelImageFiles[FenkEditorContent::numPanel
 };
 
 //==============================================================================
-FenkEditorContent::FenkEditorContent (FenkAudioProcessor& p) : processor (p)
+FenkEditorContent::FenkEditorContent (FenkAudioProcessor& p) : FenkFrameTimer (static_cast<juce::Component&> (*this)), processor (p)
 {
     countLiveContent();                 // 1
     setUpComponent();                   // 2

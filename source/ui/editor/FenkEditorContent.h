@@ -15,6 +15,7 @@
 #include "ui/editor/FenkEditorSections.h"
 #include "ui/editor/FenkSkinSpots.h"
 #include "ui/editor/FenkEditorTimers.h"
+#include "ui/foundation/FenkFrameTimer.h"
 #include "ui/editor/FenkEditorWidgets.h"
 #include "ui/editor/FenkModSlotUI.h"
 #include "ui/modulation/FenkInputBMeterUI.h"
@@ -191,7 +192,7 @@ juce::String fenkAppendRefusalText (int missingSlots);
 class FenkEditorContent : public juce::Component,
                           public fenkcarapace::SkinHost,
                           public FenkMidiLearnHost,
-                          private juce::Timer,
+                          private FenkFrameTimer,
                           public FenkPageScrollHost
 {
 public:
