@@ -24,7 +24,10 @@
 //       opens an editor and one floating window (NONE, MOD_MATRIX,
 //       PLAY_PATTERN, DRAW_EDITOR or PRESET_BROWSER) and keeps them idle for
 //       SECONDS, printing the CPU taken: a fixed target for a profiler.
-//       CHORD 1 holds the 8-note chord meanwhile.
+//       CHORD 1 holds the 8-note chord meanwhile; CHORD 2 holds it while
+//       the audio thread sweeps the wavetable "position" up and down over
+//       4 s, as a host's automation does (the WAVETABLE display repaints
+//       every tick). The line also counts the display's background paints.
 //   fenk_bench_editoropen reopen SCALE COUNT
 //       opens the first editor, then closes and opens a warm editor COUNT
 //       times, printing the median: a fixed target for a profiler.
@@ -34,7 +37,8 @@
 //       2 s and after SECONDS.
 //   fenk_bench_editoropen shot FOLDER
 //       saves the editor drawn at 100 % and 200 % (the default sections
-//       open, createComponentSnapshot) as editor-100.png and editor-200.png.
+//       open, createComponentSnapshot, the second of two paints) as
+//       editor-100.png and editor-200.png.
 //   fenk_bench_editoropen diff A.png B.png
 //       compares two pictures: the largest and the mean difference of a
 //       channel, and the share of pixels off by more than 8 and by more
@@ -52,6 +56,11 @@
 #include "ui/editor/FenkAudioProcessorEditor.h"
 #include "ui/foundation/FenkSkinImages.h"
 
+#if __has_include("ui/foundation/FenkDeviceImage.h")
+ #define FENK_BENCH_HAS_DEVICE_IMAGE 1
+#else
+ #define FENK_BENCH_HAS_DEVICE_IMAGE 0
+#endif
 #if __has_include("ui/editor/FenkArtCache.h")
  #include "ui/editor/FenkArtCache.h"
  #define FENK_BENCH_HAS_ART_CACHE 1
@@ -63,6 +72,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <set>
@@ -105,6 +115,8 @@ public:
         processor.releaseResources();
     }
     void holdChord (bool on) { pendingChord = on ? 1 : 2; }
+    // Moves `parameter` from 0 to 1 and back over 4 s of blocks (nullptr: none).
+    void sweep (juce::RangedAudioParameter* parameter) { swept = parameter; }
     double cpuSeconds() const { return cpu.load(); }
     long long blocks() const { return rendered.load(); }
     float lastPeak() const { return peak.load(); }
@@ -124,6 +136,11 @@ private:
                     midi.addEvent (chord == 1 ? juce::MidiMessage::noteOn (1, 48 + 3 * i, (juce::uint8) 100)
                                               : juce::MidiMessage::noteOff (1, 48 + 3 * i),
                                    0);
+            if (auto* parameter = swept.load())
+            {
+                const double phase = std::fmod ((double) rendered.load() * 512.0 / 48000.0 / 4.0, 1.0);
+                parameter->setValueNotifyingHost ((float) (phase < 0.5 ? 2.0 * phase : 2.0 - 2.0 * phase));
+            }
             buffer.clear();
             processor.processBlock (buffer, midi);
             peak = buffer.getMagnitude (0, 512);
@@ -138,6 +155,7 @@ private:
     std::thread thread;
     std::atomic<bool> running { true };
     std::atomic<int> pendingChord { 0 };
+    std::atomic<juce::RangedAudioParameter*> swept { nullptr };
     std::atomic<double> cpu { 0.0 };
     std::atomic<long long> rendered { 0 };
     std::atomic<float> peak { 0.0f };
@@ -496,14 +514,16 @@ int runIdle (float scale, int seconds, int rounds, bool withWindows)
     return 0;
 }
 
-int runHold (float scale, const juce::String& windowName, int seconds, bool chord)
+int runHold (float scale, const juce::String& windowName, int seconds, int chord)
 {
     const FenkBenchHome home;
     juce::ScopedJuceInitialiser_GUI juce;
     printMachine ("hold");
     auto p = makeProcessor (scale);
     AudioThread audio (*p);
-    audio.holdChord (chord);
+    audio.holdChord (chord != 0);
+    if (chord == 2)
+        audio.sweep (p->parameters.getParameter ("position"));
     std::unique_ptr<juce::AudioProcessorEditor> editor;
     std::unique_ptr<EditorWindow> window;
     openEditor (*p, editor, window);
@@ -512,9 +532,21 @@ int runHold (float scale, const juce::String& windowName, int seconds, bool chor
         if (windowName == w.name)
             w.open();
     pumpFor (2000);
+    const auto paints = [&content] (bool blitsOnly) {
+#if FENK_BENCH_HAS_DEVICE_IMAGE
+        const auto& device = content.waveDisplay.waterfallDevice;
+        return device.blits + (blitsOnly ? 0 : device.direct);
+#else
+        (void) content;
+        return blitsOnly ? 0 : -1;   // not counted by this build
+#endif
+    };
+    const int rebuilds0 = content.waveDisplay.waterfallRebuilds, paints0 = paints (false), blits0 = paints (true);
     const auto figure = measureIdle (audio, seconds);
-    std::printf ("RESULT hold scale=%.2f window=%s chord=%d seconds=%d cpu=%.3f%%\n", scale, windowName.toRawUTF8(),
-                 chord ? 1 : 0, seconds, figure.percent);
+    std::printf ("RESULT hold scale=%.2f window=%s chord=%d seconds=%d cpu=%.3f%% waterfall: paints=%d blits=%d rebuilds=%d\n", scale,
+                 windowName.toRawUTF8(), chord, seconds, figure.percent, paints (false) - paints0, paints (true) - blits0,
+                 content.waveDisplay.waterfallRebuilds - rebuilds0);
+    audio.sweep (nullptr);
     content.hideOwnedWindows();
     closeEditor (editor, window);
     audio.holdChord (false);
@@ -589,12 +621,21 @@ int runShot (const juce::String& folder)
         // the picture is taken after that, however soon the art was ready.
         pumpFor (juce::jmax (0, 2000 - (int) msSince (created)));
         fenkEditor.getContent().runRefreshTick();
+        // The second paint is saved: the first one fills the paint caches
+        // that an editor left open repaints from.
+        editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f);
         const auto image = editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f);
         const auto file = out.getChildFile ("editor-" + juce::String (juce::roundToInt (scale * 100.0f)) + ".png");
         file.deleteFile();
         if (auto stream = file.createOutputStream())
             juce::PNGImageFormat().writeImageToStream (image, *stream);
+#if FENK_BENCH_HAS_DEVICE_IMAGE
+        const auto& device = fenkEditor.getContent().waveDisplay.waterfallDevice;
+        std::printf ("saved %s (%d x %d; waterfall drawn %d direct, %d from its device copy)\n", file.getFullPathName().toRawUTF8(),
+                     image.getWidth(), image.getHeight(), device.direct, device.blits);
+#else
         std::printf ("saved %s (%d x %d)\n", file.getFullPathName().toRawUTF8(), image.getWidth(), image.getHeight());
+#endif
         editor.reset();
         p.reset();
     }
@@ -703,7 +744,7 @@ int main (int argc, char** argv)
                         ! (argc > 5 && juce::String (argv[5]) == "editor"));
     if (mode == "hold" && argc > 3)
         return runHold (scale, argv[3], argc > 4 ? juce::jmax (1, juce::String (argv[4]).getIntValue()) : 10,
-                        argc > 5 && juce::String (argv[5]).getIntValue() != 0);
+                        argc > 5 ? juce::jlimit (0, 2, juce::String (argv[5]).getIntValue()) : 0);
     if (mode == "reopen")
         return runReopen (scale, argc > 3 ? juce::jmax (1, juce::String (argv[3]).getIntValue()) : 20);
     if (mode == "ahead")

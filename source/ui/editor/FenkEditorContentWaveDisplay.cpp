@@ -326,8 +326,8 @@ void FenkEditorContent::drawWaterfallBackground (juce::Graphics& g, const FenkTa
         waveDisplay.waterfallKey = key;
     }
     // A reduced cache is stretched without smoothing: the render scale is
-    // there to make the display cheap.
-    juce::Graphics::ScopedSaveState save (g);
-    g.setImageResamplingQuality (s < 0.999f ? juce::Graphics::lowResamplingQuality : juce::Graphics::mediumResamplingQuality);
-    g.drawImage (waveDisplay.waterfallCache, D.toFloat(), juce::RectanglePlacement::stretchToFit);
+    // there to make the display cheap. While the traces stay, the stretched
+    // picture is kept at the device's scale and blitted.
+    waveDisplay.waterfallDevice.draw (g, waveDisplay.waterfallCache, waveDisplay.waterfallRebuilds, D.toFloat(),
+                                      s < 0.999f ? juce::Graphics::lowResamplingQuality : juce::Graphics::mediumResamplingQuality);
 }
