@@ -150,7 +150,7 @@ void FenkEditorContent::tickWaveDisplay (bool paused)
     const FenkTableSet* set = processor.tableGenerator.publishedTables();
     const float* live = processor.liveTable();
     const float x = processor.wavetableShownPosition();
-    const float y = processor.curvedParamValue ("position");
+    const float y = processor.curvedValueOf (processor.paramCache.get (FenkParamCache::position));
 
     for (auto& t : waveDisplay.positionTrail)
         t.age += 1.0f / 30.0f;
@@ -228,7 +228,7 @@ void FenkEditorContent::paintWaterfall (juce::Graphics& g)
     if (! waveDisplay.stripView)
     {
         drawWaterfallBackground (g, *set, live, false);
-        const float p = clamp01 (hasStrip && (kind == 1 || kind == 3) ? processor.curvedParamValue ("position")
+        const float p = clamp01 (hasStrip && (kind == 1 || kind == 3) ? processor.curvedValueOf (processor.paramCache.get (FenkParamCache::position))
                                                                        : processor.wavetableShownPosition());
         if (! settingsFlags.hidePlayheadTrails)
             for (size_t i = 0; i < waveDisplay.positionTrail.size(); i += (size_t) tStep)
