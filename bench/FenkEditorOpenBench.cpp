@@ -12,12 +12,14 @@
 //       opens HOST_DELAY_MS (default 0) after the first processor was made:
 //       the time a host takes to load a project and its user to open the
 //       editor.
-//   fenk_bench_editoropen idle SCALE SECONDS
+//   fenk_bench_editoropen idle SCALE SECONDS [ROUNDS [editor]]
 //       the CPU the message thread and the timer threads take (the process
 //       less the audio thread) without an editor, with an idle editor and
 //       with each floating window open on it (one at a time), with no notes
 //       and with an 8-note chord held. The message loop sleeps until its
-//       next event meanwhile, as a host's does.
+//       next event meanwhile, as a host's does. ROUNDS (default 1) repeats
+//       each figure, alternating with the state it is compared with, and
+//       prints the medians; "editor" leaves the windows out.
 //   fenk_bench_editoropen kept SCALE SECONDS
 //       what a kept MOD MATRIX window costs while it is not shown: the idle
 //       editor alone, then after the matrix was opened and closed (kept),
@@ -27,7 +29,10 @@
 //       opens an editor and one floating window (NONE, MOD_MATRIX,
 //       PLAY_PATTERN, DRAW_EDITOR or PRESET_BROWSER) and keeps them idle for
 //       SECONDS, printing the CPU taken: a fixed target for a profiler.
-//       CHORD 1 holds the 8-note chord meanwhile.
+//       CHORD 1 holds the 8-note chord meanwhile; CHORD 2 holds it while
+//       the audio thread sweeps the wavetable "position" up and down over
+//       4 s, as a host's automation does (the WAVETABLE display repaints
+//       every tick). The line also counts the display's background paints.
 //   fenk_bench_editoropen reopen SCALE COUNT
 //       opens the first editor, then closes and opens a warm editor COUNT
 //       times, printing the median: a fixed target for a profiler.
@@ -37,7 +42,8 @@
 //       2 s and after SECONDS.
 //   fenk_bench_editoropen shot FOLDER
 //       saves the editor drawn at 100 % and 200 % (the default sections
-//       open, createComponentSnapshot) as editor-100.png and editor-200.png.
+//       open, createComponentSnapshot, the second of two paints) as
+//       editor-100.png and editor-200.png.
 //   fenk_bench_editoropen diff A.png B.png
 //       compares two pictures: the largest and the mean difference of a
 //       channel, and the share of pixels off by more than 8 and by more
@@ -55,6 +61,11 @@
 #include "ui/editor/FenkAudioProcessorEditor.h"
 #include "ui/foundation/FenkSkinImages.h"
 
+#if __has_include("ui/foundation/FenkDeviceImage.h")
+ #define FENK_BENCH_HAS_DEVICE_IMAGE 1
+#else
+ #define FENK_BENCH_HAS_DEVICE_IMAGE 0
+#endif
 #if __has_include("ui/editor/FenkArtCache.h")
  #include "ui/editor/FenkArtCache.h"
  #define FENK_BENCH_HAS_ART_CACHE 1
@@ -66,6 +77,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <set>
@@ -108,6 +120,8 @@ public:
         processor.releaseResources();
     }
     void holdChord (bool on) { pendingChord = on ? 1 : 2; }
+    // Moves `parameter` from 0 to 1 and back over 4 s of blocks (nullptr: none).
+    void sweep (juce::RangedAudioParameter* parameter) { swept = parameter; }
     double cpuSeconds() const { return cpu.load(); }
     long long blocks() const { return rendered.load(); }
     float lastPeak() const { return peak.load(); }
@@ -127,6 +141,11 @@ private:
                     midi.addEvent (chord == 1 ? juce::MidiMessage::noteOn (1, 48 + 3 * i, (juce::uint8) 100)
                                               : juce::MidiMessage::noteOff (1, 48 + 3 * i),
                                    0);
+            if (auto* parameter = swept.load())
+            {
+                const double phase = std::fmod ((double) rendered.load() * 512.0 / 48000.0 / 4.0, 1.0);
+                parameter->setValueNotifyingHost ((float) (phase < 0.5 ? 2.0 * phase : 2.0 - 2.0 * phase));
+            }
             buffer.clear();
             processor.processBlock (buffer, midi);
             peak = buffer.getMagnitude (0, 512);
@@ -141,6 +160,7 @@ private:
     std::thread thread;
     std::atomic<bool> running { true };
     std::atomic<int> pendingChord { 0 };
+    std::atomic<juce::RangedAudioParameter*> swept { nullptr };
     std::atomic<double> cpu { 0.0 };
     std::atomic<long long> rendered { 0 };
     std::atomic<float> peak { 0.0f };
@@ -434,6 +454,83 @@ std::vector<FloatingWindow> floatingWindows (FenkEditorContent& content)
     };
 }
 
+double median (std::vector<double> v);
+
+void printIdleMedian (float scale, bool chord, const char* what, const std::vector<double>& diffs, const std::vector<double>& with)
+{
+    std::printf ("MEDIAN idle scale=%.2f chord=%d %s rounds=%d with=%.3f%% minus=%.3f%%\n", scale, chord ? 1 : 0, what,
+                 (int) diffs.size(), median (with), median (diffs));
+}
+
+// Each figure is measured `rounds` times, alternating with the state it is
+// compared with (no editor for the editor, the editor alone for a window),
+// so that a drift of the machine meanwhile falls on both sides.
+int runIdle (float scale, int seconds, int rounds, bool withWindows)
+{
+    const FenkBenchHome home;
+    juce::ScopedJuceInitialiser_GUI juce;
+    printMachine ("idle");
+    auto p = makeProcessor (scale);
+    AudioThread audio (*p);
+
+    for (const bool chord : { false, true })
+    {
+        audio.holdChord (chord);
+        pumpFor (1000);
+        std::unique_ptr<juce::AudioProcessorEditor> editor;
+        std::unique_ptr<EditorWindow> window;
+        std::vector<double> diffs, with;
+        for (int r = 0; r < rounds; ++r)
+        {
+            const auto bare = measureIdle (audio, seconds);
+            openEditor (*p, editor, window);
+            pumpFor (2000);
+            const auto withEditor = measureIdle (audio, seconds);
+            std::printf ("RESULT idle scale=%.2f chord=%d seconds=%d without_editor=%.3f%% editor=%.3f%% "
+                         "editor_minus_without=%.3f%% audio=%.2f%%\n",
+                         scale, chord ? 1 : 0, seconds, bare.percent, withEditor.percent, withEditor.percent - bare.percent,
+                         withEditor.audioPercent);
+            diffs.push_back (withEditor.percent - bare.percent);
+            with.push_back (withEditor.percent);
+            if (r + 1 < rounds || ! withWindows)
+            {
+                closeEditor (editor, window);
+                pumpFor (1000);
+            }
+        }
+        printIdleMedian (scale, chord, "window=NONE", diffs, with);
+        if (! withWindows)
+            continue;
+
+        auto& content = static_cast<FenkAudioProcessorEditor&> (*editor).getContent();
+        for (const auto& w : floatingWindows (content))
+        {
+            std::vector<double> wDiffs, wWith;
+            for (int r = 0; r < rounds; ++r)
+            {
+                const auto withEditor = measureIdle (audio, seconds);
+                w.open();
+                pumpFor (2000);
+                const auto withWindow = measureIdle (audio, seconds);
+                std::printf ("RESULT idle scale=%.2f chord=%d window=%s editor+window=%.3f%% window_minus_editor=%.3f%%\n",
+                             scale, chord ? 1 : 0, w.name, withWindow.percent, withWindow.percent - withEditor.percent);
+                wDiffs.push_back (withWindow.percent - withEditor.percent);
+                wWith.push_back (withWindow.percent);
+                // The MOD MATRIX is kept when hidden for its owner: close it
+                // so that it is not measured with the next window.
+                content.closeModMatrix();
+                content.hideOwnedWindows();
+                pumpFor (1000);
+            }
+            printIdleMedian (scale, chord, (juce::String ("window=") + w.name).toRawUTF8(), wDiffs, wWith);
+        }
+        closeEditor (editor, window);
+    }
+    audio.holdChord (false);
+    pumpFor (200);
+    return 0;
+}
+
 // One process's bench: its own HOME, JUCE, a processor rendering on its
 // audio thread, and the editor's window once open() is called.
 struct EditorSession
@@ -457,53 +554,6 @@ struct EditorSession
     std::unique_ptr<juce::AudioProcessorEditor> editor;
     std::unique_ptr<EditorWindow> window;
 };
-
-int runIdle (float scale, int seconds)
-{
-    const FenkBenchHome home;
-    juce::ScopedJuceInitialiser_GUI juce;
-    printMachine ("idle");
-    auto p = makeProcessor (scale);
-    AudioThread audio (*p);
-
-    for (const bool chord : { false, true })
-    {
-        audio.holdChord (chord);
-        pumpFor (1000);
-        const auto bare = measureIdle (audio, seconds);
-
-        std::unique_ptr<juce::AudioProcessorEditor> editor;
-        std::unique_ptr<EditorWindow> window;
-        openEditor (*p, editor, window);
-        auto& content = static_cast<FenkAudioProcessorEditor&> (*editor).getContent();
-        pumpFor (2000);
-        const auto withEditor = measureIdle (audio, seconds);
-        std::printf ("RESULT idle scale=%.2f chord=%d seconds=%d without_editor=%.3f%% editor=%.3f%% editor_minus_without=%.3f%% "
-                     "audio=%.2f%% wakeups_s=%.0f editor_wakeups_s=%.0f\n",
-                     scale, chord ? 1 : 0, seconds, bare.percent, withEditor.percent, withEditor.percent - bare.percent,
-                     withEditor.audioPercent, bare.wakeupsPerSecond, withEditor.wakeupsPerSecond - bare.wakeupsPerSecond);
-
-        for (const auto& w : floatingWindows (content))
-        {
-            w.open();
-            pumpFor (2000);
-            const auto withWindow = measureIdle (audio, seconds);
-            std::printf ("RESULT idle scale=%.2f chord=%d window=%s editor+window=%.3f%% window_minus_editor=%.3f%% "
-                         "window_wakeups_s=%.0f\n",
-                         scale, chord ? 1 : 0, w.name, withWindow.percent, withWindow.percent - withEditor.percent,
-                         withWindow.wakeupsPerSecond - withEditor.wakeupsPerSecond);
-            // The MOD MATRIX is kept when hidden for its owner: close it so
-            // that it is not measured with the next window.
-            content.closeModMatrix();
-            content.hideOwnedWindows();
-            pumpFor (500);
-        }
-        closeEditor (editor, window);
-    }
-    audio.holdChord (false);
-    pumpFor (200);
-    return 0;
-}
 
 int runKept (float scale, int seconds)
 {
@@ -547,34 +597,56 @@ int runKept (float scale, int seconds)
     return 0;
 }
 
-int runHold (float scale, const juce::String& windowName, int seconds, bool chord)
+int runHold (float scale, const juce::String& windowName, int seconds, int chord)
 {
-    EditorSession session ("hold", scale);
-    auto& audio = *session.audio;
-    audio.holdChord (chord);
-    auto& content = session.open();
+    const FenkBenchHome home;
+    juce::ScopedJuceInitialiser_GUI juce;
+    printMachine ("hold");
+    auto p = makeProcessor (scale);
+    AudioThread audio (*p);
+    audio.holdChord (chord != 0);
+    if (chord == 2)
+        audio.sweep (p->parameters.getParameter ("position"));
+    std::unique_ptr<juce::AudioProcessorEditor> editor;
+    std::unique_ptr<EditorWindow> window;
+    openEditor (*p, editor, window);
+    auto& content = static_cast<FenkAudioProcessorEditor&> (*editor).getContent();
     for (const auto& w : floatingWindows (content))
         if (windowName == w.name)
             w.open();
     pumpFor (2000);
+    const auto paints = [&content] (bool blitsOnly) {
+#if FENK_BENCH_HAS_DEVICE_IMAGE
+        const auto& device = content.waveDisplay.waterfallDevice;
+        return device.blits + (blitsOnly ? 0 : device.direct);
+#else
+        (void) content;
+        return blitsOnly ? 0 : -1;   // not counted by this build
+#endif
+    };
+    const int rebuilds0 = content.waveDisplay.waterfallRebuilds, paints0 = paints (false), blits0 = paints (true);
     const auto figure = measureIdle (audio, seconds);
-    std::printf ("RESULT hold scale=%.2f window=%s chord=%d seconds=%d cpu=%.3f%%\n", scale, windowName.toRawUTF8(),
-                 chord ? 1 : 0, seconds, figure.percent);
+    std::printf ("RESULT hold scale=%.2f window=%s chord=%d seconds=%d cpu=%.3f%% waterfall: paints=%d blits=%d rebuilds=%d\n", scale,
+                 windowName.toRawUTF8(), chord, seconds, figure.percent, paints (false) - paints0, paints (true) - blits0,
+                 content.waveDisplay.waterfallRebuilds - rebuilds0);
+    audio.sweep (nullptr);
     content.hideOwnedWindows();
-    closeEditor (session.editor, session.window);
+    closeEditor (editor, window);
     audio.holdChord (false);
     pumpFor (200);
     return 0;
 }
 
-double median (std::vector<double> v);
 
 int runReopen (float scale, int count)
 {
-    EditorSession session ("reopen", scale);
-    auto& p = session.processor;
-    auto& editor = session.editor;
-    auto& window = session.window;
+    const FenkBenchHome home;
+    juce::ScopedJuceInitialiser_GUI juce;
+    printMachine ("reopen");
+    auto p = makeProcessor (scale);
+    AudioThread audio (*p);
+    std::unique_ptr<juce::AudioProcessorEditor> editor;
+    std::unique_ptr<EditorWindow> window;
     const double cold = openEditor (*p, editor, window);
     pumpFor (300);
     closeEditor (editor, window);
@@ -620,6 +692,7 @@ int runShot (const juce::String& folder)
     {
         auto p = std::make_unique<FenkAudioProcessor>();
         p->parameters.state.setProperty ("uiScale", (double) scale, nullptr);
+        const auto created = Clock::now();
         std::unique_ptr<juce::AudioProcessorEditor> editor (p->createEditor());
         auto& fenkEditor = static_cast<FenkAudioProcessorEditor&> (*editor);
         pumpFor (400);
@@ -627,13 +700,25 @@ int runShot (const juce::String& folder)
         fenkArtCache().waitUntilIdle();
         pumpFor (400);
 #endif
+        // A new editor shows its scroll bar for 0.9 s, then fades it out:
+        // the picture is taken after that, however soon the art was ready.
+        pumpFor (juce::jmax (0, 2000 - (int) msSince (created)));
         fenkEditor.getContent().runRefreshTick();
+        // The second paint is saved: the first one fills the paint caches
+        // that an editor left open repaints from.
+        editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f);
         const auto image = editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f);
         const auto file = out.getChildFile ("editor-" + juce::String (juce::roundToInt (scale * 100.0f)) + ".png");
         file.deleteFile();
         if (auto stream = file.createOutputStream())
             juce::PNGImageFormat().writeImageToStream (image, *stream);
+#if FENK_BENCH_HAS_DEVICE_IMAGE
+        const auto& device = fenkEditor.getContent().waveDisplay.waterfallDevice;
+        std::printf ("saved %s (%d x %d; waterfall drawn %d direct, %d from its device copy)\n", file.getFullPathName().toRawUTF8(),
+                     image.getWidth(), image.getHeight(), device.direct, device.blits);
+#else
         std::printf ("saved %s (%d x %d)\n", file.getFullPathName().toRawUTF8(), image.getWidth(), image.getHeight());
+#endif
         editor.reset();
         p.reset();
     }
@@ -737,12 +822,14 @@ int main (int argc, char** argv)
     if (mode == "open")
         return runOpen (scale, argc > 3 ? juce::jmax (0, juce::String (argv[3]).getIntValue()) : 0);
     if (mode == "idle")
-        return runIdle (scale, argc > 3 ? juce::jmax (1, juce::String (argv[3]).getIntValue()) : 30);
+        return runIdle (scale, argc > 3 ? juce::jmax (1, juce::String (argv[3]).getIntValue()) : 30,
+                        argc > 4 ? juce::jmax (1, juce::String (argv[4]).getIntValue()) : 1,
+                        ! (argc > 5 && juce::String (argv[5]) == "editor"));
     if (mode == "kept")
         return runKept (scale, argc > 3 ? juce::jmax (1, juce::String (argv[3]).getIntValue()) : 10);
     if (mode == "hold" && argc > 3)
         return runHold (scale, argv[3], argc > 4 ? juce::jmax (1, juce::String (argv[4]).getIntValue()) : 10,
-                        argc > 5 && juce::String (argv[5]).getIntValue() != 0);
+                        argc > 5 ? juce::jlimit (0, 2, juce::String (argv[5]).getIntValue()) : 0);
     if (mode == "reopen")
         return runReopen (scale, argc > 3 ? juce::jmax (1, juce::String (argv[3]).getIntValue()) : 20);
     if (mode == "ahead")
@@ -754,6 +841,6 @@ int main (int argc, char** argv)
     if (mode == "compare")
         return runCompare (argc > 2 ? juce::jmax (1, juce::String (argv[2]).getIntValue()) : 10, argc > 3 ? argv[3] : "",
                            argc > 4 ? juce::jmax (0, juce::String (argv[4]).getIntValue()) : 0);
-    std::fprintf (stderr, "usage: fenk_bench_editoropen open SCALE [HOST_DELAY_MS] | idle SCALE SECONDS | kept SCALE SECONDS | hold SCALE WINDOW SECONDS [CHORD] | reopen SCALE COUNT | ahead SECONDS | shot FOLDER | diff A B | compare RUNS [OTHER [HOST_DELAY_MS]]\n");
+    std::fprintf (stderr, "usage: fenk_bench_editoropen open SCALE [HOST_DELAY_MS] | idle SCALE SECONDS [ROUNDS [editor]] | kept SCALE SECONDS | hold SCALE WINDOW SECONDS [CHORD] | reopen SCALE COUNT | ahead SECONDS | shot FOLDER | diff A B | compare RUNS [OTHER [HOST_DELAY_MS]]\n");
     return 2;
 }

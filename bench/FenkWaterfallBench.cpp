@@ -1,6 +1,8 @@
 // WAVETABLE display benchmark: one waterfall repaint of the content's display
-// at FULL, 1/2 and 1/4 render scale, with the 64-frame background taken from
-// its cache (the usual repaint) and rebuilt (a new table or a new scale).
+// at FULL, 1/2 and 1/4 render scale, on a device of 1 and 2 pixels per unit
+// (an editor at 100 % and 200 %), with the 64-frame background taken from its
+// cache (the usual repaint, steady: repeated paints of the same traces) and
+// rebuilt on every paint (a new table, live cycle or scale each tick).
 //   fenk_bench_waterfall [repeats]
 // Runs with its own temporary HOME; needs an X display (xvfb-run).
 #include "FenkBenchHome.h"
@@ -30,22 +32,29 @@ int main (int argc, char** argv)
     std::printf ("display          %d x %d design px, table set %s\n", D.getWidth(), D.getHeight(),
                  processor->tableGenerator.publishedTables() != nullptr ? "published" : "missing");
 
-    juce::Image target (juce::Image::ARGB, content.getWidth(), D.getBottom() + 8, true);
-    for (float scale : { 1.0f, 0.5f, 0.25f })
+    for (float device : { 1.0f, 2.0f })
     {
-        content.waveDisplay.displayRenderScale = scale;
-        const double rebuildMs = bestMs (repeats, [&] {
-            content.waveDisplay.waterfallCache = {};   // forces the background to be drawn again
+        // The display's area as a device of that scale shows it.
+        juce::Image target (juce::Image::ARGB, juce::roundToInt ((float) D.getWidth() * device),
+                            juce::roundToInt ((float) D.getHeight() * device), true);
+        const auto paint = [&] {
             juce::Graphics g (target);
+            g.addTransform (juce::AffineTransform::translation ((float) -D.getX(), (float) -D.getY()).scaled (device));
             content.paintWaterfall (g);
-        });
-        const double hitMs = bestMs (repeats, [&] {
-            juce::Graphics g (target);
-            content.paintWaterfall (g);
-        });
-        std::printf ("scale %-5s       cache hit %.3f ms, rebuild %.3f ms (%d frames, cache %d x %d)\n",
-                     scale == 1.0f ? "FULL" : (scale == 0.5f ? "1/2" : "1/4"), hitMs, rebuildMs, content.waveDisplay.waterfallFramesDrawn,
-                     content.waveDisplay.waterfallCache.getWidth(), content.waveDisplay.waterfallCache.getHeight());
+        };
+        for (float scale : { 1.0f, 0.5f, 0.25f })
+        {
+            content.waveDisplay.displayRenderScale = scale;
+            const double rebuildMs = bestMs (repeats, [&] {
+                content.waveDisplay.waterfallCache = {};   // forces the background to be drawn again
+                paint();
+            });
+            paint();
+            const double hitMs = bestMs (repeats, paint);
+            std::printf ("device %.0f %%, scale %-5s  cache hit %.3f ms, rebuild %.3f ms (%d frames, cache %d x %d)\n", device * 100.0f,
+                         scale == 1.0f ? "FULL" : (scale == 0.5f ? "1/2" : "1/4"), hitMs, rebuildMs, content.waveDisplay.waterfallFramesDrawn,
+                         content.waveDisplay.waterfallCache.getWidth(), content.waveDisplay.waterfallCache.getHeight());
+        }
     }
     editor.reset();
     processor.reset();

@@ -119,6 +119,10 @@ double FenkAudioProcessor::modSlotSyncBeats (int slotNumber) const noexcept
 
 bool FenkAudioProcessor::isProcAmountX10 (int slotNumber, int stage) const noexcept
 {
+    // The editor's tick asks this: read through the cached pointer.
+    const auto key = stage == 0 ? FenkParamCache::Slot::p1x10 : FenkParamCache::Slot::p2x10;
+    if (const auto* raw = paramCache.slot (juce::jlimit (1, Slots::numSlots, slotNumber) - 1, key))
+        return raw->load (std::memory_order_relaxed) > 0.5f;
     return paramValue (parameters, slotParamId (slotNumber, stage == 0 ? "_p1x10" : "_p2x10")) > 0.5f;
 }
 

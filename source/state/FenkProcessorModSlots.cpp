@@ -374,7 +374,12 @@ bool FenkAudioProcessor::isModSlotSynced (int slot) const
     const auto& s = modEngine.slots[(size_t) slot];
     const bool clocked = s.sourceType == talven::sourceLfo || s.sourceType == talven::sourceStep
                       || s.sourceType == talven::sourcePachinko || s.sourceType == talven::sourceMseg;
-    return clocked && s.perVoice != 1 && currentParamValue (slotParamId (slot, "syncon"), 0.0f) > 0.5f;
+    if (! clocked || s.perVoice == 1)
+        return false;
+    // The editor's tick asks this: read through the cached pointer.
+    const auto* syncOn = paramCache.slot (slot, FenkParamCache::Slot::syncon);
+    return syncOn != nullptr ? syncOn->load (std::memory_order_relaxed) > 0.5f
+                             : currentParamValue (slotParamId (slot, "syncon"), 0.0f) > 0.5f;
 }
 
 bool FenkAudioProcessor::isModTargetAvailable (int target) const

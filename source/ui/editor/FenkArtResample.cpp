@@ -33,6 +33,42 @@ std::vector<Span> spansFor (int sourceLength, int targetLength)
     return spans;
 }
 
+// One source row across into floats: each destination pixel the weighted
+// sum of the pixels its span covers. `count` is the length every span has
+// (0: each its own), so that the loop of the common whole ratios (2 and 4)
+// is unrolled; the sums are made in the same order either way.
+template <int channels, int count>
+void rowAcross (const juce::uint8* line, const std::vector<Span>& across, float* dst)
+{
+    const int width = (int) across.size();
+    for (int x = 0; x < width; ++x)
+    {
+        const auto& span = across[(size_t) x];
+        float sum[(size_t) channels] = {};
+        const juce::uint8* p = line + (size_t) span.first * (size_t) channels;
+        const int n = count > 0 ? count : (int) span.weights.size();
+        const float* w = span.weights.data();
+        for (int k = 0; k < n; ++k)
+        {
+            for (int c = 0; c < channels; ++c)
+                sum[c] += w[k] * (float) p[c];
+            p += channels;
+        }
+        for (int c = 0; c < channels; ++c)
+            dst[(size_t) x * (size_t) channels + (size_t) c] = sum[c];
+    }
+}
+
+// The length every span has, or 0 when they differ.
+int commonSpanLength (const std::vector<Span>& spans)
+{
+    const size_t first = spans.empty() ? 0 : spans.front().weights.size();
+    for (const auto& span : spans)
+        if (span.weights.size() != first)
+            return 0;
+    return (int) first;
+}
+
 // Across each source row into floats, then down the columns: every
 // destination pixel is the area-weighted mean of the pixels it covers (of
 // premultiplied values, so edges of transparent parts stay clean). The rows
@@ -50,27 +86,17 @@ void resampleInto (const juce::Image::BitmapData& in, const juce::Image::BitmapD
     const size_t slots = longest + 1;
     std::vector<float> rows (rowFloats * slots);
     std::vector<int> rowInSlot (slots, -1);
+    const int spanLength = commonSpanLength (across);
+    const auto makeRow = spanLength == 4 ? &rowAcross<channels, 4>
+                         : spanLength == 2 ? &rowAcross<channels, 2>
+                                           : &rowAcross<channels, 0>;
 
-    auto rowAcross = [&] (int y) -> const float* {
+    auto rowAt = [&] (int y) -> const float* {
         float* dst = rows.data() + (size_t) (y % (int) slots) * rowFloats;
         if (rowInSlot[(size_t) (y % (int) slots)] == y)
             return dst;
         rowInSlot[(size_t) (y % (int) slots)] = y;
-        const juce::uint8* line = in.getLinePointer (y);
-        for (int x = 0; x < width; ++x)
-        {
-            const auto& span = across[(size_t) x];
-            float sum[channels] = {};
-            const juce::uint8* p = line + (size_t) span.first * (size_t) channels;
-            for (const float w : span.weights)
-            {
-                for (int c = 0; c < channels; ++c)
-                    sum[c] += w * (float) p[c];
-                p += channels;
-            }
-            for (int c = 0; c < channels; ++c)
-                dst[(size_t) x * (size_t) channels + (size_t) c] = sum[c];
-        }
+        makeRow (in.getLinePointer (y), across, dst);
         return dst;
     };
 
@@ -82,9 +108,10 @@ void resampleInto (const juce::Image::BitmapData& in, const juce::Image::BitmapD
         int sourceRow = span.first;
         for (const float w : span.weights)
         {
-            const float* src = rowAcross (sourceRow++);
+            const float* __restrict src = rowAt (sourceRow++);
+            float* __restrict sums = acc.data();
             for (size_t i = 0; i < rowFloats; ++i)
-                acc[i] += w * src[i];
+                sums[i] += w * src[i];
         }
         juce::uint8* line = out.getLinePointer (y);
         for (size_t i = 0; i < rowFloats; ++i)

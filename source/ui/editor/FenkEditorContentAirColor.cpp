@@ -13,6 +13,7 @@
 #include "state/FenkModTargetTable.h"
 #include "ui/foundation/FenkPalette.h"
 
+#include <array>
 #include <cmath>
 
 juce::String fenkAirKnobHelpText (bool engineB)
@@ -105,9 +106,11 @@ void FenkEditorContent::refreshAirColorMarks()
     for (int e = 0; e < 2; ++e)
     {
         auto& m = airMarks[(size_t) e];
-        const auto* raw = processor.parameters.getRawParameterValue (airColorId (e));
+        // Read through the cached pointer and the target found once: this runs on every tick.
+        const auto* raw = processor.paramCache.get (e == 1 ? FenkParamCache::aircolor_b : FenkParamCache::aircolor);
         const float v = raw != nullptr ? raw->load (std::memory_order_relaxed) : 0.5f;
-        const int t = modTargetIndexOf (airColorId (e));
+        static const std::array<int, 2> targets { modTargetIndexOf (airColorId (0)), modTargetIndexOf (airColorId (1)) };
+        const int t = targets[(size_t) e];
 
         std::uint16_t shown = 0, unbypassed = 0, all = 0;
         if (t >= 0)

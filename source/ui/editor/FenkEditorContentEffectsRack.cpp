@@ -432,7 +432,7 @@ void FenkEditorContent::refreshFxTypes()
 void FenkEditorContent::refreshEffectsTick (bool animationPaused)
 {
     refreshFxTypeMarks();
-    if (auto* raw = processor.parameters.getRawParameterValue ("fxSat_os"); raw != nullptr && (int) raw->load() != fxView.fxLastOsValue)
+    if (auto* raw = processor.paramCache.get (FenkParamCache::fxSat_os); raw != nullptr && (int) raw->load() != fxView.fxLastOsValue)
         refreshOversampleButton();
 
     if (! sectionView.sectionCollapsed[(size_t) sections::effects])

@@ -371,7 +371,7 @@ void FenkEditorContent::onPlayBindingChanged()
         field->setEnabled (live);
         field->setAlpha (live ? 1.0f : 0.35f);
     }
-    setPlayOrderInactive (playSlotBinder.valueFor ("play_mode") >= 0.5f);
+    setPlayOrderInactive (playSlotBinder.valueFor (FenkParamCache::play_mode) >= 0.5f);
     refreshThruButtonText();
     setupShiftKnobText();   // a re-attached knob lost its shift text
     repaint (laidOut.sectionHeaderRects[sections::play]);
@@ -396,7 +396,7 @@ void FenkEditorContent::setPlayOrderInactive (bool inactive)
 
 void FenkEditorContent::applyPlayOrderInactive()
 {
-    setPlayOrderInactive (playSlotBinder.valueFor ("play_mode") >= 0.5f);
+    setPlayOrderInactive (playSlotBinder.valueFor (FenkParamCache::play_mode) >= 0.5f);
     playCombos[playComboMode].box.onChange = [this] {
         setPlayOrderInactive (playCombos[playComboMode].box.getSelectedItemIndex() == 1);
     };
@@ -409,7 +409,7 @@ void FenkEditorContent::tickPlaySection()
 {
     playSlotBinder.refreshBinding();
     // MODE changed by undo, a load or the host: ORDER follows.
-    if (const bool seq = playSlotBinder.valueFor ("play_mode") >= 0.5f; seq != playView.playOrderInactive)
+    if (const bool seq = playSlotBinder.valueFor (FenkParamCache::play_mode) >= 0.5f; seq != playView.playOrderInactive)
         setPlayOrderInactive (seq);
     refreshThruButtonText();
     refreshModRouteHighlights();

@@ -122,7 +122,7 @@ void FenkEditorContent::applyPlaySlotMenuChoice (int slot, int itemId)
 
 void FenkEditorContent::refreshThruButtonText()
 {
-    const juce::String text = playSlotBinder.valueFor ("play_thruvoice") > 0.5f ? "THRU+" : "THRU";
+    const juce::String text = playSlotBinder.valueFor (FenkParamCache::play_thruvoice) > 0.5f ? "THRU+" : "THRU";
     if (playThruButton.getButtonText() != text)
     {
         playThruButton.setButtonText (text);
@@ -132,7 +132,7 @@ void FenkEditorContent::refreshThruButtonText()
 
 void FenkEditorContent::showThruVoiceMenu()
 {
-    const bool separate = playSlotBinder.valueFor ("play_thruvoice") > 0.5f;
+    const bool separate = playSlotBinder.valueFor (FenkParamCache::play_thruvoice) > 0.5f;
     juce::PopupMenu menu;
     menu.addSectionHeader ("THRU VOICE");
     menu.addItem (1, "SHARE NOTE (DEFAULT)", true, ! separate);
@@ -146,7 +146,7 @@ void FenkEditorContent::showThruVoiceMenu()
 
 void FenkEditorContent::setThruVoice (bool separateVoice)
 {
-    if ((playSlotBinder.valueFor ("play_thruvoice") > 0.5f) == separateVoice)
+    if ((playSlotBinder.valueFor (FenkParamCache::play_thruvoice) > 0.5f) == separateVoice)
         return;
     const float value = separateVoice ? 1.0f : 0.0f;
     const int edited = playSlotBinder.getEditSlot();

@@ -127,7 +127,7 @@ void FenkEditorContent::setSwitchParam (const juce::String& id, int state, const
 bool FenkEditorContent::playShiftModeIsDegrees() const
 {
     // The PLAY controls may show a stored slot: its setting, else the parameter.
-    return playSlotBinder.valueFor ("play_shiftmode") > 0.5f;
+    return playSlotBinder.valueFor (FenkParamCache::play_shiftmode) > 0.5f;
 }
 
 void FenkEditorContent::setupShiftKnobText()

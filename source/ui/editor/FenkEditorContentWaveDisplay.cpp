@@ -150,7 +150,7 @@ void FenkEditorContent::tickWaveDisplay (bool paused)
     const FenkTableSet* set = processor.tableGenerator.publishedTables();
     const float* live = processor.liveTable();
     const float x = processor.wavetableShownPosition();
-    const float y = processor.curvedParamValue ("position");
+    const float y = processor.curvedValueOf (processor.paramCache.get (FenkParamCache::position));
 
     for (auto& t : waveDisplay.positionTrail)
         t.age += 1.0f / 30.0f;
@@ -228,7 +228,7 @@ void FenkEditorContent::paintWaterfall (juce::Graphics& g)
     if (! waveDisplay.stripView)
     {
         drawWaterfallBackground (g, *set, live, false);
-        const float p = clamp01 (hasStrip && (kind == 1 || kind == 3) ? processor.curvedParamValue ("position")
+        const float p = clamp01 (hasStrip && (kind == 1 || kind == 3) ? processor.curvedValueOf (processor.paramCache.get (FenkParamCache::position))
                                                                        : processor.wavetableShownPosition());
         if (! settingsFlags.hidePlayheadTrails)
             for (size_t i = 0; i < waveDisplay.positionTrail.size(); i += (size_t) tStep)
@@ -326,8 +326,8 @@ void FenkEditorContent::drawWaterfallBackground (juce::Graphics& g, const FenkTa
         waveDisplay.waterfallKey = key;
     }
     // A reduced cache is stretched without smoothing: the render scale is
-    // there to make the display cheap.
-    juce::Graphics::ScopedSaveState save (g);
-    g.setImageResamplingQuality (s < 0.999f ? juce::Graphics::lowResamplingQuality : juce::Graphics::mediumResamplingQuality);
-    g.drawImage (waveDisplay.waterfallCache, D.toFloat(), juce::RectanglePlacement::stretchToFit);
+    // there to make the display cheap. While the traces stay, the stretched
+    // picture is kept at the device's scale and blitted.
+    waveDisplay.waterfallDevice.draw (g, waveDisplay.waterfallCache, waveDisplay.waterfallRebuilds, D.toFloat(),
+                                      s < 0.999f ? juce::Graphics::lowResamplingQuality : juce::Graphics::mediumResamplingQuality);
 }

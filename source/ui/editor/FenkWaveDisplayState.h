@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/foundation/FenkDeviceImage.h"
+
 #include <juce_graphics/juce_graphics.h>
 #include <array>
 #include <cmath>
@@ -52,5 +54,7 @@ struct FenkWaveDisplayState
     };
     WaterfallKey waterfallKey;
     juce::Image waterfallCache;
-    int waterfallRebuilds = 0, waterfallFramesDrawn = 0;
+    int waterfallRebuilds = 0, waterfallFramesDrawn = 0;   // the rebuild count names the cache's pixels
+    // The cache as the device shows it (stretched once, then blitted).
+    FenkDeviceImage waterfallDevice;
 };

@@ -201,6 +201,15 @@ void FenkPlaySlotBinder::buttonClicked (juce::Button* button)
         processor->setPlaySlotSetting (editSlot, b->paramId, button->getToggleState() ? 1.0f : 0.0f, undo());
 }
 
+float FenkPlaySlotBinder::valueFor (FenkParamCache::Id paramId) const
+{
+    if (processor == nullptr)
+        return 0.0f;
+    if (editSlot >= 0)
+        return valueFor (juce::String (FenkParamCache::globalIds()[(size_t) paramId]));
+    return processor->paramCache.value (paramId, 0.0f);
+}
+
 float FenkPlaySlotBinder::valueFor (const juce::String& paramId) const
 {
     if (processor == nullptr)

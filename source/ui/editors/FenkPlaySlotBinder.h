@@ -3,6 +3,8 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "processor/FenkParamCache.h"
+
 #include <functional>
 #include <memory>
 #include <vector>
@@ -53,6 +55,9 @@ public:
     // The value the bound control shows for the ID: the edited slot's
     // setting, else the parameter's raw value; 0 without either.
     float valueFor (const juce::String& paramId) const;
+    // The same for a parameter of the processor's cache: the parameter is
+    // read through its pointer (the refresh tick asks this).
+    float valueFor (FenkParamCache::Id paramId) const;
 
     // -1 while the controls follow the parameters, else the slot 0..11.
     int getEditSlot() const noexcept { return editSlot; }

@@ -85,4 +85,19 @@ inline juce::Image blankImage (int w, int h, juce::Colour fill = juce::Colours::
         image.clear (image.getBounds(), fill);
     return image;
 }
+
+// The largest difference of one channel (alpha included) between two images
+// of the same size.
+inline int largestChannelDifference (const juce::Image& a, const juce::Image& b)
+{
+    int largest = 0;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+        {
+            const auto p = a.getPixelAt (x, y), q = b.getPixelAt (x, y);
+            largest = juce::jmax (largest, std::abs (p.getRed() - q.getRed()), std::abs (p.getGreen() - q.getGreen()),
+                                  juce::jmax (std::abs (p.getBlue() - q.getBlue()), std::abs (p.getAlpha() - q.getAlpha())));
+        }
+    return largest;
+}
 } // namespace fenkuitest

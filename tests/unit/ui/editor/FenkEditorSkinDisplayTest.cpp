@@ -2,6 +2,7 @@
 // detection, version label) and the WAVETABLE waterfall's rules and cache.
 
 #include "unit/ui/editor/FenkEditorTestSupport.h"
+#include "unit/ui/FenkUiTestSupport.h"
 #include "support/FenkTableWait.h"
 
 #include "engine/FenkTableBank.h"
@@ -227,6 +228,19 @@ struct WaterfallFixture : EditorFixture
         return image;
     }
 
+    // The display alone as a device of `scale` pixels per unit shows it:
+    // an image of the display's area at that scale.
+    static juce::Image paintDisplayAt (FenkEditorContent& c, float scale)
+    {
+        const auto D = c.laidOut.wavetableDisplayArea;
+        juce::Image image (juce::Image::ARGB, juce::roundToInt ((float) D.getWidth() * scale), juce::roundToInt ((float) D.getHeight() * scale),
+                           true);
+        juce::Graphics g (image);
+        g.addTransform (juce::AffineTransform::translation ((float) -D.getX(), (float) -D.getY()).scaled (scale));
+        c.paintWaterfall (g);
+        return image;
+    }
+
     // Pixels differing between two images inside r.
     static int differing (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> r)
     {
@@ -261,6 +275,73 @@ TEST (EditorWaterfall, RenderScaleSetsTheCacheSizeAndTheFrameStep)
     EXPECT_EQ (c.waveDisplay.waterfallCache.getWidth(), (int) std::ceil (D.getWidth() * 0.25));
     EXPECT_EQ (c.waveDisplay.waterfallCache.getHeight(), (int) std::ceil (D.getHeight() * 0.25));
     EXPECT_EQ (c.waveDisplay.waterfallFramesDrawn, 8);
+}
+
+TEST (EditorWaterfall, AHeldBackgroundIsBlittedFromItsDeviceCopyWithTheSamePicture)
+{
+    WaterfallFixture f;
+    auto& c = f.open();
+    ASSERT_NE (f.processor->tableGenerator.publishedTables(), nullptr);
+    struct Case
+    {
+        float deviceScale, renderScale;
+    };
+    for (const auto& k : { Case { 1.0f, 0.5f }, Case { 2.0f, 1.0f }, Case { 2.0f, 0.25f } })
+    {
+        c.waveDisplay.displayRenderScale = k.renderScale;
+        c.waveDisplay.waterfallCache = {};
+        const auto& device = c.waveDisplay.waterfallDevice;
+        const int direct = device.direct, builds = device.builds, blits = device.blits;
+
+        // New traces are drawn stretched as they always were...
+        const auto stretched = WaterfallFixture::paintDisplayAt (c, k.deviceScale);
+        const int rebuilds = c.waveDisplay.waterfallRebuilds;
+        EXPECT_EQ (device.direct, direct + 1);
+        EXPECT_EQ (device.builds, builds);
+        // ...then copied at the device's scale once and blitted.
+        WaterfallFixture::paintDisplayAt (c, k.deviceScale);
+        const auto blitted = WaterfallFixture::paintDisplayAt (c, k.deviceScale);
+        EXPECT_EQ (c.waveDisplay.waterfallRebuilds, rebuilds);
+        EXPECT_EQ (device.builds, builds + 1);
+        EXPECT_EQ (device.blits, blits + 2);
+        EXPECT_EQ (device.image().getWidth(), stretched.getWidth()) << k.deviceScale;
+        EXPECT_LE (fenkuitest::largestChannelDifference (stretched, blitted), 1) << k.deviceScale << " " << k.renderScale;
+    }
+
+    // The usual 100 % paint of a FULL cache is a blit already: no copy.
+    c.waveDisplay.displayRenderScale = 1.0f;
+    WaterfallFixture::paintDisplayAt (c, 1.0f);
+    const int builds = c.waveDisplay.waterfallDevice.builds;
+    WaterfallFixture::paintDisplayAt (c, 1.0f);
+    EXPECT_EQ (c.waveDisplay.waterfallDevice.builds, builds);
+}
+
+TEST (EditorWaterfall, ANewDeviceScaleOrNewTracesMakeANewDeviceCopy)
+{
+    WaterfallFixture f;
+    auto& c = f.open();
+    ASSERT_NE (f.processor->tableGenerator.publishedTables(), nullptr);
+    const auto& device = c.waveDisplay.waterfallDevice;
+    c.waveDisplay.displayRenderScale = 1.0f;
+    WaterfallFixture::paintDisplayAt (c, 2.0f);
+    WaterfallFixture::paintDisplayAt (c, 2.0f);
+    const int rebuilds = c.waveDisplay.waterfallRebuilds, builds = device.builds;
+
+    // Another device scale: the same traces, copied again at once.
+    WaterfallFixture::paintDisplayAt (c, 1.5f);
+    EXPECT_EQ (c.waveDisplay.waterfallRebuilds, rebuilds);
+    EXPECT_EQ (device.builds, builds + 1);
+    EXPECT_EQ (device.image().getWidth(), (int) std::ceil ((float) c.laidOut.wavetableDisplayArea.getWidth() * 1.5f));
+
+    // New traces (another render scale; a table, a size or the strip view
+    // change the same key): drawn directly, copied on the next paint.
+    c.waveDisplay.displayRenderScale = 0.5f;
+    const auto fresh = WaterfallFixture::paintDisplayAt (c, 1.5f);
+    EXPECT_EQ (c.waveDisplay.waterfallRebuilds, rebuilds + 1);
+    EXPECT_EQ (device.builds, builds + 1);
+    const auto next = WaterfallFixture::paintDisplayAt (c, 1.5f);
+    EXPECT_EQ (device.builds, builds + 2);
+    EXPECT_LE (fenkuitest::largestChannelDifference (fresh, next), 1);
 }
 
 TEST (EditorWaterfall, HidePlayheadTrailsRemovesTrailsButNotTheCurrentTrace)
