@@ -5,17 +5,15 @@ namespace
 double nowMs() { return juce::Time::getMillisecondCounterHiRes(); }
 } // namespace
 
-FenkFrameTimer::FenkFrameTimer (juce::Component& pacedBy) : paced (pacedBy)
+FenkFrameTimer::FenkFrameTimer (juce::Component& pacedBy) : paced (pacedBy), vblank (&paced, [this] { onFrame(); })
 {
     paced.addComponentListener (&peerWatch);
-    vblank = std::make_unique<juce::VBlankAttachment> (&paced, [this] { onFrame(); });
 }
 
 FenkFrameTimer::~FenkFrameTimer()
 {
     fallbackTimer.stopTimer();
     afterFrameCall.cancelPendingUpdate();
-    vblank.reset();
     paced.removeComponentListener (&peerWatch);
 }
 
@@ -23,7 +21,7 @@ void FenkFrameTimer::startTimer (int intervalMs)
 {
     interval = juce::jmax (1, intervalMs);
     lastCallbackMs = graceFromMs = nowMs();
-    fallbackTimer.stopTimer();   // a running fallbackTimer starts its interval again too
+    fallbackTimer.stopTimer();   // a running fallback starts its interval again too
     updatePacing();
 }
 
@@ -80,7 +78,7 @@ void FenkFrameTimer::onFrame()
     if (! isTimerRunning() || paced.getPeer() == nullptr)
         return;
     if (! wasArriving)
-        updatePacing();   // refreshes came back: the fallbackTimer only watches again
+        updatePacing();   // refreshes came back: the fallback only watches again
     // Run on the refresh nearest to the moment the interval ends.
     if (now - lastCallbackMs >= (double) interval - 0.5 * juce::jmin (framePeriodMs, (double) interval))
         afterFrameCall.triggerAsyncUpdate();

@@ -2,8 +2,6 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <memory>
-
 // A UI timer that runs on the display refresh of a component's window.
 //
 // Every window already wakes the message thread at the display's refresh
@@ -75,7 +73,7 @@ private:
     Fallback fallbackTimer { *this };
     AfterFrame afterFrameCall { *this };
     PeerWatch peerWatch { *this };
-    std::unique_ptr<juce::VBlankAttachment> vblank;
+    juce::VBlankAttachment vblank;
 
     void onFrame();
     void afterFrame();
