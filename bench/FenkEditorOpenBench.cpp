@@ -12,14 +12,15 @@
 //       opens HOST_DELAY_MS (default 0) after the first processor was made:
 //       the time a host takes to load a project and its user to open the
 //       editor.
-//   fenk_bench_editoropen idle SCALE SECONDS [ROUNDS [editor]]
+//   fenk_bench_editoropen idle SCALE SECONDS [ROUNDS [editor|WINDOW]]
 //       the CPU the message thread and the timer threads take (the process
 //       less the audio thread) without an editor, with an idle editor and
 //       with each floating window open on it (one at a time), with no notes
 //       and with an 8-note chord held. The message loop sleeps until its
 //       next event meanwhile, as a host's does. ROUNDS (default 1) repeats
 //       each figure, alternating with the state it is compared with, and
-//       prints the medians; "editor" leaves the windows out.
+//       prints the medians; "editor" leaves the windows out, a window's
+//       name (as "hold" takes it) measures only that one.
 //   fenk_bench_editoropen kept SCALE SECONDS
 //       what a kept MOD MATRIX window costs while it is not shown: the idle
 //       editor alone, then after the matrix was opened and closed (kept),
@@ -465,13 +466,14 @@ void printIdleMedian (float scale, bool chord, const char* what, const std::vect
 // Each figure is measured `rounds` times, alternating with the state it is
 // compared with (no editor for the editor, the editor alone for a window),
 // so that a drift of the machine meanwhile falls on both sides.
-int runIdle (float scale, int seconds, int rounds, bool withWindows)
+int runIdle (float scale, int seconds, int rounds, const juce::String& only)
 {
     const FenkBenchHome home;
     juce::ScopedJuceInitialiser_GUI juce;
     printMachine ("idle");
     auto p = makeProcessor (scale);
     AudioThread audio (*p);
+    const bool withWindows = only != "editor";
 
     for (const bool chord : { false, true })
     {
@@ -505,6 +507,8 @@ int runIdle (float scale, int seconds, int rounds, bool withWindows)
         auto& content = static_cast<FenkAudioProcessorEditor&> (*editor).getContent();
         for (const auto& w : floatingWindows (content))
         {
+            if (only.isNotEmpty() && only != w.name)
+                continue;
             std::vector<double> wDiffs, wWith;
             for (int r = 0; r < rounds; ++r)
             {
@@ -824,7 +828,7 @@ int main (int argc, char** argv)
     if (mode == "idle")
         return runIdle (scale, argc > 3 ? juce::jmax (1, juce::String (argv[3]).getIntValue()) : 30,
                         argc > 4 ? juce::jmax (1, juce::String (argv[4]).getIntValue()) : 1,
-                        ! (argc > 5 && juce::String (argv[5]) == "editor"));
+                        argc > 5 ? juce::String (argv[5]) : juce::String());
     if (mode == "kept")
         return runKept (scale, argc > 3 ? juce::jmax (1, juce::String (argv[3]).getIntValue()) : 10);
     if (mode == "hold" && argc > 3)
