@@ -83,6 +83,9 @@ FenkModMatrix::FenkModMatrix() : FenkFrameTimer (static_cast<juce::Component&> (
     animateButton.onClick = [this] {
         animate = animateButton.getToggleState();
         writeSetting ("modMatrixAnimate", animate);
+        // The dashes and live dots go or come back at once.
+        lastLiveFrame.valid = false;
+        repaint (graphArea.toNearestInt());
     };
     depthArcsButton.onClick = [this] {
         depthArcs = depthArcsButton.getToggleState();

@@ -66,6 +66,8 @@ public:
     std::function<void (int slot, bool isNumerator, juce::Component* anchor)> onShowSyncDivMenu;
     std::function<void (int slot, int axis, int target)> onSetXyPadTarget;
     std::function<void()> onModSlotsChanged;
+    // The clock the flow dashes move by, in seconds (a test holds it still).
+    std::function<double()> flowClock = [] { return juce::Time::getMillisecondCounterHiRes() / 1000.0; };
 
     //==========================================================================
     // Life cycle.
@@ -162,19 +164,26 @@ public:
     static juce::Path arcPath (juce::Point<float> centre, float radius, float startAngle, float endAngle);
     float slotLiveOutput (int slot) const;
     // ANIMATE's tick (FenkModMatrixLiveFrame.cpp): repaints what moves since
-    // the last tick (a source's card when only its output changed, the graph
-    // while a wire flows or a routed source, a remap or a target's value
-    // changed), nothing while the graph stands still.
+    // the last tick (a source's card when its output changed, the knob and
+    // depth rings of each row it drives, the dashes along each wire that
+    // flows or stopped flowing), nothing while the graph stands still; the
+    // whole graph on the first tick and when a slot's depth reaches or
+    // leaves zero (its wires' style).
     void repaintLiveFrame();
     struct LiveFrame
     {
         std::array<float, 12> outputs {};
-        std::vector<float> targetValues;
-        bool flowing = false;
+        std::array<bool, 12> zeroDepth {};
+        std::vector<float> targetValues;   // by row, target nodes in order
+        std::vector<bool> flowingWires;     // by wire
         bool valid = false;
     };
     LiveFrame liveFrame() const;
     juce::Rectangle<int> sourceCardArea (int slot) const;
+    // The knob and depth rings of a target row, in component coordinates.
+    juce::Rectangle<int> rowKnobArea (const MmTargetNode& node, const MmTargetRow& row) const;
+    // The band along a wire its flow dashes are drawn in, as short pieces.
+    void addWireBand (juce::RectangleList<int>& area, const WireEnds& ends) const;
     LiveFrame lastLiveFrame;
     std::vector<juce::RangedAudioParameter*> targetParameters;   // by target, taken once per processor
     const FenkAudioProcessor* targetParametersOf = nullptr;
@@ -221,6 +230,9 @@ public:
         bool flows = false;    // ANIMATE draws the flow dashes over it
     };
     WireStyle wireStyleOf (int wireIndex) const;
+    // The strength of a wire's flow dashes now (0 while it does not flow);
+    // they are drawn above 0.01.
+    float flowAmount (int wireIndex) const;
     static juce::String depthText (float depth);         // "+50", "-25"
     static juce::String liveValueText (float value);     // "-0.50"
     static float depthGaugeSweep (float depth);          // radians, never below 0.001 in size
@@ -241,6 +253,8 @@ public:
     void paintConnectDrag (juce::Graphics& g);
     void paintTargetNodes (juce::Graphics& g);
     void paintSourceNodes (juce::Graphics& g);
+    // All a source node paints, in graph units.
+    juce::Rectangle<float> nodeExtent (int slot, float bottomInputs, const std::vector<MmNodeChip>& chips) const;
     void paintTooltip (juce::Graphics& g);
 
     //==========================================================================
@@ -493,6 +507,7 @@ public:
     juce::Rectangle<float> minimapViewFrame() const;
     // Component pixels <-> graph units.
     juce::Point<float> graphToView (juce::Point<float> g) const;
+    juce::AffineTransform graphToView() const;   // the same as a transform
     juce::Point<float> viewToGraph (juce::Point<float> v) const;
     float toolbarHeight() const noexcept { return 34.0f * (float) toolbarRows; }
 

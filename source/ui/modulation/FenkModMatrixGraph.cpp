@@ -189,7 +189,7 @@ std::string FenkModMatrix::routingSignatureOf() const
                     routing (s, t, p.getModDepth (s, t));
             }
         }
-        else
+        else if (p.modEngine.active[(size_t) s])   // an inactive slot's depths all read 0
         {
             for (int t = 0; t < numTargets; ++t)
             {
@@ -213,6 +213,9 @@ void FenkModMatrix::syncGraphWithRoutings()
     routingSignature = std::move (sig);
     rebuildGraph();
     autoLayout();
+    // Wires and rows may have moved: the next live frame starts afresh.
+    lastLiveFrame.valid = false;
+    repaint (graphArea.toNearestInt());
 }
 
 void FenkModMatrix::refreshGraph()

@@ -4,6 +4,7 @@
 #include "ui/modulation/FenkModMatrix.h"
 
 #include "ui/foundation/FenkLookAndFeel.h"
+#include "ui/foundation/FenkPaintClip.h"
 #include "ui/foundation/FenkPalette.h"
 #include "ui/foundation/FenkTextFit.h"
 #include "ui/modulation/FenkModSourceIcon.h"
@@ -20,6 +21,25 @@ const char* typeName (int sourceType)
 }
 } // namespace
 
+juce::Rectangle<float> FenkModMatrix::nodeExtent (int s, float bottomInputs, const std::vector<MmNodeChip>& chips) const
+{
+    // From the BYPASSED caption above the card to the label below it, the
+    // output ports beside it, its chips and DEPTH 0, and its inputs' labels.
+    const auto& n = sourceNodes[(size_t) s];
+    auto extent = juce::Rectangle<float> (n.position.x, n.position.y - 14.0f, 150.0f, 92.0f + bottomInputs + 14.0f);
+    for (const auto& chip : chips)
+        extent = extent.getUnion (chip.area());
+    if (const auto zero = depthZeroLabelArea (s); ! zero.isEmpty())
+        extent = extent.getUnion (zero);
+    if (layerControl)
+        for (const auto& in : n.inputs)
+        {
+            const auto port = inputPortPoint (s, in.label);
+            extent = extent.getUnion ({ port.x - 30.0f, port.y - 14.0f, 60.0f, 28.0f });
+        }
+    return extent.expanded (3.0f);
+}
+
 void FenkModMatrix::paintSourceNodes (juce::Graphics& g)
 {
     if (g.isClipEmpty())
@@ -30,6 +50,10 @@ void FenkModMatrix::paintSourceNodes (juce::Graphics& g)
         if (! isNodeShown (s))
             continue;
         const float x = n.position.x, y = n.position.y, cx = x + 75.0f;
+        const float b = inputsOnEdge (s, 'B').empty() ? 0.0f : 14.0f;
+        const auto chips = layoutNodeChips (s);
+        if (! fenkClipReaches (g, nodeExtent (s, b, chips)))
+            continue;
         const bool lit = focusIncludesSlot (focus(), s);
         const float E = (n.empty ? 0.6f : 1.0f) * (lit ? 1.0f : 0.2f);
         const juce::Colour C = n.empty ? juce::Colour (0xFF444444) : juce::Colour (n.colour);
@@ -65,7 +89,6 @@ void FenkModMatrix::paintSourceNodes (juce::Graphics& g)
             g.fillRect (v >= 0.0f ? cx : cx - bar, y + 57.0f, bar, 3.0f);
         }
 
-        const float b = inputsOnEdge (s, 'B').empty() ? 0.0f : 14.0f;
         g.setFont (fenkUiFontFor (this, 10.0f));
         g.setColour (faded (fenkpalette::text));
         g.drawText (n.name, juce::Rectangle<float> (x, y + 66.0f + b, 150.0f, 14.0f), juce::Justification::centred, true);
@@ -74,7 +97,7 @@ void FenkModMatrix::paintSourceNodes (juce::Graphics& g)
         g.drawText (n.label, juce::Rectangle<float> (x, y + 80.0f + b, 150.0f, 12.0f), juce::Justification::centred, true);
 
         g.setFont (fenkUiFontFor (this, 7.5f));
-        for (const auto& chip : layoutNodeChips (s))
+        for (const auto& chip : chips)
         {
             const float Q = (chip.inactive ? 0.5f : 1.0f) * E;
             const auto area = chip.area();

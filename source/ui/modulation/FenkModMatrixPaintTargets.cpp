@@ -8,6 +8,7 @@
 #include "state/FenkModTargetQueries.h"
 #include "state/FenkModTargetTable.h"
 #include "ui/foundation/FenkLookAndFeel.h"
+#include "ui/foundation/FenkPaintClip.h"
 #include "ui/foundation/FenkPalette.h"
 #include "ui/foundation/FenkTextFit.h"
 
@@ -71,6 +72,12 @@ void FenkModMatrix::paintTargetNodes (juce::Graphics& g)
     for (const auto& node : targetNodes)
     {
         const auto r = juce::Rectangle<float> (node.position.x, node.position.y, node.width, node.height);
+        // The rings of a row with many routings reach past the frame.
+        float reach = 0.0f;
+        for (const auto& row : node.rows)
+            reach = std::max (reach, row.halfHeight - 44.0f);
+        if (! fenkClipReaches (g, r.expanded (reach + 6.0f)))
+            continue;
         const bool right = node.position.x + node.width / 2.0f >= 75.0f;
         g.setColour (skinned ? fenkpalette::shade.withAlpha (0.32f) : juce::Colour (0xFF0B0B0B));
         g.fillRoundedRectangle (r, 4.0f);

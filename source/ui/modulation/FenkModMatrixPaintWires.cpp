@@ -5,6 +5,7 @@
 
 #include "processor/FenkAudioProcessor.h"
 #include "ui/foundation/FenkLookAndFeel.h"
+#include "ui/foundation/FenkPaintClip.h"
 #include "ui/foundation/FenkPalette.h"
 #include "ui/foundation/FenkSkinPaint.h"
 
@@ -137,6 +138,18 @@ FenkModMatrix::WireStyle FenkModMatrix::wireStyleOf (int wireIndex) const
     return style;
 }
 
+float FenkModMatrix::flowAmount (int wireIndex) const
+{
+    const auto style = wireStyleOf (wireIndex);
+    if (! style.flows)
+        return 0.0f;
+    const auto& w = wires[(size_t) wireIndex];
+    float amount = std::min (std::abs (wireLiveValue (w) * w.depth) * 1.1f, 0.9f);
+    if (! isWireLit (wireIndex))
+        amount *= 0.2f;
+    return amount;
+}
+
 juce::String FenkModMatrix::depthText (float depth)
 {
     return (depth >= 0.0f ? "+" : "") + juce::String ((int) std::lround (depth * 100.0f));
@@ -196,7 +209,7 @@ void FenkModMatrix::paintGraphArea (juce::Graphics& g)
         }
     }
 
-    g.addTransform (juce::AffineTransform::scale (zoom).translated (panX, toolbarHeight() + panY));
+    g.addTransform (graphToView());
     paintTargetNodes (g);
     paintWires (g);
     const auto badges = collectBadges();
@@ -213,12 +226,14 @@ void FenkModMatrix::paintWires (juce::Graphics& g)
 {
     if (g.isClipEmpty())
         return;
-    const double seconds = juce::Time::getMillisecondCounterHiRes() / 1000.0;
+    const double seconds = flowClock();
     const float flowPhase = (float) std::fmod (seconds * 60.0, 24.0);
 
     findShownWire ([&] (int i, const MmWire& w, const WireEnds& ends) {
         const auto path = buildWirePath (ends.start, ends.end, ends.endEdge, ends.side);
         const auto style = wireStyleOf (i);
+        if (! fenkClipReaches (g, path.getBounds().expanded (style.thickness + 2.0f)))
+            return false;
         g.setColour (style.colour);
         if (w.muted)
             strokeDashed (g, path, style.thickness, 1.5f, 4.0f);
@@ -227,11 +242,7 @@ void FenkModMatrix::paintWires (juce::Graphics& g)
                         juce::PathStrokeType (style.thickness, juce::PathStrokeType::curved,
                                               w.remapActive ? juce::PathStrokeType::butt : juce::PathStrokeType::rounded),
                         w.remapActive);
-        if (! style.flows)
-            return false;
-        float amount = std::min (std::abs (wireLiveValue (w) * w.depth) * 1.1f, 0.9f);
-        if (! isWireLit (i))
-            amount *= 0.2f;
+        const float amount = flowAmount (i);
         if (amount > 0.01f)
         {
             const auto dashes = dashesAlong (path, 2.0f, 22.0f, 24.0f - flowPhase);
@@ -279,6 +290,8 @@ void FenkModMatrix::paintDepthBadges (juce::Graphics& g)
         return;
     findShownWire ([&] (int i, const MmWire& w, const WireEnds& ends) {
         const auto anchor = wireBadgePoint (ends);
+        if (! fenkClipReaches (g, { anchor.x - 17.0f, anchor.y - 10.0f, 34.0f, 20.0f }))
+            return false;
         const float e = isWireLit (i) ? 1.0f : 0.2f;
         const bool zero = isZeroDepthSource (w);
         const auto colour = w.bypassed ? bypassRed : w.muted ? mutedGrey : slotColour (w.srcSlot);

@@ -6,7 +6,7 @@
 FenkPaintedAreas FenkModMatrix::paintedAreas() const
 {
     FenkPaintedAreas areas;
-    const auto view = juce::AffineTransform::scale (zoom).translated (panX, toolbarHeight() + panY);
+    const auto view = graphToView();
     // A box the inspector panel covers holds none of the texts drawn there.
     const auto covered = selection.kind != 0 ? inspectorPanel() : juce::Rectangle<float>();
     const auto box = [&] (juce::Rectangle<float> r) {

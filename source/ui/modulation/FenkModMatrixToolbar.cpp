@@ -299,15 +299,18 @@ void FenkModMatrix::paint (juce::Graphics& g)
         g.fillRect (0.0f, toolbarHeight(), (float) getWidth(), 1.0f);
     }
 
-    g.setFont (fenkUiFontFor (this, 11.0f));
     const auto title = titleArea.toNearestInt();
-    g.setColour (fenkpalette::text.withMultipliedAlpha (std::min (1.0f, panelAlpha)));
-    g.drawText ("MOD ", title, juce::Justification::centredLeft, true);
-    // "MATRIX" follows "MOD " by that text's own width: padding it with
-    // blanks would depend on how wide a blank is in the font at hand.
-    const int matrixX = juce::roundToInt (g.getCurrentFont().getStringWidthFloat ("MOD "));
-    g.setColour (fenkpalette::accentA.withMultipliedAlpha (std::min (1.0f, panelAlpha)));
-    g.drawText ("MATRIX", title.withTrimmedLeft (matrixX), juce::Justification::centredLeft, true);
+    if (g.clipRegionIntersects (title))
+    {
+        g.setFont (fenkUiFontFor (this, 11.0f));
+        g.setColour (fenkpalette::text.withMultipliedAlpha (std::min (1.0f, panelAlpha)));
+        g.drawText ("MOD ", title, juce::Justification::centredLeft, true);
+        // "MATRIX" follows "MOD " by that text's own width: padding it with
+        // blanks would depend on how wide a blank is in the font at hand.
+        const int matrixX = juce::roundToInt (g.getCurrentFont().getStringWidthFloat ("MOD "));
+        g.setColour (fenkpalette::accentA.withMultipliedAlpha (std::min (1.0f, panelAlpha)));
+        g.drawText ("MATRIX", title.withTrimmedLeft (matrixX), juce::Justification::centredLeft, true);
+    }
 
     refreshZoomField();
     paintGraphArea (g);
@@ -318,12 +321,12 @@ void FenkModMatrix::paint (juce::Graphics& g)
     paintArcDragReadout (g);
     paintTooltip (g);
 
-    const int border = processor != nullptr ? getUiBorderColor (*processor) : -1;
     // The frame only where the repainted area reaches an edge: the live
     // frames repaint cards inside, and a frame clipped away costs as much.
     const auto bounds = getLocalBounds(), clip = g.getClipBounds();
     const bool clipReachesEdge = clip.getX() <= bounds.getX() || clip.getY() <= bounds.getY()
                                  || clip.getRight() >= bounds.getRight() || clip.getBottom() >= bounds.getBottom();
+    const int border = processor != nullptr && clipReachesEdge ? getUiBorderColor (*processor) : -1;
     if ((border < 0 || border > 5) && clipReachesEdge)
     {
         g.setColour (fenkpalette::accentB.withAlpha (juce::jlimit (0.0f, 1.0f, 0.4f * panelAlpha)));

@@ -3,6 +3,7 @@
 // panning, and revealing one routing's wire.
 #include "ui/modulation/FenkModMatrix.h"
 
+#include "ui/foundation/FenkPaintClip.h"
 #include "ui/foundation/FenkPalette.h"
 #include "ui/foundation/FenkSkinPaint.h"
 
@@ -41,6 +42,11 @@ MinimapMapping minimapMapping (const FenkModMatrix& m)
 juce::Point<float> FenkModMatrix::graphToView (juce::Point<float> g) const
 {
     return { panX + zoom * g.x, toolbarHeight() + panY + zoom * g.y };
+}
+
+juce::AffineTransform FenkModMatrix::graphToView() const
+{
+    return juce::AffineTransform::scale (zoom).translated (panX, toolbarHeight() + panY);
 }
 
 juce::Point<float> FenkModMatrix::viewToGraph (juce::Point<float> v) const
@@ -85,6 +91,8 @@ juce::Rectangle<float> FenkModMatrix::minimapBox() const
 void FenkModMatrix::paintMinimap (juce::Graphics& g)
 {
     const auto box = minimapBox();
+    if (! fenkClipReaches (g, box.expanded (1.0f)))
+        return;
     bool painted = false;
     if (skinned)
         painted = fenkcarapace::paintSkinnedFrame (g, this, box.toNearestInt(), 2.0f, juce::Colour (0xFF08090C), false, 1.0f);
