@@ -179,7 +179,9 @@ public:
         bool valid = false;
     };
     LiveFrame liveFrame() const;
-    juce::Rectangle<int> sourceCardArea (int slot) const;
+    // The part of a source's card that shows its live output, in component
+    // coordinates.
+    juce::Rectangle<int> sourceLiveArea (int slot) const;
     // The knob and depth rings of a target row, in component coordinates.
     juce::Rectangle<int> rowKnobArea (const MmTargetNode& node, const MmTargetRow& row) const;
     // The band along a wire its flow dashes are drawn in, as short pieces.

@@ -39,13 +39,19 @@ FenkModMatrix::LiveFrame FenkModMatrix::liveFrame() const
     return frame;
 }
 
-juce::Rectangle<int> FenkModMatrix::sourceCardArea (int slot) const
+juce::Rectangle<int> FenkModMatrix::sourceLiveArea (int slot) const
 {
     if (slot < 0 || slot >= (int) sourceNodes.size())
         return {};
+    // What a card shows of its source's output: the value under the type
+    // name, or the meter bar under the icon.
     const auto p = sourceNodes[(size_t) slot].position;
-    const auto card = juce::Rectangle<float> (p.x + 41.0f, p.y, 68.0f, 64.0f).expanded (2.0f);
-    return card.transformedBy (graphToView()).getSmallestIntegerContainer().getIntersection (graphArea.toNearestInt());
+    const auto shown = textOnly ? juce::Rectangle<float> (p.x + 41.0f, p.y + 35.2f, 68.0f, 64.0f - 35.2f)
+                                : juce::Rectangle<float> (p.x + 45.0f, p.y + 57.0f, 60.0f, 3.0f);
+    return shown.transformedBy (graphToView())
+        .getSmallestIntegerContainer()
+        .expanded (1)
+        .getIntersection (graphArea.toNearestInt());
 }
 
 juce::Rectangle<int> FenkModMatrix::rowKnobArea (const MmTargetNode& node, const MmTargetRow& row) const
@@ -115,7 +121,7 @@ void FenkModMatrix::repaintLiveFrame()
     {
         changed[(size_t) s] = frame.outputs[(size_t) s] != last.outputs[(size_t) s];
         if (changed[(size_t) s] && isNodeShown (s))
-            moved.add (sourceCardArea (s));
+            moved.add (sourceLiveArea (s));
     }
 
     // A wire's dashes move while it flows and go on the tick it stops.

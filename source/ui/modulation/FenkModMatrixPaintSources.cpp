@@ -80,7 +80,9 @@ void FenkModMatrix::paintSourceNodes (juce::Graphics& g)
         }
         else
         {
-            drawModSourceIcon (g, n.sourceType, { cx, y + 30.0f }, faded (C));
+            // Every icon lies within 16 units of its centre.
+            if (fenkClipReaches (g, juce::Rectangle<float> (cx - 17.0f, y + 13.0f, 34.0f, 34.0f)))
+                drawModSourceIcon (g, n.sourceType, { cx, y + 30.0f }, faded (C));
             g.setColour (skinned ? fenkpalette::shade.withMultipliedAlpha (0.45f * E)
                                  : juce::Colour (0xFF1A1A1A).withMultipliedAlpha (E));
             g.fillRect (x + 45.0f, y + 57.0f, 60.0f, 3.0f);
@@ -89,18 +91,23 @@ void FenkModMatrix::paintSourceNodes (juce::Graphics& g)
             g.fillRect (v >= 0.0f ? cx : cx - bar, y + 57.0f, bar, 3.0f);
         }
 
-        g.setFont (fenkUiFontFor (this, 10.0f));
-        g.setColour (faded (fenkpalette::text));
-        g.drawText (n.name, juce::Rectangle<float> (x, y + 66.0f + b, 150.0f, 14.0f), juce::Justification::centred, true);
-        g.setFont (fenkUiFontFor (this, 8.5f));
-        g.setColour (faded (fenkpalette::dimText));
-        g.drawText (n.label, juce::Rectangle<float> (x, y + 80.0f + b, 150.0f, 12.0f), juce::Justification::centred, true);
+        if (fenkClipReaches (g, juce::Rectangle<float> (x, y + 66.0f + b, 150.0f, 26.0f)))
+        {
+            g.setFont (fenkUiFontFor (this, 10.0f));
+            g.setColour (faded (fenkpalette::text));
+            g.drawText (n.name, juce::Rectangle<float> (x, y + 66.0f + b, 150.0f, 14.0f), juce::Justification::centred, true);
+            g.setFont (fenkUiFontFor (this, 8.5f));
+            g.setColour (faded (fenkpalette::dimText));
+            g.drawText (n.label, juce::Rectangle<float> (x, y + 80.0f + b, 150.0f, 12.0f), juce::Justification::centred, true);
+        }
 
         g.setFont (fenkUiFontFor (this, 7.5f));
         for (const auto& chip : chips)
         {
-            const float Q = (chip.inactive ? 0.5f : 1.0f) * E;
             const auto area = chip.area();
+            if (! fenkClipReaches (g, area.expanded (1.0f)))
+                continue;
+            const float Q = (chip.inactive ? 0.5f : 1.0f) * E;
             const bool setting = chip.kind != MmChipKind::Tag && chip.kind != MmChipKind::More;
             if (setting)
             {

@@ -96,16 +96,16 @@ TEST_F (MatrixTick, AnIdleGraphRepaintsNothing)
     EXPECT_FALSE (recorder->any()) << recorder->areas.getBounds().toString();
 }
 
-TEST_F (MatrixTick, AnUnroutedSourceThatMovesRepaintsItsCardOnly)
+TEST_F (MatrixTick, AnUnroutedSourceThatMovesRepaintsItsCardsValueOnly)
 {
     output (1, 0.5f);
     matrix.timerCallback();
     ASSERT_TRUE (recorder->any());
     EXPECT_FALSE (recorder->all);
-    const auto card = matrix.sourceCardArea (1);
+    const auto card = matrix.sourceLiveArea (1);
     EXPECT_FALSE (card.isEmpty());
     EXPECT_EQ (recorder->areas.getBounds(), card);
-    EXPECT_FALSE (recorder->areas.getBounds().intersects (matrix.sourceCardArea (0)));
+    EXPECT_FALSE (recorder->areas.getBounds().intersects (matrix.sourceLiveArea (0)));
 
     // The same value on the next tick: nothing more.
     recorder->clear();
@@ -124,7 +124,7 @@ TEST_F (MatrixTick, ARoutedSourceRepaintsItsCardItsRowsAndItsWiresNotTheGraph)
     output (1, 0.6f);
     matrix.timerCallback();
     EXPECT_FALSE (recorder->all);
-    EXPECT_TRUE (covers (matrix.sourceCardArea (1)));
+    EXPECT_TRUE (covers (matrix.sourceLiveArea (1)));
     EXPECT_TRUE (covers (rowArea ("cutoff")));
     EXPECT_TRUE (covers (rowArea ("resonance")));
     EXPECT_LT (areaOf (recorder->areas), areaOf (juce::RectangleList<int> (graph())) / 3);
@@ -135,7 +135,7 @@ TEST_F (MatrixTick, ARoutedSourceRepaintsItsCardItsRowsAndItsWiresNotTheGraph)
     recorder->clear();
     matrix.timerCallback();
     ASSERT_TRUE (recorder->any());
-    EXPECT_FALSE (covers (matrix.sourceCardArea (1)));
+    EXPECT_FALSE (covers (matrix.sourceLiveArea (1)));
     EXPECT_TRUE (recorder->areas.containsPoint (view (matrix.wireBadgePoint (*matrix.wireEndpoints (matrix.wires[0], 0))).toInt()));
 
     // A target's value moved by the host repaints its knob.
@@ -167,7 +167,8 @@ TEST_F (MatrixTick, ASlotsDepthReachingZeroRepaintsTheGraph)
 
 // The pieces must hold everything that moved, and painting them alone must
 // draw what a whole paint draws there (each node, wire and badge painted where
-// the clip reaches it), at the display's own scale too.
+// the clip reaches it), at the display's own scale too, and with the cards
+// showing their values as text.
 TEST_F (MatrixTick, AFrameRepaintedInPiecesIsTheFrameDrawnWhole)
 {
     activate (2, talven::sourceEnv);
@@ -187,14 +188,16 @@ TEST_F (MatrixTick, AFrameRepaintedInPiecesIsTheFrameDrawnWhole)
         { "an unrouted source and a target's value", [&] { output (0, 0.3f); setParam (processor, "resonance", 0.8f); } },
         { "a wire stops flowing", [&] { output (2, 0.0f); clock += 0.05; } },
     };
-    for (const float scale : { 1.0f, 2.0f })
+    for (const auto& [scale, textOnly] : { std::pair { 1.0f, false }, std::pair { 2.0f, false }, std::pair { 1.0f, true } })
     {
+        matrix.textOnlyButton.setToggleState (textOnly, juce::sendNotificationSync);
+        ASSERT_EQ (matrix.textOnly, textOnly);
         output (1, 0.0f);
         output (2, 0.0f);
         settle();
         for (const auto& step : steps)
         {
-            SCOPED_TRACE (juce::String (step.what) + " at " + juce::String (scale));
+            SCOPED_TRACE (juce::String (step.what) + " at " + juce::String (scale) + (textOnly ? ", text only" : ""));
             const auto last = snapshot (scale);
             step.change();
             recorder->clear();
