@@ -5,11 +5,15 @@
 //
 //     fenk_artgen <art list> <output folder>
 //
+// Each image drawn at four times its size also gets its smaller copies
+// (FenkArtCopies.h), made from the file as the program decodes it.
+//
 // Exit status 1 with a message on stderr when the list cannot be read, names
 // a file this program has no drawing for, or a file cannot be written.
 
 #include <juce_graphics/juce_graphics.h>
 
+#include "ui/editor/FenkArtCopies.h"
 #include "ui/foundation/FenkIconSvg.h"
 
 #include <cmath>
@@ -301,7 +305,41 @@ bool writeFile (const juce::File& file, const juce::MemoryBlock& bytes)
     return true;
 }
 
-bool drawPng (const juce::String& name, int w, int h, const juce::File& out)
+bool writePng (const juce::Image& image, const juce::String& name, const juce::File& out, juce::MemoryBlock* written = nullptr)
+{
+    juce::MemoryOutputStream stream;
+    juce::PNGImageFormat png;
+    if (! png.writeImageToStream (image, stream))
+        return fail ("cannot encode " + name);
+    if (written != nullptr)
+        *written = stream.getMemoryBlock();
+    return writeFile (out.getChildFile (name), stream.getMemoryBlock());
+}
+
+// How a drawn image is embedded: at four times its size with its smaller
+// copies ("" in the list), as a knob strip with copies made frame by frame
+// ("strip"), or at its own size alone ("own").
+enum class Kind
+{
+    scaled,
+    strip,
+    own
+};
+
+bool writeCopies (const juce::String& name, const juce::MemoryBlock& file, Kind kind, const juce::File& out)
+{
+    // The copies are made from the pixels the program will decode, not from
+    // the drawing (the PNG file keeps colours unpremultiplied).
+    const auto decoded = juce::ImageFileFormat::loadFrom (file.getData(), file.getSize());
+    if (! decoded.isValid())
+        return fail ("cannot decode " + name);
+    for (const int level : { 2, 1 })
+        if (! writePng (fenkMakeArtCopy (decoded, level, kind == Kind::strip), fenkArtCopyName (name, level), out))
+            return false;
+    return true;
+}
+
+bool drawPng (const juce::String& name, int w, int h, Kind kind, const juce::File& out)
 {
     const auto painter = pngPainters().find (name);
     if (painter == pngPainters().end())
@@ -314,11 +352,10 @@ bool drawPng (const juce::String& name, int w, int h, const juce::File& out)
         Graphics g (image);
         painter->second (g, w, h);
     }
-    juce::MemoryOutputStream stream;
-    juce::PNGImageFormat png;
-    if (! png.writeImageToStream (image, stream))
-        return fail ("cannot encode " + name);
-    return writeFile (out.getChildFile (name), stream.getMemoryBlock());
+    juce::MemoryBlock written;
+    if (! writePng (image, name, out, &written))
+        return false;
+    return kind == Kind::own || writeCopies (name, written, kind, out);
 }
 
 bool writeSvg (const juce::String& name, const juce::File& out)
@@ -350,9 +387,13 @@ bool run (const juce::File& list, const juce::File& out)
             if (! writeSvg (fields[1], out))
                 return false;
         }
-        else if (fields.size() == 4 && fields[0] == "png")
+        else if ((fields.size() == 4 || fields.size() == 5) && fields[0] == "png")
         {
-            if (! drawPng (fields[1], fields[2].getIntValue(), fields[3].getIntValue(), out))
+            const auto kindName = fields[4];
+            if (kindName.isNotEmpty() && kindName != "strip" && kindName != "own")
+                return fail ("bad line: " + line);
+            const Kind kind = kindName == "strip" ? Kind::strip : kindName == "own" ? Kind::own : Kind::scaled;
+            if (! drawPng (fields[1], fields[2].getIntValue(), fields[3].getIntValue(), kind, out))
                 return false;
         }
         else

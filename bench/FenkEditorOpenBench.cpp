@@ -245,9 +245,14 @@ std::unique_ptr<FenkAudioProcessor> makeProcessor (float scale)
     juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_VST3);
     auto p = std::make_unique<FenkAudioProcessor>();
     juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+    // The project it restores was saved with the editor at `scale` and
+    // every section open, and the host restores it before any editor opens.
     p->parameters.state.setProperty ("uiScale", (double) scale, nullptr);
     for (int i = 0; i < fenkeditorsections::count; ++i)
         p->parameters.state.setProperty (juce::Identifier (FenkEditorContent::sectionStateKey (i)), false, nullptr);
+    juce::MemoryBlock project;
+    p->getStateInformation (project);
+    p->setStateInformation (project.getData(), (int) project.getSize());
     return p;
 }
 

@@ -9,6 +9,9 @@
 juce_add_console_app(fenk_artgen PRODUCT_NAME "fenk_artgen")
 target_sources(fenk_artgen PRIVATE
     "${CMAKE_CURRENT_SOURCE_DIR}/artgen/FenkArtGen.cpp"
+    "${CMAKE_CURRENT_SOURCE_DIR}/source/ui/editor/FenkArtCopies.cpp"
+    "${CMAKE_CURRENT_SOURCE_DIR}/source/ui/editor/FenkArtResample.cpp"
+    "${CMAKE_CURRENT_SOURCE_DIR}/source/ui/editor/FenkKnobStrip.cpp"
     "${CMAKE_CURRENT_SOURCE_DIR}/source/ui/foundation/FenkIconSvg.cpp")
 target_include_directories(fenk_artgen PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}/source")
 target_compile_definitions(fenk_artgen PRIVATE
@@ -31,6 +34,11 @@ set(FENK_ART_FILES)
 foreach(line IN LISTS _fenk_art_lines)
     string(REGEX REPLACE "^(png|svg)[ \t]+([^ \t]+).*$" "\\2" name "${line}")
     list(APPEND FENK_ART_FILES "${FENK_ART_DIR}/${name}")
+    # A png drawn at four times its size comes with its two smaller copies.
+    if(line MATCHES "^png[ \t]" AND NOT line MATCHES "[ \t]own[ \t]*$")
+        string(REGEX REPLACE "\\.png$" "" stem "${name}")
+        list(APPEND FENK_ART_FILES "${FENK_ART_DIR}/${stem}.half.png" "${FENK_ART_DIR}/${stem}.quarter.png")
+    endif()
 endforeach()
 
 add_custom_command(OUTPUT ${FENK_ART_FILES}

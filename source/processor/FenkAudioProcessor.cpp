@@ -151,11 +151,17 @@ FenkAudioProcessor::FenkAudioProcessor()
     // Last: everything the generator's providers read is set up now.
     tableGenerator.start();
 
+    decodeEditorArtAhead();
+}
+
+void FenkAudioProcessor::decodeEditorArtAhead()
+{
     // A host loads the plug-in well before it opens the editor: the first
-    // processor of the process has the editor art decoded in the meantime.
-    // Processors of no wrapper (tests, tools) decode only what they show.
+    // processor of the process has the editor art decoded in the meantime,
+    // at the scale its editor was last shown at. Processors of no wrapper
+    // (tests, tools) decode only what they show.
     if (wrapperType != juce::AudioProcessor::wrapperType_Undefined)
-        fenkDecodeArtAhead();
+        fenkDecodeArtAhead (fenkeditorscale::storedScale (parameters.state.getProperty ("uiScale")));
 }
 
 // Settings read at construction (after the persisted UI keys reached the

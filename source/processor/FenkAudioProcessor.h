@@ -1507,6 +1507,11 @@ public:
 private:
     static BusesProperties makeBusesProperties();
 
+    // Starts decoding the editor's art for its stored scale while no editor
+    // is open (the construction and every restore ask; the art cache
+    // decodes once per process, again only for larger art).
+    void decodeEditorArtAhead();
+
     // Saved-state helpers (source/state).
     void restoreStateTree (juce::ValueTree tree);
     void completeRestoredTree (juce::ValueTree& tree) const;

@@ -307,6 +307,11 @@ void FenkAudioProcessor::restoreStateTree (juce::ValueTree tree)
     presetEdit.presetDirty = false;
     presetEdit.loadingState = false;
     ++stateLoads.stateRestoreCount;
+
+    // A project restored before its editor opens may show it larger than
+    // the art decoded ahead serves.
+    if (getActiveEditor() == nullptr)
+        decodeEditorArtAhead();
 }
 
 //==============================================================================

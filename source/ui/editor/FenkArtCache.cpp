@@ -1,5 +1,6 @@
 #include "ui/editor/FenkArtCache.h"
 
+#include "ui/editor/FenkArtCopies.h"
 #include "ui/editor/FenkArtResample.h"
 #include "ui/editor/FenkEditorArt.h"
 #include "ui/foundation/FenkSkinImages.h"
@@ -33,18 +34,14 @@ void lowerWorkerPriority()
    #endif
 }
 
-int scaledLength (int pixels, float factor)
+// The image of `source` at `scale` pixels per design px, with its design
+// size recorded; `view` marks a view into a larger image's pixels, copied
+// out when kept at its own size.
+juce::Image fitted (const juce::Image& source, float designW, float designH, float scale, bool view)
 {
-    return juce::jmax (1, juce::roundToInt ((double) pixels * (double) factor));
-}
-
-juce::Image atScale (const juce::Image& full, float factor, float designW, float designH)
-{
-    juce::Image result = factor < 1.0f ? fenkResampleArt (full, scaledLength (full.getWidth(), factor),
-                                                          scaledLength (full.getHeight(), factor))
-                                       : full;
-    if (result.isValid() && result.getPixelData() == full.getPixelData() && factor < 1.0f)
-        result = result.createCopy();
+    const int w = fenkArtLength (designW, scale), h = fenkArtLength (designH, scale);
+    juce::Image result = w == source.getWidth() && h == source.getHeight() ? (view ? source.createCopy() : source)
+                                                                         : fenkResampleArt (source, w, h);
     fenkSetArtDesignSize (result, designW, designH);
     return result;
 }
@@ -52,6 +49,7 @@ juce::Image atScale (const juce::Image& full, float factor, float designW, float
 
 FenkArtCache::FenkArtCache()
     : load ([] (const juce::String& name) { return fenkLoadArt (name); }),
+      loadCopy ([] (const juce::String& name, int level) { return fenkLoadArtCopy (name, level); }),
       pool (std::make_unique<juce::ThreadPool> (juce::jlimit (1, 3, juce::SystemStats::getNumCpus() - 1)))
 {
     dropTimer.onTimer = [this] { dropDecodedFiles(); };
@@ -129,9 +127,8 @@ void FenkArtCache::make (const juce::String& fileName, float scale)
     if (heldAt > 0.0f)
     {
         // Smaller than held: resampled from the held pixels, not decoded.
-        const float factor = scale / heldAt;
-        auto smaller = [factor] (const juce::Image& image) {
-            return atScale (image, factor, fenkArtDesignWidth (image), fenkArtDesignHeight (image));
+        auto smaller = [scale] (const juce::Image& image) {
+            return fitted (image, fenkArtDesignWidth (image), fenkArtDesignHeight (image), scale, false);
         };
         juce::Image image = heldImage.isValid() ? smaller (heldImage) : juce::Image();
         std::vector<juce::Image> frames;
@@ -141,67 +138,97 @@ void FenkArtCache::make (const juce::String& fileName, float scale)
         return;
     }
 
-    const juce::Image full = decodedFile (fileName);
-    const float factor = scaled ? juce::jmin (1.0f, scale / artScale) : 1.0f;
+    // The smallest embedded copy at or above the scale; art shown at its own
+    // size is always the file.
+    const auto source = decodedFile (fileName, scaled ? fenkArtLevelFor (scale) : fenkArtFileLevel);
+    const float perDesignPx = scaled ? artScale : 1.0f;
+    const bool isFile = source.level == fenkArtFileLevel;
+    const float designW = isFile ? (float) source.image.getWidth() / perDesignPx : fenkArtDesignWidth (source.image);
+    const float designH = isFile ? (float) source.image.getHeight() / perDesignPx : fenkArtDesignHeight (source.image);
+    const float at = scaled ? scale : 1.0f;
     juce::Image image;
     std::vector<juce::Image> frames;
     if (strip)
     {
-        // Frames made smaller are read from the strip in place; frames kept
-        // at the file's size are copied out of it.
-        for (const auto& view : fenkKnobStripViews (full))
-        {
-            const float design = (float) view.getWidth() / artScale;
-            frames.push_back (atScale (factor < 1.0f ? view : view.createCopy(), factor, design, design));
-        }
+        // Each frame is a square as wide as the strip; frames made smaller
+        // are read from the strip in place.
+        for (const auto& view : fenkKnobStripViews (source.image))
+            frames.push_back (fitted (view, designW, designW, at, true));
     }
-    else if (full.isValid())
+    else if (source.image.isValid())
     {
-        image = atScale (full, factor, (float) full.getWidth() / (scaled ? artScale : 1.0f),
-                         (float) full.getHeight() / (scaled ? artScale : 1.0f));
+        image = fitted (source.image, designW, designH, at, false);
     }
 
     store (fileName, image, std::move (frames), scale);
 }
 
-juce::Image FenkArtCache::decodedFile (const juce::String& fileName)
+FenkArtCache::Decoded FenkArtCache::decodeAt (const juce::String& fileName, int level)
 {
-    // A file decoded ahead is taken (and its pixels go with the caller's
-    // copy); one still queued is decoded here; one a worker is decoding is
-    // waited for.
+    std::function<juce::Image (const juce::String&, int)> copyLoader;
+    std::function<juce::Image (const juce::String&)> fileLoader;
+    {
+        const juce::ScopedLock sl (lock);
+        copyLoader = loadCopy;
+        fileLoader = load;
+    }
+    ++decodes;
+    if (level < fenkArtFileLevel && copyLoader)
+        if (auto copy = copyLoader (fileName, level); copy.isValid())
+            return { copy, level };
+    return { fileLoader (fileName), fenkArtFileLevel };
+}
+
+FenkArtCache::Decoded FenkArtCache::decodedFile (const juce::String& fileName, int level)
+{
+    // A file decoded ahead at this level or above is taken (and its pixels
+    // go with the caller's copy), one decoded smaller is let go; one still
+    // queued is decoded here; one a worker is decoding is waited for.
     for (;;)
     {
         {
             const juce::ScopedLock sl (lock);
             auto& entry = entries[fileName];
-            if (entry.ahead == Ahead::decoded)
+            if (entry.ahead == Ahead::decoded && entry.fileLevel >= level)
             {
                 entry.ahead = Ahead::none;
-                return std::exchange (entry.file, juce::Image());
+                return { std::exchange (entry.file, juce::Image()), entry.fileLevel };
             }
             if (entry.ahead != Ahead::decoding)
             {
                 entry.ahead = Ahead::none;
+                entry.file = {};
                 break;
             }
         }
         changed.wait (20);
     }
-    auto full = load (fileName);
-    ++decodes;
-    return full;
+    return decodeAt (fileName, level);
 }
 
-void FenkArtCache::predecode (const juce::StringArray& fileNames, int dropAfterMs)
+void FenkArtCache::predecode (const juce::StringArray& fileNames, int dropAfterMs, float scale)
 {
+    const int level = fenkArtLevelFor (heldScaleFor (scale));
     for (const auto& name : fileNames)
     {
         {
             const juce::ScopedLock sl (lock);
             auto& entry = entries[name];
-            if (entry.ready || entry.busy || entry.ahead != Ahead::none || dropAhead)
+            if (entry.ready || entry.busy || entry.ahead == Ahead::decoding || dropAhead)
                 continue;
+            if (entry.ahead == Ahead::queued)
+            {
+                entry.aheadLevel = juce::jmax (entry.aheadLevel, level);
+                continue;
+            }
+            if (entry.ahead == Ahead::decoded)
+            {
+                if (entry.fileLevel >= level)
+                    continue;
+                entry.file = {};   // decoded too small for this scale
+            }
             entry.ahead = Ahead::queued;
+            entry.aheadLevel = level;
         }
         ++pendingJobs;
         pool->addJob ([this, name] {
@@ -223,21 +250,23 @@ void FenkArtCache::predecode (const juce::StringArray& fileNames, int dropAfterM
 
 void FenkArtCache::decodeAhead (const juce::String& fileName)
 {
+    int level = fenkArtFileLevel;
     {
         const juce::ScopedLock sl (lock);
         auto& entry = entries[fileName];
         if (entry.ahead != Ahead::queued)
             return;   // a fetch took it over, or the files were let go
         entry.ahead = Ahead::decoding;
+        level = entry.aheadLevel;
     }
-    auto full = load (fileName);
-    ++decodes;
+    auto decoded = decodeAt (fileName, level);
     const juce::ScopedLock sl (lock);
     auto& entry = entries[fileName];
     entry.ahead = Ahead::none;
     if (! dropAhead)
     {
-        entry.file = std::move (full);
+        entry.file = std::move (decoded.image);
+        entry.fileLevel = decoded.level;
         entry.ahead = Ahead::decoded;
     }
 }
@@ -449,6 +478,14 @@ void FenkArtCache::setLoaderForTesting (std::function<juce::Image (const juce::S
     waitUntilIdle();
     const juce::ScopedLock sl (lock);
     load = std::move (loader);
+    loadCopy = nullptr;
+}
+
+void FenkArtCache::setCopyLoaderForTesting (std::function<juce::Image (const juce::String&, int)> loader)
+{
+    waitUntilIdle();
+    const juce::ScopedLock sl (lock);
+    loadCopy = std::move (loader);
 }
 
 void FenkArtCache::resetForTesting()
@@ -463,6 +500,7 @@ void FenkArtCache::resetForTesting()
     held = 1.0f;
     decodes = 0;
     load = [] (const juce::String& name) { return fenkLoadArt (name); };
+    loadCopy = [] (const juce::String& name, int level) { return fenkLoadArtCopy (name, level); };
 }
 
 FenkArtCache& fenkArtCache()
@@ -473,17 +511,33 @@ FenkArtCache& fenkArtCache()
     return *processCache;
 }
 
-void fenkDecodeArtAhead (int dropAfterMs)
+void fenkDecodeArtAhead (float editorScale, int dropAfterMs)
 {
-    static std::atomic<bool> started { false };
-    if (started.exchange (true))
-        return;
-    auto begin = [dropAfterMs] {
+    auto begin = [editorScale, dropAfterMs] {
+        // The editor will most likely show at its stored scale on the main
+        // display, as FenkEditorContent tells the cache once it is open.
+        auto& desktop = juce::Desktop::getInstance();
+        float display = 1.0f;
+        if (auto* d = desktop.getDisplays().getPrimaryDisplay())
+            display = (float) d->scale;
+        const float asked = std::isfinite (editorScale) && editorScale > 0.0f ? editorScale : 1.0f;
+        const float scale = asked * display * desktop.getGlobalScaleFactor();
+        // Once per process, and again only for larger art (a restored
+        // project's editor scale).
+        static int levelAsked = 0;   // message thread
+        const int level = fenkArtLevelFor (FenkArtCache::heldScaleFor (scale));
+        if (level <= levelAsked)
+            return;
+        levelAsked = level;
+
         juce::StringArray files;
         for (int i = 0; i < FenkBinaryData::namedResourceListSize; ++i)
-            if (juce::String (FenkBinaryData::originalFilenames[i]).endsWithIgnoreCase (".png"))
-                files.add (FenkBinaryData::originalFilenames[i]);
-        fenkArtCache().predecode (files, dropAfterMs);
+        {
+            const juce::String name (FenkBinaryData::originalFilenames[i]);
+            if (name.endsWithIgnoreCase (".png") && ! fenkIsArtCopyName (name))
+                files.add (name);
+        }
+        fenkArtCache().predecode (files, dropAfterMs, scale);
     };
     if (juce::MessageManager::existsAndIsCurrentThread())
         begin();

@@ -12,7 +12,8 @@
 // instance: each image is decoded once and held, read-only, at the largest
 // scale an open editor shows (the art is drawn at four times the design
 // size, so an editor at 100 % on a display of scale 1 holds a quarter of
-// it). Images are juce::Image objects, reference-counted: a holder keeps its
+// it). An image is decoded from the smallest of its embedded copies at or
+// above the held scale (FenkArtCopies.h). Images are juce::Image objects, reference-counted: a holder keeps its
 // copy alive until it fetches the new one after the held scale changed.
 //
 // Fetches (image, knobFrames) may come from any thread; a fetch of an image
@@ -39,12 +40,16 @@ public:
     // Queues images for decoding off the message thread.
     void prefetch (const juce::StringArray& fileNames);
 
-    // Decodes images at their files' size on the workers ahead of any editor
-    // (a host loads the plug-in well before it opens the editor). A fetch
-    // makes its image from the decoded file at the held scale and lets the
-    // file's pixels go at once; what no fetch took by `dropAfterMs` after
-    // this call is let go then. A name already held or decoding is skipped.
-    void predecode (const juce::StringArray& fileNames, int dropAfterMs);
+    // Decodes images on the workers ahead of any editor (a host loads the
+    // plug-in well before it opens the editor), each from its smallest
+    // embedded copy that serves a viewer at `scale` (FenkArtCopies.h; the
+    // file itself above 200 %). A fetch makes its image from the decoded
+    // pixels at the held scale when they are large enough for it and lets
+    // them go at once; what no fetch took by `dropAfterMs` after this call
+    // is let go then. A name already held or decoding is skipped, and so is
+    // one decoded ahead large enough for `scale` (a smaller one is decoded
+    // again, larger).
+    void predecode (const juce::StringArray& fileNames, int dropAfterMs, float scale = artScale);
     // The bytes of decoded files no fetch has taken yet.
     juce::int64 bytesPredecoded() const;
 
@@ -67,9 +72,12 @@ public:
     // Waits until no decode is queued or running (tests and benchmarks).
     void waitUntilIdle();
 
-    // Tests: the loader (file name -> decoded image at the file's size) and
-    // a cache emptied of images, viewers and counts.
+    // Tests: the loader (file name -> decoded image at the file's size; it
+    // also turns the copies off), the copies' loader (file name and level ->
+    // the copy with the file's design size, as fenkLoadArtCopy) and a cache
+    // emptied of images, viewers and counts.
     void setLoaderForTesting (std::function<juce::Image (const juce::String&)> loader);
+    void setCopyLoaderForTesting (std::function<juce::Image (const juce::String&, int)> loader);
     void resetForTesting();
 
     // The held scale for a viewer scale: rounded up to a multiple of 1/8,
@@ -98,6 +106,15 @@ private:
         std::vector<juce::Image> frames;
         Ahead ahead = Ahead::none;
         juce::Image file;
+        int fileLevel = 4;    // the pixels per design px of `file`
+        int aheadLevel = 4;   // and of the copy a queued decode ahead takes
+    };
+
+    // Decoded pixels: the file (level 4) or one of its copies.
+    struct Decoded
+    {
+        juce::Image image;
+        int level = 4;
     };
 
     struct DropTimer : public juce::Timer
@@ -111,7 +128,8 @@ private:
     };
 
     void timerCallback() override;
-    juce::Image decodedFile (const juce::String& fileName);
+    Decoded decodedFile (const juce::String& fileName, int level);
+    Decoded decodeAt (const juce::String& fileName, int level);
     void decodeAhead (const juce::String& fileName);
     void dropDecodedFiles();
     Entry& fetch (const juce::String& fileName, bool scaled, bool strip);
@@ -125,6 +143,7 @@ private:
     std::map<juce::String, Entry> entries;
     std::map<const void*, float> viewers;
     std::function<juce::Image (const juce::String&)> load;
+    std::function<juce::Image (const juce::String&, int)> loadCopy;
     std::atomic<float> held { 1.0f };
     std::atomic<int> generationCount { 0 };
     std::atomic<int> decodes { 0 };
@@ -142,9 +161,11 @@ private:
 FenkArtCache& fenkArtCache();
 
 // Starts decoding every embedded art file ahead (FenkArtCache::predecode),
-// once per process; what no editor took within `dropAfterMs` goes then. From
+// once per process, for an editor at `editorScale` (its stored scale) on the
+// main display; a later call decodes again only for larger art (a restored
+// project's scale). What no editor took within `dropAfterMs` goes then. From
 // any thread (off the message thread it starts from there).
-void fenkDecodeArtAhead (int dropAfterMs = 30000);
+void fenkDecodeArtAhead (float editorScale = 1.0f, int dropAfterMs = 30000);
 
 // Fills the window art every look-and-feel of the process draws with
 // (fenkSkinImages) from the cache. Message thread.

@@ -1,5 +1,8 @@
 #include "ui/editor/FenkEditorArt.h"
 
+#include "ui/editor/FenkArtCopies.h"
+#include "ui/foundation/FenkSkinImages.h"
+
 #include "FenkBinaryData.h"
 
 #ifndef FENK_DEV_ART_DIR
@@ -74,25 +77,31 @@ juce::Image fenkLoadArt (const juce::String& fileName)
     return fenkLoadArtFrom (fileName, fenkDeveloperArtFolder(), embeddedResource);
 }
 
-std::vector<juce::Image> fenkKnobStripViews (const juce::Image& strip)
+juce::Image fenkLoadArtCopyFrom (const juce::String& fileName, int level, const juce::File& developerFolder,
+                                 const FenkResourceLookup& resource)
 {
-    std::vector<juce::Image> frames;
-    if (! strip.isValid())
-        return frames;
-    const int side = strip.getWidth();
-    const int count = side > 0 ? strip.getHeight() / side : 0;
-    frames.reserve ((size_t) count);
-    for (int i = 0; i < count; ++i)
-        frames.push_back (strip.getClippedImage ({ 0, i * side, side, side }));
-    return frames;
+    const auto copyName = fenkArtCopyName (fileName, level);
+    if (! resource || fileName.isEmpty() || copyName == fileName)
+        return {};
+    if (developerFolder != juce::File() && developerFolder.isDirectory()
+        && developerFolder.getChildFile (fileName).existsAsFile())
+        return {};
+
+    int size = 0;
+    const char* data = resource (fenkArtResourceName (fileName).toRawUTF8(), size);
+    const auto fileSize = data != nullptr && size > 0 ? fenkPngSize (data, (size_t) size) : juce::Point<int>();
+    if (fileSize.x <= 0)
+        return {};
+    auto copy = fenkLoadArtFrom (copyName, {}, resource);
+    if (! copy.isValid() || copy.getWidth() != fenkArtLength (fileSize.x / (double) fenkArtFileLevel, level))
+        return {};
+    fenkSetArtDesignSize (copy, (float) fileSize.x / fenkArtFileLevel, (float) fileSize.y / fenkArtFileLevel);
+    return copy;
 }
 
-std::vector<juce::Image> fenkSliceKnobStrip (const juce::Image& strip)
+juce::Image fenkLoadArtCopy (const juce::String& fileName, int level)
 {
-    auto frames = fenkKnobStripViews (strip);
-    for (auto& frame : frames)
-        frame = frame.createCopy();
-    return frames;
+    return fenkLoadArtCopyFrom (fileName, level, fenkDeveloperArtFolder(), embeddedResource);
 }
 
 std::unique_ptr<juce::Drawable> fenkLoadDrawableFrom (const juce::String& fileName, const FenkResourceLookup& resource)

@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "ui/editor/FenkKnobStrip.h"
+
 #include <functional>
 #include <memory>
 #include <vector>
@@ -24,15 +26,19 @@ juce::String fenkArtResourceName (const juce::String& fileName);
 using FenkResourceLookup = std::function<const char* (const char* resourceName, int& size)>;
 juce::Image fenkLoadArtFrom (const juce::String& fileName, const juce::File& developerFolder, const FenkResourceLookup& resource);
 
+// The build's smaller copy of an embedded art file at `level` pixels per
+// design px (fenkArtCopyName), decoded, with the file's design size (its
+// size / 4) recorded on it (fenkSetArtDesignSize). Null when there is no
+// such copy, when its width is not the file's made smaller, or when the
+// developer art folder holds the file (the copy is not of that file). Any
+// thread.
+juce::Image fenkLoadArtCopy (const juce::String& fileName, int level);
+juce::Image fenkLoadArtCopyFrom (const juce::String& fileName, int level, const juce::File& developerFolder,
+                                 const FenkResourceLookup& resource);
+
 // The developer art folder of this build (empty by default), resolved once.
 const juce::File& fenkDeveloperArtFolder();
 
-// A knob strip (a vertical column of square frames, frame 0 at the top) cut
-// into independent frames of width x width; rows below the last whole frame
-// are dropped. A null image gives no frames. Pure.
-std::vector<juce::Image> fenkSliceKnobStrip (const juce::Image& strip);
-// The same frames as views into the strip's pixels (no copy).
-std::vector<juce::Image> fenkKnobStripViews (const juce::Image& strip);
 
 // A vector drawable of the embedded resources ("Lock.svg"), parsed from its
 // SVG text; null when the resource is missing or does not parse.

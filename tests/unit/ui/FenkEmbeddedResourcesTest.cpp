@@ -119,21 +119,36 @@ bool usesColour (const juce::Drawable& d, juce::Colour c)
 }
 } // namespace
 
-TEST (FenkEmbeddedResources, TheSetHoldsThreeFontsSevenDrawingsAndFortyEightImages)
+TEST (FenkEmbeddedResources, TheSetHoldsThreeFontsSevenDrawingsAndFortyEightImagesWithTheirCopies)
 {
-    ASSERT_EQ (FenkBinaryData::namedResourceListSize, 58);
-    int fonts = 0, drawings = 0, images = 0;
+    ASSERT_EQ (FenkBinaryData::namedResourceListSize, 150);
+    int fonts = 0, drawings = 0, images = 0, copies = 0;
+    juce::StringArray names;
     for (int i = 0; i < FenkBinaryData::namedResourceListSize; ++i)
     {
         const juce::String file (FenkBinaryData::originalFilenames[i]);
+        names.add (file);
         EXPECT_EQ (juce::String (FenkBinaryData::namedResourceList[i]), juce::String (resourceNameOf (file.toStdString())));
         fonts += file.endsWith (".ttf") ? 1 : 0;
         drawings += file.endsWith (".svg") ? 1 : 0;
-        images += file.endsWith (".png") ? 1 : 0;
+        const bool copy = file.endsWith (".half.png") || file.endsWith (".quarter.png");
+        copies += copy ? 1 : 0;
+        images += file.endsWith (".png") && ! copy ? 1 : 0;
     }
     EXPECT_EQ (fonts, 3);
     EXPECT_EQ (drawings, 7);
     EXPECT_EQ (images, 48);
+    // Every image drawn at four times its size has both copies; the two
+    // shown at their own size have none.
+    EXPECT_EQ (copies, 2 * 46);
+    for (const auto& name : names)
+        if (name.endsWith (".png") && ! name.endsWith (".half.png") && ! name.endsWith (".quarter.png"))
+        {
+            const bool own = name == "FenkBpm.png" || name == "FenkTap.png";
+            const auto stem = name.dropLastCharacters (4);
+            EXPECT_EQ (names.contains (stem + ".half.png"), ! own) << name;
+            EXPECT_EQ (names.contains (stem + ".quarter.png"), ! own) << name;
+        }
 }
 
 TEST (FenkEmbeddedResources, LookupByNameFindsTheResourceOrNothing)
