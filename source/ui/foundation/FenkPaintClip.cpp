@@ -8,3 +8,8 @@ bool fenkClipReaches (juce::Graphics& g, juce::Rectangle<float> area)
     juce::Graphics::ScopedSaveState saved (g);
     return g.reduceClipRegion (box);
 }
+
+bool fenkClipWithin (juce::Graphics& g, juce::Rectangle<float> area)
+{
+    return area.contains (g.getClipBounds().toFloat());
+}

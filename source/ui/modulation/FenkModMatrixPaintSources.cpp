@@ -60,11 +60,21 @@ void FenkModMatrix::paintSourceNodes (juce::Graphics& g)
         const auto faded = [this, E] (juce::Colour c) { return skinAlpha (c.withMultipliedAlpha (E), panelAlpha); };
 
         const juce::Rectangle<float> card (x + 41.0f, y, 68.0f, 64.0f);
+        // A repaint of the card's inside (its live value) lies within the
+        // largest rectangle the rounded card holds and off its outline: the
+        // card fills it whole, and the outline is not reached.
+        const bool inside = fenkClipWithin (g, card.reduced (3.0f));
         g.setColour (skinned ? fenkpalette::shade.withMultipliedAlpha (0.5f * E)
                              : juce::Colour (0xFF0A0A0A).withMultipliedAlpha (E));
-        g.fillRoundedRectangle (card, 6.0f);
-        g.setColour (faded (textOnly ? juce::Colour (0xFF2A2A2A) : C));
-        g.drawRoundedRectangle (x + 41.5f, y + 0.5f, 67.0f, 63.0f, 6.0f, textOnly ? 1.0f : 1.4f);
+        if (inside)
+            g.fillRect (card);
+        else
+            g.fillRoundedRectangle (card, 6.0f);
+        if (! inside)
+        {
+            g.setColour (faded (textOnly ? juce::Colour (0xFF2A2A2A) : C));
+            g.drawRoundedRectangle (x + 41.5f, y + 0.5f, 67.0f, 63.0f, 6.0f, textOnly ? 1.0f : 1.4f);
+        }
 
         const float v = slotLiveOutput (s);
         if (textOnly)
