@@ -522,14 +522,9 @@ void fenkDecodeArtAhead (float editorScale, int dropAfterMs)
             display = (float) d->scale;
         const float asked = std::isfinite (editorScale) && editorScale > 0.0f ? editorScale : 1.0f;
         const float scale = asked * display * desktop.getGlobalScaleFactor();
-        // Once per process, and again only for larger art (a restored
+        // The cache skips what it holds or decodes already at that scale:
+        // each file is decoded ahead once, and again only larger (a restored
         // project's editor scale).
-        static int levelAsked = 0;   // message thread
-        const int level = fenkArtLevelFor (FenkArtCache::heldScaleFor (scale));
-        if (level <= levelAsked)
-            return;
-        levelAsked = level;
-
         juce::StringArray files;
         for (int i = 0; i < FenkBinaryData::namedResourceListSize; ++i)
         {

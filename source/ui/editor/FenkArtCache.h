@@ -160,10 +160,10 @@ private:
 // The process's cache: made on first use, deleted when JUCE shuts down.
 FenkArtCache& fenkArtCache();
 
-// Starts decoding every embedded art file ahead (FenkArtCache::predecode),
-// once per process, for an editor at `editorScale` (its stored scale) on the
-// main display; a later call decodes again only for larger art (a restored
-// project's scale). What no editor took within `dropAfterMs` goes then. From
+// Starts decoding every embedded art file ahead (FenkArtCache::predecode)
+// for an editor at `editorScale` (its stored scale) on the main display; a
+// later call decodes again only for larger art (a restored project's scale).
+// What no editor took within `dropAfterMs` of the last call goes then. From
 // any thread (off the message thread it starts from there).
 void fenkDecodeArtAhead (float editorScale = 1.0f, int dropAfterMs = 30000);
 

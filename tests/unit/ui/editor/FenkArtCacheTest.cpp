@@ -239,6 +239,7 @@ TEST (ArtCache, FilesDecodedAheadAreTakenByTheirFirstFetchAndTheRestGoAfterTheDe
 
 TEST (ArtCache, AProcessorOfNoHostDecodesNothingAhead)
 {
+    fenkArtCache().resetForTesting();
     const int before = fenkArtCache().imagesDecoded();
     EditorFixture fixture;
     auto& processor = fixture.makeProcessor();
@@ -247,4 +248,42 @@ TEST (ArtCache, AProcessorOfNoHostDecodesNothingAhead)
     fenkArtCache().waitUntilIdle();
     EXPECT_EQ (fenkArtCache().imagesDecoded(), before);
     EXPECT_EQ (fenkArtCache().bytesPredecoded(), 0);
+}
+
+// A host's processor decodes the art ahead for the editor's stored scale, and
+// again larger when the project it restores shows the editor larger.
+TEST (ArtCache, AHostsProcessorDecodesAheadForTheScaleItsProjectShows)
+{
+    fenkArtCache().resetForTesting();
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_VST3);
+    auto processor = std::make_unique<FenkAudioProcessor>();
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+    fenkuitest::pumpFor (50);
+    fenkArtCache().waitUntilIdle();
+    const auto atStoredScale = fenkArtCache().bytesPredecoded();
+    EXPECT_GT (atStoredScale, 0);
+    EXPECT_LT (atStoredScale, 20 * 1000 * 1000) << "the quarter copies, not the files";
+
+    processor->parameters.state.setProperty ("uiScale", 2.0, nullptr);
+    juce::MemoryBlock project;
+    processor->getStateInformation (project);
+    processor->setStateInformation (project.getData(), (int) project.getSize());
+    fenkuitest::pumpFor (50);
+    fenkArtCache().waitUntilIdle();
+    // The half copies: four times the pixels (the two images shown at their
+    // own size stay as they were).
+    const double ratio = (double) fenkArtCache().bytesPredecoded() / (double) atStoredScale;
+    EXPECT_GT (ratio, 3.5);
+    EXPECT_LT (ratio, 4.1);
+
+    // A restore at a smaller scale decodes nothing more.
+    const int decoded = fenkArtCache().imagesDecoded();
+    processor->parameters.state.setProperty ("uiScale", 1.0, nullptr);
+    processor->getStateInformation (project);
+    processor->setStateInformation (project.getData(), (int) project.getSize());
+    fenkuitest::pumpFor (50);
+    fenkArtCache().waitUntilIdle();
+    EXPECT_EQ (fenkArtCache().imagesDecoded(), decoded);
+    processor.reset();
+    fenkArtCache().resetForTesting();
 }
