@@ -503,6 +503,17 @@ void FenkArtCache::resetForTesting()
     loadCopy = [] (const juce::String& name, int level) { return fenkLoadArtCopy (name, level); };
 }
 
+float fenkArtViewerScale (float editorScale, const juce::ComponentPeer* peer)
+{
+    auto& desktop = juce::Desktop::getInstance();
+    float display = 1.0f;
+    if (peer != nullptr)
+        display = (float) peer->getPlatformScaleFactor();
+    else if (auto* d = desktop.getDisplays().getPrimaryDisplay())
+        display = (float) d->scale;
+    return editorScale * display * desktop.getGlobalScaleFactor();
+}
+
 FenkArtCache& fenkArtCache()
 {
     // Made and deleted on the message thread only.
@@ -515,13 +526,9 @@ void fenkDecodeArtAhead (float editorScale, int dropAfterMs)
 {
     auto begin = [editorScale, dropAfterMs] {
         // The editor will most likely show at its stored scale on the main
-        // display, as FenkEditorContent tells the cache once it is open.
-        auto& desktop = juce::Desktop::getInstance();
-        float display = 1.0f;
-        if (auto* d = desktop.getDisplays().getPrimaryDisplay())
-            display = (float) d->scale;
+        // display.
         const float asked = std::isfinite (editorScale) && editorScale > 0.0f ? editorScale : 1.0f;
-        const float scale = asked * display * desktop.getGlobalScaleFactor();
+        const float scale = fenkArtViewerScale (asked, nullptr);
         // The cache skips what it holds or decodes already at that scale:
         // each file is decoded ahead once, and again only larger (a restored
         // project's editor scale).

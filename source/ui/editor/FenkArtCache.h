@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "ui/editor/FenkArtCopies.h"
+
 #include <atomic>
 #include <functional>
 #include <map>
@@ -13,8 +15,9 @@
 // scale an open editor shows (the art is drawn at four times the design
 // size, so an editor at 100 % on a display of scale 1 holds a quarter of
 // it). An image is decoded from the smallest of its embedded copies at or
-// above the held scale (FenkArtCopies.h). Images are juce::Image objects, reference-counted: a holder keeps its
-// copy alive until it fetches the new one after the held scale changed.
+// above the held scale (FenkArtCopies.h). Images are juce::Image objects,
+// reference-counted: a holder keeps its copy alive until it fetches the new
+// one after the held scale changed.
 //
 // Fetches (image, knobFrames) may come from any thread; a fetch of an image
 // that is not decoded yet decodes it on the calling thread, or waits for the
@@ -24,7 +27,7 @@ class FenkArtCache : private juce::Timer, private juce::DeletedAtShutdown
 {
 public:
     // The art's pixels per design px.
-    static constexpr float artScale = 4.0f;
+    static constexpr float artScale = (float) fenkArtFileLevel;
 
     FenkArtCache();
     ~FenkArtCache() override;
@@ -106,15 +109,15 @@ private:
         std::vector<juce::Image> frames;
         Ahead ahead = Ahead::none;
         juce::Image file;
-        int fileLevel = 4;    // the pixels per design px of `file`
-        int aheadLevel = 4;   // and of the copy a queued decode ahead takes
+        int fileLevel = fenkArtFileLevel;    // the pixels per design px of `file`
+        int aheadLevel = fenkArtFileLevel;   // and of the copy a queued decode ahead takes
     };
 
-    // Decoded pixels: the file (level 4) or one of its copies.
+    // Decoded pixels: the file or one of its copies.
     struct Decoded
     {
         juce::Image image;
-        int level = 4;
+        int level = fenkArtFileLevel;
     };
 
     struct DropTimer : public juce::Timer
@@ -156,6 +159,11 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE (FenkArtCache)
 };
+
+// The scale the cache holds art for an editor shown at `editorScale`: times
+// the scale of the display it is on (its peer's, else the main display's) and
+// JUCE's global scale factor. Message thread.
+float fenkArtViewerScale (float editorScale, const juce::ComponentPeer* peer);
 
 // The process's cache: made on first use, deleted when JUCE shuts down.
 FenkArtCache& fenkArtCache();

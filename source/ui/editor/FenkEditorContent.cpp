@@ -303,12 +303,7 @@ void FenkEditorContent::prefetchArtAfterFirstPaint()
 
 void FenkEditorContent::setShownScale (float scale)
 {
-    float display = 1.0f;
-    if (auto* d = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
-        display = (float) d->scale;
-    if (auto* peer = getPeer())
-        display = (float) peer->getPlatformScaleFactor();
-    fenkArtCache().setViewerScale (this, scale * display * (float) juce::Desktop::getInstance().getGlobalScaleFactor());
+    fenkArtCache().setViewerScale (this, fenkArtViewerScale (scale, getPeer()));
 }
 
 void FenkEditorContent::refreshArtIfReplaced()

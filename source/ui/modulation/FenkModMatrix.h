@@ -179,8 +179,11 @@ public:
         bool valid = false;
     };
     LiveFrame liveFrame() const;
-    // The part of a source's card that shows its live output, in component
-    // coordinates.
+    // The part of a source's card that shows its live output (the value
+    // under the type name in TEXT ONLY, else the meter bar under the icon):
+    // in graph units for a card at `nodePosition`, and in component
+    // coordinates for a slot.
+    juce::Rectangle<float> liveValueBox (juce::Point<float> nodePosition) const;
     juce::Rectangle<int> sourceLiveArea (int slot) const;
     // The knob and depth rings of a target row, in component coordinates.
     juce::Rectangle<int> rowKnobArea (const MmTargetNode& node, const MmTargetRow& row) const;

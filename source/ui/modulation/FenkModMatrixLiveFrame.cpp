@@ -39,16 +39,18 @@ FenkModMatrix::LiveFrame FenkModMatrix::liveFrame() const
     return frame;
 }
 
+juce::Rectangle<float> FenkModMatrix::liveValueBox (juce::Point<float> p) const
+{
+    return textOnly ? juce::Rectangle<float> (p.x + 41.0f, p.y + 35.2f, 68.0f, 64.0f - 35.2f)
+                    : juce::Rectangle<float> (p.x + 45.0f, p.y + 57.0f, 60.0f, 3.0f);
+}
+
 juce::Rectangle<int> FenkModMatrix::sourceLiveArea (int slot) const
 {
     if (slot < 0 || slot >= (int) sourceNodes.size())
         return {};
-    // What a card shows of its source's output: the value under the type
-    // name, or the meter bar under the icon.
-    const auto p = sourceNodes[(size_t) slot].position;
-    const auto shown = textOnly ? juce::Rectangle<float> (p.x + 41.0f, p.y + 35.2f, 68.0f, 64.0f - 35.2f)
-                                : juce::Rectangle<float> (p.x + 45.0f, p.y + 57.0f, 60.0f, 3.0f);
-    return shown.transformedBy (graphToView())
+    return liveValueBox (sourceNodes[(size_t) slot].position)
+        .transformedBy (graphToView())
         .getSmallestIntegerContainer()
         .expanded (1)
         .getIntersection (graphArea.toNearestInt());

@@ -84,9 +84,7 @@ void FenkModMatrix::paintSourceNodes (juce::Graphics& g)
             g.drawText (typeName (n.sourceType), juce::Rectangle<float> (x + 41.0f, y, 68.0f, 38.0f),
                         juce::Justification::centred, false);
             g.setFont (fenkDisplayFontFor (this, 12.0f));
-            g.drawText (liveValueText (v),
-                        juce::Rectangle<float> (x + 41.0f, y + 35.2f, 68.0f, 64.0f - 35.2f).toNearestInt(),
-                        juce::Justification::centred, false);
+            g.drawText (liveValueText (v), liveValueBox (n.position).toNearestInt(), juce::Justification::centred, false);
         }
         else
         {
@@ -95,10 +93,11 @@ void FenkModMatrix::paintSourceNodes (juce::Graphics& g)
                 drawModSourceIcon (g, n.sourceType, { cx, y + 30.0f }, faded (C));
             g.setColour (skinned ? fenkpalette::shade.withMultipliedAlpha (0.45f * E)
                                  : juce::Colour (0xFF1A1A1A).withMultipliedAlpha (E));
-            g.fillRect (x + 45.0f, y + 57.0f, 60.0f, 3.0f);
-            const float bar = std::abs (v) * 30.0f;
+            const auto meter = liveValueBox (n.position);
+            g.fillRect (meter);
+            const float bar = std::abs (v) * meter.getWidth() / 2.0f;
             g.setColour (C.withMultipliedAlpha (E));
-            g.fillRect (v >= 0.0f ? cx : cx - bar, y + 57.0f, bar, 3.0f);
+            g.fillRect (v >= 0.0f ? cx : cx - bar, meter.getY(), bar, meter.getHeight());
         }
 
         if (fenkClipReaches (g, juce::Rectangle<float> (x, y + 66.0f + b, 150.0f, 26.0f)))
