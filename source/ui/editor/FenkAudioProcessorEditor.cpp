@@ -198,6 +198,8 @@ int FenkAudioProcessorEditor::heightCapPx()
 
 void FenkAudioProcessorEditor::applyScale()
 {
+    if (sizeNudge)
+        return;
     const int contentH = juce::jmax (1, content.computeContentHeight());
     const int wantH = fenkeditorscale::fittedHeight (contentH, getWidth(), heightCapPx());
 
@@ -352,11 +354,17 @@ void FenkAudioProcessorEditor::adoptParentHeight()
 
 void FenkAudioProcessorEditor::timerCallback()
 {
-    // Once the window exists: two layout passes make hosts read the size
-    // again, then the keyboard focus comes here unless it is inside already.
+    // Once the window exists: a size change makes hosts read the size again,
+    // and a layout pass with the window in place follows; then the keyboard
+    // focus comes here unless it is inside already. The passing width is not
+    // laid out and not stored as the user's scale: it would write the state
+    // twice (a host snapshot each time) and repaint the whole editor.
     stopTimer();
     const int w = getWidth();
-    setSize (w + 1, getHeight());
+    {
+        const juce::ScopedValueSetter<bool> passing (sizeNudge, true);
+        setSize (w + 1, getHeight());
+    }
     setSize (w, getHeight());
     auto* focused = juce::Component::getCurrentlyFocusedComponent();
     if (focused == nullptr || (focused != this && ! isParentOf (focused)))

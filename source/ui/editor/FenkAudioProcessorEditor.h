@@ -149,6 +149,7 @@ private:
     int askedHeight = -1;
     int heightRequests = 0;
     bool parentCheckPending = false;
+    bool sizeNudge = false;   // inside timerCallback's passing size change
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FenkAudioProcessorEditor)
 };

@@ -17,7 +17,7 @@
 #include "ui/editor/FenkEditorTimers.h"
 #include "ui/foundation/FenkFrameTimer.h"
 #include "ui/editor/FenkEditorWidgets.h"
-#include "ui/editor/FenkModSlotUI.h"
+#include "ui/editor/FenkModSlotUIs.h"
 #include "ui/modulation/FenkInputBMeterUI.h"
 #include "ui/modulation/FenkModDisplayUI.h"
 #include "ui/modulation/FenkModTargetMenu.h"
@@ -354,10 +354,11 @@ public:
     FenkPresetLibraryView presetLibrary;
 
     // 18. MOD slot panels (source/ui/editor/FenkEditorContentModSlots.cpp):
-    //     all controls of all twelve slots, attached from the start; the MOD
-    //     drawer shows the displayed slot's controls for its source kind.
+    //     the controls of the twelve slots, each slot's made, set up and
+    //     attached when it is first asked for; the MOD drawer shows the
+    //     displayed slot's controls for its source kind.
     using ModSlotUI = fenkeditormodslot::ModSlotUI;
-    std::array<ModSlotUI, 12> modSlots;
+    fenkeditormodslot::ModSlotUIs modSlots;
     // 19. MOD header.
     std::array<juce::Colour, 12> modSlotColours {};
     juce::TextButton showAllButton { "SHOW ALL" };
@@ -587,6 +588,7 @@ public:
     // Sync controls of every slot: enabled with their S, "/" dimmed without
     // it, the SYNC caption's live texts while SHOW LIVE RESULT is on.
     void refreshModSyncDisplays();
+    void refreshModSyncDisplay (int slot, ModSlotUI&);
     // 21. The mod overlays: over the panels, over the MOD drawer, over the
     //     PATTERN window.
     FenkModOverlay modOverlay, drawerModOverlay, popupModOverlay;
@@ -1512,6 +1514,7 @@ public:
     // Envelope time knobs: the times through their envelope's x10 switch
     // (typed times are effective ones), behind their response curves.
     void installEnvTimeText();
+    void installEnvTimeText (juce::Slider& knob, const juce::String& switchId);
     // Re-texts the knobs whose x10 switch changed since the last poll.
     void pollTimeX10Switches();
     // PLAY SHIFT and TRANSPOSE: semitones or scale degrees ("+3 DEG").
@@ -1524,11 +1527,14 @@ public:
     // A switch parameter to 1 (state > 0) or 0 as one named undo step;
     // nothing (no step) when it is already there.
     void setSwitchParam (const juce::String& parameterId, int state, const juce::String& undoName);
-    // The envelope time knobs with their switch IDs, and the PROC amount
-    // knobs of every MOD slot.
+    // The envelope time knobs with their switch IDs (of the MOD slots made).
     std::vector<std::pair<juce::Slider*, juce::String>> envTimeKnobs();
+    // A MOD slot's envelope time knobs (ATK, HLD, DEC, REL) with its switch.
+    std::vector<std::pair<juce::Slider*, juce::String>> modSlotEnvTimeKnobs (int slot, ModSlotUI&);
 
     // Marks ("respCurve") and texts of the knobs whose curve changed.
+    // markCurvedKnobs: the marks of controls made after the last poll.
+    void markCurvedKnobs (const std::vector<juce::Component*>& controls);
     void pollCurveUi();
     // The knob text hooks through the parameter's curve (see fenkknobtext).
     void wrapKnobTextForCurve (juce::Slider& knob, bool alsoParse);
@@ -1988,6 +1994,9 @@ private:
     void fillModSlotColours();               // 15
     void setUpModSlotPanels();               // 16
     void setUpModOverlaysAndDrawer();        // 17
+    // A slot's record just made: set up as the constructor's steps set up
+    // every control (help texts, time texts, toggles that follow the view).
+    void makeModSlot (int slot);
     void setUpModSlot (int slot);
     // Its steps (FenkEditorContentModSlots.cpp), in order.
     void setUpModSlotClock (int slot);
@@ -2031,6 +2040,9 @@ private:
     void installXyPadHelp (HelpTextWriter&);
     void installFilterAmpHelp (HelpTextWriter&);
     void installModulationHelp (HelpTextWriter&);
+    void installModSlotHelp (HelpTextWriter&, ModSlotUI&);
+    // The texts of a slot made after the constructor's pass.
+    void installMadeModSlotHelp (ModSlotUI&);
     void installEffectsHelp (HelpTextWriter&);
     void installPostHelp (HelpTextWriter&);
     void installPlayHelp (HelpTextWriter&);

@@ -95,9 +95,7 @@ juce::String FenkEditorContent::hoverHelpText (juce::Component* over, juce::Poin
     const bool tuningShown = processor.tuning.isMtsActiveForUi() || ! processor.isTuningStandard();
     if (source == &settingsButton && tuningShown)
         text << " TUNING: " << tuningStatusText() << ".";
-    for (int s = 0; s < 12; ++s)
-    {
-        auto& m = modSlots[(size_t) s];
+    modSlots.forEachMade ([&] (int s, ModSlotUI& m) {
         if (source == &m.syncButton)
         {
             const int type = processor.getModSlotSource (s);
@@ -113,7 +111,7 @@ juce::String FenkEditorContent::hoverHelpText (juce::Component* over, juce::Poin
         }
         if (source == &m.syncNumSlider || source == &m.syncDenSlider)
             text << syncMultHelpSuffix (-1, s);
-    }
+    });
     // CHORUS, DELAY and SMEAR: their sync fields.
     for (const int fxType : { 2, 3, 5 })
     {

@@ -120,6 +120,7 @@ void FenkEditorContent::installHelpTexts()
     installEffectsHelp (w);
     installPostHelp (w);
     installPlayHelp (w);
+    hoverHelp.helpTextsInstalled = true;
 }
 
 // Every knob bound to a parameter: the text of its parameter.
@@ -259,51 +260,72 @@ void FenkEditorContent::installModulationHelp (HelpTextWriter& w)
     w.set (randomizeModButton, "RAND - randomizes the modulation (sources, rates and routings) as one undo step.");
     w.set (modDisplay, "MOD output - the focused slot's live output; drag from here onto a knob to route it.");
     w.set (inputBMeter, "INPUT B METER - the level of the slot's second input (IN B).");
-    for (auto& m : modSlots)
+    modSlots.forEachMade ([&] (int, ModSlotUI& m) { installModSlotHelp (w, m); });
+}
+
+// One MOD slot's controls.
+void FenkEditorContent::installModSlotHelp (HelpTextWriter& w, ModSlotUI& m)
+{
+    using fenkhelptext::forParameter;
+    w.set (m.titleLabel, "MOD slot title - double-click to rename the slot; drag it onto a knob to route it.");
+    for (auto* k : { &m.rateKnob, &m.depthKnob })
+        w.set (*k, forParameter (taggedId (*k)));
+    w.set (m.rateLabel, forParameter ("lfo_rate"));
+    w.set (m.depthLabel, forParameter ("lfo_depth"));
+    w.set (m.shapeBox, "LFO SHAPE - the waveform of the LFO: sine, triangle, saw, square, random and more; DRAW... makes it an MSEG.");
+    w.set (m.shapeLabel, "LFO SHAPE - the waveform of the LFO: sine, triangle, saw, square, random and more; DRAW... makes it an MSEG.");
+    w.set (m.syncButton, "SYNC - lock the LFO to host tempo (green = on). Off = the free-running RATE knob applies.");
+    w.set (m.syncNumSlider, modSyncNumeratorText);
+    w.set (m.syncDenSlider, forParameter ("lfo_syncden"));
+    w.set (m.retrigButton, "RETRIG - restarts the modulator at every new note.");
+    w.set (m.assignButton, "ASSIGN - turns ASSIGN mode on for this slot: click knobs to connect them. Right-click for ASSIGN TO and UNASSIGN ALL.");
+    w.set (m.sourceBox, "SOURCE - what this slot is: LFO, envelope, step, random, MSEG, follower, X/Y pad, macro, context or PLAY.");
+    w.set (m.polarityButton, "POLARITY - BI swings around the knob's value, UNI only adds to it.");
+    w.set (m.flipButton, "FLIP - turns the modulator's output upside down.");
+    w.set (m.chainButton, "FUNC + PROC - shows the slot's second input, function and the two processing stages.");
+    w.set (m.modeBox, "ENVELOPE MODE - how the envelope runs: once per note, looping, or gated.");
+    w.set (m.triggerBox, "TRIGGER - what restarts the modulator: notes, the host's beat, or another slot.");
+    w.set (m.valueBox, "VALUE - the context value this slot outputs: velocity, key, pressure, slide, the mod wheel and more.");
+    w.set (m.ccSlider, "CC# - the MIDI controller number this slot follows.");
+    w.set (m.stepGrid, "STEP GRID - click or drag to set each step's value; double-click to open the sequence editor.");
+    w.set (m.stepsEditButton, "EDIT - opens the STEP sequence editor for this slot.");
+    w.set (m.stepsSlider, "STEPS - how many steps the sequence has.");
+    w.set (m.dirBox, "DIR - the order the steps play in: forward, backward, ping-pong or random.");
+    w.set (m.randomTypeBox, "STEP generator - the kind of random values the slot makes.");
+    w.set (m.randomLockButton, "LOCK - keeps the current random pattern instead of rolling new values.");
+    w.set (m.rotateSlider, "ROTATE - shifts the sequence's start step.");
+    w.set (m.lengthSlider, "LENGTH - how many steps the PACHINKO pattern runs.");
+    w.set (m.voicingBox, "VOICING - whether the slot runs once for all notes or separately in every voice.");
+    w.set (m.msegEditButton, "EDIT - opens the MSEG editor for this slot's curve.");
+    w.set (m.outputBox, "OUTPUT - which value of the PLAY engine this slot outputs.");
+    w.set (m.detectBox, "DETECTOR - how the follower measures the level: peak or RMS.");
+    w.set (m.bandBox, "BAND - the frequency band the follower listens to.");
+    w.set (m.tapBox, "TAP - where in the chain the follower listens.");
+    w.set (m.msBox, "M/S - whether the follower listens to the mid, the side or both channels.");
+    w.set (m.inBBox, "INPUT B - the second input this slot combines with its own output.");
+    w.set (m.inBSlotBox, "INPUT B slot - the MOD slot that feeds INPUT B.");
+    w.set (m.inBContextBox, "INPUT B context - the context value that feeds INPUT B.");
+    w.set (m.funcBox, "FUNCTION - how the slot's output and INPUT B combine: add, multiply, min, max and more.");
+    w.set (m.outBox, "OUT MODE - the shape of the combined output.");
+    w.set (m.proc1Box, "PROC 1 - the first processing stage of the output (smooth, quantise, fold and more).");
+    w.set (m.proc2Box, "PROC 2 - the second processing stage of the output.");
+}
+
+void FenkEditorContent::installMadeModSlotHelp (ModSlotUI& m)
+{
+    // As the constructor's pass: first the bound knobs' parameter texts.
+    using fenkhelptext::forParameter;
+    HelpTextWriter w (*this);
+    for (auto* c : m.components())
     {
-        w.set (m.titleLabel, "MOD slot title - double-click to rename the slot; drag it onto a knob to route it.");
-        for (auto* k : { &m.rateKnob, &m.depthKnob })
-            w.set (*k, forParameter (taggedId (*k)));
-        w.set (m.rateLabel, forParameter ("lfo_rate"));
-        w.set (m.depthLabel, forParameter ("lfo_depth"));
-        w.set (m.shapeBox, "LFO SHAPE - the waveform of the LFO: sine, triangle, saw, square, random and more; DRAW... makes it an MSEG.");
-        w.set (m.shapeLabel, "LFO SHAPE - the waveform of the LFO: sine, triangle, saw, square, random and more; DRAW... makes it an MSEG.");
-        w.set (m.syncButton, "SYNC - lock the LFO to host tempo (green = on). Off = the free-running RATE knob applies.");
-        w.set (m.syncNumSlider, modSyncNumeratorText);
-        w.set (m.syncDenSlider, forParameter ("lfo_syncden"));
-        w.set (m.retrigButton, "RETRIG - restarts the modulator at every new note.");
-        w.set (m.assignButton, "ASSIGN - turns ASSIGN mode on for this slot: click knobs to connect them. Right-click for ASSIGN TO and UNASSIGN ALL.");
-        w.set (m.sourceBox, "SOURCE - what this slot is: LFO, envelope, step, random, MSEG, follower, X/Y pad, macro, context or PLAY.");
-        w.set (m.polarityButton, "POLARITY - BI swings around the knob's value, UNI only adds to it.");
-        w.set (m.flipButton, "FLIP - turns the modulator's output upside down.");
-        w.set (m.chainButton, "FUNC + PROC - shows the slot's second input, function and the two processing stages.");
-        w.set (m.modeBox, "ENVELOPE MODE - how the envelope runs: once per note, looping, or gated.");
-        w.set (m.triggerBox, "TRIGGER - what restarts the modulator: notes, the host's beat, or another slot.");
-        w.set (m.valueBox, "VALUE - the context value this slot outputs: velocity, key, pressure, slide, the mod wheel and more.");
-        w.set (m.ccSlider, "CC# - the MIDI controller number this slot follows.");
-        w.set (m.stepGrid, "STEP GRID - click or drag to set each step's value; double-click to open the sequence editor.");
-        w.set (m.stepsEditButton, "EDIT - opens the STEP sequence editor for this slot.");
-        w.set (m.stepsSlider, "STEPS - how many steps the sequence has.");
-        w.set (m.dirBox, "DIR - the order the steps play in: forward, backward, ping-pong or random.");
-        w.set (m.randomTypeBox, "STEP generator - the kind of random values the slot makes.");
-        w.set (m.randomLockButton, "LOCK - keeps the current random pattern instead of rolling new values.");
-        w.set (m.rotateSlider, "ROTATE - shifts the sequence's start step.");
-        w.set (m.lengthSlider, "LENGTH - how many steps the PACHINKO pattern runs.");
-        w.set (m.voicingBox, "VOICING - whether the slot runs once for all notes or separately in every voice.");
-        w.set (m.msegEditButton, "EDIT - opens the MSEG editor for this slot's curve.");
-        w.set (m.outputBox, "OUTPUT - which value of the PLAY engine this slot outputs.");
-        w.set (m.detectBox, "DETECTOR - how the follower measures the level: peak or RMS.");
-        w.set (m.bandBox, "BAND - the frequency band the follower listens to.");
-        w.set (m.tapBox, "TAP - where in the chain the follower listens.");
-        w.set (m.msBox, "M/S - whether the follower listens to the mid, the side or both channels.");
-        w.set (m.inBBox, "INPUT B - the second input this slot combines with its own output.");
-        w.set (m.inBSlotBox, "INPUT B slot - the MOD slot that feeds INPUT B.");
-        w.set (m.inBContextBox, "INPUT B context - the context value that feeds INPUT B.");
-        w.set (m.funcBox, "FUNCTION - how the slot's output and INPUT B combine: add, multiply, min, max and more.");
-        w.set (m.outBox, "OUT MODE - the shape of the combined output.");
-        w.set (m.proc1Box, "PROC 1 - the first processing stage of the output (smooth, quantise, fold and more).");
-        w.set (m.proc2Box, "PROC 2 - the second processing stage of the output.");
+        if (const auto id = taggedId (*c); id.isNotEmpty())
+            w.set (*c, forParameter (id));
+        forEachDescendant (*c, [&] (juce::Component& d) {
+            if (const auto id = taggedId (d); id.isNotEmpty())
+                w.set (d, forParameter (id));
+        });
     }
+    installModSlotHelp (w, m);
 }
 
 // EFFECTS.

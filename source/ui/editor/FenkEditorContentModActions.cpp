@@ -205,8 +205,7 @@ void FenkEditorContent::setModChainOpen (bool open)
         return;
     settingsFlags.modChainOpen = open;
     processor.userSettings.setValue ("modChainOpen", open ? 1 : 0);
-    for (auto& m : modSlots)
-        m.chainButton.setToggleState (open, juce::dontSendNotification);
+    modSlots.forEachMade ([open] (int, ModSlotUI& m) { m.chainButton.setToggleState (open, juce::dontSendNotification); });
     relayoutAfterHeightChange();
 }
 
@@ -233,8 +232,9 @@ void FenkEditorContent::toggleAssignMode (int s)
     modView.assignModSlot = on ? s : -1;
     if (! on)
         modView.xySelectedSource = -1;
-    for (int i = 0; i < 12; ++i)
-        modSlots[(size_t) i].assignButton.setToggleState (i == modView.assignModSlot, juce::dontSendNotification);
+    modSlots.forEachMade ([this] (int i, ModSlotUI& m) {
+        m.assignButton.setToggleState (i == modView.assignModSlot, juce::dontSendNotification);
+    });
     if (modView.focusedModSlot != s)
         focusModSlot (s);
     for (auto* overlay : { &modOverlay, &drawerModOverlay, &popupModOverlay })

@@ -241,10 +241,11 @@ void FenkEditorContent::showOnlyModSlotTitle (const ModDrawerLayout& d)
 {
     const int W = d.width, s = d.slot;
     auto& m = *d.controls;
-    for (int other = 0; other < 12; ++other)
-        for (auto* c : modSlots[(size_t) other].components())
+    modSlots.forEachMade ([&] (int other, ModSlotUI& slot) {
+        for (auto* c : slot.components())
             if (other != s || c != &m.titleLabel)
                 c->setVisible (false);
+    });
     m.titleLabel.setBounds (4, 8, W - 8, captionH);
 }
 
@@ -658,11 +659,12 @@ void FenkEditorContent::paintModDrawerSeparators (juce::Graphics& g)
 void FenkEditorContent::tagModDrawerSkins()
 {
     static const juce::Identifier skin ("winSkin");
-    for (auto& slot : modSlots)
+    modSlots.forEachMade ([&] (int, ModSlotUI& slot) {
         for (auto* c : slot.components())
             if (c->getWidth() >= 1)
                 if (const auto tag = skinFor (*c); tag.isNotEmpty() && c->getProperties()[skin].toString() != tag)
                     c->getProperties().set (skin, tag);
+    });
 }
 
 //==============================================================================

@@ -69,7 +69,8 @@ int FenkEditorContent::addModSlot (int sourceType, const juce::ValueTree& pasted
 
     if (modMatrixWindow != nullptr)
         modMatrixWindow->content.forgetNodePosition (slot);
-    modSlots[(size_t) slot].titleLabel.setText (modSlotDisplayName (&p, slot), juce::dontSendNotification);
+    if (auto* m = modSlots.made (slot))
+        m->titleLabel.setText (modSlotDisplayName (&p, slot), juce::dontSendNotification);
     focusModSlot (slot);
     refreshModSlotControls (slot);
     for (auto* overlay : { &modOverlay, &drawerModOverlay, &popupModOverlay })
@@ -147,7 +148,8 @@ void FenkEditorContent::renameModSlot (int s, const juce::String& text)
             state.setProperty (key, name, &processor.undoManager);
         processor.endUndoStep (&processor.undoManager);
     }
-    modSlots[(size_t) s].titleLabel.setText (modSlotDisplayName (&processor, s), juce::dontSendNotification);
+    if (auto* m = modSlots.made (s))
+        m->titleLabel.setText (modSlotDisplayName (&processor, s), juce::dontSendNotification);
     for (auto* overlay : { &modOverlay, &drawerModOverlay, &popupModOverlay })
         overlay->repaint();
 }
@@ -211,8 +213,7 @@ void FenkEditorContent::editModSlotShape (int slot)
 
 void FenkEditorContent::refreshAfterModSlotOperation()
 {
-    for (int s = 0; s < 12; ++s)
-        refreshModSlotControls (s);
+    modSlots.forEachMade ([this] (int s, ModSlotUI&) { refreshModSlotControls (s); });
     if (headerActions.refreshAfterStateChange)
         headerActions.refreshAfterStateChange();
     for (auto* overlay : { &modOverlay, &drawerModOverlay, &popupModOverlay })

@@ -64,8 +64,27 @@ void styleToggle (juce::TextButton& b, juce::Colour onColour)
 //==============================================================================
 void FenkEditorContent::setUpModSlotPanels()
 {
-    for (int s = 0; s < 12; ++s)
-        setUpModSlot (s);
+    // Each slot's controls are made when first asked for: the drawer's
+    // layout asks for the displayed slot.
+    modSlots.onMake = [this] (int s) { makeModSlot (s); };
+}
+
+void FenkEditorContent::makeModSlot (int s)
+{
+    setUpModSlot (s);
+    auto& m = modSlots[(size_t) s];
+    // What the constructor's later steps gave every slot: hover help, the
+    // envelope times through their x10 switch, the view's ASSIGN slot and
+    // the sync controls' states.
+    if (hoverHelp.helpTextsInstalled)
+        installMadeModSlotHelp (m);
+    if (knobTextState.envTimeTextsInstalled)
+        for (auto& [knob, switchId] : modSlotEnvTimeKnobs (s, m))
+            installEnvTimeText (*knob, switchId);
+    markCurvedKnobs (m.components());
+    refreshModSlotControls (s);
+    m.assignButton.setToggleState (s == modView.assignModSlot, juce::dontSendNotification);
+    refreshModSyncDisplay (s, m);
 }
 
 void FenkEditorContent::setUpModSlot (int s)
@@ -79,9 +98,12 @@ void FenkEditorContent::setUpModSlot (int s)
     installModSlotKnobTexts (s);
     wireModSlotActions (s);
 
-    // 8. Every control lives in the drawer; the drawer's builder shows some.
+    // 8. Every control lives in the drawer, under the drawer's own displays
+    //    and overlay; the drawer's builder shows some.
+    const int below = lfoDrawer.getIndexOfChildComponent (&drawerModOverlay);
+    int at = below;
     for (auto* c : modSlots[(size_t) s].components())
-        lfoDrawer.addChildComponent (c);
+        lfoDrawer.addChildComponent (c, below < 0 ? -1 : at++);
 }
 
 // 1. RATE, DEPTH, SHAPE, SYNC.

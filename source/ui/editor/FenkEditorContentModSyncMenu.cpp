@@ -181,32 +181,33 @@ void FenkEditorContent::handleModSyncDivChoice (int slot, bool numerator, int it
 //==============================================================================
 void FenkEditorContent::refreshModSyncDisplays()
 {
-    for (int s = 0; s < 12; ++s)
-    {
-        auto& m = modSlots[(size_t) s];
-        const auto* on = processor.paramCache.slot (s, FenkParamCache::Slot::syncon);
-        const bool synced = on != nullptr && on->load (std::memory_order_relaxed) > 0.5f;
-        if (m.syncNumSlider.isEnabled() != synced)
-            m.syncNumSlider.setEnabled (synced);
-        if (m.syncDenSlider.isEnabled() != synced)
-            m.syncDenSlider.setEnabled (synced);
-        const auto slash = synced ? fenkpalette::dimText : fenkpalette::dimText.withAlpha ((juce::uint8) 0x66);
-        if (m.syncSlashShown != slash.getARGB())
-        {
-            m.syncSlashShown = slash.getARGB();
-            m.syncSlashLabel.setColour (juce::Label::textColourId, slash);
-        }
-        juce::String name, division;
-        bool pending = false;
-        if (settingsFlags.syncMultShowLive && modSyncMultLive (s, name, division, pending))
-            m.syncCaption.setParts (name, division, pending);
-        else
-            m.syncCaption.setParts ({}, {}, false);
-    }
+    modSlots.forEachMade ([this] (int s, ModSlotUI& m) { refreshModSyncDisplay (s, m); });
     juce::String name, division;
     bool pending = false;
     if (settingsFlags.syncMultShowLive && playSyncMultLive (name, division, pending))
         playSyncCaption.setParts (name, division, pending);
     else
         playSyncCaption.setParts ({}, {}, false);
+}
+
+void FenkEditorContent::refreshModSyncDisplay (int s, ModSlotUI& m)
+{
+    const auto* on = processor.paramCache.slot (s, FenkParamCache::Slot::syncon);
+    const bool synced = on != nullptr && on->load (std::memory_order_relaxed) > 0.5f;
+    if (m.syncNumSlider.isEnabled() != synced)
+        m.syncNumSlider.setEnabled (synced);
+    if (m.syncDenSlider.isEnabled() != synced)
+        m.syncDenSlider.setEnabled (synced);
+    const auto slash = synced ? fenkpalette::dimText : fenkpalette::dimText.withAlpha ((juce::uint8) 0x66);
+    if (m.syncSlashShown != slash.getARGB())
+    {
+        m.syncSlashShown = slash.getARGB();
+        m.syncSlashLabel.setColour (juce::Label::textColourId, slash);
+    }
+    juce::String name, division;
+    bool pending = false;
+    if (settingsFlags.syncMultShowLive && modSyncMultLive (s, name, division, pending))
+        m.syncCaption.setParts (name, division, pending);
+    else
+        m.syncCaption.setParts ({}, {}, false);
 }

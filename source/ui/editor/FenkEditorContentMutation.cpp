@@ -125,8 +125,7 @@ bool FenkEditorContent::takeBackAuditionTransaction (const juce::String& name)
 
 void FenkEditorContent::refreshModSlotsFromProcessor()
 {
-    for (int s = 0; s < 12; ++s)
-        refreshModSlotControls (s);
+    modSlots.forEachMade ([this] (int s, ModSlotUI&) { refreshModSlotControls (s); });
     for (auto* overlay : { &modOverlay, &drawerModOverlay, &popupModOverlay })
         overlay->repaint();
     relayoutAfterHeightChange();

@@ -79,9 +79,10 @@ int FenkEditorContent::modSlotToKeepFocused() const
 
 void FenkEditorContent::refreshModSlotViews()
 {
-    for (int s = 0; s < 12; ++s)
-        if (! modSlots[(size_t) s].titleLabel.isBeingEdited())
-            modSlots[(size_t) s].titleLabel.setText (modSlotDisplayName (&processor, s), juce::dontSendNotification);
+    modSlots.forEachMade ([this] (int s, ModSlotUI& m) {
+        if (! m.titleLabel.isBeingEdited())
+            m.titleLabel.setText (modSlotDisplayName (&processor, s), juce::dontSendNotification);
+    });
     modView.temporaryModSlot = -1;
     focusModSlot (modSlotToKeepFocused());
     refreshModSlotControls (modView.focusedModSlot);

@@ -35,30 +35,42 @@ std::vector<std::pair<juce::Slider*, juce::String>> FenkEditorContent::envTimeKn
     for (size_t f = 0; f < filterPanels.size(); ++f)
         for (int i : { 0, 1, 3 })
             knobs.push_back ({ &filterPanels[f].env[(size_t) i].knob, f == 0 ? "fenvtimex" : "f2_fenvtimex" });
-    for (int s = 0; s < 12; ++s)
-        for (int i : { 0, 1, 2, 4 })   // ATK, HLD, DEC, REL
-            knobs.push_back ({ &modSlots[(size_t) s].envKnobs[(size_t) i], slotId (s, "_timex") });
+    modSlots.forEachMade ([&] (int s, ModSlotUI& m) {
+        for (auto& knob : modSlotEnvTimeKnobs (s, m))
+            knobs.push_back (knob);
+    });
+    return knobs;
+}
+
+std::vector<std::pair<juce::Slider*, juce::String>> FenkEditorContent::modSlotEnvTimeKnobs (int s, ModSlotUI& m)
+{
+    std::vector<std::pair<juce::Slider*, juce::String>> knobs;
+    for (int i : { 0, 1, 2, 4 })   // ATK, HLD, DEC, REL
+        knobs.push_back ({ &m.envKnobs[(size_t) i], slotId (s, "_timex") });
     return knobs;
 }
 
 void FenkEditorContent::installEnvTimeText()
 {
-    auto* p = &processor;
     for (auto& [knob, switchId] : envTimeKnobs())
-    {
-        const auto sw = switchId;
-        knob->textFromValueFunction = [p, sw] (double v) {
-            return fenkknobtext::formatTimeX10 ((float) v, (float) p->timeMultiplierOf (sw));
-        };
-        knob->valueFromTextFunction = [p, sw] (const juce::String& t) {
-            return (double) fenkknobtext::parseTimeTextSeconds (t) / (double) p->timeMultiplierOf (sw);
-        };
-        // Fresh hooks each time: wrapping twice would curve twice.
-        wrapKnobTextForCurve (*knob, true);
-        knob->updateText();
-    }
+        installEnvTimeText (*knob, switchId);
+    knobTextState.envTimeTextsInstalled = true;
     knobTextState.envX10Mirror = -1;
     pollTimeX10Switches();
+}
+
+void FenkEditorContent::installEnvTimeText (juce::Slider& knob, const juce::String& switchId)
+{
+    auto* p = &processor;
+    knob.textFromValueFunction = [p, switchId] (double v) {
+        return fenkknobtext::formatTimeX10 ((float) v, (float) p->timeMultiplierOf (switchId));
+    };
+    knob.valueFromTextFunction = [p, switchId] (const juce::String& t) {
+        return (double) fenkknobtext::parseTimeTextSeconds (t) / (double) p->timeMultiplierOf (switchId);
+    };
+    // Fresh hooks each time: wrapping twice would curve twice.
+    wrapKnobTextForCurve (knob, true);
+    knob.updateText();
 }
 
 void FenkEditorContent::pollTimeX10Switches()
@@ -74,12 +86,13 @@ void FenkEditorContent::pollTimeX10Switches()
     if (proc != knobTextState.procX10Mirror)
     {
         knobTextState.procX10Mirror = proc;
-        for (auto& m : modSlots)
+        modSlots.forEachMade ([] (int, ModSlotUI& m) {
             for (auto* k : { &m.proc1AmtKnob, &m.proc2AmtKnob })
             {
                 k->updateText();
                 k->repaint();
             }
+        });
     }
 
     juce::int32 env = 0;

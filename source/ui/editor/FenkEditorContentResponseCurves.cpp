@@ -49,6 +49,14 @@ bool modThroughAvailable (const juce::String& id)
 } // namespace
 
 //==============================================================================
+void FenkEditorContent::markCurvedKnobs (const std::vector<juce::Component*>& controls)
+{
+    for (auto* c : controls)
+        if (auto* slider = dynamic_cast<juce::Slider*> (c))
+            if (const auto id = fenkMidiParamOf (*slider); id.isNotEmpty() && knobTextState.curveSnapshot.count (id) != 0)
+                slider->getProperties().set (respCurveTag, true);
+}
+
 void FenkEditorContent::wrapKnobTextForCurve (juce::Slider& knob, bool alsoParse)
 {
     fenkknobtext::wrapKnobTextForCurve (knob, processor.parameters, alsoParse);

@@ -11,6 +11,7 @@ struct FenkHoverHelpState
     // without one shows the nearest ancestor's).
     bool helpEnabled = false;
     std::map<const juce::Component*, juce::String> helpTexts;
+    bool helpTextsInstalled = false;   // a MOD slot made later takes its own
     juce::String shownHelpText;
     juce::Rectangle<int> helpTipArea;
     juce::TextLayout helpTipLayout;

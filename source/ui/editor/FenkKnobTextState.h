@@ -11,6 +11,8 @@ struct FenkKnobTextState
     // Range switches: the x10 switches and shift mode last shown (-1: re-text
     // on the next poll).
     juce::int32 procX10Mirror = -1, envX10Mirror = -1, shiftModeMirror = -1;
+    // The envelope time texts went in (a MOD slot made later takes them).
+    bool envTimeTextsInstalled = false;
     // Response curves: the bank's change count last seen (-1: mark every
     // curved knob on the next tick) and each curved parameter's text (+ "|T"
     // with MOD THROUGH CURVE).

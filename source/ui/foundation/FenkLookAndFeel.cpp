@@ -19,9 +19,10 @@ const juce::String& fenkBaseTypefaceName()
 FenkLookAndFeel::FenkLookAndFeel()
 {
     applyColourScheme();
-    // The embedded faces stand in for the base family on this look-and-feel
-    // too; JUCE itself asks the resolver, which is its default from now on.
-    setDefaultSansSerifTypefaceName (fenkBaseTypefaceName());
+    // JUCE resolves fonts through its default look-and-feel, the resolver;
+    // this one's getTypefaceForFont answers the same. No default sans name
+    // is set here: setting one clears JUCE's typeface and glyph caches, and
+    // every editor makes dozens of these.
     displayTypeface = fenkEmbeddedFaces().display;
 }
 

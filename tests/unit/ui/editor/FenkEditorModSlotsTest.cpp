@@ -52,7 +52,7 @@ void openModulation (FenkEditorContent& c)
 }
 } // namespace
 
-TEST (EditorModSlots, EveryRecordIsCompleteAndAttachedFromTheStart)
+TEST (EditorModSlots, EveryRecordIsCompleteAndAttachedOnceMade)
 {
     EditorFixture f;
     f.makeEditor();
@@ -280,6 +280,73 @@ TEST (EditorModSlots, RenamingByDoubleClickOnly)
         // The removal is one step: undo restores the name.
         p.undoManager.undo();
         EXPECT_EQ (p.parameters.state.getProperty (key).toString(), "WOBBLE") << backToDefault;
+    }
+}
+
+// An editor makes the shown slot's controls only. A slot made later (shown,
+// or asked for by any caller) is set up as the constructor sets up the
+// first: in the drawer under its overlay, with its help texts, its time
+// texts through its x10 switch, its curve marks and the state it shows.
+TEST (EditorModSlots, OnlyTheShownSlotIsMadeAndALaterOneIsSetUpAsTheFirst)
+{
+    EditorFixture f;
+    auto& p = f.makeProcessor();
+    f.makeEditor();
+    auto& c = f.content();
+    openModulation (c);
+    fenkeditortest::runMessageLoop (80);   // a few ticks: the curve poll included
+    EXPECT_EQ (c.modSlots.madeCount(), 1);
+    ASSERT_NE (c.modSlots.made (0), nullptr);
+    EXPECT_EQ (c.modSlots.made (6), nullptr);
+
+    // What slot 7 shows changes while its controls do not exist yet.
+    const juce::String tent = "N 0.0000,0.0000 0.5000,1.0000 1.0000,0.0000 | 0.0000 0.0000 | 1 1";
+    ASSERT_TRUE (p.curveBank.setCurveText ("lfo7_rate", tent, false));
+    setNormalised (p, "lfo7_timex", 1.0f);
+    setNormalised (p, "lfo7_syncon", 1.0f);
+    c.pollTimeX10Switches();
+    fenkeditortest::runMessageLoop (80);
+    EXPECT_EQ (c.modSlots.made (6), nullptr) << "a tick made a slot that is not shown";
+
+    auto& first = *c.modSlots.made (0);
+    auto& later = c.modSlots[6];
+    EXPECT_EQ (c.modSlots.madeCount(), 2);
+    const auto firstList = first.components(), laterList = later.components();
+    ASSERT_EQ (firstList.size(), laterList.size());
+    const int overlayAt = c.lfoDrawer.getIndexOfChildComponent (&c.drawerModOverlay);
+    ASSERT_GE (overlayAt, 0);
+    for (size_t i = 0; i < laterList.size(); ++i)
+    {
+        auto* made = laterList[i];
+        EXPECT_EQ (made->getParentComponent(), &c.lfoDrawer) << i;
+        EXPECT_LT (c.lfoDrawer.getIndexOfChildComponent (made), overlayAt) << i;
+        EXPECT_FALSE (made->isVisible()) << i;
+    }
+    // Its ATK knob reads through the x10 switch, its RATE knob has its curve
+    // mark, and its division steppers follow its SYNC.
+    auto& attack = later.envKnobs[0];
+    EXPECT_TRUE (attack.getTextFromValue (attack.getValue()).endsWith (" x10")) << attack.getTextFromValue (attack.getValue());
+    EXPECT_FALSE (first.envKnobs[0].getTextFromValue (first.envKnobs[0].getValue()).endsWith (" x10"));
+    EXPECT_TRUE (later.rateKnob.getProperties().contains ("respCurve"));
+    EXPECT_FALSE (first.rateKnob.getProperties().contains ("respCurve"));
+    EXPECT_TRUE (later.syncNumSlider.isEnabled());
+    EXPECT_FALSE (first.syncNumSlider.isEnabled());
+    EXPECT_TRUE (later.syncButton.getToggleState());
+    EXPECT_EQ (later.titleLabel.getText(), "MOD 7");
+
+    // Shown in the drawer, it is laid out like the first, and each control
+    // has the first's help text but for the slot's own name and number.
+    c.focusModSlot (6);
+    fenkeditortest::runMessageLoop (40);
+    EXPECT_TRUE (later.rateKnob.isVisible());
+    EXPECT_EQ (later.rateKnob.getBounds(), first.rateKnob.getBounds());
+    EXPECT_FALSE (first.rateKnob.isVisible());
+    for (size_t i = 0; i < laterList.size(); ++i)
+    {
+        const auto text = c.hoverHelp.helpTexts[laterList[i]];
+        const auto firstText = c.hoverHelp.helpTexts[firstList[i]];
+        EXPECT_EQ (text.isEmpty(), firstText.isEmpty()) << i << " " << firstText;
+        EXPECT_EQ (text.replace ("MOD 7", "MOD 1").replace ("lfo7", "lfo1"), firstText) << i;
     }
 }
 

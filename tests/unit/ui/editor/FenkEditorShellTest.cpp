@@ -137,8 +137,19 @@ TEST (EditorShell, ConstructionChangesNoParameterAndRecordsNoUndo)
     const auto before = parameterValues (p);
     p.presetEdit.presetDirty = false;
     auto& editor = f.makeEditor();
-    // The one-shot timer's two extra passes (late on a busy machine).
+    // The one-shot timer's size change (late on a busy machine) writes
+    // nothing to the state: a write would make the host's snapshot again.
+    struct Writes : juce::ValueTree::Listener
+    {
+        int count = 0;
+        void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override { ++count; }
+    } writes;
+    const auto scale = p.parameters.state.getProperty ("uiScale");
+    p.parameters.state.addListener (&writes);
     ASSERT_TRUE (runMessageLoopUntil ([&] { return editor.hasRunOpeningPass(); }));
+    p.parameters.state.removeListener (&writes);
+    EXPECT_EQ (writes.count, 0);
+    EXPECT_EQ (p.parameters.state.getProperty ("uiScale"), scale);
     EXPECT_EQ (parameterValues (p), before);
     EXPECT_FALSE (p.undoManager.canUndo());
     EXPECT_FALSE (p.presetEdit.presetDirty.load());

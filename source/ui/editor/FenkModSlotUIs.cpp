@@ -1,0 +1,32 @@
+#include "ui/editor/FenkModSlotUIs.h"
+
+#include <juce_core/juce_core.h>
+
+namespace fenkeditormodslot
+{
+ModSlotUI& ModSlotUIs::operator[] (size_t slot)
+{
+    jassert (slot < (size_t) count);
+    auto& record = slots[juce::jmin (slot, (size_t) count - 1)];
+    if (record == nullptr)
+    {
+        record = std::make_unique<ModSlotUI>();
+        if (onMake)
+            onMake ((int) juce::jmin (slot, (size_t) count - 1));
+    }
+    return *record;
+}
+
+ModSlotUI* ModSlotUIs::made (int slot) const noexcept
+{
+    return slot >= 0 && slot < count ? slots[(size_t) slot].get() : nullptr;
+}
+
+int ModSlotUIs::madeCount() const noexcept
+{
+    int n = 0;
+    for (const auto& record : slots)
+        n += record != nullptr ? 1 : 0;
+    return n;
+}
+} // namespace fenkeditormodslot
