@@ -430,6 +430,7 @@ void FenkEditorContent::refreshContrastMode()
     const bool switched = palette.before != palette.after;
     if (switched)
         fenkRecolourComponentTree (top, palette);
+    chainButtonColoured = {};
     panicButton.setColour (juce::TextButton::textColourOffId,
                            wanted ? fenkpalette::highlight : juce::Colour (0xFFFF0000));
     presetBox.setColour (juce::ComboBox::textColourId, fenkpalette::text);
@@ -473,6 +474,7 @@ void FenkEditorContent::timerCallback()
         sk.minimisedAskedMs = now;
         sk.minimisedAsked = peer != nullptr;
     }
+    stateGate.update (processor.settingsStamp(), processor.restState.stateChanges.load (std::memory_order_acquire), now);
     refreshArtIfReplaced();   // the art cache made its images at a new scale
     tickChrome (now);   // painted chrome: hovers, flags, slots, bypasses
     const bool paused = tickScrollBar (now);   // the thumb's fade; animations rest while knobs turn or it scrolls

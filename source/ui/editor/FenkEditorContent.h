@@ -15,6 +15,7 @@
 #include "ui/editor/FenkEditorSections.h"
 #include "ui/editor/FenkSkinSpots.h"
 #include "ui/editor/FenkEditorTimers.h"
+#include "ui/editor/FenkStateTickGate.h"
 #include "ui/foundation/FenkFrameTimer.h"
 #include "ui/editor/FenkEditorWidgets.h"
 #include "ui/editor/FenkModSlotUIs.h"
@@ -869,6 +870,16 @@ public:
         std::array<juce::String, 2> filterTypeHelpBase;
         std::array<bool, 2> filterTypeHelpTaken {};
     } chromeMirror;
+    // Open on the ticks where the processor's tree or parameters may have
+    // moved (updated first thing in timerCallback); the pollers that only
+    // mirror them skip their work otherwise.
+    FenkStateTickGate stateGate;
+    int slotControlsTickedFor = -1;   // the slot the tick last refreshed
+    struct
+    {
+        const juce::Component* button = nullptr;
+        juce::uint32 argb = 0;
+    } chainButtonColoured;   // the FUNC + PROC button's text colour last given
     // The tick's share of the chrome at time nowMs: hover previews, the
     // collapsed flags of the state tree, the MOD slots, FILTER 2, the bypass
     // flags and the filter type captions. Every relayout, retext and repaint

@@ -80,7 +80,7 @@ void FenkEditorContent::tickChrome (juce::uint32 now)
     // Collapsed flags of the state tree (undo, a load): one relayout.
     bool collapsedChanged = false;
     const auto& state = p.parameters.state;
-    for (int i = 0; i < sections::count; ++i)
+    for (int i = 0; stateGate.isOpen() && i < sections::count; ++i)
     {
         const bool collapsed = (bool) state.getProperty (sectionStateId (i), sectionCollapsedByDefault (i));
         if (collapsed != sectionView.sectionCollapsed[(size_t) i])
@@ -170,7 +170,8 @@ void FenkEditorContent::tickChrome (juce::uint32 now)
     }
 
     // Filter type captions and dormant-route marks (their signature gates
-    // every retext).
-    refreshFilterTypeLabels();
+    // every retext): types and routes are parameters and tree.
+    if (stateGate.isOpen())
+        refreshFilterTypeLabels();
     m.valid = true;
 }

@@ -431,7 +431,8 @@ void FenkEditorContent::refreshFxTypes()
 
 void FenkEditorContent::refreshEffectsTick (bool animationPaused)
 {
-    refreshFxTypeMarks();
+    if (stateGate.isOpen())   // types and routes are parameters and tree
+        refreshFxTypeMarks();
     if (auto* raw = processor.paramCache.get (FenkParamCache::fxSat_os); raw != nullptr && (int) raw->load() != fxView.fxLastOsValue)
         refreshOversampleButton();
 

@@ -137,6 +137,12 @@ void FenkEditorContent::refreshModChainButton()
     const int s = displayedModSlot();
     auto& button = modSlots[(size_t) s].chainButton;
     const auto colour = modChainInUse() ? modSlotColours[(size_t) s] : fenkpalette::dimText;
+    // The tick asks on every frame: the colour last given is compared first
+    // (a look-up of the button's colour costs a pooled-string search). A
+    // recolouring of the window forgets it.
+    if (&button == chainButtonColoured.button && colour.getARGB() == chainButtonColoured.argb)
+        return;
+    chainButtonColoured = { &button, colour.getARGB() };
     if (button.findColour (juce::TextButton::textColourOffId) == colour)
         return;
     button.setColour (juce::TextButton::textColourOffId, colour);

@@ -430,8 +430,14 @@ void FenkEditorContent::refreshModDrawer()
     for (juce::Component* display : { (juce::Component*) &modDisplay, (juce::Component*) &inputBMeter })
         if (! skinState.windowMinimised && fenkVisibleInItsWindow (*display))
             display->repaint();
+    // The shown slot's selectors and switches mirror the tree and the
+    // parameters: refreshed when they may have moved or the slot changed.
     const int shown = displayedModSlot();
-    refreshModSlotControls (shown);
+    if (stateGate.isOpen() || shown != slotControlsTickedFor)
+    {
+        slotControlsTickedFor = shown;
+        refreshModSlotControls (shown);
+    }
     auto& m = modSlots[(size_t) shown];
     if (m.stepGrid.isVisible())
         m.stepGrid.pollProcessor();

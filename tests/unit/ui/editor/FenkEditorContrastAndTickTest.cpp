@@ -192,3 +192,74 @@ TEST (EditorDiagLog, TheLogHeaderNamesTheVersionTheTopBarShows)
     EXPECT_TRUE (log.contains ("\nplugin v" + c.buildVersionText + " | OS: ")) << log;
     EXPECT_EQ (c.buildVersionText, juce::String (JucePlugin_VersionString));
 }
+
+// The tick's mirrors of the tree and the parameters skip their work while
+// neither moved, yet nothing they show stays behind: a change reaches them on
+// the next ticks, and what no counter sees (the engine's own record) within
+// the resync time.
+TEST (EditorRefreshTick, TheStateMirrorsFollowEveryChangeAndCatchUpOnWhatNoCounterSees)
+{
+    EditorFixture f;
+    auto& p = f.makeProcessor();
+    f.makeEditor();
+    auto& c = f.content();
+    c.setSectionCollapsed (fenkeditorsections::modulation, false);
+    runMessageLoop (700);   // quiet: the gate is closed between resyncs
+    auto& m = c.modSlots[0];
+    ASSERT_EQ (m.sourceBox.getSelectedId(), 1);
+
+    // A host-side change of the tree: shown on the next ticks.
+    p.setModSlotSource (0, 2);
+    runMessageLoop (150);
+    EXPECT_EQ (m.sourceBox.getSelectedId(), 3);
+
+    // The engine's record changed behind the counters' back.
+    runMessageLoop (700);
+    const double stepsBefore = m.stepsSlider.getValue();
+    p.modEngine.slots[0].stepSequence.steps = (int) stepsBefore == 5 ? 6 : 5;
+    const int wanted = p.modEngine.slots[0].stepSequence.steps;
+    runMessageLoop ((int) FenkStateTickGate::resyncMs + 200);
+    EXPECT_EQ ((int) m.stepsSlider.getValue(), wanted);
+
+    // A section collapsed by an undo step (the tree) is collapsed on screen.
+    c.setSectionCollapsed (fenkeditorsections::filter, false);
+    runMessageLoop (100);
+    p.parameters.state.setProperty (juce::Identifier (FenkEditorContent::sectionStateKey (fenkeditorsections::filter)),
+                                    true, nullptr);
+    runMessageLoop (150);
+    EXPECT_TRUE (c.sectionView.sectionCollapsed[fenkeditorsections::filter]);
+}
+
+TEST (EditorRefreshTick, TheStateGateOpensOnChangesForTheSettleTimeAndToResync)
+{
+    struct Tick
+    {
+        std::uint64_t settings;
+        std::uint32_t tree;
+        juce::uint32 now;
+        bool open;
+        const char* what;
+    };
+    constexpr juce::uint32 start = 0xFFFFFF00u;   // the millisecond counter wraps meanwhile
+    const Tick ticks[] = {
+        { 7, 3, start, true, "the first tick" },
+        { 7, 3, start + 33, true, "within the settle time" },
+        { 7, 3, start + 499, true, "still settling" },
+        { 7, 3, start + 533, false, "quiet" },
+        { 7, 3, start + 566, false, "quiet" },
+        { 7, 3, start + 999, true, "the resync" },
+        { 7, 3, start + 1033, false, "quiet after the resync" },
+        { 8, 3, start + 1066, true, "a parameter moved" },
+        { 8, 3, start + 1560, true, "settling" },
+        { 8, 3, start + 1600, false, "quiet" },
+        { 8, 4, start + 1633, true, "the tree changed" },
+        { 8, 4, start + 1700, true, "settling" },
+        { 8, 4, start + 2140, false, "quiet" },
+    };
+    FenkStateTickGate gate;
+    for (const auto& t : ticks)
+    {
+        gate.update (t.settings, t.tree, t.now);
+        EXPECT_EQ (gate.isOpen(), t.open) << t.what << " at +" << (juce::uint32) (t.now - start);
+    }
+}
