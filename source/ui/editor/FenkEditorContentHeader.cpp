@@ -424,7 +424,10 @@ void FenkEditorContent::refreshHeader()
     }
 
     settingsButton.setTuningDot (processor.isTuningActive());
-    settingsButton.setUpdateDot (isUpdateAvailable());
+    // The newest version known is a user setting (any instance may write
+    // it): read and compared at the state gate's pace, at least every 500 ms.
+    if (stateGate.isOpen())
+        settingsButton.setUpdateDot (isUpdateAvailable());
 
     refreshStandaloneTempo();
     pollMidiLearnArm();

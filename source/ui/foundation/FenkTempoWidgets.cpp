@@ -37,19 +37,35 @@ juce::Font tempoFont (juce::Component& c, float height, bool display)
 FenkBpmField::FenkBpmField()
 {
     setWantsKeyboardFocus (false);
-    editor.setMultiLine (false);
-    editor.setReturnKeyStartsNewLine (false);
-    editor.setJustification (juce::Justification::centred);
-    editor.setInputRestrictions (6, "0123456789.");
-    editor.setBorder (juce::BorderSize<int> (0));
-    editor.setIndents (0, 0);
-    editor.setColour (juce::TextEditor::backgroundColourId, fenkpalette::shade);
-    editor.setColour (juce::TextEditor::outlineColourId, juce::Colours::transparentBlack);
-    editor.setColour (juce::TextEditor::focusedOutlineColourId, juce::Colours::transparentBlack);
-    editor.onReturnKey = [this] { finishEdit (true); };
-    editor.onEscapeKey = [this] { finishEdit (false); };
-    editor.onFocusLost = [this] { finishEdit (true); };
-    addChildComponent (editor);
+}
+
+void FenkBpmField::beginEdit()
+{
+    if (synced)
+        return;
+    if (editor == nullptr)
+    {
+        editor = std::make_unique<juce::TextEditor>();
+        editor->setMultiLine (false);
+        editor->setReturnKeyStartsNewLine (false);
+        editor->setJustification (juce::Justification::centred);
+        editor->setInputRestrictions (6, "0123456789.");
+        editor->setBorder (juce::BorderSize<int> (0));
+        editor->setIndents (0, 0);
+        editor->setColour (juce::TextEditor::backgroundColourId, fenkpalette::shade);
+        editor->setColour (juce::TextEditor::outlineColourId, juce::Colours::transparentBlack);
+        editor->setColour (juce::TextEditor::focusedOutlineColourId, juce::Colours::transparentBlack);
+        editor->onReturnKey = [this] { finishEdit (true); };
+        editor->onEscapeKey = [this] { finishEdit (false); };
+        editor->onFocusLost = [this] { finishEdit (true); };
+        addChildComponent (*editor);
+        resized();
+    }
+    editor->setText (formatBpm (bpm), juce::dontSendNotification);
+    editor->setVisible (true);
+    editor->grabKeyboardFocus();
+    editor->selectAll();
+    repaint();
 }
 
 void FenkBpmField::setBpm (double value)
@@ -76,13 +92,20 @@ void FenkBpmField::setSynced (bool shouldBeSynced)
 
 void FenkBpmField::finishEdit (bool commit)
 {
-    if (! editor.isVisible())
+    if (! isEditing())
         return;
-    const auto text = editor.getText();
-    editor.setVisible (false);
+    const auto text = editor->getText();
+    editor->setVisible (false);
     if (commit && text.containsAnyOf ("0123456789"))
         setBpm (text.getDoubleValue());
     repaint();
+    // Let go of the editor once its own callback (which may be running now)
+    // has returned.
+    juce::Component::SafePointer<FenkBpmField> self (this);
+    juce::MessageManager::callAsync ([self] {
+        if (self != nullptr && ! self->isEditing())
+            self->editor.reset();
+    });
 }
 
 juce::String FenkBpmField::formatBpm (double value)
@@ -103,7 +126,7 @@ double FenkBpmField::nudged (double current, float deltaY, bool fine)
 
 void FenkBpmField::mouseDown (const juce::MouseEvent& e)
 {
-    if (synced || editor.isVisible())
+    if (synced || isEditing())
         return;
     if (e.getNumberOfClicks() >= 2)
     {
@@ -115,7 +138,7 @@ void FenkBpmField::mouseDown (const juce::MouseEvent& e)
 
 void FenkBpmField::mouseUp (const juce::MouseEvent& e)
 {
-    if (synced || editor.isVisible())
+    if (synced || isEditing())
         return;
     if (getLocalBounds().contains (e.getPosition()) && ! e.mouseWasDraggedSinceMouseDown()
         && e.getNumberOfClicks() == 1)
@@ -131,18 +154,12 @@ void FenkBpmField::timerCallback()
     if (! pendingEdit)
         return;
     pendingEdit = false;
-    if (synced)
-        return;
-    editor.setText (formatBpm (bpm), juce::dontSendNotification);
-    editor.setVisible (true);
-    editor.grabKeyboardFocus();
-    editor.selectAll();
-    repaint();
+    beginEdit();
 }
 
 void FenkBpmField::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
 {
-    if (synced || editor.isVisible())
+    if (synced || isEditing())
     {
         juce::Component::mouseWheelMove (e, wheel);
         return;
@@ -154,13 +171,14 @@ void FenkBpmField::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseW
 
 void FenkBpmField::resized()
 {
-    editor.setBounds (2, 1, std::max (getWidth() - 4, 0), std::max (getHeight() - 2, 0));
+    if (editor != nullptr)
+        editor->setBounds (2, 1, std::max (getWidth() - 4, 0), std::max (getHeight() - 2, 0));
 }
 
 void FenkBpmField::paint (juce::Graphics& g)
 {
     paintTempoBackground (g, *this, backgroundImage, 1.0f);
-    if (editor.isVisible())
+    if (isEditing())
         return;
     const auto text = formatBpm (bpm);
     auto font = tempoFont (*this, 9.5f, true);

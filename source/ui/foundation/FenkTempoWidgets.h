@@ -5,6 +5,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
+#include <memory>
 
 // The standalone header's tempo field (20..300 BPM): a click opens an inline
 // editor after 430 ms, a double click resets to 120, the wheel nudges by 1
@@ -16,7 +17,6 @@ public:
 
     std::function<void (double)> onBpmChange;
     juce::Image backgroundImage;
-    juce::TextEditor editor;
     double bpm = 120.0;
     bool synced = false;
     bool pendingEdit = false;
@@ -24,7 +24,15 @@ public:
     // Clamps (NaN gives 20), stores, and tells onBpmChange even when unchanged.
     void setBpm (double value);
     void setSynced (bool shouldBeSynced);
+    // Opens the inline editor with the tempo selected (not while synced).
+    void beginEdit();
     void finishEdit (bool commit);
+    bool isEditing() const noexcept { return editor != nullptr && editor->isVisible(); }
+    // The inline editor while it exists: made for an edit and let go after
+    // it. A juce::TextEditor hears every mouse press of the process, and
+    // while one exists JUCE asks the X server for the pointer ten times a
+    // second.
+    juce::TextEditor* getEditor() const noexcept { return editor.get(); }
     static juce::String formatBpm (double value);
     // The tempo one wheel notch gives, on the 0.1 grid.
     static double nudged (double current, float deltaY, bool fine);
@@ -38,6 +46,8 @@ public:
 private:
     void timerCallback() override;
     friend struct FenkBpmFieldTestAccess;
+
+    std::unique_ptr<juce::TextEditor> editor;
 };
 
 // The TAP button beside the tempo field: flashes on each tap and tells its

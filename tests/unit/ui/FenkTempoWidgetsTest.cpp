@@ -5,6 +5,16 @@
 #include <cmath>
 #include <vector>
 
+namespace
+{
+void pumpMs (int ms)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) ms;
+    while (juce::Time::getMillisecondCounter() < end)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+}
+} // namespace
+
 TEST (FenkBpmField, SetBpmClampsAndAlwaysTellsTheOwner)
 {
     FenkBpmField field;
@@ -65,27 +75,36 @@ TEST (FenkBpmField, TypedTextIsParsedAndClampedOnlyOnCommit)
     {
         FenkBpmField field;
         field.setBpm (100.0);
-        field.editor.setVisible (true);
-        field.editor.setText (c.typed, juce::dontSendNotification);
+        field.beginEdit();
+        ASSERT_NE (field.getEditor(), nullptr);
+        EXPECT_EQ (field.getEditor()->getText(), "100");
+        field.getEditor()->setText (c.typed, juce::dontSendNotification);
         field.finishEdit (c.commit);
         EXPECT_DOUBLE_EQ (field.bpm, c.expected) << c.typed;
-        EXPECT_FALSE (field.editor.isVisible());
+        EXPECT_FALSE (field.isEditing());
     }
 
-    // Without an open editor nothing happens.
+    // Without an open editor nothing happens, and none exists outside an
+    // edit: it is let go once the edit ended.
     FenkBpmField idle;
-    idle.editor.setText ("250", juce::dontSendNotification);
+    EXPECT_EQ (idle.getEditor(), nullptr);
     idle.finishEdit (true);
     EXPECT_DOUBLE_EQ (idle.bpm, 120.0);
+    idle.beginEdit();
+    idle.finishEdit (false);
+    pumpMs (20);
+    EXPECT_EQ (idle.getEditor(), nullptr);
 }
 
 TEST (FenkBpmField, SyncingCancelsAnOpenEdit)
 {
     FenkBpmField field;
-    field.editor.setVisible (true);
-    field.editor.setText ("200", juce::dontSendNotification);
+    field.beginEdit();
+    field.getEditor()->setText ("200", juce::dontSendNotification);
     field.setSynced (true);
-    EXPECT_FALSE (field.editor.isVisible());
+    EXPECT_FALSE (field.isEditing());
+    field.beginEdit();   // no edit while synced
+    EXPECT_FALSE (field.isEditing());
     EXPECT_DOUBLE_EQ (field.bpm, 120.0);
 }
 
@@ -187,12 +206,6 @@ struct NumberedCombo : FenkPickCombo
     }
 };
 
-void pumpMs (int ms)
-{
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) ms;
-    while (juce::Time::getMillisecondCounter() < end)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
-}
 } // namespace
 
 TEST (FenkBpmField, WheelAndDoubleClickThroughTheMouse)
@@ -217,7 +230,7 @@ TEST (FenkBpmField, WheelAndDoubleClickThroughTheMouse)
     EXPECT_DOUBLE_EQ (field.bpm, 120.0);
     EXPECT_FALSE (field.pendingEdit);
     pumpMs (500);
-    EXPECT_FALSE (field.editor.isVisible());
+    EXPECT_FALSE (field.isEditing());
 }
 
 TEST (FenkTapButton, AnInactiveButtonIgnoresTaps)
