@@ -15,7 +15,7 @@
 #include "ui/editor/FenkEditorSections.h"
 #include "ui/editor/FenkSkinSpots.h"
 #include "ui/editor/FenkEditorTimers.h"
-#include "ui/editor/FenkStateTickGate.h"
+#include "ui/foundation/FenkStateTickGate.h"
 #include "ui/foundation/FenkFrameTimer.h"
 #include "ui/editor/FenkEditorWidgets.h"
 #include "ui/editor/FenkModSlotUIs.h"

@@ -164,7 +164,6 @@ FenkModMatrix::FenkModMatrix() : FenkFrameTimer (static_cast<juce::Component&> (
     clearHighlightButton.setTooltip ("Clear the current selection and highlight.");
 
     setUpInspectorButtons();
-    setUpRenameEditor();
     startTimer (tickIntervalMs);
 }
 
@@ -259,26 +258,42 @@ void FenkModMatrix::setUpInspectorButtons()
     }
 }
 
-void FenkModMatrix::setUpRenameEditor()
+juce::TextEditor& FenkModMatrix::renameEditor()
 {
-    renameEditor.setMultiLine (false);
-    renameEditor.setInputRestrictions (24);
-    renameEditor.setJustification (juce::Justification::centred);
-    renameEditor.setColour (juce::TextEditor::backgroundColourId, juce::Colour (0xF0101010));
-    renameEditor.setColour (juce::TextEditor::textColourId, fenkpalette::text);
-    renameEditor.setColour (juce::TextEditor::outlineColourId, fenkpalette::accentB.withAlpha ((juce::uint8) 0xB2));
-    renameEditor.setColour (juce::TextEditor::focusedOutlineColourId, fenkpalette::accentB);
-    renameEditor.onReturnKey = [this] { finishRename (true); };
-    renameEditor.onEscapeKey = [this] {
+    if (renameField != nullptr)
+        return *renameField;
+    renameField = std::make_unique<juce::TextEditor>();
+    auto& field = *renameField;
+    field.setMultiLine (false);
+    field.setInputRestrictions (24);
+    field.setJustification (juce::Justification::centred);
+    field.setColour (juce::TextEditor::backgroundColourId, juce::Colour (0xF0101010));
+    field.setColour (juce::TextEditor::textColourId, fenkpalette::text);
+    field.setColour (juce::TextEditor::outlineColourId, fenkpalette::accentB.withAlpha ((juce::uint8) 0xB2));
+    field.setColour (juce::TextEditor::focusedOutlineColourId, fenkpalette::accentB);
+    field.onReturnKey = [this] { finishRename (true); };
+    field.onEscapeKey = [this] {
         if (renamingSlot < 0)
             return;
         renamingSlot = -1;
-        renameEditor.setVisible (false);
+        renameField->setVisible (false);
+        releaseRenameEditorLater();
         if (isShowing())
             grabKeyboardFocus();
     };
-    renameEditor.onFocusLost = [this] { finishRename (false); };
-    addChildComponent (renameEditor);
+    field.onFocusLost = [this] { finishRename (false); };
+    addChildComponent (field);
+    return field;
+}
+
+// Once the field's own callback (which may be running now) has returned.
+void FenkModMatrix::releaseRenameEditorLater()
+{
+    juce::Component::SafePointer<FenkModMatrix> self (this);
+    juce::MessageManager::callAsync ([self] {
+        if (self != nullptr && self->renamingSlot < 0)
+            self->renameField.reset();
+    });
 }
 
 FenkModMatrix::~FenkModMatrix()
@@ -490,13 +505,16 @@ void FenkModMatrix::timerCallback()
             lastStateGeneration = generation;
             reloadLayout();
         }
+        routingGate.update (processor->settingsStamp(), processor->restState.stateChanges.load (std::memory_order_acquire),
+                            juce::Time::getMillisecondCounter());
     }
     if (layoutDirty)
     {
         layoutDirty = false;
         saveLayoutAsLoad();
     }
-    syncGraphWithRoutings();
+    if (routingGate.isOpen())
+        syncGraphWithRoutings();
     if (selection.kind != 0)
         refreshInspector();
     if (animate)

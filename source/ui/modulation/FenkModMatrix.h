@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/foundation/FenkStateTickGate.h"
 #include "modulation/FenkModEngine.h"
 #include "modulation/FenkRemapTime.h"
 #include "ui/foundation/FenkFrameTimer.h"
@@ -589,6 +590,10 @@ public:
     bool layoutDirty = false;        // saved on the next tick
     juce::int32 lastStateGeneration = 0;
     std::string routingSignature;    // empty forces a rebuild
+    // The routings are the processor's tree and parameters (and its engine's
+    // record of them): the tick builds their signature while either may have
+    // moved, and every 500 ms.
+    FenkStateTickGate routingGate;
 
     MmFocus highlight, selection;
 
@@ -621,8 +626,11 @@ public:
     juce::String tooltipText;
     juce::Point<int> tooltipAnchor;
 
-    // In-place rename of a MOD (F2).
-    juce::TextEditor renameEditor;
+    // In-place rename of a MOD (F2): the name field, made when first asked
+    // for and let go after each rename (while a juce::TextEditor exists JUCE
+    // asks the X server for the pointer ten times a second).
+    juce::TextEditor& renameEditor();
+    bool hasRenameEditor() const noexcept { return renameField != nullptr; }
     int renamingSlot = -1;
 
     // The inspector buttons that act on the selected wire or MOD (shown by
@@ -646,7 +654,8 @@ public:
 private:
     void setupToggle (juce::TextButton& b, bool radio);
     void setUpInspectorButtons();
-    void setUpRenameEditor();
+    void releaseRenameEditorLater();
+    std::unique_ptr<juce::TextEditor> renameField;
     void writeSetting (const char* key, bool value);
     void syncToggleStates();
     void selectFilterButton();

@@ -80,16 +80,17 @@ void FenkModMatrix::beginRename (int slot)
     finishRename (false);
     renamingSlot = slot;
     const auto p = sourceNodes[(size_t) slot].position;
-    renameEditor.setBounds ((int) std::lround (zoom * p.x + panX),
+    auto& field = renameEditor();
+    field.setBounds ((int) std::lround (zoom * p.x + panX),
                             (int) std::lround (zoom * (p.y + 66.0f) + panY + toolbarHeight() - 2.0f),
                             (int) std::lround (zoom * 150.0f), (int) std::lround (std::max (zoom * 16.0f, 20.0f)));
-    renameEditor.setText (hasCustomModName (slot) ? modSlotDisplayName (processor, slot) : juce::String(),
+    field.setText (hasCustomModName (slot) ? modSlotDisplayName (processor, slot) : juce::String(),
                           juce::dontSendNotification);
-    renameEditor.setVisible (true);
-    renameEditor.toFront (false);
+    field.setVisible (true);
+    field.toFront (false);
     if (isShowing())
-        renameEditor.grabKeyboardFocus();
-    renameEditor.selectAll();
+        field.grabKeyboardFocus();
+    field.selectAll();
 }
 
 void FenkModMatrix::finishRename (bool regrabFocus)
@@ -98,8 +99,9 @@ void FenkModMatrix::finishRename (bool regrabFocus)
         return;
     const int slot = renamingSlot;
     renamingSlot = -1;
-    auto text = renameEditor.getText().trim();
-    renameEditor.setVisible (false);
+    auto text = renameEditor().getText().trim();
+    renameField->setVisible (false);
+    releaseRenameEditorLater();
     // The default name is never stored.
     if (text == "MOD " + juce::String (slot + 1))
         text.clear();

@@ -120,32 +120,35 @@ TEST_F (MatrixKeys, RenamingStoresOnlyANewCustomName)
     activate (2, talven::sourceLfo);
     sync();
     matrix.selection = { 1, 2, -1, -1 };
+    EXPECT_FALSE (matrix.hasRenameEditor());   // none until a rename begins
     ASSERT_TRUE (matrix.keyPressed (f2));
     EXPECT_EQ (matrix.renamingSlot, 2);
-    EXPECT_TRUE (matrix.renameEditor.isVisible());
-    EXPECT_EQ (matrix.renameEditor.getText(), "");   // no custom name yet
-    matrix.renameEditor.setText ("  WOBBLE  ");
+    EXPECT_TRUE (matrix.renameEditor().isVisible());
+    EXPECT_EQ (matrix.renameEditor().getText(), "");   // no custom name yet
+    matrix.renameEditor().setText ("  WOBBLE  ");
     matrix.finishRename (false);
     EXPECT_EQ (renames.back(), std::make_pair (2, juce::String ("WOBBLE")));
     EXPECT_EQ (matrix.sourceNodes[2].name, "WOBBLE");
-    EXPECT_FALSE (matrix.renameEditor.isVisible());
+    EXPECT_FALSE (matrix.renameEditor().isVisible());
 
     // The same name again changes nothing; the default name clears it.
     matrix.beginRename (2);
-    EXPECT_EQ (matrix.renameEditor.getText(), "WOBBLE");
+    EXPECT_EQ (matrix.renameEditor().getText(), "WOBBLE");
     matrix.finishRename (false);
     EXPECT_EQ (renames.size(), 1u);
     matrix.beginRename (2);
-    matrix.renameEditor.setText ("MOD 3");
+    matrix.renameEditor().setText ("MOD 3");
     matrix.finishRename (false);
     EXPECT_EQ (renames.back(), std::make_pair (2, juce::String()));
     EXPECT_EQ (matrix.sourceNodes[2].name, "MOD 3");
 
     // At most 24 characters can be typed.
     matrix.beginRename (2);
-    matrix.renameEditor.insertTextAtCaret (juce::String::repeatedString ("X", 30));
-    EXPECT_EQ (matrix.renameEditor.getText().length(), 24);
+    matrix.renameEditor().insertTextAtCaret (juce::String::repeatedString ("X", 30));
+    EXPECT_EQ (matrix.renameEditor().getText().length(), 24);
     matrix.finishRename (false);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    EXPECT_FALSE (matrix.hasRenameEditor()) << "the field is let go after the rename";
 
     // A hidden node (inactive, EMPTY SLOTS off) is not renamed.
     matrix.beginRename (7);

@@ -235,9 +235,9 @@ TEST_F (MatrixMenus, RenamingToTheDefaultNamePassesTheEmptyName)
     matrix.onRenameMod = [&names] (int, const juce::String& n) { names.push_back (n); };
     click (nodeBody (0), rightButton);
     menus.pick (4);
-    ASSERT_TRUE (matrix.renameEditor.isVisible());
-    EXPECT_EQ (matrix.renameEditor.getText(), "WOBBLE");
-    matrix.renameEditor.setText ("MOD 1");
+    ASSERT_TRUE (matrix.renameEditor().isVisible());
+    EXPECT_EQ (matrix.renameEditor().getText(), "WOBBLE");
+    matrix.renameEditor().setText ("MOD 1");
     matrix.finishRename (false);
     EXPECT_EQ (names, std::vector<juce::String> { juce::String() });
 }
