@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/foundation/FenkHoverTooltips.h"
 #include "fx/FenkEqModel.h"
 #include "modulation/FenkMsegModel.h"
 #include "modulation/FenkRemapEdit.h"
@@ -268,7 +269,7 @@ public:
     RightClickButton simplifyButton;
     juce::ToggleButton autoSimplifyToggle;
     juce::TextButton bandLimitButton, liveButton;
-    juce::TooltipWindow tooltipWindow { this, 600 };
+    FenkHoverTooltips tooltips { *this, 600 };
     TitleTooltip titleTooltip;
 
     //==========================================================================

@@ -445,7 +445,10 @@ void FenkPatternWindow::timerCallback()
     }
     liveValid = (e < 0 || e == a) && processor->readLivePattern (livePattern, liveLanes);
 
-    updateAccentButton();
+    accentGate.update (processor->settingsStamp(), processor->restState.stateChanges.load (std::memory_order_acquire),
+                       juce::Time::getMillisecondCounter());
+    if (accentGate.isOpen())
+        updateAccentButton();
     if (const auto* on = processor->paramCache.get (FenkParamCache::play_on); on != nullptr && on->load() > 0.5f)
         repaint (laneAreaRect);
     // The slot strip, the title and the MOD badges are repainted when what

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/foundation/FenkHoverTooltips.h"
+#include "ui/foundation/FenkStateTickGate.h"
 #include "modulation/FenkPlayData.h"
 #include "ui/editors/FenkPatternDragMidi.h"
 #include "ui/editors/FenkPatternGenButton.h"
@@ -244,7 +246,10 @@ public:
             juce::Label::editorAboutToBeHidden (outgoing);
         }
     } renameEditor;
-    juce::TooltipWindow tooltipWindow { this, 500 };
+    FenkHoverTooltips tooltips { *this, 500 };
+    // ACCENT 303 follows the routings (the processor's tree and parameters):
+    // looked at while either may have moved, and every 500 ms.
+    FenkStateTickGate accentGate;
     struct LaneButtonLayer : juce::Component
     {
         LaneButtonLayer() { setInterceptsMouseClicks (false, true); }

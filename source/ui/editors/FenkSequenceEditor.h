@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/foundation/FenkHoverTooltips.h"
 #include "modulation/FenkModStepSequence.h"
 #include "modulation/FenkTargetGrid.h"
 #include "ui/foundation/FenkFrameTimer.h"
@@ -219,7 +220,7 @@ public:
     FenkPickCombo timeGridCombo, valueGridCombo, targetCombo;
     juce::TextButton snapButton { "SNAP" }, lineButton { "LINE" }, toolsButton { "TOOLS" };
     juce::Label valueEditor;
-    juce::TooltipWindow tooltipWindow { this, 500 };
+    FenkHoverTooltips tooltips { *this, 500 };
 
 private:
     void syncControls();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/foundation/FenkHoverTooltips.h"
 #include "ui/foundation/FenkFrameTimer.h"
 #include "ui/panels/FenkPanelWindowHooks.h"
 
@@ -120,7 +121,7 @@ private:
     // A child of the popout: JUCE's tooltip window then serves only the
     // components on the popout's own native window, so the editor's tooltip
     // window and this one never show the same tip.
-    juce::TooltipWindow tooltipWindow { this, 500 };
+    FenkHoverTooltips tooltips { *this, 500 };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FenkPopoutBase)
 };

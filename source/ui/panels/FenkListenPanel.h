@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/foundation/FenkHoverTooltips.h"
 #include "ui/desktop/FenkDesktopContentWindow.h"
 #include "ui/foundation/FenkKnobs.h"
 #include "ui/panels/FenkPanelWindowHooks.h"
@@ -84,7 +85,7 @@ private:
     FenkZoomAwareSlider amountKnob, speedKnob, smoothKnob;
     FenkAudioProcessor* processor = nullptr;
     juce::Label amountLabel, speedLabel, smoothLabel, targetLabel, lockLabel, pitchRangeLabel;
-    juce::TooltipWindow tooltipWindow { this, 500 };
+    FenkHoverTooltips tooltips { *this, 500 };
     juce::Rectangle<int> card, dragStrip, statusRow, levelMeter;
     std::array<juce::Rectangle<int>, lockCount> cells;
     int titleOffset = 14, hintOffset = 36;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/foundation/FenkHoverTooltips.h"
 #include "fx/FenkRezUiSnapshot.h"
 #include "ui/panels/FenkPanelWindowHooks.h"
 #include "ui/panels/FenkRezNotes.h"
@@ -229,7 +230,7 @@ private:
     juce::Rectangle<int> plotArea, spectrumArea, waterfallArea;
     int hoverX = -1;
     int itemRows = 1;
-    juce::TooltipWindow tooltipWindow { this, 500 };
+    FenkHoverTooltips tooltips { *this, 500 };
 
     JUCE_DECLARE_NON_COPYABLE (RezPopout)
 };
