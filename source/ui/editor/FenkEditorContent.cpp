@@ -474,7 +474,7 @@ void FenkEditorContent::timerCallback()
         sk.minimisedAskedMs = now;
         sk.minimisedAsked = peer != nullptr;
     }
-    stateGate.update (processor.settingsStamp(), processor.restState.stateChanges.load (std::memory_order_acquire), now);
+    stateGate.update (processor, now);
     refreshArtIfReplaced();   // the art cache made its images at a new scale
     tickChrome (now);   // painted chrome: hovers, flags, slots, bypasses
     const bool paused = tickScrollBar (now);   // the thumb's fade; animations rest while knobs turn or it scrolls

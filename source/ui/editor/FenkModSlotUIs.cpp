@@ -7,12 +7,13 @@ namespace fenkeditormodslot
 ModSlotUI& ModSlotUIs::operator[] (size_t slot)
 {
     jassert (slot < (size_t) count);
-    auto& record = slots[juce::jmin (slot, (size_t) count - 1)];
+    const auto index = juce::jmin (slot, (size_t) count - 1);
+    auto& record = slots[index];
     if (record == nullptr)
     {
         record = std::make_unique<ModSlotUI>();
         if (onMake)
-            onMake ((int) juce::jmin (slot, (size_t) count - 1));
+            onMake ((int) index);
     }
     return *record;
 }

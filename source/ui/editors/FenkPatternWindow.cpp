@@ -445,8 +445,7 @@ void FenkPatternWindow::timerCallback()
     }
     liveValid = (e < 0 || e == a) && processor->readLivePattern (livePattern, liveLanes);
 
-    accentGate.update (processor->settingsStamp(), processor->restState.stateChanges.load (std::memory_order_acquire),
-                       juce::Time::getMillisecondCounter());
+    accentGate.update (*processor, juce::Time::getMillisecondCounter());
     if (accentGate.isOpen())
         updateAccentButton();
     if (const auto* on = processor->paramCache.get (FenkParamCache::play_on); on != nullptr && on->load() > 0.5f)

@@ -2,6 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <atomic>
 #include <cstdint>
 
 // Whether what the editor's tick mirrors of the processor's state may have
@@ -30,6 +31,14 @@ public:
         open = changed || nowMs - changedAtMs < settleMs || nowMs - openedAtMs >= resyncMs;
         if (open)
             openedAtMs = nowMs;
+    }
+
+    // The same from a processor's counters: its settings stamp (parameters
+    // and response curves) and its state tree's change count.
+    template <typename Processor>
+    void update (const Processor& processor, juce::uint32 nowMs) noexcept
+    {
+        update (processor.settingsStamp(), processor.restState.stateChanges.load (std::memory_order_acquire), nowMs);
     }
 
     bool isOpen() const noexcept { return open; }

@@ -505,8 +505,7 @@ void FenkModMatrix::timerCallback()
             lastStateGeneration = generation;
             reloadLayout();
         }
-        routingGate.update (processor->settingsStamp(), processor->restState.stateChanges.load (std::memory_order_acquire),
-                            juce::Time::getMillisecondCounter());
+        routingGate.update (*processor, juce::Time::getMillisecondCounter());
     }
     if (layoutDirty)
     {
