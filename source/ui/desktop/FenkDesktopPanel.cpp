@@ -35,16 +35,20 @@ void FenkDesktopPanel::renewOwnerLink()
 {
     // A window re-created (always-on-top switched, the host's window
     // replaced) has a new handle and is linked at once; otherwise the link
-    // is checked now and then (the window manager may still have been
-    // framing the owner when it was made).
+    // is checked now and then: often while the link is new (the window
+    // manager may still have been framing the owner when it was made), then
+    // seldom (each check asks the X server up the owner's window tree).
     auto* ownerPeer = owner->getPeer();
     auto* windowPeer = window->getPeer();
     void* const ownerHandle = ownerPeer != nullptr ? ownerPeer->getNativeHandle() : nullptr;
     void* const windowHandle = windowPeer != nullptr ? windowPeer->getNativeHandle() : nullptr;
     const auto now = juce::Time::getMillisecondCounter();
-    if (linkChecked && ownerHandle == linkedOwnerHandle && windowHandle == linkedWindowHandle
-        && now - linkCheckedMs < ownerCheckIntervalMs)
+    const bool sameHandles = linkChecked && ownerHandle == linkedOwnerHandle && windowHandle == linkedWindowHandle;
+    const auto interval = now - linkedSinceMs < linkSettleMs ? ownerCheckIntervalMs : linkRecheckIntervalMs;
+    if (sameHandles && now - linkCheckedMs < interval)
         return;
+    if (! sameHandles)
+        linkedSinceMs = now;
     fenkdesktop::attachToOwner (*window, owner);
     // Attaching may re-create the window: the handle that stays is recorded.
     windowPeer = window->getPeer();

@@ -83,6 +83,9 @@ public:
 
     static constexpr int followIntervalMs = 33;
     static constexpr juce::uint32 ownerCheckIntervalMs = 250;
+    // The owner link is checked every ownerCheckIntervalMs for linkSettleMs
+    // after its handles were linked, then every linkRecheckIntervalMs.
+    static constexpr juce::uint32 linkSettleMs = 3000, linkRecheckIntervalMs = 2000;
     // The tick while the window is hidden for its owner.
     static constexpr int hiddenFollowIntervalMs = (int) ownerCheckIntervalMs;
 
@@ -107,7 +110,7 @@ private:
     // What the last link and shown checks saw, and when they ran.
     void* linkedWindowHandle = nullptr;
     void* linkedOwnerHandle = nullptr;
-    juce::uint32 linkCheckedMs = 0, shownCheckedMs = 0;
+    juce::uint32 linkCheckedMs = 0, shownCheckedMs = 0, linkedSinceMs = 0;
     bool linkChecked = false, shownChecked = false, lastOwnerShown = true;
 
     JUCE_DECLARE_NON_COPYABLE (FenkDesktopPanel)

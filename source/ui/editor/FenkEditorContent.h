@@ -1582,13 +1582,27 @@ public:
         bool usesOwnOverlay = true;
         juce::String targetSignature;   // "t:x y w h:x y w h|" per registered knob
         juce::uint32 routeHash = 0;
+        // The window's tagged rotary knobs, as the last walk of its
+        // components found them, and the content size they were found at.
+        struct Knob
+        {
+            juce::Component::SafePointer<juce::Slider> knob;
+            juce::String id;
+        };
+        std::vector<Knob> knobs;
+        bool knobsCollected = false;
+        juce::Rectangle<int> knobsCollectedIn;
     };
     std::vector<std::unique_ptr<WinSurface>> windowSurfaces;
     // Sets the host's knob callbacks (every call) and makes the content's
     // surface once; `overlay` is the window's own mod overlay, or null.
     void attachWindowSurface (juce::Component& windowContent, FenkWindowKnobHost& host, FenkModOverlay* overlay);
-    void refreshWindowSurface (WinSurface&);
-    void refreshWindowSurfaces();
+    // The knob list is walked afresh when the state may have moved (the
+    // state gate is open), the content changed size, a listed knob went or
+    // changed, or `walkKnobs` asks; otherwise the last walk's list is used.
+    void refreshWindowSurface (WinSurface&, bool walkKnobs = false);
+    void refreshWindowSurfaces (bool walkKnobs = false);
+    bool windowKnobsStale (const WinSurface&) const;
     void flashWindowSurfaces (const juce::String& learnedId);
     // Slot names, the X/Y relayout and the ASSIGN TO extra rows of an overlay.
     void wireModOverlayCommon (FenkModOverlay&);

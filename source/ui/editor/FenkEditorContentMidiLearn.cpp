@@ -94,7 +94,7 @@ void FenkEditorContent::armMidiLearn (const juce::String& parameterId, juce::Com
         juce::Desktop::getInstance().addGlobalMouseListener (&midiArmMouse);
         midiLearnView.midiArmMouseAdded = true;
     }
-    refreshWindowSurfaces();
+    refreshWindowSurfaces (true);
 
     // Escape must reach the content; a knob of another window keeps its
     // window's focus.
@@ -118,7 +118,7 @@ void FenkEditorContent::cancelMidiLearnArm()
     midiLearnView.seenLearnSequence = processor.midiLearn.midiLearnChangeCount.load();
     midiArmOverlay.clearArmedTarget();
     midiArmOverlay.repaint();
-    refreshWindowSurfaces();
+    refreshWindowSurfaces (true);
 }
 
 void FenkEditorContent::pollMidiLearnArm()
@@ -155,7 +155,7 @@ void FenkEditorContent::pollMidiLearnArm()
             midiArmOverlay.flash (rememberedKnob != nullptr ? rememberedKnob : findMidiKnob (learned));
             flashWindowSurfaces (learned);
         }
-        refreshWindowSurfaces();
+        refreshWindowSurfaces (true);
     }
     repaint();
 }

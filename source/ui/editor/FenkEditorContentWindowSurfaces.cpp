@@ -3,8 +3,9 @@
 // own knobs have: the knob menu and tooltip notes through the window's knob
 // host, curve marks, the MIDI-learn ring and flash, Escape cancelling an arm,
 // and (with an overlay of its own) modulation targets and route rings. The
-// editor refreshes every surface each tick; a still window costs one knob
-// walk, one signature and one hash. Also the wiring every mod overlay gets:
+// editor refreshes every surface each tick; while the processor's state is
+// still, a still window costs a check of its knob list and one signature.
+// Also the wiring every mod overlay gets:
 // slot names, the X/Y relayout and the knob rows of ASSIGN TO menus.
 // Message thread only.
 
@@ -41,11 +42,9 @@ bool isRotary (const juce::Slider& s)
     }
 }
 
-struct WindowKnob
-{
-    juce::Slider* knob;
-    juce::String id;
-};
+using WindowKnob = FenkEditorContent::WinSurface::Knob;
+
+const juce::Identifier respCurveMark ("respCurve");
 
 void collectWindowKnobs (juce::Component& parent, const juce::Component* skipA, const juce::Component* skipB,
                          std::vector<WindowKnob>& out)
@@ -57,7 +56,7 @@ void collectWindowKnobs (juce::Component& parent, const juce::Component* skipA, 
         if (auto* s = dynamic_cast<juce::Slider*> (child))
         {
             if (auto id = fenkMidiParamOf (*s); id.isNotEmpty() && isRotary (*s) && s->getWidth() > 0)
-                out.push_back ({ s, id });
+                out.push_back ({ s, std::move (id) });
             continue;
         }
         collectWindowKnobs (*child, skipA, skipB, out);
@@ -147,10 +146,30 @@ void FenkEditorContent::attachWindowSurface (juce::Component& windowContent, Fen
     windowSurfaces.push_back (std::move (surface));
 }
 
-void FenkEditorContent::refreshWindowSurfaces()
+void FenkEditorContent::refreshWindowSurfaces (bool walkKnobs)
 {
     for (auto& s : windowSurfaces)
-        refreshWindowSurface (*s);
+        refreshWindowSurface (*s, walkKnobs);
+}
+
+bool FenkEditorContent::windowKnobsStale (const WinSurface& s) const
+{
+    const auto* c = s.content.getComponent();
+    if (! s.knobsCollected || stateGate.isOpen() || c == nullptr || c->getLocalBounds() != s.knobsCollectedIn)
+        return true;
+    for (const auto& k : s.knobs)
+    {
+        const auto* knob = k.knob.getComponent();
+        if (knob == nullptr || knob->getWidth() <= 0 || fenkMidiParamOf (*knob) != k.id)
+            return true;
+        // Still shown inside the content, as the walk would find it.
+        const juce::Component* at = knob;
+        while (at != nullptr && at != c && at->isVisible())
+            at = at->getParentComponent();
+        if (at != c)
+            return true;
+    }
+    return false;
 }
 
 void FenkEditorContent::flashWindowSurfaces (const juce::String& learnedId)
@@ -161,7 +180,7 @@ void FenkEditorContent::flashWindowSurfaces (const juce::String& learnedId)
                 s->armOverlay.flash (knob);
 }
 
-void FenkEditorContent::refreshWindowSurface (WinSurface& s)
+void FenkEditorContent::refreshWindowSurface (WinSurface& s, bool walkKnobs)
 {
     auto* c = s.content.getComponent();
     if (c == nullptr || ! c->isVisible() || c->getWidth() <= 0 || c->getHeight() <= 0)
@@ -202,18 +221,30 @@ void FenkEditorContent::refreshWindowSurface (WinSurface& s)
         s.armOverlay.toFront (false);
     }
 
-    std::vector<WindowKnob> knobs;
-    collectWindowKnobs (*c, s.activeOverlay, &s.armOverlay, knobs);
+    // A still window costs no walk of its components: the list is checked.
+    const bool walked = walkKnobs || windowKnobsStale (s);
+    if (walked)
+    {
+        s.knobs.clear();
+        collectWindowKnobs (*c, s.activeOverlay, &s.armOverlay, s.knobs);
+        s.knobsCollected = true;
+        s.knobsCollectedIn = all;
+    }
+    const auto& knobs = s.knobs;
 
+    // Response curves are the processor's settings: looked at with a walk,
+    // which every open tick of the state gate makes.
     for (auto& k : knobs)
     {
+        if (! walked)
+            break;
         const bool curved = processor.curveBank.getCurveText (k.id).isNotEmpty();
-        if (curved == k.knob->getProperties().contains ("respCurve"))
+        if (curved == k.knob->getProperties().contains (respCurveMark))
             continue;
         if (curved)
-            k.knob->getProperties().set ("respCurve", true);
+            k.knob->getProperties().set (respCurveMark, true);
         else
-            k.knob->getProperties().remove ("respCurve");
+            k.knob->getProperties().remove (respCurveMark);
         k.knob->updateText();
         k.knob->repaint();
     }
@@ -263,7 +294,8 @@ void FenkEditorContent::refreshWindowSurface (WinSurface& s)
         entries.push_back ({ t, ring, value });
         signature << t << ":" << rectText (ring) << ":" << rectText (value) << "|";
     }
-    if (signature != s.targetSignature)
+    const bool targetsMoved = signature != s.targetSignature;
+    if (targetsMoved)
     {
         s.targetSignature = signature;
         overlay.clearTargets();
@@ -272,6 +304,10 @@ void FenkEditorContent::refreshWindowSurface (WinSurface& s)
         overlay.repaint();
     }
 
+    // Routings are the processor's tree and parameters: looked at while they
+    // may have moved, or when the targets did.
+    if (! targetsMoved && ! walked)
+        return;
     juce::uint32 hash = 2166136261u;
     for (auto& e : entries)
         for (int slot = 0; slot < 12; ++slot)

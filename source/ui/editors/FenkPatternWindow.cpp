@@ -429,6 +429,7 @@ void FenkPatternWindow::timerCallback()
         return;
     slotBinder.refreshBinding();
 
+    stateGate.update (*processor, juce::Time::getMillisecondCounter());
     const int e = processor->playRuntime.editPlaySlot, a = processor->playRuntime.activePlaySlot;
     if (cellDragLane < 0 && lengthDragLane < 0 && ! draggingPitchBar)
     {
@@ -440,16 +441,21 @@ void FenkPatternWindow::timerCallback()
         }
         else if (e < 0 || e == a)
         {
-            reloadFromProcessorIfChanged();
+            reloadFromProcessorIfChanged (stateGate.isOpen());
         }
     }
     liveValid = (e < 0 || e == a) && processor->readLivePattern (livePattern, liveLanes);
 
-    accentGate.update (*processor, juce::Time::getMillisecondCounter());
-    if (accentGate.isOpen())
+    if (stateGate.isOpen())
         updateAccentButton();
-    if (const auto* on = processor->paramCache.get (FenkParamCache::play_on); on != nullptr && on->load() > 0.5f)
+    // The lanes follow the engine only where what they show of it moved.
+    auto lanes = lanesShown();
+    if (! lanesShownValid || ! lanes.sameAs (lastLanesShown))
+    {
         repaint (laneAreaRect);
+        lastLanesShown = lanes;
+        lanesShownValid = true;
+    }
     // The slot strip, the title and the MOD badges are repainted when what
     // they show changed, not on every tick.
     const auto shown = headerShown();
@@ -462,6 +468,37 @@ void FenkPatternWindow::timerCallback()
         if (shown.badges[(size_t) (i - 9)] != lastHeaderShown.badges[(size_t) (i - 9)] && ! badgeRects[(size_t) i].isEmpty())
             repaint (badgeRects[(size_t) i]);
     lastHeaderShown = shown;
+}
+
+FenkPatternWindow::LanesShown FenkPatternWindow::lanesShown() const
+{
+    LanesShown shown;
+    if (processor == nullptr)
+        return shown;
+    const auto* on = processor->paramCache.get (FenkParamCache::play_on);
+    shown.running = on != nullptr && on->load() > 0.5f;
+    shown.live = liveValid;
+    shown.editSlot = processor->playRuntime.editPlaySlot;
+    shown.activeSlot = processor->playRuntime.activePlaySlot;
+    shown.monitor = processor->getPlayMonitor();
+    if (liveValid)
+    {
+        shown.pattern = livePattern;
+        shown.lanes = liveLanes;
+    }
+    return shown;
+}
+
+bool FenkPatternWindow::LanesShown::sameAs (const LanesShown& o) const noexcept
+{
+    if (running != o.running || live != o.live || editSlot != o.editSlot || activeSlot != o.activeSlot
+        || monitor.currentStep != o.monitor.currentStep || monitor.lanePositions != o.monitor.lanePositions
+        || monitor.poolCount != o.monitor.poolCount)
+        return false;
+    const auto pooled = (size_t) juce::jlimit (0, (int) monitor.poolNotes.size(), (int) monitor.poolCount);
+    if (! std::equal (monitor.poolNotes.begin(), monitor.poolNotes.begin() + (std::ptrdiff_t) pooled, o.monitor.poolNotes.begin()))
+        return false;
+    return ! live || (fenkpat::samePattern (pattern, o.pattern) && fenkpat::sameLanes (lanes, o.lanes));
 }
 
 FenkPatternWindow::HeaderShown FenkPatternWindow::headerShown() const

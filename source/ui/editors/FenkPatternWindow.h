@@ -70,7 +70,9 @@ public:
     void reloadFromProcessor (bool recentre);
     // The same when the processor's pattern, lanes or settings differ from
     // what the window shows; else nothing (no repaint). The refresh tick's.
-    void reloadFromProcessorIfChanged();
+    // `settingsMayHaveMoved`: whether the PLAY parameters are compared too
+    // (they are parameters: the state gate says when they may have moved).
+    void reloadFromProcessorIfChanged (bool settingsMayHaveMoved = true);
     void commitPattern (bool undoable);
     void commitOrderMode();
     void recentrePatternView (bool recentre);
@@ -227,6 +229,22 @@ public:
     int triggerOctaveMode() const;
     HeaderShown lastHeaderShown;
 
+    // What the lanes show of the engine (whether PLAY runs, the edited and
+    // playing slots, the playheads and the note pool of the monitor, the
+    // live pattern and lanes): a tick repaints the lanes when it moved.
+    struct LanesShown
+    {
+        bool running = false, live = false;
+        int editSlot = -3, activeSlot = -3;
+        PlayMonitorSnapshot monitor;
+        PlayPattern pattern;
+        PlayStepLanes lanes;
+        bool sameAs (const LanesShown& other) const noexcept;
+    };
+    LanesShown lanesShown() const;
+    LanesShown lastLanesShown;
+    bool lanesShownValid = false;
+
     // The LANE LOCK icons, their white turned into the theme's text colour.
     std::unique_ptr<juce::Drawable> lockedIcon, unlockedIcon;
     // Whether a mouse button is held on a component; replaceable for tests.
@@ -247,9 +265,10 @@ public:
         }
     } renameEditor;
     FenkHoverTooltips tooltips { *this, 500 };
-    // ACCENT 303 follows the routings (the processor's tree and parameters):
-    // looked at while either may have moved, and every 500 ms.
-    FenkStateTickGate accentGate;
+    // ACCENT 303 follows the routings, the shown settings the PLAY
+    // parameters (the processor's tree and parameters): looked at while
+    // either may have moved, and every 500 ms.
+    FenkStateTickGate stateGate;
     struct LaneButtonLayer : juce::Component
     {
         LaneButtonLayer() { setInterceptsMouseClicks (false, true); }

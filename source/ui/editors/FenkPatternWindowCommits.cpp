@@ -55,7 +55,7 @@ bool sameSettings (const PlayArpSettings& a, const PlayArpSettings& b) noexcept
 }
 } // namespace
 
-void FenkPatternWindow::reloadFromProcessorIfChanged()
+void FenkPatternWindow::reloadFromProcessorIfChanged (bool settingsMayHaveMoved)
 {
     if (processor == nullptr)
         return;
@@ -63,8 +63,7 @@ void FenkPatternWindow::reloadFromProcessorIfChanged()
     {
         if (sameBytes (editPattern, processor->playRuntime.livePlayPattern) && sameBytes (editLanes, processor->playRuntime.livePlayLanes))
         {
-            const auto settings = processor->readLivePlaySettings();
-            if (sameSettings (editSettings, settings))
+            if (! settingsMayHaveMoved || sameSettings (editSettings, processor->readLivePlaySettings()))
                 return;
         }
     }

@@ -133,7 +133,7 @@ void FenkPatternWindow::paintLanes (juce::Graphics& g)
     const bool seq = editSettings.playMode == 1;
     const bool newSlot = isEditingNewSlot();
     // The engine's positions mean nothing while PLAY is off: no playheads then.
-    const auto* playOn = processor != nullptr ? processor->parameters.getRawParameterValue ("play_on") : nullptr;
+    const auto* playOn = processor != nullptr ? processor->paramCache.get (FenkParamCache::play_on) : nullptr;
     const bool running = playOn != nullptr && playOn->load() > 0.5f;
 
     for (int i = 0; i < fenkpat::numLanes; ++i)

@@ -42,8 +42,9 @@ int FenkPatternWindow::accentModSlot() const
 {
     if (processor == nullptr)
         return -1;
-    const int targets[] = { modTargetIndexOf ("filtenv"), modTargetIndexOf ("cutoff"),
-                            modTargetIndexOf ("fxSat_drive") };
+    // The target table is fixed: looked up once (the header asks every tick).
+    static const int targets[] = { modTargetIndexOf ("filtenv"), modTargetIndexOf ("cutoff"),
+                                   modTargetIndexOf ("fxSat_drive") };
     for (int t : targets)
         if (t < 0)
             return -1;
@@ -153,8 +154,9 @@ void FenkPatternWindow::toggleAccent303()
     if (processor == nullptr)
         return;
     auto& p = *processor;
-    const int targets[] = { modTargetIndexOf ("filtenv"), modTargetIndexOf ("cutoff"),
-                            modTargetIndexOf ("fxSat_drive") };
+    // The target table is fixed: looked up once (the header asks every tick).
+    static const int targets[] = { modTargetIndexOf ("filtenv"), modTargetIndexOf ("cutoff"),
+                                   modTargetIndexOf ("fxSat_drive") };
     const int slot = accentModSlot();
     if (slot < 0)
     {

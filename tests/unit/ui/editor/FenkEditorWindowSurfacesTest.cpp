@@ -169,6 +169,67 @@ TEST (WindowSurfaces, OneSurfacePerWindowWithTargetsOnlyForShownRotaryTaggedKnob
     EXPECT_EQ (surfacesFor (c, again), 1);
 }
 
+// While the processor's state is still the list of a window's knobs is
+// checked, not walked: a knob hidden or deleted goes on the next tick, a
+// knob added shows up at the latest when the state gate opens to resync,
+// and a content of another size is walked at once.
+TEST (WindowSurfaces, AStillWindowsKnobsAreCheckedEachTickAndWalkedWhenTheStateMayHaveMoved)
+{
+    EditorFixture f;
+    f.makeEditor();
+    auto& c = f.content();
+    WindowContent w;
+    addKnob (w, w.knobs, "cutoff", { 10, 10, 60, 80 });
+    auto& gain = addKnob (w, w.knobs, "gain", { 80, 10, 60, 80 });
+    c.attachWindowSurface (w, w, nullptr);
+    auto& s = surfaceOf (c, w);
+    const auto targets = [&] {
+        juce::StringArray ids;
+        for (const auto& t : s.ownOverlay.getTargets())
+            ids.add (modTargetIdAt (t.target));
+        return ids.joinIntoString (" ");
+    };
+
+    // The gate opened by a change at 1000 ms, open to resync at 1500 ms and
+    // closed right after.
+    juce::uint32 now = 1000;
+    auto& gate = c.stateGate;
+    gate.update (1, 1, now);
+    c.refreshWindowSurface (s);
+    EXPECT_EQ (targets(), "cutoff gain");
+    now += FenkStateTickGate::resyncMs;
+    gate.update (1, 1, now);
+    ASSERT_TRUE (gate.isOpen());
+    gate.update (1, 1, ++now);
+    ASSERT_FALSE (gate.isOpen());
+
+    auto& pitch = addKnob (w, w.knobs, "pitch", { 150, 10, 60, 80 });
+    c.refreshWindowSurface (s);
+    EXPECT_EQ (targets(), "cutoff gain");
+    now += FenkStateTickGate::resyncMs;
+    gate.update (1, 1, now);
+    ASSERT_TRUE (gate.isOpen());
+    c.refreshWindowSurface (s);
+    EXPECT_EQ (targets(), "cutoff gain pitch");
+    gate.update (1, 1, ++now);
+    ASSERT_FALSE (gate.isOpen());
+
+    gain.setVisible (false);
+    c.refreshWindowSurface (s);
+    EXPECT_EQ (targets(), "cutoff pitch");
+    ASSERT_EQ (w.knobs.back().get(), &pitch);
+    w.knobs.pop_back();
+    c.refreshWindowSurface (s);
+    EXPECT_EQ (targets(), "cutoff");
+
+    gain.setVisible (true);
+    c.refreshWindowSurface (s);
+    EXPECT_EQ (targets(), "cutoff");
+    w.setSize (w.getWidth() + 1, w.getHeight());
+    c.refreshWindowSurface (s);
+    EXPECT_EQ (targets(), "cutoff gain");
+}
+
 TEST (WindowSurfaces, EscapeTooltipsAndAssignToRows)
 {
     FENK_REQUIRE_WINDOW_MANAGER();
