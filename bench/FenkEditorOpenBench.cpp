@@ -635,8 +635,8 @@ int runHold (float scale, const juce::String& windowName, int seconds, int chord
     };
     const int rebuilds0 = content.waveDisplay.waterfallRebuilds, paints0 = paints (false), blits0 = paints (true);
     const auto figure = measureIdle (audio, seconds);
-    std::printf ("RESULT hold scale=%.2f window=%s chord=%d seconds=%d cpu=%.3f%% waterfall: paints=%d blits=%d rebuilds=%d\n", scale,
-                 windowName.toRawUTF8(), chord, seconds, figure.percent, paints (false) - paints0, paints (true) - blits0,
+    std::printf ("RESULT hold scale=%.2f window=%s chord=%d seconds=%d cpu=%.3f%% wakeups_s=%.0f waterfall: paints=%d blits=%d rebuilds=%d\n", scale,
+                 windowName.toRawUTF8(), chord, seconds, figure.percent, figure.wakeupsPerSecond, paints (false) - paints0, paints (true) - blits0,
                  content.waveDisplay.waterfallRebuilds - rebuilds0);
     audio.sweep (nullptr);
     content.hideOwnedWindows();

@@ -356,6 +356,9 @@ void FenkDesktopWindowBase::paint (juce::Graphics& g)
 
 void FenkDesktopWindowBase::paintOverChildren (juce::Graphics& g)
 {
-    if (processor != nullptr)
-        fenkPaintBorderRing (g, getLocalBounds(), getUiBorderColor (*processor), 2.0f);
+    // The ring lies along the edges: a repaint inside (a live display's)
+    // does not reach it.
+    const auto bounds = getLocalBounds();
+    if (processor != nullptr && ! bounds.reduced (3).contains (g.getClipBounds()))
+        fenkPaintBorderRing (g, bounds, getUiBorderColor (*processor), 2.0f);
 }

@@ -10,6 +10,8 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <limits>
+
 #include <array>
 #include <functional>
 #include <map>
@@ -570,6 +572,7 @@ public:
         closeButton { "CLOSE" }, clearHighlightButton { "CLEAR HIGHLIGHT" };
     juce::Rectangle<float> titleArea, zoomFieldArea, graphArea;
     juce::Label zoomField;
+    int shownZoomPercent = std::numeric_limits<int>::min();   // what the field last showed
 
     bool headerDragActive = false, minimapDragActive = false;
     bool showEmpty = false, animate = true, depthArcs = true, textOnly = false;

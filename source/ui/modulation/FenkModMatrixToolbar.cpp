@@ -253,7 +253,8 @@ void FenkModMatrix::refreshZoomField()
 {
     if (zoomField.isBeingEdited())
         return;
-    zoomField.setText (juce::String ((int) std::lround (zoom * 100.0f)) + "%", juce::dontSendNotification);
+    shownZoomPercent = (int) std::lround (zoom * 100.0f);
+    zoomField.setText (juce::String (shownZoomPercent) + "%", juce::dontSendNotification);
 }
 
 void FenkModMatrix::applyZoomText (const juce::String& input)
@@ -312,7 +313,10 @@ void FenkModMatrix::paint (juce::Graphics& g)
         g.drawText ("MATRIX", title.withTrimmedLeft (matrixX), juce::Justification::centredLeft, true);
     }
 
-    refreshZoomField();
+    // The field follows the zoom; its text changes otherwise only by an
+    // edit, whose end sets it again.
+    if ((int) std::lround (zoom * 100.0f) != shownZoomPercent)
+        refreshZoomField();
     paintGraphArea (g);
     if (selection.kind == 0)
         paintMinimap (g);
