@@ -9,7 +9,12 @@
 // included), made once by the same drawImage, so that later paints blit it
 // 1:1 with the same pixels. Only a software renderer's transform can be read:
 // other contexts, and transforms that rotate or mirror, draw as before.
-// Message thread only.
+//
+// The copies are shared across the process: every copy made is kept in a
+// small store under a digest of its source's pixels and its placement, and
+// a device image's first paint (an editor opening) blits a copy another one
+// made from the same pixels, at the same placement, instead of resampling.
+// Shared copies are never written again. Message thread only.
 class FenkDeviceImage
 {
 public:
@@ -23,8 +28,12 @@ public:
 
     const juce::Image& image() const noexcept { return device; }
 
-    // Paints that drew the source directly, made the device copy, blitted it.
-    int direct = 0, builds = 0, blits = 0;
+    // Paints that drew the source directly, made the device copy, blitted it;
+    // copies taken from the store (each also counted as a blit).
+    int direct = 0, builds = 0, blits = 0, shared = 0;
+
+    // Empties the process-wide store of copies (for tests).
+    static void forgetSharedCopies();
 
 private:
     juce::Image device;

@@ -1,7 +1,8 @@
 // The device copy of a stretched image: the picture it blits is the one
 // Graphics::drawImage draws, whatever the device's scale and origin; it is
-// made once per source and placement, and contexts it cannot place 1:1 draw
-// as before.
+// made once per source and placement, shared with the next device image that
+// shows the same pixels there, and contexts it cannot place 1:1 draw as
+// before.
 
 #include "ui/foundation/FenkDeviceImage.h"
 #include "unit/ui/FenkUiTestSupport.h"
@@ -53,6 +54,7 @@ TEST (FenkDeviceImage, BlitsWhatDrawImageDrawsAtAnyScaleAndOrigin)
     };
     for (const auto& c : cases)
     {
+        FenkDeviceImage::forgetSharedCopies();
         const auto expected = paintUnder (c.transform, [&] (juce::Graphics& g) {
             g.setImageResamplingQuality (c.quality);
             g.drawImage (source, area, juce::RectanglePlacement::stretchToFit);
@@ -78,6 +80,7 @@ TEST (FenkDeviceImage, ANewSerialScaleOrOriginMakesANewCopy)
 {
     const auto source = checkerSource();
     const juce::Rectangle<float> area (3.0f, 2.0f, 21.0f, 13.0f);
+    FenkDeviceImage::forgetSharedCopies();
     FenkDeviceImage device;
     const auto paint = [&] (const juce::AffineTransform& t, int serial) {
         paintUnder (t, [&] (juce::Graphics& g) { device.draw (g, source, serial, area, juce::Graphics::mediumResamplingQuality); });
@@ -125,4 +128,62 @@ TEST (FenkDeviceImage, RotatedMirroredAndAlreadyBlittedPaintsDrawDirectly)
         EXPECT_EQ (device.builds, 0);
         EXPECT_FALSE (device.image().isValid());
     }
+}
+
+// An editor opening: its display's first paint blits the copy that another
+// display made of the same pixels at the same placement (equal pixels in
+// another image, under another serial), and draws as before when a pixel,
+// the scale or the quality differs. The copy it shares is not written again.
+TEST (FenkDeviceImage, AFirstPaintBlitsTheCopyAnotherMadeOfTheSamePixels)
+{
+    FenkDeviceImage::forgetSharedCopies();
+    const auto source = checkerSource();
+    const juce::Rectangle<float> area (3.0f, 2.0f, 21.0f, 13.0f);
+    const auto twice = juce::AffineTransform::scale (2.0f);
+    const auto quality = juce::Graphics::mediumResamplingQuality;
+    FenkDeviceImage first;
+    paintUnder (twice, [&] (juce::Graphics& g) { first.draw (g, source, 1, area, quality); });
+    const auto made = paintUnder (twice, [&] (juce::Graphics& g) { first.draw (g, source, 1, area, quality); });
+    ASSERT_EQ (first.builds, 1);
+
+    FenkDeviceImage second;
+    const auto equal = source.createCopy();
+    const auto shown = paintUnder (twice, [&] (juce::Graphics& g) { second.draw (g, equal, 7, area, quality); });
+    EXPECT_EQ (second.shared, 1);
+    EXPECT_EQ (second.direct, 0);
+    EXPECT_EQ (second.builds, 0);
+    EXPECT_EQ (second.blits, 1);
+    EXPECT_EQ (fenkuitest::largestChannelDifference (made, shown), 0);
+
+    struct Case
+    {
+        const char* name;
+        juce::Image source;
+        juce::AffineTransform transform;
+        juce::Graphics::ResamplingQuality quality;
+    };
+    auto onePixel = source.createCopy();
+    onePixel.setPixelAt (4, 3, juce::Colours::white);
+    const Case others[] = {
+        { "one pixel differs", onePixel, twice, quality },
+        { "another scale", source, juce::AffineTransform::scale (1.5f), quality },
+        { "another quality", source, twice, juce::Graphics::highResamplingQuality },
+    };
+    for (const auto& c : others)
+    {
+        FenkDeviceImage other;
+        paintUnder (c.transform, [&] (juce::Graphics& g) { other.draw (g, c.source, 1, area, c.quality); });
+        EXPECT_EQ (other.shared, 0) << c.name;
+        EXPECT_EQ (other.direct, 1) << c.name;
+    }
+
+    // New pixels under the second display: a copy of its own, the shared one
+    // left as it was.
+    const auto kept = second.image().createCopy();
+    paintUnder (twice, [&] (juce::Graphics& g) { second.draw (g, onePixel, 8, area, quality); });
+    paintUnder (twice, [&] (juce::Graphics& g) { second.draw (g, onePixel, 8, area, quality); });
+    EXPECT_EQ (second.builds, 1);
+    EXPECT_EQ (fenkuitest::largestChannelDifference (first.image(), kept), 0);
+    const auto again = paintUnder (twice, [&] (juce::Graphics& g) { first.draw (g, source, 1, area, quality); });
+    EXPECT_EQ (fenkuitest::largestChannelDifference (made, again), 0);
 }
