@@ -381,8 +381,10 @@ int runOpen (float scale, int hostDelayMs)
         closeEditor (editor, window);
 
         const double warmOther = openEditor (*b, editor, window);
+        const auto otherSteps = lastOpenSteps;
         closeEditor (editor, window);
         const double warmSame = openEditor (*a, editor, window);
+        const auto sameSteps = lastOpenSteps;
         closeEditor (editor, window);
 
         // Ten editors of ten processors open at once.
@@ -409,6 +411,8 @@ int runOpen (float scale, int hostDelayMs)
                      scale, hostDelayMs, cold, warmOther, warmSame, one.bytes / 1.0e6, one.images, ten.bytes / 1.0e6, ten.images,
                      cacheOne, cacheTen, decodedAfterFirst, imagesDecoded(), aheadBefore, predecodedMegabytes(),
                      residentBefore, residentMb(), audioA.blocks());
+        std::printf ("STEPS scale=%.2f warm_other: create %.1f show %.1f paint %.1f; warm_same: create %.1f show %.1f paint %.1f\n",
+                     scale, otherSteps.create, otherSteps.show, otherSteps.paint, sameSteps.create, sameSteps.show, sameSteps.paint);
     }
     a.reset();
     b.reset();
