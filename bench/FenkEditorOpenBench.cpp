@@ -37,6 +37,10 @@
 //   fenk_bench_editoropen reopen SCALE COUNT
 //       opens the first editor, then closes and opens a warm editor COUNT
 //       times, printing the median: a fixed target for a profiler.
+//   fenk_bench_editoropen others SCALE COUNT
+//       the same with COUNT more processors (made with the first, never
+//       prepared, as open's second is): opens the first's editor, then one
+//       editor of each of the others in turn, printing the median.
 //   fenk_bench_editoropen ahead SECONDS
 //       makes one processor as a VST3 host does and opens no editor: the
 //       resident memory and the bytes of art decoded ahead, at once, after
@@ -651,12 +655,17 @@ int runHold (float scale, const juce::String& windowName, int seconds, int chord
 }
 
 
-int runReopen (float scale, int count)
+// The warm openings of `reopen` (others false: the first processor's editor
+// again) and of `others` (an editor of each of `count` more processors).
+int runReopen (float scale, int count, bool others)
 {
     const FenkBenchHome home;
     juce::ScopedJuceInitialiser_GUI juce;
-    printMachine ("reopen");
+    printMachine (others ? "others" : "reopen");
     auto p = makeProcessor (scale);
+    std::vector<std::unique_ptr<FenkAudioProcessor>> more;
+    for (int i = 0; others && i < count; ++i)
+        more.push_back (makeProcessor (scale));
     AudioThread audio (*p);
     std::unique_ptr<juce::AudioProcessorEditor> editor;
     std::unique_ptr<EditorWindow> window;
@@ -666,15 +675,15 @@ int runReopen (float scale, int count)
     std::vector<double> warm, create, show, paint;
     for (int i = 0; i < count; ++i)
     {
-        warm.push_back (openEditor (*p, editor, window));
+        warm.push_back (openEditor (others ? *more[(size_t) i] : *p, editor, window));
         create.push_back (lastOpenSteps.create);
         show.push_back (lastOpenSteps.show);
         paint.push_back (lastOpenSteps.paint);
         closeEditor (editor, window);
     }
-    std::printf ("RESULT reopen scale=%.2f cold_ms=%.1f warm_median_ms=%.1f count=%d (medians: create %.1f, show %.1f, "
+    std::printf ("RESULT %s scale=%.2f cold_ms=%.1f warm_median_ms=%.1f count=%d (medians: create %.1f, show %.1f, "
                  "to the end of the first paint %.1f)\n",
-                 scale, cold, median (warm), count, median (create), median (show), median (paint));
+                 others ? "others" : "reopen", scale, cold, median (warm), count, median (create), median (show), median (paint));
     return 0;
 }
 
@@ -843,8 +852,8 @@ int main (int argc, char** argv)
     if (mode == "hold" && argc > 3)
         return runHold (scale, argv[3], argc > 4 ? juce::jmax (1, juce::String (argv[4]).getIntValue()) : 10,
                         argc > 5 ? juce::jlimit (0, 2, juce::String (argv[5]).getIntValue()) : 0);
-    if (mode == "reopen")
-        return runReopen (scale, argc > 3 ? juce::jmax (1, juce::String (argv[3]).getIntValue()) : 20);
+    if (mode == "reopen" || mode == "others")
+        return runReopen (scale, argc > 3 ? juce::jmax (1, juce::String (argv[3]).getIntValue()) : 20, mode == "others");
     if (mode == "ahead")
         return runAhead (argc > 2 ? juce::jmax (3, juce::String (argv[2]).getIntValue()) : 35);
     if (mode == "shot" && argc > 2)
@@ -854,6 +863,6 @@ int main (int argc, char** argv)
     if (mode == "compare")
         return runCompare (argc > 2 ? juce::jmax (1, juce::String (argv[2]).getIntValue()) : 10, argc > 3 ? argv[3] : "",
                            argc > 4 ? juce::jmax (0, juce::String (argv[4]).getIntValue()) : 0);
-    std::fprintf (stderr, "usage: fenk_bench_editoropen open SCALE [HOST_DELAY_MS] | idle SCALE SECONDS [ROUNDS [editor]] | kept SCALE SECONDS | hold SCALE WINDOW SECONDS [CHORD] | reopen SCALE COUNT | ahead SECONDS | shot FOLDER | diff A B | compare RUNS [OTHER [HOST_DELAY_MS]]\n");
+    std::fprintf (stderr, "usage: fenk_bench_editoropen open SCALE [HOST_DELAY_MS] | idle SCALE SECONDS [ROUNDS [editor]] | kept SCALE SECONDS | hold SCALE WINDOW SECONDS [CHORD] | reopen SCALE COUNT | others SCALE COUNT | ahead SECONDS | shot FOLDER | diff A B | compare RUNS [OTHER [HOST_DELAY_MS]]\n");
     return 2;
 }
