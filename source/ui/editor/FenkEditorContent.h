@@ -1583,14 +1583,14 @@ public:
         juce::String targetSignature;   // "t:x y w h:x y w h|" per registered knob
         juce::uint32 routeHash = 0;
         // The window's tagged rotary knobs, as the last walk of its
-        // components found them, and the content size they were found at.
+        // components found them, and the content size they were found at
+        // (empty before the first walk).
         struct Knob
         {
             juce::Component::SafePointer<juce::Slider> knob;
             juce::String id;
         };
         std::vector<Knob> knobs;
-        bool knobsCollected = false;
         juce::Rectangle<int> knobsCollectedIn;
     };
     std::vector<std::unique_ptr<WinSurface>> windowSurfaces;

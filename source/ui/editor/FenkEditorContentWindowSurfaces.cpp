@@ -155,7 +155,7 @@ void FenkEditorContent::refreshWindowSurfaces (bool walkKnobs)
 bool FenkEditorContent::windowKnobsStale (const WinSurface& s) const
 {
     const auto* c = s.content.getComponent();
-    if (! s.knobsCollected || stateGate.isOpen() || c == nullptr || c->getLocalBounds() != s.knobsCollectedIn)
+    if (stateGate.isOpen() || c == nullptr || c->getLocalBounds() != s.knobsCollectedIn)
         return true;
     for (const auto& k : s.knobs)
     {
@@ -227,27 +227,25 @@ void FenkEditorContent::refreshWindowSurface (WinSurface& s, bool walkKnobs)
     {
         s.knobs.clear();
         collectWindowKnobs (*c, s.activeOverlay, &s.armOverlay, s.knobs);
-        s.knobsCollected = true;
         s.knobsCollectedIn = all;
     }
     const auto& knobs = s.knobs;
 
     // Response curves are the processor's settings: looked at with a walk,
     // which every open tick of the state gate makes.
-    for (auto& k : knobs)
-    {
-        if (! walked)
-            break;
-        const bool curved = processor.curveBank.getCurveText (k.id).isNotEmpty();
-        if (curved == k.knob->getProperties().contains (respCurveMark))
-            continue;
-        if (curved)
-            k.knob->getProperties().set (respCurveMark, true);
-        else
-            k.knob->getProperties().remove (respCurveMark);
-        k.knob->updateText();
-        k.knob->repaint();
-    }
+    if (walked)
+        for (auto& k : knobs)
+        {
+            const bool curved = processor.curveBank.getCurveText (k.id).isNotEmpty();
+            if (curved == k.knob->getProperties().contains (respCurveMark))
+                continue;
+            if (curved)
+                k.knob->getProperties().set (respCurveMark, true);
+            else
+                k.knob->getProperties().remove (respCurveMark);
+            k.knob->updateText();
+            k.knob->repaint();
+        }
 
     juce::Component* armed = nullptr;
     if (midiLearnView.midiArmedId.isNotEmpty())

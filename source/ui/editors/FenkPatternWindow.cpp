@@ -450,11 +450,10 @@ void FenkPatternWindow::timerCallback()
         updateAccentButton();
     // The lanes follow the engine only where what they show of it moved.
     auto lanes = lanesShown();
-    if (! lanesShownValid || ! lanes.sameAs (lastLanesShown))
+    if (! lanes.sameAs (lastLanesShown))
     {
         repaint (laneAreaRect);
         lastLanesShown = lanes;
-        lanesShownValid = true;
     }
     // The slot strip, the title and the MOD badges are repainted when what
     // they show changed, not on every tick.

@@ -231,7 +231,8 @@ public:
 
     // What the lanes show of the engine (whether PLAY runs, the edited and
     // playing slots, the playheads and the note pool of the monitor, the
-    // live pattern and lanes): a tick repaints the lanes when it moved.
+    // live pattern and lanes): a tick repaints the lanes when it moved. The
+    // slots start as no slot is (the first tick repaints).
     struct LanesShown
     {
         bool running = false, live = false;
@@ -243,7 +244,6 @@ public:
     };
     LanesShown lanesShown() const;
     LanesShown lastLanesShown;
-    bool lanesShownValid = false;
 
     // The LANE LOCK icons, their white turned into the theme's text colour.
     std::unique_ptr<juce::Drawable> lockedIcon, unlockedIcon;
