@@ -8,10 +8,11 @@
 //       editor of a second processor and for a second editor of the first
 //       (warm); the decoded art the editors hold, with one editor and with
 //       ten editors of ten processors open, every section open. The
-//       processors are made as a VST3 host makes them, and the first editor
-//       opens HOST_DELAY_MS (default 0) after the first processor was made:
-//       the time a host takes to load a project and its user to open the
-//       editor.
+//       processors are made as a VST3 host makes them, the two timed ones
+//       render on the audio thread (a host runs every plug-in of its
+//       project, shown or not), and the first editor opens HOST_DELAY_MS
+//       (default 0) after the first processor was made: the time a host
+//       takes to load a project and its user to open the editor.
 //   fenk_bench_editoropen idle SCALE SECONDS [ROUNDS [editor|WINDOW]]
 //       the CPU the message thread and the timer threads take (the process
 //       less the audio thread) without an editor, with an idle editor and
@@ -38,9 +39,10 @@
 //       opens the first editor, then closes and opens a warm editor COUNT
 //       times, printing the median: a fixed target for a profiler.
 //   fenk_bench_editoropen others SCALE COUNT
-//       the same with COUNT more processors (made with the first, never
-//       prepared, as open's second is): opens the first's editor, then one
-//       editor of each of the others in turn, printing the median.
+//       the same with COUNT more processors (made with the first and
+//       rendering beside it, as open's second does): opens the first's
+//       editor, then one editor of each of the others in turn, printing the
+//       median.
 //   fenk_bench_editoropen ahead SECONDS
 //       makes one processor as a VST3 host does and opens no editor: the
 //       resident memory and the bytes of art decoded ahead, at once, after
@@ -107,22 +109,29 @@ double processCpuSeconds()
            + 1.0e-6 * (double) u.ru_stime.tv_usec;
 }
 
-// A processor rendering blocks of 512 at 48 kHz in real time on a thread of
-// its own, as a host's audio thread does; notes are queued from outside.
+// Processors rendering blocks of 512 at 48 kHz in real time on a thread of
+// their own, one after another in each block, as a host's audio thread runs
+// every plug-in of its project; notes are queued from outside and go to the
+// first.
 class AudioThread
 {
 public:
-    explicit AudioThread (FenkAudioProcessor& p) : processor (p)
+    explicit AudioThread (FenkAudioProcessor& p) : AudioThread (std::vector<FenkAudioProcessor*> { &p }) {}
+    explicit AudioThread (std::vector<FenkAudioProcessor*> all) : processors (std::move (all))
     {
-        processor.setPlayConfigDetails (0, 2, 48000.0, 512);
-        processor.prepareToPlay (48000.0, 512);
+        for (auto* p : processors)
+        {
+            p->setPlayConfigDetails (0, 2, 48000.0, 512);
+            p->prepareToPlay (48000.0, 512);
+        }
         thread = std::thread ([this] { run(); });
     }
     ~AudioThread()
     {
         running = false;
         thread.join();
-        processor.releaseResources();
+        for (auto* p : processors)
+            p->releaseResources();
     }
     void holdChord (bool on) { pendingChord = on ? 1 : 2; }
     // Moves `parameter` from 0 to 1 and back over 4 s of blocks (nullptr: none).
@@ -151,9 +160,16 @@ private:
                 const double phase = std::fmod ((double) rendered.load() * 512.0 / 48000.0 / 4.0, 1.0);
                 parameter->setValueNotifyingHost ((float) (phase < 0.5 ? 2.0 * phase : 2.0 - 2.0 * phase));
             }
-            buffer.clear();
-            processor.processBlock (buffer, midi);
-            peak = buffer.getMagnitude (0, 512);
+            for (size_t i = 0; i < processors.size(); ++i)
+            {
+                buffer.clear();
+                processors[i]->processBlock (buffer, midi);
+                if (i == 0)
+                {
+                    peak = buffer.getMagnitude (0, 512);
+                    midi.clear();
+                }
+            }
             ++rendered;
             cpu = threadCpuSeconds();
             next += period;
@@ -161,7 +177,7 @@ private:
         }
     }
 
-    FenkAudioProcessor& processor;
+    std::vector<FenkAudioProcessor*> processors;
     std::thread thread;
     std::atomic<bool> running { true };
     std::atomic<int> pendingChord { 0 };
@@ -369,7 +385,7 @@ int runOpen (float scale, int hostDelayMs)
     auto a = makeProcessor (scale);
     auto b = makeProcessor (scale);
     {
-        AudioThread audioA (*a);
+        AudioThread audioA ({ a.get(), b.get() });
         std::unique_ptr<juce::AudioProcessorEditor> editor;
         std::unique_ptr<EditorWindow> window;
 
@@ -666,7 +682,10 @@ int runReopen (float scale, int count, bool others)
     std::vector<std::unique_ptr<FenkAudioProcessor>> more;
     for (int i = 0; others && i < count; ++i)
         more.push_back (makeProcessor (scale));
-    AudioThread audio (*p);
+    std::vector<FenkAudioProcessor*> rendered { p.get() };
+    for (auto& m : more)
+        rendered.push_back (m.get());
+    AudioThread audio (rendered);
     std::unique_ptr<juce::AudioProcessorEditor> editor;
     std::unique_ptr<EditorWindow> window;
     const double cold = openEditor (*p, editor, window);
