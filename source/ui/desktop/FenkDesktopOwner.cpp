@@ -23,13 +23,13 @@ x11::WindowId windowHandle (const juce::Component& window)
 }
 } // namespace
 
-void attachToOwner (juce::Component& window, juce::Component* ownerComponent)
+std::uintptr_t attachToOwner (juce::Component& window, juce::Component* ownerComponent)
 {
     const auto root = windowHandle (window) != 0 ? ownerTopLevel (ownerComponent) : 0;
     if (root == 0)
     {
         window.setAlwaysOnTop (true);
-        return;
+        return 0;
     }
     // Switching always-on-top re-creates a shown window's X window, which
     // loses the hint: switch first, then link the handle that stays.
@@ -37,6 +37,7 @@ void attachToOwner (juce::Component& window, juce::Component* ownerComponent)
     const auto handle = windowHandle (window);
     if (handle != 0 && x11::transientFor (handle) != root)
         x11::setTransientFor (handle, root);
+    return root;
 }
 
 void detachFromOwner (juce::Component& window)
@@ -48,12 +49,17 @@ void detachFromOwner (juce::Component& window)
 
 bool isOwnerTopLevelShown (const juce::Component& owner)
 {
-    const auto root = ownerTopLevel (&owner);
-    if (root == 0)
-        return true;
-    const auto state = x11::stateOf (root);
+    // Gone between two calls: nothing to follow.
+    return isTopLevelShown (ownerTopLevel (&owner)).value_or (true);
+}
+
+std::optional<bool> isTopLevelShown (std::uintptr_t topLevel)
+{
+    if (topLevel == 0)
+        return std::nullopt;
+    const auto state = x11::stateOf (topLevel);
     if (! state.exists)
-        return true; // gone between two calls: nothing to follow
+        return std::nullopt;
     return state.viewable && ! state.iconic;
 }
 

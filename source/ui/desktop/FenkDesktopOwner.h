@@ -2,6 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <cstdint>
 #include <optional>
 
 // The owner link of floating windows: a floating window is owned by the
@@ -14,8 +15,10 @@ namespace fenkdesktop
 {
 // Links the window's native window to the owner's top-level window and turns
 // always-on-top off; when there is no window handle, no owner, no owner handle
-// or no top-level window, makes the window always-on-top instead.
-void attachToOwner (juce::Component& window, juce::Component* ownerComponent);
+// or no top-level window, makes the window always-on-top instead. Returns the
+// top-level window it linked to (an X window ID), 0 when it made the window
+// always-on-top.
+std::uintptr_t attachToOwner (juce::Component& window, juce::Component* ownerComponent);
 // Removes the link (always-on-top keeps its value).
 void detachFromOwner (juce::Component& window);
 
@@ -23,6 +26,9 @@ void detachFromOwner (juce::Component& window);
 // (not viewable) or minimised (iconic). An owner without a native window, or
 // whose top-level window cannot be found, counts as shown.
 bool isOwnerTopLevelShown (const juce::Component& owner);
+// The same for a top-level window attachToOwner returned, without walking up
+// the owner's window tree again: none when that window is gone (or 0).
+std::optional<bool> isTopLevelShown (std::uintptr_t topLevel);
 
 // The owner's top-left corner in screen coordinates.
 juce::Point<int> ownerScreenPosition (const juce::Component& owner);

@@ -24,7 +24,22 @@ bool FenkDesktopPanel::ownerShownNow (const juce::Component& o)
     const auto now = juce::Time::getMillisecondCounter();
     if (! shownChecked || hiddenForOwner || now - shownCheckedMs >= ownerCheckIntervalMs)
     {
-        lastOwnerShown = fenkdesktop::isOwnerTopLevelShown (o);
+        // The top-level window the link found while it is this owner's;
+        // when it is gone (or there is none) the owner's tree is walked, and
+        // a link to a window gone is renewed on the next tick.
+        auto* ownerPeer = o.getPeer();
+        const bool linkedToThisOwner = linkChecked && linkedTopLevel != 0 && &o == owner && ownerPeer != nullptr
+                                       && ownerPeer->getNativeHandle() == linkedOwnerHandle;
+        std::optional<bool> shown;
+        if (linkedToThisOwner)
+        {
+            shown = fenkdesktop::isTopLevelShown (linkedTopLevel);
+            if (! shown)
+                linkChecked = false;
+        }
+        if (! shown)
+            shown = fenkdesktop::isOwnerTopLevelShown (o);
+        lastOwnerShown = *shown;
         shownChecked = true;
         shownCheckedMs = now;
     }
@@ -49,7 +64,7 @@ void FenkDesktopPanel::renewOwnerLink()
         return;
     if (! sameHandles)
         linkedSinceMs = now;
-    fenkdesktop::attachToOwner (*window, owner);
+    linkedTopLevel = fenkdesktop::attachToOwner (*window, owner);
     // Attaching may re-create the window: the handle that stays is recorded.
     windowPeer = window->getPeer();
     linkedWindowHandle = windowPeer != nullptr ? windowPeer->getNativeHandle() : nullptr;

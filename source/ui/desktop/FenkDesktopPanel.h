@@ -5,6 +5,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <cstdint>
 #include <functional>
 
 // What keeps a floating desktop window with the editor: a timer mix-in of
@@ -15,8 +16,10 @@
 // minimised (and shows it again afterwards). The owner link is renewed on
 // the first tick, whenever either window's native window changes and every
 // ownerCheckIntervalMs; the default isOwnerShown asks the window system as
-// often (each ask is a few round trips to the X server, too many for every
-// tick of an idle window). While the window is hidden for its owner there is
+// often about the top-level window the last link found (two round trips to
+// the X server, too many for every tick of an idle window; walking up the
+// owner's window tree costs two more per level, and is left to the link
+// checks). While the window is hidden for its owner there is
 // nothing to follow: the timer only waits for the owner, ticking every
 // ownerCheckIntervalMs and asking afresh on each tick, so the window comes
 // back as promptly as with the faster tick. It also drags the window by its
@@ -110,6 +113,7 @@ private:
     // What the last link and shown checks saw, and when they ran.
     void* linkedWindowHandle = nullptr;
     void* linkedOwnerHandle = nullptr;
+    std::uintptr_t linkedTopLevel = 0; // the owner's top-level window the link found, 0: none
     juce::uint32 linkCheckedMs = 0, shownCheckedMs = 0, linkedSinceMs = 0;
     bool linkChecked = false, shownChecked = false, lastOwnerShown = true;
 

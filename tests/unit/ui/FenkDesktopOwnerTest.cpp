@@ -144,6 +144,8 @@ TEST (FenkDesktopOwner, WindowsThatVanishedAreAnsweredNotFatal)
     EXPECT_FALSE (x11::setTransientFor (gone, 1));
     EXPECT_FALSE (x11::stateOf (gone).exists);
     EXPECT_EQ (x11::topLevelOf (0), 0u);
+    EXPECT_FALSE (isTopLevelShown (gone).has_value());
+    EXPECT_FALSE (isTopLevelShown (0).has_value());
 }
 
 
@@ -155,11 +157,18 @@ TEST (FenkDesktopOwner, AMinimisedOwnerWindowCountsAsHidden)
     ASSERT_TRUE (pumpUntil ([&] { return isOwnerTopLevelShown (editor); }));
     const auto top = x11::topLevelOf (x11::nativeWindowOf (editor));
     ASSERT_NE (top, 0u);
+    EXPECT_EQ (isTopLevelShown (top), std::optional<bool> (true));
     fenkuitest::setWmState (top, true);
     EXPECT_TRUE (x11::stateOf (top).iconic);
     EXPECT_FALSE (isOwnerTopLevelShown (editor));
+    EXPECT_EQ (isTopLevelShown (top), std::optional<bool> (false));
     fenkuitest::setWmState (top, false);
     EXPECT_TRUE (isOwnerTopLevelShown (editor));
+    // The top-level window a link returns is the one asked about.
+    TestWindow floating ("floating");
+    floating.show();
+    EXPECT_EQ (attachToOwner (floating, &editor), top);
+    EXPECT_EQ (attachToOwner (floating, nullptr), 0u);
 }
 
 // A window hidden for its minimised owner waits on a slower tick, yet comes
@@ -201,4 +210,47 @@ TEST (FenkDesktopOwner, AWindowHiddenForItsOwnerComesBackWithinAnOwnerCheck)
     fenkuitest::setWmState (top, false);
     panel.timerCallback();
     EXPECT_TRUE (floating.isVisible());
+}
+
+// The shown check asks about the top-level window the link found; an owner
+// moved into another window is linked to that one and followed by its state.
+TEST (FenkDesktopOwner, AnOwnerMovedToAnotherWindowIsFollowedByThatWindowsState)
+{
+    FENK_REQUIRE_WINDOW_MANAGER();
+    TestWindow first ("first"), second ("second"), floating ("floating");
+    juce::Component owner;
+    first.setContentNonOwned (&owner, false);
+    first.show();
+    second.show();
+    floating.show();
+    FloatingPanel panel (floating);
+    attachToOwner (floating, &owner);
+    panel.openPanel (&owner);
+    const auto firstTop = x11::topLevelOf (x11::nativeWindowOf (first));
+    const auto secondTop = x11::topLevelOf (x11::nativeWindowOf (second));
+    ASSERT_NE (firstTop, 0u);
+    ASSERT_NE (secondTop, 0u);
+
+    fenkuitest::setWmState (firstTop, true);
+    EXPECT_TRUE (pumpUntil ([&] { panel.timerCallback(); return ! floating.isVisible(); }));
+    fenkuitest::setWmState (firstTop, false);
+    EXPECT_TRUE (pumpUntil ([&] { panel.timerCallback(); return floating.isVisible(); }));
+
+    first.clearContentComponent();
+    second.setContentNonOwned (&owner, false);
+    EXPECT_TRUE (pumpUntil ([&] {
+        panel.timerCallback();
+        return x11::transientFor (x11::nativeWindowOf (floating)) == secondTop;
+    }));
+    // The first window's state no longer counts; the second's does.
+    fenkuitest::setWmState (firstTop, true);
+    fenkuitest::pumpFor (2 * (int) FenkDesktopPanel::ownerCheckIntervalMs);
+    panel.timerCallback();
+    EXPECT_TRUE (floating.isVisible());
+    fenkuitest::setWmState (secondTop, true);
+    EXPECT_TRUE (pumpUntil ([&] { panel.timerCallback(); return ! floating.isVisible(); }));
+    fenkuitest::setWmState (secondTop, false);
+    EXPECT_TRUE (pumpUntil ([&] { panel.timerCallback(); return floating.isVisible(); }));
+    fenkuitest::setWmState (firstTop, false);
+    panel.closePanel();
 }
