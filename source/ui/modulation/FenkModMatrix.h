@@ -263,6 +263,9 @@ public:
     void paintSourceNodes (juce::Graphics& g);
     // All a source node paints, in graph units.
     juce::Rectangle<float> nodeExtent (int slot, float bottomInputs, const std::vector<MmNodeChip>& chips) const;
+    // The graph rows that extent may take whatever the node's chips: a paint
+    // whose clip misses them skips the node before its chips are laid out.
+    juce::Range<float> sourceNodeReach (int slot) const;
     void paintTooltip (juce::Graphics& g);
 
     //==========================================================================

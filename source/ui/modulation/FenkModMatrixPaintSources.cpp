@@ -40,30 +40,49 @@ juce::Rectangle<float> FenkModMatrix::nodeExtent (int s, float bottomInputs, con
     return extent.expanded (3.0f);
 }
 
+juce::Range<float> FenkModMatrix::sourceNodeReach (int s) const
+{
+    // From the BYPASSED caption and the top inputs' labels, 14 above the
+    // card, to the DEPTH 0 caption under the bottom inputs and seven chip
+    // rows (64 + 2 + 14 + 14 + 12 + 7 x 14 + 2 + 12 below the card's top),
+    // with nodeExtent's margin of 3.
+    const float y = sourceNodes[(size_t) s].position.y;
+    return { y - 14.0f - 3.0f, y + 218.0f + 3.0f };
+}
+
 void FenkModMatrix::paintSourceNodes (juce::Graphics& g)
 {
     if (g.isClipEmpty())
         return;
+    // The clip's bounds in graph units, a unit wider for their rounding.
+    const auto clipRows = juce::Range<float>::between ((float) g.getClipBounds().getY() - 1.0f,
+                                                       (float) g.getClipBounds().getBottom() + 1.0f);
     for (int s = 0; s < (int) sourceNodes.size(); ++s)
     {
         const auto& n = sourceNodes[(size_t) s];
-        if (! isNodeShown (s))
+        if (! isNodeShown (s) || ! sourceNodeReach (s).intersects (clipRows))
             continue;
         const float x = n.position.x, y = n.position.y, cx = x + 75.0f;
         const float b = inputsOnEdge (s, 'B').empty() ? 0.0f : 14.0f;
-        const auto chips = layoutNodeChips (s);
-        if (! fenkClipReaches (g, nodeExtent (s, b, chips)))
-            continue;
+        const juce::Rectangle<float> card (x + 41.0f, y, 68.0f, 64.0f);
+        // A repaint of the card's inside (its live value) lies within the
+        // largest rectangle the rounded card holds and off its outline: the
+        // card fills it whole, and the outline is not reached. Of the rest of
+        // the node only the ports of inputs on the card's edges reach in
+        // there: its chips are not even laid out.
+        const bool inside = fenkClipWithin (g, card.reduced (3.0f));
+        std::vector<MmNodeChip> chips;
+        if (! inside)
+        {
+            chips = layoutNodeChips (s);
+            if (! fenkClipReaches (g, nodeExtent (s, b, chips)))
+                continue;
+        }
         const bool lit = focusIncludesSlot (focus(), s);
         const float E = (n.empty ? 0.6f : 1.0f) * (lit ? 1.0f : 0.2f);
         const juce::Colour C = n.empty ? juce::Colour (0xFF444444) : juce::Colour (n.colour);
         const auto faded = [this, E] (juce::Colour c) { return skinAlpha (c.withMultipliedAlpha (E), panelAlpha); };
 
-        const juce::Rectangle<float> card (x + 41.0f, y, 68.0f, 64.0f);
-        // A repaint of the card's inside (its live value) lies within the
-        // largest rectangle the rounded card holds and off its outline: the
-        // card fills it whole, and the outline is not reached.
-        const bool inside = fenkClipWithin (g, card.reduced (3.0f));
         g.setColour (skinned ? fenkpalette::shade.withMultipliedAlpha (0.5f * E)
                              : juce::Colour (0xFF0A0A0A).withMultipliedAlpha (E));
         if (inside)
@@ -100,80 +119,83 @@ void FenkModMatrix::paintSourceNodes (juce::Graphics& g)
             g.fillRect (v >= 0.0f ? cx : cx - bar, meter.getY(), bar, meter.getHeight());
         }
 
-        if (fenkClipReaches (g, juce::Rectangle<float> (x, y + 66.0f + b, 150.0f, 26.0f)))
+        if (! inside)
         {
-            g.setFont (fenkUiFontFor (this, 10.0f));
-            g.setColour (faded (fenkpalette::text));
-            g.drawText (n.name, juce::Rectangle<float> (x, y + 66.0f + b, 150.0f, 14.0f), juce::Justification::centred, true);
-            g.setFont (fenkUiFontFor (this, 8.5f));
-            g.setColour (faded (fenkpalette::dimText));
-            g.drawText (n.label, juce::Rectangle<float> (x, y + 80.0f + b, 150.0f, 12.0f), juce::Justification::centred, true);
-        }
-
-        g.setFont (fenkUiFontFor (this, 7.5f));
-        for (const auto& chip : chips)
-        {
-            const auto area = chip.area();
-            if (! fenkClipReaches (g, area.expanded (1.0f)))
-                continue;
-            const float Q = (chip.inactive ? 0.5f : 1.0f) * E;
-            const bool setting = chip.kind != MmChipKind::Tag && chip.kind != MmChipKind::More;
-            if (setting)
+            if (fenkClipReaches (g, juce::Rectangle<float> (x, y + 66.0f + b, 150.0f, 26.0f)))
             {
-                const bool hovered = hoveredChipNode == s && hoveredChipKind == (int) chip.kind;
-                if (hovered)
-                {
-                    g.setColour (C.withMultipliedAlpha (0.18f * Q));
-                    g.fillRoundedRectangle (area, 2.0f);
-                }
-                g.setColour (skinAlpha (C.withAlpha ((hovered ? 1.0f : 0.7f) * Q), panelAlpha));
-                g.drawRoundedRectangle (area, 2.0f, 1.0f);
-                g.setColour (skinAlpha (fenkpalette::text.withMultipliedAlpha (Q), panelAlpha));
+                g.setFont (fenkUiFontFor (this, 10.0f));
+                g.setColour (faded (fenkpalette::text));
+                g.drawText (n.name, juce::Rectangle<float> (x, y + 66.0f + b, 150.0f, 14.0f), juce::Justification::centred, true);
+                g.setFont (fenkUiFontFor (this, 8.5f));
+                g.setColour (faded (fenkpalette::dimText));
+                g.drawText (n.label, juce::Rectangle<float> (x, y + 80.0f + b, 150.0f, 12.0f), juce::Justification::centred, true);
             }
-            else
-            {
-                g.setColour (skinAlpha (juce::Colour (0xFF3A3A3A).withMultipliedAlpha (Q), panelAlpha));
-                g.drawRoundedRectangle (area, 2.0f, 1.0f);
-                g.setColour (skinAlpha (fenkpalette::dimText.withAlpha (Q), panelAlpha));
-            }
-            g.drawText (chip.text, area, juce::Justification::centred, false);
-        }
 
-        if (n.bypassed)
-        {
-            g.setFont (fenkUiFontFor (this, 8.0f));
-            g.setColour (skinAlpha (juce::Colour (0xFFB0282C).withAlpha (E), panelAlpha));
-            g.drawText ("BYPASSED", juce::Rectangle<float> (x + 41.0f, y - 14.0f, 68.0f, 12.0f),
-                        juce::Justification::centred, false);
-        }
-        if (const auto zeroArea = depthZeroLabelArea (s); ! zeroArea.isEmpty())
-        {
             g.setFont (fenkUiFontFor (this, 7.5f));
-            g.setColour (faded (juce::Colour (0xFFB08D3E)));
-            g.drawText ("DEPTH 0", zeroArea, juce::Justification::centred, false);
-        }
-
-        const auto portColour = skinAlpha (C.withAlpha (E), panelAlpha);
-        if (n.sourceType == talven::sourceXyPad)
-        {
-            static constexpr const char* letters[] = { "A", "B", "C", "D" };
-            for (int r = 0; r < 4; ++r)
-                for (float side : { -1.0f, 1.0f })
+            for (const auto& chip : chips)
+            {
+                const auto area = chip.area();
+                if (! fenkClipReaches (g, area.expanded (1.0f)))
+                    continue;
+                const float Q = (chip.inactive ? 0.5f : 1.0f) * E;
+                const bool setting = chip.kind != MmChipKind::Tag && chip.kind != MmChipKind::More;
+                if (setting)
                 {
-                    const juce::Point<float> p (cx + 46.0f * side, y + 14.0f + 14.0f * (float) r);
-                    g.setColour (backgroundColour.withAlpha (E));
-                    g.fillEllipse (p.x - 3.5f, p.y - 3.5f, 7.0f, 7.0f);
-                    g.setColour (portColour);
-                    g.drawEllipse (p.x - 3.5f, p.y - 3.5f, 7.0f, 7.0f, 1.3f);
-                    fenkDrawFittedLine (g, letters[r], fenkUiFontFor (this, 8.0f), xyPortLetterBox (n.position, r, side),
-                                        juce::Justification::centred);
+                    const bool hovered = hoveredChipNode == s && hoveredChipKind == (int) chip.kind;
+                    if (hovered)
+                    {
+                        g.setColour (C.withMultipliedAlpha (0.18f * Q));
+                        g.fillRoundedRectangle (area, 2.0f);
+                    }
+                    g.setColour (skinAlpha (C.withAlpha ((hovered ? 1.0f : 0.7f) * Q), panelAlpha));
+                    g.drawRoundedRectangle (area, 2.0f, 1.0f);
+                    g.setColour (skinAlpha (fenkpalette::text.withMultipliedAlpha (Q), panelAlpha));
                 }
-        }
-        else if (! n.empty)
-        {
-            g.setColour (portColour);
-            for (float side : { -1.0f, 1.0f })
-                g.fillEllipse (cx + 38.0f * side - 3.5f, y + 32.0f - 3.5f, 7.0f, 7.0f);
+                else
+                {
+                    g.setColour (skinAlpha (juce::Colour (0xFF3A3A3A).withMultipliedAlpha (Q), panelAlpha));
+                    g.drawRoundedRectangle (area, 2.0f, 1.0f);
+                    g.setColour (skinAlpha (fenkpalette::dimText.withAlpha (Q), panelAlpha));
+                }
+                g.drawText (chip.text, area, juce::Justification::centred, false);
+            }
+
+            if (n.bypassed)
+            {
+                g.setFont (fenkUiFontFor (this, 8.0f));
+                g.setColour (skinAlpha (juce::Colour (0xFFB0282C).withAlpha (E), panelAlpha));
+                g.drawText ("BYPASSED", juce::Rectangle<float> (x + 41.0f, y - 14.0f, 68.0f, 12.0f),
+                            juce::Justification::centred, false);
+            }
+            if (const auto zeroArea = depthZeroLabelArea (s); ! zeroArea.isEmpty())
+            {
+                g.setFont (fenkUiFontFor (this, 7.5f));
+                g.setColour (faded (juce::Colour (0xFFB08D3E)));
+                g.drawText ("DEPTH 0", zeroArea, juce::Justification::centred, false);
+            }
+
+            const auto portColour = skinAlpha (C.withAlpha (E), panelAlpha);
+            if (n.sourceType == talven::sourceXyPad)
+            {
+                static constexpr const char* letters[] = { "A", "B", "C", "D" };
+                for (int r = 0; r < 4; ++r)
+                    for (float side : { -1.0f, 1.0f })
+                    {
+                        const juce::Point<float> p (cx + 46.0f * side, y + 14.0f + 14.0f * (float) r);
+                        g.setColour (backgroundColour.withAlpha (E));
+                        g.fillEllipse (p.x - 3.5f, p.y - 3.5f, 7.0f, 7.0f);
+                        g.setColour (portColour);
+                        g.drawEllipse (p.x - 3.5f, p.y - 3.5f, 7.0f, 7.0f, 1.3f);
+                        fenkDrawFittedLine (g, letters[r], fenkUiFontFor (this, 8.0f), xyPortLetterBox (n.position, r, side),
+                                            juce::Justification::centred);
+                    }
+            }
+            else if (! n.empty)
+            {
+                g.setColour (portColour);
+                for (float side : { -1.0f, 1.0f })
+                    g.fillEllipse (cx + 38.0f * side - 3.5f, y + 32.0f - 3.5f, 7.0f, 7.0f);
+            }
         }
 
         if (! layerControl)

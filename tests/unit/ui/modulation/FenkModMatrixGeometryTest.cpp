@@ -5,7 +5,21 @@ using namespace fenkmatrixtest;
 
 namespace
 {
-using Geometry = MatrixFixture;
+struct Geometry : MatrixFixture
+{
+    // Slots 1 to 3 are LFOs; slot 0 (at the top) modulates slot 3's RATE and
+    // slot 1 (at senderY) its DEPTH. Slot 3 is at 500.
+    void routeIntoSlotThree (float senderY)
+    {
+        for (int s : { 1, 2, 3 })
+            activate (s, talven::sourceLfo);
+        route (0, "lfo4_rate", 0.5f);
+        route (1, "lfo4_depth", 0.5f);
+        matrix.nodePositions["s0"] = { 0.0f, 0.0f };
+        matrix.nodePositions["s1"] = { 0.0f, senderY };
+        matrix.nodePositions["s3"] = { 10.0f, 500.0f };
+    }
+};
 
 // The two control points of a path made of one move and one cubic.
 std::pair<juce::Point<float>, juce::Point<float>> controlPoints (const juce::Path& path)
@@ -20,13 +34,7 @@ std::pair<juce::Point<float>, juce::Point<float>> controlPoints (const juce::Pat
 
 TEST_F (Geometry, InputPortsSpreadAlongTheEdgeTheSenderIsOn)
 {
-    for (int s : { 1, 2, 3 })
-        activate (s, talven::sourceLfo);
-    route (0, "lfo4_rate", 0.5f);
-    route (1, "lfo4_depth", 0.5f);
-    matrix.nodePositions["s0"] = { 0.0f, 0.0f };
-    matrix.nodePositions["s1"] = { 0.0f, 200.0f };
-    matrix.nodePositions["s3"] = { 10.0f, 500.0f };
+    routeIntoSlotThree (200.0f);
     sync();
     ASSERT_EQ (matrix.sourceNodes[3].inputs.size(), 2u);
     EXPECT_EQ (matrix.inputEdgeOf (3, 0), 'T');
@@ -298,5 +306,37 @@ TEST_F (ViewFit, ANarrowWindowWrapsTheToolbarAndTheGraphStartsBelowIt)
     matrix.setSize (60, 400);   // flows with an available width of 100
     EXPECT_GT (matrix.toolbarRows, narrow);
     EXPECT_EQ (matrix.sectionFilterButtons[1].getX(), 8);   // one button a row
+}
+
+// A paint skips a source node whose rows its clip misses, before laying out
+// its chips: the rows must hold all the node paints, with every caption,
+// inputs on both edges and the most chip rows.
+TEST_F (Geometry, ASourceNodesPaintingStaysInsideTheRowsItMayReach)
+{
+    routeIntoSlotThree (900.0f);
+    processor.setModSlotBypassed (3, true, nullptr);
+    setParam (processor, "lfo4_depth", 0.0f);
+    sync();
+    auto& node = matrix.sourceNodes[3];
+    ASSERT_EQ (matrix.inputEdgeOf (3, 0), 'T');
+    ASSERT_EQ (matrix.inputEdgeOf (3, 1), 'B');
+    ASSERT_FALSE (matrix.depthZeroLabelArea (3).isEmpty());
+    for (const int tags : { 0, 3, 20 })
+    {
+        SCOPED_TRACE (tags);
+        node.tags.clear();
+        for (int i = 0; i < tags; ++i)
+            node.tags.push_back ("A VERY LONG TAG TEXT NUMBER " + juce::String (i));
+        const auto chips = matrix.layoutNodeChips (3);
+        int rows = 0;
+        for (const auto& chip : chips)
+            rows = std::max (rows, chip.row + 1);
+        if (tags == 20)
+            EXPECT_EQ (rows, 7);
+        const auto extent = matrix.nodeExtent (3, 14.0f, chips);
+        const auto reach = matrix.sourceNodeReach (3);
+        EXPECT_LE (reach.getStart(), extent.getY());
+        EXPECT_GE (reach.getEnd(), extent.getBottom()) << "the DEPTH 0 caption under the last chip row";
+    }
 }
 } // namespace
