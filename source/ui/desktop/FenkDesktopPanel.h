@@ -14,16 +14,16 @@
 // offset the user chose and the window inside the display's user area, and
 // hides the window while the editor's top-level window is hidden or
 // minimised (and shows it again afterwards). The owner link is renewed on
-// the first tick, whenever either window's native window changes and every
-// ownerCheckIntervalMs; the default isOwnerShown asks the window system as
-// often about the top-level window the last link found (two round trips to
-// the X server, too many for every tick of an idle window; walking up the
-// owner's window tree costs two more per level, and is left to the link
-// checks). While the window is hidden for its owner there is
-// nothing to follow: the timer only waits for the owner, ticking every
-// ownerCheckIntervalMs and asking afresh on each tick, so the window comes
-// back as promptly as with the faster tick. It also drags the window by its
-// drag area.
+// the first tick and whenever either window's native window changes, and
+// checked every ownerCheckIntervalMs for linkSettleMs, then every
+// linkRecheckIntervalMs (each check walks up the owner's window tree, two
+// round trips to the X server a level). The default isOwnerShown asks every
+// ownerCheckIntervalMs about the top-level window the last link found (two
+// round trips, too many for every tick of an idle window). While the window
+// is hidden for its owner there is nothing to follow: the timer only waits
+// for the owner, ticking every ownerCheckIntervalMs and asking afresh on each
+// tick, so the window comes back as promptly as with the faster tick. It also
+// drags the window by its drag area.
 //
 // While the window manager frames the shown window, its framing guard keeps
 // the window where it was placed (the timer ends the framing once the window
