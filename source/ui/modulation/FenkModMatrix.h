@@ -266,6 +266,9 @@ public:
     // The graph rows that extent may take whatever the node's chips: a paint
     // whose clip misses them skips the node before its chips are laid out.
     juce::Range<float> sourceNodeReach (int slot) const;
+    // What a node's input port at `port` paints (its circle and label), in
+    // graph units: a paint whose clip misses it skips the port.
+    static juce::Rectangle<float> inputPortReach (juce::Point<float> port);
     void paintTooltip (juce::Graphics& g);
 
     //==========================================================================

@@ -10,6 +10,7 @@
 #include "ui/modulation/FenkModSourceIcon.h"
 
 #include <cmath>
+#include <utility>
 
 namespace
 {
@@ -34,10 +35,15 @@ juce::Rectangle<float> FenkModMatrix::nodeExtent (int s, float bottomInputs, con
     if (layerControl)
         for (const auto& in : n.inputs)
         {
-            const auto port = inputPortPoint (s, in.label);
-            extent = extent.getUnion ({ port.x - 30.0f, port.y - 14.0f, 60.0f, 28.0f });
+            extent = extent.getUnion (inputPortReach (inputPortPoint (s, in.label)));
         }
     return extent.expanded (3.0f);
+}
+
+juce::Rectangle<float> FenkModMatrix::inputPortReach (juce::Point<float> port)
+{
+    // The port's circle and its label, above or below it.
+    return { port.x - 30.0f, port.y - 14.0f, 60.0f, 28.0f };
 }
 
 juce::Range<float> FenkModMatrix::sourceNodeReach (int s) const
@@ -200,10 +206,14 @@ void FenkModMatrix::paintSourceNodes (juce::Graphics& g)
 
         if (! layerControl)
             continue;
-        g.setFont (fenkUiFontFor (this, 8.0f));
+        bool fontSet = false;
         for (const auto& in : n.inputs)
         {
             const auto port = inputPortPoint (s, in.label);
+            if (! fenkClipReaches (g, inputPortReach (port)))
+                continue;
+            if (! std::exchange (fontSet, true))
+                g.setFont (fenkUiFontFor (this, 8.0f));
             const bool top = inputEdgeOf (s, in.fromSlot) == 'T';
             g.setColour (backgroundColour.withAlpha (E));
             g.fillEllipse (port.x - 3.2f, port.y - 3.2f, 6.4f, 6.4f);

@@ -167,15 +167,18 @@ TEST_F (MatrixTick, ASlotsDepthReachingZeroRepaintsTheGraph)
 
 // The pieces must hold everything that moved, and painting them alone must
 // draw what a whole paint draws there (each node, wire and badge painted where
-// the clip reaches it), at the display's own scale too, and with the cards
-// showing their values as text.
+// the clip reaches it, an input port on a card too), at the display's own
+// scale too, and with the cards showing their values as text.
 TEST_F (MatrixTick, AFrameRepaintedInPiecesIsTheFrameDrawnWhole)
 {
     activate (2, talven::sourceEnv);
     route (1, "cutoff", 0.5f);
     route (1, "resonance", -0.3f);
     route (2, "pitch", 0.4f);
+    // The envelope drives the LFO's rate: an input port on the LFO's card.
+    route (2, "lfo2_rate", 0.4f);
     sync();
+    ASSERT_FALSE (matrix.sourceNodes[1].inputs.empty());
 
     struct Step
     {
@@ -207,5 +210,38 @@ TEST_F (MatrixTick, AFrameRepaintedInPiecesIsTheFrameDrawnWhole)
             const auto whole = snapshot (scale);
             EXPECT_EQ (differingPixels (whole, repaintedOver (last, scale)), juce::Rectangle<int>());
         }
+    }
+}
+
+// A card's input port is painted wherever a repaint reaches it: a piece
+// through its label alone, or over its circle's edge, paints what the whole
+// frame shows there.
+TEST_F (MatrixTick, AnInputPortRepaintedInAnyPieceIsThePortDrawnWhole)
+{
+    activate (2, talven::sourceEnv);
+    route (2, "lfo2_rate", 0.4f);
+    sync();
+    const auto& inputs = matrix.sourceNodes[1].inputs;
+    ASSERT_EQ (inputs.size(), 1u);
+    const auto port = matrix.inputPortPoint (1, inputs[0].label);
+    const float labelMiddle = matrix.inputEdgeOf (1, inputs[0].fromSlot) == 'T' ? port.y - 9.0f : port.y + 9.0f;
+    const auto whole = snapshot (1.0f);
+    const std::vector<juce::Rectangle<float>> pieces {
+        { port.x - 30.0f, labelMiddle - 1.0f, 28.0f, 2.0f },   // the label's left half
+        { port.x + 2.0f, labelMiddle - 1.0f, 28.0f, 2.0f },    // its right half
+        { port.x - 4.0f, port.y + 2.0f, 8.0f, 2.0f },          // the circle's lower edge
+    };
+    for (const auto& piece : pieces)
+    {
+        const auto area = piece.transformedBy (matrix.graphToView()).getSmallestIntegerContainer();
+        ASSERT_TRUE (matrix.graphArea.toNearestInt().contains (area));
+        auto image = whole.createCopy();
+        image.clear (area);
+        {
+            juce::Graphics g (image);
+            g.reduceClipRegion (area);
+            matrix.paintEntireComponent (g, true);
+        }
+        EXPECT_EQ (differingPixels (whole, image), juce::Rectangle<int>()) << area.toString();
     }
 }
