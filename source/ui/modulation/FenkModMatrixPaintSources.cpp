@@ -69,7 +69,6 @@ void FenkModMatrix::paintSourceNodes (juce::Graphics& g)
         if (! isNodeShown (s) || ! sourceNodeReach (s).intersects (clipRows))
             continue;
         const float x = n.position.x, y = n.position.y, cx = x + 75.0f;
-        const float b = inputsOnEdge (s, 'B').empty() ? 0.0f : 14.0f;
         const juce::Rectangle<float> card (x + 41.0f, y, 68.0f, 64.0f);
         // A repaint of the card's inside (its live value) lies within the
         // largest rectangle the rounded card holds and off its outline: the
@@ -77,6 +76,8 @@ void FenkModMatrix::paintSourceNodes (juce::Graphics& g)
         // the node only the ports of inputs on the card's edges reach in
         // there: its chips are not even laid out.
         const bool inside = fenkClipWithin (g, card.reduced (3.0f));
+        // The name and label move down below inputs on the bottom edge.
+        const float b = inside || inputsOnEdge (s, 'B').empty() ? 0.0f : 14.0f;
         std::vector<MmNodeChip> chips;
         if (! inside)
         {
