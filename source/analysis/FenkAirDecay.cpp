@@ -31,7 +31,7 @@ AirDecay analyseAirDecay (const std::vector<float>& signal, double sampleRate, d
     if (! (f0 >= 60.0 && f0 <= 1500.0) || onset < 0 || ! (sampleRate > 0.0))
         return result;
 
-    // 2. The cycle window: long enough for the harmonic spacing, at most a quarter second.
+    // The cycle window: long enough for the harmonic spacing, at most a quarter second.
     const double s = (f0 * 16384.0 / sampleRate * 0.8 - 2.0) * 0.25;
     if (s < 2.0)
         return result;
@@ -42,7 +42,7 @@ AirDecay analyseAirDecay (const std::vector<float>& signal, double sampleRate, d
         return result;
     const double half = G / sampleRate / 2.0;
 
-    // 3. Loudest 50 ms of the first 3 s.
+    // Loudest 50 ms of the first 3 s.
     const int64_t n = (int64_t) signal.size();
     const int64_t E1 = (int64_t) (0.05 * sampleRate);
     double peak = 1.0e-18;
@@ -53,7 +53,7 @@ AirDecay analyseAirDecay (const std::vector<float>& signal, double sampleRate, d
             peak = std::max (peak, meanSquareAround (signal, t, E1));
     }
 
-    // 4. Noise level at the fixed times.
+    // Noise level at the fixed times.
     static constexpr std::array<double, 13> offsets { 0.02, 0.045, 0.07, 0.10, 0.14, 0.19, 0.25,
                                                       0.33, 0.45, 0.60, 0.80, 1.05, 1.30 };
     const float rateScale = (float) std::sqrt (sampleRate / 48000.0);
@@ -87,7 +87,7 @@ AirDecay analyseAirDecay (const std::vector<float>& signal, double sampleRate, d
 
 void fitAirDecay (AirDecay& result, const std::vector<float>& gapExcess)
 {
-    // 5.-6. The late floor.
+    // The late floor.
     const size_t count = std::min ({ result.levels.size(), result.times.size(), gapExcess.size() });
     if (count < 6)
         return;
@@ -100,7 +100,7 @@ void fitAirDecay (AirDecay& result, const std::vector<float>& gapExcess)
     std::sort (late.begin(), late.end());
     result.lateFloor = late[late.size() / 2];
 
-    // 7. The early peak.
+    // The early peak.
     size_t D = 0;
     float earlyPeak = -1.0f;
     for (size_t i = 0; i < count && result.times[i] <= 0.35f; ++i)
@@ -115,7 +115,7 @@ void fitAirDecay (AirDecay& result, const std::vector<float>& gapExcess)
     if (earlyPeak < 0.06f || earlyPeak < 2.5f * std::max (0.01f, result.lateFloor) || gapExcess[D] > 8.0f)
         return;
 
-    // 8. Exponential fit of the part above the floor.
+    // Exponential fit of the part above the floor.
     const double A = (double) earlyPeak - result.lateFloor;
     double sx = 0.0, sy = 0.0, sxx = 0.0, sxy = 0.0;
     int points = 0;
@@ -139,7 +139,7 @@ void fitAirDecay (AirDecay& result, const std::vector<float>& gapExcess)
     else
         tau = result.times[D] > 0.0f ? std::clamp ((double) result.times[D], 0.03, 0.6) : 0.1;
 
-    // 9.
+    // The decay time and the level the fit reaches at the first measured time.
     result.tauSeconds = (float) tau;
     result.decaySeconds = (float) std::clamp (5.0 * tau, 0.05, 3.0);
     result.level = (float) std::clamp (std::exp (std::min (0.12, (double) result.times[D]) / tau) * A, 0.0, 1.0);

@@ -90,7 +90,7 @@ bool detectBodyFormants (const SampleAudio& audio, int32_t centreSample, double 
         return e;
     };
 
-    // 2. Harmonic magnitudes up to 6 kHz.
+    // Harmonic magnitudes up to 6 kHz.
     std::vector<double> freq, mag;
     for (int k = 1; k <= 256; ++k)
     {
@@ -104,7 +104,7 @@ bool detectBodyFormants (const SampleAudio& audio, int32_t centreSample, double 
     for (const double m : mag)
         M = std::max (M, m);
 
-    // 3. Peaks within 60 dB of the strongest.
+    // Peaks within 60 dB of the strongest.
     std::vector<Peak> peaks;
     for (size_t j = 0; j < mag.size(); ++j)
         if (mag[j] >= 0.001 * M)
@@ -112,7 +112,7 @@ bool detectBodyFormants (const SampleAudio& audio, int32_t centreSample, double 
     if (peaks.size() < 8)
         return false;
 
-    // 4. Noise between the harmonics.
+    // Noise between the harmonics.
     if (f0 * 16384.0 / sampleRate > 10.0)
     {
         double G = 0.0, A = 0.0;
@@ -129,7 +129,7 @@ bool detectBodyFormants (const SampleAudio& audio, int32_t centreSample, double 
             return false;
     }
 
-    // 5. Baseline: one tilt line, or one per parity when odd and even harmonics sit apart.
+    // Baseline: one tilt line, or one per parity when odd and even harmonics sit apart.
     const int n = (int) peaks.size();
     std::vector<double> baseline ((size_t) n, 0.0);
     {
@@ -156,7 +156,7 @@ bool detectBodyFormants (const SampleAudio& audio, int32_t centreSample, double 
         }
     }
 
-    // 6. Residuals and their smoothing.
+    // Residuals and their smoothing.
     std::vector<double> r ((size_t) n), s ((size_t) n);
     for (int i = 0; i < n; ++i)
         r[(size_t) i] = peaks[(size_t) i].db - baseline[(size_t) i];
@@ -164,7 +164,7 @@ bool detectBodyFormants (const SampleAudio& audio, int32_t centreSample, double 
         s[(size_t) i] = 0.25 * r[(size_t) std::max (i - 1, 0)] + 0.5 * r[(size_t) i]
                         + 0.25 * r[(size_t) std::min (i + 1, n - 1)];
 
-    // 7. Bump candidates.
+    // Bump candidates.
     std::vector<Bump> bumps;
     for (int i = 1; i <= n - 2; ++i)
     {
@@ -188,7 +188,7 @@ bool detectBodyFormants (const SampleAudio& audio, int32_t centreSample, double 
     std::stable_sort (bumps.begin(), bumps.end(),
                       [] (const Bump& a, const Bump& b) { return a.prominence > b.prominence; });
 
-    // 8. Too bumpy to hold distinct formants.
+    // Too bumpy to hold distinct formants.
     int clear = 0;
     for (const auto& b : bumps)
         if (b.height >= 2.6 && b.prominence >= 2.1)
@@ -196,7 +196,7 @@ bool detectBodyFormants (const SampleAudio& audio, int32_t centreSample, double 
     if (clear >= 5)
         return false;
 
-    // 9. Selection.
+    // Selection.
     std::vector<double> acc ((size_t) n, 0.0);
     for (const auto& b : bumps)
     {
@@ -216,7 +216,7 @@ bool detectBodyFormants (const SampleAudio& audio, int32_t centreSample, double 
     if (formants.count == 0)
         return false;
 
-    // 11. The gain curve relative to the strongest bump.
+    // The gain curve relative to the strongest bump.
     double top = 1.0e-9;
     for (const double a : acc)
         top = std::max (top, a);

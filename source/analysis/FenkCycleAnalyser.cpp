@@ -59,7 +59,7 @@ void CycleAnalyser::analyse (const std::vector<float>& signal, int32_t centre, d
                              const float* weighting, int32_t windowLength, int32_t* harmonicCountOut,
                              float* noiseToHarmonicOut, CycleMeasures* measures, double stiffness)
 {
-    // 1. Hann window of W samples centred in the 16384-point frame.
+    // Hann window of W samples centred in the 16384-point frame.
     const int W = std::clamp ((int) windowLength, 1024, analysisSize);
     std::fill (frame.begin(), frame.end(), Complex());
     const int offset = (analysisSize - W) / 2;
@@ -73,14 +73,14 @@ void CycleAnalyser::analyse (const std::vector<float>& signal, int32_t centre, d
     }
     fftA.perform (frame.data(), spectrum.data(), false);
 
-    // 2. Main-lobe half-width of the window, in bins.
+    // Main-lobe half-width of the window, in bins.
     const int h = std::max (2, (int) std::ceil (32768.0 / W));
     if (measures != nullptr)
         measures->reset();
 
     Geometry g { sampleRate, f0, stiffness, f0 * 16384.0 / sampleRate, h };
 
-    // 4.-7. Harmonic count and measures.
+    // Harmonic count and measures.
     int K = 256;
     if (f0 > 1.0)
     {
@@ -108,13 +108,13 @@ void CycleAnalyser::analyse (const std::vector<float>& signal, int32_t centre, d
         }
     }
 
-    // 8.
+    // Report the harmonic count.
     if (harmonicCountOut != nullptr)
         *harmonicCountOut = K;
     if (measures != nullptr)
         measures->harmonicCount = K;
 
-    // 9. Harmonic k goes to bin 2k of the 4096-point cycle spectrum.
+    // Harmonic k goes to bin 2k of the 4096-point cycle spectrum.
     std::fill (cycleSpectrum.begin(), cycleSpectrum.end(), Complex());
     for (int k = 1; k <= 256; ++k)
     {
@@ -168,7 +168,7 @@ void CycleAnalyser::analyse (const std::vector<float>& signal, int32_t centre, d
         cycleSpectrum[(size_t) (cycleSize - 2 * k)] = std::conj (value);
     }
 
-    // 10. Back to a waveform, peak-normalised.
+    // Back to a waveform, peak-normalised.
     fftB.perform (cycleSpectrum.data(), cycleOut.data(), true);
     float peak = 1.0e-9f;
     for (const auto& v : cycleOut)

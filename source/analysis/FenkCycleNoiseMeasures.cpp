@@ -112,7 +112,7 @@ struct CycleAnalyser::NoiseRun
     double nhr = -200.0; // noise-to-harmonic ratio, dB
 };
 
-// 1. Measured range.
+// Measured range.
 void CycleAnalyser::NoiseRun::takeRange()
 {
     kMax = std::clamp ((int) std::floor (16000.0 / g.f0), 1, K0);
@@ -144,7 +144,7 @@ bool CycleAnalyser::NoiseRun::gapBins (int k, long& lo, long& hi) const
     return hi - lo >= 4 && hi < 8192;
 }
 
-// 2. Gap noise from the median of the bins between two partials.
+// Gap noise from the median of the bins between two partials.
 void CycleAnalyser::NoiseRun::measureGaps()
 {
     std::vector<float> gapPowers;
@@ -180,7 +180,7 @@ void CycleAnalyser::NoiseRun::measureGaps()
         totalNoise += bandNoise[(size_t) k];
 }
 
-// 3. Gap statistics: the mean excess, the noise floor per band and its
+// Gap statistics: the mean excess, the noise floor per band and its
 // roughness about a quadratic.
 void CycleAnalyser::NoiseRun::gapStatistics()
 {
@@ -212,7 +212,7 @@ void CycleAnalyser::NoiseRun::gapStatistics()
     }
 }
 
-// 4. Sidebands beside the harmonics, and coherence of the gap noise.
+// Sidebands beside the harmonics, and coherence of the gap noise.
 void CycleAnalyser::NoiseRun::sidebandsAndCoherence()
 {
     const double guard = h + 3;
@@ -262,7 +262,7 @@ void CycleAnalyser::NoiseRun::sidebandsAndCoherence()
     measures->gapCoherence = measures->gapCoherenceValid && E > 0.0 ? (float) (std::abs (C) / E) : 0.0f;
 }
 
-// 5. Noise-to-harmonic ratio: the average noise per bin spread over every
+// Noise-to-harmonic ratio: the average noise per bin spread over every
 // bin up to the highest measured partial.
 void CycleAnalyser::NoiseRun::noiseToHarmonic()
 {
@@ -289,7 +289,7 @@ void CycleAnalyser::NoiseRun::upperNoise()
     measures->whiteNoiseToHarmonicDb = (float) nhr;
 }
 
-// 6. Noise colour: the colour model that fits the bands' noise best, where
+// Noise colour: the colour model that fits the bands' noise best, where
 // it fits well enough, and the white noise-to-harmonic ratio under it.
 void CycleAnalyser::NoiseRun::noiseColour()
 {
@@ -362,7 +362,7 @@ void CycleAnalyser::NoiseRun::noiseColour()
     }
 }
 
-// 7. Subharmonic at half the fundamental.
+// Subharmonic at half the fundamental.
 void CycleAnalyser::NoiseRun::subharmonic()
 {
     if (! (width < 0.5 * g.binF0 && g.f0 >= 40.0))

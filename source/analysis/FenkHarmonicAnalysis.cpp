@@ -446,7 +446,7 @@ struct CycleHarmonicsRun
     void measureWarp();
 };
 
-// 1. Harmonic k at bin 2k of the 4096-point transform, against the strongest; 2. a clean
+// Harmonic k at bin 2k of the 4096-point transform, against the strongest; 2. a clean
 // start.
 void CycleHarmonicsRun::measureHarmonics()
 {
@@ -471,7 +471,7 @@ void CycleHarmonicsRun::measureHarmonics()
         *noisiness = 0.0f;
 }
 
-// 3. Repeats of the waveform inside the cycle.
+// Repeats of the waveform inside the cycle.
 void CycleHarmonicsRun::foldRepeats()
 {
     fold = detectRepeatFold (mag, ph, n);
@@ -488,7 +488,7 @@ void CycleHarmonicsRun::foldRepeats()
     }
 }
 
-// 4. Odd and even energy, the sums, flatness and the low slope.
+// Odd and even energy, the sums, flatness and the low slope.
 void CycleHarmonicsRun::measureBalance()
 {
     double lnSum = 0.0, magSum = 0.0;
@@ -511,7 +511,7 @@ void CycleHarmonicsRun::measureBalance()
     lowSlope = harmonicSlope (mag, std::min (n, 24));
 }
 
-// 5. Phases against sine phase; 6. the noisiness they give.
+// Phases against sine phase; 6. the noisiness they give.
 void CycleHarmonicsRun::fitSinePhases()
 {
     const int m = std::min (n, 128);
@@ -529,7 +529,7 @@ void CycleHarmonicsRun::fitSinePhases()
                                        * std::clamp ((sineFit.scatter - 0.2) / 0.2, 0.0, 1.0));
 }
 
-// 7. Shape class; false where the class says all there is to say.
+// Shape class; false where the class says all there is to say.
 bool CycleHarmonicsRun::classifyShape()
 {
     if ((S + 1.0e-12) * 0.03 > U)
@@ -559,7 +559,7 @@ bool CycleHarmonicsRun::classifyShape()
     return true;
 }
 
-// 8. Ratios to the class's ideal spectrum.
+// Ratios to the class's ideal spectrum.
 void CycleHarmonicsRun::ratiosToIdeal()
 {
     for (int k = 1; k <= 256; ++k)
@@ -571,7 +571,7 @@ void CycleHarmonicsRun::ratiosToIdeal()
         r[(size_t) k] = R[(size_t) k] > 1.0e-6 ? mag[(size_t) k] / R[(size_t) k] : 0.0;
 }
 
-// 9. FULL: even/odd balance.
+// FULL: even/odd balance.
 void CycleHarmonicsRun::measureFull()
 {
     if (shape == saw || shape == rect)
@@ -598,7 +598,7 @@ void CycleHarmonicsRun::measureFull()
     }
 }
 
-// 10. SOFT: where the ratios roll off.
+// SOFT: where the ratios roll off.
 void CycleHarmonicsRun::measureSoft()
 {
     const double s10 = harmonicSlope (r, std::min (n, 10));
@@ -620,7 +620,7 @@ void CycleHarmonicsRun::measureSoft()
     }
 }
 
-// 11. BRIGHT: the slope, with the roll-off undone.
+// BRIGHT: the slope, with the roll-off undone.
 void CycleHarmonicsRun::measureBright()
 {
     if (timbre.soft > 0.0f)
@@ -639,7 +639,7 @@ void CycleHarmonicsRun::measureBright()
     timbre.bright = (float) std::clamp (0.5 + 0.5 * Q, 0.0, 1.0);
 }
 
-// 12. JAG: upper harmonics beyond the model.
+// JAG: upper harmonics beyond the model.
 void CycleHarmonicsRun::measureJag()
 {
     if (n >= 40)
@@ -658,7 +658,7 @@ void CycleHarmonicsRun::measureJag()
     }
 }
 
-// 13. FORMANT: the strongest resonant peak.
+// FORMANT: the strongest resonant peak.
 void CycleHarmonicsRun::measureFormant()
 {
     double bestRatio = 1.6;
@@ -675,7 +675,7 @@ void CycleHarmonicsRun::measureFormant()
     timbre.formant = peakAt > 0 ? (float) std::clamp ((peakAt - 2) / 24.0, 0.0, 1.0) : 0.0f;
 }
 
-// 14. WARP: quadratic phase dispersion against the class's phases.
+// WARP: quadratic phase dispersion against the class's phases.
 void CycleHarmonicsRun::measureWarp()
 {
     if (shape != sine && n >= 12)
@@ -706,7 +706,7 @@ FenkEngineShape& analyseCycleHarmonics (FenkHarmonicAnalysis& analysis, FenkEngi
     run.measureJag();
     run.measureFormant();
     run.measureWarp();
-    // 15.
+    // Refine the timbre against the measured magnitudes.
     if (refine && run.shape != sine && run.n >= 12)
         refineTimbreFit (run.mag, run.R, run.shape, run.n, timbre, run.fold * fundamentalHz);
     return timbre;

@@ -134,7 +134,7 @@ PeriodicModulation detectPeriodicModulation (const std::vector<float>& curve, fl
     if (n < 8 || ! (framePeriod > 0.0f) || ! (minRate > 0.0f) || ! (maxRate > 0.0f))
         return result;
 
-    // 2. Least-squares line over the index.
+    // Least-squares line over the index.
     std::vector<double> y (curve.begin(), curve.end());
     for (auto& v : y)
         if (! std::isfinite (v))
@@ -157,7 +157,7 @@ PeriodicModulation detectPeriodicModulation (const std::vector<float>& curve, fl
     for (int i = 0; i < n; ++i)
         y[(size_t) i] -= slope * i + intercept;
 
-    // 3. Moving-average removal.
+    // Moving-average removal.
     const int X = (int) std::round (trendWindow / framePeriod);
     const int T = X < 4 ? 3 : X;
     const int half = (T % 2 == 0) ? (T + 1) / 2 : T / 2;
@@ -170,7 +170,7 @@ PeriodicModulation detectPeriodicModulation (const std::vector<float>& curve, fl
         z[(size_t) i] = y[(size_t) i] - s / (2 * half + 1);
     }
 
-    // 4.
+    // The deviations from the mean.
     double mean = 0.0;
     for (const double v : z)
         mean += v;
@@ -185,7 +185,7 @@ PeriodicModulation detectPeriodicModulation (const std::vector<float>& curve, fl
     if (E < 1.0e-12)
         return result;
 
-    // 5.-6. Autocorrelation over the lag range.
+    // Autocorrelation over the lag range.
     const int minLag = std::max (1, (int) std::round (1.0f / (maxRate * framePeriod)));
     const int maxLag = std::min ((int) std::round (1.0f / (minRate * framePeriod)), n - 2);
     if (! (minLag < maxLag))
@@ -200,7 +200,7 @@ PeriodicModulation detectPeriodicModulation (const std::vector<float>& curve, fl
         r[(size_t) k] = s / E;
     }
 
-    // 7.-8. Past the first dip below 0, the highest local maximum.
+    // Past the first dip below 0, the highest local maximum.
     int start = maxLag;
     for (int k = std::max (minLag, 1); k <= maxLag; ++k)
         if ((r[(size_t) k - 1] + r[(size_t) k] + r[(size_t) k + 1]) / 3.0 < 0.0)
@@ -216,13 +216,13 @@ PeriodicModulation detectPeriodicModulation (const std::vector<float>& curve, fl
     if (M < 0 || r[(size_t) M] < minCorrelation || n < 3 * M)
         return result;
 
-    // 9. Parabolic lag.
+    // Parabolic lag.
     double Q = M;
     const double dd = r[(size_t) M - 1] - 2.0 * r[(size_t) M] + r[(size_t) M + 1];
     if (std::abs (dd) > 1.0e-12)
         Q = M + std::clamp (0.5 * (r[(size_t) M - 1] - r[(size_t) M + 1]) / dd, -0.5, 0.5);
 
-    // 10. Depth from the windowed Fourier coefficient at the found period.
+    // Depth from the windowed Fourier coefficient at the found period.
     double W = 0.0, C = 0.0, S = 0.0;
     for (int l = 0; l < n; ++l)
     {
@@ -255,7 +255,7 @@ ModulationShapeFit fitModulationShape (const std::vector<float>& curve, float fr
     if (E0 < 1.0e-12)
         return fit;
 
-    // 6. Rate within +-8 % on the sine.
+    // Rate within +-8 % on the sine.
     double w = rate, bestRate = 1.0e300;
     for (int v = -20; v <= 20; ++v)
     {
@@ -271,7 +271,7 @@ ModulationShapeFit fitModulationShape (const std::vector<float>& curve, float fr
         }
     }
 
-    // 7.-8. Each shape's best phase.
+    // Each shape's best phase.
     std::array<double, 4> residual {}, phase {}, gain {};
     for (int s = 0; s < 4; ++s)
     {
@@ -304,7 +304,7 @@ ModulationShapeFit fitModulationShape (const std::vector<float>& curve, float fr
     }
     fit.sineResidualRatio = fit.shapeResidualRatio[0];
 
-    // 9. A non-sine shape only when it fits clearly better.
+    // A non-sine shape only when it fits clearly better.
     int c = residual[0] > residual[1] ? 1 : 0;
     if (residual[2] < residual[(size_t) c])
         c = 2;
@@ -318,7 +318,7 @@ ModulationShapeFit fitModulationShape (const std::vector<float>& curve, float fr
     const int shape = fit.nonSine ? c : 0;
     fit.shape = shape;
 
-    // 10.-11.
+    // The chosen shape's residual, amplitude and phase.
     fit.chosenResidualRatio = (float) (residual[(size_t) shape] / E0);
     fit.amplitude = (float) std::abs (gain[(size_t) shape]);
     fit.phase = (float) phase[(size_t) shape];
@@ -335,7 +335,7 @@ ModulationShapeFit fitModulationShape (const std::vector<float>& curve, float fr
         fit.inverted = shape == 2 && gain[(size_t) shape] < 0.0;
     }
 
-    // 12.
+    // A fit was found.
     fit.fitted = true;
     fit.rateHz = (float) w;
     return fit;

@@ -141,7 +141,7 @@ bool refinePitchEnvelopeAttack (const SampleAudio& audio, double sampleRate, dou
     if (fit.pointCount <= 15 || contourSize == 0 || ! (f0 >= 18.0))
         return false;
 
-    // 2.-3. The pitch just after the part the track covers.
+    // The pitch just after the part the track covers.
     const double e = std::min (0.5 * fit.times[contourSize - 1], 0.12);
     if (e < 0.04)
         return false;
@@ -157,7 +157,7 @@ bool refinePitchEnvelopeAttack (const SampleAudio& audio, double sampleRate, dou
         return false;
     const double mean = sum / inside;
 
-    // 4.-5.
+    // Track the strongest partial back from the onset.
     const auto track = trackPartialBackward (audio, sampleRate, f0, onsetSample, e, f0 * std::pow (2.0, mean / 1200.0));
     if (track.size() < 24)
         return false;
@@ -169,7 +169,7 @@ bool refinePitchEnvelopeAttack (const SampleAudio& audio, double sampleRate, dou
         fit.trackCents.push_back (p.cents - fit.settleCents);
     }
 
-    // 6.-7. Short-window track points, then the contour outside their span.
+    // Short-window track points, then the contour outside their span.
     std::vector<ModelPoint> points;
     double tMin = 1.0e300, tMax = -1.0e300;
     for (const auto& p : track)
@@ -188,14 +188,14 @@ bool refinePitchEnvelopeAttack (const SampleAudio& audio, double sampleRate, dou
             points.push_back ({ t, (double) fit.cents[i] });
     }
 
-    // 8.
+    // The energy of the track; a flat track has no attack to fit.
     double E0 = 0.0;
     for (const auto& p : points)
         E0 += p.value * p.value;
     if (E0 < 1.0e-6)
         return false;
 
-    // 9.-10. Search: the plain model (1 ms linear attack) against the models with attack.
+    // Search: the plain model (1 ms linear attack) against the models with attack.
     static constexpr double attackTimes[] = { 0.001, 0.002, 0.003, 0.004, 0.006, 0.008,
                                               0.011, 0.015, 0.02,  0.028, 0.04,  0.06 };
     static constexpr SegmentCandidate attackCandidates[] = { { 1, 0.0f }, { 3, -0.5f }, { 3, -1.0f }, { 3, 0.5f } };
@@ -240,14 +240,14 @@ bool refinePitchEnvelopeAttack (const SampleAudio& audio, double sampleRate, dou
         }
     }
 
-    // 11.-12.
+    // Choose between the plain and the attack model.
     fit.plainResidualRatio = (float) (plain.residual / E0);
     fit.attackResidualRatio = (float) (withAttack.residual / E0);
     const bool chooseAttack = withAttack.residual < 0.5 * plain.residual && withAttack.residual <= 0.1 * E0
                               && withAttack.A >= 0.0025;
     const AttackModel& chosen = chooseAttack ? withAttack : plain;
 
-    // 13.-14.
+    // Fit quality and the energy of the tail after the attack.
     const double quality = 1.0 - chosen.residual / E0;
     int l = 0, tailCount = 0;
     double tailEnergy = 0.0;

@@ -55,7 +55,7 @@ PitchEnvelopeFit fitPitchEnvelope (const SampleAudio& audio, double sampleRate, 
     if (! (f0 >= 18.0) || onsetSample < 0 || n < 4096 || ! (sampleRate > 0.0))
         return fit;
 
-    // 2.-4. Positions every 2 ms from 6 ms after the onset up to 2.5 s.
+    // Positions every 2 ms from 6 ms after the onset up to 2.5 s.
     const int64_t h = std::max<int64_t> (24, std::llround (0.002 * sampleRate));
     const int64_t skip = std::llround (0.006 * sampleRate);
     const int64_t s0 = onsetSample + skip;
@@ -65,7 +65,7 @@ PitchEnvelopeFit fitPitchEnvelope (const SampleAudio& audio, double sampleRate, 
         return fit;
     const int64_t L = span / h;
 
-    // 5. Track backwards from the settled end, predicting each period from the last two.
+    // Track backwards from the settled end, predicting each period from the last two.
     std::vector<float> centsAt ((size_t) L + 1, 0.0f);
     std::vector<char> valid ((size_t) L + 1, 0);
     const double P0 = sampleRate / f0;
@@ -94,7 +94,7 @@ PitchEnvelopeFit fitPitchEnvelope (const SampleAudio& audio, double sampleRate, 
         }
     }
 
-    // 6.-7. The contour.
+    // The contour.
     for (int64_t i = 0; i <= L; ++i)
         if (valid[(size_t) i])
         {
@@ -106,7 +106,7 @@ PitchEnvelopeFit fitPitchEnvelope (const SampleAudio& audio, double sampleRate, 
     if (count < 16)
         return fit;
 
-    // 8.-10. Settled offset and late spread, then the contour against the settled pitch.
+    // Settled offset and late spread, then the contour against the settled pitch.
     {
         const int tailCount = std::max (5, 3 * count / 10);
         std::vector<float> tail (fit.cents.end() - tailCount, fit.cents.end());
@@ -121,14 +121,14 @@ PitchEnvelopeFit fitPitchEnvelope (const SampleAudio& audio, double sampleRate, 
     for (auto& c : fit.cents)
         c -= fit.settleCents;
 
-    // 11.
+    // The energy of the pitch curve; a flat curve has no envelope to fit.
     double E0 = 0.0;
     for (const float c : fit.cents)
         E0 += (double) c * c;
     if (E0 < 1.0e-6)
         return fit;
 
-    // 12.-13. Least squares over decay times and shapes.
+    // Least squares over decay times and shapes.
     double bestResidual = 1.0e300, bestT = 0.1, bestGain = 0.0;
     SegmentCandidate best = pitchDecayCandidates[0];
     for (int k = 0; k <= 23; ++k)
@@ -157,7 +157,7 @@ PitchEnvelopeFit fitPitchEnvelope (const SampleAudio& audio, double sampleRate, 
         }
     }
 
-    // 14.-16.
+    // The best fit's quality, depth, time and shape.
     fit.fitQuality = (float) (1.0 - bestResidual / E0);
     fit.depthCents = (float) bestGain;
     fit.decayTime = (float) bestT;

@@ -140,7 +140,7 @@ using S = FenkLockSection;
 
 bool lockedIn (uint32_t lockMask, S section) { return isSectionLocked ((juce::int32) lockMask, section); }
 
-// 2. The report of a valid analysis.
+// The report of a valid analysis.
 void fillReport (FenkSampleImportReport& report, const FenkSampleImportResult& result, uint32_t lockMask)
 {
     report.failure = AnalysisFailure::none;
@@ -151,7 +151,7 @@ void fillReport (FenkSampleImportReport& report, const FenkSampleImportResult& r
     report.notice = lockedSectionsNotice (report.lockedSections);
 }
 
-// 5. Back to the initial patch, keeping the PLAY-driven MOD slots while
+// Back to the initial patch, keeping the PLAY-driven MOD slots while
 // PLAY is locked and MOD is not.
 void resetToInitialPatch (FenkAudioProcessor& p, uint32_t lockMask, FenkSampleImportReport* report)
 {
@@ -174,7 +174,7 @@ void resetToInitialPatch (FenkAudioProcessor& p, uint32_t lockMask, FenkSampleIm
     }
 }
 
-// 7. The parameter writes, each as one gesture; values already in place
+// The parameter writes, each as one gesture; values already in place
 // are not touched.
 void writePlanParameters (FenkAudioProcessor& p, const ResynthesisParamPlan& plan)
 {
@@ -194,27 +194,27 @@ void writePlanParameters (FenkAudioProcessor& p, const ResynthesisParamPlan& pla
     }
 }
 
-// 8. - 13. The resonator in FILTER 2, tables from the engines' parameters,
+// - 13. The resonator in FILTER 2, tables from the engines' parameters,
 // envelope segment shapes, drawn cycles and the POST image stage.
 void applyPlanSections (const ImportContext& c, const ResynthesisParamPlan& plan)
 {
     auto& p = c.processor;
     const auto undo = c.undo;
-    // 8. The resonator in FILTER 2.
+    // The resonator in FILTER 2.
     if (plan.enableResoFilter2)
     {
         p.setFilter2Bypass (false, undo);
         p.setFilter2Active (true, undo);
     }
 
-    // 9. The engines play tables built from their parameters again.
+    // The engines play tables built from their parameters again.
     if (plan.clearLiteralWavetable && p.wavetable.literalTableActive.exchange (false))
     {
         ++p.wavetable.literalTableVersion;
         p.saveLiteralTableToState();
     }
 
-    // 10., 11. Envelope segment shapes.
+    // Envelope segment shapes.
     if (plan.writeAmpEnvShapes)
         setEnvShape (p.modShapes.ampEnv, plan.ampEnvShapeTypes, plan.ampEnvShapeBends);
     if (plan.writeFilterEnvShapes)
@@ -222,7 +222,7 @@ void applyPlanSections (const ImportContext& c, const ResynthesisParamPlan& plan
     if ((plan.writeAmpEnvShapes || plan.writeFilterEnvShapes) && undo != nullptr)
         p.saveModEnvShapesToState (undo);
 
-    // 12. Drawn cycles for the engines that cannot render their source.
+    // Drawn cycles for the engines that cannot render their source.
     if (plan.drawnCycleA)
     {
         p.setDrawnCycle (0, plan.drawnSamplesA.data());
@@ -236,7 +236,7 @@ void applyPlanSections (const ImportContext& c, const ResynthesisParamPlan& plan
     if (plan.drawnCycleA || plan.drawnCycleB)
         p.saveDrawnCyclesToState();
 
-    // 13. The POST image stage.
+    // The POST image stage.
     if (plan.enableStereoImage)
         p.setPostBypass (2, false, nullptr);
 }
@@ -324,7 +324,7 @@ void setUpCutoffCurve (const ImportContext& c, const ResynthesisParamPlan& plan)
     p.importModSlotIds[cutoffCurveSlot] = slot;
 }
 
-// 14. The import MOD slots: the last import's slots cleared, then the LFOs
+// The import MOD slots: the last import's slots cleared, then the LFOs
 // and envelopes of this one.
 void setUpImportModSlots (const ImportContext& c, const FenkSampleImportResult& result, const ResynthesisParamPlan& plan)
 {
@@ -355,7 +355,7 @@ void setUpImportModSlots (const ImportContext& c, const FenkSampleImportResult& 
     p.writeModRemapsTree (p.parameters.state, undo);
 }
 
-// 15. The source frames and file, for a later refit and the preset.
+// The source frames and file, for a later refit and the preset.
 void storeSourceFrames (FenkAudioProcessor& p, const FenkSampleImportResult& result, const juce::File& file)
 {
     p.wavetable.importedCycleA = result.sourceFrameA;
@@ -372,7 +372,7 @@ bool FenkAudioProcessor::applySampleImportResult (const FenkSampleImportResult& 
 {
     using namespace FenkSampleImport;
 
-    // 1. A failed analysis changes nothing.
+    // A failed analysis changes nothing.
     if (! result.valid)
     {
         if (report != nullptr)
@@ -381,18 +381,18 @@ bool FenkAudioProcessor::applySampleImportResult (const FenkSampleImportResult& 
         return false;
     }
 
-    // 2. The report, and 3. the plan under the current locks.
+    // The report, and 3. the plan under the current locks.
     const auto lockMask = (uint32_t) presetEdit.presetLockMask.load();
     if (report != nullptr)
         fillReport (*report, result, lockMask);
     const ResynthesisParamPlan plan (result, lockMask);
     const ImportContext context { *this, undo };
 
-    // 4. Everything below happens while the audio thread holds silence.
+    // Everything below happens while the audio thread holds silence.
     beginStateSwap();
     if (resetFirst)
         resetToInitialPatch (*this, lockMask, report);
-    // 6. FILTER 2 is set up again only as the resonator.
+    // FILTER 2 is set up again only as the resonator.
     if (! lockedIn (lockMask, FenkLockSection::filter))
         removeFilter2 (undo);
     writePlanParameters (*this, plan);
@@ -408,7 +408,7 @@ bool FenkAudioProcessor::applySampleImportResult (const FenkSampleImportResult& 
     if (undo == &undoManager)
         flushParamsToState();
 
-    // 16. New tables, then the audio thread fades back in once they are in use.
+    // New tables, then the audio thread fades back in once they are in use.
     tableGenerator.requestRegeneration();
     endStateSwap();
     return true;

@@ -175,7 +175,7 @@ struct ResoRun
     void fitPositionAndCutoff();
 };
 
-// 2.-3. Magnitude spectra of up to six windows after the onset; false with fewer than three.
+// Magnitude spectra of up to six windows after the onset; false with fewer than three.
 bool ResoRun::windowSpectra()
 {
     const auto* fft = sharedFft (14);
@@ -217,7 +217,7 @@ bool ResoRun::windowSpectra()
     return spectra.size() >= 3;
 }
 
-// 4. The strongest peaks of the first window.
+// The strongest peaks of the first window.
 bool ResoRun::findStrongestPeaks()
 {
     const auto& first = spectra[0];
@@ -248,7 +248,7 @@ bool ResoRun::findStrongestPeaks()
     return true;
 }
 
-// 5.-6. Interpolated frequencies; peaks closer than 1.5 % merge into the stronger.
+// Interpolated frequencies; peaks closer than 1.5 % merge into the stronger.
 bool ResoRun::mergePeaks()
 {
     std::vector<ResoPeak> found;
@@ -278,7 +278,7 @@ bool ResoRun::mergePeaks()
     return peaks.size() >= 5;
 }
 
-// 7. Decay rate and pitch drift of each peak across the windows; 8. no long
+// Decay rate and pitch drift of each peak across the windows; 8. no long
 // ringing, no drifting pitch.
 bool ResoRun::measureDecayAndDrift()
 {
@@ -338,7 +338,7 @@ bool ResoRun::measureDecayAndDrift()
     return true;
 }
 
-// 9.-11. The harmonic series against each material's series, and the acceptance.
+// The harmonic series against each material's series, and the acceptance.
 bool ResoRun::matchMaterialSeries()
 {
     const double nyquistLimit = 0.45 * sampleRate;
@@ -386,7 +386,7 @@ bool ResoRun::matchMaterialSeries()
     return true;
 }
 
-// 12.-14. Damping and resonance from the decay times of the matched modes.
+// Damping and resonance from the decay times of the matched modes.
 bool ResoRun::fitDamping()
 {
     const double fundamental = bestFit.f0;
@@ -437,7 +437,7 @@ bool ResoRun::fitDamping()
     return true;
 }
 
-// 15.-18. Strike position and low-pass from the mode levels.
+// Strike position and low-pass from the mode levels.
 void ResoRun::fitPositionAndCutoff()
 {
     const double exponent = result.material == 7 ? 0.3 : (result.material == 13 ? 0.7 : 0.8);

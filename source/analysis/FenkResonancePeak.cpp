@@ -30,7 +30,7 @@ ResonancePeak detectResonancePeak (const SampleAudio& audio, int32_t centreSampl
         return std::isfinite (p) ? p : 0.0; // a non-finite input sample counts as silence
     };
 
-    // 3. Levels of the harmonics, or of logarithmic bands.
+    // Levels of the harmonics, or of logarithmic bands.
     const bool pitched = f0 > 1.0;
     std::vector<LevelPoint> points;
     if (pitched)
@@ -68,7 +68,7 @@ ResonancePeak detectResonancePeak (const SampleAudio& audio, int32_t centreSampl
     if (points.size() < 8)
         return result;
 
-    // 5.-6. Prominence near the cutoff.
+    // Prominence near the cutoff.
     const double fc = cutoffHz;
     auto isNear = [fc] (double hz) { return hz >= 0.8 * fc && hz <= 1.25 * fc; };
     auto isAround = [fc] (double hz) { return hz >= 0.35 * fc && hz <= 3.2 * fc; };
@@ -95,7 +95,7 @@ ResonancePeak detectResonancePeak (const SampleAudio& audio, int32_t centreSampl
     if (result.prominenceDb < E)
         return result;
 
-    // 8. A pitched bump must be one harmonic standing out of a smooth neighbourhood.
+    // A pitched bump must be one harmonic standing out of a smooth neighbourhood.
     if (pitched)
     {
         const int count = (int) points.size();

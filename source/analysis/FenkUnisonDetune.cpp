@@ -48,7 +48,7 @@ UnisonEstimate detectUnisonDetune (const SampleAudio& audio, int32_t centreSampl
     if (! (f0 > 1.0) || ! (sampleRate > 0.0))
         return result;
 
-    // 2. Transform size by rate.
+    // Transform size by rate.
     const int q = std::clamp ((int) std::lround (std::log2 (sampleRate * 16384.0 / 48000.0)), 13, 16);
     const long N = 1L << q;
     const long halfN = N / 2;
@@ -69,7 +69,7 @@ UnisonEstimate detectUnisonDetune (const SampleAudio& audio, int32_t centreSampl
     auto power = [&mag, halfN] (long b) { return (b > 0 && b < halfN) ? mag[(size_t) b] * mag[(size_t) b] : 0.0; };
     auto f = [f0, stiffness] (int k) { return partialFrequency (k, f0, stiffness); };
 
-    // 3. Reference level.
+    // Reference level.
     double u = 0.0;
     for (int k = 1; k <= 20; ++k)
     {
@@ -84,7 +84,7 @@ UnisonEstimate detectUnisonDetune (const SampleAudio& audio, int32_t centreSampl
     if (u < 1.0e-9)
         return result;
 
-    // 4. Clean-spectrum gate.
+    // Clean-spectrum gate.
     double A = 0.0, G = 0.0;
     for (int k = 2; k <= 10 && f (k) < 0.4 * sampleRate; ++k)
     {
@@ -101,7 +101,7 @@ UnisonEstimate detectUnisonDetune (const SampleAudio& audio, int32_t centreSampl
     if (A > 1.0e-18 && 10.0 * std::log10 (std::max (G / A, 1.0e-18)) > -55.0)
         return result;
 
-    // 5. Spread of the peak cluster of each harmonic.
+    // Spread of the peak cluster of each harmonic.
     const double h = f0 * N / sampleRate;
     const double Z = std::min (24.0, 0.45 * h);
     if (Z < 5.0)
@@ -136,7 +136,7 @@ UnisonEstimate detectUnisonDetune (const SampleAudio& audio, int32_t centreSampl
         spreads.push_back (600.0 * std::log2 ((double) last / (double) first));
     }
 
-    // 6.-7. Agreeing spreads.
+    // Agreeing spreads.
     if (spreads.size() < 2)
         return result;
     std::sort (spreads.begin(), spreads.end());
@@ -151,7 +151,7 @@ UnisonEstimate detectUnisonDetune (const SampleAudio& audio, int32_t centreSampl
     result.detuneCents = (float) std::clamp (w, 0.0, 50.0);
     result.voices = 3;
 
-    // 8.-9. Voice count from the clusters wide enough to resolve.
+    // Voice count from the clusters wide enough to resolve.
     const double ratio = std::pow (2.0, result.detuneCents / 1200.0) - 1.0;
     std::vector<int> counts;
     for (int k = 3; k <= 80; ++k)

@@ -96,11 +96,11 @@ void FenkBandDelayLayer::setup (const Coefficients& c, float amount, float colou
     frameCrest = finiteOr (frameCrest, 1.0f);
     const float fundamental = std::max (finiteOr (f0, 1.0f), 1.0f);
 
-    // 1. The colour noise is x white plus y times its 700 Hz low-pass.
+    // The colour noise is x white plus y times its 700 Hz low-pass.
     const float x = colour <= 0.5f ? 2.0f * colour : 1.0f;
     const float y = 1.0f - 2.0f * colour;
 
-    // 2.-3. Band levels from the table's half-octave levels around each
+    // Band levels from the table's half-octave levels around each
     // band's centre, in harmonics of the note.
     float levels[numBands];
     float loudest = -1.0e9f;
@@ -124,7 +124,7 @@ void FenkBandDelayLayer::setup (const Coefficients& c, float amount, float colou
         loudest = std::max (loudest, levels[b]);
     }
 
-    // 4.-6. Gains relative to the loudest band, 0.8 x amount of the table's
+    // Gains relative to the loudest band, 0.8 x amount of the table's
     // contrast, normalised so that the weighted noise keeps its power.
     float gains[numBands];
     for (int b = 0; b < numBands; ++b)
@@ -134,11 +134,11 @@ void FenkBandDelayLayer::setup (const Coefficients& c, float amount, float colou
     for (int b = 0; b < numBands; ++b)
         bandGainTargets[(size_t) b] = gains[b] * norm;
 
-    // 7. Feedback, with the wet gain keeping the ring's power in check.
+    // Feedback, with the wet gain keeping the ring's power in check.
     feedback = 0.57f * amount;
     wetGain = std::sqrt (std::max (1.0f - feedback * feedback, 0.0f));
 
-    // 8. Envelope following, normalised by the frame's crest.
+    // Envelope following, normalised by the frame's crest.
     if (frameLevel > 0.0001f)
     {
         envelopeAmount = 0.35f * amount;
@@ -152,10 +152,10 @@ void FenkBandDelayLayer::setup (const Coefficients& c, float amount, float colou
         normaliser = 1.0f;
     }
 
-    // 9. The follower runs at three times the fundamental.
+    // The follower runs at three times the fundamental.
     envelopeCoefficient = (float) std::min (1.0 - std::exp (-6.0 * 3.141592653589793 * fundamental / c.sampleRate), 0.9);
 
-    // 10. A layer that was idle starts clean, its smoothing at the targets.
+    // A layer that was idle starts clean, its smoothing at the targets.
     if (resetPending)
     {
         std::fill (delayLine.begin(), delayLine.end(), 0.0f);
@@ -168,7 +168,7 @@ void FenkBandDelayLayer::setup (const Coefficients& c, float amount, float colou
         resetPending = false;
     }
 
-    // 11.
+    // Restart the refresh countdown.
     refreshCountdown = refreshInterval;
 }
 
@@ -208,7 +208,7 @@ void FenkBandDelayLayer::processRun (const Coefficients& c, const float* noise, 
         const float a = finiteOr (noise[k], 0.0f);
         const float s = finiteOr (oscillator[k], 0.0f);
 
-        // 1.-2. Crossovers, gain and delay smoothing.
+        // Crossovers, gain and delay smoothing.
         for (int m = 0; m < 4; ++m)
             lp[(size_t) m] += (a - lp[(size_t) m]) * cross[(size_t) m];
         for (int b = 0; b < numBands; ++b)
@@ -218,11 +218,11 @@ void FenkBandDelayLayer::processRun (const Coefficients& c, const float* noise, 
         if (! std::isfinite (d))
             d = 2.5f;
 
-        // 3. Band sum.
+        // Band sum.
         const float h = g[0] * lp[0] + g[1] * (lp[1] - lp[0]) + g[2] * (lp[2] - lp[1]) + g[3] * (lp[3] - lp[2])
                       + g[4] * (a - lp[3]);
 
-        // 4. Read one period back, the fraction through a first-order
+        // Read one period back, the fraction through a first-order
         // all-pass (flat magnitude: the loop's gain stays the feedback).
         const float u = d < 2.5f ? 2.5f : std::min (d, longest);
         const int q = (int) (u - 0.5f);
@@ -236,12 +236,12 @@ void FenkBandDelayLayer::processRun (const Coefficients& c, const float* noise, 
         apIn = xr;
         apOut = yr;
 
-        // 5. Write with feedback.
+        // Write with feedback.
         line[wp] = yr * fb + h;
         if (++wp >= n)
             wp = 0;
 
-        // 6.-7. Envelope of the oscillator, then the output.
+        // Envelope of the oscillator, then the output.
         env += (std::abs (s) - env) * envCoeff;
         out[k] = (env * envAmount * invLevel + 1.0f - envAmount) * gainOut * yr;
     }

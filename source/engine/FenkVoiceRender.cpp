@@ -329,7 +329,7 @@ __attribute__ ((always_inline)) inline void FenkVoiceRender::StretchPrep::begin(
     r.layers.beginStretch (g.layers, s);
 }
 
-// 1. Table-set switch: only at the start of a stretch, so that the sets stay
+// Table-set switch: only at the start of a stretch, so that the sets stay
 // the same through it. False where the stretch ends before sample i.
 __attribute__ ((always_inline)) inline bool FenkVoiceRender::StretchPrep::switchTableSets (FenkTableGenerator& generator,
                                                                                            int i) noexcept
@@ -414,7 +414,7 @@ __attribute__ ((always_inline)) inline void FenkVoiceRender::StretchPrep::takePo
     r.layers.sample (g.layers, s, i); // 5., 9. AIR, MESH and FM values
 }
 
-// 4. Filter values with their global per-sample modulation (filter 2's only
+// Filter values with their global per-sample modulation (filter 2's only
 // where those targets have such routes), the weights and BODY.
 __attribute__ ((always_inline)) inline void FenkVoiceRender::StretchPrep::takeFilterValues (int i) noexcept
 {
@@ -436,7 +436,7 @@ __attribute__ ((always_inline)) inline void FenkVoiceRender::StretchPrep::takeFi
     g.bodyOn[i] = g.bodyMix[i] > 0.0001f || s.bodyMix.isSmoothing();
 }
 
-// 6. Pitch.
+// Pitch.
 __attribute__ ((always_inline)) inline void FenkVoiceRender::StretchPrep::takePitch (int i) noexcept
 {
     const float semitones = std::clamp (s.pitch.getNextValue() + (s.perSample.pitch ? globalSampleSum (sums, targetPitch, blockIndex + i) : 0.0f),
@@ -447,7 +447,7 @@ __attribute__ ((always_inline)) inline void FenkVoiceRender::StretchPrep::takePi
                     : std::exp2 ((double) semitones / 12.0);
 }
 
-// 7. The smoothed gain modulation, for the output gain after the voices.
+// The smoothed gain modulation, for the output gain after the voices.
 __attribute__ ((always_inline)) inline void FenkVoiceRender::StretchPrep::smoothGainMod (int i) noexcept
 {
     const float gainTarget = s.perSample.gain ? globalSampleSum (sums, targetGain, blockIndex + i) : 0.0f;
@@ -456,7 +456,7 @@ __attribute__ ((always_inline)) inline void FenkVoiceRender::StretchPrep::smooth
     storeGainMod (i);
 }
 
-// 8. Pan A and B while per-sample panning runs.
+// Pan A and B while per-sample panning runs.
 __attribute__ ((always_inline)) inline void FenkVoiceRender::StretchPrep::takePan (int i) noexcept
 {
     const float targetA = s.perSample.pan ? globalSampleSum (sums, targetPan, blockIndex + i) : 0.0f;
@@ -529,7 +529,7 @@ __attribute__ ((always_inline)) inline bool FenkVoiceRender::StretchPrep::endSam
     g.sumL[i] = g.sumR[i] = 0.0f;
     g.length = i + 1;
 
-    // 12. Crossfade between table sets. The previous set is released once
+    // Crossfade between table sets. The previous set is released once
     // the voices have read it.
     bool last = false;
     if (r.crossfade < 1.0f)
@@ -597,7 +597,7 @@ __attribute__ ((always_inline)) inline void FenkVoiceRender::StretchPrep::fillSt
     std::fill (g.typeFade + 1, g.typeFade + n, r.typeFade);
 }
 
-// 3. The shown position: the morph position, or axis 1 for sets whose frames
+// The shown position: the morph position, or axis 1 for sets whose frames
 // follow it; the axis positions of sets that have axes.
 __attribute__ ((always_inline)) inline void FenkVoiceRender::StretchPrep::showPosition() noexcept
 {
@@ -910,10 +910,10 @@ __attribute__ ((always_inline)) inline void FenkVoiceRender::Advance::takeStretc
     run.amount2 = g.amount2;
 }
 
-// 4.-6. Envelopes and the kill fade; false when the voice sounds no sample.
+// Envelopes and the kill fade; false when the voice sounds no sample.
 __attribute__ ((always_inline)) inline bool FenkVoiceRender::Advance::runEnvelopes() noexcept
 {
-    // 4.-6. Envelopes and the kill fade. The voice sounds while its amp
+    // Envelopes and the kill fade. The voice sounds while its amp
     // envelope is active and its kill fade has samples left; the envelopes
     // are cleared after the sample that ends the fade.
     // The voice's own envelope settings where envelope targets have
@@ -961,7 +961,7 @@ __attribute__ ((always_inline)) inline bool FenkVoiceRender::Advance::runEnvelop
 
 __attribute__ ((always_inline)) inline void FenkVoiceRender::Advance::runVoiceModulation (int n) noexcept
 {
-    // 7. Per-voice modulation: the voice's MOD ENVs and its sums of the
+    // Per-voice modulation: the voice's MOD ENVs and its sums of the
     // per-voice routes, at every sample or at control ticks. Where envelope
     // targets have per-voice routes it runs first, through the whole
     // stretch (samples after the voice ends are never read), so that the
@@ -1004,7 +1004,7 @@ __attribute__ ((always_inline)) inline float FenkVoiceRender::Advance::detuneAmo
 
 __attribute__ ((always_inline)) inline void FenkVoiceRender::Advance::takeOwnPitch() noexcept
 {
-    // 8. The voice's own pitch ratio when pitch has per-voice routes.
+    // The voice's own pitch ratio when pitch has per-voice routes.
     pitchRatio = g.pitchRatio;
     if (s.perVoice.pitch)
     {
@@ -1014,7 +1014,7 @@ __attribute__ ((always_inline)) inline void FenkVoiceRender::Advance::takeOwnPit
     }
 }
 
-// 2. One unison detune step; true while the detune moves.
+// One unison detune step; true while the detune moves.
 __attribute__ ((always_inline)) inline bool FenkVoiceRender::Advance::stepDetune (float amount) noexcept
 {
     if (v.unisonPosition == 0.0f)
@@ -1037,7 +1037,7 @@ __attribute__ ((always_inline)) inline bool FenkVoiceRender::Advance::stepDetune
     return true;
 }
 
-// 3. One glide step.
+// One glide step.
 __attribute__ ((always_inline)) inline void FenkVoiceRender::Advance::stepGlide() noexcept
 {
     if (! v.gliding)
@@ -1054,7 +1054,7 @@ __attribute__ ((always_inline)) inline void FenkVoiceRender::Advance::stepGlide(
 
 __attribute__ ((always_inline)) inline void FenkVoiceRender::Advance::advancePhase() noexcept
 {
-    // 2., 3. and 21. Unison detune, glide and the phase (4096 samples hold
+    // Unison detune, glide and the phase (4096 samples hold
     // two periods).
     done = 0;
     // While the detune moves or the voice glides, sample by sample. A detune
@@ -1102,7 +1102,7 @@ __attribute__ ((always_inline)) inline void FenkVoiceRender::Advance::advancePha
     }
 }
 
-// 1. x toward target, one-pole steps into out, until a step leaves its bits unchanged
+// X toward target, one-pole steps into out, until a step leaves its bits unchanged
 // (every later one repeats it).
 __attribute__ ((always_inline)) inline void FenkVoiceRender::Advance::smooth (float& x, float target, float* out) const noexcept
 {
@@ -1125,7 +1125,7 @@ __attribute__ ((always_inline)) inline void FenkVoiceRender::Advance::smoothGain
     // does not depend on it, and so runs while the phase's chain of
     // additions is still being worked through.
     //
-    // 1. Level and pan toward the per-block targets: one-pole steps, until
+    // Level and pan toward the per-block targets: one-pole steps, until
     // a step leaves the value's bits unchanged (every later one repeats it).
     // The voice level's steps (below) run while it or its target is off 0 dB.
     levelVaries = s.perVoice.voiceLevel && mod.routed[vm::voiceLevel];
@@ -1197,7 +1197,7 @@ __attribute__ ((always_inline)) inline void FenkVoiceRender::Advance::smoothGain
 
 __attribute__ ((always_inline)) inline void FenkVoiceRender::Advance::takeVoicePosition() noexcept
 {
-    // 10. The voice's position (for the pan and the display).
+    // The voice's position (for the pan and the display).
     // The stretch's own positions unless the position has per-voice routes.
     voicePos = g.pos;
     if (s.perVoice.position)
@@ -1264,7 +1264,7 @@ __attribute__ ((always_inline)) inline void FenkVoiceRender::Advance::fadeKill()
 
 __attribute__ ((always_inline)) inline void FenkVoiceRender::Advance::runLayersBeforeOscillator() noexcept
 {
-    // 14. FM modulator: the read index moves in PM, the stored phase does
+    // FM modulator: the read index moves in PM, the stored phase does
     // not. The voice's own FM sums where FM has per-voice routes.
     for (int k = 0; k < 4; ++k)
         run.layers.fmSum[k] = s.fmPerVoice && mod.routed[vm::fmAmount + k] ? mod.values[vm::fmAmount + k] : nullptr;
@@ -1282,7 +1282,7 @@ __attribute__ ((always_inline)) inline void FenkVoiceRender::Advance::runLayersB
 
 __attribute__ ((always_inline)) inline void FenkVoiceRender::Advance::readOscillator() noexcept
 {
-    // 15. Oscillator.
+    // Oscillator.
     if (g.hasCurrent)
     {
         // A voice that ends early in the stretch reads fewer samples than
@@ -1330,7 +1330,7 @@ __attribute__ ((always_inline)) inline void FenkVoiceRender::Advance::readOscill
 
 __attribute__ ((always_inline)) inline void FenkVoiceRender::Advance::runLayersAfterOscillator() noexcept
 {
-    // 15.-18. RING/AM factor, AIR or MESH (with the voice's own sums),
+    // RING/AM factor, AIR or MESH (with the voice's own sums),
     // harmonic peak.
     float layerSums[4][maxLength];
     auto sumsOf = [&] (int a, int b, float* outA, float* outB, const float** ends) noexcept
@@ -1356,7 +1356,7 @@ __attribute__ ((always_inline)) inline void FenkVoiceRender::Advance::runLayersA
 
 __attribute__ ((always_inline)) inline void FenkVoiceRender::Advance::runFollowers() noexcept
 {
-    // 17. The voice's followers take its signal; what they reach comes after
+    // The voice's followers take its signal; what they reach comes after
     // the oscillator (filter 1, pan, level).
     if (follows)
     {
@@ -1413,7 +1413,7 @@ __attribute__ ((always_inline)) inline void FenkVoiceRender::Advance::takeOwnFil
 
 __attribute__ ((always_inline)) inline void FenkVoiceRender::Advance::panPerSample() noexcept
 {
-    // 12. Per-sample pan replaces the per-block pan gains. The voice's very
+    // Per-sample pan replaces the per-block pan gains. The voice's very
     // first sample takes its smoothed values directly.
     firstCall = callStart && v.age == 0;
     if (panOn)
@@ -1444,7 +1444,7 @@ __attribute__ ((always_inline)) inline void FenkVoiceRender::Advance::panPerSamp
 
 __attribute__ ((always_inline)) inline void FenkVoiceRender::Advance::applyVoiceLevel() noexcept
 {
-    // 13. Voice level (dB) on both pan gains.
+    // Voice level (dB) on both pan gains.
     if (levelRuns)
     {
         const float blockTarget = levelTarget;
@@ -1566,7 +1566,7 @@ void FenkVoiceRender::render (FenkVoicePool& pool, FenkTableGenerator& generator
             for (auto& r : v.filterRamps)
                 r.valid = false;
     }
-    // 3. Effects inside the voices: their buffers take this call's output.
+    // Effects inside the voices: their buffers take this call's output.
     const bool toEffects = s.voiceFx.any;
     if (toEffects)
         fenkvoicefx::beginCall (pool, count);
@@ -1685,7 +1685,7 @@ void FenkVoiceRender::render (FenkVoicePool& pool, FenkTableGenerator& generator
             fadingOut = false;
         }
 
-        // 13. Output.
+        // Output.
         const int n = start + done;
         if (right != nullptr)
         {
@@ -1723,7 +1723,7 @@ void FenkVoiceRender::updateDisplay (FenkVoicePool& pool, const int* rendered, i
     }
     else if (s.perVoice.position)
     {
-        // 11. The newest voice's position is the one shown.
+        // The newest voice's position is the one shown.
         if (newest >= 0)
         {
             shown.store (pool[newest].position, std::memory_order_relaxed);

@@ -179,7 +179,7 @@ void Delay::process (float* left, float* right, int n, const DelayParams& p, dou
 
     for (int i = 0; i < n; ++i)
     {
-        // 1. Every tap glides, used or not, so that a change of the tap count
+        // Every tap glides, used or not, so that a change of the tap count
         // finds the new taps already in place.
         for (size_t j = 0; j < (size_t) maxTaps; ++j)
         {
@@ -199,11 +199,11 @@ void Delay::process (float* left, float* right, int n, const DelayParams& p, dou
         character = snapOrFlush (character, characterTarget, step);
         feedback = snapOrFlush (feedback, feedbackTarget, step);
 
-        // 2. Feedback amount and tone weights of the repeats.
+        // Feedback amount and tone weights of the repeats.
         const float toneHigh = tone * 1.6f, toneLow = (1.0f - tone) * 1.6f;
         const float fb = feedback > 1.0e-6f ? std::min (0.9f * std::pow (feedback, 0.6f), 0.9f) : 0.0f;
 
-        // 3. TAPE wow and drift move every read position together.
+        // TAPE wow and drift move every read position together.
         double m = 0.0;
         const float wowDepth = character * 0.01f * sr;
         const bool wow = tape && wowDepth > 1.0e-4f;
@@ -219,7 +219,7 @@ void Delay::process (float* left, float* right, int n, const DelayParams& p, dou
         const float fl = fb * (crossed ? fbPath[1].value : fbPath[0].value);
         const float fr = fb * (crossed ? fbPath[0].value : fbPath[1].value);
 
-        // 4. Line inputs; the switch gain fades the input only.
+        // Line inputs; the switch gain fades the input only.
         const float xl = left[i];
         const float xr = stereo ? right[i] : xl;
         const float s = p.switchGains != nullptr ? p.switchGains[i] : 1.0f;
@@ -232,7 +232,7 @@ void Delay::process (float* left, float* right, int n, const DelayParams& p, dou
         lines[0][(size_t) writeIndex] = flushState (il);
         lines[1][(size_t) writeIndex] = flushState (ir);
 
-        // 5. Taps: each channel reads its own line.
+        // Taps: each channel reads its own line.
         float wetL = 0.0f, wetR = 0.0f;
         for (int j = 0; j < taps; ++j)
         {
@@ -242,7 +242,7 @@ void Delay::process (float* left, float* right, int n, const DelayParams& p, dou
                 wetR += read (1, d) * tapLevel[(size_t) j] * tapRight[(size_t) j];
         }
 
-        // 6. Feedback from the last used tap, tone-tilted and DC-blocked.
+        // Feedback from the last used tap, tone-tilted and DC-blocked.
         const double dLast = std::clamp (m + tapTime[(size_t) (taps - 1)], 3.0, maxD);
         for (int c = 0; c < 2; ++c)
         {
@@ -259,13 +259,13 @@ void Delay::process (float* left, float* right, int n, const DelayParams& p, dou
             path.value = std::clamp (flushState (y), -feedbackBound, feedbackBound);
         }
 
-        // 7.
+        // Advance the write position.
         if (dirtyLength < length)
             ++dirtyLength;
         if (++writeIndex >= length)
             writeIndex = 0;
 
-        // 8. Outputs.
+        // Outputs.
         wetL = flushState (wetL);
         left[i] = xl + (wetL - xl) * mix;
         if (stereo)

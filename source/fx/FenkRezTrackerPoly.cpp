@@ -449,7 +449,7 @@ void RezTracker::assignVoices (const Estimate* estimates, int count, int b, bool
     std::array<bool, 4> matched {}, used {};
     count = std::clamp (count, 0, 4);
 
-    // 1. Greedy matching of sounding voices to estimates, nearest first.
+    // Greedy matching of sounding voices to estimates, nearest first.
     for (;;)
     {
         int bestVoice = -1, bestEstimate = -1;
@@ -484,7 +484,7 @@ void RezTracker::assignVoices (const Estimate* estimates, int count, int b, bool
         if (voiceSlots[(size_t) v].on && ! matched[(size_t) v])
             ++voiceSlots[(size_t) v].misses;
 
-    // 2. The other estimates confirm candidates; a confirmed candidate takes
+    // The other estimates confirm candidates; a confirmed candidate takes
     // a free voice, or the unmatched voice that missed most.
     for (auto& c : candidates)
         c.seen = false;
@@ -538,12 +538,12 @@ void RezTracker::assignVoices (const Estimate* estimates, int count, int b, bool
         *target = {};
     }
 
-    // 3. Candidates not seen in this frame are dropped.
+    // Candidates not seen in this frame are dropped.
     for (auto& c : candidates)
         if (! c.seen)
             c = {};
 
-    // 4. After an onset, voices that found no pitch and could have been
+    // After an onset, voices that found no pitch and could have been
     // seen in the new window have ended.
     if (polyOnset && count > 0)
     {
@@ -557,7 +557,7 @@ void RezTracker::assignVoices (const Estimate* estimates, int count, int b, bool
         polyOnset = false;
     }
 
-    // 5. Voices that missed too often end; slots beyond the count stay clear.
+    // Voices that missed too often end; slots beyond the count stay clear.
     for (int v = 0; v < 4; ++v)
     {
         auto& slot = voiceSlots[(size_t) v];

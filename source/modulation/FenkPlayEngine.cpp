@@ -167,7 +167,7 @@ double PlayEngine::stepsPerSecondFor (double length) const noexcept
     return current.syncOn ? tempo / 60.0 / std::max (length, 0.0001) : (double) current.freeRateHz;
 }
 
-// 1., 2. The host's positions made usable; a transport start.
+// The host's positions made usable; a transport start.
 void PlayEngine::beginBlock (BlockRun& b, int timeSigNumerator, int timeSigDenominator) noexcept
 {
     if (! std::isfinite (b.ppqPosition))
@@ -184,7 +184,7 @@ void PlayEngine::beginBlock (BlockRun& b, int timeSigNumerator, int timeSigDenom
     wasPlaying = b.isPlaying;
 }
 
-// 4. The settings in force: a launched slot's content with the live switches.
+// The settings in force: a launched slot's content with the live switches.
 void PlayEngine::takeSettingsInForce (BlockRun& b) noexcept
 {
     b.inForce = b.settings;
@@ -205,14 +205,14 @@ void PlayEngine::takeSettingsInForce (BlockRun& b) noexcept
     {
         const float stepLength = current.stepLenQuarters;
         current = b.inForce;
-        current.stepLenQuarters = stepLength;   // step 12 sets it
+        current.stepLenQuarters = stepLength;   // the step clock sets it at the next step
     }
     b.on = b.inForce.on;
     b.wasOnBefore = wasOn;
     midiOutActive = b.midiOut != nullptr && b.inForce.midiOutOn;
 }
 
-// 5. The block's outputs cleared; what the later steps compare with kept.
+// The block's outputs cleared; what the later steps compare with kept.
 void PlayEngine::clearBlockOutputs (BlockRun& b) noexcept
 {
     output.clear();
@@ -224,7 +224,7 @@ void PlayEngine::clearBlockOutputs (BlockRun& b) noexcept
     b.thruCountAtStart = thruCount;
 }
 
-// 6. The input note joins or leaves the held keys.
+// The input note joins or leaves the held keys.
 void PlayEngine::takeInputNote (BlockRun& b) noexcept
 {
     const int wantedInput = b.on ? inputNote : -1;
@@ -247,7 +247,7 @@ void PlayEngine::takeInputNote (BlockRun& b) noexcept
     }
 }
 
-// 7. Incoming events: held keys, sustain, passed-through notes, all notes off.
+// Incoming events: held keys, sustain, passed-through notes, all notes off.
 void PlayEngine::readIncomingEvents (BlockRun& b) noexcept
 {
     int allNotesOffAt = -1;
@@ -309,7 +309,7 @@ void PlayEngine::readIncomingEvents (BlockRun& b) noexcept
     }
 }
 
-// 9. PLAY off: the block's MIDI stays as it came (held keys were tracked).
+// PLAY off: the block's MIDI stays as it came (held keys were tracked).
 void PlayEngine::finishWhileOff (BlockRun& b) noexcept
 {
     activeThisBlock = b.wasOnBefore;
@@ -329,7 +329,7 @@ void PlayEngine::finishWhileOff (BlockRun& b) noexcept
         slotActive = false;
 }
 
-// 10. PLAY turned on: keys that were passed through hand over.
+// PLAY turned on: keys that were passed through hand over.
 void PlayEngine::handOverThruKeys (BlockRun& b) noexcept
 {
     if (! b.wasOnBefore)
@@ -353,7 +353,7 @@ void PlayEngine::handOverThruKeys (BlockRun& b) noexcept
                          ? b.inForce.stepLenQuarters : 0.25f;
 }
 
-// 11., 12. The sync multiplier and the step length it gives.
+// The sync multiplier and the step length it gives.
 void PlayEngine::applySyncMultiplier (BlockRun& b) noexcept
 {
     const bool activeEmpty = activeList().count == 0;
@@ -395,7 +395,7 @@ void PlayEngine::applySyncMultiplier (BlockRun& b) noexcept
     syncPatternHeader (*b.givenPattern, *b.givenLanes);
 }
 
-// 13.-15. Reload request, latch and restarts.
+// Reload request, latch and restarts.
 void PlayEngine::latchAndRestart (BlockRun& b) noexcept
 {
     const bool reloadRequested = reloadRequest.exchange (false);
@@ -446,13 +446,13 @@ void PlayEngine::latchAndRestart (BlockRun& b) noexcept
     }
 }
 
-// 16., 17. Step rate and step phase.
+// Step rate and step phase.
 void PlayEngine::takeStepRateAndPhase (BlockRun& b) noexcept
 {
     b.stepsPerSecond = stepsPerSecondFor (b.stepLength);
     b.P = std::max (std::isfinite (b.stepsPerSecond) ? b.stepsPerSecond : 0.001, 0.001) / b.sr;
 
-    // 17. Step phase. The song position drives the steps only with the
+    // Step phase. The song position drives the steps only with the
     // step clock synced; a free rate runs on its own clock while the song plays.
     if (b.songLockedClock)
     {
@@ -465,7 +465,7 @@ void PlayEngine::takeStepRateAndPhase (BlockRun& b) noexcept
     }
 }
 
-// 18. Reloads.
+// Reloads.
 void PlayEngine::reloadPattern (BlockRun& b) noexcept
 {
     if ((int64_t) std::floor (b.d) < lastFired)
@@ -483,7 +483,7 @@ void PlayEngine::reloadPattern (BlockRun& b) noexcept
     }
 }
 
-// 19. Steps.
+// Steps.
 void PlayEngine::runSteps (BlockRun& b) noexcept
 {
     if (b.activeCount == 0)
@@ -573,7 +573,7 @@ void PlayEngine::runSteps (BlockRun& b) noexcept
     }
 }
 
-// 20. Free-running clocks.
+// Free-running clocks.
 void PlayEngine::advanceFreeClocks (BlockRun& b) noexcept
 {
     if (! (b.isPlaying && ! freeRun && current.syncOn))
@@ -583,7 +583,7 @@ void PlayEngine::advanceFreeClocks (BlockRun& b) noexcept
     }
 }
 
-// 21.-23. Due notes, the buffers change hands, the snapshot.
+// Due notes, the buffers change hands, the snapshot.
 void PlayEngine::finishBlock (BlockRun& b) noexcept
 {
     flushDueRatchets (b.n);
@@ -593,7 +593,7 @@ void PlayEngine::finishBlock (BlockRun& b) noexcept
     if (b.midiOut != nullptr)
         b.midiOut->swapWith (midiOutScratch);
 
-    // 22., 23.
+    // Publish the snapshot; a slot whose change was applied is no longer pending.
     publishSnapshot();
     if (slotActive && (int32_t) (appliedCounter.load() - slotGeneration) >= 0)
         slotActive = false;
@@ -610,13 +610,13 @@ void PlayEngine::process (juce::MidiBuffer& midi, int numSamples, double sampleR
     b.givenPattern = &pattern;
     b.givenLanes = &lanes;
     beginBlock (b, timeSigNumerator, timeSigDenominator);
-    // 3. Slot launches (may drop trigger-octave keys from the block).
+    // Slot launches (may drop trigger-octave keys from the block).
     handleSlotLaunches (midi, b.n, b.sr, isPlaying, b.ppqPosition, b.barLength, settings, bank);
     takeSettingsInForce (b);
     clearBlockOutputs (b);
     takeInputNote (b);
     readIncomingEvents (b);
-    // 8.
+    // THRU SEPARATE holds while PLAY is on and for the block that turns it off.
     thruSeparateActive = b.inForce.thruSeparate && (b.on || b.wasOnBefore);
     if (! b.on)
     {

@@ -65,11 +65,11 @@ void PlayEngine::handleSlotLaunches (juce::MidiBuffer& midi, int numSamples, dou
                                      double ppqPosition, double barLength, const PlayArpSettings& settings,
                                      const PlaySlotBank* bank) noexcept
 {
-    // 1.
+    // A slot whose change was applied is no longer pending.
     if (slotActive && (int32_t) (appliedCounter.load() - slotGeneration) >= 0)
         slotActive = false;
 
-    // 2. A played note (outside the trigger octave).
+    // A played note (outside the trigger octave).
     const int octave = settings.triggerOctave;
     const bool triggerOn = octave >= 0 && octave <= 10 && bank != nullptr;
     const int lo = std::min (127, 12 * octave), hi = std::min (127, 12 * octave + 11);
@@ -88,7 +88,7 @@ void PlayEngine::handleSlotLaunches (juce::MidiBuffer& midi, int numSamples, dou
                         settings.launchQuant);
     };
 
-    // 3. The PLAY SLOT modulation's pick.
+    // The PLAY SLOT modulation's pick.
     if (requestedSlot == -1 || (! isPlaying && activeList().count == 0 && ! playedNote))
     {
         switchingEngaged = false;
@@ -111,7 +111,7 @@ void PlayEngine::handleSlotLaunches (juce::MidiBuffer& midi, int numSamples, dou
         }
     }
 
-    // 4. Trigger-octave keys launch slots and never sound.
+    // Trigger-octave keys launch slots and never sound.
     if (triggerOn)
     {
         bool removed = false;
@@ -139,7 +139,7 @@ void PlayEngine::handleSlotLaunches (juce::MidiBuffer& midi, int numSamples, dou
         }
     }
 
-    // 6. A launch due in this block takes effect for the whole block.
+    // A launch due in this block takes effect for the whole block.
     if (pendingLaunch.pending && pendingLaunch.time < sampleClock + numSamples)
     {
         const int slot = pendingLaunch.slot;

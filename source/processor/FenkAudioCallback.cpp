@@ -1,9 +1,8 @@
 // The audio set-up and the audio callback: what prepareToPlay sizes and
 // resets, the order of work in one block, the walk over the block's MIDI with
-// sample-accurate voice rendering, and the output stage.
-//
-// Not yet part of the block (their subsystems are still to come): the
-// LISTEN timbre match, the preset preview player and the sample previews.
+// sample-accurate voice rendering, and the output stage. The preset
+// preview's notes join the block's MIDI, the side-chain input feeds the
+// LISTEN worker, and the sample previews mix into the output.
 #include "processor/FenkAudioProcessor.h"
 
 #include <cmath>

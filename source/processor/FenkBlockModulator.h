@@ -122,7 +122,7 @@ public:
 
     // The targets whose offset, modulated flag or global sum may be non-zero
     // this block (one bit per target); every other target holds 0, false and
-    // 0. Whoever adds to `offsets` after evaluate marks the target too.
+    // Whoever adds to `offsets` after evaluate marks the target too.
     static constexpr int touchWords = (numTargets + 63) / 64;
     void markTouched (int t) noexcept { touched[t >> 6] |= uint64_t { 1 } << (t & 63); }
     // This block's or the last block's touched targets: a copy of the offsets

@@ -428,7 +428,7 @@ struct FenkModBlock::EvalRun
     std::array<fenksync::SyncMultRuntime, numSlots>* syncMult = nullptr;
 };
 
-// 1-2. Voice census and the global context smoothers.
+// Voice census and the global context smoothers.
 __attribute__ ((always_inline)) inline void FenkModBlock::takeCensus (EvalRun& b) noexcept
 {
     census (b.in);
@@ -448,7 +448,7 @@ __attribute__ ((always_inline)) inline void FenkModBlock::takeCensus (EvalRun& b
     b.syncMult = &syncMult;
 }
 
-// 3. Run flags, and the MSEG restarts of a new phrase.
+// Run flags, and the MSEG restarts of a new phrase.
 __attribute__ ((always_inline)) inline void FenkModBlock::setRunFlags (EvalRun& b) noexcept
 {
     Engine& e = b.e;
@@ -477,7 +477,7 @@ __attribute__ ((always_inline)) inline void FenkModBlock::setRunFlags (EvalRun& 
     }
 }
 
-// 4. Slots that read a per-voice INPUT B are evaluated per voice.
+// Slots that read a per-voice INPUT B are evaluated per voice.
 __attribute__ ((always_inline)) inline void FenkModBlock::markPerVoiceSlots (EvalRun& b) noexcept
 {
     Engine& e = b.e;
@@ -508,7 +508,7 @@ __attribute__ ((always_inline)) inline void FenkModBlock::markPerVoiceSlots (Eva
         perVoiceMark[(size_t) s] = e.active[(size_t) s] && (e.slots[(size_t) s].perVoice != 0 || perVoiceInherited[(size_t) s]);
 }
 
-// 5. Follower and CARRY keys, from the previous block's final values.
+// Follower and CARRY keys, from the previous block's final values.
 __attribute__ ((always_inline)) inline void FenkModBlock::readFollowerKeys (EvalRun& b) noexcept
 {
     Engine& e = b.e;
@@ -523,7 +523,7 @@ __attribute__ ((always_inline)) inline void FenkModBlock::readFollowerKeys (Eval
     }
 }
 
-// 6. A clocked slot's sync switch and cycle length, with the multiplier in force.
+// A clocked slot's sync switch and cycle length, with the multiplier in force.
 __attribute__ ((always_inline)) inline void FenkModBlock::readSlotClock (EvalRun& b, int s) noexcept
 {
     const Inputs& in = b.in;
@@ -579,7 +579,7 @@ __attribute__ ((always_inline)) inline void FenkModBlock::lockSlotToSong (EvalRu
         e.randomStep (s);
 }
 
-// 6. A FOLLOW slot's settings from its keys, and its value: the newest voice's follower, or the
+// A FOLLOW slot's settings from its keys, and its value: the newest voice's follower, or the
 // global follower on the side chain or the synth's own output.
 __attribute__ ((always_inline)) inline float FenkModBlock::followerValue (EvalRun& b, int s) noexcept
 {
@@ -631,7 +631,7 @@ __attribute__ ((always_inline)) inline float FenkModBlock::followerValue (EvalRu
     }
 }
 
-// 6. The slot loop: each active slot's raw value from its source.
+// The slot loop: each active slot's raw value from its source.
 __attribute__ ((always_inline)) inline void FenkModBlock::evaluateSlotSources (EvalRun& b) noexcept
 {
     Engine& e = b.e;
@@ -658,7 +658,7 @@ __attribute__ ((always_inline)) inline void FenkModBlock::evaluateSlotSources (E
 
         if (st.perVoice != 0 && st.sourceType != sourceFollow)
         {
-            // 6.9 The newest voice stands for the slot, faded over CARRY.
+            // The newest voice stands for the slot, faded over CARRY.
             if (st.sourceType == sourcePachinko)
                 rt.glideValue = curved (in, p.raw[kGlide], 0.0f);
             if (st.sourceType == sourcePachinko || st.sourceType == sourceMseg)
@@ -681,7 +681,7 @@ __attribute__ ((always_inline)) inline void FenkModBlock::evaluateSlotSources (E
         }
         else
         {
-            // 6.6-6.8 Clocked sources: LFO, STEP, PACHINKO, MSEG, PLAY (and unknown kinds, as LFO).
+            // Clocked sources: LFO, STEP, PACHINKO, MSEG, PLAY (and unknown kinds, as LFO).
             readSlotClock (b, s);
             lockSlotToSong (b, s, retrigger);
             if (st.sourceType == sourceStep)
@@ -720,7 +720,7 @@ __attribute__ ((always_inline)) inline void FenkModBlock::evaluateSlotSources (E
     }
 }
 
-// 7. FUNCTION, PROC and PACHINKO keys, from this block's raw values.
+// FUNCTION, PROC and PACHINKO keys, from this block's raw values.
 __attribute__ ((always_inline)) inline void FenkModBlock::readStageKeys (EvalRun& b) noexcept
 {
     Engine& e = b.e;
@@ -778,7 +778,7 @@ __attribute__ ((always_inline)) inline void FenkModBlock::readStageKeys (EvalRun
     }
 }
 
-// 8. FUNCTION, PROC and polarity; the final values.
+// FUNCTION, PROC and polarity; the final values.
 __attribute__ ((always_inline)) inline void FenkModBlock::runSlotStages (EvalRun& b) noexcept
 {
     Engine& e = b.e;
@@ -803,7 +803,7 @@ __attribute__ ((always_inline)) inline void FenkModBlock::runSlotStages (EvalRun
     }
 }
 
-// 11. The slots' own keys, depth, gain and rate.
+// The slots' own keys, depth, gain and rate.
 __attribute__ ((always_inline)) inline void FenkModBlock::updateSlotKeysAndRates (EvalRun& b) noexcept
 {
     Engine& e = b.e;
@@ -893,7 +893,7 @@ void FenkModBlock::evaluate (Engine& e, const Inputs& in) noexcept
     readStageKeys (b);
     runSlotStages (b);
 
-    // 10. The master ramp: 30 ms for a full swing.
+    // The master ramp: 30 ms for a full swing.
     const float rampStep = (float) (n / (0.03 * sr));
     masterRamp = in.masterBypass ? std::max (0.0f, masterRamp - rampStep) : std::min (1.0f, masterRamp + rampStep);
 

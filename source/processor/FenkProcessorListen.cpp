@@ -215,7 +215,7 @@ void FenkAudioProcessor::followListenPitch (int n) noexcept
         return;
     }
 
-    // 1. The note ends with its voices.
+    // The note ends with its voices.
     if (rt.listenNote >= 0)
     {
         bool sounding = false;
@@ -227,7 +227,7 @@ void FenkAudioProcessor::followListenPitch (int n) noexcept
     if (rt.listenNote < 0)
         rt.displayHz = 0.0f;
 
-    // 2. No pitch: released after 0.1 s.
+    // No pitch: released after 0.1 s.
     if (! rt.hasPitch)
     {
         rt.silence = (int32_t) std::min<int64_t> ((int64_t) rt.silence + n, 1 << 30);
@@ -236,7 +236,7 @@ void FenkAudioProcessor::followListenPitch (int n) noexcept
         return;
     }
 
-    // 3. A played key takes over.
+    // A played key takes over.
     rt.silence = 0;
     for (int i = 0; i < voicePool.count(); ++i)
     {
@@ -249,7 +249,7 @@ void FenkAudioProcessor::followListenPitch (int n) noexcept
         }
     }
 
-    // 4. Three-entry history, one write per 8 ms.
+    // Three-entry history, one write per 8 ms.
     const double p = std::max (1.0, (double) rt.pitchHz);
     const double f = std::log2 (p);
     if (rt.listenNote < 0)
@@ -263,7 +263,7 @@ void FenkAudioProcessor::followListenPitch (int n) noexcept
         advanceHistory (rt.history, rt.historyIndex, rt.accumulator, f, n, sr);
     }
 
-    // 5. Median, then smoothing.
+    // Median, then smoothing.
     double u = median3 (rt.history);
     const float smoothSec = listenInput.pitchSmoothSec.load (std::memory_order_relaxed);
     if (! rt.smoothedValid)
@@ -277,7 +277,7 @@ void FenkAudioProcessor::followListenPitch (int n) noexcept
         rt.smoothed = u;
     u = rt.smoothed;
 
-    // 6..8. The note to play and its frequency.
+    // The note to play and its frequency.
     const bool tuned = isTuningActive();
     int note = 0;
     if (listenInput.pitchQuantize.load (std::memory_order_relaxed))
@@ -307,7 +307,7 @@ void FenkAudioProcessor::followListenPitch (int n) noexcept
     }
     const double hz = std::exp2 (u);
 
-    // 9. Start the note; the voices it starts are LISTEN's.
+    // Start the note; the voices it starts are LISTEN's.
     if (rt.listenNote < 0)
     {
         uint32_t newest = 0;
@@ -328,7 +328,7 @@ void FenkAudioProcessor::followListenPitch (int n) noexcept
         rt.listenNote = note;
     }
 
-    // 10. LISTEN's voices glide to the input's pitch.
+    // LISTEN's voices glide to the input's pitch.
     rt.displayHz = (float) hz;
     for (int i = 0; i < voicePool.count(); ++i)
     {

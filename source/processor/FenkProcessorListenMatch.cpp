@@ -89,7 +89,7 @@ void FenkAudioProcessor::applyListenMatch (int n) noexcept
     if (! active && rt.matchFade <= 0.0f && m.blend[0] <= 0.0f && m.blend[1] <= 0.0f)
         return;
 
-    // 1. The smoothed estimates follow the worker's (from the first result on).
+    // The smoothed estimates follow the worker's (from the first result on).
     const double sr = sampleRate;
     const float c = sr > 0.0 ? (float) (1.0 - std::exp (-n / (std::max (0.001f, listenInput.speedSec.load (std::memory_order_relaxed)) * sr)))
                              : 1.0f;
@@ -108,7 +108,7 @@ void FenkAudioProcessor::applyListenMatch (int n) noexcept
     for (int i = 0; i < FenkListenMatch::itemCount; ++i)
         m.publishedSmoothed[(size_t) i].store (m.smoothed[(size_t) i], std::memory_order_relaxed);
 
-    // 2. Each unlocked item moves its parameter toward the match.
+    // Each unlocked item moves its parameter toward the match.
     const float amount = std::clamp (std::isfinite (listenInput.amount.load()) ? listenInput.amount.load() : 0.0f, 0.0f, 1.0f);
     const float depth = amount * rt.matchFade;
     const int engines = std::clamp ((int) listenInput.target.load (std::memory_order_relaxed), 0, 2);
@@ -157,7 +157,7 @@ void FenkAudioProcessor::applyListenMatch (int n) noexcept
             }
         }
 
-    // 3. Shape: the worker's steady shape is proposed as each engine's
+    // Shape: the worker's steady shape is proposed as each engine's
     // second shape and the blend moves toward it.
     const int stable = listenWorker.stableShape();
     for (int e = 0; e < 2; ++e)

@@ -125,8 +125,7 @@ juce::String fenkAppendRefusalText (int missingSlots);
 //
 // Ten collapsible sections stack under the fixed 52 px top bar in the screen
 // order of fenkeditorsections. The panels inside them are added by their own
-// set-up steps of the constructor; a set-up that is not built yet leaves its
-// section an empty frame of the right height.
+// set-up steps of the constructor.
 //
 // Message thread only, except where a member says otherwise.
 //
@@ -220,8 +219,7 @@ public:
 
     //==========================================================================
     // Members in construction order (groups numbered as the construction
-    // steps refer to them). Groups whose panels are not built yet are named
-    // where they belong.
+    // steps refer to them).
 
     // 1. Art: nine section backdrops, then unlit engines, modulation XY, glass,
     //    header, top bar, bevel, MOD bevel, CONTROLS bevel, dot well. Null
@@ -2001,7 +1999,7 @@ private:
     void layoutControlsRow (int headerBottom, bool open);
     void layoutFmRow (int headerBottom, bool open);
     void applyEngineBLookAndFeel();          // 6
-    std::vector<juce::Component*> engineBLookControls();   // the controls step 6 gives the engine-B look
+    std::vector<juce::Component*> engineBLookControls();   // the controls that wear the engine-B look
     void setUpSeedRow();
     void setUpBodyKnobs();
     void setUpAmpAndUnison();

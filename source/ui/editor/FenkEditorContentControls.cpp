@@ -64,7 +64,7 @@ void FenkEditorContent::setUpSeedRow()
 
 void FenkEditorContent::attachControlsFmBody()
 {
-    // Step 19's order: the CONTROLS row, then FM, then H-BODY.
+    // In screen order: the CONTROLS row, then FM, then H-BODY.
     const std::pair<CaptionedKnob*, const char*> controls[] = {
         { &wavetableKnobs[0], "position" }, { &wavetableKnobs[1], "curve" }, { &blurKnob, "morphblur" },
         { &spreadKnob, "posspread" },       { &wavetableKnobs[2], "glide" }, { &wavetableKnobs[3], "detail" },

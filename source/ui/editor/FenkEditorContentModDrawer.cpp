@@ -241,7 +241,7 @@ void FenkEditorContent::layoutLfoDrawer()
     tagModDrawerSkins();
 }
 
-// 1. Only the shown slot's controls; its title across the top (the title
+// Only the shown slot's controls; its title across the top (the title
 //    stays visible: hiding it would end a rename in progress).
 void FenkEditorContent::showOnlyModSlotTitle (const ModDrawerLayout& d)
 {
@@ -255,7 +255,7 @@ void FenkEditorContent::showOnlyModSlotTitle (const ModDrawerLayout& d)
     m.titleLabel.setBounds (4, 8, W - 8, captionH);
 }
 
-// 2. Control states the layout depends on (no notifications).
+// Control states the layout depends on (no notifications).
 void FenkEditorContent::syncModDrawerControlStates (ModDrawerLayout& d)
 {
     auto& p = processor;
@@ -288,7 +288,7 @@ void FenkEditorContent::syncModDrawerControlStates (ModDrawerLayout& d)
     }
 }
 
-// 3. The fixed left column.
+// The fixed left column.
 void FenkEditorContent::placeModDrawerLeftColumn (const ModDrawerLayout& d)
 {
     auto& m = *d.controls;
@@ -302,7 +302,7 @@ void FenkEditorContent::placeModDrawerLeftColumn (const ModDrawerLayout& d)
     m.flipButton.setBounds (52, 155, 40, 22);
 }
 
-// 4. What exists for this kind ...
+// What exists for this kind ...
 void FenkEditorContent::readModDrawerKind (ModDrawerLayout& d) const
 {
     auto& p = processor;
@@ -376,7 +376,7 @@ void FenkEditorContent::showModDrawerControls (const ModDrawerLayout& d)
     vis ({ &m.proc2AmtKnob, &m.proc2AmtLabel }, d.chainOn && d.proc1 != 0 && d.proc2 != 0);
 }
 
-// 5. The top area of the kind.
+// The top area of the kind.
 void FenkEditorContent::placeModDrawerTopArea (const ModDrawerLayout& d)
 {
     const int W = d.width, R = d.right, t = d.kind;
@@ -522,7 +522,7 @@ void FenkEditorContent::placeModDrawerTopArea (const ModDrawerLayout& d)
     }
 }
 
-// 6. The chain rows: IN B and its FUNC on the left half, PROC on the right,
+// The chain rows: IN B and its FUNC on the left half, PROC on the right,
 //    the comparator row under IN B.
 void FenkEditorContent::placeModDrawerChainRows (ModDrawerLayout& d)
 {
@@ -567,7 +567,7 @@ void FenkEditorContent::placeModDrawerChainRows (ModDrawerLayout& d)
     }
 }
 
-// 7. FUNC + PROC's colour, the height and the painter's separators.
+// FUNC + PROC's colour, the height and the painter's separators.
 void FenkEditorContent::placeModDrawerFrame (ModDrawerLayout& d)
 {
     const int W = d.width, H = d.half;
@@ -578,7 +578,7 @@ void FenkEditorContent::placeModDrawerFrame (ModDrawerLayout& d)
                             juce::Rectangle<int> (H, 197, 1, juce::jmax (0, h - 197)) };
 }
 
-// 8. The slot display (not for STEP, whose grid takes the row) and the
+// The slot display (not for STEP, whose grid takes the row) and the
 //    IN B meter.
 void FenkEditorContent::placeModDrawerDisplays (const ModDrawerLayout& d)
 {
@@ -602,7 +602,7 @@ void FenkEditorContent::placeModDrawerDisplays (const ModDrawerLayout& d)
     }
 }
 
-// 9. Targets of the drawer overlay: the sync division, then the knobs. A
+// Targets of the drawer overlay: the sync division, then the knobs. A
 //    right click on a shown numerator or denominator is the sync menu's.
 void FenkEditorContent::placeModDrawerOverlay (const ModDrawerLayout& d)
 {

@@ -98,7 +98,7 @@ void FenkEditorContent::setUpModSlot (int s)
     installModSlotKnobTexts (s);
     wireModSlotActions (s);
 
-    // 8. Every control lives in the drawer, under the drawer's own displays
+    // Every control lives in the drawer, under the drawer's own displays
     //    and overlay; the drawer's builder shows some.
     const int below = lfoDrawer.getIndexOfChildComponent (&drawerModOverlay);
     int at = below;
@@ -106,7 +106,7 @@ void FenkEditorContent::setUpModSlot (int s)
         lfoDrawer.addChildComponent (c, below < 0 ? -1 : at++);
 }
 
-// 1. RATE, DEPTH, SHAPE, SYNC.
+// RATE, DEPTH, SHAPE, SYNC.
 void FenkEditorContent::setUpModSlotClock (int s)
 {
     auto& m = modSlots[(size_t) s];
@@ -148,7 +148,7 @@ void FenkEditorContent::setUpModSlotClock (int s)
     m.syncSlashLabel.setMinimumHorizontalScale (1.0f);
 }
 
-// 2. RETRIG, ASSIGN, SOURCE, POLARITY, FLIP, FUNC + PROC, VALUE, CC#, MODE, TRIGGER.
+// RETRIG, ASSIGN, SOURCE, POLARITY, FLIP, FUNC + PROC, VALUE, CC#, MODE, TRIGGER.
 void FenkEditorContent::setUpModSlotSwitches (int s)
 {
     auto& m = modSlots[(size_t) s];
@@ -178,7 +178,7 @@ void FenkEditorContent::setUpModSlotSwitches (int s)
     fillCombo (m.triggerBox, slotui::triggerItems());
 }
 
-// 3. Envelope, STEP, GLIDE, PACHINKO, MSEG and PLAY controls.
+// Envelope, STEP, GLIDE, PACHINKO, MSEG and PLAY controls.
 void FenkEditorContent::setUpModSlotSourceControls (int s)
 {
     auto& m = modSlots[(size_t) s];
@@ -216,7 +216,7 @@ void FenkEditorContent::setUpModSlotSourceControls (int s)
     fillCombo (m.outputBox, slotui::playOutputItems());
 }
 
-// 4. SMOOTH, shaping, MACRO, follower, chain and PROC controls, CARRY.
+// SMOOTH, shaping, MACRO, follower, chain and PROC controls, CARRY.
 void FenkEditorContent::setUpModSlotChainControls (int s)
 {
     auto& m = modSlots[(size_t) s];
@@ -265,7 +265,7 @@ void FenkEditorContent::setUpModSlotChainControls (int s)
     styleSlotKnob (m.carryKnob, m.carryLabel, "CARRY", colour);
 }
 
-// 5. The title: renamed by double click only.
+// The title: renamed by double click only.
 void FenkEditorContent::setUpModSlotTitle (int s)
 {
     auto& m = modSlots[(size_t) s];
@@ -280,7 +280,7 @@ void FenkEditorContent::setUpModSlotTitle (int s)
     m.titleLabel.setEditable (false, true, false);
 }
 
-// 6. Attachments: RATE, DEPTH, SHAPE, RETRIG, SYNC, then every bound knob.
+// Attachments: RATE, DEPTH, SHAPE, RETRIG, SYNC, then every bound knob.
 void FenkEditorContent::attachModSlot (int s)
 {
     auto& m = modSlots[(size_t) s];
@@ -312,7 +312,7 @@ void FenkEditorContent::attachModSlot (int s)
     }
 }
 
-// 7. Time texts (and the response-curve wrapper) of the time knobs, and
+// Time texts (and the response-curve wrapper) of the time knobs, and
 // the PROC amounts' texts.
 void FenkEditorContent::installModSlotKnobTexts (int s)
 {

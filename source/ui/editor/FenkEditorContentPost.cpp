@@ -134,7 +134,7 @@ void FenkEditorContent::setupPostModules()
     const auto baseFont = FenkLookAndFeel::getBaseFont();
     const auto displayFont = mainLookAndFeel.getDisplayFont (14.0f);
 
-    // 1. PRE of COMP, EQ, IMAGE: the processor's flag is the state, so a
+    // PRE of COMP, EQ, IMAGE: the processor's flag is the state, so a
     //    click only asks for the toggle.
     for (int m = 0; m < 3; ++m)
     {
@@ -148,13 +148,13 @@ void FenkEditorContent::setupPostModules()
         b.onClick = [this, m] { togglePostPre (m); };
     }
 
-    // 2. RESET.
+    // RESET.
     postResetButton.setColour (juce::TextButton::buttonColourId, fenkpalette::background);
     postResetButton.getProperties().set (winSkin, "button");
     addAndMakeVisible (postResetButton);
     postResetButton.onClick = [this] { resetPostPage(); };
 
-    // 3. IMAGE.
+    // IMAGE.
     for (int i = 0; i < 3; ++i)
     {
         auto& k = postImageKnobs[(size_t) i];
@@ -175,7 +175,7 @@ void FenkEditorContent::setupPostModules()
     postImageDisplay.valueFont = displayFont;
     addAndMakeVisible (postImageDisplay);
 
-    // 4. LIMIT.
+    // LIMIT.
     for (int i = 0; i < 4; ++i)
     {
         auto& k = postLimitKnobs[(size_t) i];
@@ -218,7 +218,7 @@ void FenkEditorContent::setupPostModules()
     for (int i = 0; i < 11; ++i)
         setHelp (*this, *limitHelpTargets[i], limitHelpTexts[i]);
 
-    // 5. COMP: the crossover knobs also move the meters' crossover marks.
+    // COMP: the crossover knobs also move the meters' crossover marks.
     for (int i = 0; i < 10; ++i)
     {
         auto& k = postCompKnobs[(size_t) i];
@@ -237,7 +237,7 @@ void FenkEditorContent::setupPostModules()
     postCompMeters.valueFont = displayFont;
     addAndMakeVisible (postCompMeters);
 
-    // 6. EQ page.
+    // EQ page.
     const auto eqAccent = postAccent (1);
     postEqDisplay.processor = &processor;
     postEqDisplay.curveColour = eqAccent.getARGB();
@@ -310,7 +310,7 @@ void FenkEditorContent::setupPostModules()
     addAndMakeVisible (postEqGridButton);
     postEqGridButton.onClick = [this] { togglePostEqGrid(); };
 
-    // 7.
+    // The EQ header follows the new page.
     refreshEqHeader();
 }
 
@@ -457,7 +457,7 @@ void FenkEditorContent::paintPostHeader (juce::Graphics& g)
 
 void FenkEditorContent::layoutPostModules()
 {
-    // 1. Everything of every page hidden.
+    // Everything of every page hidden.
     for (auto& k : postCompKnobs)
         hideCaptioned (k);
     for (auto& k : postImageKnobs)
@@ -473,19 +473,19 @@ void FenkEditorContent::layoutPostModules()
              &postLimitDisplay })
         c->setVisible (false);
 
-    // 2. The old and the new page area are repainted.
+    // The old and the new page area are repainted.
     if (! laidOut.postBodyArea.isEmpty())
         postView.postRepaintArea = laidOut.postBodyArea;
     if (! postView.postRepaintArea.isEmpty())
         repaint (postView.postRepaintArea.expanded (48).getIntersection (getLocalBounds()));
 
-    // 3. Only the shown page's display is fed.
+    // Only the shown page's display is fed.
     const bool open = isPostSectionOpen();
     postEqDisplay.setActive (open && postView.postPage == 1);
     postImageDisplay.setActive (open && postView.postPage == 2);
     postLimitDisplay.setActive (open && postView.postPage == 3);
 
-    // 4. The shown page.
+    // The shown page.
     const auto area = laidOut.postBodyArea;
     if (open && ! area.isEmpty())
     {
@@ -572,6 +572,6 @@ void FenkEditorContent::layoutPostModules()
         }
     }
 
-    // 5.
+    // The POST controls become modulation targets.
     registerPostModTargets();
 }

@@ -192,7 +192,7 @@ float FenkEditorContent::eqBandModulationOffset (int band, int param) const
 
 void FenkEditorContent::tickPostSection()
 {
-    // 1. Flags and order changed elsewhere (undo, presets, the host).
+    // Flags and order changed elsewhere (undo, presets, the host).
     PostShownState now;
     for (int m = 0; m < 3; ++m)
     {
@@ -217,10 +217,10 @@ void FenkEditorContent::tickPostSection()
         repaint (laidOut.postHeaderArea);
     }
 
-    // 2. The EQ display returns at once while inactive.
+    // The EQ display returns at once while inactive.
     postEqDisplay.tick();
 
-    // 3. The shown page's live parts.
+    // The shown page's live parts.
     if (! isPostSectionOpen())
         return;
     switch (postView.postPage)

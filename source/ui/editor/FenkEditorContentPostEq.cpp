@@ -192,7 +192,7 @@ bool FenkEditorContent::readEqEditorSpectrum (const float* freqs, float* out, in
 
 void FenkEditorContent::openEqEditor()
 {
-    // 1. Built once, reused afterwards.
+    // Built once, reused afterwards.
     if (eqEditorWindow == nullptr)
         eqEditorWindow = std::make_unique<FenkDesktopContentWindow<FenkDrawEditor>> ("eqEditor", 760, 476, 720, 460);
     if (&eqEditorWindow->getLookAndFeel() != &mainLookAndFeel)
@@ -202,10 +202,10 @@ void FenkEditorContent::openEqEditor()
     }
     auto& editor = eqEditorWindow->content;
 
-    // 2. The text CANCEL returns to.
+    // The text CANCEL returns to.
     const juce::String atOpening = processor.post.eqModelText();
 
-    // 3. Links, each replacing the previous open's.
+    // Links, each replacing the previous open's.
     auto* p = &processor;
     editor.onCommitText = [this, p] (const juce::String& text, bool) {
         p->beginUndoStep (&p->undoManager, "Edit EQ");
@@ -240,11 +240,11 @@ void FenkEditorContent::openEqEditor()
     };
     editor.getModulatedBand = [this] (int band, int param) { return eqBandModulationOffset (band, param); };
 
-    // 4. The panel's grid choice.
+    // The panel's grid choice.
     editor.eqGridOctave = postEqDisplay.octaveGrid;
     editor.repaint();
 
-    // 5. On close the panel follows the editor's selected band.
+    // On close the panel follows the editor's selected band.
     eqEditorWindow->onClose = [this] {
         if (eqEditorWindow != nullptr)
         {
@@ -260,7 +260,7 @@ void FenkEditorContent::openEqEditor()
         syncDialogBlocker();
     };
 
-    // 6..8.
+    // Open the EQ editor beside the editor's window.
     auto* owner = getParentComponent();
     const auto anchor = owner != nullptr ? owner->getScreenBounds() : getScreenBounds();
     eqEditorWindow->openNear (&processor, anchor, owner);

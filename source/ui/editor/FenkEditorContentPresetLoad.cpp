@@ -57,7 +57,7 @@ void FenkEditorContent::loadPresetEntry (const PresetEntry& entry, bool revert, 
         return;
     }
 
-    // 1. The before-half: the first load for good after browser auditions
+    // The before-half: the first load for good after browser auditions
     // is undone to the patch from before the first audition.
     LoadSnapshot before;
     if (audition)
@@ -73,7 +73,7 @@ void FenkEditorContent::loadPresetEntry (const PresetEntry& entry, bool revert, 
     else
         before = captureLoadUndoBefore();
 
-    // 2..5. Applied while the audio thread holds silence; PLAY-driven MOD
+    // Applied while the audio thread holds silence; PLAY-driven MOD
     // slots are carried over while PLAY is locked and MOD is not.
     const auto lockMask = processor.presetEdit.presetLockMask.load();
     processor.beginStateSwap();
@@ -93,7 +93,7 @@ void FenkEditorContent::loadPresetEntry (const PresetEntry& entry, bool revert, 
         }
     }
 
-    // 6..7. The preset's identity and source file.
+    // The preset's identity and source file.
     presetLibrary.loadedPresetMeta = FenkPresetMeta::fromPresetXml (*xml, entry.file);
     if (presetLibrary.loadedPresetMeta.pack.isEmpty())
         presetLibrary.loadedPresetMeta.pack = entry.packName;
@@ -105,13 +105,13 @@ void FenkEditorContent::loadPresetEntry (const PresetEntry& entry, bool revert, 
     if (fenkpresetfile::SourceCopy copy; presetLibrary.loadedPresetMeta.hasSourceFile && fenkpresetfile::readSourceCopy (*xml, copy))
         processor.setSourceFileData (copy.data.getData(), copy.data.getSize(), copy.name);
 
-    // 8. Recent list (a revert is no new visit).
+    // Recent list (a revert is no new visit).
     if (! revert)
         FenkPresetLibrary::pushRecent (processor.userSettings,
                                        FenkPresetLibrary::relativePath (entry.file, presetsDir()));
     xml.reset();
 
-    // 10..11.
+    // Refresh the views and close the state-load bracket.
     refreshModSlotViews();
     refreshPresetName();
     processor.syncParamTreeNoUndo();
@@ -119,7 +119,7 @@ void FenkEditorContent::loadPresetEntry (const PresetEntry& entry, bool revert, 
     processor.presetEdit.presetDirty.store (false);
     processor.endStateSwap();
 
-    // 12. One step, named for the preset.
+    // One step, named for the preset.
     if (! audition)
     {
         commitLoadUndoStep (before, revert ? juce::String ("Revert to saved") : "Load Preset: " + presetLibrary.loadedPresetMeta.name,

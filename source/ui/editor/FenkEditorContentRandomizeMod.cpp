@@ -183,7 +183,7 @@ void FenkEditorContent::randomizeModulation()
     p.beginUndoStep (undo, "Randomize Modulation");
     auto random = makeGenerator();
 
-    // 2..3: the lowest 2..6 slots active, cleared of their routes.
+    // The lowest 2..6 slots active, cleared of their routes.
     for (int s = 0; s < 12; ++s)
         p.resetModSlotSettings (s);
     const int activeCount = random.nextInt (5) + 2;
@@ -191,7 +191,7 @@ void FenkEditorContent::randomizeModulation()
         p.setModSlotActive (s, s < activeCount, undo);
     const int xySlot = nextFloat (random) < 0.4f ? activeCount - 1 : -1;
 
-    // 5.
+    // Random settings for every active slot but the X/Y pad's.
     std::vector<int> others;
     for (int s = 0; s < activeCount; ++s)
     {
@@ -205,7 +205,7 @@ void FenkEditorContent::randomizeModulation()
         p.setXyPadPosition (s, 0.5f, 0.5f);
     }
 
-    // 6..7: the targets a route may take.
+    // The targets a route may take.
     const auto* glide = p.parameters.getRawParameterValue ("glidemode");
     const bool glideOn = glide != nullptr && juce::roundToInt (glide->load()) != 0;
     const bool filter2On = p.isFilter2Active();
@@ -214,7 +214,7 @@ void FenkEditorContent::randomizeModulation()
         if (p.isModTargetLive (t) && isRandomRouteTarget (modTargetIdAt (t), t, glideOn, filter2On))
             pool.push_back (t);
 
-    // 8..10.
+    // Draw the routes: the X/Y pad's first, then each other slot's.
     RouteDraw draw { random, pool, {}, 0 };
     if (xySlot >= 0)
         routeXyPad (p, draw, xySlot, others);
@@ -228,7 +228,7 @@ void FenkEditorContent::randomizeModulation()
     for (int attempt = 0; draw.count < 4 && attempt < 200 && ! others.empty(); ++attempt)
         addRandomRoute (p, draw, others[(size_t) attempt % others.size()]);
 
-    // 11.
+    // Write the routings, remaps and pads into the state as one undo step.
     auto& live = p.parameters.state;
     p.writeModRoutingsTree (live, undo);
     p.writeModRemapsTree (live, undo);

@@ -78,7 +78,7 @@ void FenkEditorContent::reanalyzePreset (const PresetEntry& entry)
     if (! isLoaded())
         loadPresetEntry (entry, false, false);
 
-    // 3. The source file, else the copy the preset carries.
+    // The source file, else the copy the preset carries.
     juce::File source = juce::File::isAbsolutePath (meta.source) ? juce::File (meta.source) : juce::File();
     TemporaryCopy temporary;
     fenkpresetfile::SourceCopy copy;
@@ -97,7 +97,7 @@ void FenkEditorContent::reanalyzePreset (const PresetEntry& entry)
     }
     const bool usedCopy = temporary.file != juce::File();
 
-    // 5..6. One step; the parameters are flushed into it before it closes.
+    // One step; the parameters are flushed into it before it closes.
     beginOwnUndoTransaction ("Re-analyze " + source.getFileNameWithoutExtension());
     FenkSampleImportReport report;
     bool ok = false;
@@ -118,7 +118,7 @@ void FenkEditorContent::reanalyzePreset (const PresetEntry& entry)
         return;
     }
 
-    // 7. The source reference keeps naming the file the preset names.
+    // The source reference keeps naming the file the preset names.
     const auto hash = FenkPresetLibrary::hashSourceFile (source);
     processor.setSourceFileRef (usedCopy ? meta.source : source.getFullPathName(), hash, meta.sourceKind);
     if (usedCopy)

@@ -15,7 +15,7 @@ void FenkEditorContent::resetPatch()
     endSectionAudition();
     endMutationAudition();
 
-    // 1. The before-half: after browser auditions, the patch from before
+    // The before-half: after browser auditions, the patch from before
     // the first of them.
     LoadSnapshot before;
     if (browserAudition.active && browserAudition.snapshot.isValid())
@@ -29,7 +29,7 @@ void FenkEditorContent::resetPatch()
         before = captureLoadUndoBefore();
     browserAudition = {};
 
-    // 2..5.
+    // Open the state-load bracket and reset what the section locks allow.
     processor.beginStateSwap();
     const bool wasLoading = processor.presetEdit.loadingState.exchange (true);
     const auto mask = processor.presetEdit.presetLockMask.load();
@@ -44,7 +44,7 @@ void FenkEditorContent::resetPatch()
         notKept = processor.appendModSlotsFromTree (keptPlaySlots);
     }
 
-    // 6..9. No preset is loaded any more.
+    // No preset is loaded any more.
     presetLibrary.loadedPresetPath.clear();
     presetLibrary.loadedPresetMeta = {};
     refreshModSlotViews();
@@ -59,7 +59,7 @@ void FenkEditorContent::resetPatch()
     refreshFavoriteStar();
     refreshBrowserPresetPath();
 
-    // 10..11.
+    // Close the bracket; the reset is one undo step.
     processor.syncParamTreeNoUndo();
     processor.presetEdit.presetDirty = false;
     processor.presetEdit.loadingState = wasLoading;
@@ -67,7 +67,7 @@ void FenkEditorContent::resetPatch()
     if (reset)
         commitLoadUndoStep (before, "Reset", -1);
 
-    // 12. An ended browser audition now returns here.
+    // An ended browser audition now returns here.
     if (presetBrowser != nullptr)
         takeBrowseBaseline();
     showPlayLockWarning (keptPlaySlots, notKept);

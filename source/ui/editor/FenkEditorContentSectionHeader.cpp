@@ -37,7 +37,7 @@ void FenkEditorContent::paintSectionHeader (juce::Graphics& g, int section, cons
     if (! g.clipRegionIntersects (strip))
         return;
 
-    // 1. Backdrop.
+    // Backdrop.
     if (isSkinActive())
     {
         paintHeaderBackdrop (g, strip);
@@ -54,10 +54,10 @@ void FenkEditorContent::paintSectionHeader (juce::Graphics& g, int section, cons
         g.fillRect (strip);
     }
 
-    // 2. The zebra tint of header and body is laid over the children
+    // The zebra tint of header and body is laid over the children
     //    (paintZebraShading), so it reaches the headers' own controls too.
 
-    // 3. Disclosure triangle.
+    // Disclosure triangle.
     const bool collapsed = sectionView.sectionCollapsed[(size_t) section];
     const auto ink = fenkScaleAlpha (fenkpalette::dimText, panelAlpha());
     const float cx = (float) (header.getX() + 12), cy = (float) (y + h / 2);
@@ -69,16 +69,16 @@ void FenkEditorContent::paintSectionHeader (juce::Graphics& g, int section, cons
     g.setColour (ink);
     g.fillPath (triangle);
 
-    // 4. MOD marks of a collapsed section.
+    // MOD marks of a collapsed section.
     if (collapsed)
         paintModMarks (g, section);
 
-    // 5. Title.
+    // Title.
     g.setColour (ink);
     g.setFont (FenkLookAndFeel::getBaseFont());
     g.drawText (title, header.getX() + 26, y, header.getWidth() - 30, h, juce::Justification::centredLeft, false);
 
-    // 6. The section's own squares.
+    // The section's own squares.
     auto& flags = processor.sectionFlags;
     switch (section)
     {
@@ -117,7 +117,7 @@ void FenkEditorContent::paintSectionHeader (juce::Graphics& g, int section, cons
             break;
     }
 
-    // 7. Lock button (none on WAVETABLE).
+    // Lock button (none on WAVETABLE).
     const int lockSection = editorSectionLockSection (section);
     const auto lock = laidOut.headerHotspots[(size_t) section];
     if (lockSection < 0 || lock.getWidth() <= 0 || lock.getHeight() <= 0)

@@ -21,7 +21,7 @@ struct Point
 // the third section is ignored). x is clamped to 0..1, y to -1..+1, curvatures
 // to -1..+1, types to 0..4; both lists are cut or padded with 0 to one entry
 // per segment, and the ends are forced to x 0 and 1. Unreadable numbers read
-// 0. False, with the model untouched, for an empty text, another first letter
+// False, with the model untouched, for an empty text, another first letter
 // or fewer than two node pieces.
 bool readNodeText (const juce::String& text, FenkMsegModel& curve);
 

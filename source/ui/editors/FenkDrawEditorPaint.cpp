@@ -22,7 +22,7 @@ const juce::Colour nearBlack (0xFF080808);
 
 void FenkDrawEditor::paint (juce::Graphics& g)
 {
-    // 1. Backdrop.
+    // Backdrop.
     const bool skinned = fenkcarapace::paintSkinnedPanel (g, this, getLocalBounds());
     const float panelAlpha = skinned ? fenkcarapace::panelAlphaFor (this) : 1.0f;
     if (! skinned)
@@ -34,7 +34,7 @@ void FenkDrawEditor::paint (juce::Graphics& g)
     g.setColour (atAlpha (accentColour, panelAlpha * 0.35f));
     g.drawRoundedRectangle (contentBounds.toFloat().reduced (0.5f), 6.0f, 1.0f);
 
-    // 2. Title.
+    // Title.
     g.setColour (fenkScaleAlpha (fenkpalette::text, panelAlpha));
     g.setFont (fenkUiFontFor (this, 16.0f).boldened());
     g.drawText (title, titleBounds, juce::Justification::centredLeft, true);
@@ -42,14 +42,14 @@ void FenkDrawEditor::paint (juce::Graphics& g)
     if (plotBounds.isEmpty())
         return;
 
-    // 3. Plot background.
+    // Plot background.
     if (! (skinned && fenkcarapace::paintSkinnedFrame (g, this, plotBounds, 0.0f, juce::Colour (0xFF08090C), true, 1.0f)))
     {
         g.setColour (nearBlack);
         g.fillRect (plotBounds);
     }
 
-    // 4. Grid.
+    // Grid.
     const auto dim = fenkpalette::dimText;
     if (getMode() == Mode::drawWave && tool == toolHarmonics)
     {
@@ -77,12 +77,12 @@ void FenkDrawEditor::paint (juce::Graphics& g)
             g.fillRect (plotBounds.getX(), y, plotBounds.getWidth(), 1);
     }
 
-    // 5. Plot frame; 6. axes.
+    // Plot frame; 6. axes.
     g.setColour (atAlpha (dim, panelAlpha * 0.4f));
     g.drawRect (plotBounds);
     paintAxisLabels (g, panelAlpha);
 
-    // 7. The curve (with the modulated EQ over a dimmed one).
+    // The curve (with the modulated EQ over a dimmed one).
     auto drawSampleCurve = [&] (const std::vector<float>& values, juce::Colour colour, float thickness) {
         if (values.size() < 2)
             return;
@@ -109,7 +109,7 @@ void FenkDrawEditor::paint (juce::Graphics& g)
         drawSampleCurve (samples, accentColour, 1.6f);
     }
 
-    // 8. REMAP live input (VALUE view, RESPONSE included).
+    // REMAP live input (VALUE view, RESPONSE included).
     if (remapMode && ! timeView && liveInputX >= 0.0f && samples.size() >= 2)
     {
         const float x = normToX (liveInputX);
@@ -122,23 +122,23 @@ void FenkDrawEditor::paint (juce::Graphics& g)
         g.fillEllipse (x - 3.0f, valueToY (v) - 3.0f, 6.0f, 6.0f);
     }
 
-    // 9. Band-limit preview: what the engine plays of the drawn wave.
+    // Band-limit preview: what the engine plays of the drawn wave.
     if (getMode() == Mode::drawWave && bandLimitPreview)
     {
         updateBandLimitPreview();
         drawSampleCurve (previewSamples, juce::Colours::orange.withAlpha (0.75f), 1.0f);
     }
 
-    // 10. Tool layer.
+    // Tool layer.
     paintNodeLayer (g);
 
-    // 11. Overlays.
+    // Overlays.
     if (msegMode)
         paintMsegOverlay (g, panelAlpha);
     if (getMode() == Mode::remap && timeView)
         paintTimeAxis (g, panelAlpha);
 
-    // 12. Readout.
+    // Readout.
     if (readoutShown)
     {
         g.setColour (fenkScaleAlpha (dim, panelAlpha));
@@ -148,7 +148,7 @@ void FenkDrawEditor::paint (juce::Graphics& g)
         g.drawText (readoutText(), box, juce::Justification::centredRight, true);
     }
 
-    // 13. Brush preview while its width is dragged.
+    // Brush preview while its width is dragged.
     if (brushWidthDrag && brushWidth >= 2.0f / (float) std::max (plotBounds.getWidth(), 2))
     {
         const float base = getMode() == Mode::drawWave ? -1.0f : 0.0f;

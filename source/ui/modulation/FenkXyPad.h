@@ -8,7 +8,7 @@
 // (reported through onChange, forwarded by the owner to the processor) and a
 // drawn point where the ring marker is painted (the owner feeds it the live
 // position). x grows to the right, y downwards; every coordinate stays in
-// 0..1. Knows nothing of slots or the processor. Message thread only.
+// Knows nothing of slots or the processor. Message thread only.
 class FenkXyPad : public juce::Component
 {
 public:
