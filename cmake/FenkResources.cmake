@@ -13,6 +13,7 @@ target_sources(fenk_artgen PRIVATE
     "${CMAKE_CURRENT_SOURCE_DIR}/source/ui/editor/FenkArtResample.cpp"
     "${CMAKE_CURRENT_SOURCE_DIR}/source/ui/editor/FenkKnobStrip.cpp"
     "${CMAKE_CURRENT_SOURCE_DIR}/source/ui/foundation/FenkIconSvg.cpp")
+fenk_warnings_are_errors("${CMAKE_CURRENT_SOURCE_DIR}/artgen/FenkArtGen.cpp")
 target_include_directories(fenk_artgen PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}/source")
 target_compile_definitions(fenk_artgen PRIVATE
     JUCE_USE_CURL=0

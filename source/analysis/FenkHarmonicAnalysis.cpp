@@ -425,7 +425,7 @@ struct CycleHarmonicsRun
     HarmonicArray mag {}, ph {};   // magnitudes against the strongest, phases
     int fold = 1;
     double Eo = 0.0, Ee = 0.0, S = 0.0, U = 0.0, flatness = 0.0, lowSlope = 0.0;
-    HarmonicPhaseFit sineFit;
+    HarmonicPhaseFit sineFit {};
     int shape = 0;
     HarmonicArray R {}, P {}, r {}; // the class's amplitudes and phases, the ratios to them
     double F = 8.0;                // SOFT's roll-off octave

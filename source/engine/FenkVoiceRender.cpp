@@ -1643,12 +1643,12 @@ void FenkVoiceRender::render (FenkVoicePool& pool, FenkTableGenerator& generator
         for (int r = 0; r < numRendered;)
         {
             FenkVoice* group[fenkfilter::maxLanes];
-            int count = 0;
-            for (; r < numRendered && count < fenkfilter::maxLanes; ++r)
+            int groupSize = 0;
+            for (; r < numRendered && groupSize < fenkfilter::maxLanes; ++r)
                 if (pool[rendered[r]].isActive())
-                    group[count++] = &pool[rendered[r]];
-            stepGroupPhases (group, runs, count, g, s);
-            for (int k = 0; k < count; ++k)
+                    group[groupSize++] = &pool[rendered[r]];
+            stepGroupPhases (group, runs, groupSize, g, s);
+            for (int k = 0; k < groupSize; ++k)
             {
                 auto& voice = *group[k];
                 auto& run = runs[k];
@@ -1658,11 +1658,11 @@ void FenkVoiceRender::render (FenkVoicePool& pool, FenkTableGenerator& generator
                 if (toEffects && run.length > 0)
                     voice.hasAudio = true;
             }
-            if (count > 0 && dry)
-                for (int k = 0; k < count; ++k)
+            if (groupSize > 0 && dry)
+                for (int k = 0; k < groupSize; ++k)
                     addDry (runs[k], g, s);
-            else if (count > 0)
-                filterAndSum (group, runs, count, g, s);
+            else if (groupSize > 0)
+                filterAndSum (group, runs, groupSize, g, s);
         }
 
         if (g.releasePrevious)

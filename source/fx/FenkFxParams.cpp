@@ -30,7 +30,7 @@ constexpr std::array<FxParamField, numFxParamIds> fieldTable {{
     { "fxGrind_mix",        K::real,    FENK_FX_FIELD (grind.mix),        371, 0.0f, 1.0f },
     { "fxGrind_folds",      K::real,    FENK_FX_FIELD (grind.folds),      372, 0.0f, 1.0f },
     { "fxGrind_shape",      K::integer, FENK_FX_FIELD (grind.shape),      -1, 0, 0 },
-    { "fxGrind_bits",       K::real,    FENK_FX_FIELD (grind.bits),       373, 1.0f, 24.0f },
+    { "fxGrind_bits",       K::real,    FENK_FX_FIELD (grind.bits),       373, 1.0f, 12.0f },
     { "fxGrind_downsample", K::real,    FENK_FX_FIELD (grind.downsample), 374, 1.0f, 40.0f },
     { "fxGrind_srate",      K::real,    FENK_FX_FIELD (grind.srate),      403, 200.0f, 20000.0f },
     { "fxGrind_ratio",      K::real,    FENK_FX_FIELD (grind.ratio),      366, 0.25f, 8.0f },

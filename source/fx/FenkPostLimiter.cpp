@@ -374,20 +374,20 @@ float Limiter::detectPeak (StageState& state, const std::vector<float>& ring, in
     static_assert (8 % W == 0, "eight lanes must split into whole vectors");
     // Two sets of accumulators (even and odd taps) halve the dependency chain.
     Vec even[8 / W], odd[8 / W];
-    for (size_t k = 0; k < 8 / W; ++k)
-        even[k] = odd[k] = Vec::expand (0.0f);
+    for (size_t v = 0; v < 8 / W; ++v)
+        even[v] = odd[v] = Vec::expand (0.0f);
     for (int j = 0; j < 64; j += 2)
     {
         const Vec v0 = Vec::expand (s[j]), v1 = Vec::expand (s[j + 1]);
-        for (size_t k = 0; k < 8 / W; ++k)
+        for (size_t v = 0; v < 8 / W; ++v)
         {
-            even[k] += Vec::fromRawArray (&t.fractional[j][k * W]) * v0;
-            odd[k] += Vec::fromRawArray (&t.fractional[j + 1][k * W]) * v1;
+            even[v] += Vec::fromRawArray (&t.fractional[j][v * W]) * v0;
+            odd[v] += Vec::fromRawArray (&t.fractional[j + 1][v * W]) * v1;
         }
     }
     float acc[8];
-    for (size_t k = 0; k < 8 / W; ++k)
-        (even[k] + odd[k]).copyToRawArray (acc + k * W);
+    for (size_t v = 0; v < 8 / W; ++v)
+        (even[v] + odd[v]).copyToRawArray (acc + v * W);
     float y[9];
     y[0] = x0;
     for (int d = 1; d <= 7; ++d)

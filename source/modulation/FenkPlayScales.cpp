@@ -1,5 +1,7 @@
 #include "modulation/FenkPlayScales.h"
 
+#include <cstddef>
+
 namespace fenkplay
 {
 namespace
@@ -18,8 +20,8 @@ constexpr int minorPentatonic[] = { 0, 3, 5, 7, 10 };
 constexpr int blues[] = { 0, 3, 5, 6, 7, 10 };
 constexpr int wholeTone[] = { 0, 2, 4, 6, 8, 10 };
 
-template <int N>
-constexpr ScaleIntervals listOf (const int (&intervals)[N]) noexcept { return { intervals, N }; }
+template <std::size_t N>
+constexpr ScaleIntervals listOf (const int (&intervals)[N]) noexcept { return { intervals, (int) N }; }
 
 bool contains (const ScaleIntervals& s, int pc) noexcept
 {

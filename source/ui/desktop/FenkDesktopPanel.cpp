@@ -59,8 +59,8 @@ void FenkDesktopPanel::renewOwnerLink()
     void* const windowHandle = windowPeer != nullptr ? windowPeer->getNativeHandle() : nullptr;
     const auto now = juce::Time::getMillisecondCounter();
     const bool sameHandles = linkChecked && ownerHandle == linkedOwnerHandle && windowHandle == linkedWindowHandle;
-    const auto interval = now - linkedSinceMs < linkSettleMs ? ownerCheckIntervalMs : linkRecheckIntervalMs;
-    if (sameHandles && now - linkCheckedMs < interval)
+    const auto checkEvery = now - linkedSinceMs < linkSettleMs ? ownerCheckIntervalMs : linkRecheckIntervalMs;
+    if (sameHandles && now - linkCheckedMs < checkEvery)
         return;
     if (! sameHandles)
         linkedSinceMs = now;

@@ -183,7 +183,7 @@ namespace
 // window in its own time; JUCE then asks the traverser for the default).
 struct PreferredFocusTraverser : juce::KeyboardFocusTraverser
 {
-    explicit PreferredFocusTraverser (juce::Component* preferred) : preferred (preferred) {}
+    explicit PreferredFocusTraverser (juce::Component* chosen) : preferred (chosen) {}
     juce::Component* getDefaultComponent (juce::Component* parent) override
     {
         if (preferred != nullptr && preferred->isShowing() && preferred->getWantsKeyboardFocus())

@@ -27,11 +27,6 @@ juce::Colour dimmed (juce::Colour c, bool dim)
 }
 
 juce::Font plusFont() { return fenkVerdanaFont (13.0f, juce::Font::bold); }
-
-bool stateFlag (const FenkAudioProcessor& p, const char* key)
-{
-    return (bool) p.parameters.state.getProperty (key, false);
-}
 } // namespace
 
 int FenkEditorContent::headerTextWidth (const juce::String& text)

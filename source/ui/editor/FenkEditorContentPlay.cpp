@@ -439,9 +439,9 @@ void FenkEditorContent::tickPlaySection()
     const auto monitor = processor.getPlayMonitor();
     auto raw = [] (const std::atomic<float>* v) { return v != nullptr && v->load() > 0.5f; };
     juce::int64 status = (juce::int64) std::min (12, std::max (0, monitor.heldCount));
-    status |= (juce::int64) (monitor.currentStep + 1 & 0xFFFF) << 4;
+    status |= (juce::int64) ((monitor.currentStep + 1) & 0xFFFF) << 4;
     status |= (juce::int64) (processor.midiIntake.shownVoicePeak.load (std::memory_order_relaxed) & 0x3FF) << 20;
-    status |= (juce::int64) (processor.playRuntime.playInputNote.load (std::memory_order_relaxed) + 1 & 0xFF) << 30;
+    status |= (juce::int64) ((processor.playRuntime.playInputNote.load (std::memory_order_relaxed) + 1) & 0xFF) << 30;
     status |= (juce::int64) (raw (processor.paramCache.get (FenkParamCache::play_on)) ? 1 : 0) << 38;
     status |= (juce::int64) (raw (playSourceRaw) ? 1 : 0) << 39;
     status |= (juce::int64) readProcessPolyphony() << 40;

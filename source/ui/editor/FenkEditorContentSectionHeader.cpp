@@ -79,15 +79,15 @@ void FenkEditorContent::paintSectionHeader (juce::Graphics& g, int section, cons
     g.drawText (title, header.getX() + 26, y, header.getWidth() - 30, h, juce::Justification::centredLeft, false);
 
     // The section's own squares.
-    auto& flags = processor.sectionFlags;
+    auto& shownFlags = processor.sectionFlags;
     switch (section)
     {
         case sections::modulation:
             paintModSlotTabs (g);
-            paintBypassDot (g, laidOut.bypassDots[sections::modulation], flags.modMasterBypassed.load());
+            paintBypassDot (g, laidOut.bypassDots[sections::modulation], shownFlags.modMasterBypassed.load());
             break;
         case sections::filter:
-            paintBypassDot (g, laidOut.bypassDots[sections::filter], flags.filterBypassed.load());
+            paintBypassDot (g, laidOut.bypassDots[sections::filter], shownFlags.filterBypassed.load());
             paintFilterHeader (g);
             break;
         case sections::ampEnv:
@@ -97,8 +97,8 @@ void FenkEditorContent::paintSectionHeader (juce::Graphics& g, int section, cons
                 g.setFont (FenkLookAndFeel::getBaseFont());
                 g.drawText ("UNISON", laidOut.unisonTitleX + 20, y, 120, h, juce::Justification::centredLeft, false);
             }
-            paintBypassDot (g, laidOut.bypassDots[sections::ampEnv], flags.ampEnvBypassed.load());
-            paintBypassDot (g, laidOut.unisonBypassDot, flags.unisonBypassed.load());
+            paintBypassDot (g, laidOut.bypassDots[sections::ampEnv], shownFlags.ampEnvBypassed.load());
+            paintBypassDot (g, laidOut.unisonBypassDot, shownFlags.unisonBypassed.load());
             break;
         case sections::effects:
             paintBypassDot (g, laidOut.bypassDots[sections::effects], processor.fxRackState.masterBypassed());
@@ -111,7 +111,7 @@ void FenkEditorContent::paintSectionHeader (juce::Graphics& g, int section, cons
             paintPlaySlotStrip (g);
             break;
         case sections::fm:
-            paintBypassDot (g, laidOut.bypassDots[sections::fm], flags.fmBypassed.load());
+            paintBypassDot (g, laidOut.bypassDots[sections::fm], shownFlags.fmBypassed.load());
             break;
         default:
             break;

@@ -150,6 +150,8 @@ std::optional<std::pair<float, juce::String>> FenkSequenceEditor::parseTargetVal
             case GridKind::Choice:
             case GridKind::Semitone: fits = n == (long long) row.id; break;
             case GridKind::OnOff: fits = row.id == (n != 0 ? 1 : 0); break;
+            case GridKind::None:
+            case GridKind::Continuous:
             default: return std::nullopt;
         }
         if (fits)

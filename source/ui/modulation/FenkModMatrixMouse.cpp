@@ -67,10 +67,10 @@ void FenkModMatrix::mouseDown (const juce::MouseEvent& e)
         dialDragStartDepth = w != nullptr ? w->depth : 0.0f;
         return;
     }
-    int row = -1;
-    if (const int hit = inspectorHitTest (p, row); hit != 0)
+    int inspectorRow = -1;
+    if (const int hit = inspectorHitTest (p, inspectorRow); hit != 0)
     {
-        handleInspectorClick (hit, row);
+        handleInspectorClick (hit, inspectorRow);
         return;
     }
     // The rest of the inspector panel covers the graph: a press there is not

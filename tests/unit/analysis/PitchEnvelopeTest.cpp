@@ -171,9 +171,13 @@ TEST (PitchAttack, TrackFollowsThePartialAndRejectsLowFrequencies)
     for (size_t i = 0; i < track.size(); ++i)
     {
         if (i > 0)
+        {
             EXPECT_GT (track[i].time, track[i - 1].time);
+        }
         if (track[i].time > 0.01f)
+        {
             EXPECT_NEAR (track[i].cents, 0.0f, 3.0f) << track[i].time;
+        }
         EXPECT_FLOAT_EQ (track[i].window, 1024.0f / 48000.0f); // three periods of 200 Hz need 720 samples
     }
     EXPECT_FLOAT_EQ (track.back().time, 0.1f);

@@ -15,7 +15,7 @@ namespace
 // The render benchmark's own option set, on a command line given as words.
 struct Parsed
 {
-    explicit Parsed (std::vector<std::string> words) : words (std::move (words))
+    explicit Parsed (std::vector<std::string> given) : words (std::move (given))
     {
         argv.push_back (program.data());
         for (auto& w : this->words)
@@ -83,7 +83,9 @@ TEST (BenchArgs, BadInputIsReportedNotReplacedByADefault)
         a.integer ("block", 512, 1, 8192);
         EXPECT_EQ (a.problems().size(), 1u);
         if (! a.problems().empty())
+        {
             EXPECT_EQ (a.problems().front().rfind (c.problem, 0), 0u) << a.problems().front();
+        }
     }
 }
 

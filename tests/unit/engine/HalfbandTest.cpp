@@ -45,7 +45,9 @@ TEST (Halfband2x, DcPassesAndImpulseComesOut31SamplesLater)
     EXPECT_NEAR (out[30], out[31], 1.0e-5f);
     for (int i = 0; i < 100; ++i)
         if (i != 30 && i != 31)
+        {
             EXPECT_LT (std::abs (out[(size_t) i]), out[30]) << i;
+        }
 }
 
 TEST (Halfband2x, BadSamplesEnterAsZero)

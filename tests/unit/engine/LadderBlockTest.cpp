@@ -475,7 +475,9 @@ TEST (LadderBlock, TheUnlimitedTanhKeepsItsBoundWithinTheStagesReach)
             continue;
         }
         if (std::abs (x) <= lk::shorttanhconst::limit)
+        {
             ASSERT_EQ (bitsOf (unlimited), bitsOf (limited)) << x;
+        }
         const double exact = std::tanh ((double) x);
         const double relative = exact == 0.0 ? (unlimited == 0.0f ? 0.0 : 1.0) : std::abs ((double) unlimited - exact) / std::abs (exact);
         ASSERT_LE (relative, lk::shorttanhconst::boundedError) << x;

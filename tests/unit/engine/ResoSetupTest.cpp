@@ -111,7 +111,9 @@ TEST (ResoSetup, PendingStrikeFiresOnceWithTheExcitation)
                 const auto& channel = f.voice->resoChannels[(size_t) (2 * filter + ch)];
                 EXPECT_EQ (channel.strikeLength, c.length) << c.excite << " " << c.attack;
                 if (c.length > 0)
+                {
                     EXPECT_FLOAT_EQ (channel.strikeAmplitude, c.excite * c.excite);
+                }
                 EXPECT_EQ (channel.silent, c.length == 0);
             }
             // A later set-up strikes no more.

@@ -212,7 +212,9 @@ TEST (VoiceCurves, VoicesHearTheirOwnSumBeforeTheCurve)
             // curve's reach; their sound is checked through the position and
             // the phase.
             if (c.target == vm::cutoff)
+            {
                 EXPECT_LT (worst, 1.0e-4f * peak) << worst << " of " << peak;
+            }
         }
     }
 }

@@ -204,7 +204,9 @@ TEST (VoiceEffects, ReleasedVoiceRingsOutItsTailThenStops)
         }
         EXPECT_LE (tailBlocks * 256, (int) (c.maxTail * rate) + 256);
         if (c.echoes)
+        {
             EXPECT_GT (ringing, 0.01f);
+        }
         // Once stopped, the voice is silent and free again.
         std::vector<float> bl (1024, 0.0f), br (1024, 0.0f);
         f.run (bl, &br);
@@ -252,7 +254,7 @@ TEST (VoiceEffects, PerVoiceDelayClampsTimeAndFollowsTheKey)
         }
         int first = -1;
         for (int i = 0; i < (int) out.size() && first < 0; ++i)
-            if (std::abs (out[i]) > 0.05f)
+            if (std::abs (out[(size_t) i]) > 0.05f)
                 first = i;
         EXPECT_NEAR (first, c.echoAt, 2) << c.time << " " << c.hz;
     }

@@ -115,7 +115,9 @@ TEST (VoiceFilter, DiodeRingsOutAndPassesLowTones)
         }
         EXPECT_LT (tail, 1.0e-4f) << c.cutoff << " " << c.resonance;
         if (c.resonance == 0.0f && c.cutoff >= 0.8f) // 100 Hz well under a 5 kHz cutoff
+        {
             EXPECT_GT (outPeak, 0.5f * inPeak) << c.cutoff;
+        }
         EXPECT_LT (outPeak, 2.0f * inPeak) << c.cutoff << " " << c.resonance;
     }
 }

@@ -89,7 +89,7 @@ TEST (VoicePan, CentredPanKeepsTheBlockGains)
     moved.settings.panB.setCurrentAndTargetValue (0.25f);
     moved.settings.panActive = true;
     const auto a = render (plain), b = render (moved);
-    for (int i = 0; i < length; ++i)
+    for (size_t i = 0; i < (size_t) length; ++i)
         ASSERT_NEAR (a.l[i] * 0.6f, a.r[i] * 1.3f, 1.0e-6f) << i; // the block gains, unchanged
     EXPECT_GT (peakOf (b.l), peakOf (b.r) * 2.0f);   // pan 0.25: mostly left
 }
@@ -104,7 +104,7 @@ TEST (VoiceLevel, ScalesBothSidesAndGlidesToChanges)
     quiet.settings.voiceLevelOffset = -20.0f;
     const auto a = render (ref), b = render (quiet);
     const float expected = std::pow (10.0f, -1.0f);
-    for (int i = 0; i < length; ++i)
+    for (size_t i = 0; i < (size_t) length; ++i)
     {
         ASSERT_NEAR (b.l[i], a.l[i] * expected, 1.0e-5f * std::abs (a.l[i]) + 1.0e-9f) << i;
         ASSERT_NEAR (b.r[i], a.r[i] * expected, 1.0e-5f * std::abs (a.r[i]) + 1.0e-9f) << i;
@@ -115,13 +115,15 @@ TEST (VoiceLevel, ScalesBothSidesAndGlidesToChanges)
     quiet.settings.voiceLevelOffset = 0.0f;
     const auto c = render (ref), d = render (quiet);
     int checked = 0;
-    for (int i = 0; i < length; ++i)
+    for (size_t i = 0; i < (size_t) length; ++i)
     {
         if (std::abs (c.l[i]) < 0.05f)
             continue;
         const float ratio = d.l[i] / c.l[i];
         if (i < 5)
+        {
             EXPECT_LT (ratio, 0.2f) << i;
+        }
         if (i >= 1440)
         {
             EXPECT_NEAR (ratio, 1.0f, 0.001f) << i;
@@ -169,10 +171,10 @@ TEST (Filter2Routing, SerialAndParallelWithTheAlignmentDelay)
 
     ASSERT_GT (peakOf (a.l), 0.05f);
     float unaligned = 0.0f;
-    for (int i = 31; i < length; ++i)
+    for (size_t i = 31; i < (size_t) length; ++i)
     {
         ASSERT_NEAR (s.l[i], a.l[i], 1.0e-5f) << i;
-        ASSERT_NEAR (p.l[i], 0.5f * (a.l[i] + x.l[(size_t) i - 31]), 1.0e-5f) << i;
+        ASSERT_NEAR (p.l[i], 0.5f * (a.l[i] + x.l[i - 31]), 1.0e-5f) << i;
         ASSERT_NEAR (pp.l[i], a.l[i], 1.0e-5f) << i;
         unaligned = std::max (unaligned, std::abs (p.l[i] - 0.5f * (a.l[i] + x.l[i])));
     }
@@ -208,7 +210,7 @@ TEST (FilterTypeChange, FadesOutFiveMillisecondsThenIn)
 
         constexpr float fadeLength = 240.0f; // 5 ms at 48 kHz
         int checked = 0;
-        for (int i = 0; i < length; ++i)
+        for (size_t i = 0; i < (size_t) length; ++i)
         {
             if (std::abs (a.l[i]) < 0.05f)
                 continue;
@@ -218,7 +220,9 @@ TEST (FilterTypeChange, FadesOutFiveMillisecondsThenIn)
             else if (i >= 246 && i <= 476)
                 ASSERT_NEAR (ratio, (float) (i - 241) / fadeLength, 0.01f) << i;
             else if (i >= 486)
+            {
                 ASSERT_NEAR (ratio, 1.0f, 1.0e-4f) << i;
+            }
             ++checked;
         }
         EXPECT_GT (checked, 1000);
@@ -364,17 +368,17 @@ TEST (VoiceKill, FadeFollowsTheRaisedCosineThenEnds)
     int checked = 0;
     for (int k = 0; k < fadeLength; ++k)
     {
-        if (std::abs (a.l[k]) < 0.01f)
+        if (std::abs (a.l[(size_t) k]) < 0.01f)
             continue;
         const float r = (float) (fadeLength - k) / (float) fadeLength;
         const float expected = (std::cos (3.14159265f * (1.0f - r)) + 1.0f) * 0.5f;
-        ASSERT_NEAR (b.l[k] / a.l[k], expected, 1.0e-4f) << k;
+        ASSERT_NEAR (b.l[(size_t) k] / a.l[(size_t) k], expected, 1.0e-4f) << k;
         ++checked;
     }
     EXPECT_GT (checked, 50);
     EXPECT_FALSE (v.isActive());
     for (int k = fadeLength; k < length; ++k)
-        ASSERT_EQ (b.l[k], 0.0f) << k;
+        ASSERT_EQ (b.l[(size_t) k], 0.0f) << k;
 }
 
 // Pitch beyond +-144 semitones renders exactly as +-144.

@@ -467,7 +467,9 @@ TEST (VoiceRender, StretchesMatchSampleBySampleRendering)
             EXPECT_EQ (whole.pool[n].modEnvs[3].level, single.pool[n].modEnvs[3].level);
             EXPECT_EQ (whole.pool[n].modRamp.current[fenkvoicemod::cutoff], single.pool[n].modRamp.current[fenkvoicemod::cutoff]);
             if (n != 1) // the killed voice's age counts whole calls while it sounds
+            {
                 EXPECT_EQ (whole.pool[n].age, single.pool[n].age);
+            }
             EXPECT_EQ (whole.pool[n].followers[9].output, single.pool[n].followers[9].output);
             EXPECT_EQ (whole.pool[n].followInput, single.pool[n].followInput);
             EXPECT_EQ (whole.pool[n].followers[10].historyWrite, single.pool[n].followers[10].historyWrite);
@@ -763,7 +765,7 @@ TEST (VoiceRender, SettledFilterRampFollowsInputsThatMoveWithinAStretch)
         const std::vector<float> a (4096, 0.0f);
         for (int part = 0; part < 2; ++part)
         {
-            const size_t from = part * a.size() / 2, to = from + a.size() / 2;
+            const size_t from = (size_t) part * a.size() / 2, to = from + a.size() / 2;
             std::vector<float> wa (a.begin() + (long) from, a.begin() + (long) to), wb (wa), wc (wa);
             whole.run (wa, nullptr, 512);
             ones.run (wb, nullptr, 1);

@@ -304,7 +304,9 @@ TEST (EqModelModulation, BandShiftsAreTheMovedValueAgainstTheBandsOwn)
             EXPECT_NEAR (out[c.parameter][0], c.expected, 1.0e-4f) << c.name;
         for (int p = 0; p < 3; ++p)
             if (p != c.parameter)
+            {
                 EXPECT_EQ (out[p][0], 0.0f) << c.name;
+            }
     }
     // The frequency case lands where the shift says.
     FenkEqModel m { FenkEqModel::EmptyTag {} };

@@ -85,7 +85,7 @@ TEST (FxParams, ModulatedFieldsClampToTheirRanges)
         if (std::string (f.id) == "fxGrind_bits")
         {
             setModulatedField (p, f, 30.0f);
-            EXPECT_FLOAT_EQ (p.grind.bits, 24.0f); // beyond the parameter's own range; GRIND uses 12 at most
+            EXPECT_FLOAT_EQ (p.grind.bits, 12.0f); // the parameter's own range
         }
         if (std::string (f.id) == "fxSat_type")
         {

@@ -212,7 +212,9 @@ TEST (PostEqStage, DrawnModeRunsTheConvolutionWithoutNormalising)
         EXPECT_NEAR (l[0], g, 1.0e-3f) << mono;
         EXPECT_NEAR (l[10], 0.0f, 1.0e-3f) << mono;
         if (! mono)
+        {
             EXPECT_NEAR (r[0], g, 1.0e-3f);
+        }
         processSilence (eq, 40, 256);
     }
 }

@@ -63,7 +63,9 @@ TEST (PostImageStage, WidthScalesTheSide)
             ASSERT_NEAR (s.l[i], mid + side, 1.0e-6f) << width;
             ASSERT_NEAR (s.r[i], mid - side, 1.0e-6f) << width;
             if (width == 0.0f)
+            {
                 ASSERT_EQ (s.l[i], s.r[i]);
+            }
         }
     }
 }

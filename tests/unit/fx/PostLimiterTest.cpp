@@ -173,7 +173,9 @@ TEST (PostLimiter, EveryStyleKeepsTheCeilingAtEveryRate)
                     ASSERT_LE (std::abs (r[i]), c * 1.00001f);
                 }
                 if (style != limiterClip || tp) // plain CLIP rides no gain
+                {
                     EXPECT_LT (lim.meterGainDb.load(), 0.0f);
+                }
             }
 }
 
@@ -270,8 +272,10 @@ TEST (PostLimiter, BypassedRunsMatchOneSampleAtATime)
                 ASSERT_EQ (std::memcmp (&aL[(size_t) i], &bL[(size_t) i], sizeof (float)), 0)
                     << rate << (stereo ? " stereo" : " mono") << " left at " << i << ": " << aL[(size_t) i] << " against " << bL[(size_t) i];
                 if (stereo)
+                {
                     ASSERT_EQ (std::memcmp (&aR[(size_t) i], &bR[(size_t) i], sizeof (float)), 0)
                         << rate << " right at " << i;
+                }
             }
             EXPECT_FALSE (runs.isActive()) << "faded out again by the end";
             EXPECT_EQ (single.isActive(), runs.isActive());

@@ -156,7 +156,9 @@ TEST (PostSection, BlockPathRunsChainAndLimiterWithTheBypasses)
         auto loud = constant (512, 2.0f);
         runBlock (post, loud);
         if (b >= 2)
+        {
             EXPECT_LE (loud.getMagnitude (0, 512), ceiling * 1.00001f);
+        }
     }
     EXPECT_TRUE (post.limiter.isActive());
 

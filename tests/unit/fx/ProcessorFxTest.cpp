@@ -2,6 +2,7 @@
 #include "processor/FenkAudioProcessor.h"
 #include "support/FenkProcessorTestUtils.h"
 #include "state/FenkStateKeys.h"
+#include "state/FenkModTargetTable.h"
 
 TEST (ProcessorFx, EveryEffectParameterFeedsTheSnapshot)
 {
@@ -51,4 +52,31 @@ TEST (ProcessorFx, PrepareCopiesTheRackState)
     p.prepareToPlay (48000.0, 256);
     EXPECT_FALSE (p.fxRack.isBypassed (fenkfx::typeSaturate));
     EXPECT_EQ (p.fxRack.bypassFadePosition (fenkfx::typeSaturate), 1.0f); // active at prepare: no fade
+}
+
+// The effect rows repeat, for the audio thread, what the parameter layout and
+// the modulation target table say of each field: every modulated row must
+// name its parameter's own target and clamp to its parameter's own range, and
+// a row marked unmodulated must not be a target (a route to it would be
+// silently dropped).
+TEST (ProcessorFx, EveryFieldRowAgreesWithTheParameterAndTargetTables)
+{
+    FenkAudioProcessor p;
+    for (const auto& field : fenkfx::fxParamFields())
+    {
+        SCOPED_TRACE (field.id);
+        const auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (p.parameters.getParameter (field.id));
+        ASSERT_NE (parameter, nullptr);
+        const int target = modTargetIndexOf (field.id);
+        if (field.modTarget < 0)
+        {
+            EXPECT_LT (target, 0) << "a modulation target whose row is marked unmodulated";
+            continue;
+        }
+        EXPECT_EQ (field.modTarget, target);
+        EXPECT_EQ (field.kind, fenkfx::FxParamField::Kind::real);
+        const auto& range = parameter->getNormalisableRange();
+        EXPECT_EQ (field.modMin, range.start);
+        EXPECT_EQ (field.modMax, range.end);
+    }
 }

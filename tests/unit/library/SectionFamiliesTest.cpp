@@ -101,7 +101,9 @@ TEST (SectionFamilies, PresetNamesFromOutsideStayInTheirFolder)
     {
         const auto file = sectionPresetFile (temp.folder, effects, name);
         if (file != juce::File())
+        {
             EXPECT_EQ (file.getParentDirectory(), folder) << name;
+        }
     }
     EXPECT_EQ (sectionPresetFile (temp.folder, effects, ".."), juce::File());
     EXPECT_EQ (sectionPresetFile (temp.folder, 7, "x"), juce::File());

@@ -299,7 +299,9 @@ TEST (AhdsrEnvelope, RunsMatchSampleSteps)
             }
             // LOOP and ONE-SHOT have no sustain stage to hold.
             if (c.params.mode != AhdsrParams::sustainMode)
+            {
                 EXPECT_EQ (heldRuns, 0);
+            }
             allHeldRuns += heldRuns;
         }
     EXPECT_GT (allHeldRuns, 10); // the held runs were taken

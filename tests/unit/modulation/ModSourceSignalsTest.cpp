@@ -115,7 +115,9 @@ TEST (ModSourceSignals, StepGeneratorsAreDeterministicBySeedAndStayInRange)
             ASSERT_GE (x, -1.0f);
             ASSERT_LE (x, 1.0f);
             if (generator == 2 && i > 0)
+            {
                 ASSERT_LE (std::abs (x - prev), 0.4f + 1e-6f) << "BROWN steps at most 0.4";
+            }
             moved = moved || (i > 0 && x != prev);
             prev = x;
         }

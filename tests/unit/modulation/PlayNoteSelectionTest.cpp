@@ -203,7 +203,7 @@ TEST (PlayNoteSelection, VelocityRepeatsChanceAndRatchets)
         EXPECT_LT (b.size(), 40u);
         bool gap = false;
         for (size_t i = 1; i < b.size(); ++i)
-            gap = gap || b[i] != up[(std::find (up.begin(), up.end(), b[i - 1]) - up.begin() + 1) % 4];
+            gap = gap || b[i] != up[(size_t) ((std::find (up.begin(), up.end(), b[i - 1]) - up.begin() + 1) % 4)];
         EXPECT_TRUE (gap);
     }
     {
@@ -312,5 +312,7 @@ TEST (PlayNoteSelection, AFullNoteOffTableEndsTheSoonestNote)
     // The first step's notes made room, each ended before it sounded again.
     for (const auto& n : rig.notes)
         if (! n.on)
+        {
             EXPECT_EQ (n.time, 4608) << n.note;   // the start of the block of the second step
+        }
 }

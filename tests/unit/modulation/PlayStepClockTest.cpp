@@ -143,7 +143,9 @@ TEST (PlayStepClock, ANoteEndingWhereTheNextStartsDoesNotCutIt)
     rig.runSamples ((juce::int64) (rig.stepSamples() * 3.5));
     for (size_t i = 1; i < rig.notes.size(); ++i)
         if (rig.notes[i].time == rig.notes[i - 1].time)
+        {
             EXPECT_TRUE (! rig.notes[i - 1].on && rig.notes[i].on) << "event " << i;
+        }
 }
 
 TEST (PlayStepClock, AHostLoopBackReloadsTheDrawnPattern)

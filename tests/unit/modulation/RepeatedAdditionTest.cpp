@@ -95,7 +95,9 @@ TEST (RepeatedAddition, SumsThatKeepTheirStepMatchTheLoop)
             ASSERT_TRUE (sameBits (kept, plain)) << "start " << start << ", call " << call << ": " << kept << " vs " << plain;
         }
         if (start < 100.0f) // from 512 on 1 / 48000 is below half the spacing: the sum stalls
+        {
             EXPECT_GT (kept, start + 1.0f);
+        }
     }
     // A tie (d / spacing ending in one half) never goes in closed form, kept or not.
     fenknumeric::RepeatedStep<float> cache;

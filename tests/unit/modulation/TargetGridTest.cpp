@@ -41,10 +41,14 @@ void expectWellFormed (const TargetGrid& g)
         EXPECT_GE (g.rows[i].value, -1.0f);
         EXPECT_LE (g.rows[i].value, 1.0f);
         if (i > 0)
+        {
             EXPECT_LE (g.rows[i - 1].value, g.rows[i].value);
+        }
         // A row's own cell value prints the row's label.
         if (g.formatValue)
+        {
             EXPECT_EQ (g.formatValue (g.rows[i].value), g.rows[i].label) << g.title << " row " << (int) i;
+        }
     }
 }
 } // namespace

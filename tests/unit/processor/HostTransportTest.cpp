@@ -126,7 +126,9 @@ TEST (HostTransport, HostReportReachesTheBlockRecord)
         EXPECT_EQ (t.displayPlaying.load(), c.report.playing) << c.name;
         EXPECT_TRUE (std::isfinite (r.ownBeatClock)) << c.name;
         if (c.playingWithPosition)
+        {
             EXPECT_DOUBLE_EQ (r.blockStartBeat, c.position) << c.name;
+        }
     }
 }
 

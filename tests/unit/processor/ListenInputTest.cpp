@@ -28,7 +28,9 @@ TEST (ListenInput, SideChainTonePlaysItsNote)
         EXPECT_EQ (rt.status, 3);
         for (int i = 0; i < rig.p->voicePool.count(); ++i)
             if (rig.p->voicePool[i].trackerDriven)
+            {
                 EXPECT_NEAR (rig.p->voicePool[i].targetFrequency, rt.displayHz, 0.01);
+            }
     }
 }
 

@@ -62,7 +62,9 @@ TEST (NoteTuning, StartsInStandardTuning)
     EXPECT_TRUE (tuning.isMtsRegistered());
     EXPECT_EQ (tuning.publishedSlot(), 0);
     if (! juce::File (fenkmts::systemLibraryPath).exists())
+    {
         EXPECT_FALSE (tuning.updateMtsState (false));
+    }
     for (int k = 0; k < 128; ++k)
     {
         EXPECT_DOUBLE_EQ (tuning.tuneNoteToFrequency (k, 1), tet (k));

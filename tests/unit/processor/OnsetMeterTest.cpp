@@ -17,7 +17,9 @@ TEST (OnsetMeter, EveryEighthOnsetPublishesItsLevel)
             x[(size_t) i] = (i % 2 == 0 ? 0.5f : -0.5f);
         meter.process (x.data(), x.data(), (int) x.size(), rate);
         if (burst == 6)
+        {
             EXPECT_EQ (meter.changeCounter.load(), 0u);
+        }
     }
     EXPECT_EQ (meter.totalOnsets(), 16);
     EXPECT_EQ (meter.changeCounter.load(), 2u);

@@ -331,7 +331,9 @@ TEST (QuietBlock, GivesWhatTheFullPathGivesAndLeaves)
         EXPECT_GT (full.peak, 0.0f) << c.name << ": the notes sounded";
         EXPECT_EQ (full.quietBlocks, 0u) << c.name;
         if (c.rests)
+        {
             EXPECT_GT (quiet.quietBlocks, 0u) << c.name << ": quiet blocks took part";
+        }
         if (c.tailFrom >= 0)
         {
             float tail = 0.0f;

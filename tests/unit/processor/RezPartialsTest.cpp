@@ -64,6 +64,14 @@ float centsOff (float hz, float target)
 {
     return std::abs (1200.0f * std::log2 (hz / target));
 }
+// One 10 ms block at 48 kHz with no voices and no side chain.
+fenkrez::PartialSource::Inputs blockAt48k()
+{
+    fenkrez::PartialSource::Inputs in;
+    in.sampleRate = 48000.0;
+    in.numSamples = 480;
+    return in;
+}
 } // namespace
 
 //==============================================================================
@@ -85,7 +93,7 @@ TEST (RezPartials, FixedModesGiveTheirTunedPartials)
         p.mode = c.mode;
         p.chord = c.chord;
         p.root = c.root;
-        source.update (p, { 48000.0, 480 });
+        source.update (p, blockAt48k());
         ASSERT_EQ (p.noteCount, (int) c.hz.size()) << "mode " << c.mode << " chord " << c.chord;
         for (size_t k = 0; k < c.hz.size(); ++k)
         {
@@ -126,7 +134,7 @@ TEST (RezPartials, ScaleNotesCoverTheRangeAndCloseTheOctave)
     p.scale = 10;   // PENT MAJ
     p.range = 1;
     p.root = 57.0f; // A3
-    source.update (p, { 48000.0, 480 });
+    source.update (p, blockAt48k());
     const std::vector<int> expected = { 0, 2, 4, 7, 9, 12 };
     ASSERT_EQ (p.noteCount, (int) expected.size());
     for (size_t k = 0; k < expected.size(); ++k)
@@ -185,7 +193,9 @@ TEST (RezPartials, SensitivitySetsTheConfidenceAndLevelGate)
         fenkrez::trackRezVoice (v, { 220.0f, c.confidence, c.level }, true, c.sens, 0.0f, 480, 48000.0, {}, {});
         EXPECT_EQ (v.state, c.valid ? 3 : 0) << c.sens << " " << c.confidence << " " << c.level;
         if (c.valid)
+        {
             EXPECT_NEAR (std::exp2 (v.glided), 220.0, 0.01);
+        }
     }
     // With glide the pitch moves by 1 - exp (-n / (sr glide)) per block.
     fenkrez::VoiceTrack v;

@@ -165,7 +165,9 @@ TEST (SilenceAtRest, PlaysAndLeavesTheStateOfTheFullPath)
         // The rest path took part (so that the comparison says something),
         // and the reference never did.
         if (c.rests)
+        {
             EXPECT_GT (rest.silentBlocks, 0u) << c.name;
+        }
         EXPECT_EQ (full.silentBlocks, 0u) << c.name;
     }
 }

@@ -101,7 +101,9 @@ TEST (VoiceModulationRoutes, NotesStartedApartFollowTheirOwnEnvelopes)
         EXPECT_GT (std::abs (a), 4.0f * std::abs (b) + 1.0e-4f) << a << " " << b;
         EXPECT_GT (older->modEnvs[0].level, newer->modEnvs[0].level + 0.1f);
         if (c.index == vm::unisonWidth) // the per-block unison update reads it
+        {
             EXPECT_EQ (older->widthOffset, older->modRamp.current[c.index]);
+        }
         EXPECT_TRUE (rig.finite);
     }
 }

@@ -144,8 +144,10 @@ TEST (ModStateRoundTrip, EveryModulationChildSurvivesXmlIntoAnotherInstance)
                 const float expected = std::abs (da) > 1.0e-6f ? da : 0.0f;
                 ASSERT_FLOAT_EQ (b->modEngine.depth[(size_t) s][(size_t) t], expected) << s << " " << t;
                 if (expected != 0.0f)
+                {
                     ASSERT_EQ (b->modEngine.routeBypass[(size_t) s][(size_t) t],
                                a->modEngine.routeBypass[(size_t) s][(size_t) t]);
+                }
                 ASSERT_EQ (b->routeRemaps.valueCurveText (s, t), a->routeRemaps.valueCurveText (s, t));
                 // Time settings that are off without a curve are not saved.
                 const auto& cfg = a->routeRemaps.timeSettings (s, t);

@@ -173,7 +173,9 @@ TEST (SectionPresets, ApplyThenUndoRestoresTheSoundAndRedoReappliesIt)
         ASSERT_TRUE (p.undoManager.undo());
         EXPECT_TRUE (sameSound (p.captureFullState(), before));
         if (c.family != fs::modulation)
+        {
             EXPECT_EQ (p.getModDepth (4, modTargetIndexOf ("pan")), -0.25f);
+        }
 
         ASSERT_TRUE (p.undoManager.redo());
         EXPECT_TRUE (sameSound (p.captureFullState(), after));

@@ -60,7 +60,9 @@ TEST_F (GridFixture, OneGridPerRoutingInTargetOrder)
     {
         const auto& g = grids[i];
         if (i > 0)
+        {
             EXPECT_LT (grids[i - 1].target, g.target);
+        }
         EXPECT_TRUE (g.title.isNotEmpty());
         EXPECT_DOUBLE_EQ (g.route.depth, 1.0);
         EXPECT_EQ ((bool) g.formatValue, g.kind != GridKind::None && ! (g.kind == GridKind::Continuous && g.rows.empty()))
@@ -70,7 +72,9 @@ TEST_F (GridFixture, OneGridPerRoutingInTargetOrder)
             EXPECT_GE (g.rows[r].value, -1.0f);
             EXPECT_LE (g.rows[r].value, 1.0f);
             if (r > 0)
+            {
                 EXPECT_LE (g.rows[r - 1].value, g.rows[r].value);
+            }
             EXPECT_EQ (g.formatValue (g.rows[r].value), g.rows[r].label) << g.title;
         }
     }
@@ -98,7 +102,9 @@ TEST_F (GridFixture, OneGridPerRoutingInTargetOrder)
         ASSERT_NE (g, nullptr) << e.id;
         EXPECT_EQ (g->kind, e.kind) << e.id;
         if (juce::String (e.note).isNotEmpty() || e.kind != GridKind::Continuous)
+        {
             EXPECT_EQ (g->note, e.note) << e.id;
+        }
     }
 
     EXPECT_TRUE (find (grids, "play_slot")->rows.empty());

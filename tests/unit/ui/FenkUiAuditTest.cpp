@@ -143,7 +143,9 @@ TEST_F (UiAudit, ReportsTextThatDoesNotFitItsComponentOrBox)
         SCOPED_TRACE (k.name);
         Window w;
         k.spoil (w);
-        const auto findings = fenkuiaudit::auditWindow (w, { "test" });
+        fenkuiaudit::Options options;
+        options.window = "test";
+        const auto findings = fenkuiaudit::auditWindow (w, options);
         EXPECT_TRUE (has (findings, Fault::text, k.path, k.detail)) << fenkuiaudit::describe (findings);
     }
 }

@@ -117,7 +117,9 @@ TEST (PresetBrowserFit, MutatePanelKeepsEveryControlInsideTheSmallestBrowser)
         EXPECT_EQ (panel.getWidth(), 700);
         for (auto* child : overlay.getChildren())
             if (! child->getBounds().isEmpty())
+            {
                 EXPECT_TRUE (panel.contains (child->getBounds())) << child->getName() << " " << child->getBounds().toString();
+            }
     }
     // Tall enough, the panel is the full 700 x 520, centred.
     overlay.setSize (900, 700);

@@ -77,6 +77,8 @@ TEST (EditorBackdropTiles, EveryRackPostAndPlayControlSitsOnOnePanel)
         expectApart (play);
         for (auto* control : c.playPanelComponents())
             if (control != nullptr && control->isVisible() && ! control->getBounds().isEmpty())
+            {
                 EXPECT_GE (tileHolding (play, control->getBounds()), 0) << control->getBounds().toString();
+            }
     }
 }

@@ -121,7 +121,9 @@ TEST (EditorEffectsPanels, ShowTheKnobsOfTheSelectedType)
         for (int t = 0; t < 7; ++t)
             if (t != k.fxType)
                 for (int i = 0; i < c.fxModules[(size_t) t].knobCount; ++i)
+                {
                     EXPECT_FALSE (c.fxModules[(size_t) t].knobs[(size_t) i].knob.isVisible()) << t << " " << i;
+                }
     }
 
     // SMEAR: the sync fields sit between DENSITY and FEEDBACK.

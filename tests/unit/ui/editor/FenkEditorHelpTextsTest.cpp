@@ -155,7 +155,9 @@ TEST (EditorHelpAreas, TheContentsAreasGiveTheirTexts)
     EXPECT_EQ (c.contentAreaHelpAt ({ header.getCentreX(), header.getCentreY() }),
                "Click to collapse or expand the FILTER section.");
     if (! c.sectionView.sectionCollapsed[sections::wavetable])
+    {
         EXPECT_TRUE (c.contentAreaHelpAt (c.laidOut.wavetableDisplayArea.getCentre()).startsWith ("The live wavetable."));
+    }
     // The PLAY slot bank names a slot by its label and custom name.
     c.setSectionCollapsed (sections::play, false);
     const auto tile = c.laidOut.playSlotTiles[2];

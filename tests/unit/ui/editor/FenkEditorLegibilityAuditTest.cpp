@@ -80,7 +80,7 @@ struct LegibilityAudit : ::testing::TestWithParam<double>
 };
 
 INSTANTIATE_TEST_SUITE_P (Scales, LegibilityAudit, ::testing::Values (1.0, 2.0),
-                          [] (const auto& info) { return info.param > 1.5 ? "At200" : "At100"; });
+                          [] (const auto& scale) { return scale.param > 1.5 ? "At200" : "At100"; });
 } // namespace
 
 TEST_P (LegibilityAudit, PatternWindow)

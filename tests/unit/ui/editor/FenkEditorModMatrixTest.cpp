@@ -15,9 +15,9 @@ struct EditorModMatrix : ::testing::Test, fenkeditortest::EditorFixture
 TEST_F (EditorModMatrix, OpensOnceAndClosesThroughTheMatrix)
 {
     FENK_REQUIRE_WINDOW_MANAGER();
-    auto& editor = makeEditor();
-    editor.setVisible (true);
-    fenkeditortest::addEditorToDesktop (editor);
+    auto& opened = makeEditor();
+    opened.setVisible (true);
+    fenkeditortest::addEditorToDesktop (opened);
     auto& c = content();
     std::vector<bool> shown;
     c.onModMatrixShownChanged = [&shown] (bool s) { shown.push_back (s); };
@@ -50,7 +50,7 @@ TEST_F (EditorModMatrix, OpensOnceAndClosesThroughTheMatrix)
     EXPECT_EQ (processor->getModSlotName (2), "WOBBLE");
     EXPECT_EQ (processor->undoManager.getUndoDescription(), "Rename MOD 3");
     c.closeModMatrix();
-    editor.removeFromDesktop();
+    opened.removeFromDesktop();
 }
 // Shift + click on a routed knob's face picks that routing on the main
 // overlay: the showing MOD MATRIX selects its wire and pans it into view;
@@ -60,10 +60,10 @@ TEST_F (EditorModMatrix, AShiftClickOnARoutedKnobSelectsItsWireInTheShowingMatri
     FENK_REQUIRE_WINDOW_MANAGER();
     makeProcessor();
     processor->parameters.state.setProperty ("filterCollapsed", false, nullptr);
-    auto& editor = makeEditor();
-    editor.setVisible (true);
-    fenkeditortest::addEditorToDesktop (editor);
-    ASSERT_TRUE (pumpUntil ([&] { return editor.isShowing(); }));
+    auto& opened = makeEditor();
+    opened.setVisible (true);
+    fenkeditortest::addEditorToDesktop (opened);
+    ASSERT_TRUE (pumpUntil ([&] { return opened.isShowing(); }));
     auto& c = content();
     const int cutoff = modTargetIndexOf ("cutoff"), resonance = modTargetIndexOf ("resonance");
     processor->setModDepth (0, resonance, 0.5f);
@@ -124,6 +124,6 @@ TEST_F (EditorModMatrix, AShiftClickOnARoutedKnobSelectsItsWireInTheShowingMatri
     m.showInInspector ({});
     shiftClick();
     EXPECT_EQ (m.selection.kind, 0);
-    editor.removeFromDesktop();
+    opened.removeFromDesktop();
 }
 } // namespace

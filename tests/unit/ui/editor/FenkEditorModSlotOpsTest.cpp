@@ -366,7 +366,9 @@ TEST (EditorModSyncMenu, RowsFollowTheSourceAndDomain)
         p.setModMsegPerVoice (4, k.perVoice && k.source == talven::sourceMseg);
         p.setPachinkoVoicing (4, k.perVoice && k.source == talven::sourcePachinko);
         if (talven::modSourceHasRate (k.source))
+        {
             ASSERT_EQ (p.getModSlotDomain (4) == 1, k.perVoice) << k.source;
+        }
         EXPECT_EQ (idsOf (c.buildModSyncDivMenu (4)), k.ids) << "source " << k.source << " per voice " << k.perVoice;
     }
 

@@ -591,9 +591,9 @@ struct EditorMatrixButton : ::testing::Test, fenkeditortest::EditorFixture
 TEST_F (EditorMatrixButton, TwoClicksOpenThenCloseTheMatrixSavingItsLayout)
 {
     FENK_REQUIRE_WINDOW_MANAGER();
-    auto& editor = makeEditor();
-    editor.setVisible (true);
-    fenkeditortest::addEditorToDesktop (editor);
+    auto& opened = makeEditor();
+    opened.setVisible (true);
+    fenkeditortest::addEditorToDesktop (opened);
     auto& c = content();
     auto& state = processor->parameters.state;
 
@@ -607,7 +607,7 @@ TEST_F (EditorMatrixButton, TwoClicksOpenThenCloseTheMatrixSavingItsLayout)
     EXPECT_FALSE (c.isModMatrixShowing());
     EXPECT_FALSE (c.matrixButton.getToggleState());
     EXPECT_TRUE (state.getChildWithName ("modMatrixLayout").isValid());
-    editor.removeFromDesktop();
+    opened.removeFromDesktop();
 }
 
 TEST (EditorModSlots, XyPadDragAndStripsMoveThePadPosition)

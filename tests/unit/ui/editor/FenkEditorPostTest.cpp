@@ -598,7 +598,9 @@ TEST (EditorPost, BandTargetsFollowTheSelectionUpToTheEighthBand)
         }
         for (int other = 0; other < 8; ++other)
             if (other != b)
+            {
                 EXPECT_FALSE (hasTarget (c.modOverlay, 440 + 3 * other)) << b << " " << other;
+            }
         EXPECT_TRUE (hasTarget (c.modOverlay, out)) << b;
     }
     // A full layout pass keeps them.

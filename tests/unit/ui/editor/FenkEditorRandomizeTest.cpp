@@ -145,7 +145,9 @@ TEST (EditorRandomize, ModulationHasTwoToSixLowSlotsOneXyAtMostAndRoutesWithinTh
         }
         EXPECT_LE (xyCount, 1);
         if (xy >= 0)
+        {
             EXPECT_EQ (xy, active - 1);
+        }
         (xy >= 0 ? sawXy : sawNoXy) = true;
 
         const auto routes = routesOf (p);

@@ -186,7 +186,7 @@ TEST (EditorSectionPresets, SavingKeepsCreatedOverTheEditedFileAndAsksBeforeOthe
 {
     FENK_REQUIRE_WINDOW_MANAGER();
     EditorFixture f;
-    auto& p = f.makeProcessor();
+    f.makeProcessor();
     auto& c = f.makeEditor().getContent();
     const auto folder = c.sectionFolder (fenksections::envelopes);
     EXPECT_EQ (folder, c.presetsDir().getChildFile ("Sections/Envelopes"));

@@ -245,7 +245,9 @@ TEST (DrawEditor, ResponseOkCommitsEmptyTextForTheDiagonal)
         EXPECT_EQ (o.identities[0], c.identity);
         EXPECT_EQ (o.commitTexts[0].isEmpty(), c.identity);
         if (! c.identity)
+        {
             EXPECT_EQ (o.commitTexts[0], "N 0.0000,0.0030 1.0000,1.0000 | 0.0000 | 1");
+        }
     }
 }
 

@@ -116,7 +116,9 @@ TEST (PatternDice, RangedLanesDrawOnlyInsideTheirRange)
             }
         }
         if (k.integral)
+        {
             EXPECT_EQ (seen.size(), (size_t) (k.high - k.low + 1)) << k.what;   // every value turns up
+        }
     }
 
     // HARMONIC with its full range uses the plain rule: mostly 0, else 1..6.

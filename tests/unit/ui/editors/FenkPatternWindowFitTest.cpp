@@ -60,7 +60,7 @@ TEST_F (PatternFit, LaneNamesAndHintsFitTheirBoxesUnsqueezedAtEightPixelsOrMore)
                                                        (float) nameH);
             EXPECT_TRUE (fenktextfit::fits (name, info.name, (float) label.getWidth(), (float) nameH, 1)) << info.name;
             const auto hintArea = label.withTrimmedTop (nameH);
-            for (const juce::String hint : { juce::String (info.arpHint), juce::String (info.seqHint) })
+            for (const juce::String& hint : { juce::String (info.arpHint), juce::String (info.seqHint) })
             {
                 const auto font = fenktextfit::fittedFont (fenkUiFontFor (&w(), 17.0f), hint, (float) hintArea.getWidth(),
                                                            (float) hintArea.getHeight(), 3);

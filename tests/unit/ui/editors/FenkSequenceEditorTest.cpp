@@ -376,7 +376,9 @@ TEST (SequenceEditorText, PercentTextParsesWholeNumbersOnly)
         const auto parsed = FenkSequenceEditor::parsePercentText (c.text);
         EXPECT_EQ (parsed.has_value(), c.ok) << c.text;
         if (parsed && c.ok)
+        {
             EXPECT_FLOAT_EQ (*parsed, c.value) << c.text;
+        }
     }
 }
 
@@ -404,7 +406,9 @@ TEST (SequenceEditorText, TargetTextMatchesLabelsThenNumbersByKind)
     EXPECT_FLOAT_EQ (parse (playGrid, "slot 4")->first, rowOf (3));   // upper-cased without blanks
     const auto& second = playGrid.rows[(size_t) 1];
     if (second.fullLabel.isNotEmpty())
+    {
         EXPECT_TRUE (parse (playGrid, second.fullLabel.toLowerCase().toRawUTF8()));
+    }
     EXPECT_FALSE (parse (playGrid, "9"));
     EXPECT_FALSE (parse (playGrid, "three"));
     EXPECT_FALSE (parse (playGrid, "  "));

@@ -136,7 +136,9 @@ TEST (MacroPopout, LiveModulationShowsADotBeyondTheDeadZone)
         t.popout.timerCallback();
         EXPECT_FLOAT_EQ (pane.liveOffset, k.expected) << k.live;
         if (k.expected != 0.0f)
+        {
             EXPECT_GT (dotPixel().getBrightness(), 0.85f) << k.live;
+        }
     }
     EXPECT_EQ (dotPixel(), plain);   // gone again at 0
 

@@ -287,7 +287,9 @@ TEST_F (ViewFit, TheRightGroupSharesTheLastRowOnlyWhenItFits)
         EXPECT_EQ (matrix.closeButton.getY(), lastRowTop);
         EXPECT_EQ (matrix.zoomField.getY(), lastRowTop);
         if (shares)
+        {
             EXPECT_LE (4 * (n - 1 + 7) + right - 6 * 4 + lastSum, width - 16);
+        }
         EXPECT_EQ (matrix.closeButton.getRight(), matrix.getWidth() - 8);
         EXPECT_FLOAT_EQ (matrix.graphArea.getY(), 34.0f * (float) matrix.toolbarRows);
     }
@@ -332,7 +334,9 @@ TEST_F (Geometry, ASourceNodesPaintingStaysInsideTheRowsItMayReach)
         for (const auto& chip : chips)
             rows = std::max (rows, chip.row + 1);
         if (tags == 20)
+        {
             EXPECT_EQ (rows, 7);
+        }
         const auto extent = matrix.nodeExtent (3, 14.0f, chips);
         const auto reach = matrix.sourceNodeReach (3);
         EXPECT_LE (reach.getStart(), extent.getY());

@@ -98,7 +98,9 @@ TEST_F (MatrixMenus, NodeMenuItemsFollowTheActiveCountTheSourceTypeAndTheCallbac
     open();
     for (const auto& e : nodeMenu (0))
         if (! e.isSeparator && e.depth == 0)
+        {
             EXPECT_EQ (e.enabled, e.text == "BYPASS MOD" || e.text == "SETTINGS") << e.text;
+        }
     EXPECT_FALSE (item (entries (matrix.buildAddModMenu()), "PASTE MOD").enabled);
 
     const ScopedSlotClipboard clip (processor.captureModSlotPreset (0));

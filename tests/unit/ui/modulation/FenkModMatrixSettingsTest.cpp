@@ -131,11 +131,15 @@ TEST_F (MatrixSettings, APerVoiceSlotOffersOnlyAutoAndSongPositionNeedsSync)
     list = menu (0, 1);
     for (const auto& e : list)
         if (e.id > 0)
+        {
             EXPECT_EQ (e.enabled, e.text == "AUTO") << e.text;
+        }
     for (int kind : { 2, 4, 6 })
         for (const auto& e : menu (0, kind))
             if (e.id > 0)
+            {
                 EXPECT_FALSE (e.enabled) << kind << " " << e.text;
+            }
     EXPECT_FALSE (matrix.applySettingMenuResult (0, 1003));
     EXPECT_TRUE (matrix.applySettingMenuResult (0, 1000));   // AUTO still applies
     EXPECT_EQ (slot (0).msegAnchor, 0);

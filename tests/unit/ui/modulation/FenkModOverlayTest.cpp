@@ -713,7 +713,9 @@ TEST_F (OverlayTest, LiveRefreshFollowsMovingTargetsAndForgetsThemAfterOneMoreFr
     processor.liveOffset[(size_t) knob].store (range.normalisedOffsets ? -0.2f : -0.2f * (range.range.end - range.range.start));
     EXPECT_GT (overlay.liveDelta (knob), 0.003f);
     if (range.normalisedOffsets)
+    {
         EXPECT_NEAR (overlay.liveValue (knob), juce::jmax (0.0f, param->getValue() - 0.2f), 1e-4f);
+    }
 
     overlay.refreshLiveTargets();
     EXPECT_EQ (overlay.getLiveMovingTargets(), std::set<int> { knob });
