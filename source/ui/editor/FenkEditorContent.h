@@ -544,8 +544,10 @@ public:
     // where an active one is needed, an empty clipboard or a full bank end the
     // call at once without a step. Add and duplicate return the new slot or -1.
     // Add: the first inactive slot, source type `sourceType` (0 keeps LFO), or
-    // the given "FenkModSlot" tree pasted into it ("Paste MOD n").
-    int addModSlot (int sourceType, const juce::ValueTree& pasted = {});
+    // the given "FenkModSlot" tree pasted into it ("Paste MOD n"). inSameStep
+    // runs with the new slot before the step closes (NEW MOD's routing).
+    int addModSlot (int sourceType, const juce::ValueTree& pasted = {},
+                    const std::function<void (int slot)>& inSameStep = {});
     void removeModSlot (int slot);                 // refused for the last active slot
     void pasteModSlotSettings (int slot);          // the process-wide MOD slot clipboard
     void clearModSlotRoutings (int slot);

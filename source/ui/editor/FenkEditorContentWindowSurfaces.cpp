@@ -338,7 +338,10 @@ void FenkEditorContent::wireModOverlayCommon (FenkModOverlay& overlay)
     overlay.slotNameFor = [this] (int slot) { return modSlotDisplayName (&processor, slot); };
     overlay.onXyPadEdgesChanged = [this] (int slot) { relayoutXyClusterOf (slot); };
     // NEW MOD of ASSIGN TO: a slot of the chosen kind in the first free place.
-    overlay.createModSlot = [this] (talven::SourceType kind) { return addModSlot ((int) kind); };
+    overlay.createModSlot = [this] (talven::SourceType kind, const std::function<void (int)>& inSameStep)
+    {
+        return addModSlot ((int) kind, {}, inSameStep);
+    };
     hookMidiOverlay (overlay);
 }
 

@@ -73,8 +73,10 @@ public:
     // the x position set, or left empty for no dot; false for the default.
     std::function<bool (int target, float value, std::optional<float>& position)> mapLivePosition;
     std::function<juce::String (int slot)> slotNameFor;
-    // Creates a MOD slot of that kind (its own undo step); the slot or -1.
-    std::function<int (talven::SourceType)> createModSlot;
+    // Creates a MOD slot of that kind as one named undo step and runs
+    // inSameStep (given the new slot) inside that step before closing it;
+    // returns the slot or -1 (inSameStep then never runs).
+    std::function<int (talven::SourceType, const std::function<void (int slot)>& inSameStep)> createModSlot;
     std::function<void (int slot)> onXyPadEdgesChanged;
     // Base and live value (0..1) of a target without a parameter.
     std::function<bool (int target, float& base, float& live)> liveValuesFor;

@@ -119,11 +119,15 @@ void FenkModOverlay::applyAssignChoice (const PendingAssign& pending, int result
             const auto& kinds = fenkassign::sourceKinds();
             if (! createModSlot || choice.argument < 0 || choice.argument >= (int) kinds.size())
                 return;
-            // The slot creation records its own step ("Add MOD " N); the routing joins it.
-            const int slot = createModSlot (kinds[(size_t) choice.argument].id);
+            // The slot creation records its own step ("Add MOD " N) and the
+            // routing is written inside it: one undo takes both away.
+            const int slot = createModSlot (kinds[(size_t) choice.argument].id, [this, target] (int created)
+            {
+                if (created >= 0 && created < numSlots)
+                    connectFromMenu (created, target);
+            });
             if (slot < 0 || slot >= numSlots)
                 return;
-            connectFromMenu (slot, target);
             startFlash (target, fenkpalette::highlight);
             break;
         }
