@@ -93,8 +93,11 @@ FenkEditorContent::WinSurface::~WinSurface()
 bool FenkEditorContent::WinSurface::keyPressed (const juce::KeyPress& key, juce::Component*)
 {
     const auto mods = key.getModifiers();
-    if (key.getKeyCode() != juce::KeyPress::escapeKey || mods.isShiftDown() || mods.isCtrlDown() || mods.isAltDown()
-        || owner->midiLearnView.midiArmedId.isEmpty())
+    if (key.getKeyCode() != juce::KeyPress::escapeKey || mods.isShiftDown() || mods.isCtrlDown() || mods.isAltDown())
+        return false;
+    if (owner->modSourceDrag.cancel())   // a MOD source drag ends with nothing routed
+        return true;
+    if (owner->midiLearnView.midiArmedId.isEmpty())
         return false;
     owner->cancelMidiLearnArm();
     return true;

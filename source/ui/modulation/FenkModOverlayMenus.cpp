@@ -53,11 +53,7 @@ juce::PopupMenu FenkModOverlay::buildAssignToMenu (int target)
         const int source = processor->getModSlotSource (s);
         info.kindName = fenkassign::sourceKindName (source);
         if (source == talven::sourceXyPad)
-        {
-            info.canConnect = false;
-            for (int k = 0; k < numEdges; ++k)
-                info.canConnect = info.canConnect || processor->getXyPadTarget (s, k) < 0;
-        }
+            info.canConnect = hasFreeXyEdge (s);
     }
 
     const auto extraLabel = targetExtraLabel ? targetExtraLabel (target) : juce::String();
