@@ -113,8 +113,7 @@ bool FenkEditorContent::modTabMouseDown (const juce::MouseEvent& e)
             repaint (chromeSectionArea (sections::modulation));
             // A press that moves on drags the slot onto a control.
             if (e.mods.isLeftButtonDown() && processor.isModSlotActive (slot))
-                modSourceDrag.press (slot, e.getScreenPosition(), *this,
-                                     localPointToGlobal (headerTiles.modTabBounds[(size_t) slot].getCentre()));
+                modSourceDrag.press (slot, e.getScreenPosition(), *this);
         }
         return true;
     }

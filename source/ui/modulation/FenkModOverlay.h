@@ -180,8 +180,8 @@ public:
     {
         int slot = -1;                                // -1: no drag shown
         juce::Colour colour;
-        std::optional<juce::Point<float>> anchor;     // the source, when in this window
-        std::optional<juce::Point<float>> pointer;    // the pointer, when over this overlay
+        std::optional<juce::Point<float>> anchor;     // where the source was pressed, in this window
+        std::optional<juce::Point<float>> pointer;    // the pointer, in this overlay's window
         int hoverTarget = -1;
     };
     void showSourceDrag (const SourceDragView& view);

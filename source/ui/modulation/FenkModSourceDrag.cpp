@@ -23,7 +23,7 @@ struct FenkModSourceDrag::SourceListener : public juce::MouseListener
             return;
         const int s = slotOf ? slotOf (e) : -1;
         if (s >= 0)
-            owner.press (s, e.getScreenPosition(), *source, source->getScreenBounds().getCentre());
+            owner.press (s, e.getScreenPosition(), *source);
     }
     void mouseDrag (const juce::MouseEvent& e) override
     {
@@ -53,12 +53,11 @@ void FenkModSourceDrag::attachTo (juce::Component& source, std::function<int (co
     listeners.push_back (std::make_unique<SourceListener> (*this, source, std::move (slotOf)));
 }
 
-void FenkModSourceDrag::press (int s, juce::Point<int> screen, juce::Component& source, juce::Point<int> anchor)
+void FenkModSourceDrag::press (int s, juce::Point<int> screen, juce::Component& source)
 {
     cancel();
     slot = s;
     pressedAt = screen;
-    anchorAt = anchor;
     anchorWindow = source.getTopLevelComponent();
 }
 
@@ -147,12 +146,14 @@ void FenkModSourceDrag::showOn (juce::Point<int> screen, const Hit& hit)
         FenkModOverlay::SourceDragView view;
         view.slot = slot;
         view.colour = colour;
-        const auto local = overlay->getLocalPoint (nullptr, screen.toFloat());
-        const bool sameWindow = overlay->getTopLevelComponent() == window;
-        if (sameWindow && overlay->getLocalBounds().toFloat().contains (local))
-            view.pointer = local;
-        if (view.pointer && overlay->getTopLevelComponent() == anchorWindow.getComponent())
-            view.anchor = overlay->getLocalPoint (nullptr, anchorAt.toFloat());
+        // Every overlay of the pointer's window draws its share of the wire
+        // (the ghost shows in the one the pointer is over).
+        if (overlay->getTopLevelComponent() == window)
+        {
+            view.pointer = overlay->getLocalPoint (nullptr, screen.toFloat());
+            if (window == anchorWindow.getComponent())
+                view.anchor = overlay->getLocalPoint (nullptr, pressedAt.toFloat());
+        }
         view.hoverTarget = hit.overlay == overlay ? hit.target : -1;
         overlay->showSourceDrag (view);
         if (std::none_of (marked.begin(), marked.end(), [overlay] (const auto& m) { return m.getComponent() == overlay; }))

@@ -33,9 +33,9 @@ public:
     FenkModSourceDrag();
     ~FenkModSourceDrag();
 
-    // A left press without modifiers on a source of the slot; the wire
-    // starts at `anchor` (screen) in the source's window.
-    void press (int slot, juce::Point<int> screen, juce::Component& source, juce::Point<int> anchor);
+    // A left press without modifiers on `source`, a source of the slot; the
+    // wire starts where it was pressed, in the source's window.
+    void press (int slot, juce::Point<int> screen, juce::Component& source);
     // True while a drag runs (this move may have started it).
     bool move (juce::Point<int> screen);
     // Drops; true when a drag was running (the press was no click). The
@@ -66,7 +66,7 @@ private:
 
     int slot = -1;
     bool dragging = false;
-    juce::Point<int> pressedAt, anchorAt;
+    juce::Point<int> pressedAt;
     juce::Component::SafePointer<juce::Component> anchorWindow;
     std::vector<juce::Component::SafePointer<FenkModOverlay>> marked;
     std::vector<std::unique_ptr<SourceListener>> listeners;
