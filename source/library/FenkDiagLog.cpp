@@ -14,12 +14,12 @@ juce::String operatingSystemName()
     return name.isNotEmpty() ? name : juce::String ("Unknown OS");
 }
 
-juce::String formatLine (const juce::String& text, juce::Time t, juce::uint32 millisecondCounter)
+juce::String formatLine (const juce::String& text, juce::Time t)
 {
     juce::String line;
     line << t.getHours() << ":" << juce::String (t.getMinutes()).paddedLeft ('0', 2)
          << ":" << juce::String (t.getSeconds()).paddedLeft ('0', 2)
-         << "." << juce::String ((int) (millisecondCounter % 1000)).paddedLeft ('0', 3)
+         << "." << juce::String (t.getMilliseconds()).paddedLeft ('0', 3)
          << "  " << text << "\n";
     return line;
 }
@@ -79,15 +79,18 @@ void Sink::write (const juce::String& text)
     const juce::ScopedLock sl (lock);
     try
     {
-        if (! headerWritten)
+        // The header opens the session's log: written before the first
+        // line, and again when the log has moved (another data root) or
+        // was deleted meanwhile, so that every log file starts with one.
+        const auto file = logFile();
+        if (file != headerFile || ! file.existsAsFile())
         {
-            headerWritten = true;
-            const auto file = logFile();
-            if (file.existsAsFile() && file.getSize() > maxSizeAtStart)
+            if (file != headerFile && file.existsAsFile() && file.getSize() > maxSizeAtStart)
                 file.deleteFile();
+            headerFile = file;
             appendToFile (headerLines (juce::Time::getCurrentTime()));
         }
-        appendToFile (formatLine (text, juce::Time::getCurrentTime(), juce::Time::getMillisecondCounter()));
+        appendToFile (formatLine (text, juce::Time::getCurrentTime()));
     }
     catch (...)
     {

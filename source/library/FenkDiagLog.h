@@ -58,7 +58,7 @@ private:
     std::function<juce::File()> logFile;
     std::function<juce::uint32()> clockMs;
     juce::CriticalSection lock;
-    bool headerWritten = false;
+    juce::File headerFile;   // the log the header was last written to
     std::map<juce::String, KeyState> keys;   // byte order
 };
 
@@ -73,9 +73,10 @@ void write (const juce::String& text);
 // rate rules of Sink.
 void logIfChanged (const juce::String& key, const juce::String& value);
 
-// "H:MM:SS.mmm  text\n": local time of day, then the millisecond counter
-// modulo 1000 (not the wall clock's milliseconds).
-juce::String formatLine (const juce::String& text, juce::Time localTime, juce::uint32 millisecondCounter);
+// "H:MM:SS.mmm  text\n": the local time of day to the millisecond, all of
+// it read from the one wall-clock time, so that stamps run in the order the
+// lines were written.
+juce::String formatLine (const juce::String& text, juce::Time localTime);
 
 // The two header lines written once per process before its first line.
 juce::String headerLines (juce::Time now);

@@ -113,6 +113,7 @@ void FenkAudioProcessor::prepareToPlay (double newSampleRate, int samplesPerBloc
         setLatencySamples (latency);
 
     // The engine's ramps start at the parameters' present values.
+    hostBypass.prepare (engineRate, block);
     perVoiceFxDry.setSize (2, blockRun.workLength, false, true, false);
     updateEngineSettings (true);
     renderSettings.reset (engineRate);
@@ -162,6 +163,27 @@ struct RemapsHeld
 } // namespace
 
 void FenkAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    processWithBypass (buffer, midi, hostBypassParameter->get());
+}
+
+void FenkAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    processWithBypass (buffer, midi, true);
+}
+
+void FenkAudioProcessor::processWithBypass (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, bool bypassed)
+{
+    if (bypassed)
+        hostBypass.keepNoteEnds (midi);
+    renderBlock (buffer, midi);
+    // The MIDI out of a bypassed block ends notes PLAY sent before, nothing else.
+    if (bypassed)
+        hostBypass.keepNoteEnds (midi);
+    hostBypass.applyFade (buffer, buffer.getNumSamples(), bypassed);
+}
+
+void FenkAudioProcessor::renderBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
     blockRun.blockTimeStamp.store (juce::Time::getMillisecondCounter());
 

@@ -1,4 +1,5 @@
 #include "processor/FenkAudioProcessor.h"
+#include "processor/FenkStandaloneMidiStart.h"
 #include "processor/FenkStandaloneQuit.h"
 #include "ui/editor/FenkArtCache.h"
 #include "ui/editor/FenkAudioProcessorEditor.h"
@@ -136,9 +137,13 @@ FenkAudioProcessor::FenkAudioProcessor()
     // The process-wide controller map and the 16 ms learn timer.
     initialiseMidiLearn();
 
-    // The standalone program saves and quits on SIGTERM and SIGINT.
+    // The standalone program saves and quits on SIGTERM and SIGINT, and on
+    // its first start listens to every MIDI input.
     if (isStandalone())
+    {
         fenkstandalone::quitOnTerminationSignals();
+        fenkstandalone::openMidiInputsOnceTheProgramRuns();
+    }
 
     // What a host's save gives while the message thread cannot answer.
     refreshHostSnapshot();

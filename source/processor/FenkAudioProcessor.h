@@ -32,6 +32,7 @@
 #include "modulation/FenkTargetGrid.h"
 #include "processor/FenkBlockModulation.h"
 #include "processor/FenkBlockSwitches.h"
+#include "processor/FenkHostBypass.h"
 #include "processor/FenkHostTransport.h"
 #include "processor/FenkStandaloneSync.h"
 #include "processor/FenkMidiLearnMap.h"
@@ -162,6 +163,15 @@ public:
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
     void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
     using juce::AudioProcessor::processBlock;
+    // The host's bypass (see FenkHostBypass): the VST3 client shows this
+    // parameter as the plug-in's Bypass and then always calls processBlock,
+    // which reads it. Hosts that bypass by calling processBlockBypassed get
+    // the same fade and note endings. The parameter is the host's, outside
+    // the parameter tree: neither the saved state nor the parameter list
+    // the processor owns holds it.
+    juce::AudioProcessorParameter* getBypassParameter() const override { return hostBypassParameter.get(); }
+    void processBlockBypassed (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+    using juce::AudioProcessor::processBlockBypassed;
 
     double getTailLengthSeconds() const override { return 40.0; }
     bool acceptsMidi() const override { return true; }
@@ -845,6 +855,13 @@ public:
     // stage (source/processor/FenkAudioCallback.cpp). Audio thread unless noted.
     // Renders every active voice into the buffer's samples start .. start + count - 1.
     void renderVoices (juce::AudioBuffer<float>& buffer, int start, int count) noexcept;
+    // processBlock and processBlockBypassed: the block rendered with the
+    // bypass state given (renderBlock), then faded towards it.
+    void processWithBypass (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, bool bypassed);
+    void renderBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi);
+    std::unique_ptr<juce::AudioParameterBool> hostBypassParameter
+        = std::make_unique<juce::AudioParameterBool> (juce::ParameterID { "bypass", 1 }, "Bypass", false);
+    FenkHostBypass hostBypass;
     // The steps of processBlock, in order. takeBlockRequests: the panic
     // reset, MOD state resets and MSEG tables the block starts with; true when
     // none was asked for. readBlockInputs: transport, learned controllers,

@@ -88,6 +88,8 @@ juce::ValueTree FenkAudioProcessor::buildSaveTree()
     static_assert (decltype (modEngine)::numSlots == fenkstate::numModSlots);
     fenkstate::dropPrunedRouteRecords (copy);
     copy.setProperty (fenkstate::presetLockMaskKey, (int) presetEdit.presetLockMask.load(), nullptr);
+    if (hostBypassParameter->get())
+        copy.setProperty (fenkstate::hostBypassKey, true, nullptr);
     return copy;
 }
 
@@ -245,6 +247,11 @@ void FenkAudioProcessor::applyQueuedRestore (juce::ValueTree tree, juce::uint32 
     // never let the message thread do anything else.)
     if ((juce::int32) (hostCalls.restoreTicket.load() - ticket) > 0)
         return;
+    // The host's bypass travels with its save; the live tree never holds it.
+    const bool bypassed = (bool) tree.getProperty (fenkstate::hostBypassKey, false);
+    tree.removeProperty (fenkstate::hostBypassKey, nullptr);
+    if (hostBypassParameter->get() != bypassed)
+        hostBypassParameter->setValueNotifyingHost (bypassed ? 1.0f : 0.0f);
     restoreStateTree (tree);
     hostCalls.appliedRestoreTicket = ticket;
     refreshHostSnapshot();

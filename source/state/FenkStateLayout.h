@@ -25,6 +25,10 @@ inline const juce::Identifier paramCurvesType { "paramCurves" };
 
 inline const juce::Identifier stateVersionKey { "stateVersion" };
 inline const juce::Identifier presetLockMaskKey { "presetLockMask" };
+// The host's bypass, written only while it is on and only into the host's
+// save: a tree without it (every preset, every earlier save) restores the
+// bypass off. Never kept in the live tree.
+inline const juce::Identifier hostBypassKey { "hostBypass" };
 
 // The version every tree written by this build carries.
 // 1: envelope-time routes refitted to the 30 s time range, pitch routes halved.

@@ -3,6 +3,7 @@
 // sizes, notes, and a state round trip between two instances.
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <vector>
@@ -497,4 +498,88 @@ TEST_F (Vst3Host, RestoredInstancePlaysTheSameNote)
         for (int i = 0; i < a.getNumSamples(); ++i)
             differing += a.getSample (ch, i) != b.getSample (ch, i) ? 1 : 0;
     EXPECT_EQ (differing, 0);
+}
+
+// The host's Bypass as a DAW drives it: a key held, the plug-in bypassed, the
+// key let go, the bypass lifted: the note has ended as it would have without
+// the bypass, and neither switch steps the output harder than its fade.
+TEST_F (Vst3Host, BypassLetsANoteEndAndFadesBothWays)
+{
+    const double rate = 48000.0;
+    const int block = 480;
+    std::vector<float> runs[2];
+    int latencies[2][2] = {};
+    for (int run = 0; run < 2; ++run)
+    {
+        const bool bypass = run == 1;
+        auto plugin = create (rate, block);
+        ASSERT_NE (plugin, nullptr);
+        int bypassParameters = 0;
+        for (auto* p : plugin->getParameters())
+            bypassParameters += p->getName (100) == "Bypass" ? 1 : 0;
+        EXPECT_EQ (bypassParameters, 1);
+        auto* bypassParameter = plugin->getBypassParameter();
+        ASSERT_NE (bypassParameter, nullptr);
+        EXPECT_EQ (bypassParameter->getName (100), juce::String ("Bypass"));
+        plugin->enableAllBuses();
+        plugin->prepareToPlay (rate, block);
+        latencies[run][0] = plugin->getLatencySamples();
+
+        const int channels = juce::jmax (plugin->getTotalNumInputChannels(), plugin->getTotalNumOutputChannels());
+        juce::AudioBuffer<float> buffer (channels, block);
+        for (int b = 0; b < 500; ++b)
+        {
+            if (bypass && (b == 40 || b == 80))
+                bypassParameter->setValueNotifyingHost (b == 40 ? 1.0f : 0.0f);
+            juce::MidiBuffer midi;
+            if (b == 0)
+                midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 10);
+            if (b == 60)
+                midi.addEvent (juce::MidiMessage::noteOff (1, 60), 70);
+            buffer.clear();
+            plugin->processBlock (buffer, midi);
+            ASSERT_TRUE (allFinite (buffer, block));
+            runs[run].insert (runs[run].end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + block);
+            if (b == 60)
+                latencies[run][1] = plugin->getLatencySamples();
+        }
+    }
+    EXPECT_EQ (latencies[1][0], latencies[0][0]);
+    EXPECT_EQ (latencies[1][1], latencies[0][1]);
+
+    const auto& reference = runs[0];
+    const auto& bypassed = runs[1];
+    const auto peakIn = [] (const std::vector<float>& x, size_t from, size_t to)
+    {
+        float m = 0.0f;
+        for (size_t i = from; i < std::min (to, x.size()); ++i)
+            m = std::max (m, std::abs (x[i]));
+        return m;
+    };
+    const auto stepIn = [] (const std::vector<float>& x, size_t from, size_t to)
+    {
+        float m = 0.0f;
+        for (size_t i = from; i < std::min (to, x.size()); ++i)
+            m = std::max (m, std::abs (x[i] - x[i - 1]));
+        return m;
+    };
+    const size_t on = 40 * (size_t) block, off = 80 * (size_t) block, fade = 240; // 5 ms
+    const float level = peakIn (reference, 0, on);
+    ASSERT_GT (level, 0.01f);
+    EXPECT_EQ (peakIn (bypassed, on + fade, off), 0.0f);
+    for (const size_t at : { on, off })
+        EXPECT_LE (stepIn (bypassed, at - 1, at + fade + 1),
+                   stepIn (reference, at - 1, at + fade + 1) + level / (float) fade * 1.05f) << at;
+
+    // Silence by the time the reference's release has ended, and from then on.
+    size_t referenceEnd = 0, bypassedEnd = 0;
+    for (size_t i = 0; i < reference.size(); ++i)
+    {
+        if (std::abs (reference[i]) > 1.0e-4f)
+            referenceEnd = i + 1;
+        if (std::abs (bypassed[i]) > 1.0e-4f)
+            bypassedEnd = i + 1;
+    }
+    ASSERT_LT (referenceEnd, reference.size() - 48000);
+    EXPECT_LE (bypassedEnd, std::max (referenceEnd, off + fade));
 }

@@ -27,6 +27,7 @@
 #include "ui/modulation/FenkXyPopout.h"       // X/Y PADS and MACROS popouts
 #include "ui/modulation/FenkMacroPopout.h"    // X/Y PADS and MACROS popouts
 #include "ui/modulation/FenkModOverlay.h"
+#include "ui/modulation/FenkModSourceDrag.h"
 #include "ui/editor/FenkSliderAttachment.h"
 #include "ui/editor/FenkSettingsMenu.h"         // settings menu
 #include "ui/editor/FenkHelpAreas.h"            // hover help
@@ -542,8 +543,10 @@ public:
     // where an active one is needed, an empty clipboard or a full bank end the
     // call at once without a step. Add and duplicate return the new slot or -1.
     // Add: the first inactive slot, source type `sourceType` (0 keeps LFO), or
-    // the given "FenkModSlot" tree pasted into it ("Paste MOD n").
-    int addModSlot (int sourceType, const juce::ValueTree& pasted = {});
+    // the given "FenkModSlot" tree pasted into it ("Paste MOD n"). inSameStep
+    // runs with the new slot before the step closes (NEW MOD's routing).
+    int addModSlot (int sourceType, const juce::ValueTree& pasted = {},
+                    const std::function<void (int slot)>& inSameStep = {});
     void removeModSlot (int slot);                 // refused for the last active slot
     void pasteModSlotSettings (int slot);          // the process-wide MOD slot clipboard
     void clearModSlotRoutings (int slot);
@@ -591,6 +594,11 @@ public:
     // 21. The mod overlays: over the panels, over the MOD drawer, over the
     //     PATTERN window.
     FenkModOverlay modOverlay, drawerModOverlay, popupModOverlay;
+    //     Routing by dragging a MOD slot's title, tab or the output display
+    //     onto a control of any of them or of a floating window's overlay.
+    FenkModSourceDrag modSourceDrag;
+    void setUpModSourceDrag();
+    std::vector<FenkModOverlay*> everyModOverlay();
 
     // 22. FILTER 1 and FILTER 2 (filterPanels 0 and 1; FILTER 2 is bound to
     //     the "f2_" IDs and wears the engine-B look), BODY, AMP ENV, UNISON.

@@ -33,6 +33,8 @@ bool FenkEditorContent::keyPressed (const juce::KeyPress& key)
 
     if (code == juce::KeyPress::escapeKey && ! mods.isShiftDown() && ! mods.isCommandDown() && ! mods.isAltDown())
     {
+        if (modSourceDrag.cancel())   // a MOD source drag ends with nothing routed
+            return true;
         if (midiLearnView.midiArmedId.isNotEmpty())
         {
             cancelMidiLearnArm();

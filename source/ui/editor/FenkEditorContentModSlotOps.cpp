@@ -51,7 +51,8 @@ int FenkEditorContent::nearestActiveModSlot (int slot) const
     return slot;
 }
 
-int FenkEditorContent::addModSlot (int sourceType, const juce::ValueTree& pasted)
+int FenkEditorContent::addModSlot (int sourceType, const juce::ValueTree& pasted,
+                                   const std::function<void (int slot)>& inSameStep)
 {
     auto& p = processor;
     const int slot = firstInactiveSlot (p);
@@ -65,6 +66,8 @@ int FenkEditorContent::addModSlot (int sourceType, const juce::ValueTree& pasted
         p.applyModSlotPreset (slot, pasted);
     else if (sourceType > 0 && sourceType <= talven::sourcePlay)
         p.setModSlotSource (slot, sourceType);
+    if (inSameStep)
+        inSameStep (slot);
     endStep (p);
 
     if (modMatrixWindow != nullptr)

@@ -94,6 +94,7 @@ void FenkEditorContent::setUpModSlot (int s)
     setUpModSlotSourceControls (s);
     setUpModSlotChainControls (s);
     setUpModSlotTitle (s);
+    modSourceDrag.attachTo (modSlots[(size_t) s].titleLabel, [s] (const juce::MouseEvent&) { return s; });
     attachModSlot (s);
     installModSlotKnobTexts (s);
     wireModSlotActions (s);
@@ -368,11 +369,34 @@ bool FenkEditorContent::drawerTargetValue (int target, float& base, float& value
 }
 
 //==============================================================================
+std::vector<FenkModOverlay*> FenkEditorContent::everyModOverlay()
+{
+    std::vector<FenkModOverlay*> all { &modOverlay, &drawerModOverlay, &popupModOverlay };
+    for (auto& s : windowSurfaces)
+        if (s != nullptr && s->content != nullptr && s->activeOverlay != nullptr
+            && std::find (all.begin(), all.end(), s->activeOverlay) == all.end())
+            all.push_back (s->activeOverlay);
+    return all;
+}
+
+void FenkEditorContent::setUpModSourceDrag()
+{
+    modSourceDrag.overlays = [this] { return everyModOverlay(); };
+    modSourceDrag.slotAvailable = [this] (int s) { return processor.isModSlotActive (s); };
+    modSourceDrag.colourOf = [this] (int s) { return modSlotColours[(size_t) juce::jlimit (0, 11, s)]; };
+    // The output display drags its slot unless the press bends an envelope.
+    modSourceDrag.attachTo (modDisplay, [this] (const juce::MouseEvent&)
+    {
+        return modDisplay.isBendingEnvelope() ? -1 : modDisplay.shownSlot();
+    });
+}
+
 void FenkEditorContent::setUpModDrawer()
 {
     lfoDrawer.addAndMakeVisible (drawerModOverlay);
     modDisplay.setProcessor (&processor);
     lfoDrawer.addChildComponent (modDisplay);
+    setUpModSourceDrag();
     inputBMeter.setProcessor (&processor);
     lfoDrawer.addChildComponent (inputBMeter);
     setUpXyCluster();

@@ -53,6 +53,8 @@ void FenkEditorContent::mouseDrag (const juce::MouseEvent& e)
 {
     if (scrolling.draggingScrollBar && e.eventComponent == this)
         dragScrollThumb (e.position.y);
+    else if (e.eventComponent == this && modSourceDrag.pressedSlot() >= 0)
+        modSourceDrag.move (e.getScreenPosition());   // a MOD tab dragged onto a control
     else if (e.eventComponent == this && ! postHeaderMouseDrag (e))   // POST tab reorder
         fxRackMouseDrag (e);   // EFFECTS rack reorder
 }
@@ -60,6 +62,8 @@ void FenkEditorContent::mouseDrag (const juce::MouseEvent& e)
 void FenkEditorContent::mouseUp (const juce::MouseEvent& e)
 {
     scrolling.draggingScrollBar = false;
+    if (e.eventComponent == this)
+        modSourceDrag.release (e.getScreenPosition());
     fxRackMouseUp (e);   // EFFECTS rack reorder
     postHeaderMouseUp (e);   // POST tab reorder
 }
@@ -107,6 +111,9 @@ bool FenkEditorContent::modTabMouseDown (const juce::MouseEvent& e)
             modView.hoveredModTab = -1;
             focusModSlot (slot);   // relays out to the slot's drawer height
             repaint (chromeSectionArea (sections::modulation));
+            // A press that moves on drags the slot onto a control.
+            if (e.mods.isLeftButtonDown() && processor.isModSlotActive (slot))
+                modSourceDrag.press (slot, e.getScreenPosition(), *this);
         }
         return true;
     }

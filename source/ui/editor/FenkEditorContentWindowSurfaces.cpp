@@ -93,8 +93,11 @@ FenkEditorContent::WinSurface::~WinSurface()
 bool FenkEditorContent::WinSurface::keyPressed (const juce::KeyPress& key, juce::Component*)
 {
     const auto mods = key.getModifiers();
-    if (key.getKeyCode() != juce::KeyPress::escapeKey || mods.isShiftDown() || mods.isCtrlDown() || mods.isAltDown()
-        || owner->midiLearnView.midiArmedId.isEmpty())
+    if (key.getKeyCode() != juce::KeyPress::escapeKey || mods.isShiftDown() || mods.isCtrlDown() || mods.isAltDown())
+        return false;
+    if (owner->modSourceDrag.cancel())   // a MOD source drag ends with nothing routed
+        return true;
+    if (owner->midiLearnView.midiArmedId.isEmpty())
         return false;
     owner->cancelMidiLearnArm();
     return true;
@@ -338,7 +341,10 @@ void FenkEditorContent::wireModOverlayCommon (FenkModOverlay& overlay)
     overlay.slotNameFor = [this] (int slot) { return modSlotDisplayName (&processor, slot); };
     overlay.onXyPadEdgesChanged = [this] (int slot) { relayoutXyClusterOf (slot); };
     // NEW MOD of ASSIGN TO: a slot of the chosen kind in the first free place.
-    overlay.createModSlot = [this] (talven::SourceType kind) { return addModSlot ((int) kind); };
+    overlay.createModSlot = [this] (talven::SourceType kind, const std::function<void (int)>& inSameStep)
+    {
+        return addModSlot ((int) kind, {}, inSameStep);
+    };
     hookMidiOverlay (overlay);
 }
 

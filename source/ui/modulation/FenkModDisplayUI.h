@@ -74,6 +74,9 @@ public:
     float displayDepth() const;
     // 0 attack, 1 hold and decay, 2 sustain and release; -1 outside.
     int segmentAt (float x) const;
+    // The slot shown (0..11), and whether a press is bending an ENV segment.
+    int shownSlot() const noexcept { return clampedSlot(); }
+    bool isBendingEnvelope() const noexcept { return drag.active(); }
 
     void mouseDown (const juce::MouseEvent&) override;
     void mouseDrag (const juce::MouseEvent&) override;

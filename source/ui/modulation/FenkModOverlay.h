@@ -73,8 +73,10 @@ public:
     // the x position set, or left empty for no dot; false for the default.
     std::function<bool (int target, float value, std::optional<float>& position)> mapLivePosition;
     std::function<juce::String (int slot)> slotNameFor;
-    // Creates a MOD slot of that kind (its own undo step); the slot or -1.
-    std::function<int (talven::SourceType)> createModSlot;
+    // Creates a MOD slot of that kind as one named undo step and runs
+    // inSameStep (given the new slot) inside that step before closing it;
+    // returns the slot or -1 (inSameStep then never runs).
+    std::function<int (talven::SourceType, const std::function<void (int slot)>& inSameStep)> createModSlot;
     std::function<void (int slot)> onXyPadEdgesChanged;
     // Base and live value (0..1) of a target without a parameter.
     std::function<bool (int target, float& base, float& live)> liveValuesFor;
@@ -168,6 +170,32 @@ public:
     void connectFromMenu (int slot, int target);
     void disconnectFromMenu (int slot, int target);
 
+    //==========================================================================
+    // A MOD source dragged onto a control (FenkModSourceDrag drives these;
+    // points in overlay coordinates). While a drag is shown, every target the
+    // slot may drive is marked in the slot's colour, the one a drop would
+    // connect highlighted, and a wire from the source (when it lies in this
+    // overlay's window) to a ghost at the pointer follows the pointer.
+    struct SourceDragView
+    {
+        int slot = -1;                                // -1: no drag shown
+        juce::Colour colour;
+        std::optional<juce::Point<float>> anchor;     // where the source was pressed, in this window
+        std::optional<juce::Point<float>> pointer;    // the pointer, in this overlay's window
+        int hoverTarget = -1;
+    };
+    void showSourceDrag (const SourceDragView& view);
+    void endSourceDrag();
+    const SourceDragView& getSourceDrag() const noexcept { return sourceDrag; }
+    // The slot may start driving the target: both exist, it is not the
+    // slot's own, not driven yet, and an X/Y PAD slot has a free edge.
+    bool canSourceDrive (int slot, int target) const;
+    // The target a drop of the slot at p would connect, or -1.
+    int sourceDropTargetAt (int slot, juce::Point<float> p) const;
+    // Connects as a connect click does: one "Connect MOD" step, depth 1, the
+    // flash. False, and nothing changed, when the slot cannot drive it.
+    bool dropSource (int slot, int target);
+
     // REMAP item ids.
     enum RemapItem
     {
@@ -219,6 +247,7 @@ private:
     const ModTarget* firstEntryFor (int target) const;
     bool routes (int slot, int target) const;
     bool isOwnTarget (int slot, int target) const noexcept;
+    bool hasFreeXyEdge (int slot) const;
     float ringsOuterRadius (const ModTarget& entry) const;
     bool inAnyKeepOut (juce::Point<float> p) const;
 
@@ -234,6 +263,9 @@ private:
 
     void paintRectTarget (juce::Graphics& g, const ModTarget& e);
     void paintRoundTarget (juce::Graphics& g, const ModTarget& e);
+    void paintSourceDrag (juce::Graphics& g);
+    // What a change of the shown drag repaints: marks, wire and ghost.
+    juce::Rectangle<int> sourceDragArea (const SourceDragView& view) const;
 
     // The parameter of a target (null when it has none or is out of range).
     juce::RangedAudioParameter* parameterOf (int target) const noexcept;
@@ -270,6 +302,7 @@ private:
 
     PendingAssign pendingAssign;
     PendingRemap pendingRemap;
+    SourceDragView sourceDrag;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FenkModOverlay)
 };

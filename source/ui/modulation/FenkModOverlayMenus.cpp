@@ -53,11 +53,7 @@ juce::PopupMenu FenkModOverlay::buildAssignToMenu (int target)
         const int source = processor->getModSlotSource (s);
         info.kindName = fenkassign::sourceKindName (source);
         if (source == talven::sourceXyPad)
-        {
-            info.canConnect = false;
-            for (int k = 0; k < numEdges; ++k)
-                info.canConnect = info.canConnect || processor->getXyPadTarget (s, k) < 0;
-        }
+            info.canConnect = hasFreeXyEdge (s);
     }
 
     const auto extraLabel = targetExtraLabel ? targetExtraLabel (target) : juce::String();
@@ -119,11 +115,15 @@ void FenkModOverlay::applyAssignChoice (const PendingAssign& pending, int result
             const auto& kinds = fenkassign::sourceKinds();
             if (! createModSlot || choice.argument < 0 || choice.argument >= (int) kinds.size())
                 return;
-            // The slot creation records its own step ("Add MOD " N); the routing joins it.
-            const int slot = createModSlot (kinds[(size_t) choice.argument].id);
+            // The slot creation records its own step ("Add MOD " N) and the
+            // routing is written inside it: one undo takes both away.
+            const int slot = createModSlot (kinds[(size_t) choice.argument].id, [this, target] (int created)
+            {
+                if (created >= 0 && created < numSlots)
+                    connectFromMenu (created, target);
+            });
             if (slot < 0 || slot >= numSlots)
                 return;
-            connectFromMenu (slot, target);
             startFlash (target, fenkpalette::highlight);
             break;
         }

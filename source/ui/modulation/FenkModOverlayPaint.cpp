@@ -193,6 +193,7 @@ void FenkModOverlay::paint (juce::Graphics& g)
         else
             paintRoundTarget (g, e);
     }
+    paintSourceDrag (g);
 }
 
 void FenkModOverlay::paintRectTarget (juce::Graphics& g, const ModTarget& e)

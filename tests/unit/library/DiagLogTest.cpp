@@ -30,6 +30,36 @@ TEST (DiagLog, FirstWriteRestartsALargeLogWithTheHeader)
     EXPECT_TRUE (lines[4].endsWith ("  second"));
 }
 
+// A log that moves (another data root) or is deleted while the process
+// runs starts again with the header; the same file gets it once.
+TEST (DiagLog, EveryLogFileStartsWithTheHeader)
+{
+    fenktest::TempFolder t;
+    auto file = t.folder.getChildFile ("a/fenk_diag.txt");
+    FenkDiagLog::Sink sink ([&file] { return file; });
+    const auto headers = [] (const juce::File& f)
+    {
+        const auto text = fenktest::readBytes (f);
+        int count = 0;
+        for (int at = text.indexOf ("==== Fenk diag session "); at >= 0; at = text.indexOf (at + 1, "==== Fenk diag session "))
+            ++count;
+        return count;
+    };
+
+    sink.write ("one");
+    sink.write ("two");
+    EXPECT_EQ (headers (file), 1);
+    file = t.folder.getChildFile ("b/fenk_diag.txt");
+    sink.write ("three");
+    EXPECT_TRUE (fenktest::readBytes (file).startsWith ("==== Fenk diag session ")) << fenktest::readBytes (file);
+    EXPECT_EQ (headers (file), 1);
+    ASSERT_TRUE (file.deleteFile());
+    sink.write ("four");
+    EXPECT_TRUE (fenktest::readBytes (file).startsWith ("==== Fenk diag session "));
+    EXPECT_TRUE (fenktest::readBytes (file).contains ("  four"));
+    EXPECT_FALSE (fenktest::readBytes (t.folder.getChildFile ("a/fenk_diag.txt")).contains ("three"));
+}
+
 TEST (DiagLog, LogAtTheLimitIsKept)
 {
     fenktest::TempFolder t;
@@ -65,8 +95,26 @@ TEST (DiagLog, LogIfChangedWritesOnlyChanges)
 TEST (DiagLog, LineFormat)
 {
     const juce::Time t (2026, 2, 1, 8, 5, 9, 777, true);
-    EXPECT_EQ (FenkDiagLog::formatLine ("hi", t, 123456u), "8:05:09.456  hi\n");
-    EXPECT_EQ (FenkDiagLog::formatLine ("x", juce::Time (2026, 2, 1, 23, 59, 0, 0, true), 7u), "23:59:00.007  x\n");
+    EXPECT_EQ (FenkDiagLog::formatLine ("hi", t), "8:05:09.777  hi\n");
+    EXPECT_EQ (FenkDiagLog::formatLine ("x", juce::Time (2026, 2, 1, 23, 59, 0, 7, true)), "23:59:00.007  x\n");
+
+    // Stamps run forwards across second, minute and hour boundaries: the
+    // milliseconds belong to the same time as the seconds.
+    const juce::Time starts[] = { juce::Time (2026, 2, 1, 2, 21, 17, 997, true),
+                                  juce::Time (2026, 2, 1, 2, 59, 59, 990, true),
+                                  juce::Time (2026, 2, 1, 9, 59, 59, 999, true) };
+    for (const auto& start : starts)
+    {
+        juce::String previous;
+        for (int ms = 0; ms <= 120; ms += 5)
+        {
+            const auto line = FenkDiagLog::formatLine ("x", start + juce::RelativeTime::milliseconds (ms));
+            const auto stamp = line.upToFirstOccurrenceOf (" ", false, false).paddedLeft ('0', 12);
+            EXPECT_GT (stamp, previous) << line;
+            previous = stamp;
+        }
+    }
+    EXPECT_EQ (FenkDiagLog::formatLine ("x", starts[0] + juce::RelativeTime::milliseconds (55)), "2:21:18.052  x\n");
     EXPECT_TRUE (FenkDiagLog::headerLines (t).startsWith ("==== Fenk diag session 1 Mar 2026 8:05:09 ====\n"));
     EXPECT_FALSE (FenkDiagLog::operatingSystemName().isEmpty());
 }

@@ -694,3 +694,31 @@ TEST (ProcessBlockAllocation, NoAllocationWhilePreviewsPlay)
     EXPECT_TRUE (p.isPreviewSequenceRunning());
     EXPECT_TRUE (p.previewPlayer.isPlaying());
 }
+
+// The host's bypass switched on and off while keys come and go: the MIDI cut
+// down to note endings and the fades allocate nothing.
+TEST (ProcessBlockAllocation, NoAllocationAcrossTheHostsBypass)
+{
+    FenkAudioProcessor p;
+    const int block = 256;
+    p.prepareToPlay (48000.0, block);
+    juce::MidiBuffer midi;
+    midi.ensureSize (4096);
+    juce::AudioBuffer<float> buffer (2, block);
+    warmUp (p, buffer, midi);
+
+    auto* bypass = p.getBypassParameter();
+    ASSERT_NE (bypass, nullptr);
+    const int sizes[] = { 256, 7, 100 };
+    const long counted = allocationsOverBlocks (p, buffer, midi, 60, sizes, [bypass] (int k, int n, juce::MidiBuffer& m)
+    {
+        bypass->setValue ((k / 5) % 2 == 1 ? 1.0f : 0.0f);
+        if (k % 3 == 0)
+            m.addEvent (juce::MidiMessage::noteOn (1, 50 + k % 12, (juce::uint8) 100), 0);
+        if (k % 3 == 1)
+            m.addEvent (juce::MidiMessage::noteOff (1, 50 + (k - 1) % 12), n / 2);
+        m.addEvent (juce::MidiMessage::controllerEvent (1, 64, k % 2 == 0 ? 127 : 0), 0);
+        m.addEvent (juce::MidiMessage::pitchWheel (1, 8192 + k), 0);
+    });
+    EXPECT_EQ (counted, 0);
+}

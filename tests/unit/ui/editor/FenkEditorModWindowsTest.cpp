@@ -1,6 +1,7 @@
 // The MOD windows of the real editor on a real processor: the MSEG window's
 // playhead of a VOICE slot, the X/Y cluster after a REMAP's OK and CANCEL,
-// NEW MOD in ASSIGN TO from a right click on CUTOFF, and the X/Y PADS
+// NEW MOD in ASSIGN TO from a right click on CUTOFF (one undo step with its
+// routing), and the X/Y PADS
 // popout's window surface.
 #include "unit/ui/editor/FenkEditorTestSupport.h"
 
@@ -210,9 +211,22 @@ TEST (EditorModWindows, NewModInAssignToFromARightClickOnCutoff)
     ASSERT_TRUE (fenkuitest::pumpUntil ([] { return fenkuitest::openMenuWindow() == nullptr; }));
     ASSERT_TRUE (fenkuitest::pumpUntil ([&] { return p.isModSlotActive (1); }));
 
+    const auto cutoffTarget = (size_t) modTargetIndexOf ("cutoff");
     EXPECT_EQ (p.getModSlotSource (1), talven::sourceLfo);
-    EXPECT_NE (p.modEngine.depth[1][(size_t) modTargetIndexOf ("cutoff")], 0.0f);
-    EXPECT_TRUE (p.undoManager.getUndoDescriptions().contains ("Add MOD 2"));
+    EXPECT_NE (p.modEngine.depth[1][cutoffTarget], 0.0f);
+    // The slot and its routing are one step: one UNDO takes both away, one
+    // REDO brings both back.
+    EXPECT_EQ (p.undoManager.getUndoDescriptions(), juce::StringArray ("Add MOD 2"));
+    c.undoOrRedo (false);
+    EXPECT_FALSE (p.isModSlotActive (1));
+    EXPECT_EQ (p.modEngine.depth[1][cutoffTarget], 0.0f);
+    EXPECT_FALSE (p.undoManager.canUndo());
+    EXPECT_EQ (p.undoManager.getRedoDescription(), "Add MOD 2");
+    c.undoOrRedo (true);
+    EXPECT_TRUE (p.isModSlotActive (1));
+    EXPECT_EQ (p.getModSlotSource (1), talven::sourceLfo);
+    EXPECT_FLOAT_EQ (p.modEngine.depth[1][cutoffTarget], 1.0f);
+    EXPECT_EQ (p.undoManager.getUndoDescriptions(), juce::StringArray ("Add MOD 2"));
 }
 
 TEST (EditorModWindows, TheXyPadsPopoutWearsAWindowSurface)

@@ -383,7 +383,7 @@ TEST_F (OverlayTest, AssignToListsActiveSlotsButTheOwnerAndOffersNewMod)
     const auto* newMod = fenkmenutest::find (list, "NEW MOD");
     ASSERT_NE (newMod, nullptr);
     EXPECT_FALSE (newMod->enabled) << "no owner to create slots";
-    overlay.createModSlot = [] (talven::SourceType) { return -1; };
+    overlay.createModSlot = [] (talven::SourceType, const std::function<void (int)>&) { return -1; };
     list = fenkmenutest::entries (overlay.buildAssignToMenu (ownOfSlot2));
     newMod = fenkmenutest::find (list, "NEW MOD");
     ASSERT_NE (newMod, nullptr);
@@ -428,7 +428,7 @@ TEST_F (OverlayTest, AssignToExtrasAndBadResultsChangeNothing)
     };
     overlay.onExtraItem = [&] (int, int k) { extras.push_back (k); };
     int created = 0;
-    overlay.createModSlot = [&] (talven::SourceType) { ++created; return -1; };
+    overlay.createModSlot = [&] (talven::SourceType, const std::function<void (int)>&) { ++created; return -1; };
 
     const auto list = fenkmenutest::entries (overlay.buildAssignToMenu (knob));
     const auto* toggle = fenkmenutest::findId (list, 3000);
@@ -460,10 +460,13 @@ TEST_F (OverlayTest, AssignToExtrasAndBadResultsChangeNothing)
 
 TEST_F (OverlayTest, NewModConnectsTheCreatedSlot)
 {
-    overlay.createModSlot = [this] (talven::SourceType kind) {
+    // As the editor does: the step is closed before the creation returns.
+    overlay.createModSlot = [this] (talven::SourceType kind, const std::function<void (int)>& inSameStep) {
         processor.undoManager.beginNewTransaction ("Add MOD 4");
         processor.setModSlotActive (3, true, &processor.undoManager);
         processor.setModSlotSource (3, kind);
+        inSameStep (3);
+        processor.undoManager.beginNewTransaction();
         return 3;
     };
     overlay.buildAssignToMenu (knob);
