@@ -16,6 +16,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <thread>
 
 using namespace fenkeditortest;
@@ -157,13 +158,17 @@ TEST (EditorPresetLoad, AFileThatIsNoPresetChangesNothingAndSaysSo)
     struct Case
     {
         const char* why;
-        const char* text;
+        juce::MemoryBlock bytes;
     };
-    for (const auto& bad : { Case { "unparsable", "<FENK><PARAM id=\"cutoff\" value=\"0.1\"" },
-                             Case { "another root", "<NOTFENK><PARAM id=\"cutoff\" value=\"0.1\"/></NOTFENK>" } })
+    const auto textCase = [] (const char* why, const char* text) { return Case { why, juce::MemoryBlock (text, std::strlen (text)) }; };
+    juce::MemoryBlock malformed;
+    ASSERT_TRUE (fenktest::malformedFixture ("preset-malformed-steps.xml").loadFileAsData (malformed));
+    for (const auto& bad : { textCase ("unparsable", "<FENK><PARAM id=\"cutoff\" value=\"0.1\""),
+                             textCase ("another root", "<NOTFENK><PARAM id=\"cutoff\" value=\"0.1\"/></NOTFENK>"),
+                             Case { "malformed UTF-8 in a step list", malformed } })
     {
         const auto file = c.presetsDir().getChildFile ("User/Bad.xml");
-        ASSERT_TRUE (file.replaceWithText (bad.text));
+        ASSERT_TRUE (file.replaceWithData (bad.bytes.getData(), bad.bytes.getSize()));
         const auto recent = FenkPresetLibrary::loadRecent (p.userSettings);
         c.loadPresetEntry (entryFor (c, "User/Bad.xml"), false, false);
 
