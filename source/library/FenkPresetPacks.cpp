@@ -30,9 +30,11 @@ juce::String sanitiseFolderName (const juce::String& name)
 
 namespace
 {
+// C0 and C1 controls, DEL and the bidirectional embeddings, overrides and
+// isolates (which make a name read in another order than it is stored).
 bool isControlCharacter (juce::juce_wchar c) noexcept
 {
-    return c < 0x20 || c == 0x7f;
+    return c < 0x20 || (c >= 0x7f && c <= 0x9f) || (c >= 0x202a && c <= 0x202e) || (c >= 0x2066 && c <= 0x2069);
 }
 
 bool hasControlCharacter (const juce::String& name)
