@@ -156,3 +156,44 @@ TEST (HostSaveWait, TheSnapshotFollowsStateChangesAndParameters)
     // The same bytes as a save the message thread answers.
     EXPECT_EQ (saved, fenktest::saveState (p));
 }
+
+// An edit on the message thread reaches the snapshot at the change: a save
+// from the host's thread while the message thread is blocked right after
+// it holds the edit, whether the edit went into the tree (an MSEG commit, a
+// section switch) or stays in the engine's model (an MSEG being drawn).
+TEST (HostSaveWait, AnEditJustBeforeTheBlockIsInTheSave)
+{
+    FenkAudioProcessor p;
+    fenktest::saveState (p);
+    const auto msegOf = [] (const juce::ValueTree& tree, int slot)
+    {
+        return tree.getChildWithName ("modMsegs").getChildWithProperty ("lfo", slot).getProperty ("model").toString();
+    };
+    const juce::String drawn = "N 0.0000,0.0000 0.2500,1.0000 1.0000,0.0000 | 0.0000 0.0000 | 0 0";
+    const juce::String committed = "N 0.0000,1.0000 0.7500,0.0000 1.0000,1.0000 | 0.0000 0.0000 | 0 0";
+
+    struct Case
+    {
+        const char* why;
+        std::function<void()> edit;
+        std::function<bool (const juce::ValueTree&)> holds;
+    };
+    const Case cases[] = {
+        { "an MSEG drawn (model only)", [&] { p.setModMsegText (2, drawn, nullptr); },
+          [&] (const juce::ValueTree& t) { return msegOf (t, 2) == drawn; } },
+        { "an MSEG committed", [&] { p.undoManager.beginNewTransaction ("MSEG"); p.setModMsegText (3, committed, &p.undoManager); },
+          [&] (const juce::ValueTree& t) { return msegOf (t, 3) == committed; } },
+        { "a section switch", [&] { p.parameters.state.setProperty ("ampEnvBypass", true, &p.undoManager); },
+          [] (const juce::ValueTree& t) { return (bool) t.getProperty ("ampEnvBypass", false); } },
+    };
+    for (const auto& c : cases)
+    {
+        // As after a user's pause: the last rebuild is a while ago.
+        std::this_thread::sleep_for (std::chrono::milliseconds (juce::roundToInt (4.0 * p.hostCalls.hostSnapshotCostMs) + 20));
+        c.edit();
+        juce::MemoryBlock saved;
+        EXPECT_LT (timeOnHostThreadWhileBlocked ([&] { p.getStateInformation (saved); }), waitLimit()) << c.why;
+        EXPECT_TRUE (c.holds (fenktest::treeOf (saved))) << c.why;
+    }
+}
+
