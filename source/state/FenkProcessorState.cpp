@@ -253,7 +253,9 @@ void FenkAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
         return;
     }
 
-    // Until the restore runs, a save gives the restored tree as written here.
+    // Until the restore runs, a save gives the restored tree as written here,
+    // holding the values the parameters will take.
+    fenkparams::takeRestoredValues (parameters, tree);
     auto queuedBlob = fenkstate::writeStateBlob (tree);
     juce::uint32 ticket = 0;
     {

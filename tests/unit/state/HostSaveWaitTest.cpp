@@ -197,3 +197,54 @@ TEST (HostSaveWait, AnEditJustBeforeTheBlockIsInTheSave)
     }
 }
 
+// A restored state holding values outside a parameter's range is saved with
+// the values the parameters took (clamped into the range), from the first
+// save on: on the message thread, from a host's thread while the restore
+// still waits for a blocked message thread, and once it has been applied.
+TEST (HostSaveWait, OutOfRangeValuesAreSavedAsThePartsTookThem)
+{
+    FenkAudioProcessor source;
+    auto tree = fenktest::treeOf (fenktest::saveState (source));
+    const struct { const char* id; const char* stored; } outside[] = {
+        { "f2_filtreso_mix", "16.0" }, { "cutoff", "-5.0" }, { "univoices", "99" }, { "engmode", "-3" },
+    };
+    for (const auto& o : outside)
+        tree.getChildWithProperty ("id", o.id).setProperty ("value", o.stored, nullptr);
+    juce::MemoryBlock incoming;
+    juce::AudioProcessor::copyXmlToBinary (*tree.createXml(), incoming);
+
+    const auto expectTaken = [&outside] (FenkAudioProcessor& p, const juce::MemoryBlock& saved, const char* how)
+    {
+        const auto savedTree = fenktest::treeOf (saved);
+        for (const auto& o : outside)
+        {
+            const auto* param = dynamic_cast<juce::RangedAudioParameter*> (p.parameters.getParameter (o.id));
+            ASSERT_NE (param, nullptr);
+            const auto& range = param->getNormalisableRange();
+            const float value = (float) savedTree.getChildWithProperty ("id", o.id).getProperty ("value");
+            EXPECT_GE (value, range.start) << how << " " << o.id;
+            EXPECT_LE (value, range.end) << how << " " << o.id;
+            EXPECT_EQ (value, param->convertFrom0to1 (param->convertTo0to1 ((float) juce::String (o.stored).getDoubleValue())))
+                << how << " " << o.id;
+        }
+    };
+
+    {
+        FenkAudioProcessor p;
+        fenktest::restoreState (p, incoming);
+        expectTaken (p, fenktest::saveState (p), "message thread");
+    }
+    FenkAudioProcessor p;
+    juce::MemoryBlock saved;
+    timeOnHostThreadWhileBlocked ([&]
+    {
+        fenktest::restoreState (p, incoming);
+        p.getStateInformation (saved);
+    });
+    expectTaken (p, saved, "restore still queued");
+    const auto restores = p.stateLoads.stateRestoreCount.load();
+    fenktest::dispatchMessagesUntil ([&] { return p.stateLoads.stateRestoreCount.load() != restores; });
+    timeOnHostThreadWhileBlocked ([&] { p.getStateInformation (saved); });
+    expectTaken (p, saved, "restore applied");
+    EXPECT_EQ (saved, fenktest::saveState (p));
+}
