@@ -56,6 +56,7 @@ TEST (PresetPacks, NameRules)
     EXPECT_EQ (sanitiseFolderName (" My Pack. "), "My Pack");
     EXPECT_EQ (sanitiseFolderName ("<>:|"), "____");
     EXPECT_EQ (sanitiseFolderName ("a/b\\c\td"), "a_b_c_d");
+    EXPECT_EQ (sanitiseFolderName (juce::String::fromUTF8 ("a\xc2\x85" "b\xe2\x80\xae" "c")), "a_b_c");
     EXPECT_EQ (sanitiseFolderName (" . . "), "Pack");
     EXPECT_EQ (sanitiseFolderName (""), "Pack");
     EXPECT_EQ (sanitiseFolderName (".."), "Pack");

@@ -442,6 +442,20 @@ TEST (EditorPresetSave, WriteFailuresAndRefusedTargetsWriteNothing)
     EXPECT_NE (findAlert ("SAVE FAILED"), nullptr);
     EXPECT_FALSE (c.presetsDir().getParentDirectory().getChildFile ("escape.xml").exists());
     EXPECT_FALSE (c.presetsDir().getChildFile ("escape.xml").exists());
+    dismissAlerts();
+
+    // Names the save dialog refuses are refused here too.
+    const auto before = c.presetsDir().findChildFiles (juce::File::findFilesAndDirectories, true, "*").size();
+    for (const auto& name : { juce::String ("."), juce::String (".."), juce::String ("a\x01" "b"),
+                              juce::String ("x") + juce::String::charToString (0x85),
+                              juce::String::charToString (0x202e) + "lmx" })
+    {
+        meta.name = name;
+        EXPECT_FALSE (c.commitPresetSave (meta, "User", false)) << name;
+        EXPECT_NE (findAlert ("SAVE FAILED"), nullptr) << name;
+        dismissAlerts();
+    }
+    EXPECT_EQ (c.presetsDir().findChildFiles (juce::File::findFilesAndDirectories, true, "*").size(), before);
 }
 
 TEST (EditorPresetSave, EmbedOverTheLimitSavesWithoutACopyAndSays)
