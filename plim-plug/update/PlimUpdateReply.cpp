@@ -29,6 +29,8 @@ int64_t parseVersionNumber (const std::string& versionText)
     if (year.size() != 4 || month.size() != 2 || patch.empty()
         || ! allDigits (year) || ! allDigits (month) || ! allDigits (patch))
         return -1;
+    if (const auto m = std::stoi (month); m < 1 || m > 12)
+        return -1;
 
     const int64_t base = (std::stoll (year) * 100 + std::stoll (month)) * 1000000;
     const int64_t limit = std::numeric_limits<int64_t>::max() - base;

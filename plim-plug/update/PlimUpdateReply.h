@@ -43,5 +43,6 @@ std::string jsonStringField (const picojson::value& object, const std::string& k
 
 // YYYY.MM.N -> (YYYY * 100 + MM) * 1,000,000 + N, so that year and month
 // compare first and the patch last; -1 when the text is not of that form
-// (exactly 4, 2 and at least 1 ASCII digits) or the number would overflow.
+// (exactly 4, 2 and at least 1 ASCII digits), the month is not 01 to 12 or
+// the number would overflow.
 int64_t parseVersionNumber (const std::string& versionText);

@@ -28,6 +28,17 @@ juce::String formatNumber (float value)
     return juce::String (v, 4, false);
 }
 
+// A band within the limits the text keeps: frequency 10 Hz to 22 kHz, gain
+// -24 to 24 dB, Q from 0.05 up (a value that is not finite takes the floor).
+EqBand readableBand (EqBand band) noexcept
+{
+    const auto finiteOr = [] (float v, float fallback) { return std::isfinite (v) ? v : fallback; };
+    band.frequency = juce::jlimit (10.0f, 22000.0f, finiteOr (band.frequency, 10.0f));
+    band.gain = juce::jlimit (-24.0f, 24.0f, finiteOr (band.gain, 0.0f));
+    band.q = band.q > 0.05f ? finiteOr (band.q, 0.05f) : 0.05f;
+    return band;
+}
+
 // The decimal value of a word's leading number; a value that is not finite
 // (JUCE reads "nan" and "inf") counts as missing and reads 0.
 float readFloat (const juce::String& word)
@@ -117,8 +128,13 @@ juce::String eqModelToText (const FenkEqModel& model)
     {
         text << " | N";
         for (const auto& b : model.bands)
-            text << ' ' << eqBandTypeName (b.type) << ',' << formatNumber (b.frequency) << ','
-                 << formatNumber (b.gain) << ',' << formatNumber (b.q) << ',' << (b.on != 0 ? "1" : "0");
+        {
+            // Within the limits the reader keeps, so that the text reads back
+            // as what it says (a Q below the floor would write as 0.0000).
+            const auto band = readableBand (b);
+            text << ' ' << eqBandTypeName (band.type) << ',' << formatNumber (band.frequency) << ','
+                 << formatNumber (band.gain) << ',' << formatNumber (band.q) << ',' << (band.on != 0 ? "1" : "0");
+        }
     }
     const bool drawn = std::any_of (model.table.begin(), model.table.end(),
                                     [] (float v) { return std::abs (v) > 1.0e-6f; });
@@ -165,11 +181,11 @@ void parseEqModel (const juce::String& text, FenkEqModel& out)
                     continue;
                 EqBand band;
                 band.type = typeFromName (fields[0]);
-                band.frequency = juce::jlimit (10.0f, 22000.0f, readFloat (fields[1]));
-                band.gain = juce::jlimit (-24.0f, 24.0f, readFloat (fields[2]));
-                const auto q = readFloat (fields[3]);
-                band.q = q > 0.05f ? q : 0.05f;
+                band.frequency = readFloat (fields[1]);
+                band.gain = readFloat (fields[2]);
+                band.q = readFloat (fields[3]);
                 band.on = readInt (fields[4]) != 0 ? 1 : 0;
+                band = readableBand (band);
                 if (model.bandCount() < kMaxEqBands)
                     model.bands.push_back (band);
             }

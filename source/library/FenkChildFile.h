@@ -4,6 +4,14 @@
 
 namespace fenkfiles
 {
+// Characters no name from outside may hold: C0 and C1 controls, DEL and the
+// bidirectional embeddings, overrides and isolates (which make a name read
+// in another order than it is stored).
+inline bool isControlCharacter (juce::juce_wchar c) noexcept
+{
+    return c < 0x20 || (c >= 0x7f && c <= 0x9f) || (c >= 0x202a && c <= 0x202e) || (c >= 0x2066 && c <= 0x2069);
+}
+
 // The entry `name` directly inside `folder`, for a name that comes from
 // outside (typed by the user, read from a preset or an archive).
 // juce::File::getChildFile would read a leading "~" as the home folder, an

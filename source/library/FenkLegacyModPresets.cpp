@@ -1,6 +1,7 @@
 #include "library/FenkLegacyModPresets.h"
 
 #include "library/FenkSectionFamilies.h"
+#include "library/FenkXmlFile.h"
 
 #include <atomic>
 
@@ -24,10 +25,7 @@ bool holdsXml (const juce::File& file)
 {
     if (! file.hasReadAccess() || file.getSize() > maxPresetBytes)
         return false;
-    juce::FileInputStream in (file);
-    if (! in.openedOk())
-        return false;
-    return juce::parseXML (in.readEntireStreamAsString()) != nullptr;
+    return fenkfiles::parseXmlFile (file) != nullptr;
 }
 } // namespace
 

@@ -3,6 +3,9 @@
 
 #include "library/FenkChildFile.h"
 #include "library/FenkTrash.h"
+#include "library/FenkZipDirectory.h"
+
+#include <cstring>
 
 namespace FenkPresetPacks
 {
@@ -68,10 +71,12 @@ juce::int64 declaredSize (const juce::ZipFile::ZipEntry& entry)
 
 // Extracts one file entry. Keeps JUCE's checks (outside the target, parent
 // through a link) and adds: a link entry is refused, an existing link at the
-// target is replaced rather than followed, and the bytes written may not pass
+// target is replaced rather than followed, the bytes written may not pass
 // the entry's declared size (so the whole install stays within the limit
-// checked beforehand). A failed entry leaves no partial file.
-juce::Result extractEntry (juce::ZipFile& zip, int index, const juce::File& folder)
+// checked beforehand), and they must come to exactly that size with the
+// CRC-32 the directory declares (JUCE's stream ends quietly at a cut deflate
+// stream). A failed entry leaves no partial file.
+juce::Result extractEntry (juce::ZipFile& zip, int index, const juce::File& folder, juce::uint32 declaredCrc)
 {
     const auto* entry = zip.getEntry (index);
     if (entry == nullptr)
@@ -98,6 +103,7 @@ juce::Result extractEntry (juce::ZipFile& zip, int index, const juce::File& fold
 
     const auto limit = declaredSize (*entry);
     juce::int64 written = 0;
+    juce::uint32 crc = 0;
     bool tooLong = false, writeFailed = false;
     {
         juce::FileOutputStream out (target);
@@ -120,17 +126,27 @@ juce::Result extractEntry (juce::ZipFile& zip, int index, const juce::File& fold
                 writeFailed = true;
                 break;
             }
+            crc = fenkzip::crc32 (crc, buffer, (size_t) got);
             written += got;
         }
         out.flush();
         writeFailed = writeFailed || out.getStatus().failed();
     }
 
-    if (tooLong || writeFailed)
+    juce::String damage;
+    if (tooLong)
+        damage = "Entry " + entry->filename + " inflates past its declared size";
+    else if (writeFailed)
+        damage = "Failed to write to target file: " + target.getFullPathName();
+    else if (written != limit)
+        damage = "Entry " + entry->filename + " ends early (" + juce::String (written) + " of "
+                 + juce::String (limit) + " bytes): the pack is damaged";
+    else if (crc != declaredCrc)
+        damage = "Entry " + entry->filename + " fails its CRC-32 check: the pack is damaged";
+    if (damage.isNotEmpty())
     {
         target.deleteFile();
-        return juce::Result::fail (tooLong ? "Entry " + entry->filename + " inflates past its declared size"
-                                           : "Failed to write to target file: " + target.getFullPathName());
+        return juce::Result::fail (damage);
     }
 
     target.setCreationTime (entry->fileTime);
@@ -166,6 +182,175 @@ juce::File chooseStagingFolder (const juce::File& presetsRoot, const juce::Strin
     }
     return {};
 }
+
+// What a MERGE install wrote, in order: on a failure exactly that is
+// removed again (files, then the folders it created, deepest first), so
+// that nothing that was there before is touched and nothing new stays.
+struct MergeRecord
+{
+    std::vector<juce::File> files;
+    std::vector<juce::File> folders;
+
+    // Notes the folders between `root` (included) and `file` that are not there yet.
+    void noteNewFolders (const juce::File& root, const juce::File& file)
+    {
+        std::vector<juce::File> missing;
+        for (auto f = file.getParentDirectory(); f == root || f.isAChildOf (root); f = f.getParentDirectory())
+        {
+            if (f.exists() || f.isSymbolicLink())
+                break;
+            missing.push_back (f);
+            if (f == root)
+                break;
+        }
+        folders.insert (folders.end(), missing.rbegin(), missing.rend());
+    }
+
+    void undo() const
+    {
+        for (auto it = files.rbegin(); it != files.rend(); ++it)
+            it->deleteFile();
+        for (auto it = folders.rbegin(); it != folders.rend(); ++it)
+            if (it->isDirectory() && ! it->isSymbolicLink())
+                it->deleteFile();   // only an empty folder goes
+    }
+};
+
+// The entries to extract (file entries, archive order) with the CRC-32
+// each declares, after every check that comes before writing: names, links,
+// targets and the total size. An empty message means all passed.
+struct CheckedEntries
+{
+    std::vector<int> files;
+    std::vector<juce::uint32> crcs;   // by entry index
+    juce::String refusal;
+};
+
+CheckedEntries checkEntries (const juce::File& archive, juce::ZipFile& zip, const juce::File& destination)
+{
+    CheckedEntries checked;
+    const auto directory = fenkzip::readDirectory (archive, zip);
+    if (! directory)
+    {
+        checked.refusal = "Not a valid .fenkpack file.";
+        return checked;
+    }
+    juce::int64 total = 0;
+    for (int i = 0; i < zip.getNumEntries(); ++i)
+    {
+        const auto* entry = zip.getEntry (i);
+        const auto& record = (*directory)[(size_t) i];
+        checked.crcs.push_back (record.crc32);
+        // A zero byte inside the stored name would end the name JUCE gives.
+        const bool cutName = std::memchr (record.nameBytes.getData(), 0, record.nameBytes.getSize()) != nullptr;
+        if (cutName)
+        {
+            checked.refusal = "Refused unsafe entry \"" + printableEntryName (*entry) + "\\x00...\" -- install cancelled.";
+            return checked;
+        }
+        if (isFolderEntry (entry->filename))
+            continue;
+        if (entry->isSymbolicLink || entryTarget (destination, entry->filename) == juce::File())
+        {
+            checked.refusal = "Refused unsafe entry \"" + printableEntryName (*entry) + "\" -- install cancelled.";
+            return checked;
+        }
+        total += declaredSize (*entry);
+        checked.files.push_back (i);
+    }
+    if (total > maxUncompressedBytes)
+        checked.refusal = "This pack is " + juce::String (total / 1048576)
+                          + " MB uncompressed, over the 512 MB install limit -- install cancelled.";
+    return checked;
+}
+
+// MERGE: new files join the folder; a file, folder or link already at an
+// entry's place is kept as it is. A failure removes what this install wrote.
+InstallResult installMerge (InstallResult result, juce::ZipFile& zip, const CheckedEntries& checked,
+                            const juce::File& destination)
+{
+    MergeRecord record;
+    record.noteNewFolders (destination.getParentDirectory(), destination.getChildFile ("x"));
+    if (destination.createDirectory().failed())
+    {
+        record.undo();
+        return failure (result, "Could not create " + destination.getFullPathName());
+    }
+
+    for (const int i : checked.files)
+    {
+        const auto& name = zip.getEntry (i)->filename;
+        const auto target = entryTarget (destination, name);
+        if (target.exists() || target.isSymbolicLink())
+        {
+            result.keptExisting.add (name);
+            continue;
+        }
+        record.noteNewFolders (destination, target);
+        const auto extracted = extractEntry (zip, i, destination, checked.crcs[(size_t) i]);
+        if (extracted.failed())
+        {
+            record.undo();
+            result.installedCount = 0;
+            result.keptExisting.clear();
+            return failure (result, extractFailure (name, extracted) + "\nNothing was installed.");
+        }
+        record.files.push_back (target);
+        ++result.installedCount;
+    }
+    result.ok = true;
+    return result;
+}
+
+// REPLACE: the pack is extracted into a staging folder beside the
+// destination, which then takes the place of what stood there (that goes
+// to the trash). A failure before the move leaves the destination as it was.
+InstallResult installReplace (InstallResult result, juce::ZipFile& zip, const CheckedEntries& checked,
+                              const juce::File& presetsRoot, const juce::File& destination)
+{
+    const auto& folderName = result.packFolder;
+    if (isReservedPackName (folderName) && ! FenkPresetLibrary::isFactoryPack (folderName))
+        return failure (result, "\"" + folderName + "\" is a protected folder and can't be replaced (MERGE is still possible).");
+
+    const auto staging = chooseStagingFolder (presetsRoot, folderName);
+    if (staging == juce::File() || staging.createDirectory().failed())
+        return failure (result, "Could not create a staging folder in " + presetsRoot.getFullPathName());
+
+    const bool existed = destination.exists() || destination.isSymbolicLink();
+    for (const int i : checked.files)
+    {
+        const auto extracted = extractEntry (zip, i, staging, checked.crcs[(size_t) i]);
+        if (extracted.failed())
+        {
+            staging.deleteRecursively();
+            result.installedCount = 0;
+            return failure (result, extractFailure (zip.getEntry (i)->filename, extracted)
+                                        + (existed ? "\nThe existing \"" + folderName + "\" folder was left as it was."
+                                                   : juce::String ("\nNothing was installed.")));
+        }
+        ++result.installedCount;
+    }
+
+    // Whatever stands at the destination goes to the trash: a plain file or
+    // link there would otherwise be deleted by the move below.
+    if (existed && ! FenkTrash::moveToTrash (destination))
+    {
+        staging.deleteRecursively();
+        result.installedCount = 0;
+        return failure (result, "Could not move the existing \"" + folderName + "\" folder to the system trash. It was left as it was.");
+    }
+
+    if (! staging.moveFileTo (destination))
+    {
+        result.installedCount = 0;
+        return failure (result, "Could not move the new files into place. They are in " + staging.getFullPathName()
+                                    + (existed ? " (the previous \"" + folderName + "\" folder is in the system trash)."
+                                               : juce::String (".")));
+    }
+
+    result.ok = true;
+    return result;
+}
 } // namespace
 
 InstallResult installPack (const juce::File& archive, const juce::File& presetsRoot, InstallMode mode)
@@ -191,81 +376,11 @@ InstallResult installPack (const juce::File& archive, const juce::File& presetsR
         return failure (result, "Could not create " + presetsRoot.getFullPathName());
 
     // Every entry is checked before anything is written.
-    juce::int64 total = 0;
-    std::vector<int> files;
-    for (int i = 0; i < zip.getNumEntries(); ++i)
-    {
-        const auto* entry = zip.getEntry (i);
-        if (isFolderEntry (entry->filename))
-            continue;
-        if (entry->isSymbolicLink || entryTarget (destination, entry->filename) == juce::File())
-            return failure (result, "Refused unsafe entry \"" + printableEntryName (*entry) + "\" -- install cancelled.");
-        total += declaredSize (*entry);
-        files.push_back (i);
-    }
-    if (total > maxUncompressedBytes)
-        return failure (result, "This pack is " + juce::String (total / 1048576)
-                                    + " MB uncompressed, over the 512 MB install limit -- install cancelled.");
+    const auto checked = checkEntries (archive, zip, destination);
+    if (checked.refusal.isNotEmpty())
+        return failure (result, checked.refusal);
 
-    if (mode == merge)
-    {
-        if (destination.createDirectory().failed())
-            return failure (result, "Could not create " + destination.getFullPathName());
-
-        for (const int i : files)
-        {
-            const auto& name = zip.getEntry (i)->filename;
-            if (entryTarget (destination, name).existsAsFile())
-            {
-                result.keptExisting.add (name);
-                continue;
-            }
-            const auto extracted = extractEntry (zip, i, destination);
-            if (extracted.failed())
-                return failure (result, extractFailure (name, extracted));
-            ++result.installedCount;
-        }
-        result.ok = true;
-        return result;
-    }
-
-    if (isReservedPackName (folderName) && ! FenkPresetLibrary::isFactoryPack (folderName))
-        return failure (result, "\"" + folderName + "\" is a protected folder and can't be replaced (MERGE is still possible).");
-
-    const auto staging = chooseStagingFolder (presetsRoot, folderName);
-    if (staging == juce::File() || staging.createDirectory().failed())
-        return failure (result, "Could not create a staging folder in " + presetsRoot.getFullPathName());
-
-    for (const int i : files)
-    {
-        const auto extracted = extractEntry (zip, i, staging);
-        if (extracted.failed())
-        {
-            staging.deleteRecursively();
-            result.installedCount = 0;
-            return failure (result, extractFailure (zip.getEntry (i)->filename, extracted)
-                                        + "\nThe existing \"" + folderName + "\" folder was left as it was.");
-        }
-        ++result.installedCount;
-    }
-
-    // Whatever stands at the destination goes to the trash: a plain file or
-    // link there would otherwise be deleted by the move below.
-    if ((destination.exists() || destination.isSymbolicLink()) && ! FenkTrash::moveToTrash (destination))
-    {
-        staging.deleteRecursively();
-        result.installedCount = 0;
-        return failure (result, "Could not move the existing \"" + folderName + "\" folder to the system trash. It was left as it was.");
-    }
-
-    if (! staging.moveFileTo (destination))
-    {
-        result.installedCount = 0;
-        return failure (result, "Could not move the new files into place. They are in " + staging.getFullPathName()
-                                    + " (the previous \"" + folderName + "\" folder is in the system trash).");
-    }
-
-    result.ok = true;
-    return result;
+    return mode == merge ? installMerge (result, zip, checked, destination)
+                         : installReplace (result, zip, checked, presetsRoot, destination);
 }
 } // namespace FenkPresetPacks

@@ -1,6 +1,7 @@
 #include "library/FenkPresetGlyphCache.h"
 
 #include "library/FenkPresetLibrary.h"
+#include "library/FenkXmlFile.h"
 #include "processor/FenkAudioProcessor.h"
 
 #include <algorithm>
@@ -109,7 +110,7 @@ std::shared_ptr<const FenkGlyphData> FenkPresetGlyphCache::loadGlyph (const juce
     }
 
     FenkGlyphData glyph;
-    if (auto root = juce::parseXML (file))
+    if (auto root = fenkfiles::parseXmlFile (file))
     {
         const auto& tree = processor.parameters;
         glyph = fenkfp::renderGlyph (*root, tree, builder, workspace);

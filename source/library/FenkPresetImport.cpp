@@ -1,6 +1,7 @@
 #include "library/FenkPresetImport.h"
 
 #include "library/FenkChildFile.h"
+#include "library/FenkXmlFile.h"
 
 namespace FenkPresetImport
 {
@@ -64,12 +65,8 @@ Result importPresetFile (const juce::File& presetsRoot, const juce::File& source
     // The one read of the source: parsed, compared and copied from memory.
     juce::MemoryBlock sourceBytes;
     const bool sourceRead = source.loadFileAsData (sourceBytes);
-    std::unique_ptr<juce::XmlElement> root;
-    if (sourceRead)
-    {
-        juce::MemoryInputStream in (sourceBytes, false);
-        root = juce::parseXML (in.readEntireStreamAsString());
-    }
+    // Read as a load reads it: bytes that are not text are no preset.
+    const auto root = sourceRead ? fenkfiles::parseXmlBytes (sourceBytes.getData(), sourceBytes.getSize()) : nullptr;
     if (root == nullptr || ! isPresetRoot (*root))
         return failure (notAPreset, "That file is not a Fenk preset.");
 

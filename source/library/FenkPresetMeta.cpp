@@ -1,6 +1,7 @@
 #include "library/FenkPresetMeta.h"
 
 #include "library/FenkPresetLibrary.h"
+#include "library/FenkXmlFile.h"
 
 #include <ctime>
 #include <utility>
@@ -181,8 +182,8 @@ bool extractElementBytes (std::string_view text, std::string_view tag, juce::Str
     const auto end = text.find ("/>", start);
     if (end == std::string_view::npos)
         return false;
-    out = juce::String::fromUTF8 (text.data() + start, (int) (end + 2 - start));
-    return true;
+    // The bytes of an element with a malformed sequence are no text.
+    return fenkfiles::textFromBytes (text.data() + start, end + 2 - start, out);
 }
 
 void readElementText (FenkPresetMeta& meta, bool found, const juce::String& element, bool isMeta)
@@ -244,7 +245,7 @@ FenkPresetMeta FenkPresetMeta::fromPresetXml (const juce::XmlElement& root, cons
 
 bool FenkPresetMeta::rewriteInFile (const juce::File& file, const std::function<void (FenkPresetMeta&)>& edit)
 {
-    auto root = juce::parseXML (file);
+    auto root = fenkfiles::parseXmlFile (file);
     if (root == nullptr)
         return false;
 

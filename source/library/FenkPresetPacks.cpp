@@ -1,6 +1,8 @@
 // Pack and entry name rules shared by install and export.
 #include "library/FenkPresetPacks.h"
 
+#include "library/FenkChildFile.h"
+
 #include <cstring>
 #include <utility>
 
@@ -20,7 +22,7 @@ juce::String sanitiseFolderName (const juce::String& name)
     for (auto p = trimmed.getCharPointer(); ! p.isEmpty(); ++p)
     {
         const auto c = *p;
-        out << ((c < 32 || juce::String ("<>:\"/\\|?*").containsChar (c)) ? (juce::juce_wchar) '_' : c);
+        out << ((fenkfiles::isControlCharacter (c) || juce::String ("<>:\"/\\|?*").containsChar (c)) ? (juce::juce_wchar) '_' : c);
     }
     out = out.trim();
     while (out.endsWithChar ('.') || out.endsWithChar (' '))
@@ -30,15 +32,10 @@ juce::String sanitiseFolderName (const juce::String& name)
 
 namespace
 {
-bool isControlCharacter (juce::juce_wchar c) noexcept
-{
-    return c < 0x20 || c == 0x7f;
-}
-
 bool hasControlCharacter (const juce::String& name)
 {
     for (auto p = name.getCharPointer(); ! p.isEmpty(); ++p)
-        if (isControlCharacter (*p))
+        if (fenkfiles::isControlCharacter (*p))
             return true;
     return false;
 }

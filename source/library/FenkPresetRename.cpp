@@ -69,7 +69,7 @@ NameCheck validateName (const juce::String& typed)
     for (auto p = name.getCharPointer(); ! p.isEmpty(); ++p)
     {
         const auto c = *p;
-        if (c < 32 || c == 127)
+        if (fenkfiles::isControlCharacter (c))
             return refused ("The name can't contain control characters.");
         if (juce::String ("<>:\"/\\|?*").containsChar (c))
             return refused ("The name can't contain any of these characters: < > : \" / \\ | ? *");

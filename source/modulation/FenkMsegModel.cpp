@@ -188,8 +188,9 @@ bool parseMsegText (const juce::String& text, FenkMsegModel& model)
         return false;
 
     auto& points = read.points;
-    std::sort (points.begin(), points.end(),
-               [] (const FenkMsegPoint& a, const FenkMsegPoint& b) { return a.x < b.x; });
+    // Stable: two nodes at one x (a vertical step) keep their written order.
+    std::stable_sort (points.begin(), points.end(),
+                      [] (const FenkMsegPoint& a, const FenkMsegPoint& b) { return a.x < b.x; });
     points.front().x = 0.0f;
     points.back().x = 1.0f;
 

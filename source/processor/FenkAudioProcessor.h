@@ -282,9 +282,16 @@ public:
     // Message thread: the save snapshot is rebuilt from the live state (when
     // no queued restore waits; its tree stands in for the state until then).
     void refreshHostSnapshot();
-    // Message thread, from the 50 ms poller: a state change since the last
-    // snapshot rebuilds it (at most four times a second).
+    // Message thread, from the 50 ms poller: a stale snapshot is rebuilt; a
+    // state change since the last one rebuilds it at most four times a second.
     void refreshHostSnapshotIfChanged();
+    // Message thread, at every change of what a save holds (the state tree's
+    // listener, edits kept in the engine's models): the snapshot is rebuilt
+    // at once, so that a save from a host's thread while the message thread
+    // is blocked right after the edit holds it. A change within four rebuild
+    // times of the last rebuild (a drag, a load's many tree changes) marks
+    // it stale instead: the end of a load and the 50 ms poller rebuild it.
+    void noteHostStateChange();
     // Any thread: the blob a save gives when the message thread cannot
     // answer: the snapshot with the parameters' current values, or the tree
     // of the restore that waits; empty before the first snapshot.

@@ -97,6 +97,11 @@ void FenkAudioProcessor::valueTreePropertyChanged (juce::ValueTree& tree, const 
         if (auto* flag = sectionFlagFor (*this, property))
             flag->store ((bool) tree.getProperty (property, false));
     restState.stateChanges.fetch_add (1, std::memory_order_acq_rel);
+    // A parameter's value in the tree is not what a save gives: the save
+    // reads the parameters themselves.
+    static const juce::Identifier paramType ("PARAM"), valueKey ("value");
+    if (! (tree.hasType (paramType) && property == valueKey))
+        noteHostStateChange();
 
     notePendingUndoNameUsed();
     if (! marksPresetDirty())
@@ -121,6 +126,7 @@ bool isPlayStateChild (const juce::ValueTree& child)
 void FenkAudioProcessor::valueTreeChildAdded (juce::ValueTree&, juce::ValueTree& child)
 {
     restState.stateChanges.fetch_add (1, std::memory_order_acq_rel);
+    noteHostStateChange();
     notePendingUndoNameUsed();
     if (undoManager.isPerformingUndoRedo() && isPlayStateChild (child))
         playRuntime.playStateReloadPending = true;
@@ -131,6 +137,7 @@ void FenkAudioProcessor::valueTreeChildAdded (juce::ValueTree&, juce::ValueTree&
 void FenkAudioProcessor::valueTreeChildRemoved (juce::ValueTree&, juce::ValueTree& child, int)
 {
     restState.stateChanges.fetch_add (1, std::memory_order_acq_rel);
+    noteHostStateChange();
     notePendingUndoNameUsed();
     if (undoManager.isPerformingUndoRedo() && isPlayStateChild (child))
         playRuntime.playStateReloadPending = true;
@@ -141,6 +148,7 @@ void FenkAudioProcessor::valueTreeChildRemoved (juce::ValueTree&, juce::ValueTre
 void FenkAudioProcessor::valueTreeChildOrderChanged (juce::ValueTree&, int, int)
 {
     restState.stateChanges.fetch_add (1, std::memory_order_acq_rel);
+    noteHostStateChange();
     if (marksPresetDirty())
         presetEdit.presetDirty = true;
 }

@@ -16,6 +16,12 @@ struct FenkHostCallState
     uint32_t hostSnapshotStateChanges = 0;
     uint64_t hostSnapshotSettings = ~(uint64_t) 0;
     juce::uint32 hostSnapshotMillis = 0;
+    // Message thread: a change since the snapshot was taken that it does not
+    // hold, how long the last rebuild took, and whether the first has been
+    // taken (at the end of construction; changes before it rebuild nothing).
+    bool hostSnapshotStale = false;
+    double hostSnapshotCostMs = 0.0;
+    bool hostSnapshotTaken = false;
     std::mutex hostSnapshotLock;                      // guards the two below
     // The snapshot as the state blob a save gives (empty before the first):
     // kept as bytes, a small fraction of what a copy of the tree holds.

@@ -65,6 +65,30 @@ float exactNormalised (const juce::RangedAudioParameter& parameter, float value)
     return exact;
 }
 
+float restoredValue (const juce::RangedAudioParameter& parameter, float stored)
+{
+    const auto& range = parameter.getNormalisableRange();
+    return reportedValue (parameter, exactNormalised (parameter, juce::jlimit (range.start, range.end, stored)));
+}
+
+void takeRestoredValues (juce::AudioProcessorValueTreeState& parameters, juce::ValueTree restored)
+{
+    for (auto child : restored)
+    {
+        if (! child.hasType (paramType))
+            continue;
+        const auto* parameter = parameters.getParameter (child.getProperty (idKey).toString());
+        if (parameter == nullptr)
+            continue;
+        const double v = child.getProperty (valueKey, std::nan (""));
+        const float value = std::isfinite (v) && std::abs (v) <= (double) std::numeric_limits<float>::max()
+                                ? restoredValue (*parameter, (float) v)
+                                : parameter->convertFrom0to1 (parameter->getDefaultValue());
+        if (! child.hasProperty (valueKey) || (float) v != value)
+            child.setProperty (valueKey, value, nullptr);
+    }
+}
+
 void restoreParameters (juce::AudioProcessorValueTreeState& parameters, juce::ValueTree restored)
 {
     struct Saved { juce::String id; float value; };

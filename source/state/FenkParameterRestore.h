@@ -33,6 +33,16 @@ bool holdsExactly (const juce::RangedAudioParameter& parameter, float reported, 
 // (through exactNormalised, notifying the host); a missing ID does nothing.
 void settleParameter (juce::AudioProcessorValueTreeState& parameters, const juce::String& id, float plainValue);
 
+// The value a restore leaves the parameter at for a stored value: clamped
+// into its range, then as exact as the normalised form allows.
+float restoredValue (const juce::RangedAudioParameter& parameter, float stored);
+
+// Writes into a restored tree, before it is applied, the value each PARAM
+// child's parameter will take (a non-finite value: the default), so that a
+// save served from the tree while the restore waits gives what a save after
+// it gives. Any thread: reads only the parameters' ranges.
+void takeRestoredValues (juce::AudioProcessorValueTreeState& parameters, juce::ValueTree restored);
+
 // Writes each parameter's current value into its PARAM child where they
 // differ, without an undo manager, so that the parameter tree's own later
 // flush finds nothing to record.

@@ -7,6 +7,7 @@
 #include "processor/FenkAudioProcessor.h"
 
 #include "library/FenkSectionFamilies.h"
+#include "library/FenkXmlFile.h"
 #include "modulation/FenkTextNumbers.h"
 #include "state/FenkSectionTrees.h"
 #include "state/FenkStateKeys.h"
@@ -59,7 +60,7 @@ std::vector<int> FenkAudioProcessor::freeModSlots() const
 
 int FenkAudioProcessor::appendModulationPresetFile (const juce::File& file)
 {
-    const auto xml = file.existsAsFile() ? juce::parseXML (file) : nullptr;
+    const auto xml = fenkfiles::parseXmlFile (file);
     if (xml == nullptr || ! isModulationRoot (*xml))
         return -1;
     auto tree = juce::ValueTree::fromXml (*xml);

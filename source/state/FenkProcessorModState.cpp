@@ -280,6 +280,8 @@ void FenkAudioProcessor::setModMsegText (int slot, const juce::String& curveText
     rebuildMsegTable (slot);
     if (undo != nullptr)
         saveModMsegsToState (undo);
+    else
+        noteHostStateChange();   // kept in the model only (a drag, a revert)
 }
 
 void FenkAudioProcessor::rebuildMsegTable (int slot)

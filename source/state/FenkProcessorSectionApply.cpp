@@ -8,6 +8,7 @@
 #include "processor/FenkAudioProcessor.h"
 
 #include "library/FenkSectionFamilies.h"
+#include "library/FenkXmlFile.h"
 #include "modulation/FenkTextNumbers.h"
 #include "state/FenkLockSections.h"
 #include "state/FenkParameterRestore.h"
@@ -283,7 +284,7 @@ fenksections::SectionResult FenkAudioProcessor::applySectionPresetFile (const ju
         return SectionResult::failure ("There is no section of that kind.");
     if (! file.existsAsFile())
         return SectionResult::failure ("The section preset \"" + file.getFileName() + "\" does not exist.");
-    const auto xml = juce::parseXML (file);
+    const auto xml = fenkfiles::parseXmlFile (file);
     if (xml == nullptr)
         return SectionResult::failure ("The file \"" + file.getFileName() + "\" is not a readable section preset.");
     const bool fits = family == fenksections::modulation

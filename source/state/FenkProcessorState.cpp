@@ -126,10 +126,14 @@ void FenkAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void FenkAudioProcessor::refreshHostSnapshot()
 {
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    hostCalls.hostSnapshotStale = false;
+    hostCalls.hostSnapshotTaken = true;
     auto blob = fenkstate::writeStateBlob (buildSaveTree());
     hostCalls.hostSnapshotStateChanges = restState.stateChanges.load();
     hostCalls.hostSnapshotSettings = settingsStamp();
     hostCalls.hostSnapshotMillis = juce::Time::getMillisecondCounter();
+    hostCalls.hostSnapshotCostMs = juce::Time::getMillisecondCounterHiRes() - start;
     const std::lock_guard<std::mutex> hold (hostCalls.hostSnapshotLock);
     if (hostCalls.restoreTicket.load() != hostCalls.appliedRestoreTicket.load())
         return;   // the queued restore's tree stands for the state
@@ -137,8 +141,38 @@ void FenkAudioProcessor::refreshHostSnapshot()
     hostCalls.hostSnapshotIsQueuedRestore = false;
 }
 
+namespace
+{
+// A rebuild costs a few milliseconds: within four times its cost of the
+// last one (a drag, a load's many tree changes) the next waits, so that the
+// rebuilds take at most a fifth of the message thread.
+bool rebuildDue (const FenkHostCallState& calls)
+{
+    const auto sinceLast = (double) (juce::Time::getMillisecondCounter() - calls.hostSnapshotMillis);
+    return sinceLast >= 4.0 * calls.hostSnapshotCostMs + 1.0;
+}
+} // namespace
+
+void FenkAudioProcessor::noteHostStateChange()
+{
+    if (! onMessageThread() || ! hostCalls.hostSnapshotTaken || ! hostCalls.hostCallsAlive->load())
+        return;
+    hostCalls.hostSnapshotStale = true;
+    // The engine's models, which the save reads, already hold the edit when
+    // its tree changes are reported: the first change rebuilds at once.
+    const bool bulk = presetEdit.loadingState.load() || undoManager.isPerformingUndoRedo();
+    if (! bulk && rebuildDue (hostCalls))
+        refreshHostSnapshot();
+}
+
 void FenkAudioProcessor::refreshHostSnapshotIfChanged()
 {
+    if (hostCalls.hostSnapshotStale)
+    {
+        if (rebuildDue (hostCalls))
+            refreshHostSnapshot();
+        return;
+    }
     if (restState.stateChanges.load() == hostCalls.hostSnapshotStateChanges && settingsStamp() == hostCalls.hostSnapshotSettings)
         return;
     if (juce::Time::getMillisecondCounter() - hostCalls.hostSnapshotMillis < 250)
@@ -221,7 +255,9 @@ void FenkAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
         return;
     }
 
-    // Until the restore runs, a save gives the restored tree as written here.
+    // Until the restore runs, a save gives the restored tree as written here,
+    // holding the values the parameters will take.
+    fenkparams::takeRestoredValues (parameters, tree);
     auto queuedBlob = fenkstate::writeStateBlob (tree);
     juce::uint32 ticket = 0;
     {

@@ -11,6 +11,9 @@ void FenkAudioProcessor::endStateSwap()
 {
     tableGenerator.requestRegeneration();
     stateSwap.end (tableGenerator.requestCount());
+    // A load's tree changes only marked the host's save snapshot stale.
+    if (hostCalls.hostSnapshotStale)
+        refreshHostSnapshot();
 }
 
 bool FenkAudioProcessor::loadStateTreeWithSwap (const juce::XmlElement& xml, juce::int32 lockMask)

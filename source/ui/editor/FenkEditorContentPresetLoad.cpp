@@ -7,6 +7,7 @@
 
 #include "library/FenkPresetFile.h"
 #include "library/FenkUserData.h"
+#include "library/FenkXmlFile.h"
 #include "processor/FenkAudioProcessor.h"
 #include "state/FenkLockSections.h"
 #include "ui/dialogs/FenkDialogs.h"
@@ -49,7 +50,7 @@ void FenkEditorContent::loadPresetEntry (const PresetEntry& entry, bool revert, 
 {
     // A file that does not parse, or whose root is not a state tree, is a
     // failed load: no sound, name, source, recent entry or undo step changes.
-    auto xml = entry.file.existsAsFile() ? juce::XmlDocument::parse (entry.file) : nullptr;
+    auto xml = fenkfiles::parseXmlFile (entry.file);
     if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase ("FENK"))
     {
         if (! audition)

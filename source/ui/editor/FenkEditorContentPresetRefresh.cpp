@@ -5,6 +5,7 @@
 #include "ui/editor/FenkEditorContent.h"
 
 #include "library/FenkPresetFile.h"
+#include "library/FenkXmlFile.h"
 #include "processor/FenkAudioProcessor.h"
 #include "ui/dialogs/FenkDialogs.h"
 #include "ui/modulation/FenkModTargetMenu.h"
@@ -33,7 +34,7 @@ void FenkEditorContent::applyLoadIdentity (const FenkLoadIdentity& identity)
     const juce::File file (juce::File::isAbsolutePath (identity.presetPath) ? juce::File (identity.presetPath)
                                                                             : juce::File());
     if (identity.sourceKind.isNotEmpty() && identity.meta.hasSourceFile && file.existsAsFile())
-        if (const auto xml = juce::XmlDocument::parse (file))
+        if (const auto xml = fenkfiles::parseXmlFile (file))
             if (fenkpresetfile::SourceCopy copy; fenkpresetfile::readSourceCopy (*xml, copy))
                 processor.setSourceFileData (copy.data.getData(), copy.data.getSize(), copy.name);
     refreshPresetName();

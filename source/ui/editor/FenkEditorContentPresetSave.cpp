@@ -5,6 +5,7 @@
 #include "ui/editor/FenkEditorContent.h"
 
 #include "library/FenkPresetFile.h"
+#include "library/FenkPresetRename.h"
 #include "processor/FenkAudioProcessor.h"
 #include "state/FenkPrunedRoutes.h"
 #include "ui/dialogs/FenkDialogs.h"
@@ -32,8 +33,10 @@ bool FenkEditorContent::commitPresetSave (FenkPresetMeta meta, const juce::Strin
 {
     // Names and packs come from the dialog or a preset file: the target is
     // joined as text and must lie in the presets root or a pack folder.
+    // The dialog's own rule holds here too (no ".", "..", control characters).
     const auto root = presetsDir();
-    const auto target = fenkpresetfile::targetFile (root, pack, meta.name);
+    const auto check = FenkPresetRename::validateName (meta.name);
+    const auto target = check.ok && check.name == meta.name ? fenkpresetfile::targetFile (root, pack, meta.name) : juce::File();
     if (target == juce::File())
     {
         FenkDialogs::fenkShowMessage (dialogParent(), juce::MessageBoxIconType::WarningIcon, "SAVE FAILED",

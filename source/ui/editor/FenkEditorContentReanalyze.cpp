@@ -10,6 +10,7 @@
 
 #include "analysis/FenkSampleImportApply.h"
 #include "library/FenkPresetFile.h"
+#include "library/FenkXmlFile.h"
 #include "processor/FenkAudioProcessor.h"
 #include "ui/dialogs/FenkDialogs.h"
 #include "ui/editors/FenkPatternMidiExport.h"
@@ -86,7 +87,7 @@ void FenkEditorContent::reanalyzePreset (const PresetEntry& entry)
     if (! source.existsAsFile())
     {
         source = juce::File();
-        if (const auto xml = juce::parseXML (entry.file); xml != nullptr && fenkpresetfile::readSourceCopy (*xml, copy))
+        if (const auto xml = fenkfiles::parseXmlFile (entry.file); xml != nullptr && fenkpresetfile::readSourceCopy (*xml, copy))
             source = temporary.file = writeEmbeddedCopy (copy);
     }
     if (source == juce::File())

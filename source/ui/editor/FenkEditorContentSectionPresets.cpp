@@ -9,6 +9,7 @@
 #include "library/FenkChildFile.h"
 #include "library/FenkSectionFamilies.h"
 #include "library/FenkTrash.h"
+#include "library/FenkXmlFile.h"
 #include "processor/FenkAudioProcessor.h"
 #include "ui/browser/FenkPresetBrowserView.h"
 #include "ui/dialogs/FenkDialogs.h"
@@ -73,7 +74,7 @@ juce::File FenkEditorContent::sectionFolder (int family) const
 void FenkEditorContent::applySectionPresetEntry (const fenksections::SectionPresetEntry& entry)
 {
     endSectionAudition();
-    const auto xml = juce::parseXML (entry.file);
+    const auto xml = fenkfiles::parseXmlFile (entry.file);
     if (xml == nullptr)
         return;
 
@@ -160,7 +161,7 @@ void FenkEditorContent::toggleSectionAudition (const fenksections::SectionPreset
 void FenkEditorContent::auditionSection (const fenksections::SectionPresetEntry& entry)
 {
     endSectionAudition();
-    const auto xml = juce::parseXML (entry.file);
+    const auto xml = fenkfiles::parseXmlFile (entry.file);
     if (xml == nullptr)
         return;
 

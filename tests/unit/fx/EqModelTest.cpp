@@ -2,6 +2,7 @@
 #include "fx/FenkEqModel.h"
 
 #include <cmath>
+#include <limits>
 
 using namespace fenkpost;
 
@@ -112,6 +113,25 @@ TEST (EqModelText, BandWordsReadClampAndWriteBack)
     for (int t = 0; t <= 5; ++t)
         all.bands.push_back ({ t, 100.0f * (float) (t + 1), (float) t - 2.5f, 0.5f + (float) t, t % 2 });
     EXPECT_EQ (parsed (eqModelToText (all)), all);
+}
+
+// A band outside what the text keeps (a Q below its floor, a frequency or
+// gain past its limit, a number that is not finite) is written as the value
+// it reads back as: written, read and written again gives the same text.
+TEST (EqModelText, BandsOutsideTheLimitsWriteWhatTheyReadBackAs)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    FenkEqModel m { FenkEqModel::EmptyTag {} };
+    m.bands.push_back ({ eqPeak, 1000.0f, 0.0f, 0.00001f, 1 });
+    m.bands.push_back ({ eqLowShelf, 5.0f, 30.0f, 0.0f, 1 });
+    m.bands.push_back ({ eqHighPass, 30000.0f, -99.0f, nan, 0 });
+    m.bands.push_back ({ eqNotch, nan, nan, 25.0f, 1 });
+    const auto text = eqModelToText (m);
+    EXPECT_EQ (text, juce::String ("E 0 | N PEAK,1000.0000,0.0000,0.0500,1 LOWSHELF,10.0000,24.0000,0.0500,1 "
+                                   "HP,22000.0000,-24.0000,0.0500,0 NOTCH,10.0000,0.0000,25.0000,1"));
+    const auto read = parsed (text);
+    EXPECT_EQ (eqModelToText (read), text);
+    EXPECT_FLOAT_EQ (read.bands[0].q, 0.05f);
 }
 
 TEST (EqModelText, SurplusBandsAndTableValuesAreDropped)

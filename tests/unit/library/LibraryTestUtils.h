@@ -60,3 +60,25 @@ inline juce::String readBytes (const juce::File& file)
     return mb.toString();
 }
 } // namespace fenktest
+
+namespace fenktest
+{
+// Files from outside kept as they were found: each holds one malformed UTF-8
+// sequence (tests/fixtures/library).
+inline juce::File malformedFixture (const char* name)
+{
+    return juce::File (FENK_TEST_FIXTURES).getChildFile ("library").getChildFile (name);
+}
+
+// The fixture's bytes with every byte at or above 0x80 made an ASCII "0":
+// the same document as well-formed text.
+inline juce::MemoryBlock repairedBytes (const char* name)
+{
+    juce::MemoryBlock bytes;
+    malformedFixture (name).loadFileAsData (bytes);
+    for (size_t i = 0; i < bytes.getSize(); ++i)
+        if ((juce::uint8) bytes[i] >= 0x80)
+            bytes[i] = '0';
+    return bytes;
+}
+} // namespace fenktest

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <juce_core/juce_core.h>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -25,9 +26,9 @@ inline juce::MemoryBlock makeZip (const ZipEntries& entries, int level = 6)
     return data;
 }
 
-// Rewrites the declared uncompressed size of an entry in the central
-// directory (what juce::ZipFile reports), leaving its data as it is.
-inline bool setDeclaredSize (juce::MemoryBlock& zip, const juce::String& name, juce::uint32 size)
+// The central directory record of an entry (what juce::ZipFile reads), or
+// null when the archive holds none of that name.
+inline juce::uint8* centralRecord (juce::MemoryBlock& zip, const juce::String& name)
 {
     auto* bytes = static_cast<juce::uint8*> (zip.getData());
     const auto n = zip.getSize();
@@ -38,13 +39,43 @@ inline bool setDeclaredSize (juce::MemoryBlock& zip, const juce::String& name, j
             continue;
         const size_t nameLen = bytes[i + 28] | (size_t) bytes[i + 29] << 8;
         if (i + 46 + nameLen <= n && nameLen == utf8.size() && std::memcmp (bytes + i + 46, utf8.data(), nameLen) == 0)
-        {
-            for (int b = 0; b < 4; ++b)
-                bytes[i + 24 + (size_t) b] = (juce::uint8) (size >> (8 * b));
-            return true;
-        }
+            return bytes + i;
     }
-    return false;
+    return nullptr;
+}
+
+// Rewrites a little-endian 32-bit field of an entry's central directory
+// record (16: CRC-32, 20: compressed size, 24: uncompressed size), leaving
+// its data as it is; xorWith flips bits of the value there instead.
+inline bool setCentralField (juce::MemoryBlock& zip, const juce::String& name, int offset, juce::uint32 value,
+                             bool xorWith = false)
+{
+    auto* record = centralRecord (zip, name);
+    if (record == nullptr)
+        return false;
+    juce::uint32 old = 0;
+    for (int b = 0; b < 4; ++b)
+        old |= (juce::uint32) record[offset + b] << (8 * b);
+    const auto written = xorWith ? old ^ value : value;
+    for (int b = 0; b < 4; ++b)
+        record[offset + b] = (juce::uint8) (written >> (8 * b));
+    return true;
+}
+
+inline juce::uint32 centralField (juce::MemoryBlock& zip, const juce::String& name, int offset)
+{
+    const auto* record = centralRecord (zip, name);
+    juce::uint32 value = 0;
+    for (int b = 0; record != nullptr && b < 4; ++b)
+        value |= (juce::uint32) record[offset + b] << (8 * b);
+    return value;
+}
+
+// Rewrites the declared uncompressed size of an entry in the central
+// directory (what juce::ZipFile reports), leaving its data as it is.
+inline bool setDeclaredSize (juce::MemoryBlock& zip, const juce::String& name, juce::uint32 size)
+{
+    return setCentralField (zip, name, 24, size);
 }
 
 inline juce::File writeZip (const juce::File& file, const juce::MemoryBlock& zip)

@@ -59,6 +59,14 @@ TEST (PresetImport, RecognisesPresetFiles)
     EXPECT_EQ (importPresetFile (lib.root, lib.write ("c.xml", "<FENK><PARAM name=\"x\"/></FENK>", false)).message,
                "That file is not a Fenk preset.");
     EXPECT_FALSE (lib.root.getChildFile ("Imported").exists());
+
+    // What a load refuses (bytes that are not UTF-8) is no preset to import.
+    const auto malformed = lib.outside.getChildFile ("Malformed.xml");
+    ASSERT_TRUE (fenktest::malformedFixture ("preset-malformed-steps.xml").copyFileTo (malformed));
+    const auto refused = importPresetFile (lib.root, malformed);
+    EXPECT_EQ (refused.status, notAPreset);
+    EXPECT_EQ (refused.message, "That file is not a Fenk preset.");
+    EXPECT_FALSE (lib.root.getChildFile ("Imported").exists());
 }
 
 TEST (PresetImport, FindsAnIdenticalFileInTheLibrary)

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 
 namespace
 {
@@ -55,6 +56,7 @@ TEST (PresetPacks, NameRules)
     EXPECT_EQ (sanitiseFolderName (" My Pack. "), "My Pack");
     EXPECT_EQ (sanitiseFolderName ("<>:|"), "____");
     EXPECT_EQ (sanitiseFolderName ("a/b\\c\td"), "a_b_c_d");
+    EXPECT_EQ (sanitiseFolderName (juce::String::fromUTF8 ("a\xc2\x85" "b\xe2\x80\xae" "c")), "a_b_c");
     EXPECT_EQ (sanitiseFolderName (" . . "), "Pack");
     EXPECT_EQ (sanitiseFolderName (""), "Pack");
     EXPECT_EQ (sanitiseFolderName (".."), "Pack");
@@ -119,6 +121,9 @@ TEST_F (PackFixture, RefusalsWriteNothing)
         { { { "Docs/readme.txt", "y" } }, "Refused unsafe entry \"Docs/readme.txt\" -- install cancelled." },
         { { { "Presets/ok.xml", "a" }, { "\x01", "y" } }, "Refused unsafe entry \"\\x01\" -- install cancelled." },
         { { { "Presets/a\rb.xml", "y" } }, "Refused unsafe entry \"Presets/a\\x0Db.xml\" -- install cancelled." },
+        { { { juce::String::fromUTF8 ("Presets/a\xc2\x85" "b.xml"), "y" } }, "Refused unsafe entry \"Presets/a\\xC2\\x85" "b.xml\" -- install cancelled." },
+        { { { juce::String::fromUTF8 ("Presets/a\xe2\x80\xaelmx.xml"), "y" } }, "Refused unsafe entry \"Presets/a\\xE2\\x80\\xAElmx.xml\" -- install cancelled." },
+        { { { juce::String::fromUTF8 ("Presets/\xe2\x81\xa6" "a.xml"), "y" } }, "Refused unsafe entry \"Presets/\\xE2\\x81\\xA6" "a.xml\" -- install cancelled." },
         { { { "pack.json", "{\"name\": \"Unsorted\"}" } }, "\"Unsorted\" is a reserved pack name." },
     };
     for (const auto& c : cases)
@@ -150,6 +155,7 @@ TEST_F (PackFixture, MalformedUtf8EntryNamesAreRefusedBeforeAnythingIsWritten)
         { { 0xc0, 0xaf }, "Presets/A\\xC0\\xAF.xml" },         // overlong "/"
         { { 0xed, 0xa0, 0x80 }, "Presets/A\\xED\\xA0\\x80.xml" }, // UTF-16 surrogate
         { { 0xf4, 0x90, 0x80, 0x80 }, "Presets/A\\xF4\\x90\\x80\\x80.xml" }, // past U+10FFFF
+        { { 0x00 }, "Presets/A\\x00..." },                   // a zero byte, which ends the name JUCE gives
     };
     root.getChildFile ("Mine/Presets/Keep.xml").create();
     const auto before = tree (root);
@@ -208,8 +214,11 @@ TEST_F (PackFixture, SizeLimitUsesDeclaredSizes)
     auto data = fenktest::makeZip ({ { "a.bin", "aaaa" }, { "b.bin", "bbbb" } }, 0);
     ASSERT_TRUE (fenktest::setDeclaredSize (data, "a.bin", 0x10000000));
     ASSERT_TRUE (fenktest::setDeclaredSize (data, "b.bin", 0x10000000));
+    // Exactly at the limit passes the size check (the entries, shorter than
+    // they claim, then fail as damaged).
     auto r = installPack (fenktest::writeZip (downloads.getChildFile ("Exact.fenkpack"), data), root, merge);
-    EXPECT_TRUE (r.ok) << r.message;
+    EXPECT_FALSE (r.ok);
+    EXPECT_TRUE (r.message.startsWith ("Failed to extract \"a.bin\": Entry a.bin ends early (4 of 268435456 bytes)")) << r.message;
 
     ASSERT_TRUE (fenktest::setDeclaredSize (data, "b.bin", 0x10000001));
     r = installPack (fenktest::writeZip (downloads.getChildFile ("Over.fenkpack"), data), root, merge);
@@ -234,14 +243,86 @@ TEST_F (PackFixture, EntryInflatingPastItsDeclaredSizeStops)
     auto r = installPack (zip, root, merge);
     EXPECT_FALSE (r.ok);
     EXPECT_TRUE (r.message.startsWith ("Failed to extract \"Presets/bomb.xml\": ")) << r.message;
-    // MERGE keeps what it extracted before; the bad entry leaves no partial file.
-    EXPECT_EQ (tree (root), "Bomb/,Bomb/Presets/,Bomb/Presets/ok.xml");
+    // MERGE removes what it extracted before; the bad entry leaves no partial file.
+    EXPECT_EQ (tree (root), "");
 
-    root.getChildFile ("Bomb").deleteRecursively();
     r = installPack (zip, root, replace);
     EXPECT_FALSE (r.ok);
-    EXPECT_TRUE (r.message.endsWith ("\nThe existing \"Bomb\" folder was left as it was.")) << r.message;
+    EXPECT_TRUE (r.message.endsWith ("\nNothing was installed.")) << r.message;
     EXPECT_EQ (tree (root), "");   // staging folder removed
+
+    fenktest::writeText (root.getChildFile ("Bomb/Old.xml"), "old");
+    r = installPack (zip, root, replace);
+    EXPECT_TRUE (r.message.endsWith ("\nThe existing \"Bomb\" folder was left as it was.")) << r.message;
+    EXPECT_EQ (tree (root), "Bomb/,Bomb/Old.xml");
+}
+
+// An entry whose data ends before its declared size (a deflate stream cut
+// in half) or fails its CRC-32 fails the whole install, named in the
+// message; in either mode nothing that was there changes and nothing new
+// stays (no entry written before it, no new folder).
+TEST_F (PackFixture, DamagedEntriesFailTheInstallAndTouchNothing)
+{
+    juce::Random random (7);
+    juce::String big;
+    while (big.length() < 13834)
+        big << juce::String (random.nextInt (1000000)) << (random.nextBool() ? " " : ",");
+    const ZipEntries entries = { { "pack.json", "{\"name\": \"Mine\"}" }, { "Presets/First.xml", "<FENK/>" },
+                                 { "Presets/Big.xml", big }, { "Presets/Last.xml", "<FENK/>" } };
+
+    struct Case
+    {
+        const char* why;
+        std::function<bool (juce::MemoryBlock&)> damage;
+        juce::String message;
+    };
+    const Case cases[] = {
+        { "deflate stream cut in half",
+          [] (juce::MemoryBlock& zip)
+          { return fenktest::setCentralField (zip, "Presets/Big.xml", 20, fenktest::centralField (zip, "Presets/Big.xml", 20) / 2); },
+          "Entry Presets/Big.xml ends early (" },
+        { "flipped CRC-32", [] (juce::MemoryBlock& zip) { return fenktest::setCentralField (zip, "Presets/Big.xml", 16, 1, true); },
+          "Entry Presets/Big.xml fails its CRC-32 check: the pack is damaged" },
+    };
+    for (const bool existing : { false, true })
+    {
+        root.deleteRecursively();
+        root.createDirectory();
+        if (existing)
+        {
+            fenktest::writeText (root.getChildFile ("Mine/Presets/Keep.xml"), "mine");
+            fenktest::writeText (root.getChildFile ("Mine/Presets/Big.xml.txt"), "mine too");
+        }
+        const auto before = tree (root);
+        for (const auto& c : cases)
+            for (const auto mode : { merge, replace })
+            {
+                auto zip = fenktest::makeZip (entries, 9);
+                ASSERT_TRUE (c.damage (zip)) << c.why;
+                const auto file = fenktest::writeZip (downloads.getChildFile ("Mine.fenkpack"), zip);
+                const auto r = installPack (file, root, mode);
+                const auto where = juce::String (c.why) + (mode == merge ? ", MERGE" : ", REPLACE") + (existing ? ", over a pack" : "");
+                EXPECT_FALSE (r.ok) << where;
+                EXPECT_EQ (r.installedCount, 0) << where;
+                EXPECT_TRUE (r.message.startsWith ("Failed to extract \"Presets/Big.xml\": " + c.message)) << where << ": " << r.message;
+                EXPECT_EQ (tree (root), before) << where;
+                if (existing)
+                {
+                    EXPECT_EQ (root.getChildFile ("Mine/Presets/Keep.xml").loadFileAsString(), "mine") << where;
+                }
+            }
+    }
+
+    // The same pack undamaged installs whole in both modes, byte for byte.
+    for (const auto mode : { merge, replace })
+    {
+        root.deleteRecursively();
+        root.createDirectory();
+        const auto r = installPack (archive ("Mine.fenkpack", entries), root, mode);
+        EXPECT_TRUE (r.ok) << r.message;
+        EXPECT_EQ (r.installedCount, 4);
+        EXPECT_EQ (root.getChildFile ("Mine/Presets/Big.xml").loadFileAsString(), big);
+    }
 }
 
 TEST_F (PackFixture, ExtractionNeverFollowsLinksOutOfThePack)
@@ -256,7 +337,17 @@ TEST_F (PackFixture, ExtractionNeverFollowsLinksOutOfThePack)
     const auto r = installPack (archive ("Evil.fenkpack", { { "note.txt", "text" }, { "Presets/a.xml", "a" } }), root, merge);
     EXPECT_FALSE (r.ok);
     EXPECT_TRUE (r.message.startsWith ("Failed to extract \"Presets/a.xml\": Parent directory leads through symlink")) << r.message;
-    EXPECT_EQ (tree (outside), "");   // the dangling link was replaced by a plain file, not followed
+    // MERGE keeps what stands at an entry's place: the dangling link stays
+    // as it was, not followed.
+    EXPECT_EQ (tree (outside), "");
+    EXPECT_TRUE (pack.getChildFile ("note.txt").isSymbolicLink());
+    EXPECT_EQ (r.keptExisting.size(), 0);
+
+    // REPLACE writes into a staging folder of its own: the link is not there.
+    pack.getChildFile ("Presets").deleteFile();
+    const auto replaced = installPack (archive ("Evil.fenkpack", { { "note.txt", "text" }, { "Presets/a.xml", "a" } }), root, replace);
+    EXPECT_TRUE (replaced.ok) << replaced.message;
+    EXPECT_EQ (tree (outside), "");
     EXPECT_FALSE (pack.getChildFile ("note.txt").isSymbolicLink());
     EXPECT_EQ (pack.getChildFile ("note.txt").loadFileAsString(), "text");
 }

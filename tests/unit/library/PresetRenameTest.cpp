@@ -45,6 +45,9 @@ TEST (PresetRename, NameRules)
         { "Tab\there", "The name can't contain control characters." },
         { "A*\x01", forbidden },                    // the first offending character decides
         { juce::String ("x") + juce::String::charToString (127), "The name can't contain control characters." },
+        { juce::String ("x") + juce::String::charToString (0x85), "The name can't contain control characters." },   // C1
+        { juce::String::charToString (0x202e) + "daP", "The name can't contain control characters." },           // bidi override
+        { juce::String ("a") + juce::String::charToString (0x2066) + "b", "The name can't contain control characters." },
         { "Pad.", "The name can't end with a period." },
         { ".Pad", "The name can't start with a period." },
         { ".", "The name can't end with a period." },

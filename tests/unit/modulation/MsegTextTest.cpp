@@ -3,6 +3,7 @@
 #include "modulation/FenkMsegModel.h"
 #include "modulation/FenkSegmentShape.h"
 
+#include <algorithm>
 #include <cmath>
 #include <iostream>
 #include <string>
@@ -308,4 +309,44 @@ TEST (SegmentShape, EndsAndCurvatures)
 
     EXPECT_STREQ (fenksegment::typeLabel (2), "HOLD (STEP)");
     EXPECT_STREQ (fenksegment::typeLabel (4), "S-CURVE");
+}
+
+// Nodes at one x (a vertical step) keep their written order through every
+// parse, however many points the curve has (past 16 the library sort stops
+// using insertion sort, which kept them by chance), also when the file
+// lists the points out of order.
+TEST (MsegText, EqualXNodesKeepTheirWrittenOrder)
+{
+    for (const int count : { 4, 17, 40, 200 })
+    {
+        FenkMsegModel m;
+        for (int i = 0; i < count; ++i)
+        {
+            const float x = (float) (i / 2) / (float) ((count - 1) / 2);
+            m.points.push_back ({ juce::jmin (1.0f, x), i % 2 == 0 ? 0.25f : 0.75f });
+        }
+        m.points.front().x = 0.0f;
+        m.points.back().x = 1.0f;
+        m.curvatures.assign (m.points.size() - 1, 0.0f);
+        m.types.assign (m.points.size() - 1, 0);
+        const auto text = writeMsegText (m);
+        auto again = parsed (text);
+        for (int round = 0; round < 3; ++round)
+        {
+            EXPECT_EQ (writeMsegText (again), text) << count << " points, round " << round;
+            again = parsed (writeMsegText (again));
+        }
+    }
+
+    // Written out of order: sorted by x, the two nodes at 0.5 as written.
+    juce::String text = "N 1,0";
+    for (int i = 0; i < 20; ++i)
+        text << " " << juce::String (0.9 - 0.02 * i, 2) << ",0.1";
+    text << " 0.5,0.9 0.5,0.2 0,0";
+    const auto m = parsed (text);
+    const auto at = std::find_if (m.points.begin(), m.points.end(), [] (const FenkMsegPoint& p) { return p.x == 0.5f; });
+    ASSERT_NE (at, m.points.end());
+    EXPECT_EQ (at->y, 0.9f);
+    EXPECT_EQ ((at + 1)->x, 0.5f);
+    EXPECT_EQ ((at + 1)->y, 0.2f);
 }

@@ -156,3 +156,95 @@ TEST (HostSaveWait, TheSnapshotFollowsStateChangesAndParameters)
     // The same bytes as a save the message thread answers.
     EXPECT_EQ (saved, fenktest::saveState (p));
 }
+
+// An edit on the message thread reaches the snapshot at the change: a save
+// from the host's thread while the message thread is blocked right after
+// it holds the edit, whether the edit went into the tree (an MSEG commit, a
+// section switch) or stays in the engine's model (an MSEG being drawn).
+TEST (HostSaveWait, AnEditJustBeforeTheBlockIsInTheSave)
+{
+    FenkAudioProcessor p;
+    fenktest::saveState (p);
+    const auto msegOf = [] (const juce::ValueTree& tree, int slot)
+    {
+        return tree.getChildWithName ("modMsegs").getChildWithProperty ("lfo", slot).getProperty ("model").toString();
+    };
+    const juce::String drawn = "N 0.0000,0.0000 0.2500,1.0000 1.0000,0.0000 | 0.0000 0.0000 | 0 0";
+    const juce::String committed = "N 0.0000,1.0000 0.7500,0.0000 1.0000,1.0000 | 0.0000 0.0000 | 0 0";
+
+    struct Case
+    {
+        const char* why;
+        std::function<void()> edit;
+        std::function<bool (const juce::ValueTree&)> holds;
+    };
+    const Case cases[] = {
+        { "an MSEG drawn (model only)", [&] { p.setModMsegText (2, drawn, nullptr); },
+          [&] (const juce::ValueTree& t) { return msegOf (t, 2) == drawn; } },
+        { "an MSEG committed", [&] { p.undoManager.beginNewTransaction ("MSEG"); p.setModMsegText (3, committed, &p.undoManager); },
+          [&] (const juce::ValueTree& t) { return msegOf (t, 3) == committed; } },
+        { "a section switch", [&] { p.parameters.state.setProperty ("ampEnvBypass", true, &p.undoManager); },
+          [] (const juce::ValueTree& t) { return (bool) t.getProperty ("ampEnvBypass", false); } },
+    };
+    for (const auto& c : cases)
+    {
+        // As after a user's pause: the last rebuild is a while ago.
+        std::this_thread::sleep_for (std::chrono::milliseconds (juce::roundToInt (4.0 * p.hostCalls.hostSnapshotCostMs) + 20));
+        c.edit();
+        juce::MemoryBlock saved;
+        EXPECT_LT (timeOnHostThreadWhileBlocked ([&] { p.getStateInformation (saved); }), waitLimit()) << c.why;
+        EXPECT_TRUE (c.holds (fenktest::treeOf (saved))) << c.why;
+    }
+}
+
+// A restored state holding values outside a parameter's range is saved with
+// the values the parameters took (clamped into the range), from the first
+// save on: on the message thread, from a host's thread while the restore
+// still waits for a blocked message thread, and once it has been applied.
+TEST (HostSaveWait, OutOfRangeValuesAreSavedAsThePartsTookThem)
+{
+    FenkAudioProcessor source;
+    auto tree = fenktest::treeOf (fenktest::saveState (source));
+    const struct { const char* id; const char* stored; } outside[] = {
+        { "f2_filtreso_mix", "16.0" }, { "cutoff", "-5.0" }, { "univoices", "99" }, { "engmode", "-3" },
+    };
+    for (const auto& o : outside)
+        tree.getChildWithProperty ("id", o.id).setProperty ("value", o.stored, nullptr);
+    juce::MemoryBlock incoming;
+    juce::AudioProcessor::copyXmlToBinary (*tree.createXml(), incoming);
+
+    const auto expectTaken = [&outside] (FenkAudioProcessor& p, const juce::MemoryBlock& saved, const char* how)
+    {
+        const auto savedTree = fenktest::treeOf (saved);
+        for (const auto& o : outside)
+        {
+            const auto* param = dynamic_cast<juce::RangedAudioParameter*> (p.parameters.getParameter (o.id));
+            ASSERT_NE (param, nullptr);
+            const auto& range = param->getNormalisableRange();
+            const float value = (float) savedTree.getChildWithProperty ("id", o.id).getProperty ("value");
+            EXPECT_GE (value, range.start) << how << " " << o.id;
+            EXPECT_LE (value, range.end) << how << " " << o.id;
+            EXPECT_EQ (value, param->convertFrom0to1 (param->convertTo0to1 ((float) juce::String (o.stored).getDoubleValue())))
+                << how << " " << o.id;
+        }
+    };
+
+    {
+        FenkAudioProcessor p;
+        fenktest::restoreState (p, incoming);
+        expectTaken (p, fenktest::saveState (p), "message thread");
+    }
+    FenkAudioProcessor p;
+    juce::MemoryBlock saved;
+    timeOnHostThreadWhileBlocked ([&]
+    {
+        fenktest::restoreState (p, incoming);
+        p.getStateInformation (saved);
+    });
+    expectTaken (p, saved, "restore still queued");
+    const auto restores = p.stateLoads.stateRestoreCount.load();
+    fenktest::dispatchMessagesUntil ([&] { return p.stateLoads.stateRestoreCount.load() != restores; });
+    timeOnHostThreadWhileBlocked ([&] { p.getStateInformation (saved); });
+    expectTaken (p, saved, "restore applied");
+    EXPECT_EQ (saved, fenktest::saveState (p));
+}

@@ -1,6 +1,7 @@
 #include "SavedStateTestUtils.h"
 #include "support/FenkProcessorTestUtils.h"
 #include "support/FenkTestUtils.h"
+#include "unit/library/LibraryTestUtils.h"
 
 #include "library/FenkSectionFamilies.h"
 #include "state/FenkLockSections.h"
@@ -197,9 +198,15 @@ TEST (SectionPresets, BadFilesGiveAMessageAndChangeNothing)
     const auto foreign = temp.folder.getChildFile ("foreign.xml");
     ASSERT_TRUE (foreign.replaceWithText ("<FENK><PARAM id=\"bright\" value=\"0.9\"/></FENK>"));
 
+    // Files whose bytes are not UTF-8: one cut after a lone lead byte, one
+    // with a malformed sequence inside a curve.
+    const auto cutShort = fenktest::malformedFixture ("section-ends-in-lead-byte.xml");
+    const auto badCurve = fenktest::malformedFixture ("section-malformed-curve.xml");
+
     const struct { juce::File file; int family; } cases[] = {
         { corrupt, fs::engines }, { foreign, fs::engines }, { foreign, fs::modulation },
         { playFile, fs::engines }, { temp.folder.getChildFile ("missing.xml"), fs::post }, { playFile, 11 },
+        { cutShort, fs::envelopes }, { badCurve, fs::modulation },
     };
 
     FenkAudioProcessor p;
@@ -212,6 +219,7 @@ TEST (SectionPresets, BadFilesGiveAMessageAndChangeNothing)
         EXPECT_FALSE (result.ok) << c.file.getFileName();
         EXPECT_TRUE (result.message.isNotEmpty());
     }
+    EXPECT_EQ (p.appendModulationPresetFile (badCurve), -1);
     EXPECT_TRUE (sameSound (p.captureFullState(), before));
     EXPECT_FALSE (p.undoManager.canUndo());
 

@@ -16,6 +16,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <thread>
 
 using namespace fenkeditortest;
@@ -157,13 +158,17 @@ TEST (EditorPresetLoad, AFileThatIsNoPresetChangesNothingAndSaysSo)
     struct Case
     {
         const char* why;
-        const char* text;
+        juce::MemoryBlock bytes;
     };
-    for (const auto& bad : { Case { "unparsable", "<FENK><PARAM id=\"cutoff\" value=\"0.1\"" },
-                             Case { "another root", "<NOTFENK><PARAM id=\"cutoff\" value=\"0.1\"/></NOTFENK>" } })
+    const auto textCase = [] (const char* why, const char* text) { return Case { why, juce::MemoryBlock (text, std::strlen (text)) }; };
+    juce::MemoryBlock malformed;
+    ASSERT_TRUE (fenktest::malformedFixture ("preset-malformed-steps.xml").loadFileAsData (malformed));
+    for (const auto& bad : { textCase ("unparsable", "<FENK><PARAM id=\"cutoff\" value=\"0.1\""),
+                             textCase ("another root", "<NOTFENK><PARAM id=\"cutoff\" value=\"0.1\"/></NOTFENK>"),
+                             Case { "malformed UTF-8 in a step list", malformed } })
     {
         const auto file = c.presetsDir().getChildFile ("User/Bad.xml");
-        ASSERT_TRUE (file.replaceWithText (bad.text));
+        ASSERT_TRUE (file.replaceWithData (bad.bytes.getData(), bad.bytes.getSize()));
         const auto recent = FenkPresetLibrary::loadRecent (p.userSettings);
         c.loadPresetEntry (entryFor (c, "User/Bad.xml"), false, false);
 
@@ -437,6 +442,20 @@ TEST (EditorPresetSave, WriteFailuresAndRefusedTargetsWriteNothing)
     EXPECT_NE (findAlert ("SAVE FAILED"), nullptr);
     EXPECT_FALSE (c.presetsDir().getParentDirectory().getChildFile ("escape.xml").exists());
     EXPECT_FALSE (c.presetsDir().getChildFile ("escape.xml").exists());
+    dismissAlerts();
+
+    // Names the save dialog refuses are refused here too.
+    const auto before = c.presetsDir().findChildFiles (juce::File::findFilesAndDirectories, true, "*").size();
+    for (const auto& name : { juce::String ("."), juce::String (".."), juce::String ("a\x01" "b"),
+                              juce::String ("x") + juce::String::charToString (0x85),
+                              juce::String::charToString (0x202e) + "lmx" })
+    {
+        meta.name = name;
+        EXPECT_FALSE (c.commitPresetSave (meta, "User", false)) << name;
+        EXPECT_NE (findAlert ("SAVE FAILED"), nullptr) << name;
+        dismissAlerts();
+    }
+    EXPECT_EQ (c.presetsDir().findChildFiles (juce::File::findFilesAndDirectories, true, "*").size(), before);
 }
 
 TEST (EditorPresetSave, EmbedOverTheLimitSavesWithoutACopyAndSays)
