@@ -17,16 +17,19 @@ void fenkRecolourComponentTree (juce::Component& root, const FenkPaletteSwitch& 
         juce::TextButton::buttonColourId,    juce::TextButton::buttonOnColourId,
         juce::TextEditor::textColourId,
     };
+    if ((bool) root.getProperties().getWithDefault (fenkFixedColoursProperty, false))
+        return;
     for (const int id : colourIds)
     {
         if (! root.isColourSpecified (id))
             continue;
         const auto current = root.findColour (id);
         for (size_t i = 0; i < palette.before.size(); ++i)
-            if (current == palette.before[i])
+            if (current.withAlpha ((juce::uint8) 255) == palette.before[i].withAlpha ((juce::uint8) 255))
             {
-                if (palette.after[i] != current)
-                    root.setColour (id, palette.after[i]);
+                const auto wanted = palette.after[i].withAlpha (current.getAlpha());
+                if (wanted != current)
+                    root.setColour (id, wanted);
                 break;
             }
     }

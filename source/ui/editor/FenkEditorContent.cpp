@@ -416,9 +416,10 @@ void FenkEditorContent::refreshContrastMode()
     const bool wanted = processor.userSettings.getInt ("highContrast", 0) != 0;
     settingsFlags.highContrast = wanted;
     FenkPaletteSwitch palette;
-    palette.before = fenkSwitchableColours();
+    palette.before = fenkSwitchableColoursFor (controlsHighContrast);
     if (fenkpalette::highContrast != wanted)
         fenkSetHighContrast (wanted);
+    controlsHighContrast = wanted;
     mainLookAndFeel.applyColourScheme();
     engineBLookAndFeel.applyColourScheme();
     engineBLookAndFeel.enableSecondaryAccent();

@@ -37,6 +37,7 @@
 #include "ui/foundation/FenkTapTempo.h"
 #include "ui/foundation/FenkTempoWidgets.h"
 #include "ui/foundation/FenkLookAndFeel.h"
+#include "ui/foundation/FenkPalette.h"
 #include "ui/carapace/FenkCarapaceField.h"
 #include "ui/desktop/FenkDesktopContentWindow.h"
 #include "ui/modulation/FenkModMatrix.h"
@@ -797,6 +798,11 @@ public:
     // 29. Interaction state: the flags read at construction, the scroll
     //     state and its one-shot flush timer.
     FenkEditorSettingsFlags settingsFlags;
+    // The HIGH CONTRAST state the controls' own colours were last set for:
+    // the palette's at construction (the controls are styled from it), then
+    // each refreshContrastMode's. Another editor may switch the process-wide
+    // palette first; the recolour starts from these.
+    bool controlsHighContrast = fenkpalette::highContrast;
     FenkScrollState scrolling;
     SliderDragListener sliderDragListener { *this };
 
@@ -1184,7 +1190,8 @@ public:
     void showSettingsMenu();
     void handleSettingsMenuResult (int id, const juce::Array<juce::MidiDeviceInfo>& devices,
                                    const std::vector<FenkMidiMapping>& mappings = {});
-    // Each tick: the skin and zebra another editor of the process chose.
+    // Each tick: the skin, zebra and HIGH CONTRAST another editor of the
+    // process chose.
     void followProcessWideLook();
     // MIDI LEARN: the learned mappings in CC order whose ID names a parameter
     // or an X/Y pad axis; their submenu; one forgotten; CLEAR ALL's question.

@@ -1,4 +1,5 @@
 #include "ui/editor/FenkEditorContent.h"
+#include "ui/editor/FenkContrastRecolour.h"
 
 #include "processor/FenkAudioProcessor.h"
 #include "state/FenkModTargetTable.h"
@@ -94,6 +95,7 @@ void styleSwitch (juce::TextButton& b, juce::Colour colour)
     b.setClickingTogglesState (true);
     b.setColour (juce::TextButton::buttonColourId, fenkpalette::background);
     b.setColour (juce::TextButton::buttonOnColourId, colour.withAlpha ((juce::uint8) 0xD9));
+    b.getProperties().set (fenkFixedColoursProperty, true);   // module colours stay as at start-up
 }
 } // namespace
 
@@ -139,6 +141,7 @@ struct FenkEditorContent::FxModuleBuilder
     void addRackKnob (FxModuleUI& m, const char* id, const char* caption, juce::Colour colour)
     {
         editor.styleKnob (m.rack, caption, colour);
+        m.rack.knob.getProperties().set (fenkFixedColoursProperty, true);
         m.rackParamId = id;
         if (has (id))
             m.rackAttachment = std::make_unique<FenkSliderAttachment> (state, id, m.rack.knob);
@@ -167,6 +170,7 @@ struct FenkEditorContent::FxModuleBuilder
             return -1;
         ++m.knobCount;
         editor.styleKnob (m.knobs[(size_t) i], caption, colour);
+        m.knobs[(size_t) i].knob.getProperties().set (fenkFixedColoursProperty, true);
         m.knobGroup[(size_t) i] = group;
         m.knobParamIds[(size_t) i] = id;
         if (has (id))
@@ -427,7 +431,6 @@ void FenkEditorContent::setUpRezModule (FxModuleBuilder& b)
         const int d = direction < 0 ? -1 : 1;
         selectRezPage (((rezView.rezPage + d) % 3 + 3) % 3);
     };
-    m.pageButton.isHighlighted = [this] { return settingsFlags.highContrast; };
     addAndMakeVisible (m.pageButton);
 
     m.typeCombo.addMouseListener (&rezModeMouse, true);

@@ -1,4 +1,5 @@
 #include "ui/editor/FenkEditorContent.h"
+#include "ui/editor/FenkSelectedTabFace.h"
 
 #include "fx/FenkFxRackState.h"
 #include "processor/FenkAudioProcessor.h"
@@ -137,11 +138,24 @@ void FenkEditorContent::paintFxRack (juce::Graphics& g)
             g.setColour (scaled (fenkpalette::highlight.withAlpha ((juce::uint8) 0x59)));
             g.fillRect (r.expanded (5));
         }
-        auto led = moduleColour (t);
+        if (t == fxView.shownFx)
+        {
+            fenkPaintSelectedTabFace (g, fxView.fxTabRects[(size_t) t], alphaScale);   // the module shown below
+        }
+        // On: lit in the module's colour. Off: an unlit socket, dark inside a
+        // grey ring, so that it never reads as a dim light.
         if (bypassed)
-            led = led.withBrightness (juce::jmin (1.0f, led.getBrightness() * 0.45f));
-        g.setColour (scaled (led));
-        g.fillRect (r);
+        {
+            g.setColour (scaled (fenkpalette::deepPanel));
+            g.fillRect (r);
+            g.setColour (scaled (fenkpalette::dimText.withAlpha ((juce::uint8) 0xB3)));
+            g.drawRect (r, 1);
+        }
+        else
+        {
+            g.setColour (scaled (moduleColour (t)));
+            g.fillRect (r);
+        }
         if (t == fxView.shownFx)
         {
             g.setColour (scaled (fenkpalette::highlight.withAlpha ((juce::uint8) 0xBF)));

@@ -73,8 +73,10 @@ void FenkEditorContent::paintPlaySlotStrip (juce::Graphics& g)
             g.setColour (scaled (fenkpalette::dimText.withAlpha ((juce::uint8) 0x99)));
             g.drawRect (tile, 1);
         }
+        // An empty slot's number is fainter than a used one's, yet at least
+        // 4.5:1 against the tile (0xAA over the field: #7F7F7F).
         const auto textColour = isActive ? fenkpalette::accentA
-                                         : (used ? fenkpalette::dimText : fenkpalette::dimText.withAlpha ((juce::uint8) 0x66));
+                                         : (used ? fenkpalette::dimText : fenkpalette::dimText.withAlpha ((juce::uint8) 0xAA));
         g.setColour (scaled (textColour));
         g.setFont (font.withHeight (8.5f));
         g.drawText (playSlotLabel (i, mode), tile.withHeight (std::max (0, tile.getHeight() - 3)),

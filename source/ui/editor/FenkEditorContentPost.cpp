@@ -1,4 +1,6 @@
 #include "ui/editor/FenkEditorContent.h"
+#include "ui/editor/FenkContrastRecolour.h"
+#include "ui/editor/FenkSelectedTabFace.h"
 
 #include "processor/FenkAudioProcessor.h"
 #include "ui/foundation/FenkPalette.h"
@@ -159,6 +161,7 @@ void FenkEditorContent::setupPostModules()
     {
         auto& k = postImageKnobs[(size_t) i];
         styleKnob (k, imageKnobRows[i].caption, postAccent (2));
+        k.knob.getProperties().set (fenkFixedColoursProperty, true);
         postImageAttachments[(size_t) i] = attach (imageKnobRows[i].id, k.knob);
     }
     postImageKnobs[0].knob.getProperties().set ("centreArc", true);
@@ -180,6 +183,7 @@ void FenkEditorContent::setupPostModules()
     {
         auto& k = postLimitKnobs[(size_t) i];
         styleKnob (k, limitKnobRows[i].caption, postAccent (3));
+        k.knob.getProperties().set (fenkFixedColoursProperty, true);
         postLimitAttachments[(size_t) i] = attach (limitKnobRows[i].id, k.knob);
     }
     for (int s = 0; s < 3; ++s)
@@ -223,6 +227,7 @@ void FenkEditorContent::setupPostModules()
     {
         auto& k = postCompKnobs[(size_t) i];
         styleKnob (k, compKnobRows[i].caption, postAccent (0));
+        k.knob.getProperties().set (fenkFixedColoursProperty, true);
         postCompAttachments[(size_t) i] = attach (compKnobRows[i].id, k.knob);
     }
     auto crossoversToMeters = [this] {
@@ -253,6 +258,7 @@ void FenkEditorContent::setupPostModules()
     postEqModeButton.setClickingTogglesState (false);
     postEqModeButton.setColour (juce::TextButton::buttonColourId, fenkpalette::background);
     postEqModeButton.setColour (juce::TextButton::buttonOnColourId, eqAccent.withAlpha (0.85f));
+    postEqModeButton.getProperties().set (fenkFixedColoursProperty, true);
     postEqModeButton.getProperties().set (winSkin, "fxtype");
     addAndMakeVisible (postEqModeButton);
     postEqModeButton.onClick = [this] { togglePostEqMode(); };
@@ -273,6 +279,8 @@ void FenkEditorContent::setupPostModules()
     styleKnob (postEqGainKnob, "GAIN", eqAccent);
     styleKnob (postEqQKnob, "Q", eqAccent);
     styleKnob (postEqOutKnob, "OUTPUT", eqAccent);
+    for (auto* k : { &postEqFreqKnob, &postEqGainKnob, &postEqQKnob, &postEqOutKnob })
+        k->knob.getProperties().set (fenkFixedColoursProperty, true);
     auto& freq = postEqFreqKnob.knob;
     freq.setNormalisableRange (fenkpost::eqFreqRange());
     freq.textFromValueFunction = [] (double v) { return formatEqFrequency (v); };
@@ -421,6 +429,8 @@ void FenkEditorContent::paintPostHeader (juce::Graphics& g)
             g.setColour (scaled (fenkpalette::deepPanel));
             g.fillEllipse (backdrop);
         }
+        if (m == postView.postPage)
+            fenkPaintSelectedTabFace (g, postView.postTabAreas[(size_t) m], alpha);   // the page shown below
         const bool dragged = postView.postDragActive && postView.postDragTab == m;
         if (dragged)
         {

@@ -207,6 +207,13 @@ void FenkEditorContent::followProcessWideLook()
         settingsFlags.zebra = z == 1;
         repaint();
     }
+    // The palette is process-wide: this instance's settings object takes the
+    // choice too, so that it neither reads nor later writes the old value.
+    if (fenkpalette::highContrast != controlsHighContrast)
+    {
+        processor.userSettings.setValue ("highContrast", fenkpalette::highContrast ? 1 : 0);
+        refreshContrastMode();
+    }
 }
 
 //==============================================================================

@@ -70,21 +70,22 @@ juce::Colour fenkContrastDerivation (juce::Colour c, float k, float m) noexcept
     return juce::Colour::fromHSV (light.getHue(), std::min (1.0f, saturation * m), brightness, c.getFloatAlpha());
 }
 
+std::array<juce::Colour, 4> fenkSwitchableColoursFor (bool on)
+{
+    using namespace fenkpalette;
+    if (! on)
+        return { baseText, baseDimText, baseAccentA, baseAccentB };
+    return { highlight, juce::Colour (0xFFF6F6F6), fenkContrastDerivation (baseAccentA, 0.6896551f, 1.1f),
+             fenkContrastDerivation (baseAccentB, 0.5405405f, 1.3f) };
+}
+
 void fenkSetHighContrast (bool on)
 {
     using namespace fenkpalette;
     highContrast = on;
-    text = on ? highlight : baseText;
-    if (on)
-    {
-        dimText = juce::Colour (0xFFF6F6F6);
-        accentA = fenkContrastDerivation (baseAccentA, 0.6896551f, 1.1f);
-        accentB = fenkContrastDerivation (baseAccentB, 0.5405405f, 1.3f);
-    }
-    else
-    {
-        dimText = baseDimText;
-        accentA = baseAccentA;
-        accentB = baseAccentB;
-    }
+    const auto colours = fenkSwitchableColoursFor (on);
+    text = colours[0];
+    dimText = colours[1];
+    accentA = colours[2];
+    accentB = colours[3];
 }

@@ -2,6 +2,8 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <array>
+
 // The process-wide palette every window draws with. Message thread only: the
 // globals are plain values, written by the static initialisers and by
 // fenkSetHighContrast.
@@ -41,6 +43,10 @@ float fenkClampedDialogScale() noexcept;
 // Switches text, dimText, accentA and accentB and stores the flag. Callers
 // re-apply the colour scheme of every live look-and-feel and repaint.
 void fenkSetHighContrast (bool on);
+
+// The four switchable colours (text, dimText, accentA, accentB) as
+// fenkSetHighContrast (on) sets them, without setting them.
+std::array<juce::Colour, 4> fenkSwitchableColoursFor (bool on);
 
 // The colour with its alpha byte multiplied by f, rounded to nearest, capped
 // at 255 (and not below 0).

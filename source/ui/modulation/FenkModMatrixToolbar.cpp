@@ -22,19 +22,17 @@ struct ToolbarItem
 };
 
 constexpr int tightestPadding = 6;   // 3 px either side of a button's text
-constexpr int shortestTextCap = 28;  // about three letters and "..." at 8 px
 constexpr const char* toolbarHelpProperty = "fkToolbarHelp";
 
 // How the toolbar is fitted into one row, each step taken only where the one
 // before it is not enough: the texts at 10 px, or smaller down to 8 px; then
 // the buttons' side paddings and the title slot narrowed towards their
-// tightest (spacing 0 .. 1); then the longest texts cut with "..." to `cap`
-// pixels (0: none), the whole text going into the button's hover help.
+// tightest (spacing 0 .. 1). A text is never cut: where even that is not
+// enough, the buttons flow over a second row.
 struct ToolbarFit
 {
     float height = 10.0f;
     float spacing = 0.0f;
-    int cap = 0;
 };
 
 int textWidth (const FenkModMatrix& m, const ToolbarFit& fit, const juce::String& text)
@@ -46,7 +44,7 @@ int itemWidth (const FenkModMatrix& m, const ToolbarFit& fit, const juce::String
 {
     const int w = textWidth (m, fit, text);
     const int narrowed = padding - (int) std::lround (fit.spacing * (float) std::max (0, padding - tightestPadding));
-    return (fit.cap > 0 ? std::min (w, fit.cap) : w) + narrowed;
+    return w + narrowed;
 }
 
 int titleSlotWidth (const FenkModMatrix& m, const ToolbarFit& fit)
@@ -112,12 +110,6 @@ ToolbarFit fitToOneRow (FenkModMatrix& m, int available)
         if (oneRowWidth (m, fit) <= available)
             return fit;
     }
-    int widest = 0;
-    for (auto* b : m.toolbarButtons())
-        widest = std::max (widest, textWidth (m, fit, b->getButtonText()));
-    for (fit.cap = widest - 1; fit.cap >= shortestTextCap; --fit.cap)
-        if (oneRowWidth (m, fit) <= available)
-            return fit;
     return {};
 }
 

@@ -46,8 +46,11 @@ void TextItem::setFont (const juce::Font& f)
 
 juce::Colour TextItem::colourFor (int itemState, bool hovered) noexcept
 {
+    // Unselected is a greyed mauve rather than a faint pink: it reads as off
+    // beside the bright selected pink (1.7:1 between them) and still stands
+    // 4:1 against the panel (#1E1E1E) it sits on.
     juce::Colour c = itemState == selected     ? juce::Colour (0xFFD690BB)
-                     : itemState == unselected ? pinkByte (0x73)
+                     : itemState == unselected ? juce::Colour (0xFF8F7486)
                                                : pinkByte (0xD9);
     return hovered ? fenkTowardsWhite (c, 0.8f) : c;
 }

@@ -2,6 +2,7 @@
 #include "ui/panels/FenkRezDisplay.h"
 #include "ui/panels/FenkRezNotes.h"
 #include "ui/panels/FenkRezPageButton.h"
+#include "support/FenkUiAudit.h"
 #include "ui/panels/FenkRezSnapshotParts.h"
 
 #include <gtest/gtest.h>
@@ -265,7 +266,16 @@ TEST (FenkRezDisplay, StatusTextIsDrawnOnlyWhenSet)
 TEST (FenkRezTextItem, StateColoursAndTheHoverLightening)
 {
     EXPECT_EQ (fenkrez::TextItem::colourFor (1, false).getARGB(), 0xFFD690BBu);
-    EXPECT_EQ (fenkrez::TextItem::colourFor (2, false).getARGB(), 0x73BA438Du);
+    // Unselected (an off toggle, an unchosen size): legible on the panels it
+    // sits on, yet plainly apart from selected.
+    const auto selected = fenkrez::TextItem::colourFor (1, false), unselected = fenkrez::TextItem::colourFor (2, false);
+    for (const auto face : { juce::Colour (0xFF1E1E1E), juce::Colour (0xFF141414), juce::Colour (0xFF000000) })
+    {
+        EXPECT_GE (fenkuiaudit::contrastRatio (face.overlaidWith (unselected), face), 3.0) << face.toDisplayString (false);
+        EXPECT_GE (fenkuiaudit::contrastRatio (face.overlaidWith (selected), face.overlaidWith (unselected)), 1.5)
+            << face.toDisplayString (false);
+    }
+    EXPECT_LT (unselected.getSaturation(), selected.getSaturation());
     EXPECT_EQ (fenkrez::TextItem::colourFor (0, false).getARGB(), 0xD9BA438Du);
     // 255 - (255 - c) x 0.8, truncated, alpha kept.
     EXPECT_EQ (fenkrez::TextItem::colourFor (0, true).getARGB(), 0xD9C768A3u);

@@ -333,7 +333,7 @@ TEST (EditorEffectsRack, CollapsingHidesEverythingAndRegistersNothing)
         EXPECT_NE (t.target, modTargetIndexOf ("fxGrind_on"));
 }
 
-TEST (EditorEffectsRack, BypassedLedIsDimmedAndClicksSelectBypassAndReorder)
+TEST (EditorEffectsRack, BypassedLedIsUnlitAndClicksSelectBypassAndReorder)
 {
     EffectsFixture fx;
     auto& c = fx.c();
@@ -348,7 +348,14 @@ TEST (EditorEffectsRack, BypassedLedIsDimmedAndClicksSelectBypassAndReorder)
     const auto lit = pixelAt (c.fxView.fxLedRects[1]);
     const auto dim = pixelAt (c.fxView.fxLedRects[3]);
     EXPECT_NEAR (lit.getBrightness(), fenkpalette::fxColours[1].getBrightness(), 0.02f);
-    EXPECT_NEAR (dim.getBrightness(), fenkpalette::fxColours[3].getBrightness() * 0.45f, 0.02f);
+    // Off is an unlit socket: dark and colourless inside a grey ring, never
+    // a dimmer shade of the module's colour.
+    EXPECT_LT (dim.getBrightness(), 0.1f);
+    EXPECT_LT (dim.getSaturation(), 0.1f);
+    const auto ringAt = c.fxView.fxLedRects[3].getTopLeft() - c.laidOut.fxRackArea.getTopLeft();
+    const auto ring = img.getPixelAt (ringAt.x, ringAt.y);
+    EXPECT_LT (ring.getSaturation(), 0.1f);
+    EXPECT_GT (ring.getBrightness(), 0.4f);
 
     // A press on a tab selects; a right click on its LED toggles its bypass
     // as one step; a drag moves it.
@@ -374,6 +381,18 @@ TEST (EditorEffectsRack, BypassedLedIsDimmedAndClicksSelectBypassAndReorder)
     EXPECT_EQ (order, expected);
     EXPECT_EQ (p.undoManager.getUndoDescription(), "Reorder REVERB");
     EXPECT_EQ (c.fxModules[4].rack.knob.getBounds().getCentreX(), 78);
+}
+
+
+TEST (EditorEffectsRack, TheShownModulesTabStandsApartFromTheOthers)
+{
+    EffectsFixture fx;
+    auto& c = fx.c();
+    for (const int shown : { 0, 4 })
+    {
+        c.selectFxModule (shown);
+        fenkeditortest::expectSelectedTabStandsApart (c, c.laidOut.fxRackArea, c.fxView.fxTabRects, shown);
+    }
 }
 
 TEST (EditorEffectsRack, SkinTagsFollowTheControlWidths)

@@ -3,6 +3,7 @@
 
 #include "state/FenkModTargetTable.h"
 #include "state/FenkSectionFlags.h"
+#include "support/FenkUiAudit.h"
 #include "ui/foundation/FenkPalette.h"
 #include "unit/ui/FenkRealWindowSupport.h"
 
@@ -74,6 +75,26 @@ const juce::ModifierKeys leftButton { juce::ModifierKeys::leftButtonModifier };
 const juce::ModifierKeys rightButton { juce::ModifierKeys::rightButtonModifier };
 } // namespace
 
+TEST (EditorPlay, SlotNumbersStayLegibleOnTheirTiles)
+{
+    PlayFixture t;
+    auto& c = t.c();
+    ASSERT_FALSE (c.laidOut.playSlotStrip.isEmpty());
+    // The numbers of slots not playing, on the field colour (the runs of one
+    // colour join along the strip).
+    int seen = 0;
+    for (const auto& run : fenkuiaudit::paintedRuns (c))
+    {
+        if (! c.laidOut.playSlotStrip.toFloat().contains (run.ink.getCentre()) || run.text.trim().isEmpty()
+            || run.colour == fenkpalette::accentA)
+            continue;
+        ++seen;
+        const auto face = fenkpalette::field;
+        EXPECT_GE (fenkuiaudit::contrastRatio (face.overlaidWith (run.colour), face), 4.5)
+            << run.text << " #" << run.colour.toDisplayString (true);
+    }
+    EXPECT_GT (seen, 0);
+}
 TEST (EditorPlayPanel, ControlsAreBoundPlacedAndHiddenWithTheSection)
 {
     PlayFixture t;

@@ -137,6 +137,18 @@ TEST (EditorPost, ResetTooltipNamesThePageAndEditShowsOnlyOnEq)
     EXPECT_EQ (c.postView.postPage, 3);
 }
 
+TEST (EditorPost, TheShownPagesTabStandsApartFromTheOthers)
+{
+    PostFixture t;
+    auto& c = t.c();
+    ASSERT_FALSE (c.laidOut.postHeaderArea.isEmpty());
+    for (int page = 0; page < 4; ++page)
+    {
+        c.selectPostPage (page);
+        fenkeditortest::expectSelectedTabStandsApart (c, c.laidOut.postHeaderArea, c.postView.postTabAreas, page);
+    }
+}
+
 TEST (EditorPost, TabClickSelectsTheDragReordersAndDoubleClickBypasses)
 {
     PostFixture t;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "processor/FenkAudioProcessor.h"
+#include "support/FenkUiAudit.h"
 #include "support/FenkWaitLimits.h"
 #include "processor/FenkProcessWide.h"
 #include "ui/editor/FenkAudioProcessorEditor.h"
@@ -8,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdlib>
 #include <memory>
 #include <optional>
@@ -98,6 +100,42 @@ inline bool runMessageLoopUntil (Done done, int timeoutMs = 10000)
         juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
     }
     return true;
+}
+
+// The mean colour (opaque) of an image's pixels inside `area`, for faces
+// looked at as a whole.
+inline juce::Colour averageColour (const juce::Image& image, juce::Rectangle<int> area)
+{
+    area = area.getIntersection (image.getBounds());
+    double r = 0.0, g = 0.0, b = 0.0;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+        {
+            const auto c = image.getPixelAt (x, y);
+            r += c.getFloatRed(), g += c.getFloatGreen(), b += c.getFloatBlue();
+        }
+    const double n = juce::jmax (1, area.getWidth() * area.getHeight());
+    return juce::Colour::fromFloatRGBA ((float) (r / n), (float) (g / n), (float) (b / n), 1.0f);
+}
+
+// A row of painted tabs in a snapshot of `area` of `c`: the foot (bottom four
+// rows) of the selected tab stands at least 1.5:1 from every other tab's.
+// Empty tabs are not looked at.
+template <size_t N>
+inline void expectSelectedTabStandsApart (juce::Component& c, juce::Rectangle<int> area,
+                                          const std::array<juce::Rectangle<int>, N>& tabs, int selected)
+{
+    const auto img = c.createComponentSnapshot (area, false);
+    auto foot = [&] (size_t t) {
+        const auto tab = tabs[t] - area.getTopLeft();
+        return averageColour (img, tab.withTop (tab.getBottom() - 4));
+    };
+    for (size_t t = 0; t < N; ++t)
+        if ((int) t != selected && ! tabs[t].isEmpty())
+        {
+            EXPECT_GE (fenkuiaudit::contrastRatio (foot ((size_t) selected), foot (t)), 1.5)
+                << "selected " << selected << " against " << t;
+        }
 }
 
 // Every parameter's normalised value, in host order.

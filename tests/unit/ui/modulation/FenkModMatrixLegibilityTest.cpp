@@ -1,5 +1,5 @@
 // The MOD MATRIX in the fonts at hand: the title reads as two words, the
-// toolbar keeps one row by smaller texts, tighter paddings, then cut texts, the texts of target rows,
+// toolbar keeps one row by smaller texts and tighter paddings, else wraps with every text whole, the texts of target rows,
 // X/Y PAD ports and the inspector stay in their frames and off the ports and
 // wire ends, and the minimap's view frame stays inside the minimap.
 #include "FenkModMatrixTestSupport.h"
@@ -106,7 +106,7 @@ static int paddingOf (FenkModMatrix& matrix, const juce::TextButton* b)
     return b == &matrix.zoomOutButton || b == &matrix.zoomInButton ? 16 : 20;
 }
 
-TEST_F (MatrixLegibility, TheToolbarKeepsOneRowBySmallerTextsThenTighterPaddingsThenCutTexts)
+TEST_F (MatrixLegibility, TheToolbarKeepsOneRowBySmallerTextsThenTighterPaddingsThenWrapsNeverCutting)
 {
     buildGraph();
     matrix.setSize (2400, 700);
@@ -119,21 +119,26 @@ TEST_F (MatrixLegibility, TheToolbarKeepsOneRowBySmallerTextsThenTighterPaddings
     {
         int width;
         bool selected;   // CLEAR HIGHLIGHT shown too
+        bool oneRow;     // fits one row by text size and paddings alone
     };
-    for (const auto c : { Case { at10 + 16, false }, Case { (at8 + at10) / 2 + 16, false }, Case { 1300, false },
-                          Case { 1100, false }, Case { 1100, true }, Case { 960, false } })
+    // 960 is the window at zoom 2 on a 1920 px screen.
+    for (const auto c : { Case { at10 + 16, false, true }, Case { (at8 + at10) / 2 + 16, false, true },
+                          Case { 1300, false, true }, Case { 1100, false, false }, Case { 1100, true, false },
+                          Case { 960, false, false }, Case { 800, true, false }, Case { 640, false, false },
+                          Case { 480, false, false } })
     {
         SCOPED_TRACE (juce::String (c.width) + (c.selected ? " px, a node selected" : " px"));
         matrix.selection.kind = c.selected ? 1 : 0;
         matrix.selection.index = c.selected ? 0 : -1;
         matrix.setSize (c.width, 700);
         matrix.resized();
-        expectOneRowInOrder (matrix);
+        if (c.oneRow)
+            expectOneRowInOrder (matrix);
+        else
+            EXPECT_GT (matrix.toolbarRows, 1);
         EXPECT_GE (matrix.toolbarFontHeight, 8.0f);
 
-        // Each step only once the one before is spent: paddings narrowed
-        // only at 8 px, texts cut only with the tightest paddings (a text
-        // capped by less than its margins still reads whole).
+        // Paddings narrowed only at 8 px; wrapped rows at the laid-out 10 px.
         bool narrowed = false;
         for (auto* b : matrix.toolbarButtons())
             if (b->isVisible() && b->getWidth() < matrix.toolbarTextWidth (b->getButtonText(), paddingOf (matrix, b)))
@@ -142,24 +147,21 @@ TEST_F (MatrixLegibility, TheToolbarKeepsOneRowBySmallerTextsThenTighterPaddings
         {
             EXPECT_FLOAT_EQ (matrix.toolbarFontHeight, 8.0f);
         }
-        const auto cut = cutToolbarButtons (matrix);
-        juce::StringArray cutNames;
+        // Every text whole: none ends in "...", each fits its button (a pixel
+        // in from either side) in the font it is drawn with, at 100 % and
+        // as drawn at 200 %.
+        EXPECT_TRUE (cutToolbarButtons (matrix).empty());
+        const auto font = fenkUiFontFor (&matrix, matrix.toolbarFontHeight);
         for (auto* b : matrix.toolbarButtons())
-        {
-            const bool isCut = std::find (cut.begin(), cut.end(), b) != cut.end();
-            if (isCut)
-                cutNames.add (b->getButtonText());
-            else if (! cut.empty() && b->isVisible())
+            if (b->isVisible())
             {
-                EXPECT_LE (b->getWidth(), matrix.toolbarTextWidth (b->getButtonText(), 6)) << b->getButtonText();
+                EXPECT_LE (font.getStringWidthFloat (b->getButtonText()), (float) b->getWidth() - 2.0f)
+                    << b->getButtonText();
+                EXPECT_LE (b->getRight(), matrix.getWidth() - 8) << b->getButtonText();
             }
-        }
-        std::cout << c.width << " px" << (c.selected ? " (a node selected)" : "") << ": one row, texts "
-                  << matrix.toolbarFontHeight << " px, paddings " << (narrowed ? "narrowed" : "as laid out")
-                  << ", cut: " << (cutNames.isEmpty() ? juce::String ("none") : cutNames.joinIntoString (", "))
-                  << std::endl;
-        // Every text fits its button in the font it is drawn with, or ends in
-        // "..." with a hover help (the audit holds both).
+        std::cout << c.width << " px" << (c.selected ? " (a node selected)" : "") << ": " << matrix.toolbarRows
+                  << " row(s), texts " << matrix.toolbarFontHeight << " px, paddings "
+                  << (narrowed ? "narrowed" : "as laid out") << std::endl;
         const auto findings = audit ("matrix toolbar");
         EXPECT_TRUE (findings.empty()) << fenkuiaudit::describe (findings);
         fenkuiaudit::saveShot (matrix, "matrix-" + juce::String (c.width) + (c.selected ? "-selected" : "") + "-200", 2.0f);
@@ -177,37 +179,17 @@ TEST_F (MatrixLegibility, TheToolbarKeepsOneRowBySmallerTextsThenTighterPaddings
             EXPECT_EQ (b->getWidth(), matrix.toolbarTextWidth (b->getButtonText(), paddingOf (matrix, b)));
         }
     }
-
-    // Too narrow even for cut texts: 10 px, the items flow over rows as laid out.
-    matrix.setSize (640, 700);
-    EXPECT_GT (matrix.toolbarRows, 1);
-    EXPECT_FLOAT_EQ (matrix.toolbarFontHeight, 10.0f);
-    EXPECT_TRUE (cutToolbarButtons (matrix).empty());
-    const auto findings = audit ("matrix toolbar wrapped");
-    EXPECT_TRUE (findings.empty()) << fenkuiaudit::describe (findings);
 }
 
-TEST_F (MatrixLegibility, ACutToolbarTextHasTheWholeTextInItsHoverHelpAndAWiderWindowShowsItWhole)
+TEST_F (MatrixLegibility, ToolbarHoverHelpsStayTheButtonsOwnAtEveryWidth)
 {
-    matrix.setSize (960, 700);
-    const auto cut = cutToolbarButtons (matrix);
-    ASSERT_FALSE (cut.empty());
-    for (auto* b : cut)
+    for (int width : { 960, 640, 2400 })
     {
-        const auto tip = b->getTooltip();
-        EXPECT_TRUE (tip.startsWith (b->getButtonText())) << tip;
-        if (b == &matrix.emptySlotsButton)   // its own help follows the whole text
-        {
-            EXPECT_TRUE (tip.contains ("Show every MOD slot")) << tip;
-        }
+        matrix.setSize (width, 700);
+        EXPECT_EQ (matrix.emptySlotsButton.getTooltip(), "Show every MOD slot, including inactive/empty ones.") << width;
+        for (auto& b : matrix.sectionFilterButtons)
+            EXPECT_TRUE (b.getTooltip().isEmpty()) << b.getButtonText() << " at " << width;
     }
-
-    // Refitted on resize: wide enough, nothing is cut and each help is the button's own again.
-    matrix.setSize (2400, 700);
-    EXPECT_TRUE (cutToolbarButtons (matrix).empty());
-    EXPECT_EQ (matrix.emptySlotsButton.getTooltip(), "Show every MOD slot, including inactive/empty ones.");
-    for (auto& b : matrix.sectionFilterButtons)
-        EXPECT_TRUE (b.getTooltip().isEmpty()) << b.getButtonText();
 }
 
 TEST_F (MatrixLegibility, NodeTextsStayInTheirFramesAndOffPortsInBothModes)
@@ -353,6 +335,9 @@ TEST_F (MatrixLegibility, MenusFollowTheEditorsScaleWhenItIsTheLarger)
 
 TEST_F (MatrixLegibility, TheInspectorsChoiceListsOpenAtTheEditorsScale)
 {
+    // Wide enough for the toolbar's one row, so that the box sits as high as
+    // the list needs at the largest zoom.
+    matrix.setSize (1700, 700);
     buildGraph();
     matrix.selection.kind = 1;   // the LFO: its SHAPE box
     matrix.selection.index = 1;

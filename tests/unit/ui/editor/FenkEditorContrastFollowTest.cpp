@@ -1,0 +1,136 @@
+// HIGH CONTRAST is one process-wide palette: every open editor follows a
+// switch made in another, a live switch leaves the controls coloured as an
+// editor opened afresh colours them, and the REZN8R page button stays legible.
+#include "unit/ui/editor/FenkEditorTestSupport.h"
+
+#include "fx/FenkFxParams.h"
+#include "support/FenkUiAudit.h"
+#include "ui/editor/FenkSettingsMenu.h"
+#include "ui/foundation/FenkPalette.h"
+
+#include <vector>
+
+using namespace fenkeditortest;
+
+namespace
+{
+// Puts the process palette back for the tests that follow, whatever failed.
+struct PaletteReset
+{
+    ~PaletteReset() { fenkSetHighContrast (false); }
+};
+
+struct ColourDifference
+{
+    juce::String path;
+    int colourId = 0;
+    juce::Colour live, fresh;
+};
+
+// The colour IDs of a control's fills: a button's face and lit face, a
+// knob's arc and value text.
+constexpr int comparedColourIds[] = {
+    juce::TextButton::buttonColourId,      juce::TextButton::buttonOnColourId, juce::Slider::rotarySliderFillColourId,
+    juce::Slider::textBoxTextColourId,     juce::Slider::textBoxOutlineColourId,
+};
+
+// Walks two trees built alike side by side and lists every colour the
+// components set themselves that differs between them.
+void compareTrees (juce::Component& live, juce::Component& fresh, const juce::String& path,
+                   std::vector<ColourDifference>& out)
+{
+    for (const int id : comparedColourIds)
+    {
+        if (! live.isColourSpecified (id) && ! fresh.isColourSpecified (id))
+            continue;
+        const auto a = live.findColour (id), b = fresh.findColour (id);
+        if (a != b)
+            out.push_back ({ path, id, a, b });
+    }
+    const int n = std::min (live.getNumChildComponents(), fresh.getNumChildComponents());
+    for (int i = 0; i < n; ++i)
+    {
+        auto& child = *live.getChildComponent (i);
+        compareTrees (child, *fresh.getChildComponent (i), path + "/" + fenkuiaudit::nameOf (child), out);
+    }
+}
+
+juce::String describe (const std::vector<ColourDifference>& differences)
+{
+    juce::String s;
+    for (const auto& d : differences)
+        s << d.path << " id 0x" << juce::String::toHexString (d.colourId) << ": live #" << d.live.toDisplayString (true)
+          << " fresh #" << d.fresh.toDisplayString (true) << "\n";
+    return s;
+}
+
+void chooseHighContrast (FenkEditorContent& c) { c.handleSettingsMenuResult (fenksettingsmenu::highContrast, {}); }
+} // namespace
+
+TEST (EditorHighContrastFollow, ASecondEditorFollowsTheSwitchAndItsSettings)
+{
+    PaletteReset reset;
+    EditorFixture f;
+    f.makeEditor();
+    auto& first = f.content();
+    auto other = std::make_unique<FenkAudioProcessor>();
+    std::unique_ptr<FenkAudioProcessorEditor> otherEditor (
+        static_cast<FenkAudioProcessorEditor*> (other->createEditor()));
+    auto& second = otherEditor->getContent();
+    auto& caption = second.fmKnobs[0].caption;   // FM MODE, dim text
+    ASSERT_EQ (caption.findColour (juce::Label::textColourId), fenkpalette::baseDimText);
+
+    chooseHighContrast (first);
+    ASSERT_TRUE (fenkpalette::highContrast);
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return second.settingsFlags.highContrast; }));
+    EXPECT_EQ (caption.findColour (juce::Label::textColourId), fenkpalette::dimText);
+    EXPECT_EQ (other->userSettings.getInt ("highContrast", 0), 1);
+
+    chooseHighContrast (first);
+    ASSERT_FALSE (fenkpalette::highContrast);
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return ! second.settingsFlags.highContrast; }));
+    EXPECT_EQ (caption.findColour (juce::Label::textColourId), fenkpalette::baseDimText);
+    EXPECT_EQ (other->userSettings.getInt ("highContrast", 1), 0);
+    otherEditor.reset();
+}
+
+TEST (EditorHighContrastFollow, ALiveSwitchColoursControlsAsAFreshEditorDoes)
+{
+    PaletteReset reset;
+    EditorFixture f;
+    auto& liveEditor = f.makeEditor();
+    chooseHighContrast (f.content());
+    ASSERT_TRUE (fenkpalette::highContrast);
+
+    auto other = std::make_unique<FenkAudioProcessor>();
+    other->userSettings.setValue ("highContrast", 1);
+    std::unique_ptr<FenkAudioProcessorEditor> freshEditor (
+        static_cast<FenkAudioProcessorEditor*> (other->createEditor()));
+    ASSERT_TRUE (freshEditor->getContent().settingsFlags.highContrast);
+    freshEditor->setSize (liveEditor.getWidth(), liveEditor.getHeight());
+
+    std::vector<ColourDifference> differences;
+    compareTrees (liveEditor, *freshEditor, "editor", differences);
+    EXPECT_TRUE (differences.empty()) << describe (differences);
+    freshEditor.reset();
+}
+
+TEST (EditorHighContrastFollow, TheRezPageButtonTextKeepsItsContrast)
+{
+    PaletteReset reset;
+    EditorFixture f;
+    f.makeEditor();
+    auto& page = f.content().fxModules[fenkfx::typeRezn8r].pageButton;
+    page.setBounds (0, 0, 120, 22);
+    for (const bool contrast : { false, true })
+    {
+        if (f.content().settingsFlags.highContrast != contrast)
+            chooseHighContrast (f.content());
+        ASSERT_FALSE (fenkuiaudit::paintedRuns (page).empty());
+        fenkuiaudit::Options o;
+        o.window = contrast ? "RESONATE, high contrast" : "RESONATE";
+        o.minimumContrast = 4.5;
+        const auto findings = fenkuiaudit::auditWindow (page, o);
+        EXPECT_TRUE (findings.empty()) << fenkuiaudit::describe (findings);
+    }
+}
