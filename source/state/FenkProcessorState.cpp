@@ -88,6 +88,7 @@ juce::ValueTree FenkAudioProcessor::buildSaveTree()
     static_assert (decltype (modEngine)::numSlots == fenkstate::numModSlots);
     fenkstate::dropPrunedRouteRecords (copy);
     copy.setProperty (fenkstate::presetLockMaskKey, (int) presetEdit.presetLockMask.load(), nullptr);
+    addPatchSessionTo (copy);
     return copy;
 }
 
@@ -288,6 +289,7 @@ void FenkAudioProcessor::restoreStateTree (juce::ValueTree tree)
 {
     presetEdit.loadingState = true;
 
+    const auto sessionTree = takePatchSessionFrom (tree);
     migrateStateVersion (*this, tree, 0, false);
     completeRestoredTree (tree);
 
@@ -305,6 +307,7 @@ void FenkAudioProcessor::restoreStateTree (juce::ValueTree tree)
     undoManager.clearUndoHistory();
     stateLoads.snapRequest = 1;
     presetEdit.presetDirty = false;
+    restorePatchSession (sessionTree);
     presetEdit.loadingState = false;
     ++stateLoads.stateRestoreCount;
 
