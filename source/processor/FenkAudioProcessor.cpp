@@ -1,7 +1,7 @@
 #include "processor/FenkAudioProcessor.h"
 #include "processor/FenkStandaloneMidiStart.h"
 #include "processor/FenkStandaloneQuit.h"
-#include "ui/editor/FenkArtCache.h"
+#include "processor/FenkEditorHooks.h"
 #include "ui/editor/FenkAudioProcessorEditor.h"
 #include "processor/FenkProcessWide.h"
 #include "analysis/FenkWavetableFile.h"
@@ -166,7 +166,7 @@ void FenkAudioProcessor::decodeEditorArtAhead()
     // at the scale its editor was last shown at. Processors of no wrapper
     // (tests, tools) decode only what they show.
     if (wrapperType != juce::AudioProcessor::wrapperType_Undefined)
-        fenkDecodeArtAhead (fenkeditorscale::storedScale (parameters.state.getProperty ("uiScale")));
+        fenkeditorhooks::prefetchArt (parameters.state.getProperty ("uiScale"));
 }
 
 // Settings read at construction (after the persisted UI keys reached the

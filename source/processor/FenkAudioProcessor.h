@@ -55,6 +55,7 @@
 #include "processor/FenkRenderParameters.h"
 #include "processor/FenkTempoSync.h"
 #include "state/FenkLoadIdentity.h"
+#include "state/FenkPatchSession.h"
 #include "state/FenkSectionFlags.h"
 #include "state/FenkStateHooks.h"
 #include "state/FenkWaveData.h"
@@ -110,6 +111,7 @@ namespace fenksnap { struct Packed; }
 //   State swap               state/FenkProcessorStateSwap.cpp     fade around whole-state changes [FenkStateLoadSignals stateLoads]
 //   Full-state snapshots     state/FenkProcessorSnapshots.cpp     capture and restore of the whole state
 //   Load undo                state/FenkProcessorLoadUndo.cpp      load undo steps [FenkLoadUndoState loadUndo]
+//   Patch session            state/FenkPatchSession.cpp           loaded preset, A/B, audition points [FenkPatchSession patchSession]
 //   Named undo steps         state/FenkProcessorUndoSteps.cpp     pending undo names [FenkUndoNameState undoNaming]
 //   Section presets          state/FenkProcessorSection*.cpp      section capture and apply
 //   MOD slot transfers       state/FenkProcessorModSlot*.cpp      append, clipboard, clearing of MOD slots
@@ -374,14 +376,36 @@ public:
     void restoreLoadSide (const fenksnap::Packed& packed, const LoadIdentity& identity);
     // The pending identity an undo or redo left, handed out once.
     std::optional<LoadIdentity> takePendingLoadIdentity();
-    // The live state's identity as the processor knows it: the preset of the
-    // last load step (or of its undo or redo), presetDirty, the source file
-    // reference, A/B side -1. The processor's own steps (section applies,
+    // The live state's identity as the processor knows it: the patch
+    // session's loaded preset, presetDirty, the source file reference, A/B
+    // side -1. The processor's own steps (section applies,
     // sample imports) record with it.
     LoadIdentity currentLoadIdentity() const;
-    // loadIdentity (pending, for the editor), loadUndoSnapshot, loadedIdentity
+    // loadIdentity (pending, for the editor), loadUndoSnapshot
     // (source/state/FenkLoadUndoState.h).
     FenkLoadUndoState loadUndo;
+
+    //==========================================================================
+    // Patch session (source/state/FenkPatchSession.h). Message thread. The
+    // loaded preset, A/B compare and the audition return points, kept here
+    // so that closing the editor loses none of them and every editor shows
+    // the same; an editor follows patchSession.changeCount(). The host's
+    // state carries the loaded preset and the A/B side.
+    FenkPatchSession patchSession;
+    // The host's state (source/state/FenkProcessorPatchSession.cpp): the
+    // session's tree added to a save tree; taken out of a restored tree
+    // (which then holds the patch only) and, once the patch is restored,
+    // applied: the loaded preset, the A/B side, the modified mark and the
+    // source file reference. A tree without it clears the loaded preset.
+    void addPatchSessionTo (juce::ValueTree& saveTree) const;
+    static juce::ValueTree takePatchSessionFrom (juce::ValueTree& restoredTree);
+    void restorePatchSession (const juce::ValueTree& sessionTree);
+    // A/B compare: the side left keeps the live state, the other side's
+    // state (the live one, the first time) becomes live, the patch counts as
+    // modified, and the switch is one load undo step "Switch to A" or
+    // "Switch to B" (every switch is one, even when the sound is the same).
+    // False when `toA` already plays.
+    bool switchAbSide (bool toA);
 
     //==========================================================================
     // Named undo steps (source/state/FenkProcessorUndoSteps.cpp). Message

@@ -13,5 +13,4 @@ struct FenkLoadUndoState
 {
     std::optional<FenkLoadIdentity> loadIdentity;                  // pending, for the editor
     std::shared_ptr<const fenksnap::Packed> loadUndoSnapshot;    // the last step's after side
-    FenkLoadIdentity loadedIdentity;                               // the last step's side now live
 };

@@ -9,8 +9,8 @@
 FenkAudioProcessor::LoadIdentity FenkAudioProcessor::currentLoadIdentity() const
 {
     LoadIdentity identity;
-    identity.presetPath = loadUndo.loadedIdentity.presetPath;
-    identity.meta = loadUndo.loadedIdentity.meta;
+    identity.presetPath = patchSession.loaded.path;
+    identity.meta = patchSession.loaded.meta;
     identity.modified = presetEdit.presetDirty.load();
     identity.sourcePath = sourceFilePath();
     identity.sourceHash = sourceFile.sourceFileHash;
@@ -26,7 +26,8 @@ bool FenkAudioProcessor::commitLoadUndo (const juce::String& name, const juce::V
         return false;
 
     // The after side is what is live now, whether or not a step is recorded.
-    loadUndo.loadedIdentity = afterIdentity;
+    patchSession.applyIdentity (afterIdentity);
+    patchSession.changed();
     if ((before == after || before.isEquivalentTo (after)) && beforeIdentity.sameAs (afterIdentity))
         return false;
 
@@ -72,8 +73,11 @@ void FenkAudioProcessor::restoreLoadSide (const fenksnap::Packed& packed, const 
         setSourceFileRef (identity.sourcePath, identity.sourceHash, identity.sourceKind);
     else
         clearSourceFile();
-    loadUndo.loadedIdentity = identity;
     loadUndo.loadIdentity = identity;
+    // The session follows at once, so that an editor opened later (or one
+    // that did not make the undo) shows the preset of the side now live.
+    patchSession.applyIdentity (identity);
+    patchSession.changed();
 }
 
 std::optional<FenkAudioProcessor::LoadIdentity> FenkAudioProcessor::takePendingLoadIdentity()

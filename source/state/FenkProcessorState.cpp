@@ -90,6 +90,7 @@ juce::ValueTree FenkAudioProcessor::buildSaveTree()
     copy.setProperty (fenkstate::presetLockMaskKey, (int) presetEdit.presetLockMask.load(), nullptr);
     if (hostBypassParameter->get())
         copy.setProperty (fenkstate::hostBypassKey, true, nullptr);
+    addPatchSessionTo (copy);
     return copy;
 }
 
@@ -331,6 +332,7 @@ void FenkAudioProcessor::restoreStateTree (juce::ValueTree tree)
 {
     presetEdit.loadingState = true;
 
+    const auto sessionTree = takePatchSessionFrom (tree);
     migrateStateVersion (*this, tree, 0, false);
     completeRestoredTree (tree);
 
@@ -348,6 +350,7 @@ void FenkAudioProcessor::restoreStateTree (juce::ValueTree tree)
     undoManager.clearUndoHistory();
     stateLoads.snapRequest = 1;
     presetEdit.presetDirty = false;
+    restorePatchSession (sessionTree);
     presetEdit.loadingState = false;
     ++stateLoads.stateRestoreCount;
 

@@ -568,6 +568,14 @@ void FenkPresetBrowserContent::setCurrentPresetPath (const juce::String& path)
 
 void FenkPresetBrowserContent::refreshRevertButton()
 {
+    // The processor's session decides which file REVERT may read (a path a
+    // host's state brought only inside the preset folders).
+    if (processor != nullptr)
+    {
+        revertButton.setEnabled (currentPresetPath.isNotEmpty()
+                                 && processor->patchSession.revertFile (presetsRoot) != juce::File());
+        return;
+    }
     revertButton.setEnabled (currentPresetPath.isNotEmpty() && juce::File::isAbsolutePath (currentPresetPath)
                              && juce::File (currentPresetPath).existsAsFile());
 }

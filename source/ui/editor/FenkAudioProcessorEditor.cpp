@@ -3,12 +3,24 @@
 #include "library/FenkDiagLog.h"
 #include "library/FenkPresetImport.h"
 #include "processor/FenkAudioProcessor.h"
+#include "processor/FenkEditorHooks.h"
 #include "ui/dialogs/FenkDialogs.h"
+#include "ui/editor/FenkArtCache.h"
 #include "ui/foundation/FenkBorderColour.h"
 #include "ui/foundation/FenkPalette.h"
 
 #include <cmath>
 
+namespace
+{
+// The processor asks for the art ahead of its first editor through this.
+[[maybe_unused]] const bool artPrefetchInstalled = []
+{
+    fenkeditorhooks::installArtPrefetch ([] (const juce::var& storedUiScale)
+                                         { fenkDecodeArtAhead (fenkeditorscale::storedScale (storedUiScale)); });
+    return true;
+}();
+} // namespace
 
 namespace fenkeditorscale
 {

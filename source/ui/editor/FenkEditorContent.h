@@ -1363,30 +1363,13 @@ public:
     // Construction step: a left click on the preset box opens the browser.
     void wirePresetBrowserOpener();
     std::unique_ptr<FenkPresetBrowser> presetBrowser;
-    // Audition loads in progress and the patch from before the first one.
-    struct BrowserAudition
-    {
-        bool active = false;
-        juce::ValueTree snapshot;
-        FenkLoadIdentity identity;
-    } browserAudition;
-    // What closing the browser after auditions only returns to: taken when
-    // it opens and after every committed load.
-    struct BrowseBaseline
-    {
-        juce::ValueTree snapshot;
-        juce::String path;
-        FenkPresetMeta meta;
-        bool modified = false;
-        int undoSteps = 0;
-    } browseBaseline;
-    // A/B compare: two whole states; A is current at start.
-    struct AbCompare
-    {
-        std::array<juce::ValueTree, 2> slots;
-        std::array<bool, 2> filled {};
-        bool currentIsA = true;
-    } abCompare;
+    // Audition loads in progress and the patch from before the first one;
+    // what closing the browser after auditions only returns to (taken when
+    // it opens and after every committed load); A/B compare. All three are
+    // the processor's patch session's records.
+    FenkPatchSession::BrowserAudition& browserAudition;
+    FenkPatchSession::BrowseBaseline& browseBaseline;
+    FenkPatchSession::AbCompare& abCompare;
     void wirePresetBrowser();
     void browserLoadPreset (const PresetEntry& entry, bool audition);
     void takeBrowseBaseline();
@@ -1399,14 +1382,15 @@ public:
     void confirmDeletePresetEntry (const PresetEntry& entry);
     void deletePresetFile (const juce::File& file);
     // A section preset heard on the current patch, undone when it ends
-    // (AUDITION again, another section, APPLY, closing the browser).
-    struct SectionAudition
-    {
-        bool active = false;
-        int family = 0;
-        juce::String path;
-        juce::ValueTree snapshot;   // the full state from before it
-    } sectionAudition;
+    // (AUDITION again, another section, APPLY, closing the browser); the
+    // patch session's record.
+    FenkPatchSession::SectionAudition& sectionAudition;
+    // Follows the patch session (timer): the preset name, the star, the
+    // browser's preset path, A/B side and section audition, whenever its
+    // change count moved (another editor's operation, an undo, a restore).
+    juce::uint32 shownPatchSessionChange = 0;
+    void followPatchSession();
+    void showPatchSession();
     void toggleSectionAudition (const fenksections::SectionPresetEntry& entry);
     void auditionSection (const fenksections::SectionPresetEntry& entry);
     void endSectionAudition();

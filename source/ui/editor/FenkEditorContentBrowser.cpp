@@ -41,7 +41,10 @@ void FenkEditorContent::openPresetBrowser()
     presetBrowser->setLockToggles ((int) processor.presetEdit.presetLockMask.load());
     presetBrowser->content.slotAButton.setToggleState (abCompare.currentIsA, juce::dontSendNotification);
     presetBrowser->content.slotBButton.setToggleState (! abCompare.currentIsA, juce::dontSendNotification);
-    takeBrowseBaseline();
+    // Auditions an earlier window of this patch left running keep the point
+    // they return to.
+    if (! browserAudition.active)
+        takeBrowseBaseline();
 
     auto* owner = getParentComponent() != nullptr ? getParentComponent() : static_cast<juce::Component*> (this);
     presetBrowser->showFor (owner->getScreenBounds(), presetsDir(), presetLibrary.loadedPresetPath,
@@ -104,11 +107,8 @@ void FenkEditorContent::browserLoadPreset (const PresetEntry& entry, bool auditi
     {
         // The patch before the first audition: a later LOAD is undone to it.
         processor.flushParamsToState();
-        browserAudition.snapshot = processor.captureFullState();
-        browserAudition.identity = processor.currentLoadIdentity();
-        browserAudition.identity.presetPath = presetLibrary.loadedPresetPath;
-        browserAudition.identity.meta = presetLibrary.loadedPresetMeta;
-        browserAudition.active = true;
+        processor.patchSession.beginBrowserAudition (processor.captureFullState(), currentLoadIdentity());
+        processor.patchSession.changed();
     }
     loadPresetEntry (entry, false, audition);
     refreshBrowserPresetPath();
@@ -119,6 +119,7 @@ void FenkEditorContent::takeBrowseBaseline()
     browseBaseline.snapshot = processor.captureFullState();
     browseBaseline.path = presetLibrary.loadedPresetPath;
     browseBaseline.meta = presetLibrary.loadedPresetMeta;
+    browseBaseline.fromHostState = processor.patchSession.loaded.fromHostState;
     browseBaseline.modified = processor.presetEdit.presetDirty.load();
     browseBaseline.undoSteps = undoStepCount (processor.undoManager);
 }
@@ -127,7 +128,7 @@ void FenkEditorContent::restoreBrowseBaseline()
 {
     if (! browserAudition.active)
         return;
-    browserAudition = {};
+    processor.patchSession.abandonBrowserAudition();
     processor.stopPreviewSequence();
     processor.presetEdit.suppressPresetDirty = true;
 
@@ -140,8 +141,8 @@ void FenkEditorContent::restoreBrowseBaseline()
 
     processor.restoreFullState (browseBaseline.snapshot);
     refreshModSlotViews();
-    presetLibrary.loadedPresetPath = browseBaseline.path;
-    presetLibrary.loadedPresetMeta = browseBaseline.meta;
+    processor.patchSession.setLoaded (browseBaseline.path, browseBaseline.meta, browseBaseline.fromHostState);
+    processor.patchSession.changed();
     processor.syncParamTreeNoUndo();
     processor.presetEdit.suppressPresetDirty = false;
     processor.presetEdit.presetDirty.store (browseBaseline.modified);
@@ -159,8 +160,9 @@ void FenkEditorContent::refreshBrowserPresetPath()
 
 void FenkEditorContent::revertToSaved()
 {
-    const juce::File file (juce::File::isAbsolutePath (presetLibrary.loadedPresetPath) ? juce::File (presetLibrary.loadedPresetPath) : juce::File());
-    if (! file.existsAsFile())
+    // A path a host's state brought is read only inside the preset folders.
+    const auto file = processor.patchSession.revertFile (presetsDir());
+    if (file == juce::File())
         return;
     PresetEntry entry;
     entry.file = file;
@@ -172,37 +174,8 @@ void FenkEditorContent::revertToSaved()
 
 void FenkEditorContent::switchToSlot (bool toA)
 {
-    if (toA == abCompare.currentIsA)
+    if (! processor.switchAbSide (toA))
         return;
-    const auto before = processor.captureFullState();
-    auto beforeIdentity = processor.currentLoadIdentity();
-    beforeIdentity.presetPath = presetLibrary.loadedPresetPath;
-    beforeIdentity.meta = presetLibrary.loadedPresetMeta;
-    beforeIdentity.abSlot = abCompare.currentIsA ? 1 : 0;
-
-    const size_t leaving = abCompare.currentIsA ? 0 : 1;
-    const size_t target = 1 - leaving;
-    abCompare.slots[leaving] = before.createCopy();
-    abCompare.filled[leaving] = true;
-    // Switching to a slot never filled keeps the sound: it starts as a copy.
-    if (! abCompare.filled[target])
-    {
-        abCompare.slots[target] = abCompare.slots[leaving].createCopy();
-        abCompare.filled[target] = true;
-    }
-
-    // A/B applies the whole state; the preset locks do not apply here.
-    processor.restoreFullState (abCompare.slots[target]);
-    processor.presetEdit.presetDirty.store (true);
-    auto afterIdentity = processor.currentLoadIdentity();
-    afterIdentity.presetPath = presetLibrary.loadedPresetPath;
-    afterIdentity.meta = presetLibrary.loadedPresetMeta;
-    // The sides differ even when the sound does not (the first switch), so
-    // every switch is a step of its own.
-    afterIdentity.abSlot = toA ? 1 : 0;
-    processor.commitLoadUndo (toA ? "Switch to A" : "Switch to B", before, processor.captureFullState(), beforeIdentity,
-                              afterIdentity);
-    abCompare.currentIsA = toA;
     if (presetBrowser != nullptr)
     {
         presetBrowser->content.slotAButton.setToggleState (toA, juce::dontSendNotification);
@@ -213,7 +186,6 @@ void FenkEditorContent::switchToSlot (bool toA)
 
 void FenkEditorContent::copyToOtherSlot()
 {
-    const size_t other = abCompare.currentIsA ? 1 : 0;
-    abCompare.slots[other] = processor.captureFullState();
-    abCompare.filled[other] = true;
+    processor.patchSession.copyToOtherSide (processor.captureFullState());
+    processor.patchSession.changed();
 }

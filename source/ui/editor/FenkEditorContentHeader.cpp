@@ -132,6 +132,10 @@ void FenkEditorContent::setUpPresetRow()
     styleHeaderButton (panicButton, juce::Colour (0xFFFF0000));
     panicButton.onClick = [this] { processor.blockRun.resetRequest.store (true); };
     addAndMakeVisible (panicButton);
+
+    // The loaded preset is the processor's: a new editor shows what an
+    // earlier one, an undo or the host's state left.
+    showPatchSession();
 }
 
 void FenkEditorContent::setUpHelpAndOverlays()
@@ -409,6 +413,7 @@ void FenkEditorContent::undoOrRedo (bool redo)
 
 void FenkEditorContent::refreshHeader()
 {
+    followPatchSession();
     const bool dot = processor.presetEdit.presetDirty.load() && presetLibrary.loadedPresetPath.isNotEmpty();
     if (presetBox.showModifiedDot != dot)
     {

@@ -36,6 +36,7 @@ void FenkEditorContent::deletePreset()
     if (presetLibrary.loadedPresetPath.isEmpty())
     {
         presetLibrary.loadedPresetMeta = {};
+        processor.patchSession.changed();
         rescanPresets();
         refreshPresetName();
         return;
@@ -76,8 +77,8 @@ void FenkEditorContent::deletePresetFile (const juce::File& file)
     }
     if (file != juce::File() && file == fileOfPath (presetLibrary.loadedPresetPath))
     {
-        presetLibrary.loadedPresetPath.clear();
-        presetLibrary.loadedPresetMeta = {};
+        processor.patchSession.clearLoaded();
+        processor.patchSession.changed();
         refreshPresetName();
         refreshFavoriteStar();
         refreshBrowserPresetPath();
@@ -118,6 +119,7 @@ void FenkEditorContent::followPresetRename (const juce::File& from, const juce::
         presetLibrary.loadedPresetMeta = {};
     else
         takeNames (presetLibrary.loadedPresetMeta);
+    processor.patchSession.changed();
     rescanPresets();
     refreshPresetName();
     refreshFavoriteStar();

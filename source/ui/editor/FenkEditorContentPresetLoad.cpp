@@ -14,11 +14,7 @@
 
 FenkLoadIdentity FenkEditorContent::currentLoadIdentity() const
 {
-    auto identity = processor.currentLoadIdentity();
-    identity.presetPath = presetLibrary.loadedPresetPath;
-    identity.meta = presetLibrary.loadedPresetMeta;
-    identity.abSlot = -1;
-    return identity;
+    return processor.patchSession.identityOver (processor.currentLoadIdentity());
 }
 
 FenkEditorContent::LoadSnapshot FenkEditorContent::captureLoadUndoBefore()
@@ -66,10 +62,10 @@ void FenkEditorContent::loadPresetEntry (const PresetEntry& entry, bool revert, 
     else if (browserAudition.active)
     {
         processor.flushParamsToState();
-        before.state = browserAudition.snapshot;
-        before.identity = browserAudition.identity;
+        auto point = processor.patchSession.confirmBrowserAudition();
+        before.state = point.snapshot;
+        before.identity = std::move (point.identity);
         before.valid = before.state.isValid();
-        browserAudition = {};
     }
     else
         before = captureLoadUndoBefore();
@@ -95,10 +91,13 @@ void FenkEditorContent::loadPresetEntry (const PresetEntry& entry, bool revert, 
     }
 
     // The preset's identity and source file.
-    presetLibrary.loadedPresetMeta = FenkPresetMeta::fromPresetXml (*xml, entry.file);
-    if (presetLibrary.loadedPresetMeta.pack.isEmpty())
-        presetLibrary.loadedPresetMeta.pack = entry.packName;
-    presetLibrary.loadedPresetPath = entry.file.getFullPathName();
+    {
+        auto meta = FenkPresetMeta::fromPresetXml (*xml, entry.file);
+        if (meta.pack.isEmpty())
+            meta.pack = entry.packName;
+        processor.patchSession.setLoaded (entry.file.getFullPathName(), meta);
+        processor.patchSession.changed();
+    }
     if (presetLibrary.loadedPresetMeta.source.isNotEmpty())
         processor.setSourceFileRef (presetLibrary.loadedPresetMeta.source, presetLibrary.loadedPresetMeta.sourceHash, presetLibrary.loadedPresetMeta.sourceKind);
     else

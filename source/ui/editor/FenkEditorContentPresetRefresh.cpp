@@ -18,16 +18,12 @@ void FenkEditorContent::wirePresetOperations()
 
 void FenkEditorContent::applyLoadIdentity (const FenkLoadIdentity& identity)
 {
-    presetLibrary.loadedPresetPath = identity.presetPath;
-    presetLibrary.loadedPresetMeta = identity.meta;
-    if (identity.abSlot == 0 || identity.abSlot == 1)
+    processor.patchSession.applyIdentity (identity);
+    processor.patchSession.changed();
+    if ((identity.abSlot == 0 || identity.abSlot == 1) && presetBrowser != nullptr)
     {
-        abCompare.currentIsA = identity.abSlot == 1;
-        if (presetBrowser != nullptr)
-        {
-            presetBrowser->content.slotAButton.setToggleState (abCompare.currentIsA, juce::dontSendNotification);
-            presetBrowser->content.slotBButton.setToggleState (! abCompare.currentIsA, juce::dontSendNotification);
-        }
+        presetBrowser->content.slotAButton.setToggleState (abCompare.currentIsA, juce::dontSendNotification);
+        presetBrowser->content.slotBButton.setToggleState (! abCompare.currentIsA, juce::dontSendNotification);
     }
     // The processor's undo restores the source reference, not the embedded
     // bytes: those are read again from the preset file.
@@ -66,10 +62,31 @@ void FenkEditorContent::refreshAfterStateChange()
 void FenkEditorContent::refreshAfterRestore()
 {
     refreshModSlotViews();
-    browserAudition.active = false;
+    processor.patchSession.abandonBrowserAudition();
+    processor.patchSession.changed();
     if (presetBrowser != nullptr && presetBrowser->isVisible())
         takeBrowseBaseline();
     repaint();
+}
+
+void FenkEditorContent::followPatchSession()
+{
+    if (processor.patchSession.changeCount() != shownPatchSessionChange)
+        showPatchSession();
+}
+
+void FenkEditorContent::showPatchSession()
+{
+    shownPatchSessionChange = processor.patchSession.changeCount();
+    refreshPresetName();
+    refreshFavoriteStar();
+    if (presetBrowser == nullptr)
+        return;
+    presetBrowser->content.slotAButton.setToggleState (abCompare.currentIsA, juce::dontSendNotification);
+    presetBrowser->content.slotBButton.setToggleState (! abCompare.currentIsA, juce::dontSendNotification);
+    presetBrowser->setSectionAudition (sectionAudition.active, sectionAudition.active ? sectionAudition.path
+                                                                                      : juce::String());
+    refreshBrowserPresetPath();
 }
 
 int FenkEditorContent::modSlotToKeepFocused() const

@@ -96,8 +96,8 @@ bool FenkEditorContent::finishPresetSave (const PresetSaveRequest& request)
         return false;
 
     rescanPresets();
-    presetLibrary.loadedPresetPath = request.path;
-    presetLibrary.loadedPresetMeta = request.meta;
+    processor.patchSession.setLoaded (request.path, request.meta);
+    processor.patchSession.changed();
     for (const auto& entry : presetLibrary.presetEntries)
         if (entry.file.getFullPathName().equalsIgnoreCase (request.path))
         {

@@ -45,8 +45,8 @@ void FenkEditorContent::resetPatch()
     }
 
     // No preset is loaded any more.
-    presetLibrary.loadedPresetPath.clear();
-    presetLibrary.loadedPresetMeta = {};
+    processor.patchSession.clearLoaded();
+    processor.patchSession.changed();
     refreshModSlotViews();
     if (! modLocked || keptPlaySlots.isValid())
         refreshModSlotsFromProcessor();

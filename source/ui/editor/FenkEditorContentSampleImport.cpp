@@ -200,7 +200,10 @@ void FenkEditorContent::loadSampleFile (const juce::File& file)
         return;
     }
     if (fromAudition)
-        browserAudition = {};
+    {
+        processor.patchSession.abandonBrowserAudition();
+        processor.patchSession.changed();
+    }
 
     refreshModSlotViews();
     if (! isSectionLocked (processor.presetEdit.presetLockMask.load(), FenkLockSection::mod) && isModMatrixShowing())

@@ -183,6 +183,7 @@ void FenkEditorContent::auditionSection (const fenksections::SectionPresetEntry&
         takeBackAuditionTransaction (sectionAuditionStepName);
     processor.presetEdit.loadingState = wasLoading;
 
+    processor.patchSession.changed();
     if (sectionAudition.active)
         playLoadedPresetPreview();
     if (presetBrowser != nullptr)
@@ -218,6 +219,7 @@ void FenkEditorContent::endSectionAudition()
     refreshAfterSectionChange (sectionAudition.family);
     processor.presetEdit.loadingState = wasLoading;
     sectionAudition.active = false;
+    processor.patchSession.changed();
 
     if (presetBrowser != nullptr)
     {
