@@ -80,12 +80,18 @@ void takeRestoredValues (juce::AudioProcessorValueTreeState& parameters, juce::V
         const auto* parameter = parameters.getParameter (child.getProperty (idKey).toString());
         if (parameter == nullptr)
             continue;
+        // A value inside the range stays as stored: the restore gives it
+        // back exactly where it can, and where it cannot (a default the
+        // normalised form does not reach) a parameter that still holds it
+        // keeps it.
+        const auto& range = parameter->getNormalisableRange();
         const double v = child.getProperty (valueKey, std::nan (""));
-        const float value = std::isfinite (v) && std::abs (v) <= (double) std::numeric_limits<float>::max()
-                                ? restoredValue (*parameter, (float) v)
-                                : parameter->convertFrom0to1 (parameter->getDefaultValue());
-        if (! child.hasProperty (valueKey) || (float) v != value)
-            child.setProperty (valueKey, value, nullptr);
+        const bool finite = std::isfinite (v) && std::abs (v) <= (double) std::numeric_limits<float>::max();
+        if (finite && (float) v >= range.start && (float) v <= range.end)
+            continue;
+        const float value = finite ? restoredValue (*parameter, (float) v)
+                                   : parameter->convertFrom0to1 (parameter->getDefaultValue());
+        child.setProperty (valueKey, value, nullptr);
     }
 }
 

@@ -37,10 +37,11 @@ void settleParameter (juce::AudioProcessorValueTreeState& parameters, const juce
 // into its range, then as exact as the normalised form allows.
 float restoredValue (const juce::RangedAudioParameter& parameter, float stored);
 
-// Writes into a restored tree, before it is applied, the value each PARAM
-// child's parameter will take (a non-finite value: the default), so that a
-// save served from the tree while the restore waits gives what a save after
-// it gives. Any thread: reads only the parameters' ranges.
+// Writes into a restored tree, before it is applied, the value a PARAM
+// child's parameter will take where it holds one outside the parameter's
+// range (clamped) or one that is not finite (the default), so that a save
+// served from the tree while the restore waits gives what a save after it
+// gives. Any thread: reads only the parameters' ranges.
 void takeRestoredValues (juce::AudioProcessorValueTreeState& parameters, juce::ValueTree restored);
 
 // Writes each parameter's current value into its PARAM child where they

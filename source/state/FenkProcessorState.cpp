@@ -77,21 +77,30 @@ bool onMessageThread()
 }
 } // namespace
 
+namespace
+{
+// The engine's child trees, the MOD slot settings, the lock mask, the host's
+// bypass and the patch session added to a copy of the state tree.
+juce::ValueTree completeSaveTree (FenkAudioProcessor& p, juce::ValueTree copy)
+{
+    p.addStateSubtrees (copy);
+    // What a restore would prune is not saved (save -> restore -> save is exact).
+    static_assert (decltype (p.modEngine)::numSlots == fenkstate::numModSlots);
+    fenkstate::dropPrunedRouteRecords (copy);
+    copy.setProperty (fenkstate::presetLockMaskKey, (int) p.presetEdit.presetLockMask.load(), nullptr);
+    if (p.hostBypassParameter->get())
+        copy.setProperty (fenkstate::hostBypassKey, true, nullptr);
+    p.addPatchSessionTo (copy);
+    return copy;
+}
+} // namespace
+
 juce::ValueTree FenkAudioProcessor::buildSaveTree()
 {
     // copyState writes every parameter's current value into its PARAM child
     // under the parameter tree's lock, then copies; the live tree is left
     // alone apart from those values.
-    auto copy = parameters.copyState();
-    addStateSubtrees (copy);
-    // What a restore would prune is not saved (save -> restore -> save is exact).
-    static_assert (decltype (modEngine)::numSlots == fenkstate::numModSlots);
-    fenkstate::dropPrunedRouteRecords (copy);
-    copy.setProperty (fenkstate::presetLockMaskKey, (int) presetEdit.presetLockMask.load(), nullptr);
-    if (hostBypassParameter->get())
-        copy.setProperty (fenkstate::hostBypassKey, true, nullptr);
-    addPatchSessionTo (copy);
-    return copy;
+    return completeSaveTree (*this, parameters.copyState());
 }
 
 void FenkAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
@@ -130,7 +139,11 @@ void FenkAudioProcessor::refreshHostSnapshot()
     const auto start = juce::Time::getMillisecondCounterHiRes();
     hostCalls.hostSnapshotStale = false;
     hostCalls.hostSnapshotTaken = true;
-    auto blob = fenkstate::writeStateBlob (buildSaveTree());
+    // Copied without writing the parameters' values into the live tree
+    // first: that would record them in the undo history in the middle of an
+    // edit. The save reads those values from the parameters themselves
+    // (hostSnapshotBlob).
+    auto blob = fenkstate::writeStateBlob (completeSaveTree (*this, parameters.state.createCopy()));
     hostCalls.hostSnapshotStateChanges = restState.stateChanges.load();
     hostCalls.hostSnapshotSettings = settingsStamp();
     hostCalls.hostSnapshotMillis = juce::Time::getMillisecondCounter();
