@@ -12,16 +12,19 @@
 // The argument style the render benchmarks share:
 //   bench [n1] [n2] ... [name=value] ... [flag] ...
 // Leading bare numbers fill the positional options in order (e.g. notes,
-// unison, seconds); "name=value" sets a named option; a bare word is a flag.
+// unison, seconds); a bare word that is no flag fills the next positional
+// option that takes words (wordNames, e.g. a filter type name); "name=value"
+// sets a named option; a bare word is a flag.
 // Anything unknown, a bad number or a value out of range prints why and the
 // program exits with code 2 (see finish()).
 class FenkBenchArgs
 {
 public:
     FenkBenchArgs (int argc, char** argv, std::vector<std::string> positionalNames,
-                   std::set<std::string> optionNames, std::set<std::string> flagNames, std::string openNamePrefix = {})
+                   std::set<std::string> optionNames, std::set<std::string> flagNames, std::string openNamePrefix = {},
+                   std::set<std::string> wordNames = {})
         : positional (std::move (positionalNames)), options (std::move (optionNames)), flags (std::move (flagNames)),
-          openPrefix (std::move (openNamePrefix))
+          openPrefix (std::move (openNamePrefix)), words (std::move (wordNames))
     {
         size_t nextPositional = 0;
         for (int a = 1; a < argc; ++a)
@@ -40,6 +43,11 @@ public:
                 present.insert (arg);
             else if (nextPositional < positional.size() && looksNumeric (arg))
                 values[positional[nextPositional++]] = arg;
+            else if (const auto slot = nextWordSlot (nextPositional); slot < positional.size())
+            {
+                values[positional[slot]] = arg;
+                nextPositional = slot + 1;
+            }
             else
                 fail ("unknown argument \"" + arg + "\"");
         }
@@ -124,6 +132,13 @@ private:
         std::strtod (s.c_str(), &end);
         return ! s.empty() && end != s.c_str() && *end == '\0';
     }
+    // The first positional option from `from` on that takes a word (or past the end).
+    size_t nextWordSlot (size_t from) const
+    {
+        while (from < positional.size() && words.count (positional[from]) == 0)
+            ++from;
+        return from;
+    }
     bool isOpenName (const std::string& name) const
     {
         return ! openPrefix.empty() && name.size() > openPrefix.size() && name.compare (0, openPrefix.size(), openPrefix) == 0;
@@ -132,6 +147,7 @@ private:
     std::vector<std::string> positional;
     std::set<std::string> options, flags;
     std::string openPrefix;
+    std::set<std::string> words;
     std::set<std::string> present;
     std::map<std::string, std::string> values;
     std::vector<std::string> order, errors;

@@ -1,7 +1,8 @@
 // Offline render benchmark: drives the processor without a host.
 //   fenk_bench_render [notes] [unison] [seconds] [name=value ...] [flags]
 // Options: notes=8 unison=4 (through "univoices") seconds=10 filter=LP..RESO
-// (filter 1's type, "filttype"), rate=48000 (22050..192000 Hz), block=512
+// (filter 1's type, "filttype"), filter2=LP..RESO (filter 2 on, SERIAL after
+// filter 1, of that type), rate=48000 (22050..192000 Hz), block=512
 // (1..8192 samples), param.<ID>=<plain value> for any parameter.
 // Flags: idle (no notes), first (times the block with every note-on in it,
 // fresh and after the voices played, in wall time and in the calling
@@ -28,6 +29,7 @@
 #include "engine/FenkLadderBlock.h"
 #include "engine/FenkSvfBlock.h"
 #include "engine/FenkFilterBlock.h"
+#include "engine/FenkResoBlock.h"
 #include "engine/FenkMemoryReport.h"
 #include "processor/FenkAudioProcessor.h"
 #include "processor/FenkProcessWide.h"
@@ -123,7 +125,7 @@ const char* codePath()
 
 int main (int argc, char** argv)
 {
-    FenkBenchArgs args (argc, argv, { "notes", "unison", "seconds" }, { "notes", "unison", "seconds", "filter", "rate", "block" },
+    FenkBenchArgs args (argc, argv, { "notes", "unison", "seconds" }, { "notes", "unison", "seconds", "filter", "filter2", "rate", "block" },
                         { "idle", "first", "lfo", "brightlfo", "avx2", "limiter" }, "param.");
     const bool idle = args.has ("idle");
     const int notes = idle ? 0 : args.integer ("notes", 8, 1, 128);
@@ -137,6 +139,13 @@ int main (int argc, char** argv)
         if (filterType < 0)
             filterType = args.integer ("filter", 0, 0, 9);
     }
+    int filter2Type = -1;
+    if (args.given ("filter2"))
+    {
+        filter2Type = fenkBenchFilterType (args.text ("filter2", ""));
+        if (filter2Type < 0)
+            filter2Type = args.integer ("filter2", 0, 0, 9);
+    }
     if (notes * unison > 256)
         args.fail ("notes x unison must be at most 256, not " + std::to_string (notes * unison));
     const bool lfo = args.has ("lfo");
@@ -146,7 +155,7 @@ int main (int argc, char** argv)
     const int block = args.integer ("block", 512, 1, 8192);
     if (args.has ("avx2"))
         fenkcpu::allowAvx512 (false);
-    constexpr const char* usage = "fenk_bench_render [notes] [unison] [seconds] [filter=LP|..|RESO] [rate=Hz] [block=N] [param.ID=value] [idle] [first] [lfo|brightlfo] [avx2] [limiter]";
+    constexpr const char* usage = "fenk_bench_render [notes] [unison] [seconds] [filter=LP|..|RESO] [filter2=LP|..|RESO] [rate=Hz] [block=N] [param.ID=value] [idle] [first] [lfo|brightlfo] [avx2] [limiter]";
     args.finish (usage);
 
     FenkBenchHome home;
@@ -167,6 +176,12 @@ int main (int argc, char** argv)
         args.fail ("the processor has no parameter \"univoices\"");
     if (filterType >= 0 && ! setParameter (*processor, "filttype", (float) filterType))
         args.fail ("the processor has no parameter \"filttype\"");
+    if (filter2Type >= 0)
+    {
+        processor->setFilter2Active (true, nullptr);
+        if (! setParameter (*processor, "f2_filttype", (float) filter2Type))
+            args.fail ("the processor has no parameter \"f2_filttype\"");
+    }
     for (const auto& [id, value] : args.openOptions())
     {
         char* end = nullptr;
@@ -327,10 +342,13 @@ int main (int argc, char** argv)
     const double audioSeconds = (double) totalBlocks * block / rate;
     const double voiceSamples = soundingVoiceBlocks * block;
     std::printf ("processor        %s, %u threads\n", juce::SystemStats::getCpuModel().toRawUTF8(), std::thread::hardware_concurrency());
-    std::printf ("code path        %s (LADDER block %s, SVF block %s, CMB/DIODE/FORMANT/PHASER block %s)\n", codePath(),
-                 fenkfilter::ladderBlockKernelName(), fenkfilter::svfBlockKernelName(), fenkfilter::filterBlockKernelName());
+    std::printf ("code path        %s (LADDER block %s, SVF block %s, CMB/DIODE/FORMANT/PHASER block %s, RESO block %s)\n",
+                 codePath(), fenkfilter::ladderBlockKernelName(), fenkfilter::svfBlockKernelName(),
+                 fenkfilter::filterBlockKernelName(), fenkfilter::resoBlockKernelName());
     auto* typeParam = findParameter (*processor, "filttype");
     std::printf ("filter 1         %s\n", typeParam != nullptr ? typeParam->getCurrentValueAsText().toRawUTF8() : "?");
+    if (filter2Type >= 0)
+        std::printf ("filter 2         %s\n", fenkBenchFilterName (filter2Type));
     if (idle)
         std::printf ("no notes, %.1f s of audio at %.1f kHz, %d-sample blocks (after 1 s at rest)\n", audioSeconds,
                      rate / 1000.0, block);

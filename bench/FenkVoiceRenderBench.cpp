@@ -25,7 +25,7 @@
 int main (int argc, char** argv)
 {
     FenkBenchArgs args (argc, argv, { "notes", "unison", "seconds", "filter" }, { "notes", "unison", "seconds", "filter" },
-                        { "sse2", "avx2", "spread", "kind1", "kind3", "routes" });
+                        { "sse2", "avx2", "spread", "kind1", "kind3", "routes" }, {}, { "filter" });
     const int notes = args.integer ("notes", 8, 1, 256);
     const int unison = args.integer ("unison", 16, 1, 16);
     const double seconds = args.number ("seconds", 5.0, 0.1, 3600.0);
@@ -164,9 +164,9 @@ int main (int argc, char** argv)
     const double cpuElapsed = threadCpuSeconds() - cpuStart;
     const double audio = (double) blocks * block / rate;
     std::printf ("processor        %s\n", juce::SystemStats::getCpuModel().toRawUTF8());
-    std::printf ("%d notes x %d unison: %d voices sounded, filter %s, %.1f s at 48 kHz, 512-sample blocks, LADDER %s, SVF %s, CMB/DIODE/FORMANT/PHASER %s, reads %s%s, set kind %d%s\n",
+    std::printf ("%d notes x %d unison: %d voices sounded, filter %s, %.1f s at 48 kHz, 512-sample blocks, LADDER %s, SVF %s, CMB/DIODE/FORMANT/PHASER %s, RESO %s, reads %s%s, set kind %d%s\n",
                  notes, unison, voices, fenkBenchFilterName (filterType), audio, fenkfilter::ladderBlockKernelName(),
-                 fenkfilter::svfBlockKernelName(), fenkfilter::filterBlockKernelName(),
+                 fenkfilter::svfBlockKernelName(), fenkfilter::filterBlockKernelName(), fenkfilter::resoBlockKernelName(),
                  fenkcpu::useAvx512() ? "AVX-512" : (fenkcpu::useAvx2() ? "AVX2" : "portable"), spread ? ", stereo spread" : "",
                  render.currentSet() != nullptr ? render.currentSet()->kind : -1,
                  routes ? ", per-voice routes to aattack and fm_amount" : "");

@@ -1,6 +1,7 @@
 #include "engine/FenkFilterWarmUp.h"
 #include "engine/FenkFilterBlock.h"
 #include "engine/FenkLadderBlock.h"
+#include "engine/FenkResoBlock.h"
 #include "engine/FenkSvfBlock.h"
 #include "fx/FenkZeroedLine.h"
 
@@ -198,6 +199,52 @@ void warmLadder (Channels& c, double sampleRate) noexcept
                     }
                 }
 }
+// The RESO lane block through its variants: held and ramping coefficients,
+// with and without a strike, one and two lane groups.
+void warmReso (double sampleRate) noexcept
+{
+    struct Lanes
+    {
+        FenkResoBank banks[resoLanes];
+        FenkResoChannel channels[resoLanes];
+        ResoLane lanes[resoLanes];
+    };
+    Scratch<ResoBlock> scratch;
+    Scratch<Lanes> lanesScratch;
+    ResoBlock* b = scratch.get();
+    Lanes* l = lanesScratch.get();
+    if (b == nullptr || l == nullptr)
+        return;
+    for (const int lanes : { resoLaneGroup, resoLanes })
+    {
+        FenkResoParams p;
+        for (int k = 0; k < lanes; ++k)
+        {
+            l->banks[k].clear();
+            FenkResoBank::reset (l->channels[k]);
+            p.f0 = 100.0f + 10.0f * (float) k;
+            l->banks[k].computeCoefficients (p, sampleRate, 8);
+            FenkResoBank::strike (l->channels[k], 0.5f, 24, (uint32_t) k);
+            l->lanes[k] = { &l->banks[k], &l->channels[k], k % 2 };
+        }
+        beginResoBlock (*b, l->lanes, lanes);
+        for (int n = 0; n < 64; ++n)
+        {
+            if (n == 32)
+                for (int k = 0; k < lanes; ++k)
+                {
+                    p.f0 = 150.0f + 10.0f * (float) k;
+                    l->banks[k].computeCoefficients (p, sampleRate, 8);
+                    refreshResoLane (*b, k);
+                }
+            for (int k = 0; k < lanes; ++k)
+                b->x[k] = inputAt (n, k);
+            processResoSample (*b);
+        }
+        for (int k = 0; k < lanes; ++k)
+            storeResoLane (*b, k);
+    }
+}
 } // namespace
 
 void warmFilterBlockKernels() noexcept
@@ -211,5 +258,6 @@ void warmFilterBlockKernels() noexcept
     warmSvf (*channels.get(), sampleRate);
     warmOtherTypes (*channels.get(), sampleRate);
     warmLadder (*channels.get(), sampleRate);
+    warmReso (sampleRate);
 }
 } // namespace fenkfilter

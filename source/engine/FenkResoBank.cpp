@@ -369,7 +369,7 @@ float FenkResoBank::process (FenkResoChannel& c, int side, float x) const noexce
     if (! std::isfinite (x))
         x = 0.0f;
 
-    // 1. First use and new coefficients.
+    // First use and new coefficients.
     if (! c.mixValid)
     {
         c.mix = mix;
@@ -387,7 +387,7 @@ float FenkResoBank::process (FenkResoChannel& c, int side, float x) const noexce
         c.rampCounter = rampLength;
     }
 
-    // 2.-3. A silent bank without input or strike passes the dry part.
+    // A silent bank without input or strike passes the dry part.
     const bool striking = c.strikePosition < c.strikeLength && c.strikeAmplitude > 0.0f;
     const bool input = std::abs (x) >= 1.0e-9f;
     if (c.silent && ! striking && ! input)
@@ -398,7 +398,7 @@ float FenkResoBank::process (FenkResoChannel& c, int side, float x) const noexce
     }
     c.silent = false;
 
-    // 4. Coefficient ramp.
+    // Coefficient ramp.
     float d = 0.0f;
     if (c.rampCounter > 0)
         d = (float) --c.rampCounter * rampStep;
@@ -410,7 +410,7 @@ float FenkResoBank::process (FenkResoChannel& c, int side, float x) const noexce
         zeroStates (c, live, c.activeModes);
     c.activeModes = live;
 
-    // 5. Strike: a raised-cosine window over coloured noise.
+    // Strike: a raised-cosine window over coloured noise.
     float e = 0.0f;
     if (striking)
     {
@@ -423,7 +423,7 @@ float FenkResoBank::process (FenkResoChannel& c, int side, float x) const noexce
         ++c.strikePosition;
     }
 
-    // 6. The modes, four at a time.
+    // The modes, four at a time.
     const float* gain = side != 0 ? gainR : gainL;
     const float* dGain = side != 0 ? dGainR : dGainL;
     const bool ramping = d > 0.0f;
@@ -480,7 +480,7 @@ float FenkResoBank::process (FenkResoChannel& c, int side, float x) const noexce
         sum = 0.0f;
     }
 
-    // 7. A ringing-out bank below -140 dB goes silent.
+    // A ringing-out bank below -140 dB goes silent.
     if (++c.checkCounter >= 64)
     {
         c.checkCounter = 0;
@@ -497,12 +497,12 @@ float FenkResoBank::process (FenkResoChannel& c, int side, float x) const noexce
         }
     }
 
-    // 8. Soft saturation: unity for small sums, at most 3.
+    // Soft saturation: unity for small sums, at most 3.
     float u = std::clamp (sum, -9.0f, 9.0f) * (1.0f / 3.0f);
     u = u * (u * u + 27.0f) / (9.0f * u * u + 27.0f);
     float y = 3.0f * std::clamp (u, -1.0f, 1.0f);
 
-    // 9. BUZZ: a one-sided soft fold, then a DC blocker.
+    // BUZZ: a one-sided soft fold, then a DC blocker.
     if (buzz)
     {
         const float v = std::max (y - 0.2f, 0.0f);
@@ -512,7 +512,7 @@ float FenkResoBank::process (FenkResoChannel& c, int side, float x) const noexce
         c.buzzY = y;
     }
 
-    // 10. Dry/wet.
+    // Dry/wet.
     c.mix += (mix - c.mix) * 0.01f;
     return x + (y - x) * c.mix;
 }

@@ -115,6 +115,23 @@ public:
     uint32_t coefficientGeneration() const noexcept { return generation; }
     float mixValue() const noexcept { return mix; }
 
+    // The coefficients as a lane block copies them (FenkResoBlock.h): the
+    // rows of 32 modes (targets, deltas, strike gains) and what process
+    // reads beside them.
+    struct Rows
+    {
+        const float *a1, *a2, *a3, *gainL, *gainR, *da1, *da2, *da3, *dGainL, *dGainR, *strikeGain;
+        int32_t rounded, active, rampCount, rampLength;
+        float rampStep, mix;
+        bool buzz;
+        uint32_t generation;
+    };
+    Rows rows() const noexcept
+    {
+        return { a1, a2, a3, gainL, gainR, da1, da2, da3, dGainL, dGainR, strikeGain,
+                 rounded, active, rampCount, rampLength, rampStep, mix, buzz, generation };
+    }
+
 private:
     bool sameParams (const FenkResoParams& p) const noexcept;
 

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace fenkreso
 {
@@ -48,15 +49,43 @@ FenkResoParams makeResoParams (const FenkVoice& v, const FenkResoSetupInput& in)
     return p;
 }
 
+namespace
+{
+bool sameSetupInput (const FenkResoSetupInput& a, const FenkResoSetupInput& b) noexcept
+{
+    auto same = [] (const auto& x, const auto& y) noexcept { return std::memcmp (&x, &y, sizeof (x)) == 0; };
+    const auto &p = a.block, &q = b.block;
+    const auto &m = a.sums, &n = b.sums;
+    return a.filter == b.filter && a.material == b.material && same (a.resonance, b.resonance)
+        && same (a.normalisedCutoff, b.normalisedCutoff) && same (a.keytrack, b.keytrack) && same (a.anchor, b.anchor)
+        && same (a.frequency, b.frequency) && same (a.envAttack, b.envAttack) && a.stereo == b.stereo
+        && a.controlRate == b.controlRate && same (a.sampleRate, b.sampleRate)
+        && p.modes == q.modes && p.autoGain == q.autoGain && same (p.gain, q.gain)
+        && same (p.inharmonicity, q.inharmonicity) && same (p.damping, q.damping)
+        && same (p.strikePosition, q.strikePosition) && same (p.excitation, q.excitation) && same (p.spread, q.spread)
+        && same (p.mix, q.mix) && same (m.inharm, n.inharm) && same (m.damp, n.damp) && same (m.position, n.position)
+        && same (m.excite, n.excite) && same (m.spread, n.spread) && same (m.mix, n.mix);
+}
+} // namespace
+
 void setupResoFilter (FenkVoice& v, const FenkResoSetupInput& in) noexcept
 {
     const int filter = std::clamp (in.filter, 0, 1);
     const double rate = in.sampleRate > 0.0 ? in.sampleRate : 48000.0;
     auto& bank = v.resoBanks[(size_t) filter];
+    auto& pending = v.resoStrikes[(size_t) filter];
+    // The same set-up as the last one, on the coefficients it left, finds
+    // them equal and changes nothing: skip its record and comparison.
+    const auto f = (size_t) filter;
+    if (! pending.armed && v.resoSetupGenerations[f] != 0 && v.resoSetupGenerations[f] == bank.coefficientGeneration()
+        && v.resoSetupStamps[f] == v.stamp && sameSetupInput (in, v.resoSetupInputs[f]))
+        return;
     bank.computeCoefficients (makeResoParams (v, in), rate,
                               in.controlRate ? controlRateRefreshInterval : refreshInterval);
+    v.resoSetupInputs[f] = in;
+    v.resoSetupStamps[f] = (uint32_t) v.stamp;
+    v.resoSetupGenerations[f] = bank.coefficientGeneration();
 
-    auto& pending = v.resoStrikes[(size_t) filter];
     if (! pending.armed)
         return;
     pending.armed = false;

@@ -6,6 +6,7 @@
 #include "engine/FenkHalfband2x.h"
 #include "engine/FenkHarmonicPeak.h"
 #include "engine/FenkResoBank.h"
+#include "engine/FenkResoSetup.h"
 #include "engine/FenkVoiceFilter.h"
 #include "engine/FenkVoiceEnvelopes.h"
 #include "engine/FenkVoiceModulation.h"
@@ -160,6 +161,12 @@ struct FenkVoice
     };
     std::array<ResoStrike, 2> resoStrikes {}; // one per filter, armed at note-on
     int32_t resoCountdown = 0;                // samples to the next RESO set-up (0 at note-on)
+    // Per filter: the input of the last RESO set-up, the voice's stamp then
+    // and the bank's coefficient generation it left (0: none yet). A set-up
+    // with the same input and stamp, the same generation and no strike
+    // would change nothing.
+    std::array<FenkResoSetupInput, 2> resoSetupInputs {};
+    std::array<uint32_t, 2> resoSetupStamps {}, resoSetupGenerations {};
 
     //==========================================================================
     // Envelope settings

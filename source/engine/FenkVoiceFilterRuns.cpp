@@ -57,93 +57,104 @@ bool resonancesHold (const float* const* rows, int count, int length) noexcept
 }
 } // namespace
 
-float FenkVoiceRender::filterVoiceSample (FenkVoice& v, int ch, float x, const FenkRenderSettings& s, const Stretch& g, int i,
-                                          float envLevel, float env2Level, float c1, float a1, const VoiceRun* ramp) noexcept
+float FenkVoiceRender::voiceFilter (FenkVoice& v, int ch, int filter, float x, const Stretch& g, int i, float cutoff,
+                                    float res, float amount, float keytrack, float anchor, float env,
+                                    const VoiceRun* ramp) noexcept
 {
-    if (! s.sectionRunning)
-        return x;
-
-    const float r1 = ramp != nullptr ? ramp->res1[i] : g.res1[i], key1 = g.key1[i];
-    const float c2 = ramp != nullptr ? ramp->cutoff2[i] : g.cutoff2[i], r2 = ramp != nullptr ? ramp->res2[i] : g.res2[i];
-    const float a2 = ramp != nullptr ? ramp->amount2[i] : g.amount2[i], key2 = g.key2[i];
-    const float w1 = g.w1[i], w2 = g.w2[i], sectionWeight = g.section[i];
-
-    auto runFilter = [&] (FenkVoiceFilter& state, const FenkRenderSettings::FilterConfig& cfg,
-                          float cutoff, float res, float amount, float keytrack, float anchor, float env, int filter) noexcept
-    {
-        const fenkfilter::ResoLink reso { &v.resoBanks[(size_t) filter], &v.resoChannels[(size_t) (2 * filter + ch)], ch };
-        if (cfg.type == fenkfilter::reso) // the bank's set-up has its cutoff already
-            return fenkfilter::processFilterSample (state, x, cfg.type, 0, 0, cfg.variant, 0.0f, 0.0f, res, 0.0f,
-                                                    rate, nullptr, &reso);
-        if (ramp != nullptr && ramp->ramped)
-            return fenkfilter::processFilterSample (state, x, cfg.type, cfg.slope24, cfg.stages, cfg.variant,
-                                                    ramp->rampHz[filter][ramp->rampAt (filter, i)],
-                                                    ramp->rampCutoff[filter][ramp->rampAt (filter, i)], res,
-                                                    fenkfilter::dampingForResonance (res), rate,
-                                                    ramp->rampPrewarp[filter] ? &ramp->rampG[filter][ramp->rampAt (filter, i)] : nullptr,
-                                                    &reso);
-        const float xc = std::clamp (amount * env + cutoff, 0.0f, 1.0f);
-        const float fc = cachedCutoffHz (state, cutoff, amount, (v.pitch - anchor) / 12.0f * keytrack, env, rate);
+    auto& state = filter == 0 ? v.filter1Channels[(size_t) ch] : v.filter2Channels[(size_t) ch];
+    const auto& cfg = filter == 0 ? applied1.config : applied2.config;
+    const fenkfilter::ResoLink reso { &v.resoBanks[(size_t) filter], &v.resoChannels[(size_t) (2 * filter + ch)], ch };
+    if (cfg.type == fenkfilter::reso) // the bank's set-up has its cutoff already
+        return fenkfilter::processFilterSample (state, x, cfg.type, 0, 0, cfg.variant, 0.0f, 0.0f, res, 0.0f,
+                                                rate, nullptr, &reso);
+    if (ramp != nullptr && ramp->ramped)
         return fenkfilter::processFilterSample (state, x, cfg.type, cfg.slope24, cfg.stages, cfg.variant,
-                                                fc, xc, res, fenkfilter::dampingForResonance (res), rate, nullptr, &reso);
-    };
+                                                ramp->rampHz[filter][ramp->rampAt (filter, i)],
+                                                ramp->rampCutoff[filter][ramp->rampAt (filter, i)], res,
+                                                fenkfilter::dampingForResonance (res), rate,
+                                                ramp->rampPrewarp[filter] ? &ramp->rampG[filter][ramp->rampAt (filter, i)] : nullptr,
+                                                &reso);
+    (void) g;
+    const float xc = std::clamp (amount * env + cutoff, 0.0f, 1.0f);
+    const float fc = cachedCutoffHz (state, cutoff, amount, (v.pitch - anchor) / 12.0f * keytrack, env, rate);
+    return fenkfilter::processFilterSample (state, x, cfg.type, cfg.slope24, cfg.stages, cfg.variant,
+                                            fc, xc, res, fenkfilter::dampingForResonance (res), rate, nullptr, &reso);
+}
 
+float FenkVoiceRender::beforeFilter2 (FenkVoice& v, int ch, float x, const FenkRenderSettings& s, const Stretch& g, int i,
+                                      float envLevel, float c1, float a1, const VoiceRun* ramp, Filter2Part& part) noexcept
+{
+    const float r1 = ramp != nullptr ? ramp->res1[i] : g.res1[i];
+    const float w1 = g.w1[i], w2 = g.w2[i];
     auto f1 = [&] (float in) noexcept
-    {
-        const float saved = x;
-        x = in;
-        const float y = runFilter (v.filter1Channels[(size_t) ch], applied1.config, c1, r1, a1, key1, s.keytrackAnchor, envLevel, 0);
-        x = saved;
-        return y;
-    };
-    auto f2 = [&] (float in) noexcept
-    {
-        const float saved = x;
-        x = in;
-        const float y = runFilter (v.filter2Channels[(size_t) ch], applied2.config, c2, r2, a2, key2, s.f2KeytrackAnchor, env2Level, 1);
-        x = saved;
-        return y;
-    };
+    { return voiceFilter (v, ch, 0, in, g, i, c1, r1, a1, g.key1[i], s.keytrackAnchor, envLevel, ramp); };
 
     const float in = x;
-    float y;
-    const bool second = s.filter2Running && w2 > 0.0f;
-    if (! second)
+    part.in = in;
+    part.second = s.filter2Running && w2 > 0.0f;
+    part.parallelWet = false;
+    if (! part.second)
     {
-        y = w1 > 0.0f ? in + (f1 (in) - in) * w1 : in;
+        part.y = w1 > 0.0f ? in + (f1 (in) - in) * w1 : in;
+        return in;
+    }
+    if (applied2.route == 0) // SERIAL
+    {
+        part.y = w1 >= 1.0f ? f1 (in) : (w1 > 0.0f ? in + (f1 (in) - in) * w1 : in);
+        return part.y;
+    }
+    // PARALLEL: filter 2 takes the input as it is.
+    if (w1 > 0.0f)
+    {
+        part.y1 = f1 (in);
+        part.parallelWet = true;
+    }
+    return in;
+}
+
+float FenkVoiceRender::filter2Sample (FenkVoice& v, int ch, float x, const FenkRenderSettings& s, const Stretch& g, int i,
+                                      float env2Level, const VoiceRun* ramp) noexcept
+{
+    const float c2 = ramp != nullptr ? ramp->cutoff2[i] : g.cutoff2[i], r2 = ramp != nullptr ? ramp->res2[i] : g.res2[i];
+    const float a2 = ramp != nullptr ? ramp->amount2[i] : g.amount2[i];
+    return voiceFilter (v, ch, 1, x, g, i, c2, r2, a2, g.key2[i], s.f2KeytrackAnchor, env2Level, ramp);
+}
+
+float FenkVoiceRender::afterFilter2 (FenkVoice& v, int ch, float z, const FenkRenderSettings& s, const Stretch& g, int i,
+                                     const Filter2Part& part) noexcept
+{
+    const float in = part.in, w1 = g.w1[i], w2 = g.w2[i], sectionWeight = g.section[i];
+    float y;
+    if (! part.second)
+    {
+        y = part.y;
     }
     else if (applied2.route == 0) // SERIAL
     {
-        y = w1 >= 1.0f ? f1 (in) : (w1 > 0.0f ? in + (f1 (in) - in) * w1 : in);
-        const float z = f2 (y);
-        y = w2 >= 1.0f ? z : y + (z - y) * w2;
+        y = w2 >= 1.0f ? z : part.y + (z - part.y) * w2;
     }
-    else // PARALLEL: the faster branch waits for the oversampled one
+    else if (part.parallelWet) // PARALLEL: the faster branch waits for the oversampled one
     {
-        if (w1 > 0.0f)
+        float y1 = part.y1, y2 = z;
+        const bool os1 = fenkfilter::isOversampled (applied1.config.type);
+        const bool os2 = fenkfilter::isOversampled (applied2.config.type);
+        if (os1 != os2)
         {
-            float y1 = f1 (in), y2 = f2 (in);
-            const bool os1 = fenkfilter::isOversampled (applied1.config.type);
-            const bool os2 = fenkfilter::isOversampled (applied2.config.type);
-            if (os1 != os2)
-            {
-                if (os1) y2 = delayLine (v.alignmentDelays[(size_t) (2 * ch + 1)], y2, 31);
-                else     y1 = delayLine (v.alignmentDelays[(size_t) (2 * ch)], y1, 31);
-            }
-            if (w1 >= 1.0f && w2 >= 1.0f)
-                y = 0.5f * (y1 + y2);
-            else
-            {
-                const float sum = w1 + w2;
-                y = w1 * y1 + w2 * y2;
-                y = sum >= 1.0f ? y / sum : y + in * (1.0f - sum);
-            }
+            if (os1) y2 = delayLine (v.alignmentDelays[(size_t) (2 * ch + 1)], y2, 31);
+            else     y1 = delayLine (v.alignmentDelays[(size_t) (2 * ch)], y1, 31);
         }
+        if (w1 >= 1.0f && w2 >= 1.0f)
+            y = 0.5f * (y1 + y2);
         else
         {
-            const float z = f2 (in);
-            y = w2 >= 1.0f ? z : in + (z - in) * w2;
+            const float sum = w1 + w2;
+            y = w1 * y1 + w2 * y2;
+            y = sum >= 1.0f ? y / sum : y + in * (1.0f - sum);
         }
+    }
+    else
+    {
+        y = w2 >= 1.0f ? z : in + (z - in) * w2;
     }
 
     if (g.bodyOn[i])
@@ -151,6 +162,17 @@ float FenkVoiceRender::filterVoiceSample (FenkVoice& v, int ch, float x, const F
     if (g.typeFade[i] < 1.0f)
         y *= g.typeFade[i];
     return sectionWeight < 1.0f ? in + (y - in) * sectionWeight : y;
+}
+
+float FenkVoiceRender::filterVoiceSample (FenkVoice& v, int ch, float x, const FenkRenderSettings& s, const Stretch& g, int i,
+                                          float envLevel, float env2Level, float c1, float a1, const VoiceRun* ramp) noexcept
+{
+    if (! s.sectionRunning)
+        return x;
+    Filter2Part part;
+    const float x2 = beforeFilter2 (v, ch, x, s, g, i, envLevel, c1, a1, ramp, part);
+    const float z = part.second ? filter2Sample (v, ch, x2, s, g, i, env2Level, ramp) : 0.0f;
+    return afterFilter2 (v, ch, z, s, g, i, part);
 }
 
 namespace
@@ -449,7 +471,7 @@ int FenkVoiceRender::runFilterBlock (FenkVoice* const* voices, const VoiceRun* r
     return end;
 }
 
-void FenkVoiceRender::refreshReso (FenkVoice& v, const VoiceRun& run, const Stretch& g, int i,
+bool FenkVoiceRender::refreshReso (FenkVoice& v, const VoiceRun& run, const Stretch& g, int i,
                                    const FenkRenderSettings& s) noexcept
 {
     const bool use1 = s.sectionRunning && applied1.config.type == fenkfilter::reso && g.w1[i] > 0.0f;
@@ -460,7 +482,7 @@ void FenkVoiceRender::refreshReso (FenkVoice& v, const VoiceRun& run, const Stre
     if (! use2)
         v.resoStrikes[1].armed = false;
     if (! (use1 || use2) || ! fenkreso::resoRefreshDue (v.resoCountdown, s.controlRate))
-        return;
+        return false;
 
     FenkResoSetupInput in;
     in.frequency = run.layers.frequency[i] * g.pitchRatio[i] * v.bendRatio;
@@ -492,6 +514,7 @@ void FenkVoiceRender::refreshReso (FenkVoice& v, const VoiceRun& run, const Stre
     if (use2)
         setUp (1, applied2.config.variant, run.res2[i], run.amount2[i], run.env2Level[i], run.cutoff2[i], g.key2[i],
                s.f2KeytrackAnchor, s.perVoice.filter2Env ? run.attack[1][i] : s.filter2Env.attack);
+    return true;
 }
 
 namespace
@@ -689,7 +712,14 @@ struct FenkVoiceRender::FilterPass
 
     // The filter paths of the stretch (choosePaths).
     bool ladderLanes = false;
-    bool ladderBlockRun = false, svfBlockRun = false, otherBlockRun = false, blockRun = false;
+    bool ladderBlockRun = false, svfBlockRun = false, otherBlockRun = false, resoBlockRun = false, blockRun = false;
+    // Filter 2's RESO runs across the voices where filter 2 takes part
+    // (filter2End: the end of the run in progress).
+    bool filter2ResoRun = false;
+    int filter2End = 0;
+    // The RESO runs have run the voices' RESO set-ups of samples before this one.
+    int resoRefreshedTo = 0;
+    int resoEnd = 0;
     const float (*blockY)[fenkfilter::blockLanes] = nullptr; // the block's output rows
     // The voices add into the stretch's sums (not their effect buffers: all
     // or none do).
@@ -742,7 +772,11 @@ __attribute__ ((always_inline)) inline void FenkVoiceRender::FilterPass::chooseP
     // too, DIODE's within its bound).
     otherBlockRun = s.sectionRunning && fenkfilter::isFilterBlockType (r.applied1.config.type)
                  && fenkfilter::filterBlockAvailable();
-    blockRun = ladderBlockRun || svfBlockRun || otherBlockRun;
+    // And RESO, both channels at once (each voice's set-ups between its
+    // samples), on every processor.
+    resoBlockRun = s.sectionRunning && r.applied1.config.type == fenkfilter::reso;
+    blockRun = ladderBlockRun || svfBlockRun || otherBlockRun || resoBlockRun;
+    filter2ResoRun = s.sectionRunning && s.filter2Running && r.applied2.config.type == fenkfilter::reso;
     // The LADDER states stay in block rows from one block run to the next
     // only through stretches whose every sample runs the block: elsewhere
     // filter 1 reads the voices' own.
@@ -751,12 +785,23 @@ __attribute__ ((always_inline)) inline void FenkVoiceRender::FilterPass::chooseP
         r.keepLadderRows = filter1Alone (s, g, i);
     if (! r.keepLadderRows)
         r.ladderResidence->flush();
-    blockY = svfBlockRun ? r.svfBlock->y : (otherBlockRun ? r.filterBlock->y : r.ladderBlock.y);
+    blockY = resoBlockRun ? r.resoRun->y[0]
+           : (svfBlockRun ? r.svfBlock->y : (otherBlockRun ? r.filterBlock->y : r.ladderBlock.y));
     fusedSums = count > 0 && runs[0].effectL == nullptr && runs[0].effectR == nullptr;
 }
 
 __attribute__ ((always_inline)) inline int FenkVoiceRender::FilterPass::runBlock (int from, int channel) noexcept
 {
+    if (resoBlockRun)
+    {
+        // One run gives both channels: the right one's call (first, where
+        // the stretch is stereo) or the mono one runs it.
+        if (channel == 1 || ! g.stereo[from])
+            resoEnd = r.runResoBlock (voices, runs, count, g, s, from);
+        resoRefreshedTo = resoEnd;
+        blockY = r.resoRun->y[channel];
+        return resoEnd;
+    }
     return svfBlockRun || otherBlockRun ? r.runFilterBlock (voices, runs, count, g, s, from, channel)
                                         : r.runLadderBlock (voices, runs, count, g, s, from, channel);
 }
@@ -925,7 +970,7 @@ __attribute__ ((always_inline)) inline void FenkVoiceRender::FilterPass::storeWe
     }
 }
 
-// 20. Amplifier, after the filters: voice by voice in pool order, each
+// Amplifier, after the filters: voice by voice in pool order, each
 // through the whole stretch. Every sample's sum still adds the voices in
 // pool order (the same bits), without one chain of additions across the
 // group per sample; a voice with its own effect buffers adds into those.
@@ -946,18 +991,25 @@ void FenkVoiceRender::filterAndSum (FenkVoice* const* voices, VoiceRun* runs, in
     {
         // The sample's filtered values, voice by voice.
         float left[fenkfilter::maxLanes], right[fenkfilter::maxLanes];
-        if (p.resoInUse)
+        if (p.resoInUse && i >= p.resoRefreshedTo)
             p.refreshResoAt (i);
         if (p.blockRun && filter1Alone (s, g, i))
         {
             if (i >= p.blockEnd)
                 p.startBlock (i);
             // (A stretch the block ran whole into the sums has nothing left
-            // but the RESO set-ups.)
-            if (p.amplified && ! p.resoInUse)
+            // but the RESO set-ups, which the RESO block ran itself.)
+            if (p.amplified && (! p.resoInUse || p.resoBlockRun))
                 break;
             if (p.blockStraight || p.takeBlockSample (i, left, right))
                 continue;
+        }
+        else if (p.filter2ResoRun && g.w2[i] > 0.0f)
+        {
+            // (the run writes the voices' wet rows itself)
+            if (i >= p.filter2End)
+                p.resoRefreshedTo = p.filter2End = runFilter2Reso (voices, runs, count, g, s, i);
+            continue;
         }
         else if (p.ladderLanes && filter1Alone (s, g, i) && ! g.stereo[i])
         {
@@ -1005,7 +1057,7 @@ void FenkVoiceRender::addDry (const VoiceRun& run, Stretch& g, const FenkRenderS
             return x;
         return g.section[i] < 1.0f ? x + (x - x) * g.section[i] : x;
     };
-    // 20. Amplifier. Each sample's sum still adds the voices in pool order.
+    // Amplifier. Each sample's sum still adds the voices in pool order.
     if (! s.sectionRunning || g.sectionFull)
     {
         // The section fully in or off: the oscillator as it is, in loops

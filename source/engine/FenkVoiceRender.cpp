@@ -154,6 +154,7 @@ void FenkVoiceRender::setMaximumBlockSize (int maxBlockSize)
     fenkfx::commitPages (ladderResidence.get(), sizeof (fenkfilter::LadderResidence));
     fenkfx::commitPages (svfBlock.get(), sizeof (fenkfilter::SvfBlock));
     fenkfx::commitPages (filterBlock.get(), sizeof (fenkfilter::FilterBlock));
+    fenkfx::commitPages (resoRun.get(), sizeof (ResoRun));
     // And the code the blocks run: some of their paths are first taken in a
     // later block (a held cutoff and resonance), where a code page executed
     // for the first time would fault on the audio thread.
@@ -260,7 +261,7 @@ void FenkVoiceRender::chooseVoiceMipLevels (FenkVoice& v, const FenkRenderSettin
 FenkVoiceRender::FenkVoiceRender()
     : groupRuns (std::make_unique<VoiceRun[]> ((size_t) fenkfilter::maxLanes)),
       ladderResidence (std::make_unique<fenkfilter::LadderResidence>()), svfBlock (std::make_unique<fenkfilter::SvfBlock>()),
-      filterBlock (std::make_unique<fenkfilter::FilterBlock>())
+      filterBlock (std::make_unique<fenkfilter::FilterBlock>()), resoRun (std::make_unique<ResoRun>())
 {
 }
 

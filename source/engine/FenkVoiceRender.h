@@ -7,6 +7,7 @@
 #include "engine/FenkLadderResidence.h"
 #include "engine/FenkSvfBlock.h"
 #include "engine/FenkFilterBlock.h"
+#include "engine/FenkResoBlock.h"
 #include "engine/FenkVoiceFilter.h"
 #include "engine/FenkVoiceLayers.h"
 #include "engine/FenkVoiceCurves.h"
@@ -310,6 +311,13 @@ private:
     // through svfBlock, and CMB, DIODE, FORMANT and PHASER through filterBlock.
     int runFilterBlock (FenkVoice* const* voices, const VoiceRun* runs, int count, const Stretch& g,
                         const FenkRenderSettings& s, int start, int channel) noexcept;
+    // Filter 1's RESO banks of the group on both channels through a RESO
+    // lane block from sample start to the end of the samples where filter 1
+    // runs alone with the same stereo flag, each voice's RESO set-ups at
+    // samples after start included (the caller ran the first sample's);
+    // returns that end. The outputs go to resoRun's rows, left and right.
+    int runResoBlock (FenkVoice* const* voices, const VoiceRun* runs, int count, const Stretch& g,
+                      const FenkRenderSettings& s, int start) noexcept;
     // Where such a run from sample start ends.
     int filter1RunEnd (const Stretch& g, const FenkRenderSettings& s, int start) const noexcept;
     // Filter 1's cutoff in Hz of each of the group's voices through length
@@ -326,12 +334,39 @@ private:
     float filterVoiceSample (FenkVoice& v, int channel, float x, const FenkRenderSettings& s, const Stretch& g, int i,
                              float envLevel, float env2Level, float cutoff1, float amount1,
                              const VoiceRun* ramp = nullptr) noexcept;
+    // filterVoiceSample in three steps, so that filter 2 may run between
+    // them for many voices at once: the routing up to filter 2 (it returns
+    // filter 2's input; part keeps what the rest needs), filter 2 of one
+    // voice, and the routing from filter 2's output z on (BODY and fades).
+    struct Filter2Part
+    {
+        float in = 0.0f, y = 0.0f, y1 = 0.0f;
+        bool second = false;      // filter 2 takes part at this sample
+        bool parallelWet = false; // PARALLEL with filter 1's weight above 0 (y1 its output)
+    };
+    float beforeFilter2 (FenkVoice& v, int channel, float x, const FenkRenderSettings& s, const Stretch& g, int i,
+                         float envLevel, float cutoff1, float amount1, const VoiceRun* ramp, Filter2Part& part) noexcept;
+    float filter2Sample (FenkVoice& v, int channel, float x, const FenkRenderSettings& s, const Stretch& g, int i,
+                         float env2Level, const VoiceRun* ramp) noexcept;
+    float afterFilter2 (FenkVoice& v, int channel, float z, const FenkRenderSettings& s, const Stretch& g, int i,
+                        const Filter2Part& part) noexcept;
+    // One filter (0 or 1) of a voice's channel on x, as the per-voice path runs it.
+    float voiceFilter (FenkVoice& v, int channel, int filter, float x, const Stretch& g, int i, float cutoff, float res,
+                       float amount, float keytrack, float anchor, float env, const VoiceRun* ramp) noexcept;
+    // Filter 2's RESO banks of the group on both channels through the RESO
+    // lane block, from sample start to the end of the samples where filter 2
+    // takes part with the same stereo flag (the voices' routing and filter
+    // 1 per voice around it, their RESO set-ups after start included);
+    // writes the voices' wet rows there and returns that end.
+    int runFilter2Reso (FenkVoice* const* voices, VoiceRun* runs, int count, const Stretch& g,
+                        const FenkRenderSettings& s, int start) noexcept;
     // With the block's filter-ramp flag: each voice's ramped filter values
     // for the stretch (advances the voice's ramp records once per sample).
     void rampFilterValues (FenkVoice& v, VoiceRun& run, const Stretch& g, const FenkRenderSettings& s) noexcept;
     // Before a voice's filters at sample i: the RESO set-up of each filter
     // that runs as RESO, when the voice's refresh is due.
-    void refreshReso (FenkVoice& v, const VoiceRun& run, const Stretch& g, int i, const FenkRenderSettings& s) noexcept;
+    // True where a set-up ran.
+    bool refreshReso (FenkVoice& v, const VoiceRun& run, const Stretch& g, int i, const FenkRenderSettings& s) noexcept;
 
     double rate = 44100.0;
     float crossfadeStep = 1.0f / 1102.5f;
@@ -364,6 +399,14 @@ private:
     float ladderRight[fenkfilter::blockLength][fenkfilter::maxLanes]; // its (or svfBlock's) right channel's samples
     std::unique_ptr<fenkfilter::SvfBlock> svfBlock; // working state of runFilterBlock
     std::unique_ptr<fenkfilter::FilterBlock> filterBlock; // working state of runFilterBlock
+    // runResoBlock's lane block and the rows it leaves (per channel, a voice a column).
+    struct ResoRun
+    {
+        fenkfilter::ResoBlock block;
+        alignas (64) float x[fenkfilter::blockLength][fenkfilter::maxLanes]; // the lanes' inputs through the run
+        alignas (64) float y[2][fenkfilter::blockLength][fenkfilter::maxLanes];
+    };
+    std::unique_ptr<ResoRun> resoRun;
     int bodyCountdown = 0;
 
     // Per-sample panning for this block (decided in beginBlock), the 3 ms

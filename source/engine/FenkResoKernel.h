@@ -1,0 +1,285 @@
+// The RESO lane block's sample, included by FenkResoWide.cpp once per
+// instruction set inside that set's namespace and target pragma (so no
+// include guard), each copy with internal linkage. Plain loops across the
+// lanes that the compiler vectorises, built without contraction
+// (-ffp-contract=off): each lane computes FenkResoBank::process's
+// expressions in its order, its modes summed in four sums by mode number
+// modulo 4 as process's SSE2 loop sums them. Needs FenkResoBlock.h,
+// <algorithm>, <cfloat> and <cmath> included before the pragma.
+// resoGroup (the lanes of one pass of the mode loop: one vector of the
+// build) is defined by the including namespace.
+namespace
+{
+static_assert (fenkfilter::resoLaneGroup % resoGroup == 0, "a lane group is whole passes");
+
+inline float finiteOrZero (float v) noexcept
+{
+    return std::fabs (v) <= FLT_MAX ? v : 0.0f;
+}
+
+inline void clearLaneStates (fenkfilter::ResoBlock& b, int k, int from) noexcept
+{
+    for (int n = std::max (from, 0); n < b.modes; ++n)
+        b.s1[n][k] = b.s2[n][k] = 0.0f;
+}
+
+// process's steps up to the modes: the silent pass, the ramp and the
+// processed counts. Returns (in bits) whether some lane ramps (1) and
+// whether some lane's count dropped (2).
+inline int resoPrelude (fenkfilter::ResoBlock& b) noexcept
+{
+    // (the rows through restrict pointers and the lane count in a local, so
+    // that the loop vectorises: the rows' stores cannot change either)
+    const int lanes = b.padded;
+    const float* __restrict xRow = b.x;
+    const float* __restrict rampStep = b.rampStep;
+    const int32_t* __restrict striking = b.striking;
+    const int32_t* __restrict rampCount = b.rampCount;
+    const int32_t* __restrict active = b.active;
+    const int32_t* __restrict rounded = b.rounded;
+    int32_t* __restrict silent = b.silent;
+    int32_t* __restrict rampCounter = b.rampCounter;
+    int32_t* __restrict activeModes = b.activeModes;
+    int32_t* __restrict count = b.count;
+    int32_t* __restrict dropFrom = b.dropFrom;
+    int32_t* __restrict quietRow = b.quiet;
+    int32_t* __restrict input = b.input;
+    int32_t* __restrict struck = b.struck;
+    float* __restrict dRow = b.d;
+    float* __restrict in = b.in;
+    float* __restrict e = b.e;
+    int32_t ramps = 0, drops = 0;
+    for (int k = 0; k < lanes; ++k)
+    {
+        // Every load first and the conditions as bit operations: no branch
+        // in the loop.
+        const float raw = xRow[k], step = rampStep[k];
+        const int32_t wasSilent = silent[k], strikes = striking[k], ramped = rampCounter[k];
+        const int32_t rampModes = rampCount[k], activeNow = active[k], roundedNow = rounded[k], before = activeModes[k];
+        const float x = finiteOrZero (raw);
+        const int32_t present = std::fabs (x) >= 1.0e-9f ? 1 : 0;
+        const int32_t quiet = (wasSilent != 0 ? 1 : 0) & (strikes == 0 ? 1 : 0) & (present ^ 1);
+        int32_t counter = quiet != 0 ? 0 : ramped;
+        const int32_t down = counter > 0 ? 1 : 0;
+        counter -= down;
+        // (a counter that was 0 stays 0: d is 0 then, as process leaves it)
+        const float d = (float) counter * step;
+        const int32_t live = counter > 0 ? rampModes : activeNow;
+        const int32_t drop = ((quiet ^ 1) & (live < before ? 1 : 0)) != 0 ? live : -1;
+        count[k] = counter > 0 ? rampModes : roundedNow;
+        activeModes[k] = quiet != 0 ? before : live;
+        silent[k] = quiet != 0 ? wasSilent : 0;
+        rampCounter[k] = counter;
+        dropFrom[k] = drop;
+        quietRow[k] = quiet;
+        input[k] = present;
+        struck[k] = strikes;
+        dRow[k] = d;
+        in[k] = quiet != 0 ? 0.0f : x;
+        e[k] = 0.0f;
+    }
+    // (apart, so that the loop above vectorises)
+    for (int k = 0; k < lanes; ++k)
+    {
+        ramps |= dRow[k] > 0.0f ? 1 : 0;
+        drops |= dropFrom[k] >= 0 ? 1 : 0;
+    }
+    return (ramps != 0 ? 1 : 0) | (drops != 0 ? 2 : 0);
+}
+
+// The strikes running into this sample, lane by lane (their noise and
+// window are each channel's own).
+inline void resoStrikes (fenkfilter::ResoBlock& b) noexcept
+{
+    constexpr double pi = 3.14159265358979323846;
+    for (int k = 0; k < b.lanes; ++k)
+    {
+        FenkResoChannel* const channel = b.lane[k].channel;
+        if (b.striking[k] == 0 || channel == nullptr)
+            continue;
+        FenkResoChannel& c = *channel;
+        c.noiseSeed = c.noiseSeed * 1664525u + 1013904223u;
+        const float white = (float) (int32_t) c.noiseSeed * (1.0f / 2147483648.0f);
+        c.noise += (white - c.noise) * c.noiseColour;
+        const float n = (float) c.strikeLength;
+        const float window = 1.0f - std::cos (((float) c.strikePosition + 0.5f) * (float) (2.0 * pi) / n);
+        b.e[k] = window * c.strikeAmplitude / n * (c.noiseScale * c.noise + 1.0f);
+        ++c.strikePosition;
+        if (! (c.strikePosition < c.strikeLength && c.strikeAmplitude > 0.0f))
+        {
+            b.striking[k] = 0;
+            --b.strikes;
+        }
+    }
+}
+
+// One mode of a group of lanes, into that mode's sum (mode number modulo 4).
+template <bool ramp, bool strike>
+inline void resoMode (fenkfilter::ResoBlock& b, int n, int k0, float* __restrict acc) noexcept
+{
+    const float* __restrict c1Row = b.a1[n] + k0;
+    const float* __restrict c2Row = b.a2[n] + k0;
+    const float* __restrict c3Row = b.a3[n] + k0;
+    const float* __restrict gainRow = b.gain[n] + k0;
+    const float* __restrict d1Row = b.da1[n] + k0;
+    const float* __restrict d2Row = b.da2[n] + k0;
+    const float* __restrict d3Row = b.da3[n] + k0;
+    const float* __restrict dGainRow = b.dGain[n] + k0;
+    const float* __restrict strikeRow = b.strikeGain[n] + k0;
+    const float* __restrict inRow = b.in + k0;
+    const float* __restrict eRow = b.e + k0;
+    const float* __restrict dRow = b.d + k0;
+    float* __restrict s1 = b.s1[n] + k0;
+    float* __restrict s2 = b.s2[n] + k0;
+    for (int j = 0; j < resoGroup; ++j)
+    {
+        float c1 = c1Row[j], c2 = c2Row[j], c3 = c3Row[j], out = gainRow[j];
+        if constexpr (ramp)
+        {
+            const float d = dRow[j];
+            c1 = c1 - d * d1Row[j];
+            c2 = c2 - d * d2Row[j];
+            c3 = c3 - d * d3Row[j];
+            out = out - d * dGainRow[j];
+        }
+        const float in = strike ? inRow[j] + eRow[j] * strikeRow[j] : inRow[j];
+        const float a = s1[j], c = s2[j];
+        const float v = in - c;
+        const float band = c2 * v + c1 * a;
+        const float low = c3 * v + c2 * a + c;
+        s1[j] = band + band - a;
+        s2[j] = low + low - c;
+        acc[j] = acc[j] + band * out;
+    }
+}
+
+// Every lane's modes (up to the block's mode rows: a lane's rows past its
+// own count hold zeros and zero states, which stay zero and add nothing).
+template <bool ramp, bool strike>
+inline void resoModes (fenkfilter::ResoBlock& b) noexcept
+{
+    const int lanes = b.padded, modes = b.modes;
+    for (int k0 = 0; k0 < lanes; k0 += resoGroup)
+    {
+        alignas (64) float acc0[resoGroup] {}, acc1[resoGroup] {}, acc2[resoGroup] {}, acc3[resoGroup] {};
+        for (int n = 0; n + 3 < modes; n += 4)
+        {
+            resoMode<ramp, strike> (b, n, k0, acc0);
+            resoMode<ramp, strike> (b, n + 1, k0, acc1);
+            resoMode<ramp, strike> (b, n + 2, k0, acc2);
+            resoMode<ramp, strike> (b, n + 3, k0, acc3);
+        }
+        float* __restrict sum = b.sum + k0;
+        for (int j = 0; j < resoGroup; ++j)
+            sum[j] = (acc0[j] + acc1[j]) + (acc2[j] + acc3[j]);
+    }
+}
+
+// process's steps after the modes: the silence check's counter, the
+// saturation, BUZZ's fold and DC blocker, the mix and filter 1's weight.
+// Returns (in bits) whether some lane's sum was not finite (1) and whether
+// some lane's silence check is due (2).
+inline int resoFinish (fenkfilter::ResoBlock& b) noexcept
+{
+    int32_t bad = 0, checks = 0;
+    const float weight = b.weight;
+    const int lanes = b.padded;
+    const float* __restrict sumRow = b.sum;
+    const float* __restrict xRow = b.x;
+    const float* __restrict bankMix = b.bankMix;
+    const int32_t* __restrict quietRow = b.quiet;
+    const int32_t* __restrict struck = b.struck;
+    const int32_t* __restrict input = b.input;
+    const int32_t* __restrict buzzRow = b.buzz;
+    int32_t* __restrict checkCounter = b.checkCounter;
+    int32_t* __restrict checkRow = b.check;
+    float* __restrict buzzZ = b.buzzZ;
+    float* __restrict buzzY = b.buzzY;
+    float* __restrict mix = b.mix;
+    float* __restrict wet = b.wet;
+    float* __restrict yRow = b.y;
+    for (int k = 0; k < lanes; ++k)
+    {
+        const float raw = sumRow[k], x = xRow[k], zBefore = buzzZ[k], yBefore = buzzY[k], mixBefore = mix[k];
+        const float mixTarget = bankMix[k];
+        const int32_t quietNow = quietRow[k], struckNow = struck[k], present = input[k], buzzOn = buzzRow[k];
+        const int32_t counted = checkCounter[k];
+        const bool finite = std::fabs (raw) <= FLT_MAX;
+        const float sum = finite ? raw : 0.0f;
+        const bool quiet = quietNow != 0;
+        int32_t counter = quiet ? counted : counted + 1;
+        const int32_t due = (quietNow ^ 1) & (counter >= 64 ? 1 : 0);
+        counter = due != 0 ? 0 : counter;
+        const int32_t check = due & (struckNow == 0 ? 1 : 0) & (present == 0 ? 1 : 0);
+        checkCounter[k] = counter;
+        checkRow[k] = check;
+
+        float u = std::clamp (sum, -9.0f, 9.0f) * (1.0f / 3.0f);
+        u = u * (u * u + 27.0f) / (9.0f * u * u + 27.0f);
+        float y = 3.0f * std::clamp (u, -1.0f, 1.0f);
+
+        const float v = std::max (y - 0.2f, 0.0f);
+        const float z = v / (3.0f * v + 1.0f) + (y - v);
+        const float blocked = z - zBefore + 0.995f * yBefore;
+        const bool buzz = ((buzzOn != 0 ? 1 : 0) & (quietNow ^ 1)) != 0;
+        buzzZ[k] = buzz ? z : zBefore;
+        buzzY[k] = buzz ? blocked : yBefore;
+        y = buzz ? blocked : y;
+
+        const float m = mixBefore + (mixTarget - mixBefore) * 0.01f;
+        mix[k] = m;
+        const float dry = finiteOrZero (x);
+        const float out = quiet ? (1.0f - m) * dry : dry + (y - dry) * m;
+        wet[k] = out;
+        yRow[k] = x + (out - x) * weight;
+    }
+    for (int k = 0; k < lanes; ++k)
+    {
+        bad |= std::fabs (sumRow[k]) <= FLT_MAX ? 0 : 1;
+        checks |= checkRow[k];
+    }
+    return (bad != 0 ? 1 : 0) | (checks != 0 ? 2 : 0);
+}
+
+// A lane whose sum overflowed starts over; a lane ringing out below
+// -140 dB goes silent (the sum of its states against its target gains).
+inline void resoFixUps (fenkfilter::ResoBlock& b, int flags) noexcept
+{
+    for (int k = 0; k < b.lanes; ++k)
+    {
+        if ((flags & 1) != 0 && ! (std::fabs (b.sum[k]) <= FLT_MAX))
+            clearLaneStates (b, k, 0);
+        if ((flags & 2) != 0 && b.check[k] != 0)
+        {
+            float energy = 0.0f;
+            for (int n = 0; n < std::min ((int) b.count[k], b.modes); ++n)
+                energy += (std::abs (b.s1[n][k]) + std::abs (b.s2[n][k])) * std::abs (b.gain[n][k]);
+            if (energy < 1.0e-7f)
+            {
+                clearLaneStates (b, k, 0);
+                b.silent[k] = 1;
+            }
+        }
+    }
+}
+
+inline void resoSample (fenkfilter::ResoBlock& b) noexcept
+{
+    const int prelude = resoPrelude (b);
+    if ((prelude & 2) != 0)
+        for (int k = 0; k < b.lanes; ++k)
+            if (b.dropFrom[k] >= 0)
+                clearLaneStates (b, k, b.dropFrom[k]);
+    const bool strike = b.strikes > 0;
+    if (strike)
+        resoStrikes (b);
+    const bool ramp = (prelude & 1) != 0;
+    if (ramp)
+        strike ? resoModes<true, true> (b) : resoModes<true, false> (b);
+    else
+        strike ? resoModes<false, true> (b) : resoModes<false, false> (b);
+    const int finish = resoFinish (b);
+    if (finish != 0)
+        resoFixUps (b, finish);
+}
+} // namespace

@@ -1,0 +1,192 @@
+#include "engine/FenkVoiceRenderStretch.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace
+{
+// The lanes of one pass: voices first .. first + voices - 1 of a group, each
+// one's channels side by side (left lanes first, then right), of filter
+// `filter`'s RESO. A voice that sounds none of the run keeps its channels
+// untouched: the lanes are the voices' channels that do (in that order);
+// laneOf gives each voice channel's lane (-1: none).
+struct ResoPass
+{
+    int voices = 0, channels = 1, loaded = 0;
+    fenkfilter::ResoLane lane[fenkfilter::resoLanes];
+    int ends[fenkfilter::resoLanes];
+    int laneOf[fenkfilter::resoLanes];
+
+    template <class Run>
+    void load (FenkVoice* const* group, const Run* runs, int first, int count, int channelCount, int filter, int start,
+               int length) noexcept
+    {
+        voices = count;
+        channels = channelCount;
+        loaded = 0;
+        for (int ch = 0; ch < channels; ++ch)
+            for (int j = 0; j < voices; ++j)
+            {
+                FenkVoice& v = *group[first + j];
+                const int at = ch * voices + j;
+                const int end = std::clamp (runs[first + j].length - start, 0, length);
+                laneOf[at] = -1;
+                if (end <= 0)
+                    continue;
+                lane[loaded] = { &v.resoBanks[(size_t) filter], &v.resoChannels[(size_t) (2 * filter + ch)], ch };
+                ends[loaded] = end;
+                laneOf[at] = loaded++;
+            }
+    }
+
+    int laneAt (int j, int ch) const noexcept { return laneOf[ch * voices + j]; }
+    // Every voice channel has its lane, in order (no voice left out).
+    bool whole() const noexcept { return loaded == voices * channels; }
+
+    // Between two samples: the voices' RESO set-ups due there (setUp (j)
+    // runs voice j's and tells whether one ran), and the new coefficients
+    // of the lanes they refreshed.
+    template <class SetUp>
+    void refresh (fenkfilter::ResoBlock& b, SetUp&& setUp) const noexcept
+    {
+        for (int j = 0; j < voices; ++j)
+            if (setUp (j))
+                for (int ch = 0; ch < channels; ++ch)
+                    fenkfilter::refreshResoLane (b, laneAt (j, ch));
+    }
+
+    // After sample n: the lanes whose voices end there keep their state.
+    void storeEnding (fenkfilter::ResoBlock& b, int n) const noexcept
+    {
+        for (int k = 0; k < loaded; ++k)
+            if (ends[k] == n + 1)
+                fenkfilter::storeResoLane (b, k);
+    }
+};
+
+// The lanes' inputs of a pass through the run into rows (the lanes of
+// voices that end early read zeros past their ends: the block's later
+// samples of them are not kept).
+template <class Run>
+void loadPassInputs (const ResoPass& pass, const Run* runs, int first, int start, int length,
+                     float (*rows)[fenkfilter::blockLanes]) noexcept
+{
+    const float* inputs[fenkfilter::resoLanes];
+    for (int ch = 0; ch < pass.channels; ++ch)
+        for (int j = 0; j < pass.voices; ++j)
+            if (const int k = pass.laneAt (j, ch); k >= 0)
+                inputs[k] = (ch == 0 ? runs[first + j].outL : runs[first + j].outR) + start;
+    fenkfilter::loadColumns (rows, inputs, pass.loaded, length);
+    for (int k = 0; k < pass.loaded; ++k)
+        for (int n = pass.ends[k]; n < length; ++n)
+            rows[n][k] = 0.0f;
+}
+
+// The samples from start on where filter 2 takes part, with the same stereo flag.
+template <class Stretch>
+int filter2RunEnd (const Stretch& g, const FenkRenderSettings& s, int start) noexcept
+{
+    int end = start + 1;
+    while (end < g.length && s.filter2Running && g.w2[end] > 0.0f && g.stereo[end] == g.stereo[start])
+        ++end;
+    return end;
+}
+} // namespace
+
+int FenkVoiceRender::runResoBlock (FenkVoice* const* voices, const VoiceRun* runs, int count, const Stretch& g,
+                                   const FenkRenderSettings& s, int start) noexcept
+{
+    const int end = filter1RunEnd (g, s, start);
+    const int length = end - start;
+    const int channels = g.stereo[start] ? 2 : 1;
+    const int perPass = fenkfilter::resoLanes / channels;
+    auto& b = resoRun->block;
+    ResoPass pass;
+    for (int first = 0; first < count; first += perPass)
+    {
+        pass.load (voices, runs, first, std::min (perPass, count - first), channels, 0, start, length);
+        loadPassInputs (pass, runs, first, start, length, resoRun->x);
+        const bool whole = pass.whole();
+        // (the first sample's set-ups ran before the run)
+        fenkfilter::beginResoBlock (b, pass.lane, pass.loaded);
+        for (int n = 0; n < length; ++n)
+        {
+            const int i = start + n;
+            if (n > 0)
+                pass.refresh (b, [&] (int j) noexcept
+                              { return i < runs[first + j].length && refreshReso (*voices[first + j], runs[first + j], g, i, s); });
+            std::memcpy (b.x, resoRun->x[n], sizeof (float) * (size_t) pass.loaded);
+            b.weight = g.w1[i];
+            fenkfilter::processResoSample (b);
+            for (int ch = 0; ch < channels; ++ch)
+            {
+                float* const out = resoRun->y[ch][n] + first;
+                if (whole)
+                {
+                    std::memcpy (out, b.y + ch * pass.voices, sizeof (float) * (size_t) pass.voices);
+                    continue;
+                }
+                for (int j = 0; j < pass.voices; ++j)
+                {
+                    const int k = pass.laneAt (j, ch);
+                    out[j] = k >= 0 ? b.y[k] : 0.0f;
+                }
+            }
+            pass.storeEnding (b, n);
+        }
+        fenkfilter::endResoBlock (b);
+    }
+    return end;
+}
+
+int FenkVoiceRender::runFilter2Reso (FenkVoice* const* voices, VoiceRun* runs, int count, const Stretch& g,
+                                     const FenkRenderSettings& s, int start) noexcept
+{
+    const int end = filter2RunEnd (g, s, start);
+    const int length = end - start;
+    const int channels = g.stereo[start] ? 2 : 1;
+    const int perPass = fenkfilter::resoLanes / channels;
+    auto& b = resoRun->block;
+    ResoPass pass;
+    Filter2Part parts[fenkfilter::resoLanes];
+    for (int first = 0; first < count; first += perPass)
+    {
+        pass.load (voices, runs, first, std::min (perPass, count - first), channels, 1, start, length);
+        fenkfilter::beginResoBlock (b, pass.lane, pass.loaded);
+        for (int n = 0; n < length; ++n)
+        {
+            const int i = start + n;
+            if (n > 0)
+                pass.refresh (b, [&] (int j) noexcept
+                              { return i < runs[first + j].length && refreshReso (*voices[first + j], runs[first + j], g, i, s); });
+            // Each voice channel's routing up to filter 2 (filter 1 on its own).
+            for (int ch = 0; ch < channels; ++ch)
+                for (int j = 0; j < pass.voices; ++j)
+                    if (const int k = pass.laneAt (j, ch); k >= 0)
+                    {
+                        auto& run = runs[first + j];
+                        b.x[k] = n < pass.ends[k] ? beforeFilter2 (*voices[first + j], ch, ch == 0 ? run.outL[i] : run.outR[i], s,
+                                                                   g, i, run.envAt (i), run.cutoff1[i], run.amount1[i],
+                                                                   &run, parts[k])
+                                                  : 0.0f;
+                    }
+            b.weight = 1.0f;
+            fenkfilter::processResoSample (b);
+            for (int ch = 0; ch < channels; ++ch)
+                for (int j = 0; j < pass.voices; ++j)
+                {
+                    const int k = pass.laneAt (j, ch);
+                    if (k < 0 || n >= pass.ends[k])
+                        continue;
+                    auto& run = runs[first + j];
+                    const float y = afterFilter2 (*voices[first + j], ch, b.wet[k], s, g, i, parts[k]);
+                    (ch == 0 ? run.wetL : run.wetR)[i] = y;
+                    if (channels == 1)
+                        run.wetR[i] = y;
+                }
+            pass.storeEnding (b, n);
+        }
+        fenkfilter::endResoBlock (b);
+    }
+    return end;
+}

@@ -1,0 +1,248 @@
+#include <gtest/gtest.h>
+#include "BlockKernelTestSupport.h"
+#include "engine/FenkCpuFeatures.h"
+#include "engine/FenkResoBlock.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+// The RESO lane block against FenkResoBank::process lane by lane, at every
+// width the processor runs: the same bits (the block's stated tolerance is
+// none), through set-ups between samples, ramps, mode counts that drop and
+// grow, strikes, silence, a voice that ends mid-run and one left out.
+namespace
+{
+constexpr double rate = 48000.0;
+constexpr int blockSamples = 64;
+
+using fenkblocktest::same;
+
+// 2 the widest kernel the processor has, 1 AVX2, 0 the baseline.
+class ResoBlockWidth : public ::testing::TestWithParam<int>
+{
+protected:
+    void SetUp() override
+    {
+        if (GetParam() == 2 && ! fenkcpu::hasAvx512())
+            GTEST_SKIP() << "no AVX-512";
+        if (GetParam() == 1 && ! fenkcpu::hasAvx2())
+            GTEST_SKIP() << "no AVX2";
+        fenkblocktest::allowKernels (GetParam());
+    }
+    void TearDown() override { fenkblocktest::allowKernels (2); }
+};
+
+// One voice's bank as a test drives it: its set-up at time t (some move at
+// every set-up, so that the coefficients ramp; some change their mode count).
+struct Voice
+{
+    int material, modes;
+    float f0, resonance, spread, mix;
+    bool autogain, moving;
+    float excite;
+    int phase; // set-ups fall where (t + phase) % 8 == 0
+
+    FenkResoParams at (int v, int t) const
+    {
+        FenkResoParams p;
+        p.material = material;
+        p.modes = modes;
+        // Voice 2 drops to 5 modes, voice 3 grows to 24 (beyond every other
+        // voice's), voice 6 steps from 8 to 32 and back.
+        if (v == 2 && t >= 100)
+            p.modes = 5;
+        if (v == 3 && t >= 130)
+            p.modes = 24;
+        if (v == 6)
+            p.modes = (t / 160) % 2 == 0 ? 8 : 32;
+        p.f0 = moving ? f0 * (1.0f + 0.002f * (float) (t % 97)) : f0;
+        p.noteFrequency = f0;
+        p.resonance = resonance;
+        p.spread = spread;
+        p.mix = moving ? mix * (0.9f + 0.1f * (float) ((t / 8) % 2)) : mix;
+        p.autogain = autogain;
+        p.cutoff = 9000.0f;
+        p.position = 0.37f;
+        p.seed = 17 * v + 1;
+        return p;
+    }
+};
+
+float inputAt (int lane, int t)
+{
+    if (lane == 7)
+        return t < 200 ? fenkblocktest::laneInput (lane, t) : 0.0f;         // rings out into silence
+    if (lane == 8)
+        return 1.0e-10f * (float) ((t % 3) - 1);                         // below the silence threshold
+    if (lane == 9 && t == 333)
+        return 3.0e38f;                                                   // overflows the modes
+    if (lane == 10)
+        return t % 500 < 150 ? 0.25f * fenkblocktest::laneInput (lane, t) : 0.0f;
+    if (lane == 1 && t == 90)
+        return std::numeric_limits<float>::infinity();
+    return 0.5f * fenkblocktest::laneInput (lane, t);
+}
+
+TEST_P (ResoBlockWidth, LanesMatchTheOneVoiceBank)
+{
+    const char* names[] = { "SSE2", "AVX2", "AVX-512" };
+    EXPECT_STREQ (fenkfilter::resoBlockKernelName(), names[GetParam()]);
+
+    // material, modes, f0, resonance, spread, mix, autogain, moving, excite, phase
+    const std::vector<Voice> voices = {
+        { 0, 16, 110.0f, 0.7f, 0.0f, 1.0f, true, false, 0.0f, 0 },
+        { 3, 16, 220.0f, 0.9f, 0.5f, 1.0f, true, true, 0.8f, 3 },   // BUZZ, struck
+        { 4, 12, 330.0f, 0.5f, 0.0f, 0.7f, false, true, 0.0f, 5 },
+        { 11, 4, 80.0f, 0.8f, 0.3f, 1.0f, true, false, 0.6f, 1 },  // OCTAVES
+        { 14, 8, 440.0f, 0.96f, 0.0f, 0.5f, true, true, 0.0f, 7 }, // SCATTER
+        { 2, 16, 150.0f, 0.3f, 0.0f, 1.0f, true, true, 0.4f, 2 },
+        { 5, 8, 60.0f, 0.6f, 0.0f, 1.0f, true, false, 0.0f, 4 },
+        { 0, 8, 500.0f, 0.0f, 0.0f, 1.0f, true, false, 0.0f, 6 },   // short decay: silent after its input stops
+        { 1, 8, 200.0f, 0.5f, 0.0f, 1.0f, true, false, 0.0f, 0 },
+        { 6, 16, 90.0f, 0.99f, 0.0f, 1.0f, true, false, 0.0f, 5 },
+        { 3, 8, 330.0f, 0.2f, 0.0f, 1.0f, false, false, 0.9f, 2 },
+    };
+    const int voiceCount = (int) voices.size();
+    // Lanes: each voice's left side, then the right side of voices 0 .. 4
+    // (their spread leans modes apart).
+    struct LaneOf
+    {
+        int voice, side;
+    };
+    std::vector<LaneOf> lanes;
+    for (int v = 0; v < voiceCount; ++v)
+        lanes.push_back ({ v, 0 });
+    for (int v = 0; v < 5; ++v)
+        lanes.push_back ({ v, 1 });
+    const int laneCount = (int) lanes.size();
+
+    std::vector<FenkResoBank> banks ((size_t) voiceCount), oneBanks ((size_t) voiceCount);
+    std::vector<FenkResoChannel> channels ((size_t) laneCount), oneChannels ((size_t) laneCount);
+    auto setUp = [&] (int v, int t)
+    {
+        const FenkResoParams p = voices[(size_t) v].at (v, t);
+        banks[(size_t) v].computeCoefficients (p, rate, 8);
+        oneBanks[(size_t) v].computeCoefficients (p, rate, 8);
+        // A strike at the voice's first set-up and again at t = 450.
+        if (voices[(size_t) v].excite > 0.0f && (t < 8 || (t >= 450 && t < 458)))
+            for (int l = 0; l < laneCount; ++l)
+                if (lanes[(size_t) l].voice == v)
+                {
+                    const float e = voices[(size_t) v].excite;
+                    FenkResoBank::strike (channels[(size_t) l], e * e, 40 + v, (uint32_t) (5 + v));
+                    FenkResoBank::strike (oneChannels[(size_t) l], e * e, 40 + v, (uint32_t) (5 + v));
+                }
+    };
+    auto due = [&] (int v, int t) { return (t + voices[(size_t) v].phase) % 8 == 0 || t == 0; };
+
+    auto block = std::make_unique<fenkfilter::ResoBlock>();
+    auto& b = *block;
+    size_t compared = 0;
+    bool sawSilence = false;
+    constexpr int calls = 40;
+    for (int call = 0; call < calls; ++call)
+    {
+        // Call 2: lane 4 ends after 30 samples; call 3: voice 6 sounds none
+        // of it (its lane stays out, its channel untouched).
+        std::vector<int> ends ((size_t) laneCount, blockSamples);
+        if (call == 2)
+            ends[4] = 30;
+        if (call == 3)
+            ends[6] = 0;
+        std::vector<fenkfilter::ResoLane> loaded;
+        std::vector<int> laneAt;   // block lane -> test lane
+        std::vector<int> blockLane ((size_t) laneCount, -1);
+        for (int l = 0; l < laneCount; ++l)
+            if (ends[(size_t) l] > 0)
+            {
+                blockLane[(size_t) l] = (int) loaded.size();
+                loaded.push_back ({ &banks[(size_t) lanes[(size_t) l].voice], &channels[(size_t) l], lanes[(size_t) l].side });
+                laneAt.push_back (l);
+            }
+        const FenkResoChannel untouched = channels[6];
+        auto voiceEnd = [&] (int v)
+        {
+            int end = 0;
+            for (int l = 0; l < laneCount; ++l)
+                if (lanes[(size_t) l].voice == v)
+                    end = std::max (end, ends[(size_t) l]);
+            return end;
+        };
+        for (int n = 0; n < blockSamples; ++n)
+        {
+            const int t = call * blockSamples + n;
+            for (int v = 0; v < voiceCount; ++v)
+                if (n < voiceEnd (v) && due (v, t))
+                {
+                    setUp (v, t);
+                    if (n > 0)
+                        for (int l = 0; l < laneCount; ++l)
+                            if (lanes[(size_t) l].voice == v)
+                                fenkfilter::refreshResoLane (b, blockLane[(size_t) l]);
+                }
+            if (n == 0)
+                fenkfilter::beginResoBlock (b, loaded.data(), (int) loaded.size());
+            const float weight = n % 5 == 0 ? 0.5f : 1.0f;
+            for (size_t k = 0; k < loaded.size(); ++k)
+                b.x[k] = n < ends[(size_t) laneAt[k]] ? inputAt (laneAt[k], t) : 0.0f;
+            b.weight = weight;
+            fenkfilter::processResoSample (b);
+            for (size_t k = 0; k < loaded.size(); ++k)
+            {
+                const int l = laneAt[k];
+                if (n >= ends[(size_t) l])
+                    continue;
+                const float x = inputAt (l, t);
+                const float y = oneBanks[(size_t) lanes[(size_t) l].voice].process (oneChannels[(size_t) l], lanes[(size_t) l].side, x);
+                const float want = x + (y - x) * weight;
+                ASSERT_TRUE (same (b.wet[k], y)) << b.wet[k] << " " << y << " lane " << l << " t " << t;
+                ASSERT_TRUE (same (b.y[k], want)) << b.y[k] << " " << want << " lane " << l << " t " << t;
+                ++compared;
+            }
+            for (size_t k = 0; k < loaded.size(); ++k)
+                if (ends[(size_t) laneAt[k]] == n + 1)
+                    fenkfilter::storeResoLane (b, (int) k);
+        }
+        for (int l = 0; l < laneCount; ++l)
+        {
+            const auto& got = channels[(size_t) l];
+            const auto& want = oneChannels[(size_t) l];
+            for (int m = 0; m < FenkResoBank::modeCount; ++m)
+            {
+                ASSERT_TRUE (same (got.s1[m], want.s1[m])) << "lane " << l << " mode " << m << " call " << call;
+                ASSERT_TRUE (same (got.s2[m], want.s2[m])) << "lane " << l << " mode " << m << " call " << call;
+            }
+            ASSERT_EQ (got.silent, want.silent) << "lane " << l << " call " << call;
+            ASSERT_EQ (got.rampCounter, want.rampCounter) << "lane " << l << " call " << call;
+            ASSERT_EQ (got.checkCounter, want.checkCounter) << "lane " << l << " call " << call;
+            ASSERT_EQ (got.activeModes, want.activeModes) << "lane " << l << " call " << call;
+            ASSERT_EQ (got.strikePosition, want.strikePosition) << "lane " << l << " call " << call;
+            ASSERT_TRUE (same (got.mix, want.mix) && same (got.buzzZ, want.buzzZ) && same (got.buzzY, want.buzzY))
+                << "lane " << l << " call " << call;
+            sawSilence = sawSilence || (l == 7 && got.silent);
+        }
+        if (call == 3)
+        {
+            const auto& c = channels[6];
+            EXPECT_TRUE (std::equal (c.s1, c.s1 + FenkResoBank::modeCount, untouched.s1)
+                         && std::equal (c.s2, c.s2 + FenkResoBank::modeCount, untouched.s2));
+            EXPECT_EQ (c.checkCounter, untouched.checkCounter);
+            EXPECT_EQ (c.rampCounter, untouched.rampCounter);
+            EXPECT_EQ (c.mix, untouched.mix);
+        }
+    }
+    EXPECT_GT (compared, 10000u);
+    EXPECT_TRUE (sawSilence) << "the short-decay lane never rang out";
+}
+
+std::string kernelWidthName (const ::testing::TestParamInfo<int>& width)
+{
+    return width.param == 2 ? "Widest" : (width.param == 1 ? "Avx2" : "Baseline");
+}
+
+INSTANTIATE_TEST_SUITE_P (Widths, ResoBlockWidth, ::testing::Values (2, 1, 0), kernelWidthName);
+} // namespace
