@@ -5,7 +5,7 @@
 // (-ffp-contract=off): each lane computes FenkResoBank::process's
 // expressions in its order, its modes summed in four sums by mode number
 // modulo 4 as process's SSE2 loop sums them. Needs FenkResoBlock.h,
-// <algorithm>, <cfloat> and <cmath> included before the pragma.
+// <algorithm>, <cfloat>, <cmath> and <cstring> included before the pragma.
 // resoGroup (the lanes of one pass of the mode loop: one vector of the
 // build) is defined by the including namespace.
 namespace
@@ -113,44 +113,66 @@ inline void resoStrikes (fenkfilter::ResoBlock& b) noexcept
     }
 }
 
-// One mode of a group of lanes, into that mode's sum (mode number modulo 4).
-template <bool ramp, bool strike>
-inline void resoMode (fenkfilter::ResoBlock& b, int n, int k0, float* __restrict acc) noexcept
+// One pass's lanes as one value of the build's vectors (GCC's and Clang's
+// vector extension: element-wise arithmetic, each lane's own IEEE operations,
+// no contraction in this file). Written out rather than left to the
+// vectoriser: left alone, it versioned the mode loop for aliasing and
+// peeled it into a function whose build took many minutes. Vectors travel
+// by reference only, so no call passes one by value in the baseline build.
+typedef float ResoLanes __attribute__ ((vector_size (resoGroup * sizeof (float))));
+
+inline void loadLanes (ResoLanes& v, const float* p) noexcept
 {
-    const float* __restrict c1Row = b.a1[n] + k0;
-    const float* __restrict c2Row = b.a2[n] + k0;
-    const float* __restrict c3Row = b.a3[n] + k0;
-    const float* __restrict gainRow = b.gain[n] + k0;
-    const float* __restrict d1Row = b.da1[n] + k0;
-    const float* __restrict d2Row = b.da2[n] + k0;
-    const float* __restrict d3Row = b.da3[n] + k0;
-    const float* __restrict dGainRow = b.dGain[n] + k0;
-    const float* __restrict strikeRow = b.strikeGain[n] + k0;
-    const float* __restrict inRow = b.in + k0;
-    const float* __restrict eRow = b.e + k0;
-    const float* __restrict dRow = b.d + k0;
-    float* __restrict s1 = b.s1[n] + k0;
-    float* __restrict s2 = b.s2[n] + k0;
-    for (int j = 0; j < resoGroup; ++j)
+    std::memcpy (&v, p, sizeof (ResoLanes));
+}
+
+inline void storeLanes (float* p, const ResoLanes& v) noexcept
+{
+    std::memcpy (p, &v, sizeof (ResoLanes));
+}
+
+// One pass's input to the modes: the input, the strike and the ramp fraction.
+struct ResoPassInput
+{
+    ResoLanes in, e, d;
+};
+
+// One mode of a pass's lanes, into that mode's sum (mode number modulo 4).
+template <bool ramp, bool strike>
+inline void resoMode (fenkfilter::ResoBlock& b, int n, int k0, const ResoPassInput& p, ResoLanes& acc) noexcept
+{
+    ResoLanes c1, c2, c3, out, a, c;
+    loadLanes (c1, b.a1[n] + k0);
+    loadLanes (c2, b.a2[n] + k0);
+    loadLanes (c3, b.a3[n] + k0);
+    loadLanes (out, b.gain[n] + k0);
+    if constexpr (ramp)
     {
-        float c1 = c1Row[j], c2 = c2Row[j], c3 = c3Row[j], out = gainRow[j];
-        if constexpr (ramp)
-        {
-            const float d = dRow[j];
-            c1 = c1 - d * d1Row[j];
-            c2 = c2 - d * d2Row[j];
-            c3 = c3 - d * d3Row[j];
-            out = out - d * dGainRow[j];
-        }
-        const float in = strike ? inRow[j] + eRow[j] * strikeRow[j] : inRow[j];
-        const float a = s1[j], c = s2[j];
-        const float v = in - c;
-        const float band = c2 * v + c1 * a;
-        const float low = c3 * v + c2 * a + c;
-        s1[j] = band + band - a;
-        s2[j] = low + low - c;
-        acc[j] = acc[j] + band * out;
+        ResoLanes d1, d2, d3, dGain;
+        loadLanes (d1, b.da1[n] + k0);
+        loadLanes (d2, b.da2[n] + k0);
+        loadLanes (d3, b.da3[n] + k0);
+        loadLanes (dGain, b.dGain[n] + k0);
+        c1 = c1 - p.d * d1;
+        c2 = c2 - p.d * d2;
+        c3 = c3 - p.d * d3;
+        out = out - p.d * dGain;
     }
+    ResoLanes in = p.in;
+    if constexpr (strike)
+    {
+        ResoLanes strikeGain;
+        loadLanes (strikeGain, b.strikeGain[n] + k0);
+        in = p.in + p.e * strikeGain;
+    }
+    loadLanes (a, b.s1[n] + k0);
+    loadLanes (c, b.s2[n] + k0);
+    const ResoLanes v = in - c;
+    const ResoLanes band = c2 * v + c1 * a;
+    const ResoLanes low = c3 * v + c2 * a + c;
+    storeLanes (b.s1[n] + k0, band + band - a);
+    storeLanes (b.s2[n] + k0, low + low - c);
+    acc = acc + band * out;
 }
 
 // Every lane's modes (up to the block's mode rows: a lane's rows past its
@@ -161,17 +183,19 @@ inline void resoModes (fenkfilter::ResoBlock& b) noexcept
     const int lanes = b.padded, modes = b.modes;
     for (int k0 = 0; k0 < lanes; k0 += resoGroup)
     {
-        alignas (64) float acc0[resoGroup] {}, acc1[resoGroup] {}, acc2[resoGroup] {}, acc3[resoGroup] {};
+        ResoPassInput p;
+        loadLanes (p.in, b.in + k0);
+        loadLanes (p.e, b.e + k0);
+        loadLanes (p.d, b.d + k0);
+        ResoLanes acc0 {}, acc1 {}, acc2 {}, acc3 {};
         for (int n = 0; n + 3 < modes; n += 4)
         {
-            resoMode<ramp, strike> (b, n, k0, acc0);
-            resoMode<ramp, strike> (b, n + 1, k0, acc1);
-            resoMode<ramp, strike> (b, n + 2, k0, acc2);
-            resoMode<ramp, strike> (b, n + 3, k0, acc3);
+            resoMode<ramp, strike> (b, n, k0, p, acc0);
+            resoMode<ramp, strike> (b, n + 1, k0, p, acc1);
+            resoMode<ramp, strike> (b, n + 2, k0, p, acc2);
+            resoMode<ramp, strike> (b, n + 3, k0, p, acc3);
         }
-        float* __restrict sum = b.sum + k0;
-        for (int j = 0; j < resoGroup; ++j)
-            sum[j] = (acc0[j] + acc1[j]) + (acc2[j] + acc3[j]);
+        storeLanes (b.sum + k0, (acc0 + acc1) + (acc2 + acc3));
     }
 }
 
