@@ -16,6 +16,13 @@ struct ResoPass
     fenkfilter::ResoLane lane[fenkfilter::resoLanes];
     int ends[fenkfilter::resoLanes];
     int laneOf[fenkfilter::resoLanes];
+    // Per voice: its samples in the run from its start (past the run's
+    // length where it goes on) and its RESO refresh countdown, kept here
+    // through the pass so that a sample between two set-ups reads no voice
+    // record.
+    int until[fenkfilter::resoLanes];
+    int32_t countdown[fenkfilter::resoLanes];
+    FenkVoice* voice[fenkfilter::resoLanes];
 
     template <class Run>
     void load (FenkVoice* const* group, const Run* runs, int first, int count, int channelCount, int filter, int start,
@@ -24,6 +31,12 @@ struct ResoPass
         voices = count;
         channels = channelCount;
         loaded = 0;
+        for (int j = 0; j < voices; ++j)
+        {
+            voice[j] = group[first + j];
+            until[j] = runs[first + j].length - start;
+            countdown[j] = voice[j]->resoCountdown;
+        }
         for (int ch = 0; ch < channels; ++ch)
             for (int j = 0; j < voices; ++j)
             {
@@ -43,16 +56,38 @@ struct ResoPass
     // Every voice channel has its lane, in order (no voice left out).
     bool whole() const noexcept { return loaded == voices * channels; }
 
-    // Between two samples: the voices' RESO set-ups due there (setUp (j)
-    // runs voice j's and tells whether one ran), and the new coefficients
-    // of the lanes they refreshed.
+    // Between two samples (sample n of the run): the voices' RESO set-ups
+    // due there (setUp (j) runs voice j's refresh and tells whether a set-up
+    // ran), and the new coefficients of the lanes they refreshed. Every
+    // sample of a run counts down each running voice's refresh; only a
+    // voice whose countdown ends, or every one where everyVoice, is asked
+    // (with its record's countdown as the pass has it).
     template <class SetUp>
-    void refresh (fenkfilter::ResoBlock& b, SetUp&& setUp) const noexcept
+    void refresh (fenkfilter::ResoBlock& b, int n, bool everyVoice, SetUp&& setUp) noexcept
     {
         for (int j = 0; j < voices; ++j)
-            if (setUp (j))
+        {
+            if (n >= until[j])
+                continue;
+            if (countdown[j] > 1 && ! everyVoice)
+            {
+                --countdown[j];
+                continue;
+            }
+            voice[j]->resoCountdown = countdown[j];
+            const bool ran = setUp (j);
+            countdown[j] = voice[j]->resoCountdown;
+            if (ran)
                 for (int ch = 0; ch < channels; ++ch)
                     fenkfilter::refreshResoLane (b, laneAt (j, ch));
+        }
+    }
+
+    // At the pass's end: the voices' countdowns back to their records.
+    void storeCountdowns() const noexcept
+    {
+        for (int j = 0; j < voices; ++j)
+            voice[j]->resoCountdown = countdown[j];
     }
 
     // After sample n: the lanes whose voices end there keep their state.
@@ -82,6 +117,37 @@ void loadPassInputs (const ResoPass& pass, const Run* runs, int first, int start
             rows[n][k] = 0.0f;
 }
 
+// The passes of a RESO run through `length` samples from `start` of filter
+// `filter`'s banks: for each pass of voices, passStart (pass, first) once
+// its lanes are loaded, then per sample the set-ups due (setUp (voice, i),
+// everyVoice (i) as ResoPass::refresh takes it) and sample (pass, first, n).
+template <class Run, class SetUp, class EveryVoice, class PassStart, class Sample>
+void runResoPasses (fenkfilter::ResoBlock& b, FenkVoice* const* voices, Run* runs, int count, bool stereo, int filter,
+                    int start, int length, SetUp&& setUp, EveryVoice&& everyVoice, PassStart&& passStart,
+                    Sample&& sample) noexcept
+{
+    const int channels = stereo ? 2 : 1;
+    const int perPass = fenkfilter::resoLanes / channels;
+    ResoPass pass;
+    for (int first = 0; first < count; first += perPass)
+    {
+        pass.load (voices, runs, first, std::min (perPass, count - first), channels, filter, start, length);
+        passStart (pass, first);
+        // (the first sample's set-ups ran before the run)
+        fenkfilter::beginResoBlock (b, pass.lane, pass.loaded);
+        for (int n = 0; n < length; ++n)
+        {
+            const int i = start + n;
+            if (n > 0)
+                pass.refresh (b, n, everyVoice (i), [&] (int j) noexcept { return setUp (first + j, i); });
+            sample (pass, first, n);
+            pass.storeEnding (b, n);
+        }
+        fenkfilter::endResoBlock (b);
+        pass.storeCountdowns();
+    }
+}
+
 // The samples from start on where filter 2 takes part, with the same stereo flag.
 template <class Stretch>
 int filter2RunEnd (const Stretch& g, const FenkRenderSettings& s, int start) noexcept
@@ -98,27 +164,23 @@ int FenkVoiceRender::runResoBlock (FenkVoice* const* voices, const VoiceRun* run
 {
     const int end = filter1RunEnd (g, s, start);
     const int length = end - start;
-    const int channels = g.stereo[start] ? 2 : 1;
-    const int perPass = fenkfilter::resoLanes / channels;
     auto& b = resoRun->block;
-    ResoPass pass;
-    for (int first = 0; first < count; first += perPass)
-    {
-        pass.load (voices, runs, first, std::min (perPass, count - first), channels, 0, start, length);
-        loadPassInputs (pass, runs, first, start, length, resoRun->x);
-        const bool whole = pass.whole();
-        // (the first sample's set-ups ran before the run)
-        fenkfilter::beginResoBlock (b, pass.lane, pass.loaded);
-        for (int n = 0; n < length; ++n)
+    bool whole = false;
+    runResoPasses (
+        b, voices, runs, count, g.stereo[start], 0, start, length,
+        [&] (int k, int i) noexcept { return refreshReso (*voices[k], runs[k], g, i, s); },
+        [] (int) noexcept { return false; },
+        [&] (const ResoPass& pass, int first) noexcept
         {
-            const int i = start + n;
-            if (n > 0)
-                pass.refresh (b, [&] (int j) noexcept
-                              { return i < runs[first + j].length && refreshReso (*voices[first + j], runs[first + j], g, i, s); });
+            loadPassInputs (pass, runs, first, start, length, resoRun->x);
+            whole = pass.whole();
+        },
+        [&] (const ResoPass& pass, int first, int n) noexcept
+        {
             std::memcpy (b.x, resoRun->x[n], sizeof (float) * (size_t) pass.loaded);
-            b.weight = g.w1[i];
+            b.weight = g.w1[start + n];
             fenkfilter::processResoSample (b);
-            for (int ch = 0; ch < channels; ++ch)
+            for (int ch = 0; ch < pass.channels; ++ch)
             {
                 float* const out = resoRun->y[ch][n] + first;
                 if (whole)
@@ -132,10 +194,7 @@ int FenkVoiceRender::runResoBlock (FenkVoice* const* voices, const VoiceRun* run
                     out[j] = k >= 0 ? b.y[k] : 0.0f;
                 }
             }
-            pass.storeEnding (b, n);
-        }
-        fenkfilter::endResoBlock (b);
-    }
+        });
     return end;
 }
 
@@ -144,23 +203,21 @@ int FenkVoiceRender::runFilter2Reso (FenkVoice* const* voices, VoiceRun* runs, i
 {
     const int end = filter2RunEnd (g, s, start);
     const int length = end - start;
-    const int channels = g.stereo[start] ? 2 : 1;
-    const int perPass = fenkfilter::resoLanes / channels;
     auto& b = resoRun->block;
-    ResoPass pass;
     Filter2Part parts[fenkfilter::resoLanes];
-    for (int first = 0; first < count; first += perPass)
-    {
-        pass.load (voices, runs, first, std::min (perPass, count - first), channels, 1, start, length);
-        fenkfilter::beginResoBlock (b, pass.lane, pass.loaded);
-        for (int n = 0; n < length; ++n)
+    // Where filter 1 is a RESO that does not take part at a sample, each
+    // voice's refresh drops filter 1's strike there: every voice is asked.
+    const bool filter1Reso = s.sectionRunning && applied1.config.type == fenkfilter::reso;
+    runResoPasses (
+        b, voices, runs, count, g.stereo[start], 1, start, length,
+        [&] (int k, int i) noexcept { return refreshReso (*voices[k], runs[k], g, i, s); },
+        [&] (int i) noexcept { return filter1Reso && ! (g.w1[i] > 0.0f); },
+        [] (const ResoPass&, int) noexcept {},
+        [&] (const ResoPass& pass, int first, int n) noexcept
         {
             const int i = start + n;
-            if (n > 0)
-                pass.refresh (b, [&] (int j) noexcept
-                              { return i < runs[first + j].length && refreshReso (*voices[first + j], runs[first + j], g, i, s); });
             // Each voice channel's routing up to filter 2 (filter 1 on its own).
-            for (int ch = 0; ch < channels; ++ch)
+            for (int ch = 0; ch < pass.channels; ++ch)
                 for (int j = 0; j < pass.voices; ++j)
                     if (const int k = pass.laneAt (j, ch); k >= 0)
                     {
@@ -172,7 +229,7 @@ int FenkVoiceRender::runFilter2Reso (FenkVoice* const* voices, VoiceRun* runs, i
                     }
             b.weight = 1.0f;
             fenkfilter::processResoSample (b);
-            for (int ch = 0; ch < channels; ++ch)
+            for (int ch = 0; ch < pass.channels; ++ch)
                 for (int j = 0; j < pass.voices; ++j)
                 {
                     const int k = pass.laneAt (j, ch);
@@ -181,12 +238,9 @@ int FenkVoiceRender::runFilter2Reso (FenkVoice* const* voices, VoiceRun* runs, i
                     auto& run = runs[first + j];
                     const float y = afterFilter2 (*voices[first + j], ch, b.wet[k], s, g, i, parts[k]);
                     (ch == 0 ? run.wetL : run.wetR)[i] = y;
-                    if (channels == 1)
+                    if (pass.channels == 1)
                         run.wetR[i] = y;
                 }
-            pass.storeEnding (b, n);
-        }
-        fenkfilter::endResoBlock (b);
-    }
+        });
     return end;
 }
