@@ -24,8 +24,8 @@ inline void clearLaneStates (fenkfilter::ResoBlock& b, int k, int from) noexcept
 }
 
 // process's steps up to the modes: the silent pass, the ramp and the
-// processed counts. Returns (in bits) whether some lane ramps (1) and
-// whether some lane's count dropped (2).
+// processed counts. Returns (in bits) whether some lane ramps (1), whether
+// some lane's count dropped (2) and whether some lane's bank is BUZZ (4).
 inline int resoPrelude (fenkfilter::ResoBlock& b) noexcept
 {
     // (the rows through restrict pointers and the lane count in a local, so
@@ -48,7 +48,8 @@ inline int resoPrelude (fenkfilter::ResoBlock& b) noexcept
     float* __restrict dRow = b.d;
     float* __restrict in = b.in;
     float* __restrict e = b.e;
-    int32_t ramps = 0, drops = 0;
+    const int32_t* __restrict buzzRow = b.buzz;
+    int32_t ramps = 0, drops = 0, buzzes = 0;
     for (int k = 0; k < lanes; ++k)
     {
         // Every load first and the conditions as bit operations: no branch
@@ -83,8 +84,9 @@ inline int resoPrelude (fenkfilter::ResoBlock& b) noexcept
     {
         ramps |= dRow[k] > 0.0f ? 1 : 0;
         drops |= dropFrom[k] >= 0 ? 1 : 0;
+        buzzes |= buzzRow[k];
     }
-    return (ramps != 0 ? 1 : 0) | (drops != 0 ? 2 : 0);
+    return (ramps != 0 ? 1 : 0) | (drops != 0 ? 2 : 0) | (buzzes != 0 ? 4 : 0);
 }
 
 // The strikes running into this sample, lane by lane (their noise and
@@ -202,7 +204,9 @@ inline void resoModes (fenkfilter::ResoBlock& b) noexcept
 // process's steps after the modes: the silence check's counter, the
 // saturation, BUZZ's fold and DC blocker, the mix and filter 1's weight.
 // Returns (in bits) whether some lane's sum was not finite (1) and whether
-// some lane's silence check is due (2).
+// some lane's silence check is due (2). Without a BUZZ lane (anyBuzz false)
+// the fold and DC blocker, which would leave every lane as it is, are left out.
+template <bool anyBuzz>
 inline int resoFinish (fenkfilter::ResoBlock& b) noexcept
 {
     int32_t bad = 0, checks = 0;
@@ -242,13 +246,16 @@ inline int resoFinish (fenkfilter::ResoBlock& b) noexcept
         u = u * (u * u + 27.0f) / (9.0f * u * u + 27.0f);
         float y = 3.0f * std::clamp (u, -1.0f, 1.0f);
 
-        const float v = std::max (y - 0.2f, 0.0f);
-        const float z = v / (3.0f * v + 1.0f) + (y - v);
-        const float blocked = z - zBefore + 0.995f * yBefore;
-        const bool buzz = ((buzzOn != 0 ? 1 : 0) & (quietNow ^ 1)) != 0;
-        buzzZ[k] = buzz ? z : zBefore;
-        buzzY[k] = buzz ? blocked : yBefore;
-        y = buzz ? blocked : y;
+        if constexpr (anyBuzz)
+        {
+            const float v = std::max (y - 0.2f, 0.0f);
+            const float z = v / (3.0f * v + 1.0f) + (y - v);
+            const float blocked = z - zBefore + 0.995f * yBefore;
+            const bool buzz = ((buzzOn != 0 ? 1 : 0) & (quietNow ^ 1)) != 0;
+            buzzZ[k] = buzz ? z : zBefore;
+            buzzY[k] = buzz ? blocked : yBefore;
+            y = buzz ? blocked : y;
+        }
 
         const float m = mixBefore + (mixTarget - mixBefore) * 0.01f;
         mix[k] = m;
@@ -302,7 +309,7 @@ inline void resoSample (fenkfilter::ResoBlock& b) noexcept
         strike ? resoModes<true, true> (b) : resoModes<true, false> (b);
     else
         strike ? resoModes<false, true> (b) : resoModes<false, false> (b);
-    const int finish = resoFinish (b);
+    const int finish = (prelude & 4) != 0 ? resoFinish<true> (b) : resoFinish<false> (b);
     if (finish != 0)
         resoFixUps (b, finish);
 }

@@ -17,32 +17,40 @@ struct ResoPass
     int ends[fenkfilter::resoLanes];
     int laneOf[fenkfilter::resoLanes];
     // Per voice: its samples in the run from its start (past the run's
-    // length where it goes on) and its RESO refresh countdown, kept here
-    // through the pass so that a sample between two set-ups reads no voice
-    // record.
+    // length where it goes on), the run's sample where its RESO refresh
+    // comes due, and its countdown at the pass's start. Kept here through
+    // the pass (with the earliest due sample of all), so that a sample
+    // between two set-ups reads no voice record.
     int until[fenkfilter::resoLanes];
+    int dueAt[fenkfilter::resoLanes];
     int32_t countdown[fenkfilter::resoLanes];
     FenkVoice* voice[fenkfilter::resoLanes];
+    int length = 0, nextDue = 0;
 
     template <class Run>
     void load (FenkVoice* const* group, const Run* runs, int first, int count, int channelCount, int filter, int start,
-               int length) noexcept
+               int runLength) noexcept
     {
         voices = count;
         channels = channelCount;
         loaded = 0;
+        length = runLength;
+        nextDue = runLength;
         for (int j = 0; j < voices; ++j)
         {
             voice[j] = group[first + j];
             until[j] = runs[first + j].length - start;
             countdown[j] = voice[j]->resoCountdown;
+            // (a countdown that is 1 or less on a sample's arrival is due there)
+            dueAt[j] = std::max (countdown[j], 1);
+            nextDue = std::min (nextDue, dueAt[j]);
         }
         for (int ch = 0; ch < channels; ++ch)
             for (int j = 0; j < voices; ++j)
             {
                 FenkVoice& v = *group[first + j];
                 const int at = ch * voices + j;
-                const int end = std::clamp (runs[first + j].length - start, 0, length);
+                const int end = std::clamp (runs[first + j].length - start, 0, runLength);
                 laneOf[at] = -1;
                 if (end <= 0)
                     continue;
@@ -60,34 +68,42 @@ struct ResoPass
     // due there (setUp (j) runs voice j's refresh and tells whether a set-up
     // ran), and the new coefficients of the lanes they refreshed. Every
     // sample of a run counts down each running voice's refresh; only a
-    // voice whose countdown ends, or every one where everyVoice, is asked
-    // (with its record's countdown as the pass has it).
+    // voice whose countdown ends there, or every one where everyVoice, is
+    // asked, its record holding the countdown the samples before left.
     template <class SetUp>
     void refresh (fenkfilter::ResoBlock& b, int n, bool everyVoice, SetUp&& setUp) noexcept
     {
+        if (n < nextDue && ! everyVoice)
+            return;
+        nextDue = length;
         for (int j = 0; j < voices; ++j)
         {
             if (n >= until[j])
                 continue;
-            if (countdown[j] > 1 && ! everyVoice)
+            if (dueAt[j] > n && ! everyVoice)
             {
-                --countdown[j];
+                nextDue = std::min (nextDue, dueAt[j]);
                 continue;
             }
-            voice[j]->resoCountdown = countdown[j];
+            voice[j]->resoCountdown = dueAt[j] - n + 1;
             const bool ran = setUp (j);
-            countdown[j] = voice[j]->resoCountdown;
+            dueAt[j] = n + voice[j]->resoCountdown;
+            nextDue = std::min (nextDue, dueAt[j]);
             if (ran)
                 for (int ch = 0; ch < channels; ++ch)
                     fenkfilter::refreshResoLane (b, laneAt (j, ch));
         }
     }
 
-    // At the pass's end: the voices' countdowns back to their records.
+    // At the pass's end: each voice's countdown after its last sample in
+    // the run back to its record (unchanged where it had none after the first).
     void storeCountdowns() const noexcept
     {
         for (int j = 0; j < voices; ++j)
-            voice[j]->resoCountdown = countdown[j];
+        {
+            const int last = std::min (length, until[j]) - 1;
+            voice[j]->resoCountdown = last >= 1 ? dueAt[j] - last : countdown[j];
+        }
     }
 
     // After sample n: the lanes whose voices end there keep their state.
@@ -141,7 +157,9 @@ void runResoPasses (fenkfilter::ResoBlock& b, FenkVoice* const* voices, Run* run
             if (n > 0)
                 pass.refresh (b, n, everyVoice (i), [&] (int j) noexcept { return setUp (first + j, i); });
             sample (pass, first, n);
-            pass.storeEnding (b, n);
+            // (the lanes that run to the end go back together after the loop)
+            if (n + 1 < length)
+                pass.storeEnding (b, n);
         }
         fenkfilter::endResoBlock (b);
         pass.storeCountdowns();

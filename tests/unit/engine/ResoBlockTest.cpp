@@ -92,151 +92,159 @@ TEST_P (ResoBlockWidth, LanesMatchTheOneVoiceBank)
     const char* names[] = { "SSE2", "AVX2", "AVX-512" };
     EXPECT_STREQ (fenkfilter::resoBlockKernelName(), names[GetParam()]);
 
-    // material, modes, f0, resonance, spread, mix, autogain, moving, excite, phase
-    const std::vector<Voice> voices = {
-        { 0, 16, 110.0f, 0.7f, 0.0f, 1.0f, true, false, 0.0f, 0 },
-        { 3, 16, 220.0f, 0.9f, 0.5f, 1.0f, true, true, 0.8f, 3 },   // BUZZ, struck
-        { 4, 12, 330.0f, 0.5f, 0.0f, 0.7f, false, true, 0.0f, 5 },
-        { 11, 4, 80.0f, 0.8f, 0.3f, 1.0f, true, false, 0.6f, 1 },  // OCTAVES
-        { 14, 8, 440.0f, 0.96f, 0.0f, 0.5f, true, true, 0.0f, 7 }, // SCATTER
-        { 2, 16, 150.0f, 0.3f, 0.0f, 1.0f, true, true, 0.4f, 2 },
-        { 5, 8, 60.0f, 0.6f, 0.0f, 1.0f, true, false, 0.0f, 4 },
-        { 0, 8, 500.0f, 0.0f, 0.0f, 1.0f, true, false, 0.0f, 6 },   // short decay: silent after its input stops
-        { 1, 8, 200.0f, 0.5f, 0.0f, 1.0f, true, false, 0.0f, 0 },
-        { 6, 16, 90.0f, 0.99f, 0.0f, 1.0f, true, false, 0.0f, 5 },
-        { 3, 8, 330.0f, 0.2f, 0.0f, 1.0f, false, false, 0.9f, 2 },
-    };
-    const int voiceCount = (int) voices.size();
-    // Lanes: each voice's left side, then the right side of voices 0 .. 4
-    // (their spread leans modes apart).
-    struct LaneOf
+    for (const bool withBuzz : { true, false })
     {
-        int voice, side;
-    };
-    std::vector<LaneOf> lanes;
-    for (int v = 0; v < voiceCount; ++v)
-        lanes.push_back ({ v, 0 });
-    for (int v = 0; v < 5; ++v)
-        lanes.push_back ({ v, 1 });
-    const int laneCount = (int) lanes.size();
-
-    std::vector<FenkResoBank> banks ((size_t) voiceCount), oneBanks ((size_t) voiceCount);
-    std::vector<FenkResoChannel> channels ((size_t) laneCount), oneChannels ((size_t) laneCount);
-    auto setUp = [&] (int v, int t)
-    {
-        const FenkResoParams p = voices[(size_t) v].at (v, t);
-        banks[(size_t) v].computeCoefficients (p, rate, 8);
-        oneBanks[(size_t) v].computeCoefficients (p, rate, 8);
-        // A strike at the voice's first set-up and again at t = 450.
-        if (voices[(size_t) v].excite > 0.0f && (t < 8 || (t >= 450 && t < 458)))
-            for (int l = 0; l < laneCount; ++l)
-                if (lanes[(size_t) l].voice == v)
-                {
-                    const float e = voices[(size_t) v].excite;
-                    FenkResoBank::strike (channels[(size_t) l], e * e, 40 + v, (uint32_t) (5 + v));
-                    FenkResoBank::strike (oneChannels[(size_t) l], e * e, 40 + v, (uint32_t) (5 + v));
-                }
-    };
-    auto due = [&] (int v, int t) { return (t + voices[(size_t) v].phase) % 8 == 0 || t == 0; };
-
-    auto block = std::make_unique<fenkfilter::ResoBlock>();
-    auto& b = *block;
-    size_t compared = 0;
-    bool sawSilence = false;
-    constexpr int calls = 40;
-    for (int call = 0; call < calls; ++call)
-    {
-        // Call 2: lane 4 ends after 30 samples; call 3: voice 6 sounds none
-        // of it (its lane stays out, its channel untouched).
-        std::vector<int> ends ((size_t) laneCount, blockSamples);
-        if (call == 2)
-            ends[4] = 30;
-        if (call == 3)
-            ends[6] = 0;
-        std::vector<fenkfilter::ResoLane> loaded;
-        std::vector<int> laneAt;   // block lane -> test lane
-        std::vector<int> blockLane ((size_t) laneCount, -1);
-        for (int l = 0; l < laneCount; ++l)
-            if (ends[(size_t) l] > 0)
-            {
-                blockLane[(size_t) l] = (int) loaded.size();
-                loaded.push_back ({ &banks[(size_t) lanes[(size_t) l].voice], &channels[(size_t) l], lanes[(size_t) l].side });
-                laneAt.push_back (l);
-            }
-        const FenkResoChannel untouched = channels[6];
-        auto voiceEnd = [&] (int v)
-        {
-            int end = 0;
-            for (int l = 0; l < laneCount; ++l)
-                if (lanes[(size_t) l].voice == v)
-                    end = std::max (end, ends[(size_t) l]);
-            return end;
+        SCOPED_TRACE (withBuzz ? "with BUZZ lanes" : "without BUZZ lanes");
+        // material, modes, f0, resonance, spread, mix, autogain, moving, excite, phase
+        std::vector<Voice> voices = {
+            { 0, 16, 110.0f, 0.7f, 0.0f, 1.0f, true, false, 0.0f, 0 },
+            { 3, 16, 220.0f, 0.9f, 0.5f, 1.0f, true, true, 0.8f, 3 },   // BUZZ, struck
+            { 4, 12, 330.0f, 0.5f, 0.0f, 0.7f, false, true, 0.0f, 5 },
+            { 11, 4, 80.0f, 0.8f, 0.3f, 1.0f, true, false, 0.6f, 1 },  // OCTAVES
+            { 14, 8, 440.0f, 0.96f, 0.0f, 0.5f, true, true, 0.0f, 7 }, // SCATTER
+            { 2, 16, 150.0f, 0.3f, 0.0f, 1.0f, true, true, 0.4f, 2 },
+            { 5, 8, 60.0f, 0.6f, 0.0f, 1.0f, true, false, 0.0f, 4 },
+            { 0, 8, 500.0f, 0.0f, 0.0f, 1.0f, true, false, 0.0f, 6 },   // short decay: silent after its input stops
+            { 1, 8, 200.0f, 0.5f, 0.0f, 1.0f, true, false, 0.0f, 0 },
+            { 6, 16, 90.0f, 0.99f, 0.0f, 1.0f, true, false, 0.0f, 5 },
+            { 3, 8, 330.0f, 0.2f, 0.0f, 1.0f, false, false, 0.9f, 2 },
         };
-        for (int n = 0; n < blockSamples; ++n)
+        // Without a BUZZ lane the block leaves the fold out: STIFF in its place.
+        if (! withBuzz)
+            for (auto& v : voices)
+                v.material = v.material == 3 ? 2 : v.material;
+        const int voiceCount = (int) voices.size();
+        // Lanes: each voice's left side, then the right side of voices 0 .. 4
+        // (their spread leans modes apart).
+        struct LaneOf
         {
-            const int t = call * blockSamples + n;
-            for (int v = 0; v < voiceCount; ++v)
-                if (n < voiceEnd (v) && due (v, t))
+            int voice, side;
+        };
+        std::vector<LaneOf> lanes;
+        for (int v = 0; v < voiceCount; ++v)
+            lanes.push_back ({ v, 0 });
+        for (int v = 0; v < 5; ++v)
+            lanes.push_back ({ v, 1 });
+        const int laneCount = (int) lanes.size();
+
+        std::vector<FenkResoBank> banks ((size_t) voiceCount), oneBanks ((size_t) voiceCount);
+        std::vector<FenkResoChannel> channels ((size_t) laneCount), oneChannels ((size_t) laneCount);
+        auto setUp = [&] (int v, int t)
+        {
+            const FenkResoParams p = voices[(size_t) v].at (v, t);
+            banks[(size_t) v].computeCoefficients (p, rate, 8);
+            oneBanks[(size_t) v].computeCoefficients (p, rate, 8);
+            // A strike at the voice's first set-up and again at t = 450.
+            if (voices[(size_t) v].excite > 0.0f && (t < 8 || (t >= 450 && t < 458)))
+                for (int l = 0; l < laneCount; ++l)
+                    if (lanes[(size_t) l].voice == v)
+                    {
+                        const float e = voices[(size_t) v].excite;
+                        FenkResoBank::strike (channels[(size_t) l], e * e, 40 + v, (uint32_t) (5 + v));
+                        FenkResoBank::strike (oneChannels[(size_t) l], e * e, 40 + v, (uint32_t) (5 + v));
+                    }
+        };
+        auto due = [&] (int v, int t) { return (t + voices[(size_t) v].phase) % 8 == 0 || t == 0; };
+
+        auto block = std::make_unique<fenkfilter::ResoBlock>();
+        auto& b = *block;
+        size_t compared = 0;
+        bool sawSilence = false;
+        constexpr int calls = 40;
+        for (int call = 0; call < calls; ++call)
+        {
+            // Call 2: lane 4 ends after 30 samples; call 3: voice 6 sounds none
+            // of it (its lane stays out, its channel untouched).
+            std::vector<int> ends ((size_t) laneCount, blockSamples);
+            if (call == 2)
+                ends[4] = 30;
+            if (call == 3)
+                ends[6] = 0;
+            std::vector<fenkfilter::ResoLane> loaded;
+            std::vector<int> laneAt;   // block lane -> test lane
+            std::vector<int> blockLane ((size_t) laneCount, -1);
+            for (int l = 0; l < laneCount; ++l)
+                if (ends[(size_t) l] > 0)
                 {
-                    setUp (v, t);
-                    if (n > 0)
-                        for (int l = 0; l < laneCount; ++l)
-                            if (lanes[(size_t) l].voice == v)
-                                fenkfilter::refreshResoLane (b, blockLane[(size_t) l]);
+                    blockLane[(size_t) l] = (int) loaded.size();
+                    loaded.push_back ({ &banks[(size_t) lanes[(size_t) l].voice], &channels[(size_t) l], lanes[(size_t) l].side });
+                    laneAt.push_back (l);
                 }
-            if (n == 0)
-                fenkfilter::beginResoBlock (b, loaded.data(), (int) loaded.size());
-            const float weight = n % 5 == 0 ? 0.5f : 1.0f;
-            for (size_t k = 0; k < loaded.size(); ++k)
-                b.x[k] = n < ends[(size_t) laneAt[k]] ? inputAt (laneAt[k], t) : 0.0f;
-            b.weight = weight;
-            fenkfilter::processResoSample (b);
-            for (size_t k = 0; k < loaded.size(); ++k)
+            const FenkResoChannel untouched = channels[6];
+            auto voiceEnd = [&] (int v)
             {
-                const int l = laneAt[k];
-                if (n >= ends[(size_t) l])
-                    continue;
-                const float x = inputAt (l, t);
-                const float y = oneBanks[(size_t) lanes[(size_t) l].voice].process (oneChannels[(size_t) l], lanes[(size_t) l].side, x);
-                const float want = x + (y - x) * weight;
-                ASSERT_TRUE (same (b.wet[k], y)) << b.wet[k] << " " << y << " lane " << l << " t " << t;
-                ASSERT_TRUE (same (b.y[k], want)) << b.y[k] << " " << want << " lane " << l << " t " << t;
-                ++compared;
-            }
-            for (size_t k = 0; k < loaded.size(); ++k)
-                if (ends[(size_t) laneAt[k]] == n + 1)
-                    fenkfilter::storeResoLane (b, (int) k);
-        }
-        for (int l = 0; l < laneCount; ++l)
-        {
-            const auto& got = channels[(size_t) l];
-            const auto& want = oneChannels[(size_t) l];
-            for (int m = 0; m < FenkResoBank::modeCount; ++m)
+                int end = 0;
+                for (int l = 0; l < laneCount; ++l)
+                    if (lanes[(size_t) l].voice == v)
+                        end = std::max (end, ends[(size_t) l]);
+                return end;
+            };
+            for (int n = 0; n < blockSamples; ++n)
             {
-                ASSERT_TRUE (same (got.s1[m], want.s1[m])) << "lane " << l << " mode " << m << " call " << call;
-                ASSERT_TRUE (same (got.s2[m], want.s2[m])) << "lane " << l << " mode " << m << " call " << call;
+                const int t = call * blockSamples + n;
+                for (int v = 0; v < voiceCount; ++v)
+                    if (n < voiceEnd (v) && due (v, t))
+                    {
+                        setUp (v, t);
+                        if (n > 0)
+                            for (int l = 0; l < laneCount; ++l)
+                                if (lanes[(size_t) l].voice == v)
+                                    fenkfilter::refreshResoLane (b, blockLane[(size_t) l]);
+                    }
+                if (n == 0)
+                    fenkfilter::beginResoBlock (b, loaded.data(), (int) loaded.size());
+                const float weight = n % 5 == 0 ? 0.5f : 1.0f;
+                for (size_t k = 0; k < loaded.size(); ++k)
+                    b.x[k] = n < ends[(size_t) laneAt[k]] ? inputAt (laneAt[k], t) : 0.0f;
+                b.weight = weight;
+                fenkfilter::processResoSample (b);
+                for (size_t k = 0; k < loaded.size(); ++k)
+                {
+                    const int l = laneAt[k];
+                    if (n >= ends[(size_t) l])
+                        continue;
+                    const float x = inputAt (l, t);
+                    const float y = oneBanks[(size_t) lanes[(size_t) l].voice].process (oneChannels[(size_t) l], lanes[(size_t) l].side, x);
+                    const float want = x + (y - x) * weight;
+                    ASSERT_TRUE (same (b.wet[k], y)) << b.wet[k] << " " << y << " lane " << l << " t " << t;
+                    ASSERT_TRUE (same (b.y[k], want)) << b.y[k] << " " << want << " lane " << l << " t " << t;
+                    ++compared;
+                }
+                for (size_t k = 0; k < loaded.size(); ++k)
+                    if (ends[(size_t) laneAt[k]] == n + 1)
+                        fenkfilter::storeResoLane (b, (int) k);
             }
-            ASSERT_EQ (got.silent, want.silent) << "lane " << l << " call " << call;
-            ASSERT_EQ (got.rampCounter, want.rampCounter) << "lane " << l << " call " << call;
-            ASSERT_EQ (got.checkCounter, want.checkCounter) << "lane " << l << " call " << call;
-            ASSERT_EQ (got.activeModes, want.activeModes) << "lane " << l << " call " << call;
-            ASSERT_EQ (got.strikePosition, want.strikePosition) << "lane " << l << " call " << call;
-            ASSERT_TRUE (same (got.mix, want.mix) && same (got.buzzZ, want.buzzZ) && same (got.buzzY, want.buzzY))
-                << "lane " << l << " call " << call;
-            sawSilence = sawSilence || (l == 7 && got.silent);
+            for (int l = 0; l < laneCount; ++l)
+            {
+                const auto& got = channels[(size_t) l];
+                const auto& want = oneChannels[(size_t) l];
+                for (int m = 0; m < FenkResoBank::modeCount; ++m)
+                {
+                    ASSERT_TRUE (same (got.s1[m], want.s1[m])) << "lane " << l << " mode " << m << " call " << call;
+                    ASSERT_TRUE (same (got.s2[m], want.s2[m])) << "lane " << l << " mode " << m << " call " << call;
+                }
+                ASSERT_EQ (got.silent, want.silent) << "lane " << l << " call " << call;
+                ASSERT_EQ (got.rampCounter, want.rampCounter) << "lane " << l << " call " << call;
+                ASSERT_EQ (got.checkCounter, want.checkCounter) << "lane " << l << " call " << call;
+                ASSERT_EQ (got.activeModes, want.activeModes) << "lane " << l << " call " << call;
+                ASSERT_EQ (got.strikePosition, want.strikePosition) << "lane " << l << " call " << call;
+                ASSERT_TRUE (same (got.mix, want.mix) && same (got.buzzZ, want.buzzZ) && same (got.buzzY, want.buzzY))
+                    << "lane " << l << " call " << call;
+                sawSilence = sawSilence || (l == 7 && got.silent);
+            }
+            if (call == 3)
+            {
+                const auto& c = channels[6];
+                EXPECT_TRUE (std::equal (c.s1, c.s1 + FenkResoBank::modeCount, untouched.s1)
+                             && std::equal (c.s2, c.s2 + FenkResoBank::modeCount, untouched.s2));
+                EXPECT_EQ (c.checkCounter, untouched.checkCounter);
+                EXPECT_EQ (c.rampCounter, untouched.rampCounter);
+                EXPECT_EQ (c.mix, untouched.mix);
+            }
         }
-        if (call == 3)
-        {
-            const auto& c = channels[6];
-            EXPECT_TRUE (std::equal (c.s1, c.s1 + FenkResoBank::modeCount, untouched.s1)
-                         && std::equal (c.s2, c.s2 + FenkResoBank::modeCount, untouched.s2));
-            EXPECT_EQ (c.checkCounter, untouched.checkCounter);
-            EXPECT_EQ (c.rampCounter, untouched.rampCounter);
-            EXPECT_EQ (c.mix, untouched.mix);
-        }
+        EXPECT_GT (compared, 10000u);
+        EXPECT_TRUE (sawSilence) << "the short-decay lane never rang out";
     }
-    EXPECT_GT (compared, 10000u);
-    EXPECT_TRUE (sawSilence) << "the short-decay lane never rang out";
 }
 
 std::string kernelWidthName (const ::testing::TestParamInfo<int>& width)
