@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -22,16 +21,7 @@ struct IdleTimer final : FenkFrameTimer
 struct FrameTimes final : juce::ComponentPeer::VBlankListener
 {
     void onVBlank() override { times.push_back (juce::Time::getMillisecondCounterHiRes()); }
-    double medianGapMs() const
-    {
-        std::vector<double> gaps;
-        for (size_t i = 1; i < times.size(); ++i)
-            gaps.push_back (times[i] - times[i - 1]);
-        if (gaps.empty())
-            return 0.0;
-        std::sort (gaps.begin(), gaps.end());
-        return gaps[gaps.size() / 2];
-    }
+    double medianGapMs() const { return fenkuitest::medianGap (times); }
     std::vector<double> times;
 };
 } // namespace
