@@ -37,7 +37,8 @@
 //       every tick). The line also counts the display's background paints.
 //   fenk_bench_editoropen reopen SCALE COUNT
 //       opens the first editor, then closes and opens a warm editor COUNT
-//       times, printing the median: a fixed target for a profiler.
+//       times, printing the median: a fixed target for a profiler; then
+//       COUNT openings of an empty component of the editor's size.
 //   fenk_bench_editoropen others SCALE COUNT
 //       the same with COUNT more processors (made with the first and
 //       rendering beside it, as open's second does): opens the first's
@@ -60,11 +61,23 @@
 //       processes, alternating with OTHER_BINARY when given, and prints the
 //       medians.
 //
+// "framed" before any mode shows every window as a normal top-level window
+// with a title bar, which the window manager frames, maps and configures in
+// its own time (as it does a host's plug-in window and the standalone's);
+// without it the windows are override-redirect ones that no window manager
+// touches. Either way an opening ends with the end of the first paint of the
+// whole editor that reaches the screen (the X server reports the window
+// mapped with its frame). "reopen" also times an empty component in the
+// same window at the editor's size: the floor of an opening.
+// FENK_BENCH_TRACE=1 prints each window's events while it is open (sizes,
+// moves, the mapping, paints and whether they reached the screen).
+//
 // Runs with its own temporary HOME; needs an X display (xvfb-run) with a
 // window manager. Pin it to one core (taskset -c N).
 #include "FenkBenchHome.h"
 #include "FenkBenchTiming.h"
 #include "processor/FenkAudioProcessor.h"
+#include "ui/desktop/FenkX11.h"
 #include "ui/editor/FenkAudioProcessorEditor.h"
 #include "ui/foundation/FenkSkinImages.h"
 
@@ -187,16 +200,41 @@ private:
     std::atomic<float> peak { 0.0f };
 };
 
+// How the windows are shown: unframed, an override-redirect window that no
+// window manager touches (mapped at once), or framed ("framed" before the
+// mode), a normal top-level window with a title bar that the window manager
+// reparents into its frame, maps and configures in its own time, as it does
+// a host's plug-in window and the standalone's.
+bool framedWindows = false;
+
+// FENK_BENCH_TRACE=1 prints what happens to each window while it opens
+// (sizes, moves, paints and whether they reached the screen), in ms from
+// the window's construction.
+const bool traceWindows = std::getenv ("FENK_BENCH_TRACE") != nullptr;
+
 // The window an editor is shown in; it notes the end of the first paint that
-// covered the whole editor.
+// covered the whole editor and reached the screen: a paint into a window the
+// window manager has not mapped yet is never seen, and the window's exposure
+// once it is mapped paints it again.
 struct EditorWindow : public juce::Component
 {
     explicit EditorWindow (juce::Component& e) : editor (e)
     {
+        trace ("window");
         setOpaque (true);
         addAndMakeVisible (editor);
         setSize (editor.getWidth(), editor.getHeight());
-        addToDesktop (juce::ComponentPeer::windowIsTemporary);
+        if (framedWindows)
+        {
+            setName ("Fenk");
+            setTopLeftPosition (120, 80);
+            addToDesktop (juce::ComponentPeer::windowHasTitleBar | juce::ComponentPeer::windowAppearsOnTaskbar
+                          | juce::ComponentPeer::windowHasMinimiseButton | juce::ComponentPeer::windowHasCloseButton);
+        }
+        else
+        {
+            addToDesktop (juce::ComponentPeer::windowIsTemporary);
+        }
         setVisible (true);
     }
     ~EditorWindow() override
@@ -204,14 +242,53 @@ struct EditorWindow : public juce::Component
         removeChildComponent (&editor);
         removeFromDesktop();
     }
-    void childBoundsChanged (juce::Component*) override { setSize (editor.getWidth(), editor.getHeight()); }
+    void childBoundsChanged (juce::Component*) override
+    {
+        trace ("editor bounds " + editor.getBounds().toString());
+        setSize (editor.getWidth(), editor.getHeight());
+    }
+    void moved() override { trace ("moved " + getBounds().toString()); }
+    void resized() override { trace ("resized " + getBounds().toString()); }
+    void broughtToFront() override { trace ("brought to front (mapped)"); }
     void paintOverChildren (juce::Graphics& g) override
     {
-        if (! painted && g.getClipBounds().contains (editor.getBounds()))
+        if (traceWindows)
+        {
+            trace ("painted " + g.getClipBounds().toString() + (isOnScreen() ? " on screen" : " off screen"));
+        }
+        if (painted || ! g.getClipBounds().contains (editor.getBounds()))
+            return;
+        ++fullPaintsOffScreen;
+        if (isOnScreen())
+        {
             painted = true;
+            --fullPaintsOffScreen;
+        }
+    }
+    // The X server's answer (on JUCE's own connection, after the requests
+    // JUCE sent before): the window and its frame are mapped.
+    bool isOnScreen() const { return fenkdesktop::x11::stateOf (fenkdesktop::x11::nativeWindowOf (*this)).viewable; }
+    void trace (const juce::String& what) const
+    {
+        if (traceWindows)
+            std::printf ("TRACE %8.1f ms %s\n", msSince (made), what.toRawUTF8());
     }
     juce::Component& editor;
     bool painted = false;
+    int fullPaintsOffScreen = 0;   // full paints before the window was on the screen
+    const Clock::time_point made = Clock::now();
+};
+
+// The floor of an opening: an opaque component that paints one colour, in
+// the same window at the editor's size.
+struct EmptyEditor : public juce::Component
+{
+    EmptyEditor (int w, int h)
+    {
+        setOpaque (true);
+        setSize (w, h);
+    }
+    void paint (juce::Graphics& g) override { g.fillAll (juce::Colour (0xFF1E1E1E)); }
 };
 
 // Where the milliseconds of the last openEditor went: createEditor, putting
@@ -220,6 +297,7 @@ struct EditorWindow : public juce::Component
 struct OpenSteps
 {
     double create = 0.0, show = 0.0, paint = 0.0;
+    int paintsOffScreen = 0;
 };
 OpenSteps lastOpenSteps;
 
@@ -290,8 +368,21 @@ double openEditor (FenkAudioProcessor& p, std::unique_ptr<juce::AudioProcessorEd
     const auto ms = [] (Clock::time_point a, Clock::time_point b) {
         return std::chrono::duration<double, std::milli> (b - a).count();
     };
-    lastOpenSteps = { ms (t0, created), ms (created, shown), ms (shown, Clock::now()) };
+    lastOpenSteps = { ms (t0, created), ms (created, shown), ms (shown, Clock::now()), window->fullPaintsOffScreen };
     return msSince (t0);
+}
+
+// Milliseconds from putting `empty` on a window to the end of its first
+// paint on the screen: what a window of that size costs without an editor.
+double openEmpty (EmptyEditor& empty)
+{
+    const auto t0 = Clock::now();
+    auto window = std::make_unique<EditorWindow> (empty);
+    pumpUntil ([&] { return window->painted; }, 20000);
+    const double ms = msSince (t0);
+    window.reset();
+    pumpFor (50);
+    return ms;
 }
 
 void closeEditor (std::unique_ptr<juce::AudioProcessorEditor>& editor, std::unique_ptr<EditorWindow>& window)
@@ -346,8 +437,9 @@ struct ArtCount
 
 void printMachine (const char* path)
 {
-    std::printf ("machine: %s, %d cores; path: %s; art cache: %s\n", juce::SystemStats::getCpuModel().toRawUTF8(),
-                 juce::SystemStats::getNumCpus(), path, FENK_BENCH_HAS_ART_CACHE ? "process-wide" : "per editor");
+    std::printf ("machine: %s, %d cores; path: %s; window: %s; art cache: %s\n", juce::SystemStats::getCpuModel().toRawUTF8(),
+                 juce::SystemStats::getNumCpus(), path, framedWindows ? "framed" : "unframed",
+                 FENK_BENCH_HAS_ART_CACHE ? "process-wide" : "per editor");
 }
 
 double cacheMegabytes()
@@ -393,6 +485,7 @@ int runOpen (float scale, int hostDelayMs)
         const double residentBefore = residentMb();
         const double aheadBefore = predecodedMegabytes();
         const double cold = openEditor (*a, editor, window);
+        const auto coldSteps = lastOpenSteps;
         pumpFor (300);   // work the first editor left for later ends here
         ArtCount one;
         one.add (static_cast<FenkAudioProcessorEditor&> (*editor).getContent());
@@ -427,12 +520,16 @@ int runOpen (float scale, int hostDelayMs)
 
         std::printf ("RESULT scale=%.2f host_delay_ms=%d cold_ms=%.1f warm_other_ms=%.1f warm_same_ms=%.1f art_one_mb=%.2f art_one_images=%d "
                      "art_ten_mb=%.2f art_ten_images=%d cache_one_mb=%.2f cache_ten_mb=%.2f decoded_first=%d decoded_total=%d "
-                     "ahead_before_mb=%.2f ahead_after_mb=%.2f resident_before_mib=%.1f resident_end_mib=%.1f audio_blocks=%lld\n",
+                     "ahead_before_mb=%.2f ahead_after_mb=%.2f resident_before_mib=%.1f resident_end_mib=%.1f audio_blocks=%lld "
+                     "cold_create_ms=%.1f\n",
                      scale, hostDelayMs, cold, warmOther, warmSame, one.bytes / 1.0e6, one.images, ten.bytes / 1.0e6, ten.images,
                      cacheOne, cacheTen, decodedAfterFirst, imagesDecoded(), aheadBefore, predecodedMegabytes(),
-                     residentBefore, residentMb(), audioA.blocks());
-        std::printf ("STEPS scale=%.2f warm_other: create %.1f show %.1f paint %.1f; warm_same: create %.1f show %.1f paint %.1f\n",
-                     scale, otherSteps.create, otherSteps.show, otherSteps.paint, sameSteps.create, sameSteps.show, sameSteps.paint);
+                     residentBefore, residentMb(), audioA.blocks(), coldSteps.create);
+        std::printf ("STEPS scale=%.2f cold: create %.1f show %.1f paint %.1f; warm_other: create %.1f show %.1f paint %.1f; "
+                     "warm_same: create %.1f show %.1f paint %.1f; cold_create_ms=%.1f cold_full_paints_off_screen=%d\n",
+                     scale, coldSteps.create, coldSteps.show, coldSteps.paint, otherSteps.create, otherSteps.show,
+                     otherSteps.paint, sameSteps.create, sameSteps.show, sameSteps.paint, coldSteps.create,
+                     coldSteps.paintsOffScreen);
     }
     a.reset();
     b.reset();
@@ -691,18 +788,29 @@ int runReopen (float scale, int count, bool others)
     const double cold = openEditor (*p, editor, window);
     pumpFor (300);
     closeEditor (editor, window);
-    std::vector<double> warm, create, show, paint;
+    std::vector<double> warm, create, show, paint, floor;
+    int editorW = 0, editorH = 0;
     for (int i = 0; i < count; ++i)
     {
         warm.push_back (openEditor (others ? *more[(size_t) i] : *p, editor, window));
         create.push_back (lastOpenSteps.create);
         show.push_back (lastOpenSteps.show);
         paint.push_back (lastOpenSteps.paint);
+        editorW = editor->getWidth();
+        editorH = editor->getHeight();
         closeEditor (editor, window);
     }
+    // The floor, alternating with nothing else: the same window at the
+    // editor's size with an empty component in it.
+    for (int i = 0; i < count; ++i)
+    {
+        EmptyEditor empty (editorW, editorH);
+        floor.push_back (openEmpty (empty));
+    }
     std::printf ("RESULT %s scale=%.2f cold_ms=%.1f warm_median_ms=%.1f count=%d (medians: create %.1f, show %.1f, "
-                 "to the end of the first paint %.1f)\n",
-                 others ? "others" : "reopen", scale, cold, median (warm), count, median (create), median (show), median (paint));
+                 "to the end of the first paint %.1f) empty_median_ms=%.1f (%d x %d)\n",
+                 others ? "others" : "reopen", scale, cold, median (warm), count, median (create), median (show), median (paint),
+                 median (floor), editorW, editorH);
     return 0;
 }
 
@@ -828,7 +936,10 @@ int runCompare (int runs, const juce::String& other, int hostDelayMs)
             for (int b = 0; b < binaries.size(); ++b)
             {
                 juce::ChildProcess child;
-                if (! child.start (juce::StringArray { binaries[b], "open", juce::String (scale), juce::String (hostDelayMs) }))
+                juce::StringArray args { binaries[b], "open", juce::String (scale), juce::String (hostDelayMs) };
+                if (framedWindows)
+                    args.insert (1, "framed");
+                if (! child.start (args))
                     continue;
                 const auto out = child.readAllProcessOutput();
                 for (const auto& line : juce::StringArray::fromLines (out))
@@ -843,13 +954,21 @@ int runCompare (int runs, const juce::String& other, int hostDelayMs)
                     v.push_back (field (l, name));
                 return median (v);
             };
+            auto extreme = [&] (const char* name, bool largest) {
+                double e = largest ? 0.0 : 1.0e300;
+                for (const auto& l : lines[(size_t) b])
+                    e = largest ? juce::jmax (e, field (l, name)) : juce::jmin (e, field (l, name));
+                return lines[(size_t) b].empty() ? 0.0 : e;
+            };
             std::printf ("MEDIAN %s scale=%.0f%% host_delay_ms=%d runs=%d cold_ms=%.1f warm_other_ms=%.1f warm_same_ms=%.1f "
                          "art_one_mb=%.2f art_ten_mb=%.2f cache_one_mb=%.2f decoded_first=%.0f decoded_total=%.0f "
-                         "ahead_before_mb=%.1f resident_before_mib=%.1f resident_end_mib=%.1f\n",
+                         "ahead_before_mb=%.1f resident_before_mib=%.1f resident_end_mib=%.1f cold_create_ms=%.1f cold_min_ms=%.1f "
+                         "cold_max_ms=%.1f\n",
                          binaries[b].toRawUTF8(), scale * 100.0f, hostDelayMs, (int) lines[(size_t) b].size(), med ("cold_ms"),
                          med ("warm_other_ms"), med ("warm_same_ms"), med ("art_one_mb"), med ("art_ten_mb"),
                          med ("cache_one_mb"), med ("decoded_first"), med ("decoded_total"), med ("ahead_before_mb"),
-                         med ("resident_before_mib"), med ("resident_end_mib"));
+                         med ("resident_before_mib"), med ("resident_end_mib"), med ("cold_create_ms"),
+                         extreme ("cold_ms", false), extreme ("cold_ms", true));
         }
     }
     return 0;
@@ -858,6 +977,12 @@ int runCompare (int runs, const juce::String& other, int hostDelayMs)
 
 int main (int argc, char** argv)
 {
+    if (argc > 1 && juce::String (argv[1]) == "framed")
+    {
+        framedWindows = true;
+        --argc;
+        ++argv;
+    }
     const juce::String mode = argc > 1 ? juce::String (argv[1]) : juce::String ("open");
     const float scale = argc > 2 ? (float) juce::jlimit (0.5, 2.0, juce::String (argv[2]).getDoubleValue()) : 1.0f;
     if (mode == "open")
@@ -882,6 +1007,6 @@ int main (int argc, char** argv)
     if (mode == "compare")
         return runCompare (argc > 2 ? juce::jmax (1, juce::String (argv[2]).getIntValue()) : 10, argc > 3 ? argv[3] : "",
                            argc > 4 ? juce::jmax (0, juce::String (argv[4]).getIntValue()) : 0);
-    std::fprintf (stderr, "usage: fenk_bench_editoropen open SCALE [HOST_DELAY_MS] | idle SCALE SECONDS [ROUNDS [editor]] | kept SCALE SECONDS | hold SCALE WINDOW SECONDS [CHORD] | reopen SCALE COUNT | others SCALE COUNT | ahead SECONDS | shot FOLDER | diff A B | compare RUNS [OTHER [HOST_DELAY_MS]]\n");
+    std::fprintf (stderr, "usage: fenk_bench_editoropen [framed] open SCALE [HOST_DELAY_MS] | idle SCALE SECONDS [ROUNDS [editor]] | kept SCALE SECONDS | hold SCALE WINDOW SECONDS [CHORD] | reopen SCALE COUNT | others SCALE COUNT | ahead SECONDS | shot FOLDER | diff A B | compare RUNS [OTHER [HOST_DELAY_MS]]\n");
     return 2;
 }

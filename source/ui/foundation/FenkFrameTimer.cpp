@@ -1,5 +1,7 @@
 #include "ui/foundation/FenkFrameTimer.h"
 
+#include "ui/foundation/FenkDisplayRefresh.h"
+
 namespace
 {
 double nowMs() { return juce::Time::getMillisecondCounterHiRes(); }
@@ -7,6 +9,8 @@ double nowMs() { return juce::Time::getMillisecondCounterHiRes(); }
 
 FenkFrameTimer::FenkFrameTimer (juce::Component& pacedBy) : paced (pacedBy), vblank (&paced, [this] { onFrame(); })
 {
+    // Before the component's window exists, which reads the rate when made.
+    fenkdisplayrefresh::fillMissingRates();
     paced.addComponentListener (&peerWatch);
 }
 
@@ -54,6 +58,10 @@ bool FenkFrameTimer::framesArriving (double now) const noexcept
 
 void FenkFrameTimer::componentMoved()
 {
+    // The display list may have been built anew since (JUCE does that when
+    // the displays change); a window reads the rate again when its bounds
+    // change, as they do while it is being put up.
+    fenkdisplayrefresh::fillMissingRates();
     graceFromMs = nowMs();
     updatePacing();
 }

@@ -19,6 +19,10 @@
 // delivers no refresh for two intervals is taken over by the juce::Timer
 // until refreshes come again.
 //
+// A display that reports no refresh rate is paced at 60 Hz rather than
+// JUCE's 100 (see FenkDisplayRefresh.h): the timer gives the desktop's
+// displays that rate when it is made and when its component moves.
+//
 // The callback runs right after the refresh that found it due (a message the
 // message thread posts to itself, in the same wake-up), not inside the
 // window's refresh: a callback may close or delete its own window, and the

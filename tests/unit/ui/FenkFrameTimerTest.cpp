@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -41,17 +40,6 @@ struct Window
     }
     ~Window() { c.removeFromDesktop(); }
 };
-
-double medianGap (const std::vector<double>& t)
-{
-    std::vector<double> gaps;
-    for (size_t i = 1; i < t.size(); ++i)
-        gaps.push_back (t[i] - t[i - 1]);
-    if (gaps.empty())
-        return 0.0;
-    std::sort (gaps.begin(), gaps.end());
-    return gaps[gaps.size() / 2];
-}
 } // namespace
 
 // On a window the timer runs on the window's refreshes at about its interval,
@@ -73,7 +61,7 @@ TEST (FenkFrameTimer, RunsOnTheWindowsRefreshesAndOnATimerOffAnyWindow)
         fenkuitest::pumpFor (6 * k.intervalMs + 100);
         EXPECT_FALSE (off.isPacedByDisplay());
         EXPECT_GE (off.times.size(), 4u);
-        EXPECT_NEAR (medianGap (off.times), k.intervalMs, 0.35 * k.intervalMs);
+        EXPECT_NEAR (fenkuitest::medianGap (off.times), k.intervalMs, 0.35 * k.intervalMs);
 
         Window w;
         FrameCounter counter;
@@ -84,7 +72,7 @@ TEST (FenkFrameTimer, RunsOnTheWindowsRefreshesAndOnATimerOffAnyWindow)
         EXPECT_TRUE (on.isPacedByDisplay());
         EXPECT_GT (counter.frames, (int) on.times.size());
         EXPECT_GE (on.times.size(), 5u);
-        EXPECT_NEAR (medianGap (on.times), k.intervalMs, 0.35 * k.intervalMs);
+        EXPECT_NEAR (fenkuitest::medianGap (on.times), k.intervalMs, 0.35 * k.intervalMs);
 
         // Taken off its window, the timer goes on at once on a juce::Timer.
         w.c.getPeer()->removeVBlankListener (&counter);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <algorithm>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -125,6 +126,18 @@ inline juce::Component* openMenuWindow()
         if (auto* c = desktop.getComponent (i); c->isShowing() && c->isCurrentlyModal (false))
             return c;
     return nullptr;
+}
+
+// The median gap between successive moments (ms), 0 with fewer than two.
+inline double medianGap (const std::vector<double>& times)
+{
+    std::vector<double> gaps;
+    for (size_t i = 1; i < times.size(); ++i)
+        gaps.push_back (times[i] - times[i - 1]);
+    if (gaps.empty())
+        return 0.0;
+    std::sort (gaps.begin(), gaps.end());
+    return gaps[gaps.size() / 2];
 }
 
 inline void pumpFor (int ms)
