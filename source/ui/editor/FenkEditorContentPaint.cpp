@@ -272,6 +272,17 @@ void FenkEditorContent::paintCarapaceSections (juce::Graphics& g, juce::Rectangl
         paintGroove (g, { 24, y + 185, 844, 1 }, true);
         paintGroove (g, { 450, y + 208, 1, juce::jmax (0, D - 216) }, false);
     }
+    // The panels the default look takes from its art, as framed wells around
+    // the same groups of controls: the modules and the rack's columns keep
+    // their frames on the field.
+    std::vector<juce::Rectangle<int>> wells;
+    for (auto&& tiles : { playTiles(), modDrawerTiles(), fxRackTiles(), postHeaderTiles(), postBodyTiles() })
+        wells.insert (wells.end(), tiles.begin(), tiles.end());
+    if (! laidOut.fxModulesArea.isEmpty())
+        wells.push_back (laidOut.fxModulesArea.withX (12).withWidth (getWidth() - 24).reduced (0, 3));
+    for (const auto& well : wells)
+        if (g.clipRegionIntersects (well))
+            fenkcarapace::drawTintedFrame (g, well.toFloat(), 4.0f, juce::Colour (0xFF08090C), false, panelAlpha());
 }
 
 //==============================================================================
