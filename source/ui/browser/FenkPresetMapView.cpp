@@ -17,6 +17,9 @@
 namespace
 {
 constexpr float plotMargin = 14.0f;
+// How far a point's marker reaches from its centre: a hovered dot (5) with
+// the current preset's ring (2.5 further, 1.2 thick).
+constexpr float markerReach = 5.0f + 2.5f + 0.6f + 0.5f;
 constexpr int heatColumns = 24, heatRows = 16;
 constexpr size_t maxLabelLength = 24;
 
@@ -201,9 +204,13 @@ void FenkPresetMapView::layoutPoints()
     }
     const float rangeX = juce::jmax (maxX - minX, 1.0e-6f);
     const float rangeY = juce::jmax (maxY - minY, 1.0e-6f);
-    const float pw = plot.getWidth(), ph = plot.getHeight();
+    // The extremes land a marker's reach inside the plot, so the largest
+    // marker (a hovered dot with the current preset's ring) stays whole in it.
+    const auto inner = plot.reduced (juce::jmin (markerReach, plot.getWidth() / 2.0f),
+                                     juce::jmin (markerReach, plot.getHeight() / 2.0f));
+    const float pw = inner.getWidth(), ph = inner.getHeight();
     auto toScreen = [&] (float x, float y) {
-        return juce::Point<float> ((x - minX) / rangeX * pw + plotMargin, (plotMargin + ph) - (y - minY) / rangeY * ph);
+        return juce::Point<float> ((x - minX) / rangeX * pw + inner.getX(), inner.getBottom() - (y - minY) / rangeY * ph);
     };
     for (auto& p : points)
     {

@@ -657,11 +657,12 @@ void FenkPresetSaveDialogContent::layoutFields()
         typeLabel.setBounds (288, 80, 252, 16);
         packCombo.setBounds (20, 96, 252, 24);
         typeCombo.setBounds (288, 96, 252, 24);
-        genreLabel.setBounds (20, 120, 520, 14);
-        const int g = layoutChipRow (genreRow, 136);
-        characterLabel.setBounds (20, g + 146, 520, 14);
-        const int ch = layoutChipRow (characterRow, g + 162);
-        c = g + ch + 172;
+        // GENRE stands clear of the PACK and TYPE fields above it.
+        genreLabel.setBounds (20, 130, 520, 14);
+        const int g = layoutChipRow (genreRow, 146);
+        characterLabel.setBounds (20, g + 156, 520, 14);
+        const int ch = layoutChipRow (characterRow, g + 172);
+        c = g + ch + 182;
     }
     else
     {

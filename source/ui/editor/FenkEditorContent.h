@@ -1050,16 +1050,21 @@ public:
     juce::Rectangle<int> sectionBodyRect (int section) const;
     void drawStretchedArt (juce::Graphics&, int index, int y, int height);
     void drawArtTopSlice (juce::Graphics&, int index, int y, int height, int designHeight);
-    // A section art of `artPanels` inner panels drawn over `area` with its
-    // panels where the layout puts its controls: the art's ground across the
-    // area, then its first panel stretched into each of `tiles`.
+    // A section art of `artPanels` (one or more) inner panels drawn over
+    // `area` with its panels where the layout puts its controls: the art's
+    // ground across the area, then its first panel stretched into each of
+    // `tiles`.
     void drawArtTiles (juce::Graphics&, int index, int artPanels, juce::Rectangle<int> area,
                        const std::vector<juce::Rectangle<int>>& tiles);
     // The panels behind the rack's columns, the POST header's tabs and the
     // PLAY panel's two rows of controls.
     std::vector<juce::Rectangle<int>> fxRackTiles() const;
     std::vector<juce::Rectangle<int>> postHeaderTiles() const;
+    // The panels behind the shown POST page's groups of controls.
+    std::vector<juce::Rectangle<int>> postBodyTiles() const;
     std::vector<juce::Rectangle<int>> playTiles();
+    // The panels behind the MOD drawer's groups of controls, for its kind.
+    std::vector<juce::Rectangle<int>> modDrawerTiles();
     void drawBevel (juce::Graphics&, int index, int bottomY);
     void drawEngineHalf (juce::Graphics&, bool lit, int x, int width, int y);
     void paintDefaultSections (juce::Graphics&);

@@ -5,6 +5,7 @@
 // Message thread; runs when something the drawer shows changes, never per
 // frame (the tick compares a small key of the shown slot's settings).
 #include "ui/editor/FenkEditorContent.h"
+#include "ui/editor/FenkBackdropTiles.h"
 
 #include "processor/FenkAudioProcessor.h"
 #include "processor/FenkModParamIds.h"
@@ -649,6 +650,43 @@ void FenkEditorContent::placeModDrawerOverlay (const ModDrawerLayout& d)
     drawerModOverlay.repaint();
     popupModOverlay.repaint();
     lfoDrawer.repaint();
+}
+
+std::vector<juce::Rectangle<int>> FenkEditorContent::modDrawerTiles()
+{
+    // Around the drawer's groups of controls as the layout placed them for
+    // the shown kind: the left column (SOURCE, ASSIGN, CHAIN, POLARITY), the
+    // kind's top area with its display, and the chain rows' two halves; for
+    // X/Y the left column and the pad with its four sources. The title runs
+    // across the top above every panel. In content coordinates.
+    std::vector<juce::Rectangle<int>> tiles;
+    if (sectionView.sectionCollapsed[fenkeditorsections::modulation] || ! lfoDrawer.isVisible())
+        return tiles;
+    const int slot = displayedModSlot();
+    auto& m = modSlots[(size_t) slot];
+    enum { leftColumn, topArea, chainIn, chainProc, groupCount };
+    std::vector<FenkBackdropGroup> groups (groupCount);
+    const int half = juce::jmax (200, lfoDrawer.getWidth() - 8) / 2;
+    auto place = [&] (const juce::Component& c) {
+        if (! c.isVisible() || c.getBounds().isEmpty())
+            return;
+        if (c.getBottom() <= modView.modDrawerSeparators[0].getY() || modView.modDrawerSeparators[0].isEmpty())
+            groups[c.getRight() <= 92 ? leftColumn : topArea].add (c);
+        else
+            groups[c.getX() < half ? chainIn : chainProc].add (c);
+    };
+    for (auto* c : m.components())
+        if (c != &m.titleLabel)
+            place (*c);
+    for (juce::Component* c : { (juce::Component*) &modDisplay, (juce::Component*) &inputBMeter,
+                                (juce::Component*) &macroPopoutButton })
+        place (*c);
+    for (auto* c : xyClusterComponents())
+        if (c->isVisible())
+            groups[topArea].add (*c);
+    const auto drawer = lfoDrawer.getBounds();
+    const auto clip = drawer.expanded (4, 0).withTrimmedTop (m.titleLabel.getBottom() + 1);
+    return fenkBackdropTiles (groups, drawer.getPosition(), 6, 4, clip);
 }
 
 void FenkEditorContent::paintModDrawerSeparators (juce::Graphics& g)

@@ -77,12 +77,13 @@ void FenkEditorContent::drawArtTiles (juce::Graphics& g, int index, int artPanel
 {
     const auto& art = panelImages[(size_t) index];
     const int W = getWidth();
-    if (! art.isValid() || area.isEmpty() || W < 1 || artPanels < 2 || ! g.clipRegionIntersects (area.withX (0).withWidth (W)))
+    if (! art.isValid() || area.isEmpty() || W < 1 || artPanels < 1 || ! g.clipRegionIntersects (area.withX (0).withWidth (W)))
         return;
     // The art's geometry (pixels of the file, drawn at four times the design
     // size; the held image may be smaller by k): panels 40 from the top and
     // bottom, 48 from the sides, 32 apart; 8 more around a panel carry its
-    // shading.
+    // shading. An art of one panel has no gap between panels: its ground is
+    // taken from the side margin, inside the bevelled edge.
     const int aw = art.getWidth(), ah = art.getHeight();
     const double k = aw / juce::jmax (1.0, 4.0 * (double) fenkArtDesignWidth (art));
     auto px = [k] (int filePixels) { return juce::roundToInt (filePixels * k); };
@@ -94,7 +95,8 @@ void FenkEditorContent::drawArtTiles (juce::Graphics& g, int index, int artPanel
                      source.getX(), source.getY(), source.getWidth(), source.getHeight());
     };
     // Ground: a gap between the first two panels is the same all across.
-    draw ({ 0.0f, (float) area.getY(), (float) W, (float) area.getHeight() }, { px (48 + 8) + pw, 0, juce::jmax (1, px (16)), ah });
+    const int groundX = artPanels > 1 ? px (48 + 8) + pw : px (16);
+    draw ({ 0.0f, (float) area.getY(), (float) W, (float) area.getHeight() }, { groundX, 0, juce::jmax (1, px (16)), ah });
     // The bevelled side edges.
     const int side = juce::jmax (1, px (12));
     const float edge = (float) (side * sx);
@@ -223,7 +225,7 @@ void FenkEditorContent::paintDefaultSections (juce::Graphics& g)
         const int art = xy && panelImages[imgModulationXy].isValid() ? (int) imgModulationXy : (int) imgModulation;
         placeholder (body, art);
         const int D = modDrawerHeight();
-        drawArtTopSlice (g, art, body.getY(), D, 346);
+        drawArtTiles (g, art, xy ? 2 : 3, { 0, body.getY(), W, D }, modDrawerTiles());
         const bool tall = D > 191 && ! xy;
         const int bevel = (tall || xy || ! panelImages[imgCtrlBevel].isValid()) ? (int) imgModBevel : (int) imgCtrlBevel;
         if (! xy && panelImages[(size_t) bevel].isValid())
@@ -231,9 +233,10 @@ void FenkEditorContent::paintDefaultSections (juce::Graphics& g)
     }
     placeholder (sectionBodyRect (sections::effects), imgFxBar);
     placeholder (sectionBodyRect (sections::post), imgFxBar);
-    for (auto area : { laidOut.fxModulesArea, laidOut.postBodyArea })
-        if (! area.isEmpty())
-            drawStretchedArt (g, imgFxDetail, area.getY(), area.getHeight());
+    if (! laidOut.fxModulesArea.isEmpty())
+        drawStretchedArt (g, imgFxDetail, laidOut.fxModulesArea.getY(), laidOut.fxModulesArea.getHeight());
+    if (const auto area = laidOut.postBodyArea; ! area.isEmpty())
+        drawArtTiles (g, imgFxDetail, 1, { 0, area.getY(), W, area.getHeight() }, postBodyTiles());
     if (! laidOut.fxRackArea.isEmpty())
         drawArtTiles (g, imgFxBar, 7, { 0, laidOut.fxRackArea.getY(), W, laidOut.fxRackArea.getHeight() }, fxRackTiles());
     if (! laidOut.postHeaderArea.isEmpty())
@@ -269,6 +272,17 @@ void FenkEditorContent::paintCarapaceSections (juce::Graphics& g, juce::Rectangl
         paintGroove (g, { 24, y + 185, 844, 1 }, true);
         paintGroove (g, { 450, y + 208, 1, juce::jmax (0, D - 216) }, false);
     }
+    // The panels the default look takes from its art, as framed wells around
+    // the same groups of controls: the modules and the rack's columns keep
+    // their frames on the field.
+    std::vector<juce::Rectangle<int>> wells;
+    for (auto&& tiles : { playTiles(), modDrawerTiles(), fxRackTiles(), postHeaderTiles(), postBodyTiles() })
+        wells.insert (wells.end(), tiles.begin(), tiles.end());
+    if (! laidOut.fxModulesArea.isEmpty())
+        wells.push_back (laidOut.fxModulesArea.withX (12).withWidth (getWidth() - 24).reduced (0, 3));
+    for (const auto& well : wells)
+        if (g.clipRegionIntersects (well))
+            fenkcarapace::drawTintedFrame (g, well.toFloat(), 4.0f, juce::Colour (0xFF08090C), false, panelAlpha());
 }
 
 //==============================================================================

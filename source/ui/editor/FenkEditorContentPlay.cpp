@@ -7,6 +7,7 @@
 // FenkEditorContentPatternWindow.cpp.
 
 #include "ui/editor/FenkEditorContent.h"
+#include "ui/editor/FenkBackdropTiles.h"
 
 #include "processor/FenkAudioProcessor.h"
 #include "state/FenkSectionFlags.h"
@@ -267,22 +268,18 @@ std::array<juce::Component*, 52> FenkEditorContent::playPanelComponents()
 
 std::vector<juce::Rectangle<int>> FenkEditorContent::playTiles()
 {
-    // Around the panel's two rows of controls, as the layout placed them.
-    std::vector<juce::Rectangle<int>> tiles;
+    // Around the panel's two rows of controls, as the layout placed them; the
+    // second row holds the painted status box (IDLE / STEP n) at its right.
     if (laidOut.playBody.isEmpty())
-        return tiles;
+        return {};
     const int split = laidOut.playBody.getY() + 4 + 103;
-    juce::Rectangle<int> rows[2];
+    std::vector<FenkBackdropGroup> rows (2);
     for (auto* c : playPanelComponents())
-        if (c != nullptr && c->isVisible() && ! c->getBounds().isEmpty())
-        {
-            auto& row = rows[c->getY() < split ? 0 : 1];
-            row = row.isEmpty() ? c->getBounds() : row.getUnion (c->getBounds());
-        }
-    for (auto& row : rows)
-        if (! row.isEmpty())
-            tiles.push_back (row.expanded (6, 4).getIntersection (laidOut.playBody.withX (16).withWidth (getWidth() - 32)));
-    return tiles;
+        if (c != nullptr)
+            rows[c->getY() < split ? 0 : 1].add (*c);
+    rows[1].add (playView.playStatusArea);
+    // Inside the art's side margins, where the fixed panels used to end.
+    return fenkBackdropTiles (rows, {}, 6, 4, laidOut.playBody.withX (12).withWidth (getWidth() - 24), 0);
 }
 
 void FenkEditorContent::layoutPlayPanel()

@@ -1,4 +1,5 @@
 #include "ui/editor/FenkEditorContent.h"
+#include "ui/editor/FenkBackdropTiles.h"
 #include "ui/editor/FenkContrastRecolour.h"
 #include "ui/editor/FenkSelectedTabFace.h"
 
@@ -390,20 +391,78 @@ void FenkEditorContent::layoutPostHeader()
 std::vector<juce::Rectangle<int>> FenkEditorContent::postHeaderTiles() const
 {
     // The four tab columns the layout centres the tabs in, then the RESET
-    // column at the right; 8 px between them.
+    // (and EDIT) column at the right; 8 px between them.
     std::vector<juce::Rectangle<int>> tiles;
     const auto area = laidOut.postHeaderArea;
     if (area.isEmpty())
         return tiles;
     const int x = area.getX(), w = area.getWidth();
     const int top = area.getY() + 10, height = juce::jmax (0, area.getHeight() - 20);
+    // The EQ page's EDIT button shares RESET's panel: the LIMIT column
+    // ends before it, so the button does not read as part of LIMIT's tab.
+    const int resetLeft = postEqEditButton.isVisible() ? postEqEditButton.getX() - 4 : x + w - 54;
     for (int k = 0; k < 4; ++k)
     {
-        const int left = x + k * (w - 52) / 4, right = x + (k + 1) * (w - 52) / 4;
+        const int left = x + k * (w - 52) / 4;
+        const int right = k < 3 ? x + (k + 1) * (w - 52) / 4 : juce::jmin (x + w - 52, resetLeft - 4);
         tiles.push_back ({ left + 4, top, juce::jmax (0, right - left - 8), height });
     }
-    tiles.push_back ({ x + w - 54, top, 52, height });
+    tiles.push_back ({ resetLeft, top, x + w - 2 - resetLeft, height });
     return tiles;
+}
+
+std::vector<juce::Rectangle<int>> FenkEditorContent::postBodyTiles() const
+{
+    // Per page: the controls left of the display, the display with what
+    // sits on it, the controls right of it.
+    const auto area = laidOut.postBodyArea;
+    if (area.isEmpty() || ! isPostSectionOpen())
+        return {};
+    std::vector<FenkBackdropGroup> groups (3);
+    auto& left = groups[0];
+    auto& middle = groups[1];
+    auto& right = groups[2];
+    auto addKnob = [] (FenkBackdropGroup& group, const CaptionedKnob& k) {
+        group.add (k.caption);
+        group.add (k.knob);
+    };
+    switch (postView.postPage)
+    {
+        case 0:
+            for (int i : { 0, 1, 2, 3, 7 })
+                addKnob (left, postCompKnobs[(size_t) i]);
+            middle.add (postCompMeters);
+            for (int i : { 4, 5, 6, 8, 9 })
+                addKnob (right, postCompKnobs[(size_t) i]);
+            break;
+        case 1:
+            for (const juce::Component* c : { (const juce::Component*) &postEqDisplay, (const juce::Component*) &postEqGridButton,
+                                              (const juce::Component*) &postEqBandLabel })
+                middle.add (*c);
+            right.add (postEqModeButton);
+            right.add (postEqTypeBox);
+            for (const auto* k : { &postEqFreqKnob, &postEqGainKnob, &postEqQKnob, &postEqOutKnob })
+                addKnob (right, *k);
+            break;
+        case 2:
+            for (const auto& k : postImageKnobs)
+                addKnob (left, k);
+            left.add (postMonoCheckButton);
+            middle.add (postImageDisplay);
+            break;
+        default:
+            for (const auto& k : postLimitKnobs)
+                addKnob (left, k);
+            for (const auto& b : postLimitStyleButtons)
+                left.add (b);
+            for (const juce::Component* c : { (const juce::Component*) &postLimitAutoButton,
+                                              (const juce::Component*) &postLimitTruePeakButton,
+                                              (const juce::Component*) &postLimitDeltaButton })
+                left.add (*c);
+            middle.add (postLimitDisplay);
+            break;
+    }
+    return fenkBackdropTiles (groups, {}, 6, 4, area.withX (12).withWidth (getWidth() - 24));
 }
 
 void FenkEditorContent::paintPostHeader (juce::Graphics& g)

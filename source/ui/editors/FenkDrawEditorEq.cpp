@@ -422,13 +422,16 @@ void FenkDrawEditor::paintEqGrid (juce::Graphics& g, float panelAlpha)
         g.drawText (label.text, juce::Rectangle<int> (left, plot.getBottom() - 15, 32, 14), juce::Justification::centred,
                     false);
     }
+    // The dB labels start clear of the plot's frame line, which took a
+    // minus sign for part of itself ("-12" read as ".12").
+    const int gainLabelLeft = plot.getX() + 6;
     for (const auto& label : eqGainLabels())
     {
         g.setColour (dim.withAlpha ((juce::uint8) (label.text == "0" ? 0x80 : 0x33)));
         g.fillRect (plot.getX(), label.pos, plot.getWidth(), 1);
         const int top = juce::jlimit (plot.getY() + 1, std::max (plot.getY() + 1, plot.getBottom() - 29), label.pos - 14);
         g.setColour (atAlpha (dim, panelAlpha * 0.75f));
-        g.drawText (label.text, juce::Rectangle<int> (plot.getX() + 2, top, 36, 14), juce::Justification::centredLeft,
+        g.drawText (label.text, juce::Rectangle<int> (gainLabelLeft, top, 36, 14), juce::Justification::centredLeft,
                     false);
     }
 }

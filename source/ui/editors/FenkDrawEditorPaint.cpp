@@ -5,9 +5,9 @@
 #include "ui/foundation/FenkSkinPaint.h"
 
 // The canvas, painted in layers: panel and title, plot background and grid,
-// frame and axis labels, the curve, the REMAP live input, the tool layer
-// (harmonic bars or bend handles, nodes and lasso), the MSEG and TIME
-// overlays, and the hover readout. The curve is one sample per plot column,
+// frame, the curve, the REMAP live input, the axis labels on their boxes,
+// the tool layer (harmonic bars or bend handles, nodes and lasso), the MSEG
+// and TIME overlays, and the hover readout. The curve is one sample per plot column,
 // drawn as one path rebuilt on every paint.
 
 namespace
@@ -18,6 +18,19 @@ juce::Colour atAlpha (juce::Colour c, float a)
 }
 
 const juce::Colour nearBlack (0xFF080808);
+
+// A label inside the plot sits on a box of the plot's ground, so the curve
+// or a grid line passing under it does not run through its glyphs. The box
+// is the text's width (in the graphics' current font) placed as the text
+// will be in `area`, 2 px wider each side.
+void backLabel (juce::Graphics& g, const juce::String& text, juce::Rectangle<int> area, juce::Justification justification)
+{
+    const auto ink = juce::jmin ((float) area.getWidth(), g.getCurrentFont().getStringWidthFloat (text));
+    const auto box = justification.appliedToRectangle (juce::Rectangle<float> (ink, (float) area.getHeight()), area.toFloat());
+    juce::Graphics::ScopedSaveState saved (g);
+    g.setColour (nearBlack.withAlpha ((juce::uint8) 0xD9));
+    g.fillRoundedRectangle (box.expanded (2.0f, 0.0f), 2.0f);
+}
 } // namespace
 
 void FenkDrawEditor::paint (juce::Graphics& g)
@@ -77,10 +90,9 @@ void FenkDrawEditor::paint (juce::Graphics& g)
             g.fillRect (plotBounds.getX(), y, plotBounds.getWidth(), 1);
     }
 
-    // Plot frame; 6. axes.
+    // Plot frame.
     g.setColour (atAlpha (dim, panelAlpha * 0.4f));
     g.drawRect (plotBounds);
-    paintAxisLabels (g, panelAlpha);
 
     // The curve (with the modulated EQ over a dimmed one).
     auto drawSampleCurve = [&] (const std::vector<float>& values, juce::Colour colour, float thickness) {
@@ -129,7 +141,8 @@ void FenkDrawEditor::paint (juce::Graphics& g)
         drawSampleCurve (previewSamples, juce::Colours::orange.withAlpha (0.75f), 1.0f);
     }
 
-    // Tool layer.
+    // Axis labels, on their boxes over the curve; then the tool layer.
+    paintAxisLabels (g, panelAlpha);
     paintNodeLayer (g);
 
     // Overlays.
@@ -145,6 +158,7 @@ void FenkDrawEditor::paint (juce::Graphics& g)
         g.setFont (fenkDisplayFontFor (this, 12.0f));
         const int width = brushActive && (brushBlend == 1 || brushBlend == 2) ? 250 : 168;
         const juce::Rectangle<int> box (plotBounds.getRight() - 4 - width, plotBounds.getY() + 4, width, 16);
+        backLabel (g, readoutText(), box, juce::Justification::centredRight);
         g.drawText (readoutText(), box, juce::Justification::centredRight, true);
     }
 
@@ -226,6 +240,7 @@ void FenkDrawEditor::paintAxisLabels (juce::Graphics& g, float panelAlpha)
     {
         const int left = juce::jlimit (plotBounds.getX(), std::max (plotBounds.getX(), plotBounds.getRight() - 30),
                                        juce::roundToInt (normToX (pos) - 15.0f));
+        backLabel (g, text, { left, plotBounds.getBottom() - 31, 30, 14 }, juce::Justification::centred);
         g.drawText (text, juce::Rectangle<int> (left, plotBounds.getBottom() - 31, 30, 14), juce::Justification::centred, false);
     }
     // The value labels start clear of the curve's first node, which sits on
@@ -234,6 +249,7 @@ void FenkDrawEditor::paintAxisLabels (juce::Graphics& g, float panelAlpha)
     {
         const int top = juce::jlimit (plotBounds.getY() + 1, std::max (plotBounds.getY() + 1, plotBounds.getBottom() - 14),
                                       juce::roundToInt (valueToY (value) - 7.0f));
+        backLabel (g, text, { plotBounds.getX() + valueLabelInset, top, yWidth, 14 }, juce::Justification::centredLeft);
         g.drawText (text, juce::Rectangle<int> (plotBounds.getX() + valueLabelInset, top, yWidth, 14),
                     juce::Justification::centredLeft, false);
     }
@@ -348,6 +364,9 @@ void paintTimeLabels (juce::Graphics& g, const FenkDrawEditor& ed, float panelAl
                     juce::Justification::centred, true);
     g.setColour (fenkScaleAlpha (fenkpalette::text, panelAlpha * 0.55f));
     g.setFont (fenkUiFontFor (&ed, 11.0f));
+    backLabel (g, ed.timeUnitText(),
+               { ed.plotBounds.getRight() - unitWidth - 4, ed.plotBounds.getBottom() - 17, unitWidth, 14 },
+               juce::Justification::centredRight);
     g.drawText (ed.timeUnitText(),
                 juce::Rectangle<int> (ed.plotBounds.getRight() - unitWidth - 4, ed.plotBounds.getBottom() - 17,
                                       unitWidth, 14),

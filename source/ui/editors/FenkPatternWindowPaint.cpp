@@ -136,6 +136,27 @@ void FenkPatternWindow::paintLanes (juce::Graphics& g)
     const auto* playOn = processor != nullptr ? processor->paramCache.get (FenkParamCache::play_on) : nullptr;
     const bool running = playOn != nullptr && playOn->load() > 0.5f;
 
+    // The lanes' hints are a row of like texts: all at one size, the largest
+    // at which every shown hint fits its box (each fitted alone came in a
+    // size of its own). The name takes up to 26 px above its hint.
+    auto hintOf = [&] (int i) {
+        const bool inactive = i == 0 && ! seq && editSettings.order != PlayArpSettings::orderPattern;
+        const auto& info = fenkpat::laneInfo (i);
+        return inactive ? juce::String ("ACTIVE WHEN ORDER = PATTERN") : juce::String (seq ? info.seqHint : info.arpHint);
+    };
+    auto hintFont = fenkUiFontFor (this, 17.0f);
+    for (int i = 0; i < fenkpat::numLanes; ++i)
+    {
+        const auto cells = laneCellRects[(size_t) i];
+        const auto label = laneLabelRects[(size_t) i];
+        if (cells.getWidth() <= 0 || cells.getHeight() <= 0)
+            continue;
+        const auto area = label.withTrimmedTop (juce::jmin (label.getHeight(), 26));
+        const auto fitted = fenktextfit::fittedFont (hintFont, hintOf (i), (float) area.getWidth(), (float) area.getHeight(), 3);
+        if (fitted.getHeight() < hintFont.getHeight())
+            hintFont = fitted;
+    }
+
     for (int i = 0; i < fenkpat::numLanes; ++i)
     {
         const auto cells = laneCellRects[(size_t) i];
@@ -149,9 +170,8 @@ void FenkPatternWindow::paintLanes (juce::Graphics& g)
         g.setColour (fenkScaleAlpha (fenkpalette::text, panelAlpha));
         fenktextfit::draw (g, info.name, fenkUiFontFor (this, 20.0f), label.withHeight (nameH),
                            juce::Justification::centredLeft);
-        // The hint at its own size when it fits, else smaller, never squeezed.
+        // The hint at the row's size, never squeezed.
         const auto hintArea = label.withTrimmedTop (nameH);
-        const auto hintFont = fenkUiFontFor (this, 17.0f);
         bool inactive = false;
         if (i == 0 && ! seq && editSettings.order != PlayArpSettings::orderPattern)
         {

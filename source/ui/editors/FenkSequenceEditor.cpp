@@ -15,6 +15,8 @@ namespace
 const char* const timeGridKey = "sequenceTimeGrid";
 const char* const valueGridKey = "sequenceValueGrid";
 const char* const snapKey = "sequenceSnap";
+// Between a toolbar caption and the control it names.
+constexpr int captionGap = 6;
 
 const char* const valueGridTipNoTargets
     = "VALUE GRID - OFF, equal divisions (4, 8, 12, 16, 24), every 10%, or TARGET. TARGET is unavailable: route "
@@ -477,6 +479,8 @@ void FenkSequenceEditor::resized()
         {
             const int cw = (int) std::ceil (font.getStringWidthFloat (caption)) + 8;
             controlCaptions.emplace_back (caption, row.removeFromLeft (juce::jmin (row.getWidth(), cw)));
+            // The caption ends flush right in its box: a gap before the control.
+            row.removeFromLeft (juce::jmin (row.getWidth(), captionGap));
         }
         control.setBounds (row.removeFromLeft (juce::jmin (row.getWidth(), width)));
         row.removeFromLeft (juce::jmin (row.getWidth(), 10));

@@ -261,7 +261,9 @@ void FenkSequenceEditor::paint (juce::Graphics& g)
         g.setColour (accentA.withAlpha ((juce::uint8) 230));
         g.fillRect (std::round (ex), (float) plotTop, 1.0f, (float) ph);
         juce::Path triangle;
-        triangle.addTriangle (ex - 6.0f, 70.0f, ex + 6.0f, 70.0f, ex, rulerBottom - 1.0f);
+        // The flag hangs left of the end line: right of it the ruler numbers
+        // the step after the loop ("9" after 8 steps), which it would cover.
+        triangle.addTriangle (ex - 8.0f, 70.0f, ex, 70.0f, ex, rulerBottom - 1.0f);
         g.fillPath (triangle);
 
         field (lane);

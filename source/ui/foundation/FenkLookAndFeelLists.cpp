@@ -246,9 +246,26 @@ void FenkLookAndFeel::drawPopupMenuItem (juce::Graphics& g, const juce::Rectangl
     const bool tuningDot = help == "fenkTuningDot";
     const bool dot = updateDot || tuningDot;
 
-    juce::LookAndFeel_V4::drawPopupMenuItem (g, area, isSeparator, isActive, isHighlighted, isTicked, hasSubMenu,
-                                             fenkUpperMenuText (text), shortcutKeyText, dot ? nullptr : icon,
-                                             textColour);
+    // The tick is drawn here rather than by JUCE, whose tick fills its box
+    // up to where the text begins: ours keeps the left part of the box, so
+    // a gap of two fifths of it stands between tick and text.
+    const bool ownTick = isTicked && ! isSeparator && icon == nullptr;
+    juce::LookAndFeel_V4::drawPopupMenuItem (g, area, isSeparator, isActive, isHighlighted, isTicked && ! ownTick,
+                                             hasSubMenu, fenkUpperMenuText (text), shortcutKeyText,
+                                             dot ? nullptr : icon, textColour);
+    if (ownTick)
+    {
+        // The box JUCE's layout keeps for an icon or tick: the row less a
+        // 1 px border and a side inset, as wide as the largest font fits tall.
+        auto r = area.reduced (1);
+        r.reduce (std::min (5, area.getWidth() / 20), 0);
+        const auto box = r.removeFromLeft (juce::roundToInt ((float) r.getHeight() / 1.3f)).toFloat();
+        const auto colour = textColour != nullptr ? *textColour : findColour (juce::PopupMenu::textColourId);
+        g.setColour (isHighlighted && isActive ? findColour (juce::PopupMenu::highlightedTextColourId)
+                                               : colour.withMultipliedAlpha (isActive ? 1.0f : 0.5f));
+        const auto tick = getTickShape (1.0f);
+        g.fillPath (tick, tick.getTransformToScaleToFit (box.withWidth (box.getWidth() * 0.6f), true));
+    }
     if (! dot || isSeparator)
         return;
 

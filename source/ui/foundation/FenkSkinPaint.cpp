@@ -107,6 +107,10 @@ void drawTintedFrame (juce::Graphics& g, juce::Rectangle<float> r, float corner,
         tint = juce::Colour (0xFF08090C).withAlpha (tint.getAlpha());
     g.setColour (fenkScaleAlpha (tint, 0.3));
     g.fillRoundedRectangle (r, corner);
+    // A rim all round, so a frame reads as a box on any part of the field
+    // (the edge lines alone left buttons looking like plain text).
+    g.setColour (fenkpalette::highlight.withAlpha (alphaByte (strength * (sunken ? 0.14f : 0.22f))));
+    g.drawRoundedRectangle (r.reduced (0.5f), corner, 1.0f);
     drawEdgeLines (g, r, corner, sunken, strength);
 }
 

@@ -8,6 +8,8 @@
 #include "ui/foundation/FenkPalette.h"
 #include "ui/foundation/FenkSkinPaint.h"
 
+#include <set>
+
 namespace
 {
 const char* const sectionFilterTexts[] = { "ALL",      "CONTROLS", "FM",  "PLAY",    "ENGINE A", "ENGINE B",
@@ -400,9 +402,20 @@ void FenkModMatrix::showAndRestore()
     {
         loadLayout (true);
     }
+    std::set<juce::String> saved;
+    for (const auto& entry : nodePositions)
+        saved.insert (entry.first);
     routingSignature.clear();
     syncGraphWithRoutings();
-    if (! hadLayout)
+    // The stored view is kept unless a MOD that was added after the layout
+    // (with its node positions) was saved would open outside it: then the
+    // view fits everything.
+    bool newOutOfView = false;
+    const auto open = openGraphArea();
+    for (const auto& n : sourceNodes)
+        if (! saved.empty() && n.slot >= 0 && isNodeShown (std::min (n.slot, 11)) && saved.count (sourceKey (n.slot)) == 0)
+            newOutOfView = newOutOfView || ! viewWithin (sourceNodeExtent (n), open);
+    if (! hadLayout || newOutOfView)
         fitView();
     repaint();
 }

@@ -507,6 +507,15 @@ public:
     //==========================================================================
     // View fit, minimap and reveal (FenkModMatrixView.cpp).
     juce::Rectangle<float> contentBounds() const;
+    // The part of the graph area the inspector leaves open (all of it
+    // without a selection).
+    juce::Rectangle<float> openGraphArea() const;
+    // Whether every shown node lies inside `area` (view coordinates); the
+    // same for one rectangle of the graph; a source node's whole extent.
+    bool contentWithin (juce::Rectangle<float> area) const;
+    bool viewWithin (juce::Rectangle<float> graphRect, juce::Rectangle<float> area) const;
+    static juce::Rectangle<float> sourceNodeExtent (const MmSourceNode& n);
+    // Zoom and pan so that every shown node fits the open graph area.
     void fitView();
     void paintMinimap (juce::Graphics& g);
     void panFromMinimap (juce::Point<float> position);

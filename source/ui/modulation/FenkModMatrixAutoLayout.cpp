@@ -269,9 +269,15 @@ void FenkModMatrix::clearSelection()
 
 void FenkModMatrix::showInInspector (const MmFocus& f)
 {
+    // A graph seen whole before the inspector opens stays whole beside it:
+    // the panel would otherwise cover the target cards at the right.
+    const bool opening = selection.kind == 0 && f.kind != 0;
+    const bool wasWhole = opening && contentWithin (graphArea);
     selection = f;
     inspectorScroll = 0.0f;
     resized();
+    if (wasWhole && ! contentWithin (openGraphArea()))
+        fitView();
     repaint();
 }
 

@@ -14,6 +14,8 @@
 namespace
 {
 constexpr float panelWidth = 280.0f, contentWidth = 256.0f, panelInset = 12.0f;
+// A knob cell of the MOD layout: the knob with its value box, its caption above.
+constexpr float knobCellWidth = 58.0f;
 const juce::Colour alertRed (0xFFB0282C), controlFill (0xFF141414);
 
 bool isSyncable (int type) noexcept
@@ -160,11 +162,16 @@ void FenkModMatrix::layoutInspector (InspectorLayout& L) const
                           L.modBypassRect);
         if (inspectedSyncable)
             L.syncRect = take (24.0f);
+        // Three knob cells a row, spread over the panel's width, and rows
+        // 12 px apart: at 14 and 4 px the knobs, their value boxes and the
+        // next row's captions touched.
+        const float pitch = (contentWidth - knobCellWidth) / 2.0f;
         for (size_t i = 0; i < inspectorControls.size(); i += 3)
         {
             const auto row = take (92.0f);
+            area.removeFromTop (std::min (8.0f, area.getHeight()));
             for (size_t c = 0; c < 3 && i + c < inspectorControls.size(); ++c)
-                L.cellRects.push_back ({ row.getX() + 72.0f * (float) c, row.getY(), 58.0f, 92.0f });
+                L.cellRects.push_back ({ row.getX() + pitch * (float) c, row.getY(), knobCellWidth, 92.0f });
         }
         if (inspectedSourceType == talven::sourceContext && inspectedSlot == selection.index)
             L.contextLine = take (20.0f);

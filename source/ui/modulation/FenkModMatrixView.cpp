@@ -64,21 +64,43 @@ juce::Rectangle<float> FenkModMatrix::contentBounds() const
     };
     for (const auto& n : sourceNodes)
         if (isNodeShown (std::min (n.slot, 11)))
-            add ({ n.position.x - 40.0f, n.position.y - 46.0f, 230.0f, 174.0f });
+            add (sourceNodeExtent (n));
     for (const auto& t : targetNodes)
         add ({ t.position.x, t.position.y, t.width, t.height });
     return any ? result : juce::Rectangle<float> (-100.0f, -100.0f, 200.0f, 200.0f);
 }
 
+juce::Rectangle<float> FenkModMatrix::openGraphArea() const
+{
+    auto open = graphArea;
+    if (selection.kind != 0)
+        open.removeFromRight (juce::jmin (inspectorPanel().getWidth(), open.getWidth() / 2.0f));
+    return open;
+}
+
+juce::Rectangle<float> FenkModMatrix::sourceNodeExtent (const MmSourceNode& n)
+{
+    // The card with its chips and input ports around it.
+    return { n.position.x - 40.0f, n.position.y - 46.0f, 230.0f, 174.0f };
+}
+
+bool FenkModMatrix::viewWithin (juce::Rectangle<float> graphRect, juce::Rectangle<float> area) const
+{
+    return area.contains (juce::Rectangle<float> (graphToView (graphRect.getTopLeft()), graphToView (graphRect.getBottomRight())));
+}
+
+bool FenkModMatrix::contentWithin (juce::Rectangle<float> area) const { return viewWithin (contentBounds(), area); }
+
 void FenkModMatrix::fitView()
 {
     const auto b = contentBounds();
-    const float zy = std::max (graphArea.getHeight() - 80.0f, 40.0f) / std::max (b.getHeight(), 1.0f);
-    const float zx = std::max (graphArea.getWidth() - 80.0f, 40.0f) / std::max (b.getWidth(), 1.0f);
+    const auto open = openGraphArea();
+    const float zy = std::max (open.getHeight() - 80.0f, 40.0f) / std::max (b.getHeight(), 1.0f);
+    const float zx = std::max (open.getWidth() - 80.0f, 40.0f) / std::max (b.getWidth(), 1.0f);
     const float z = juce::jlimit (0.2f, 3.0f, std::min ({ zy, zx, 2.0f }));
     zoom = z;
-    panX = (graphArea.getWidth() - b.getWidth() * z) / 2.0f - b.getX() * z;
-    panY = (graphArea.getHeight() - b.getHeight() * z) / 2.0f - b.getY() * z;
+    panX = open.getX() - graphArea.getX() + (open.getWidth() - b.getWidth() * z) / 2.0f - b.getX() * z;
+    panY = (open.getHeight() - b.getHeight() * z) / 2.0f - b.getY() * z;
     viewFitted = true;
 }
 
@@ -159,9 +181,7 @@ void FenkModMatrix::panToWire (int wireIndex)
     const auto v = graphToView (m);
     // With a selection the inspector covers the graph's right edge: the wire
     // is brought into the part it leaves open.
-    auto open = graphArea;
-    if (selection.kind != 0)
-        open.removeFromRight (juce::jmin (inspectorPanel().getWidth(), open.getWidth() / 2.0f));
+    const auto open = openGraphArea();
     if (v.x >= open.getX() && v.y >= open.getY() && v.x < open.getRight() && v.y < open.getBottom())
         return;
     panX = open.getWidth() / 2.0f + open.getX() - zoom * m.x;

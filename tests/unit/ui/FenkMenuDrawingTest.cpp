@@ -216,3 +216,42 @@ TEST (FenkComboDrawing, MissingOrUnknownArtDrawsThePlainStyle)
     EXPECT_EQ (image.getPixelAt (20, 10).getARGB(), juce::Colours::red.getARGB());
     box.setLookAndFeel (nullptr);
 }
+
+// A ticked item's tick stands apart from its text: clear pixel columns of at
+// least a fifth of the row's height between the tick's ink and the text's
+// (4.4 px on the smallest row), at row heights from the smallest to a zoomed
+// menu's, highlighted or not.
+TEST (FenkMenuLayout, TickMarksKeepAGapBeforeTheText)
+{
+    FenkLookAndFeel lnf;
+    for (int height : { 22, 30, 44 })
+        for (bool highlighted : { false, true })
+        {
+            SCOPED_TRACE (juce::String (height) + (highlighted ? " highlighted" : ""));
+            const juce::Rectangle<int> area (0, 0, 240, height);
+            auto image = blankImage (240, height);
+            {
+                juce::Graphics g (image);
+                lnf.drawPopupMenuItem (g, area, false, true, highlighted, true, false, "WAVE", {}, nullptr, nullptr);
+            }
+            // What the row's face is: its top left corner, inside the border.
+            const auto face = image.getPixelAt (1, 1);
+            auto inked = [&] (int x) {
+                for (int y = 2; y < height - 2; ++y)
+                    if (image.getPixelAt (x, y) != face)
+                        return true;
+                return false;
+            };
+            int x = 2;
+            while (x < 240 && ! inked (x))
+                ++x;
+            ASSERT_LT (x, 120) << "no tick drawn";
+            while (x < 240 && inked (x))
+                ++x;
+            const int tickEnd = x;
+            while (x < 240 && ! inked (x))
+                ++x;
+            ASSERT_LT (x, 240) << "no text drawn";
+            EXPECT_GE ((x - tickEnd) * 5, height) << "tick ends at " << tickEnd << ", text starts at " << x;
+        }
+}

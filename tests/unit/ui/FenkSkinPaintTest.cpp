@@ -66,6 +66,24 @@ TEST (FenkSkinPaint, TintedFrameTurnsGreyTintsIntoTheDarkTint)
     }
 }
 
+// A frame reads as a box on all four sides, raised or sunken: its left and
+// right edges at mid height are lighter than its middle, not only the top
+// and bottom edge lines.
+TEST (FenkSkinPaint, TintedFrameHasARimAllRound)
+{
+    for (bool sunken : { false, true })
+    {
+        auto image = blankImage (40, 20, juce::Colours::black);
+        {
+            juce::Graphics g (image);
+            fenkcarapace::drawTintedFrame (g, { 0, 0, 40, 20 }, 3.0f, juce::Colour (0xFF1E1E1E), sunken, 1.0f);
+        }
+        const float middle = image.getPixelAt (20, 10).getBrightness();
+        for (int x : { 0, 39 })
+            EXPECT_GT (image.getPixelAt (x, 10).getBrightness(), middle + 0.04f) << (sunken ? "sunken " : "raised ") << x;
+    }
+}
+
 TEST (FenkSkinPaint, SkinnedPaintersAskTheNearestHost)
 {
     FakeSkinHost host;

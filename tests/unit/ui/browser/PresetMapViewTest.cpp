@@ -74,27 +74,32 @@ std::vector<float> loadings (std::initializer_list<std::pair<int, float>> set)
 //==============================================================================
 TEST (PresetMapView, PointsSpanThePlotAndASinglePointSitsBottomLeft)
 {
-    // 400 x 300: legend 34, plot (14, 14, 372, 238).
+    // 400 x 300: legend 34, plot (14, 14, 372, 238). The extremes sit the
+    // largest marker's reach (a hovered dot, 5, in the current preset's ring,
+    // 2.5 further and 1.2 thick: 8.1) and half a pixel inside it, so no
+    // marker is cut by the plot's edge.
+    const float in = 8.6f;
+    const float left = 14.0f + in, right = 386.0f - in, top = 14.0f + in, bottom = 252.0f - in;
     MapFixture spread ({ point ("/a", -1.0f, -2.0f), point ("/b", 3.0f, 2.0f), point ("/c", 1.0f, 0.0f) });
     const auto& p = spread.view.points;
-    EXPECT_FLOAT_EQ (p[0].screenX, 14.0f);
-    EXPECT_FLOAT_EQ (p[0].screenY, 252.0f);   // the smallest y on the bottom edge
-    EXPECT_FLOAT_EQ (p[1].screenX, 386.0f);
-    EXPECT_FLOAT_EQ (p[1].screenY, 14.0f);
+    EXPECT_FLOAT_EQ (p[0].screenX, left);
+    EXPECT_FLOAT_EQ (p[0].screenY, bottom);   // the smallest y at the bottom
+    EXPECT_FLOAT_EQ (p[1].screenX, right);
+    EXPECT_FLOAT_EQ (p[1].screenY, top);
     EXPECT_FLOAT_EQ (p[2].screenX, 200.0f);
     EXPECT_FLOAT_EQ (p[2].screenY, 133.0f);
-    EXPECT_FLOAT_EQ (spread.view.centroid.x, 14.0f + 372.0f * (1.0f + 1.0f) / 4.0f);
+    EXPECT_FLOAT_EQ (spread.view.centroid.x, left + (right - left) * (1.0f + 1.0f) / 4.0f);
 
-    // One preset, or several at the same place: the range floor puts them on
-    // the left and bottom edges.
+    // One preset, or several at the same place: the range floor puts them at
+    // the left and bottom.
     for (auto pts : { std::vector<FenkPresetMapView::MapPoint> { point ("/solo", 5.0f, -7.0f) },
                       std::vector<FenkPresetMapView::MapPoint> { point ("/x", 2.0f, 2.0f), point ("/y", 2.0f, 2.0f) } })
     {
         MapFixture f (pts);
         for (const auto& q : f.view.points)
         {
-            EXPECT_FLOAT_EQ (q.screenX, 14.0f);
-            EXPECT_FLOAT_EQ (q.screenY, 252.0f);
+            EXPECT_FLOAT_EQ (q.screenX, left);
+            EXPECT_FLOAT_EQ (q.screenY, bottom);
         }
     }
 }
@@ -105,10 +110,11 @@ TEST (PresetMapView, SemanticAxesPutBrightRightAndHeavyDown)
     f.view.axisCombo.setSelectedId (2, juce::sendNotificationSync);
     ASSERT_EQ (f.view.axisMode, FenkPresetMapView::semantic);
     const auto& p = f.view.points;
-    EXPECT_FLOAT_EQ (p[0].screenX, 14.0f);    // darker left
-    EXPECT_FLOAT_EQ (p[0].screenY, 252.0f);   // heavier lower
-    EXPECT_FLOAT_EQ (p[1].screenX, 386.0f);
-    EXPECT_FLOAT_EQ (p[1].screenY, 14.0f);
+    // The plot's extremes, a marker's reach (8.6) inside (14, 14, 372, 238).
+    EXPECT_FLOAT_EQ (p[0].screenX, 22.6f);    // darker left
+    EXPECT_FLOAT_EQ (p[0].screenY, 243.4f);   // heavier lower
+    EXPECT_FLOAT_EQ (p[1].screenX, 377.4f);
+    EXPECT_FLOAT_EQ (p[1].screenY, 22.6f);
     EXPECT_EQ (f.view.leftLabel, "DARKER");
     EXPECT_EQ (f.view.rightLabel, "BRIGHTER");
     EXPECT_EQ (f.view.bottomLabel, "HEAVIER");
@@ -236,13 +242,13 @@ TEST (PresetMapView, HoverNamesThePointAndClicksReportItsFile)
     f.view.onPointClick = [&] (const juce::File& file) { clicked = file; };
     f.view.onPointDoubleClick = [&] (const juce::File& file) { doubleClicked = file; };
 
-    const juce::Point<int> atA (16, 250);   // 2.8 px from a
+    const juce::Point<int> atA (25, 241);   // 3.4 px from a at (22.6, 243.4)
     f.view.mouseMove (mouseAt (f.view, atA));
     EXPECT_EQ (f.view.hoverIndex, 0);
     EXPECT_EQ (f.view.getTooltip(), "Alpha");
     f.view.mouseDown (mouseAt (f.view, atA, leftButton));
     EXPECT_EQ (clicked, juce::File ("/tmp/a.xml"));
-    f.view.mouseDoubleClick (mouseAt (f.view, { 384, 16 }, leftButton, 2));
+    f.view.mouseDoubleClick (mouseAt (f.view, { 375, 25 }, leftButton, 2));
     EXPECT_EQ (doubleClicked, juce::File ("/tmp/b.xml"));
     EXPECT_EQ (f.view.getTooltip(), "Alpha");   // a double click moves nothing
 
@@ -256,8 +262,8 @@ TEST (PresetMapView, HoverNamesThePointAndClicksReportItsFile)
 
     // The nearest point within 8 px wins; an earlier one keeps a tie.
     MapFixture close ({ point ("/p", 0.0f, 0.0f), point ("/q", 0.0f, 0.0f) });
-    EXPECT_EQ (close.view.pointIndexAt ({ 14.0f, 252.0f }, 8.0f), 0);
-    EXPECT_EQ (close.view.pointIndexAt ({ 30.0f, 252.0f }, 8.0f), -1);
+    EXPECT_EQ (close.view.pointIndexAt ({ 22.6f, 243.4f }, 8.0f), 0);
+    EXPECT_EQ (close.view.pointIndexAt ({ 38.6f, 243.4f }, 8.0f), -1);
 }
 
 //==============================================================================

@@ -474,3 +474,33 @@ TEST (PresetSaveForm, AddedFacetValueIsKeptSelectedAndARefusalAsksAgain)
     ASSERT_NE (again, nullptr);
     EXPECT_EQ (again->getTextEditorContents ("name"), "techno");
 }
+
+// Every caption of the form stands clear (4 px or more) of the field above
+// it, in both modes: GENRE sat on the PACK and TYPE boxes' bottom edge.
+TEST (PresetSaveForm, CaptionsStandClearOfTheFieldsAboveThem)
+{
+    FormFixture f;
+    auto& form = f.form;
+    auto check = [&form] (const char* mode) {
+        for (auto* caption : { &form.authorLabel, &form.packLabel, &form.typeLabel, &form.genreLabel, &form.characterLabel,
+                               &form.tagsLabel, &form.descriptionLabel, &form.clipLabel })
+        {
+            if (! caption->isVisible())
+                continue;
+            for (auto* other : form.fields.getChildren())
+            {
+                const auto a = caption->getBounds(), b = other->getBounds();
+                if (other == caption || ! other->isVisible() || b.getBottom() > a.getY() || b.getRight() <= a.getX()
+                    || b.getX() >= a.getRight())
+                    continue;
+                EXPECT_GE (a.getY() - b.getBottom(), 4)
+                    << mode << ": " << caption->getText() << " " << a.toString() << " under " << b.toString();
+            }
+        }
+    };
+    f.load (named ("X"));
+    check ("preset");
+    FenkTagStats none;
+    form.loadForSection (true, named ("S"), "/x/S.xml", "Engines", none);
+    check ("section");
+}

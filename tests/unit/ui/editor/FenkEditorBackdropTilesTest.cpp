@@ -80,5 +80,131 @@ TEST (EditorBackdropTiles, EveryRackPostAndPlayControlSitsOnOnePanel)
             {
                 EXPECT_GE (tileHolding (play, control->getBounds()), 0) << control->getBounds().toString();
             }
+        // The painted status box (IDLE) at the second row's right end too.
+        EXPECT_EQ (tileHolding (play, c.playView.playStatusArea), 1) << c.playView.playStatusArea.toString();
+    }
+}
+
+// The MOD drawer's panels follow the shown kind's controls: every shown
+// control of the drawer (the title across the top aside) lies on one panel,
+// whichever kind and chain rows show, at the design width and a wider window.
+TEST (EditorBackdropTiles, EveryModDrawerControlSitsOnOnePanelForEachKind)
+{
+    EditorFixture f;
+    auto& p = f.makeProcessor();
+    p.parameters.state.setProperty (juce::Identifier (FenkEditorContent::sectionStateKey (sections::modulation)), false,
+                                    nullptr);
+    auto& editor = f.makeEditor();
+    auto& c = f.content();
+    p.setModSlotActive (0, true, nullptr);
+    const struct
+    {
+        const char* name;
+        int source;
+        bool chain;
+        int inB, func;
+    } cases[] = {
+        { "STEP", talven::sourceStep, false, 0, 0 },     { "MACRO", talven::sourceMacro, false, 0, 0 },
+        { "X/Y", talven::sourceXyPad, false, 0, 0 },     { "LFO", talven::sourceLfo, false, 0, 0 },
+        { "ENV", talven::sourceEnv, false, 0, 0 },       { "MSEG", talven::sourceMseg, false, 0, 0 },
+        { "FOLLOW", talven::sourceFollow, false, 0, 0 }, { "PLAY", talven::sourcePlay, false, 0, 0 },
+        { "PACHINKO", talven::sourcePachinko, false, 0, 0 },
+        { "STEP, IN B metered", talven::sourceStep, true, 1, 1 }, { "LFO, chain", talven::sourceLfo, true, 1, 1 },
+        { "ENV, comparator", talven::sourceEnv, true, 2, 4 },
+    };
+    for (int width : { 900, 1180 })
+    {
+        editor.setSize (width, editor.getHeight());
+        for (const auto& k : cases)
+        {
+            SCOPED_TRACE (juce::String (k.name) + " at " + juce::String (width));
+            p.setModSlotSource (0, k.source);
+            p.setInputBType (0, k.inB);
+            p.setSlotFunc (0, k.func);
+            c.setModChainOpen (k.chain);
+            c.focusModSlot (0);
+            c.relayoutModDrawerIfNeeded();
+            c.layoutLfoDrawer();
+            const auto tiles = c.modDrawerTiles();
+            ASSERT_FALSE (tiles.empty());
+            expectApart (tiles);
+            const auto origin = c.lfoDrawer.getPosition();
+            int shown = 0;
+            for (auto* child : c.lfoDrawer.getChildren())
+                if (child->isVisible() && ! child->getBounds().isEmpty() && child != &c.drawerModOverlay
+                    && child != &c.modSlots[0].titleLabel)
+                {
+                    ++shown;
+                    EXPECT_GE (tileHolding (tiles, child->getBounds() + origin), 0)
+                        << fenkuiaudit::nameOf (*child) << " " << (child->getBounds() + origin).toString();
+                }
+            EXPECT_GT (shown, 3);
+        }
+    }
+}
+
+// POST's pages: every shown control of the page lies on one of its panels,
+// and the EQ page's EDIT button shares RESET's panel in the header rather
+// than LIMIT's (where it read as "LIMIT EDIT").
+TEST (EditorBackdropTiles, EveryPostPageControlSitsOnOnePanel)
+{
+    EditorFixture f;
+    auto& p = f.makeProcessor();
+    p.parameters.state.setProperty (juce::Identifier (FenkEditorContent::sectionStateKey (sections::post)), false, nullptr);
+    auto& editor = f.makeEditor();
+    auto& c = f.content();
+    editor.setSize (900, editor.getHeight());
+    std::vector<const juce::Component*> controls { &c.postCompMeters, &c.postEqDisplay, &c.postEqModeButton,
+                                                   &c.postEqBandLabel, &c.postEqTypeBox, &c.postEqGridButton,
+                                                   &c.postMonoCheckButton, &c.postImageDisplay, &c.postLimitAutoButton,
+                                                   &c.postLimitTruePeakButton, &c.postLimitDeltaButton,
+                                                   &c.postLimitDisplay };
+    auto addKnob = [&controls] (const FenkEditorContent::CaptionedKnob& k) {
+        controls.push_back (&k.caption);
+        controls.push_back (&k.knob);
+    };
+    for (const auto& k : c.postCompKnobs)
+        addKnob (k);
+    for (const auto& k : c.postImageKnobs)
+        addKnob (k);
+    for (const auto& k : c.postLimitKnobs)
+        addKnob (k);
+    for (const auto* k : { &c.postEqFreqKnob, &c.postEqGainKnob, &c.postEqQKnob, &c.postEqOutKnob })
+        addKnob (*k);
+    for (const auto& b : c.postLimitStyleButtons)
+        controls.push_back (&b);
+
+    const char* const pages[] = { "COMP", "EQ", "IMAGE", "LIMIT" };
+    for (int page = 0; page < 4; ++page)
+    {
+        SCOPED_TRACE (pages[page]);
+        c.selectPostPage (page);
+        if (page == 1 && c.postEqDisplay.model.bandCount() > 0)
+        {
+            c.postEqDisplay.selectedNode = 0;   // the band controls show
+            c.refreshEqHeader();
+        }
+        const auto tiles = c.postBodyTiles();
+        ASSERT_FALSE (tiles.empty());
+        expectApart (tiles);
+        int shown = 0;
+        for (const auto* control : controls)
+            if (control->isVisible() && ! control->getBounds().isEmpty())
+            {
+                ++shown;
+                EXPECT_GE (tileHolding (tiles, control->getBounds()), 0)
+                    << fenkuiaudit::nameOf (*control) << " " << control->getBounds().toString();
+            }
+        EXPECT_GT (shown, 3);
+
+        const auto header = c.postHeaderTiles();
+        ASSERT_EQ (header.size(), (size_t) 5);
+        expectApart (header);
+        EXPECT_EQ (tileHolding (header, c.postView.postTabAreas[3]), 3);
+        if (page == 1)
+        {
+            ASSERT_TRUE (c.postEqEditButton.isVisible());
+            EXPECT_EQ (tileHolding (header, c.postEqEditButton.getBounds()), 4) << c.postEqEditButton.getBounds().toString();
+        }
     }
 }

@@ -1,5 +1,6 @@
 #include "ui/editors/FenkDrawEditor.h"
 
+#include "support/FenkUiAudit.h"
 #include "unit/ui/editors/FenkDrawEditorTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -488,4 +489,28 @@ TEST (DrawEditorEq, SpectraAndTheModulatedViewNeedTheirLinks)
     e.ed.timerCallback();
     EXPECT_FALSE (e.ed.eqModulatedView);
     e.ed.stopTimer();
+}
+
+// The dB labels at the plot's left edge stand clear of its frame line (a
+// minus sign against the line read as a dot: "-12" as ".12"), at the
+// window's default size and at twice it.
+TEST (DrawEditorEq, TheGainLabelsStandClearOfThePlotsFrame)
+{
+    for (float scale : { 1.0f, 2.0f })
+    {
+        SCOPED_TRACE (scale);
+        EqEditor e;
+        e.ed.setSize (juce::roundToInt (760 * scale), juce::roundToInt (476 * scale));
+        e.open ({});
+        const auto plot = e.ed.plotBounds.toFloat();
+        int labels = 0;
+        for (const auto& run : fenkuiaudit::paintedRuns (e.ed))
+            if (run.text.startsWithChar ('-') || run.text.startsWithChar ('+'))
+                if (plot.contains (run.ink) && run.ink.getX() < plot.getX() + 20.0f)
+                {
+                    ++labels;
+                    EXPECT_GE (run.ink.getX() - plot.getX(), 4.0f) << run.text << " at " << run.ink.toString();
+                }
+        EXPECT_GE (labels, 2);
+    }
 }

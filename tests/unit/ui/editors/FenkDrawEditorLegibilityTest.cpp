@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <functional>
+#include <vector>
 
 namespace
 {
@@ -39,14 +40,16 @@ bool coversANode (const std::vector<fenkuiaudit::Finding>& findings)
     return false;
 }
 
-TEST (DrawEditorLegibility, AxisLabelsLeaveTheEndNodesFree)
+// The editors with axis labels, opened as their windows open them.
+struct Opening
 {
-    struct Case
-    {
-        const char* name;
-        std::function<void (FenkDrawEditor&)> open;
-    };
-    const Case cases[] = {
+    const char* name;
+    std::function<void (FenkDrawEditor&)> open;
+};
+
+std::vector<Opening> labelledOpenings()
+{
+    return {
         { "REMAP bipolar", [] (FenkDrawEditor& e) { e.openRemap ({}, true, "REMAP", juce::Colours::red, {}); } },
         { "REMAP unipolar", [] (FenkDrawEditor& e) { e.openRemap ({}, false, "REMAP", juce::Colours::red, {}); } },
         { "RESPONSE", [] (FenkDrawEditor& e) {
@@ -56,17 +59,58 @@ TEST (DrawEditorLegibility, AxisLabelsLeaveTheEndNodesFree)
         { "MSEG bipolar", [] (FenkDrawEditor& e) { e.openMseg ({}, true, "MSEG: MOD 1", juce::Colours::red, {}); } },
         { "MSEG", [] (FenkDrawEditor& e) { e.openMseg ({}, false, "MSEG: MOD 1", juce::Colours::red, {}); } },
     };
-    for (const auto& k : cases)
+}
+
+// Each of them opened in an editor of the default window's size, laid out.
+void forEachOpened (const std::function<void (const char* name, Editor& e)>& check)
+{
+    for (const auto& k : labelledOpenings())
     {
         SCOPED_TRACE (k.name);
         Editor e;
         k.open (e.ed);
         e.ed.resized();
+        check (k.name, e);
+    }
+}
+
+TEST (DrawEditorLegibility, AxisLabelsLeaveTheEndNodesFree)
+{
+    forEachOpened ([] (const char* name, Editor& e) {
         const auto marks = e.ed.paintedAreas().marks;
         ASSERT_GE (marks.size(), 2u);   // the two end nodes at least
-        const auto findings = e.audit (k.name);
+        const auto findings = e.audit (name);
         EXPECT_FALSE (coversANode (findings)) << fenkuiaudit::describe (findings);
-    }
+    });
+}
+
+// The curve never runs through an axis label or the unit (REMAP's "-1" and
+// "+1" on the identity line's ends, RESPONSE's "20 Hz", MSEG's SEC): inside
+// every label's ink no pixel of the curve's colour shows. The curve is drawn
+// in pure red, which no label or grid uses.
+TEST (DrawEditorLegibility, TheCurveRunsUnderNoAxisLabel)
+{
+    forEachOpened ([] (const char*, Editor& e) {
+        const auto shot = e.ed.createComponentSnapshot (e.ed.getLocalBounds(), true, 1.0f);
+        const auto plot = e.ed.plotBounds.toFloat();
+        int labels = 0;
+        for (const auto& run : fenkuiaudit::paintedRuns (e.ed))
+        {
+            if (run.component != &e.ed || ! plot.contains (run.ink))
+                continue;   // the title and texts outside the plot
+            ++labels;
+            const auto box = run.ink.getSmallestIntegerContainer();
+            int red = 0;
+            for (int y = box.getY(); y < box.getBottom(); ++y)
+                for (int x = box.getX(); x < box.getRight(); ++x)
+                {
+                    const auto c = shot.getPixelAt (x, y);
+                    red += c.getRed() > 120 && c.getRed() > 2 * c.getGreen() + 30 && c.getRed() > 2 * c.getBlue() + 30 ? 1 : 0;
+                }
+            EXPECT_EQ (red, 0) << "\"" << run.text << "\" at " << box.toString();
+        }
+        EXPECT_GE (labels, 2);
+    });
 }
 
 TEST (DrawEditorLegibility, TheRemapTimeRowFitsOneRowOfTheDefaultWindow)

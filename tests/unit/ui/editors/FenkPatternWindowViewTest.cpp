@@ -8,7 +8,10 @@
 #include "ui/desktop/FenkDesktopContentWindow.h"
 #include "ui/editors/FenkPatternLayout.h"
 #include "ui/foundation/FenkPalette.h"
+#include "support/FenkUiAudit.h"
 #include "unit/ui/FenkRealWindowSupport.h"
+
+#include <set>
 
 using fenkpattest::PatternFixture;
 
@@ -407,4 +410,34 @@ TEST (PatternWindowRealWindow, OpensInItsFloatingWindowAndClosesByItsButton)
     fenkpattest::click (window.content.closeButton);
     ASSERT_TRUE (fenkuitest::pumpUntil ([&] { return closes == 1; }));
     EXPECT_FALSE (window.isVisible());
+}
+
+// The lanes' hints under their names are one row of like texts: one font
+// size for all of them, in ARP and SEQ, at the default size and in a window
+// so narrow that some hints must shrink.
+TEST (PatternWindowLayout, EveryLaneHintIsDrawnAtOneSize)
+{
+    PatternFixture f;
+    for (int width : { 1040, 860 })
+        for (int mode : { 0, 1 })
+        {
+            SCOPED_TRACE (juce::String (width) + (mode == 1 ? " SEQ" : " ARP"));
+            f.w().setSize (width, 1206);
+            f.w().editSettings.playMode = mode;
+            std::set<float> heights;
+            juce::StringArray hints;
+            for (const auto& run : fenkuiaudit::paintedRuns (f.w()))
+                for (int i = 0; i < fenkpat::numLanes; ++i)
+                {
+                    const auto label = f.w().laneLabelRects[(size_t) i];
+                    const auto hintArea = label.withTrimmedTop (juce::jmin (label.getHeight(), 26)).toFloat();
+                    if (run.component == &f.w() && ! hintArea.isEmpty() && hintArea.expanded (1.0f).contains (run.ink))
+                    {
+                        heights.insert (std::round (run.fontHeight * 10.0f) / 10.0f);
+                        hints.add (run.text);
+                    }
+                }
+            EXPECT_GE (hints.size(), 8) << hints.joinIntoString (" | ");
+            EXPECT_EQ (heights.size(), 1u) << hints.joinIntoString (" | ");
+        }
 }

@@ -2,6 +2,7 @@
 #include "processor/FenkProcessWide.h"
 #include "ui/editors/FenkSequenceEditor.h"
 #include "unit/library/LibraryTestUtils.h"
+#include "support/FenkUiAudit.h"
 #include "unit/ui/editor/FenkEditorTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -673,3 +674,50 @@ TEST_F (SequenceFixture, PaintsAtDefaultAndTinySizes)
     EXPECT_LT (beyond, inside + 1.0e-6f);
 }
 } // namespace
+
+//==============================================================================
+// What the toolbar and the ruler paint stays apart.
+
+TEST_F (SequenceFixture, ToolbarCaptionsStandApartFromTheirControls)
+{
+    // Each caption's ink ends 4 px or more before the control it names.
+    const struct
+    {
+        const char* caption;
+        const juce::Component* control;
+    } captions[] = { { "LENGTH", &editor.lengthSlider }, { "TIME", &editor.timeGridCombo },
+                     { "VALUE GRID", &editor.valueGridCombo } };
+    const auto runs = fenkuiaudit::paintedRuns (editor);
+    for (const auto& k : captions)
+    {
+        const fenkuiaudit::PaintedRun* run = nullptr;
+        for (const auto& r : runs)
+            if (r.text == k.caption && r.component == &editor)
+                run = &r;
+        ASSERT_NE (run, nullptr) << k.caption;
+        EXPECT_GE ((float) k.control->getX() - run->ink.getRight(), 4.0f)
+            << k.caption << " ink " << run->ink.toString() << " / " << k.control->getBounds().toString();
+    }
+}
+
+TEST_F (SequenceFixture, TheLoopEndFlagLeavesTheNextStepsNumberUncovered)
+{
+    // After 8 steps the ruler numbers step 9 just right of the end line,
+    // where the flag must not lie: none of its coloured pixels in the
+    // number's ink.
+    setLength (8);
+    const fenkuiaudit::PaintedRun* nine = nullptr;
+    const auto runs = fenkuiaudit::paintedRuns (editor);
+    for (const auto& r : runs)
+        if (r.text == "9" && r.component == &editor)
+            nine = &r;
+    ASSERT_NE (nine, nullptr);
+    const auto shot = editor.createComponentSnapshot (editor.getLocalBounds(), true, 1.0f);
+    const auto box = nine->ink.getSmallestIntegerContainer();
+    int flagged = 0;
+    for (int y = box.getY(); y < box.getBottom(); ++y)
+        for (int x = box.getX(); x < box.getRight(); ++x)
+            if (shot.getPixelAt (x, y).getSaturation() > 0.4f && shot.getPixelAt (x, y).getBrightness() > 0.3f)
+                ++flagged;
+    EXPECT_EQ (flagged, 0) << "in " << box.toString();
+}

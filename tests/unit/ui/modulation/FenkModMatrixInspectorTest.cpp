@@ -82,7 +82,7 @@ TEST_F (MatrixInspector, EachSourceTypeGetsItsControlsInOrder)
     matrix.layoutInspector (L);
     ASSERT_EQ (L.cellRects.size(), 4u);
     EXPECT_EQ (L.cellRects[2].getY(), L.cellRects[0].getY());
-    EXPECT_EQ (L.cellRects[2].getX(), 144.0f);
+    EXPECT_EQ (L.cellRects[2].getX(), 198.0f);   // the third of three cells spread over 256 px
     EXPECT_GT (L.cellRects[3].getY(), L.cellRects[0].getY());
     EXPECT_EQ (matrix.syncAttachment != nullptr, true);
     // Switching SYNC off rebuilds on the next refresh.
@@ -363,3 +363,33 @@ TEST_F (MatrixInspector, ThePanelPaintsItsHintTheEmptyPreviewAndTheBypassedStatu
     matrix.setLookAndFeel (nullptr);
 }
 } // namespace
+
+// The MOD layout's knob cells keep apart: 20 px or more between the cells
+// of a row and 8 px or more between a row's knobs and the next row's
+// captions, for the kinds with the most knobs (ENV, FOLLOW, X/Y).
+TEST_F (MatrixInspector, TheModPanelsKnobsKeepApart)
+{
+    activate (1, talven::sourceLfo);
+    open();
+    for (int type : { talven::sourceEnv, talven::sourceFollow, talven::sourceXyPad, talven::sourceLfo })
+    {
+        SCOPED_TRACE (type);
+        processor.setModSlotSource (1, type);
+        sync();
+        selectNode (1);
+        matrix.refreshInspector();
+        FenkModMatrix::InspectorLayout L;
+        matrix.layoutInspector (L);
+        ASSERT_GE (L.cellRects.size(), 3u);
+        for (size_t i = 0; i < L.cellRects.size(); ++i)
+            for (size_t j = i + 1; j < L.cellRects.size(); ++j)
+            {
+                const auto a = L.cellRects[i], b = L.cellRects[j];
+                if (juce::approximatelyEqual (a.getY(), b.getY()))
+                    EXPECT_GE (std::abs (b.getX() - a.getX()) - a.getWidth(), 20.0f) << i << " / " << j;
+                else
+                    EXPECT_GE (std::abs (b.getY() - a.getY()) - a.getHeight(), 8.0f) << i << " / " << j;
+                EXPECT_LE (std::max (a.getRight(), b.getRight()), 256.0f);
+            }
+    }
+}

@@ -393,7 +393,10 @@ TEST_F (MatrixMouse, ALeftClickOnARowSelectsItsFirstWireAndOnAFrameClearsAndDrag
     ASSERT_NE (filter, nullptr);
     const auto start = filter->position;
     // The inspector covers the rightmost 280 px while a wire is selected:
-    // presses there are not graph presses.
+    // presses there are not graph presses. (Opening it refitted the graph
+    // beside it; the view is panned to put the node's frame under it.)
+    const auto fitted = view (start + juce::Point<float> (filter->width - 6.0f, 8.0f));
+    matrix.panX += matrix.graphArea.getRight() - 140.0f - fitted.x;
     const auto covered = view (start + juce::Point<float> (filter->width - 6.0f, 8.0f));
     ASSERT_GT (covered.x, matrix.graphArea.getRight() - 280.0f);
     click (covered);

@@ -335,6 +335,9 @@ TEST_F (MatrixRemaps, ABadgeClickOpensTheEditorADropSetsTheTimeSource)
     EXPECT_TRUE (matrix.tooltipText.startsWith ("REMAP OFF."));
     click (badge);
     EXPECT_EQ (editorOpens, (std::vector<std::array<int, 3>> { { 0, cutoff, -1 } }));
+    // The click selected the wire: the inspector opened and the graph was
+    // refitted beside it, so the badge moved.
+    badge = view (matrix.collectBadges()[0].anchor);
     press (badge);
     dragTo (badge + juce::Point<float> (10.0f, 0.0f));
     release (badge + juce::Point<float> (10.0f, 0.0f));

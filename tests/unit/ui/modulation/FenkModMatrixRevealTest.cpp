@@ -1,0 +1,71 @@
+// What the MOD MATRIX shows when it opens and when the inspector opens: a
+// MOD added after the layout was saved is brought into view, and a graph
+// seen whole stays whole beside the inspector rather than under it.
+#include "FenkModMatrixTestSupport.h"
+
+using namespace fenkmatrixtest;
+
+namespace
+{
+using MatrixReveal = MatrixFixture;
+
+TEST_F (MatrixReveal, AModAddedAfterTheLayoutWasSavedOpensInView)
+{
+    // Two MODs, laid out, fitted and saved as closing the window saves them.
+    activate (1, talven::sourceLfo);
+    route (0, "cutoff", 0.5f);
+    route (1, "resonance", 0.5f);
+    matrix.showAndRestore();
+    matrix.fitView();
+    matrix.saveLayout();
+    const float savedZoom = matrix.zoom;
+
+    // Reopened as saved: the stored view stays.
+    matrix.showAndRestore();
+    EXPECT_FLOAT_EQ (matrix.zoom, savedZoom);
+
+    // Three more MODs since: every one of the five is inside the view.
+    for (int s = 2; s < 5; ++s)
+    {
+        activate (s, talven::sourceLfo);
+        route (s, "cutoff", 0.2f);
+    }
+    matrix.showAndRestore();
+    const auto open = matrix.openGraphArea();
+    for (int s = 0; s < 5; ++s)
+    {
+        const auto& n = matrix.sourceNodes[(size_t) s];
+        EXPECT_TRUE (matrix.viewWithin (FenkModMatrix::sourceNodeExtent (n), open))
+            << "MOD " << (s + 1) << " at " << n.position.toString() << ", zoom " << matrix.zoom;
+    }
+}
+
+TEST_F (MatrixReveal, TheInspectorOpensBesideAWholeGraphNotOverIt)
+{
+    for (int s = 1; s < 5; ++s)
+        activate (s, talven::sourceLfo);
+    for (int s = 0; s < 5; ++s)
+        route (s, s % 2 == 0 ? "cutoff" : "resonance", 0.4f);
+    // A tall window: the fitted graph is as wide as the window lets it be.
+    matrix.setSize (900, 1400);
+    matrix.showAndRestore();
+    matrix.fitView();
+    ASSERT_TRUE (matrix.contentWithin (matrix.graphArea));
+    ASSERT_FALSE (matrix.contentWithin (matrix.graphArea.withTrimmedRight (matrix.inspectorPanel().getWidth())))
+        << "the fitted graph must reach under where the inspector opens";
+
+    const int wire = matrix.findWire (0, -1, target ("cutoff"));
+    ASSERT_GE (wire, 0);
+    matrix.showInInspector ({ 3, wire, -1, -1 });
+    EXPECT_TRUE (matrix.contentWithin (matrix.openGraphArea()));
+    EXPECT_FALSE (matrix.openGraphArea().intersects (matrix.inspectorPanel()));
+
+    // A view the user zoomed into is left as it is.
+    matrix.clearSelection();
+    matrix.zoomAt (2.5f, 300.0f, 300.0f);
+    const float zoomed = matrix.zoom, panX = matrix.panX;
+    matrix.showInInspector ({ 3, wire, -1, -1 });
+    EXPECT_FLOAT_EQ (matrix.zoom, zoomed);
+    EXPECT_FLOAT_EQ (matrix.panX, panX);
+}
+} // namespace
