@@ -11,6 +11,7 @@
 #include "ui/foundation/FenkPalette.h"
 #include "ui/foundation/FenkSkinPaint.h"
 #include "ui/foundation/FenkTextFit.h"
+#include "ui/foundation/FenkPaintWatch.h"
 
 #include <cmath>
 
@@ -771,7 +772,7 @@ void FenkPresetBrowserContent::paint (juce::Graphics& g)
         g.setColour (fenkpalette::accentA);
         g.drawRect (getLocalBounds(), 3);
         g.setFont (fenkUiFontFor (this, 16.0f).boldened());
-        g.drawText ("DROP TO INSTALL PACK", getLocalBounds(), juce::Justification::centred);
+        fenkui::drawText (g, "DROP TO INSTALL PACK", getLocalBounds(), juce::Justification::centred);
     }
 
     if (view == fenkbrowser::presetsView && lockIcon != nullptr && lockIconArea.getWidth() >= 1

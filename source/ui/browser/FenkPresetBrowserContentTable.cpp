@@ -11,6 +11,7 @@
 #include "ui/foundation/FenkPalette.h"
 #include "ui/foundation/FenkSkinHost.h"
 #include "ui/foundation/FenkSkinPaint.h"
+#include "ui/foundation/FenkPaintWatch.h"
 
 namespace
 {
@@ -76,7 +77,7 @@ void FenkPresetBrowserContent::paintCell (juce::Graphics& g, int row, int column
     {
         g.setColour (fenkScaleByPanelAlpha (this, colour));
         g.setFont (fenkUiFontFor (this, 10.0f));
-        g.drawFittedText (text, 4, 0, width < 9 ? 0 : width - 8, height, juce::Justification::centredLeft, 1);
+        fenkui::drawFittedText (g, text, 4, 0, width < 9 ? 0 : width - 8, height, juce::Justification::centredLeft, 1);
     };
 
     switch (columnId)
@@ -136,7 +137,7 @@ void FenkPresetBrowserContent::paintCell (juce::Graphics& g, int row, int column
             const int alpha = juce::jlimit (0, 255, juce::roundToInt (255.0 * 0.7 * fenkcarapace::panelAlphaFor (this)));
             g.setColour (fenkpalette::accentA.withAlpha ((juce::uint8) alpha));
             g.setFont (fenkUiFontFor (this, 9.0f));
-            g.drawText (badge, 0, 0, width, height, juce::Justification::centred, true);
+            fenkui::drawText (g, badge, 0, 0, width, height, juce::Justification::centred, true);
             return;
         }
         default:

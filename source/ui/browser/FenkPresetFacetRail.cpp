@@ -3,6 +3,7 @@
 #include "ui/browser/FenkPresetGlyphPainters.h"
 #include "ui/foundation/FenkLookAndFeel.h"
 #include "ui/foundation/FenkPalette.h"
+#include "ui/foundation/FenkPaintWatch.h"
 
 namespace fenkbrowser
 {
@@ -139,9 +140,9 @@ void FenkFacetToggle::paintButton (juce::Graphics& g, bool highlighted, bool dow
     const juce::Rectangle<int> area (7, 0, w < 15 ? 0 : w - 14, juce::jmax (h, 0));
     auto font = fenkUiFontFor (this, 10.0f);
     g.setFont (italic ? font.italicised() : font);
-    g.drawText (label, area, juce::Justification::centredLeft, true);
+    fenkui::drawText (g, label, area, juce::Justification::centredLeft, true);
     g.setFont (font);
-    g.drawText (juce::String (count), area, juce::Justification::centredRight, true);
+    fenkui::drawText (g, juce::String (count), area, juce::Justification::centredRight, true);
 }
 
 //==============================================================================
@@ -177,7 +178,7 @@ void FenkPresetFacetRailHeader::paint (juce::Graphics& g)
     }
     g.setFont (font.boldened());
     for (const auto& h : headers)
-        g.drawText (h.title, juce::Rectangle<int> (4, h.y, juce::jmax (0, getWidth() - 8), fenkbrowser::facetHeaderHeight),
+        fenkui::drawText (g, h.title, juce::Rectangle<int> (4, h.y, juce::jmax (0, getWidth() - 8), fenkbrowser::facetHeaderHeight),
                     juce::Justification::centredLeft, true);
 }
 

@@ -2,6 +2,7 @@
 
 #include "ui/foundation/FenkPalette.h"
 #include "ui/foundation/FenkSkinPaint.h"
+#include "ui/foundation/FenkPaintWatch.h"
 
 namespace
 {
@@ -41,7 +42,7 @@ void fenkDrawGlyphWave (juce::Graphics& g, juce::Rectangle<float> area, const fl
             path.lineTo (x, y);
     }
     g.setColour (colour.withAlpha (juce::jlimit (0.0f, 1.0f, alpha)));
-    g.strokePath (path, juce::PathStrokeType (thickness));
+    fenkui::strokeCurve (g, path, juce::PathStrokeType (thickness));
 }
 
 void fenkDrawGlyphThumbnail (juce::Graphics& g, juce::Rectangle<float> area, const FenkGlyphData* glyph)
@@ -87,7 +88,7 @@ void fenkDrawGlyphPanel (juce::Graphics& g, juce::Rectangle<float> area, const F
             g.drawLine (gx + 4.0f, y + 50.0f, gx + side - 4.0f, y + 50.0f, 1.0f);
             g.setColour (fenkpalette::dimText);
             g.setFont (captionFont);
-            g.drawFittedText ("FULL TABLE / DRAW -- NO PREVIEW", caption.toNearestInt(), juce::Justification::centred, 1);
+            fenkui::drawFittedText (g, "FULL TABLE / DRAW -- NO PREVIEW", caption.toNearestInt(), juce::Justification::centred, 1);
         }
         return;
     }
@@ -107,7 +108,7 @@ void fenkDrawGlyphPanel (juce::Graphics& g, juce::Rectangle<float> area, const F
         // Brighter than the waves' frame, so that the small label reads.
         g.setColour (fenkpalette::dimText.withAlpha ((juce::uint8) 0xD9));
         g.setFont (labelFont);
-        g.drawText (labels[i], juce::Rectangle<float> (r.getX() + 3.0f, r.getY() + 1.0f, juce::jmax (cell - 6.0f, 0.0f), 46.5f),
+        fenkui::drawText (g, labels[i], juce::Rectangle<float> (r.getX() + 3.0f, r.getY() + 1.0f, juce::jmax (cell - 6.0f, 0.0f), 46.5f),
                     juce::Justification::topLeft, false);
     }
 
@@ -146,7 +147,7 @@ void fenkDrawGlyphPanel (juce::Graphics& g, juce::Rectangle<float> area, const F
 
     g.setColour (fenkpalette::dimText.withAlpha ((juce::uint8) 0xB2));
     g.setFont (captionFont);
-    g.drawText (glyph->hasRange ? "SPECTRAL RANGE (MODULATED)" : "SPECTRAL RANGE", caption, juce::Justification::centred,
+    fenkui::drawText (g, glyph->hasRange ? "SPECTRAL RANGE (MODULATED)" : "SPECTRAL RANGE", caption, juce::Justification::centred,
                 true);
 }
 
@@ -167,7 +168,7 @@ void fenkDrawTagChips (juce::Graphics& g, const juce::StringArray& chips, int y,
         g.setColour (fill);
         g.fillRoundedRectangle (r.toFloat(), 3.0f);
         g.setColour (text);
-        g.drawText (chip, r, juce::Justification::centred, true);
+        fenkui::drawText (g, chip, r, juce::Justification::centred, true);
         x += cw + 4;
     }
 }

@@ -3,6 +3,7 @@
 #include "ui/browser/FenkPresetGlyphPainters.h"
 #include "ui/foundation/FenkLookAndFeel.h"
 #include "ui/foundation/FenkPalette.h"
+#include "ui/foundation/FenkPaintWatch.h"
 
 #include <tuple>
 
@@ -13,13 +14,13 @@ constexpr juce::uint32 warningColour = 0xFFFFA000;
 // One line, with an ellipsis when too long.
 void drawLine (juce::Graphics& g, const juce::String& text, juce::Rectangle<int> area, juce::Justification j)
 {
-    g.drawText (text, area, j, true);
+    fenkui::drawText (g, text, area, j, true);
 }
 
 void drawFitted (juce::Graphics& g, const juce::String& text, juce::Rectangle<int> area, juce::Justification j,
                  int lines)
 {
-    g.drawFittedText (text, area, j, lines);
+    fenkui::drawFittedText (g, text, area, j, lines);
 }
 
 // A chip flow's block height: nothing for an empty list, else its rows and the 13 px header.

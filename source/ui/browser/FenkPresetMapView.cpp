@@ -9,6 +9,7 @@
 #include "ui/foundation/FenkPalette.h"
 #include "ui/foundation/FenkSkinPaint.h"
 #include "ui/foundation/FenkTextFit.h"
+#include "ui/foundation/FenkPaintWatch.h"
 
 #include <algorithm>
 #include <cmath>
@@ -436,7 +437,7 @@ void FenkPresetMapView::paint (juce::Graphics& g)
     {
         g.setFont (fenkUiFontFor (this, 11.0f));
         g.setColour (fenkScaleByPanelAlpha (this, fenkpalette::dimText));
-        g.drawText ("No presets to map.", plot, juce::Justification::centred, false);
+        fenkui::drawText (g, "No presets to map.", plot, juce::Justification::centred, false);
         paintLegend (g, skinActive);
         return;
     }
@@ -515,7 +516,7 @@ void FenkPresetMapView::paintAxisLabels (juce::Graphics& g, juce::Rectangle<floa
         if (text.isEmpty())
             return;
         drawArrow (g, { 20.0f, y, 9.0f, 9.0f }, direction);
-        g.drawText (text, juce::Rectangle<float> (33.0f, y - 1.0f, (float) textWidth (font, text) + 2.0f, 11.0f),
+        fenkui::drawText (g, text, juce::Rectangle<float> (33.0f, y - 1.0f, (float) textWidth (font, text) + 2.0f, 11.0f),
                     juce::Justification::centredLeft, false);
     };
     if (topLabel.isNotEmpty())
@@ -533,7 +534,7 @@ void FenkPresetMapView::paintAxisLabels (juce::Graphics& g, juce::Rectangle<floa
         const float textW = (float) textWidth (font, rightLabel) + 2.0f;
         const float arrowX = end - 9.0f;
         drawArrow (g, { arrowX, j, 9.0f, 9.0f }, ArrowDirection::right);
-        g.drawText (rightLabel, juce::Rectangle<float> (arrowX - 4.0f - textW, j - 1.0f, textW, 11.0f),
+        fenkui::drawText (g, rightLabel, juce::Rectangle<float> (arrowX - 4.0f - textW, j - 1.0f, textW, 11.0f),
                     juce::Justification::centredLeft, false);
     }
 }
@@ -556,6 +557,6 @@ void FenkPresetMapView::paintLegend (juce::Graphics& g, bool skinActive)
         g.setColour (item.colour);
         g.fillEllipse ((float) box.getX(), (float) box.getY() + 3.0f, 7.0f, 7.0f);
         g.setColour (textColour);
-        g.drawText (item.name, box.withTrimmedLeft (10), juce::Justification::centredLeft, false);
+        fenkui::drawText (g, item.name, box.withTrimmedLeft (10), juce::Justification::centredLeft, false);
     }
 }

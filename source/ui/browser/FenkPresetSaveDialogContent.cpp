@@ -15,6 +15,7 @@
 #include "ui/foundation/FenkPalette.h"
 #include "ui/foundation/FenkSkinHost.h"
 #include "ui/foundation/FenkSkinPaint.h"
+#include "ui/foundation/FenkPaintWatch.h"
 
 namespace
 {
@@ -719,7 +720,7 @@ void FenkPresetSaveDialogContent::paint (juce::Graphics& g)
     auto font = dynamic_cast<FenkLookAndFeel*> (&getLookAndFeel()) != nullptr ? FenkLookAndFeel::getBaseFont()
                                                                                : juce::Font ("Verdana", 14.0f, juce::Font::plain);
     g.setFont (font.withHeight (14.0f).boldened());
-    g.drawText (title(), juce::Rectangle<int> (20, 14, juce::jmax (0, getWidth() - 40), 22),
+    fenkui::drawText (g, title(), juce::Rectangle<int> (20, 14, juce::jmax (0, getWidth() - 40), 22),
                 juce::Justification::centredLeft, true);
 }
 

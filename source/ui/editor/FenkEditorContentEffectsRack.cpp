@@ -6,6 +6,7 @@
 #include "state/FenkModTargetQueries.h"
 #include "state/FenkModTargetTable.h"
 #include "ui/foundation/FenkPalette.h"
+#include "ui/foundation/FenkPaintWatch.h"
 
 #include <cmath>
 
@@ -162,7 +163,7 @@ void FenkEditorContent::paintFxRack (juce::Graphics& g)
             g.drawRect (r.toFloat(), dragged ? 2.4f : 1.6f);
         }
         g.setColour (scaled (bypassed ? fenkpalette::dimText.withAlpha ((juce::uint8) 0x99) : fenkpalette::text));
-        g.drawText (fxModules[(size_t) t].name, r.getRight() + 6, r.getY() - 3, 90, r.getHeight() + 6,
+        fenkui::drawText (g, fxModules[(size_t) t].name, r.getRight() + 6, r.getY() - 3, 90, r.getHeight() + 6,
                     juce::Justification::centredLeft, true);
     }
     if (fxView.fxDragging && fxView.fxDropSlot >= 0)
@@ -175,7 +176,7 @@ void FenkEditorContent::paintFxRack (juce::Graphics& g)
     if (fxView.fxMixCentreX > 0)
     {
         g.setColour (scaled (fenkpalette::text));
-        g.drawText ("EFFECTS", fxView.fxMixCentreX - 45, laidOut.fxRackArea.getY() + 6, 90, 14, juce::Justification::centred, false);
+        fenkui::drawText (g, "EFFECTS", fxView.fxMixCentreX - 45, laidOut.fxRackArea.getY() + 6, 90, 14, juce::Justification::centred, false);
     }
 }
 

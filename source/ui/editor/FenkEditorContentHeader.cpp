@@ -10,6 +10,7 @@
 #include "processor/FenkStandaloneSync.h"
 #include "ui/editor/FenkEditorArt.h"
 #include "ui/foundation/FenkAsyncMenu.h"
+#include "ui/foundation/FenkPaintWatch.h"
 #include "ui/foundation/FenkPalette.h"
 
 #include <cmath>
@@ -264,7 +265,7 @@ void FenkEditorContent::paintBpmCaption (juce::Graphics& g, float opacity)
     line.moveRangeOfGlyphs (0, -1, 99.5f - bounds.getCentreX(), 16.5f);
     const float alpha = juce::jlimit (0.0f, 1.0f, (float) fenkpalette::text.getFloatAlpha() * opacity);
     g.setColour (fenkpalette::text.withAlpha ((juce::uint8) juce::jmin (255, juce::roundToInt (alpha * 255.0f))));
-    line.draw (g);
+    fenkui::drawGlyphs (g, line, "BPM");
 }
 
 //==============================================================================

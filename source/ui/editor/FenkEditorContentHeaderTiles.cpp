@@ -11,6 +11,7 @@
 #include "state/FenkLockSections.h"
 #include "ui/foundation/FenkPalette.h"
 #include "ui/foundation/FenkSkinPaint.h"
+#include "ui/foundation/FenkPaintWatch.h"
 
 #include <cmath>
 
@@ -238,7 +239,7 @@ void FenkEditorContent::paintModSlotTabs (juce::Graphics& g)
     {
         g.setColour (fenkScaleAlpha (dimmed (fenkpalette::text, master), alpha));
         g.setFont (plusFont());
-        g.drawText ("+", headerTiles.modAddTabBounds.expanded (5), juce::Justification::centred, false);
+        fenkui::drawText (g, "+", headerTiles.modAddTabBounds.expanded (5), juce::Justification::centred, false);
     }
 }
 
@@ -267,13 +268,13 @@ void FenkEditorContent::paintFilterHeader (juce::Graphics& g)
     {
         g.setColour (textColour);
         g.setFont (plusFont());
-        g.drawText ("+", headerTiles.filterAddTileBounds.expanded (5), juce::Justification::centred, false);
+        fenkui::drawText (g, "+", headerTiles.filterAddTileBounds.expanded (5), juce::Justification::centred, false);
     }
     if (! headerTiles.filterRouteLabelBounds.isEmpty())
     {
         g.setColour (textColour);
         g.setFont (FenkLookAndFeel::getBaseFont());
-        g.drawText (isFilterRouteParallel() ? "PARALLEL" : "SERIAL", headerTiles.filterRouteLabelBounds,
+        fenkui::drawText (g, isFilterRouteParallel() ? "PARALLEL" : "SERIAL", headerTiles.filterRouteLabelBounds,
                     juce::Justification::centredLeft, true);
     }
 }

@@ -10,6 +10,7 @@
 #include "ui/foundation/FenkPalette.h"
 #include "ui/foundation/FenkSkinImages.h"
 #include "ui/foundation/FenkSkinPaint.h"
+#include "ui/foundation/FenkPaintWatch.h"
 
 #include <cmath>
 
@@ -105,7 +106,10 @@ void FenkEditorContent::drawArtTiles (juce::Graphics& g, int index, int artPanel
     const auto panel = juce::Rectangle<int> (px (48 - 8), px (40 - 8), pw + px (16), ah - px (80) + px (16));
     for (const auto& t : tiles)
         if (! t.isEmpty())
+        {
             draw (t.toFloat().expanded ((float) (px (8) * sx), (float) (px (8) * sy)), panel);
+            fenkui::markBackdrop (g, t.toFloat());
+        }
 }
 
 void FenkEditorContent::drawBevel (juce::Graphics& g, int index, int bottomY)
@@ -369,7 +373,7 @@ void FenkEditorContent::paintHoverMarks (juce::Graphics& g)
         if (h.active)
         {
             g.setFont (bang);
-            g.drawText ("!", h.mouse.x - 21, h.mouse.y - 10, 30, 24, juce::Justification::centred, false);
+            fenkui::drawText (g, "!", h.mouse.x - 21, h.mouse.y - 10, 30, 24, juce::Justification::centred, false);
         }
     for (size_t k = 0; k < polyHover.size(); ++k)
     {
@@ -378,9 +382,9 @@ void FenkEditorContent::paintHoverMarks (juce::Graphics& g)
             continue;
         const int w = (int) bang.getStringWidthFloat ("!");
         g.setFont (bang);
-        g.drawText ("!", h.mouse.x - 21, h.mouse.y - 10, w + 2, 24, juce::Justification::centredLeft, false);
+        fenkui::drawText (g, "!", h.mouse.x - 21, h.mouse.y - 10, w + 2, 24, juce::Justification::centredLeft, false);
         g.setFont (FenkLookAndFeel::getBaseFont().withHeight (11.0f).boldened());
-        g.drawText ("HIGH CPU", h.mouse.x - 21 + w + 4, h.mouse.y - 4, 80, 13, juce::Justification::centredLeft, false);
+        fenkui::drawText (g, "HIGH CPU", h.mouse.x - 21 + w + 4, h.mouse.y - 4, 80, 13, juce::Justification::centredLeft, false);
     }
 }
 

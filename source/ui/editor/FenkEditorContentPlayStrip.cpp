@@ -11,6 +11,7 @@
 #include "state/FenkValueText.h"
 #include "ui/foundation/FenkIconButtons.h"
 #include "ui/foundation/FenkSkinPaint.h"
+#include "ui/foundation/FenkPaintWatch.h"
 
 namespace
 {
@@ -79,7 +80,7 @@ void FenkEditorContent::paintPlaySlotStrip (juce::Graphics& g)
                                          : (used ? fenkpalette::dimText : fenkpalette::dimText.withAlpha ((juce::uint8) 0xAA));
         g.setColour (scaled (textColour));
         g.setFont (font.withHeight (8.5f));
-        g.drawText (playSlotLabel (i, mode), tile.withHeight (std::max (0, tile.getHeight() - 3)),
+        fenkui::drawText (g, playSlotLabel (i, mode), tile.withHeight (std::max (0, tile.getHeight() - 3)),
                     juce::Justification::centred, true);
         if (used)
         {
@@ -93,7 +94,7 @@ void FenkEditorContent::paintPlaySlotStrip (juce::Graphics& g)
     {
         g.setColour (scaled (fenkpalette::accentA));
         g.setFont (font.withHeight (9.0f));
-        g.drawText (caption, laidOut.playSlotStrip.getX() - 200, laidOut.playSlotStrip.getY(), 190, laidOut.playSlotStrip.getHeight(),
+        fenkui::drawText (g, caption, laidOut.playSlotStrip.getX() - 200, laidOut.playSlotStrip.getY(), 190, laidOut.playSlotStrip.getHeight(),
                     juce::Justification::centredRight, true);
     }
 }
@@ -214,12 +215,12 @@ void FenkEditorContent::paintPlayStatus (juce::Graphics& g)
         if (note < 0)
         {
             g.setColour (scaled (fenkpalette::dimText.withAlpha ((juce::uint8) 0x99)));
-            g.drawText ("INPUT --", A.getX(), A.getY() + 3, A.getWidth(), 14, juce::Justification::centred, false);
+            fenkui::drawText (g, "INPUT --", A.getX(), A.getY() + 3, A.getWidth(), 14, juce::Justification::centred, false);
         }
         else
         {
             g.setColour (scaled (fenkpalette::accentA));
-            g.drawText ("INPUT " + fenktext::midiNoteName (note), A.getX(), A.getY() + 3, A.getWidth(), 14,
+            fenkui::drawText (g, "INPUT " + fenktext::midiNoteName (note), A.getX(), A.getY() + 3, A.getWidth(), 14,
                         juce::Justification::centred, false);
         }
     }
@@ -237,11 +238,11 @@ void FenkEditorContent::paintPlayStatus (juce::Graphics& g)
     g.setColour (scaled (fenkpalette::dimText));
     if (! on)
     {
-        g.drawText (step, A.getX(), A.getY() + 18, A.getWidth(), 14, juce::Justification::centred, false);
+        fenkui::drawText (g, step, A.getX(), A.getY() + 18, A.getWidth(), 14, juce::Justification::centred, false);
         return;
     }
     const juce::Rectangle<int> line { A.getX() + 8, A.getY() + 18, A.getWidth() - 16, 14 };
-    g.drawText (step, line, juce::Justification::centredLeft, false);
+    fenkui::drawText (g, step, line, juce::Justification::centredLeft, false);
 
     const int sounding = processor.midiIntake.shownVoicePeak.load (std::memory_order_relaxed);
     const int polyphony = readProcessPolyphony();
@@ -250,5 +251,5 @@ void FenkEditorContent::paintPlayStatus (juce::Graphics& g)
     if (width (step) + 8 + width (voices) > A.getWidth() - 16)
         voices = playVoicesText (sounding, polyphony, true);
     g.setColour (scaled (5 * sounding >= 4 * polyphony ? voicesWarningColour : fenkpalette::dimText));
-    g.drawText (voices, line, juce::Justification::centredRight, false);
+    fenkui::drawText (g, voices, line, juce::Justification::centredRight, false);
 }

@@ -5,6 +5,7 @@
 
 #include "processor/FenkAudioProcessor.h"
 #include "ui/foundation/FenkPalette.h"
+#include "ui/foundation/FenkPaintWatch.h"
 
 // The POST section of the main editor: the one-time set-up of every POST
 // control, the header strip (stage tabs in the processor's POST order, PRE,
@@ -508,7 +509,7 @@ void FenkEditorContent::paintPostHeader (juce::Graphics& g)
             g.drawEllipse (dot.toFloat(), dragged ? 2.4f : 1.6f);
         }
         g.setColour (scaled (bypassed ? fenkpalette::dimText.withAlpha ((juce::uint8) 153) : fenkpalette::text));
-        g.drawText (postModuleName (m), dot.getRight() + 6, dot.getY() - 3, 60, dot.getHeight() + 6,
+        fenkui::drawText (g, postModuleName (m), dot.getRight() + 6, dot.getY() - 3, 60, dot.getHeight() + 6,
                     juce::Justification::centredLeft, true);
     }
     if (postView.postDragActive && postView.postDropSlot >= 0)

@@ -9,6 +9,7 @@
 #include "state/FenkLockSections.h"
 #include "ui/foundation/FenkPalette.h"
 #include "ui/foundation/FenkSkinPaint.h"
+#include "ui/foundation/FenkPaintWatch.h"
 
 namespace
 {
@@ -76,7 +77,7 @@ void FenkEditorContent::paintSectionHeader (juce::Graphics& g, int section, cons
     // Title.
     g.setColour (ink);
     g.setFont (FenkLookAndFeel::getBaseFont());
-    g.drawText (title, header.getX() + 26, y, header.getWidth() - 30, h, juce::Justification::centredLeft, false);
+    fenkui::drawText (g, title, header.getX() + 26, y, header.getWidth() - 30, h, juce::Justification::centredLeft, false);
 
     // The section's own squares.
     auto& shownFlags = processor.sectionFlags;
@@ -95,7 +96,7 @@ void FenkEditorContent::paintSectionHeader (juce::Graphics& g, int section, cons
             {
                 g.setColour (ink);
                 g.setFont (FenkLookAndFeel::getBaseFont());
-                g.drawText ("UNISON", laidOut.unisonTitleX + 20, y, 120, h, juce::Justification::centredLeft, false);
+                fenkui::drawText (g, "UNISON", laidOut.unisonTitleX + 20, y, 120, h, juce::Justification::centredLeft, false);
             }
             paintBypassDot (g, laidOut.bypassDots[sections::ampEnv], shownFlags.ampEnvBypassed.load());
             paintBypassDot (g, laidOut.unisonBypassDot, shownFlags.unisonBypassed.load());

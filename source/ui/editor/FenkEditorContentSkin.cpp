@@ -10,6 +10,7 @@
 #include "processor/FenkAudioProcessor.h"
 #include "ui/foundation/FenkPalette.h"
 #include "ui/foundation/FenkSkinPaint.h"
+#include "ui/foundation/FenkPaintWatch.h"
 
 #include <cmath>
 
@@ -178,7 +179,7 @@ void FenkEditorContent::paintTopBarArt (juce::Graphics& g, int width)
         g.fillRect (0, 0, width, 44);
         g.setColour (fenkpalette::accentA);
         g.setFont (FenkLookAndFeel::getBaseFont().withHeight (20.0f).boldened());
-        g.drawText ("FENK", 16, 0, 120, 30, juce::Justification::centredLeft, false);
+        fenkui::drawText (g, "FENK", 16, 0, 120, 30, juce::Justification::centredLeft, false);
     }
     paintVersionLabel (g, 1.0f);
 }
@@ -193,5 +194,5 @@ void FenkEditorContent::paintVersionLabel (juce::Graphics& g, float opacity)
     g.setColour (fenkpalette::dimText.withAlpha (alpha));
     juce::GlyphArrangement line;
     line.addLineOfText (font, text, 15.25f, 34.0f);
-    line.draw (g);
+    fenkui::drawGlyphs (g, line, text);
 }

@@ -10,6 +10,7 @@
 #include "processor/FenkAudioProcessor.h"
 #include "ui/editor/FenkWaterfall.h"
 #include "ui/foundation/FenkPalette.h"
+#include "ui/foundation/FenkPaintWatch.h"
 
 #include <algorithm>
 #include <cmath>
@@ -92,8 +93,8 @@ void FenkEditorContent::paintEngineCaptions (juce::Graphics& g, int bodyTop)
         const float offset = e == 0 ? 0.0f : 453.75f;
         const int a = juce::jlimit (0, 255, juce::roundToInt (juce::roundToInt (fenkpalette::dimText.getAlpha() * dims[e]) * alpha));
         g.setColour (fenkpalette::dimText.withAlpha ((juce::uint8) a));
-        g.drawText ("1", juce::roundToInt (offset + 205.25f), bodyTop + 16, 16, 14, juce::Justification::centred, false);
-        g.drawText ("2", juce::roundToInt (offset + 382.0f), bodyTop + 16, 16, 14, juce::Justification::centred, false);
+        fenkui::drawText (g, "1", juce::roundToInt (offset + 205.25f), bodyTop + 16, 16, 14, juce::Justification::centred, false);
+        fenkui::drawText (g, "2", juce::roundToInt (offset + 382.0f), bodyTop + 16, 16, 14, juce::Justification::centred, false);
     }
     const juce::String captions[2] = { "ENGINE A", "ENGINE B" };
     const juce::Colour colours[2] = { fenkpalette::accentA, engineBCaption };
@@ -106,7 +107,7 @@ void FenkEditorContent::paintEngineCaptions (juce::Graphics& g, int bodyTop)
         const int w = (int) font.getStringWidthFloat (captions[e]) + 14;
         const int a = juce::jlimit (0, 255, juce::roundToInt (alpha * (inactive[e] ? 108 : 255)));
         g.setColour (colours[e].withAlpha ((juce::uint8) a));
-        g.drawText (captions[e], area.getX() + area.getWidth() / 2 - w / 2, area.getY() - 1, w, 12,
+        fenkui::drawText (g, captions[e], area.getX() + area.getWidth() / 2 - w / 2, area.getY() - 1, w, 12,
                     juce::Justification::centred, false);
     }
 }
@@ -284,9 +285,9 @@ void FenkEditorContent::paintWaterfall (juce::Graphics& g)
     waveDisplay.masterLabelBounds = { D.getX() + 100, D.getY() + 3, 52, 15 };
     waveDisplay.stripLabelBounds = { D.getX() + 166, D.getY() + 3, 240, 15 };
     g.setColour (waveDisplay.stripView ? fenkpalette::dimText : fenkpalette::highlight);
-    g.drawText ("MASTER", waveDisplay.masterLabelBounds, juce::Justification::centredLeft, false);
+    fenkui::drawText (g, "MASTER", waveDisplay.masterLabelBounds, juce::Justification::centredLeft, false);
     g.setColour (waveDisplay.stripView ? accentOf (set->axis1Engine) : fenkpalette::dimText);
-    g.drawText (fenkwaterfall::stripText (*set), waveDisplay.stripLabelBounds, juce::Justification::centredLeft, false);
+    fenkui::drawText (g, fenkwaterfall::stripText (*set), waveDisplay.stripLabelBounds, juce::Justification::centredLeft, false);
 }
 
 void FenkEditorContent::drawWaterfallBackground (juce::Graphics& g, const FenkTableSet& set, const float* live, bool stripMode)

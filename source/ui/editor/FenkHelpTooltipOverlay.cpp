@@ -1,5 +1,6 @@
 #include "ui/editor/FenkHelpTooltipOverlay.h"
 
+#include "ui/foundation/FenkPaintWatch.h"
 #include "ui/foundation/FenkPalette.h"
 
 HelpTooltipOverlay::HelpTooltipOverlay()
@@ -42,5 +43,5 @@ void HelpTooltipOverlay::paint (juce::Graphics& g)
     g.drawRoundedRectangle (box.getX() + 0.5f, box.getY() + 0.5f, juce::jmax (0.0f, box.getWidth() - 1.0f),
                             juce::jmax (0.0f, box.getHeight() - 1.0f), 4.0f, 1.0f);
     const float w = tipLayout->getWidth(), h = tipLayout->getHeight();
-    tipLayout->draw (g, { box.getX() + 9.0f, box.getY() + 9.0f, w, h });
+    fenkui::drawLayout (g, *tipLayout, {}, { box.getX() + 9.0f, box.getY() + 9.0f, w, h });
 }

@@ -1,6 +1,7 @@
 #include "ui/editor/FenkPresetComboBox.h"
 
 #include "ui/foundation/FenkPalette.h"
+#include "ui/foundation/FenkPaintWatch.h"
 
 #include <cmath>
 
@@ -126,7 +127,7 @@ void PresetComboBox::paint (juce::Graphics& g)
         const float space = (float) (w - 4);
         int x = 2 - juce::roundToInt (scrollOffset);
         for (int copy = 0; copy < 3 && (float) x <= space + 2.0f; ++copy, x += step)
-            g.drawText (name, x, 1, (int) std::ceil (nameWidth) + 4, juce::jmax (0, h - 2),
+            fenkui::drawText (g, name, x, 1, (int) std::ceil (nameWidth) + 4, juce::jmax (0, h - 2),
                         juce::Justification::centredLeft, false);
         g.restoreState();
     }

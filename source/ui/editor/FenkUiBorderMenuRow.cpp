@@ -1,6 +1,7 @@
 #include "ui/editor/FenkUiBorderMenuRow.h"
 
 #include "ui/foundation/FenkPalette.h"
+#include "ui/foundation/FenkPaintWatch.h"
 
 #include <cmath>
 
@@ -121,7 +122,7 @@ void FenkUiBorderMenuRow::paint (juce::Graphics& g)
     const auto geo = geometry();
     g.setFont (labelFont());
     g.setColour (findColour (lit ? juce::PopupMenu::highlightedTextColourId : juce::PopupMenu::textColourId));
-    g.drawText (caption, geo.label, juce::Justification::centredLeft, false);
+    fenkui::drawText (g, caption, geo.label, juce::Justification::centredLeft, false);
 
     for (int k = 0; k < 7; ++k)
     {

@@ -3,6 +3,7 @@
 #include "ui/foundation/FenkAsyncMenu.h"
 #include "ui/foundation/FenkLookAndFeel.h"
 #include "ui/foundation/FenkPalette.h"
+#include "ui/foundation/FenkPaintWatch.h"
 
 #include <cmath>
 
@@ -419,7 +420,7 @@ void FenkDrawEditor::paintEqGrid (juce::Graphics& g, float panelAlpha)
         g.fillRect (label.pos, plot.getY(), 1, plot.getHeight());
         const int left = juce::jlimit (plot.getX(), std::max (plot.getX(), plot.getRight() - 32), label.pos - 16);
         g.setColour (atAlpha (dim, panelAlpha * 0.6f));
-        g.drawText (label.text, juce::Rectangle<int> (left, plot.getBottom() - 15, 32, 14), juce::Justification::centred,
+        fenkui::drawText (g, label.text, juce::Rectangle<int> (left, plot.getBottom() - 15, 32, 14), juce::Justification::centred,
                     false);
     }
     // The dB labels start clear of the plot's frame line, which took a
@@ -431,7 +432,7 @@ void FenkDrawEditor::paintEqGrid (juce::Graphics& g, float panelAlpha)
         g.fillRect (plot.getX(), label.pos, plot.getWidth(), 1);
         const int top = juce::jlimit (plot.getY() + 1, std::max (plot.getY() + 1, plot.getBottom() - 29), label.pos - 14);
         g.setColour (atAlpha (dim, panelAlpha * 0.75f));
-        g.drawText (label.text, juce::Rectangle<int> (gainLabelLeft, top, 36, 14), juce::Justification::centredLeft,
+        fenkui::drawText (g, label.text, juce::Rectangle<int> (gainLabelLeft, top, 36, 14), juce::Justification::centredLeft,
                     false);
     }
 }

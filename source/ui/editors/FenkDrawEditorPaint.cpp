@@ -3,6 +3,7 @@
 #include "ui/foundation/FenkLookAndFeel.h"
 #include "ui/foundation/FenkPalette.h"
 #include "ui/foundation/FenkSkinPaint.h"
+#include "ui/foundation/FenkPaintWatch.h"
 
 // The canvas, painted in layers: panel and title, plot background and grid,
 // frame, the curve, the REMAP live input, the axis labels on their boxes,
@@ -50,7 +51,7 @@ void FenkDrawEditor::paint (juce::Graphics& g)
     // Title.
     g.setColour (fenkScaleAlpha (fenkpalette::text, panelAlpha));
     g.setFont (fenkUiFontFor (this, 16.0f).boldened());
-    g.drawText (title, titleBounds, juce::Justification::centredLeft, true);
+    fenkui::drawText (g, title, titleBounds, juce::Justification::centredLeft, true);
 
     if (plotBounds.isEmpty())
         return;
@@ -108,7 +109,7 @@ void FenkDrawEditor::paint (juce::Graphics& g)
                 curve.lineTo (x, y);
         }
         g.setColour (colour);
-        g.strokePath (curve, juce::PathStrokeType (thickness));
+        fenkui::strokeCurve (g, curve, juce::PathStrokeType (thickness));
     };
     if (getMode() == Mode::eq && eqModulatedView)
     {
@@ -159,7 +160,7 @@ void FenkDrawEditor::paint (juce::Graphics& g)
         const int width = brushActive && (brushBlend == 1 || brushBlend == 2) ? 250 : 168;
         const juce::Rectangle<int> box (plotBounds.getRight() - 4 - width, plotBounds.getY() + 4, width, 16);
         backLabel (g, readoutText(), box, juce::Justification::centredRight);
-        g.drawText (readoutText(), box, juce::Justification::centredRight, true);
+        fenkui::drawText (g, readoutText(), box, juce::Justification::centredRight, true);
     }
 
     // Brush preview while its width is dragged.
@@ -241,7 +242,7 @@ void FenkDrawEditor::paintAxisLabels (juce::Graphics& g, float panelAlpha)
         const int left = juce::jlimit (plotBounds.getX(), std::max (plotBounds.getX(), plotBounds.getRight() - 30),
                                        juce::roundToInt (normToX (pos) - 15.0f));
         backLabel (g, text, { left, plotBounds.getBottom() - 31, 30, 14 }, juce::Justification::centred);
-        g.drawText (text, juce::Rectangle<int> (left, plotBounds.getBottom() - 31, 30, 14), juce::Justification::centred, false);
+        fenkui::drawText (g, text, juce::Rectangle<int> (left, plotBounds.getBottom() - 31, 30, 14), juce::Justification::centred, false);
     }
     // The value labels start clear of the curve's first node, which sits on
     // the plot's left edge (its dot and selection ring reach 8 px in).
@@ -250,7 +251,7 @@ void FenkDrawEditor::paintAxisLabels (juce::Graphics& g, float panelAlpha)
         const int top = juce::jlimit (plotBounds.getY() + 1, std::max (plotBounds.getY() + 1, plotBounds.getBottom() - 14),
                                       juce::roundToInt (valueToY (value) - 7.0f));
         backLabel (g, text, { plotBounds.getX() + valueLabelInset, top, yWidth, 14 }, juce::Justification::centredLeft);
-        g.drawText (text, juce::Rectangle<int> (plotBounds.getX() + valueLabelInset, top, yWidth, 14),
+        fenkui::drawText (g, text, juce::Rectangle<int> (plotBounds.getX() + valueLabelInset, top, yWidth, 14),
                     juce::Justification::centredLeft, false);
     }
 }
@@ -360,14 +361,14 @@ void paintTimeLabels (juce::Graphics& g, const FenkDrawEditor& ed, float panelAl
     g.setFont (fenkDisplayFontFor (&ed, 12.0f));
     const auto strip = ed.timeLabelStrip;
     for (const auto& label : ed.timeLabels())
-        g.drawText (label.text, juce::Rectangle<int> ((int) label.x - 22, strip.getY(), 44, strip.getHeight()),
+        fenkui::drawText (g, label.text, juce::Rectangle<int> ((int) label.x - 22, strip.getY(), 44, strip.getHeight()),
                     juce::Justification::centred, true);
     g.setColour (fenkScaleAlpha (fenkpalette::text, panelAlpha * 0.55f));
     g.setFont (fenkUiFontFor (&ed, 11.0f));
     backLabel (g, ed.timeUnitText(),
                { ed.plotBounds.getRight() - unitWidth - 4, ed.plotBounds.getBottom() - 17, unitWidth, 14 },
                juce::Justification::centredRight);
-    g.drawText (ed.timeUnitText(),
+    fenkui::drawText (g, ed.timeUnitText(),
                 juce::Rectangle<int> (ed.plotBounds.getRight() - unitWidth - 4, ed.plotBounds.getBottom() - 17,
                                       unitWidth, 14),
                 juce::Justification::centredRight, false);

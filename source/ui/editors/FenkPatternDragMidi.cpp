@@ -3,6 +3,7 @@
 #include "ui/foundation/FenkLookAndFeel.h"
 #include "ui/foundation/FenkPalette.h"
 #include "ui/foundation/FenkSkinPaint.h"
+#include "ui/foundation/FenkPaintWatch.h"
 
 namespace fenkpat
 {
@@ -22,7 +23,7 @@ void DragMidiHandle::paint (juce::Graphics& g)
     }
     g.setColour (fenkScaleAlpha (juce::Colour (0xFFA5A5A5), fenkcarapace::panelAlphaFor (this)));
     g.setFont (fenkVerdanaFont (10.0f, juce::Font::plain));
-    g.drawText ("DRAG MIDI", bounds, juce::Justification::centred, true);
+    fenkui::drawText (g, "DRAG MIDI", bounds, juce::Justification::centred, true);
 }
 
 void DragMidiHandle::mouseDown (const juce::MouseEvent&)

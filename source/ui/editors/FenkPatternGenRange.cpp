@@ -3,6 +3,7 @@
 #include "ui/foundation/FenkLookAndFeel.h"
 #include "ui/foundation/FenkPalette.h"
 #include "ui/foundation/FenkSkinPaint.h"
+#include "ui/foundation/FenkPaintWatch.h"
 
 #include <cmath>
 
@@ -160,7 +161,7 @@ void GenRangeBar::paint (juce::Graphics& g)
                                                   : fenkScaleAlpha (fenkpalette::dimText, 0.45 * a);
         g.setColour (colour);
         g.fillRect (x - 0.5f, 6.0f, 1.0f, (float) h - 24.0f);
-        g.drawText (valueLabel (v), juce::Rectangle<float> (x - 20.0f, (float) h - 16.0f, 40.0f, 12.0f),
+        fenkui::drawText (g, valueLabel (v), juce::Rectangle<float> (x - 20.0f, (float) h - 16.0f, 40.0f, 12.0f),
                     juce::Justification::centred, false);
     }
 
@@ -200,17 +201,17 @@ void GenRangePopup::paint (juce::Graphics& g)
     const float a = fenkcarapace::panelAlphaFor (this);
     g.setColour (fenkScaleAlpha (fenkpalette::accentA, a));
     g.setFont (fenkUiFontFor (this, 11.0f));
-    g.drawText (title, 10, 4, getWidth() - 20, 16, juce::Justification::centredLeft, true);
+    fenkui::drawText (g, title, 10, 4, getWidth() - 20, 16, juce::Justification::centredLeft, true);
     g.setColour (fenkScaleAlpha (fenkpalette::dimText, a));
     if (hasRange)
     {
         g.setFont (fenkDisplayFontFor (this, 14.0f));
-        g.drawText (bar.rangeText(), 10, getHeight() - 24, getWidth() - 20, 18, juce::Justification::centred, true);
+        fenkui::drawText (g, bar.rangeText(), 10, getHeight() - 24, getWidth() - 20, 18, juce::Justification::centred, true);
     }
     else
     {
         g.setFont (fenkUiFontFor (this, 10.0f));
-        g.drawText (noRangeText, 10, 28, getWidth() - 20, 20, juce::Justification::centredLeft, true);
+        fenkui::drawText (g, noRangeText, 10, 28, getWidth() - 20, 20, juce::Justification::centredLeft, true);
     }
 }
 

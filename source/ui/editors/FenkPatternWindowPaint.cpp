@@ -12,6 +12,7 @@
 #include "ui/foundation/FenkPalette.h"
 #include "ui/foundation/FenkSkinPaint.h"
 #include "ui/foundation/FenkTextFit.h"
+#include "ui/foundation/FenkPaintWatch.h"
 
 #include <cmath>
 
@@ -54,7 +55,7 @@ void FenkPatternWindow::paint (juce::Graphics& g)
 
     g.setColour (fenkScaleAlpha (fenkpalette::accentA, panelAlpha));
     g.setFont (fenkUiFontFor (this, 11.0f));
-    g.drawFittedText (titleText(), titleRect.toNearestInt(), juce::Justification::centredLeft, 1);
+    fenkui::drawFittedText (g, titleText(), titleRect.toNearestInt(), juce::Justification::centredLeft, 1);
 
     paintSlotStrip (g);
     {
@@ -114,7 +115,7 @@ void FenkPatternWindow::paintSlotStrip (juce::Graphics& g)
                                                  : fenkpalette::dimText.withAlpha ((juce::uint8) 0x66));
         g.setColour (fenkScaleAlpha (labelColour, panelAlpha));
         g.setFont (font);
-        g.drawText (slotLabel (k), juce::Rectangle<int> (r.getX(), r.getY(), r.getWidth(), juce::jmax (r.getHeight() - 4, 0)),
+        fenkui::drawText (g, slotLabel (k), juce::Rectangle<int> (r.getX(), r.getY(), r.getWidth(), juce::jmax (r.getHeight() - 4, 0)),
                     juce::Justification::centred, true);
         if (used)
         {
@@ -275,7 +276,7 @@ void FenkPatternWindow::paintLanes (juce::Graphics& g)
             const bool differs = i != 0 && n != laneLength (0);
             g.setColour (fenkScaleAlpha (differs ? highlightColour : fenkpalette::dimText, panelAlpha));
             g.setFont (fenkDisplayFontFor (this, 12.0f));
-            g.drawText (juce::String (n), laneLengthRects[(size_t) i], juce::Justification::centred, false);
+            fenkui::drawText (g, juce::String (n), laneLengthRects[(size_t) i], juce::Justification::centred, false);
         }
 
         if (i == 0)
@@ -301,7 +302,7 @@ void FenkPatternWindow::paintPatternRowLabels (juce::Graphics& g, juce::Rectangl
         const auto colour = label.accent ? fenkpalette::accentA
                                          : fenkpalette::dimText.withAlpha ((juce::uint8) (label.dimmed ? 0x59 : 0xB2));
         g.setColour (fenkScaleAlpha (colour, panelAlpha));
-        g.drawFittedText (text, rect, juce::Justification::centredRight, 1);
+        fenkui::drawFittedText (g, text, rect, juce::Justification::centredRight, 1);
     }
 
     const auto bar = pitchBarRect;

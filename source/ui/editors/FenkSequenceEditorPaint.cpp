@@ -7,6 +7,7 @@
 #include "ui/foundation/FenkLookAndFeel.h"
 #include "ui/foundation/FenkPalette.h"
 #include "ui/foundation/FenkSkinPaint.h"
+#include "ui/foundation/FenkPaintWatch.h"
 
 #include <cmath>
 
@@ -58,7 +59,7 @@ void FenkSequenceEditor::paintValueRow (juce::Graphics& g, float v, const juce::
     if (label.isNotEmpty() && (lastLabelY < -1000.0f || std::abs (y - lastLabelY) >= 11.0f))
     {
         g.setColour (withPanelAlpha (fenkpalette::dimText, a));
-        g.drawText (label, juce::Rectangle<float> (2.0f, y - 7.0f, (float) (leftMargin - 6), 14.0f),
+        fenkui::drawText (g, label, juce::Rectangle<float> (2.0f, y - 7.0f, (float) (leftMargin - 6), 14.0f),
                     juce::Justification::centredRight, false);
         lastLabelY = y;
     }
@@ -90,12 +91,12 @@ void FenkSequenceEditor::paintTimeGrid (juce::Graphics& g, float a)
                              : juce::String ((line.number - 1) % beatsInBar + 1);
         const float lw = juce::jmax (14.0f, juce::jmin (40.0f, (mode == 0 ? 1.0f : 4.0f) * cw));
         g.setColour (withPanelAlpha (line.bar ? fenkpalette::text : fenkpalette::dimText, a));
-        g.drawText (label, juce::Rectangle<float> (x + 2.0f, (float) rulerTop, lw, (float) rh),
+        fenkui::drawText (g, label, juce::Rectangle<float> (x + 2.0f, (float) rulerTop, lw, (float) rh),
                     juce::Justification::centredLeft, false);
     }
     g.setFont (fenkUiFontFor (this, 9.0f));
     g.setColour (fenkpalette::dimText.withMultipliedAlpha (0.8f * a));
-    g.drawText (mode == 2 ? "BAR" : mode == 1 ? "BEAT" : "STEP",
+    fenkui::drawText (g, mode == 2 ? "BAR" : mode == 1 ? "BEAT" : "STEP",
                 juce::Rectangle<int> (0, rulerTop, juce::jmax (leftMargin - 6, 0), rh),
                 juce::Justification::centredRight, false);
 }
@@ -125,7 +126,7 @@ void FenkSequenceEditor::paintCells (juce::Graphics& g, float a)
         {
             g.setFont (fenkUiFontFor (this, cw >= 26.0f ? 11.0f : 9.0f));
             g.setColour (fenkpalette::text.withAlpha (0.95f));
-            g.drawText (targetGrids[(size_t) selectedTarget].formatValue (h),
+            fenkui::drawText (g, targetGrids[(size_t) selectedTarget].formatValue (h),
                         juce::Rectangle<float> (x, 91.0f, cw, 14.0f), juce::Justification::centred, false);
         }
     }
@@ -152,18 +153,18 @@ void FenkSequenceEditor::paint (juce::Graphics& g)
 
     g.setFont (fenkUiFontFor (this, 13.0f));
     g.setColour (withPanelAlpha (text, a));
-    g.drawText ("SEQUENCE", juce::Rectangle<int> (12, 0, 100, 30), juce::Justification::centredLeft, false);
+    fenkui::drawText (g, "SEQUENCE", juce::Rectangle<int> (12, 0, 100, 30), juce::Justification::centredLeft, false);
     if (slot >= 0)
     {
         g.setColour (withPanelAlpha (slotColour(), a));
-        g.drawText ("MOD " + juce::String (slot + 1), juce::Rectangle<int> (104, 0, 100, 30),
+        fenkui::drawText (g, "MOD " + juce::String (slot + 1), juce::Rectangle<int> (104, 0, 100, 30),
                     juce::Justification::centredLeft, false);
     }
 
     g.setFont (fenkUiFontFor (this, 10.0f));
     g.setColour (withPanelAlpha (dimText, a));
     for (const auto& [caption, area] : controlCaptions)
-        g.drawText (caption, area, juce::Justification::centredRight, false);
+        fenkui::drawText (g, caption, area, juce::Justification::centredRight, false);
 
     const int pw = plotWidth(), ph = plotHeight();
     if (pw > 19 && ph > 19)
@@ -213,7 +214,7 @@ void FenkSequenceEditor::paint (juce::Graphics& g)
             {
                 g.setColour (dimText.withMultipliedAlpha (0.7f * a));
                 for (const float v : { 1.0f, 0.0f, -1.0f })
-                    g.drawText (formatPercent (v),
+                    fenkui::drawText (g, formatPercent (v),
                                 juce::Rectangle<float> (2.0f, valueToY (v) - 7.0f, (float) (leftMargin - 6), 14.0f),
                                 juce::Justification::centredRight, false);
             }
@@ -228,7 +229,7 @@ void FenkSequenceEditor::paint (juce::Graphics& g)
         {
             g.setFont (fenkUiFontFor (this, 11.0f));
             g.setColour (withPanelAlpha (accentA, a));
-            g.drawText (targetMessage(), juce::Rectangle<float> (x0, 96.0f, (float) pw, 22.0f),
+            fenkui::drawText (g, targetMessage(), juce::Rectangle<float> (x0, 96.0f, (float) pw, 22.0f),
                         juce::Justification::centred, false);
         }
 
@@ -269,7 +270,7 @@ void FenkSequenceEditor::paint (juce::Graphics& g)
         field (lane);
         g.setFont (fenkUiFontFor (this, 9.0f));
         g.setColour (withPanelAlpha (dimText, a));
-        g.drawText ("PROB", juce::Rectangle<float> (0.0f, lane.getY(), (float) (leftMargin - 6), lane.getHeight()),
+        fenkui::drawText (g, "PROB", juce::Rectangle<float> (0.0f, lane.getY(), (float) (leftMargin - 6), lane.getHeight()),
                     juce::Justification::centredRight, false);
         const auto colour = slotColour();
         for (int i = 0; i < cells; ++i)
@@ -283,7 +284,7 @@ void FenkSequenceEditor::paint (juce::Graphics& g)
 
     g.setFont (fenkUiFontFor (this, 11.0f));
     g.setColour (withPanelAlpha (dimText, a));
-    g.drawText (statusText,
+    fenkui::drawText (g, statusText,
                 juce::Rectangle<int> (10, h - juce::jmin (h, 24), juce::jmax (w - 20, 0), juce::jmin (h, 24)),
                 juce::Justification::centredLeft, true);
 }

@@ -3,6 +3,7 @@
 #include "ui/foundation/FenkLookAndFeel.h"
 #include "ui/foundation/FenkPalette.h"
 #include "ui/foundation/FenkSkinPaint.h"
+#include "ui/foundation/FenkPaintWatch.h"
 
 #include <cmath>
 
@@ -135,7 +136,7 @@ void FenkPanicButton::paintButton (juce::Graphics& g, bool highlighted, bool dow
         colour = fenkScaleAlpha (colour, 0.4);
     g.setColour (fenkScaleAlpha (colour, fenkcarapace::panelAlphaFor (this)));
     g.setFont (fenkVerdanaFont (16.0f, juce::Font::bold));
-    g.drawFittedText ("!", 0, 0, getWidth(), getHeight(), juce::Justification::centred, 1);
+    fenkui::drawFittedText (g, "!", 0, 0, getWidth(), getHeight(), juce::Justification::centred, 1);
 }
 
 //==============================================================================

@@ -5,6 +5,7 @@
 #include "ui/foundation/FenkSkinImages.h"
 #include "ui/foundation/FenkSkinPaint.h"
 #include "ui/foundation/FenkTextFit.h"
+#include "ui/foundation/FenkPaintWatch.h"
 
 #include <cmath>
 
@@ -289,7 +290,7 @@ void FenkLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& butto
         return;
     }
     g.setFont (getTextButtonFont (button, button.getHeight()));
-    g.drawFittedText (button.getButtonText(), 0, 0, button.getWidth(), button.getHeight(),
+    fenkui::drawFittedText (g, button.getButtonText(), 0, 0, button.getWidth(), button.getHeight(),
                       juce::Justification::centred, 1);
 }
 
@@ -325,5 +326,5 @@ void FenkLookAndFeel::drawToggleButton (juce::Graphics& g, juce::ToggleButton& b
     g.setColour (fenkScaleAlpha (button.findColour (juce::ToggleButton::textColourId), d));
     g.setFont (getBaseFont());
     const int x0 = (int) (s + 3.0f) + 6;
-    g.drawFittedText (button.getButtonText(), x0, 0, std::max (0, w - x0 - 2), h, juce::Justification::centredLeft, 1);
+    fenkui::drawFittedText (g, button.getButtonText(), x0, 0, std::max (0, w - x0 - 2), h, juce::Justification::centredLeft, 1);
 }

@@ -7,6 +7,7 @@
 #include "ui/foundation/FenkSkinImages.h"
 #include "ui/foundation/FenkSkinPaint.h"
 #include "ui/foundation/FenkTextFit.h"
+#include "ui/foundation/FenkPaintWatch.h"
 
 #include <cmath>
 
@@ -100,7 +101,7 @@ void drawComboCaption (juce::Graphics& g, juce::ComboBox& box)
     const float f = fenkDisabledOpacity (&box) * fenkcarapace::panelAlphaFor (&box);
     g.setColour (fenkScaleAlpha (fenkpalette::dimText, f));
     g.setFont (fenkUiFontFor (&box, fenkComboCaptionHeight));
-    g.drawFittedText (caption, fenkComboCaptionArea (box), juce::Justification::centred, 1, 1.0f);
+    fenkui::drawFittedText (g, caption, fenkComboCaptionArea (box), juce::Justification::centred, 1, 1.0f);
 }
 } // namespace
 
@@ -152,7 +153,7 @@ void FenkLookAndFeel::drawComboBoxTextWhenNothingSelected (juce::Graphics& g, ju
 {
     g.setColour (fenkScaleAlpha (box.findColour (juce::ComboBox::textColourId), fenkcarapace::panelAlphaFor (&box)));
     g.setFont (getComboBoxFont (box));
-    g.drawFittedText (box.getTextWhenNothingSelected(), label.getBounds(), juce::Justification::centred, 1, 1.0f);
+    fenkui::drawFittedText (g, box.getTextWhenNothingSelected(), label.getBounds(), juce::Justification::centred, 1, 1.0f);
 }
 
 void FenkLookAndFeel::drawLabel (juce::Graphics& g, juce::Label& label)
@@ -208,7 +209,7 @@ void FenkLookAndFeel::drawLabel (juce::Graphics& g, juce::Label& label)
         fenktextfit::draw (g, label.getText(), font, area, justification);
         return;
     }
-    g.drawFittedText (label.getText(), area, justification, 1, label.getMinimumHorizontalScale());
+    fenkui::drawFittedText (g, label.getText(), area, justification, 1, label.getMinimumHorizontalScale());
 }
 
 //==============================================================================
@@ -317,7 +318,7 @@ void FenkLookAndFeel::drawTooltip (juce::Graphics& g, const juce::String& text, 
     g.setColour (findColour (juce::TooltipWindow::outlineColourId));
     g.drawRoundedRectangle (0.5f, 0.5f, (float) std::max (0, w - 1), (float) std::max (0, h - 1), 4.0f, 1.0f);
     const auto layout = fenkLayoutTooltipText (text, findColour (juce::TooltipWindow::textColourId));
-    layout.draw (g, { 9.0f, 9.0f, layout.getWidth(), layout.getHeight() });
+    fenkui::drawLayout (g, layout, text, { 9.0f, 9.0f, layout.getWidth(), layout.getHeight() });
 }
 
 //==============================================================================
@@ -361,7 +362,7 @@ void FenkLookAndFeel::drawAlertBox (juce::Graphics& g, juce::AlertWindow& alert,
                 run->colour = textColour;
     const int wide = w < 3 ? 0 : w - 2;
     const int high = h < 3 ? 0 : h - 2;
-    layout.draw (g, juce::Rectangle<int> (1, 30, wide, high - getAlertWindowButtonHeight() - 20).toFloat());
+    fenkui::drawLayout (g, layout, {}, juce::Rectangle<int> (1, 30, wide, high - getAlertWindowButtonHeight() - 20).toFloat());
 }
 
 void FenkLookAndFeel::fillTextEditorBackground (juce::Graphics& g, int w, int h, juce::TextEditor& editor)
@@ -430,7 +431,7 @@ void FenkLookAndFeel::drawTableHeaderColumn (juce::Graphics& g, juce::TableHeade
     }
     g.setColour (fenkScaleAlpha (fenkpalette::dimText, B));
     g.setFont (getBaseFont().withHeight (9.0f).boldened());
-    g.drawFittedText (name, textArea, juce::Justification::centredLeft, 1);
+    fenkui::drawFittedText (g, name, textArea, juce::Justification::centredLeft, 1);
 }
 
 //==============================================================================
@@ -466,18 +467,18 @@ void FenkLookAndFeel::drawFileBrowserRow (juce::Graphics& g, int width, int heig
     g.setFont (g.getCurrentFont().withHeight (0.7f * (float) height));
     if (width < 451 || isDirectory)
     {
-        g.drawFittedText (filename, 32, 0, width - 32, height, juce::Justification::centredLeft, 1);
+        fenkui::drawFittedText (g, filename, 32, 0, width - 32, height, juce::Justification::centredLeft, 1);
         return;
     }
     const int sx = juce::roundToInt (0.7f * (float) width);
     const int dx = juce::roundToInt (0.8f * (float) width);
-    g.drawFittedText (filename, 32, 0, sx - 32, height, juce::Justification::centredLeft, 1);
+    fenkui::drawFittedText (g, filename, 32, 0, sx - 32, height, juce::Justification::centredLeft, 1);
     g.setFont (g.getCurrentFont().withHeight (0.5f * (float) height));
     // On the selection, in the selected name's colour: dim text on the
     // highlight falls below a legible contrast.
     g.setColour (fenkScaleAlpha (selected ? textColour : fenkpalette::dimText, B));
-    g.drawFittedText (sizeText, sx, 0, dx - sx - 8, height, juce::Justification::centredRight, 1);
-    g.drawFittedText (dateText, dx, 0, width - dx - 8, height, juce::Justification::centredRight, 1);
+    fenkui::drawFittedText (g, sizeText, sx, 0, dx - sx - 8, height, juce::Justification::centredRight, 1);
+    fenkui::drawFittedText (g, dateText, dx, 0, width - dx - 8, height, juce::Justification::centredRight, 1);
 }
 
 juce::Button* FenkLookAndFeel::createFileBrowserGoUpButton()

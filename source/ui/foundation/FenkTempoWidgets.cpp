@@ -5,6 +5,7 @@
 #include "ui/foundation/FenkLookAndFeel.h"
 #include "ui/foundation/FenkPalette.h"
 #include "ui/foundation/FenkSkinPaint.h"
+#include "ui/foundation/FenkPaintWatch.h"
 
 #include <cmath>
 
@@ -188,7 +189,7 @@ void FenkBpmField::paint (juce::Graphics& g)
         font = tempoFont (*this, std::max (room * 9.5f / width, 6.0f), true);
     g.setFont (font);
     g.setColour (synced ? fenkScaleAlpha (fenkpalette::dimText, 0.75) : fenkpalette::text);
-    g.drawText (text, getLocalBounds(), juce::Justification::centred, false);
+    fenkui::drawText (g, text, getLocalBounds(), juce::Justification::centred, false);
 }
 
 //==============================================================================
@@ -232,7 +233,7 @@ void FenkTapButton::paint (juce::Graphics& g)
     }
     g.setFont (tempoFont (*this, 10.0f, false));
     g.setColour (active ? fenkpalette::text : fenkScaleAlpha (fenkpalette::dimText, 0.45));
-    g.drawText ("TAP", getLocalBounds(), juce::Justification::centred, false);
+    fenkui::drawText (g, "TAP", getLocalBounds(), juce::Justification::centred, false);
 }
 
 //==============================================================================

@@ -1,4 +1,5 @@
 #include "ui/foundation/FenkTextFit.h"
+#include "ui/foundation/FenkPaintWatch.h"
 
 #include <cmath>
 
@@ -77,7 +78,7 @@ void draw (juce::Graphics& g, const juce::String& text, const juce::Font& font, 
     if (lines.size() < 2 || lines.size() > maxLines || (float) lines.size() * f.getHeight() > h + 0.01f)
     {
         // One line (or no fit at the floor): never squeezed, cut with an ellipsis.
-        g.drawFittedText (text, box, justification, juce::jmax (1, maxLines), 1.0f);
+        fenkui::drawFittedText (g, text, box, justification, juce::jmax (1, maxLines), 1.0f);
         return;
     }
     // The lines as fits() counted them, the block placed by the justification.
@@ -90,7 +91,7 @@ void draw (juce::Graphics& g, const juce::String& text, const juce::Font& font, 
     const auto horizontal = juce::Justification (justification.getOnlyHorizontalFlags() | juce::Justification::verticallyCentred);
     for (const auto& line : lines)
     {
-        g.drawText (line, juce::Rectangle<float> ((float) box.getX(), y, w, f.getHeight()), horizontal, false);
+        fenkui::drawText (g, line, juce::Rectangle<float> ((float) box.getX(), y, w, f.getHeight()), horizontal, false);
         y += f.getHeight();
     }
 }
@@ -114,6 +115,6 @@ bool fenkDrawFittedLine (juce::Graphics& g, const juce::String& text, const juce
 {
     const auto fitted = fenkFitText (text, font, area.getWidth(), floor);
     g.setFont (fitted.font);
-    g.drawText (fitted.text, area, justification, false);
+    fenkui::drawText (g, fitted.text, area, justification, false);
     return fitted.shortened;
 }

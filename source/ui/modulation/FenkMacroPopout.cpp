@@ -4,6 +4,7 @@
 #include "state/FenkModTargetTable.h"
 #include "ui/foundation/FenkLookAndFeel.h"
 #include "ui/foundation/FenkPalette.h"
+#include "ui/foundation/FenkPaintWatch.h"
 
 #include <cmath>
 
@@ -132,7 +133,7 @@ void FenkMacroPopout::Pane::paint (juce::Graphics& g)
     g.drawRoundedRectangle (0.5f, 0.5f, juce::jmax (0.0f, (float) getWidth() - 1.0f),
                             juce::jmax (0.0f, (float) getHeight() - 1.0f), 3.0f, 1.0f);
     g.setFont (fenkUiFontFor (&owner, 12.0f).boldened());
-    g.drawText (name, 6, 0, getWidth() - 12, 20, juce::Justification::centred, true);
+    fenkui::drawText (g, name, 6, 0, getWidth() - 12, 20, juce::Justification::centred, true);
 }
 
 juce::Point<float> FenkMacroPopout::Pane::liveDotCentre()

@@ -10,6 +10,7 @@
 #include "ui/foundation/FenkPalette.h"
 #include "ui/foundation/FenkSkinPaint.h"
 #include "ui/modulation/FenkModDisplayParts.h"
+#include "ui/foundation/FenkPaintWatch.h"
 
 #include <cmath>
 
@@ -316,10 +317,10 @@ void FenkModDisplayUI::paint (juce::Graphics& g)
     const juce::Rectangle<float> textBox (8.0f, 4.0f, (float) getWidth() - 16.0f, (float) getHeight() - 8.0f);
     g.setFont (fenkVerdanaFont (10.0f, juce::Font::plain));
     g.setColour (secondaryText.withMultipliedAlpha (juce::jmin (1.0f, gain * fenkcarapace::panelAlphaFor (this))));
-    g.drawText (viewTitle(), textBox, juce::Justification::topLeft, false);
+    fenkui::drawText (g, viewTitle(), textBox, juce::Justification::topLeft, false);
     const auto pressure = pressureText (juce::Time::getMillisecondCounter());
     if (pressure.isNotEmpty())
-        g.drawText (pressure, textBox, juce::Justification::bottomRight, false);
+        fenkui::drawText (g, pressure, textBox, juce::Justification::bottomRight, false);
 }
 
 void FenkModDisplayUI::paintShape (juce::Graphics& g, juce::Rectangle<float> inner, float gain)
@@ -460,7 +461,7 @@ void FenkModDisplayUI::paintEnvelope (juce::Graphics& g, float gain)
     static const char* const modes[] = { "SUSTAIN", "ONE-SHOT", "LOOP" };
     g.setFont (fenkVerdanaFont (9.0f, juce::Font::plain));
     g.setColour (secondaryText.withAlpha ((juce::uint8) 0xD9).withMultipliedAlpha (gain));
-    g.drawText (modes[geo.mode], juce::Rectangle<float> (8.0f, 4.0f, (float) getWidth() - 16.0f, (float) getHeight() - 8.0f),
+    fenkui::drawText (g, modes[geo.mode], juce::Rectangle<float> (8.0f, 4.0f, (float) getWidth() - 16.0f, (float) getHeight() - 8.0f),
                 juce::Justification::bottomLeft, false);
 }
 
@@ -515,7 +516,7 @@ void FenkModDisplayUI::paintLevel (juce::Graphics& g, juce::Rectangle<float> inn
     {
         g.setFont (fenkVerdanaFont (10.0f, juce::Font::plain));
         g.setColour (secondaryText.withAlpha ((juce::uint8) 0xB2).withMultipliedAlpha (gain));
-        g.drawText ("NO SIDECHAIN", inner, juce::Justification::centred, false);
+        fenkui::drawText (g, "NO SIDECHAIN", inner, juce::Justification::centred, false);
         return;
     }
     const int s = clampedSlot();
@@ -541,7 +542,7 @@ void FenkModDisplayUI::paintLevel (juce::Graphics& g, juce::Rectangle<float> inn
         {
             g.setFont (fenkVerdanaFont (9.0f, juce::Font::plain));
             g.setColour (secondaryText.withAlpha ((juce::uint8) 0xD9).withMultipliedAlpha (gain));
-            g.drawText (text, juce::Rectangle<float> (8.0f, 4.0f, (float) getWidth() - 16.0f, (float) getHeight() - 8.0f),
+            fenkui::drawText (g, text, juce::Rectangle<float> (8.0f, 4.0f, (float) getWidth() - 16.0f, (float) getHeight() - 8.0f),
                         juce::Justification::bottomLeft, false);
         }
     }

@@ -9,6 +9,7 @@
 #include "ui/foundation/FenkLookAndFeel.h"
 #include "ui/foundation/FenkPalette.h"
 #include "ui/modulation/FenkModTargetMenu.h"
+#include "ui/foundation/FenkPaintWatch.h"
 
 #include <cmath>
 
@@ -356,7 +357,7 @@ void FenkModMatrix::paintRemapBadges (juce::Graphics& g, const std::vector<MmBad
         float x = box.getX() + 4.0f;
         const auto letter = [&] (const char* text, juce::Colour colour) {
             g.setColour (withAlpha (colour, std::min (1.0f, panelAlpha) * a));
-            g.drawText (text, juce::Rectangle<float> (x, box.getY(), 8.0f, box.getHeight()).toNearestInt(),
+            fenkui::drawText (g, text, juce::Rectangle<float> (x, box.getY(), 8.0f, box.getHeight()).toNearestInt(),
                         juce::Justification::centred, true);
             x += 7.0f;
         };

@@ -11,6 +11,7 @@
 #include "ui/foundation/FenkPalette.h"
 #include "ui/foundation/FenkSkinPaint.h"
 #include "ui/modulation/FenkModTargetMenu.h"
+#include "ui/foundation/FenkPaintWatch.h"
 
 #include <cmath>
 
@@ -108,7 +109,7 @@ void FenkModMatrix::paintCurveThumb (juce::Graphics& g, juce::Rectangle<float> r
     g.strokePath (curve, juce::PathStrokeType (1.6f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
     g.setColour (fenkpalette::dimText);
     g.setFont (fenkUiFontFor (this, 9.0f));
-    g.drawText (title, juce::Rectangle<float> (r.getX() + 6.0f, r.getY() + 2.0f, pw, 11.0f), juce::Justification::topLeft, true);
+    fenkui::drawText (g, title, juce::Rectangle<float> (r.getX() + 6.0f, r.getY() + 2.0f, pw, 11.0f), juce::Justification::topLeft, true);
 }
 
 void FenkModMatrix::paintRemapPreview (juce::Graphics& g, const MmWire& w, juce::Rectangle<float> a)
@@ -126,7 +127,7 @@ void FenkModMatrix::paintRemapPreview (juce::Graphics& g, const MmWire& w, juce:
         g.fillPath (dashes);
         g.setColour (fenkpalette::dimText.withAlpha ((juce::uint8) (lit ? 255 : 204)));
         g.setFont (fenkUiFontFor (this, 10.0f));
-        g.drawFittedText ("NO REMAP. CLICK TO ADD", a.toNearestInt(), juce::Justification::centred, 1);
+        fenkui::drawFittedText (g, "NO REMAP. CLICK TO ADD", a.toNearestInt(), juce::Justification::centred, 1);
         return;
     }
     const auto colour = slotColour (w.srcSlot).withAlpha ((juce::uint8) (w.muted ? 0x59 : 0xF2));
@@ -161,11 +162,11 @@ void FenkModMatrix::paintSettingRow (juce::Graphics& g, juce::Rectangle<float> r
     const float pa = std::min (1.0f, panelAlpha);
     g.setFont (ui);
     g.setColour (fenkpalette::dimText.withMultipliedAlpha (pa));
-    g.drawText (row.label, juce::Rectangle<float> (r.getX(), r.getY(), std::min (r.getWidth(), column), r.getHeight()),
+    fenkui::drawText (g, row.label, juce::Rectangle<float> (r.getX(), r.getY(), std::min (r.getWidth(), column), r.getHeight()),
                 juce::Justification::centredLeft, true);
     g.setFont (fenkDisplayFontFor (this, 13.0f));
     g.setColour ((row.dim ? fenkpalette::dimText.withAlpha ((juce::uint8) 0x8C) : fenkpalette::text).withMultipliedAlpha (pa));
-    g.drawFittedText (row.value, r.withTrimmedLeft (std::min (r.getWidth(), column)).toNearestInt(),
+    fenkui::drawFittedText (g, row.value, r.withTrimmedLeft (std::min (r.getWidth(), column)).toNearestInt(),
                       juce::Justification::centredRight, 1);
 }
 
@@ -197,10 +198,10 @@ void FenkModMatrix::paintInspector (juce::Graphics& g)
         const float lw = std::min (line.getWidth(), 80.0f);
         g.setFont (ui (11.0f));
         g.setColour (grey.withMultipliedAlpha (pa));
-        g.drawText (label, line.withWidth (lw), juce::Justification::centredLeft, true);
+        fenkui::drawText (g, label, line.withWidth (lw), juce::Justification::centredLeft, true);
         g.setFont (display (13.0f));
         g.setColour (colour.withMultipliedAlpha (pa));
-        g.drawFittedText (value, line.withTrimmedLeft (lw).toNearestInt(), juce::Justification::centredLeft, 1);
+        fenkui::drawFittedText (g, value, line.withTrimmedLeft (lw).toNearestInt(), juce::Justification::centredLeft, 1);
     };
 
     if (L.routingLayout)
@@ -214,10 +215,10 @@ void FenkModMatrix::paintInspector (juce::Graphics& g)
             source << " - " << juce::String::charToString ((juce::juce_wchar) ('A' + w->xyAxis));
         g.setFont (ui (13.0f));
         g.setColour (slotColour (w->srcSlot).withMultipliedAlpha (pa));
-        g.drawFittedText (source + " -> " + wireTargetText (*w), L.routeHeader.toNearestInt(), juce::Justification::topLeft, 1);
+        fenkui::drawFittedText (g, source + " -> " + wireTargetText (*w), L.routeHeader.toNearestInt(), juce::Justification::topLeft, 1);
         g.setFont (ui (11.0f));
         g.setColour (fenkpalette::dimText.withMultipliedAlpha (pa));
-        g.drawText (w->isControlWire() ? juce::String ("MOD") : modTargetLabelAt (w->targetIndex).section, L.routeSection,
+        fenkui::drawText (g, w->isControlWire() ? juce::String ("MOD") : modTargetLabelAt (w->targetIndex).section, L.routeSection,
                     juce::Justification::centredLeft, true);
 
         const auto c = L.depthDial.getCentre();
@@ -242,17 +243,17 @@ void FenkModMatrix::paintInspector (juce::Graphics& g)
         }
         g.setFont (display (15.0f));
         g.setColour ((w->bypassed ? alertRed : fenkpalette::text).withMultipliedAlpha (pa));
-        g.drawText (percentText (w->depth, true), L.depthText, juce::Justification::centred, true);
+        fenkui::drawText (g, percentText (w->depth, true), L.depthText, juce::Justification::centred, true);
         g.setFont (ui (10.0f));
         g.setColour (fenkpalette::dimText.withMultipliedAlpha (pa));
-        g.drawFittedText ("DRAG TO ADJUST (SHIFT = FINE)", L.dragHint.toNearestInt(), juce::Justification::centred, 1);
+        fenkui::drawFittedText (g, "DRAG TO ADJUST (SHIFT = FINE)", L.dragHint.toNearestInt(), juce::Justification::centred, 1);
 
         for (const auto& line : routingInfoLines (*w))
             infoLine (line.label, line.value, line.colour);
 
         g.setFont (ui (11.0f));
         g.setColour (fenkpalette::dimText.withMultipliedAlpha (pa));
-        g.drawText ("REMAP", L.sectionHeader, juce::Justification::centredLeft, true);
+        fenkui::drawText (g, "REMAP", L.sectionHeader, juce::Justification::centredLeft, true);
         paintRemapPreview (g, *w, L.remapPreview);
         const auto rows = wireInspectorRows (selection.index);
         for (size_t i = 0; i < rows.size() && i < L.rowRects.size(); ++i)
@@ -265,19 +266,19 @@ void FenkModMatrix::paintInspector (juce::Graphics& g)
         const auto& n = sourceNodes[(size_t) selection.index];
         g.setFont (ui (13.0f));
         g.setColour (scaleAlpha (n.colour));
-        g.drawFittedText (n.name, L.modTitle.toNearestInt(), juce::Justification::centredLeft, 1);
+        fenkui::drawFittedText (g, n.name, L.modTitle.toNearestInt(), juce::Justification::centredLeft, 1);
         g.setFont (ui (11.0f));
         g.setColour (fenkpalette::dimText.withMultipliedAlpha (pa));
-        g.drawFittedText (n.label, L.modLabel.toNearestInt(), juce::Justification::centredLeft, 1);
+        fenkui::drawFittedText (g, n.label, L.modLabel.toNearestInt(), juce::Justification::centredLeft, 1);
         if (n.bypassed)
         {
             g.setColour (alertRed.withMultipliedAlpha (pa));
-            g.drawText ("BYPASSED (muted)", L.modStatus, juce::Justification::centredLeft, true);
+            fenkui::drawText (g, "BYPASSED (muted)", L.modStatus, juce::Justification::centredLeft, true);
         }
         if (inspectedSlot == selection.index && inspectedSourceType == talven::sourceContext && processor != nullptr)
         {
             g.setColour (grey.withMultipliedAlpha (pa));
-            g.drawFittedText ("CONTEXT: " + contextSourceName (processor->modEngine.slots[(size_t) n.slot].contextSource),
+            fenkui::drawFittedText (g, "CONTEXT: " + contextSourceName (processor->modEngine.slots[(size_t) n.slot].contextSource),
                               L.contextLine.toNearestInt(), juce::Justification::centredLeft, 1);
         }
 
@@ -289,7 +290,7 @@ void FenkModMatrix::paintInspector (juce::Graphics& g)
         list.removeFromTop (4.0f);
         g.setFont (ui (11.0f));
         g.setColour (grey.withAlpha (std::min (1.0f, panelAlpha)));
-        g.drawText (routingsHeaderText (count), header, juce::Justification::centredLeft, true);
+        fenkui::drawText (g, routingsHeaderText (count), header, juce::Justification::centredLeft, true);
         const auto base = getLookAndFeel().getPopupMenuFont().withHeight (11.0f);
         for (const auto& w : wires)
         {
@@ -304,10 +305,10 @@ void FenkModMatrix::paintInspector (juce::Graphics& g)
                 name << " (" << w.gateText << ")";
             g.setFont (base);
             g.setColour (fenkpalette::dimText.withMultipliedAlpha (pa * dim));
-            g.drawFittedText (name, row.withWidth (nameWidth).toNearestInt(), juce::Justification::centredLeft, 1);
+            fenkui::drawFittedText (g, name, row.withWidth (nameWidth).toNearestInt(), juce::Justification::centredLeft, 1);
             g.setFont (display (13.0f));
             g.setColour ((w.bypassed ? alertRed : w.muted ? juce::Colour (0xFF555555) : fenkpalette::text).withMultipliedAlpha (pa * dim));
-            g.drawText (percentText (w.depth, false), row.withTrimmedLeft (nameWidth), juce::Justification::centredRight, true);
+            fenkui::drawText (g, percentText (w.depth, false), row.withTrimmedLeft (nameWidth), juce::Justification::centredRight, true);
         }
 
         const auto rows = nodeSettingRows (selection.index);
@@ -315,7 +316,7 @@ void FenkModMatrix::paintInspector (juce::Graphics& g)
         {
             g.setFont (ui (11.0f));
             g.setColour (fenkpalette::dimText.withMultipliedAlpha (pa));
-            g.drawText ("SETTINGS", L.sectionHeader, juce::Justification::centredLeft, true);
+            fenkui::drawText (g, "SETTINGS", L.sectionHeader, juce::Justification::centredLeft, true);
             for (size_t i = 0; i < rows.size() && i < L.rowRects.size(); ++i)
                 paintSettingRow (g, L.rowRects[i], rows[i], (int) i == hoveredInspectorRow);
             juce::String step, division;
@@ -335,7 +336,7 @@ void FenkModMatrix::paintArcDragReadout (juce::Graphics& g)
         return;
     g.setColour (juce::Colours::white);
     g.setFont (fenkDisplayFontFor (this, 12.0f));
-    g.drawText (percentText (wires[(size_t) arcDragWire].depth, false),
+    fenkui::drawText (g, percentText (wires[(size_t) arcDragWire].depth, false),
                 juce::Rectangle<float> (arcDragPoint.x - 25.0f, arcDragPoint.y - 26.0f, 50.0f, 16.0f),
                 juce::Justification::centred, false);
 }

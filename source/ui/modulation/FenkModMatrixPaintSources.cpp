@@ -8,6 +8,7 @@
 #include "ui/foundation/FenkPalette.h"
 #include "ui/foundation/FenkTextFit.h"
 #include "ui/modulation/FenkModSourceIcon.h"
+#include "ui/foundation/FenkPaintWatch.h"
 
 #include <cmath>
 #include <utility>
@@ -107,10 +108,10 @@ void FenkModMatrix::paintSourceNodes (juce::Graphics& g)
         {
             g.setColour (faded (C));
             g.setFont (fenkUiFontFor (this, 11.0f).boldened());
-            g.drawText (typeName (n.sourceType), juce::Rectangle<float> (x + 41.0f, y, 68.0f, 38.0f),
+            fenkui::drawText (g, typeName (n.sourceType), juce::Rectangle<float> (x + 41.0f, y, 68.0f, 38.0f),
                         juce::Justification::centred, false);
             g.setFont (fenkDisplayFontFor (this, 12.0f));
-            g.drawText (liveValueText (v), liveValueBox (n.position).toNearestInt(), juce::Justification::centred, false);
+            fenkui::drawText (g, liveValueText (v), liveValueBox (n.position).toNearestInt(), juce::Justification::centred, false);
         }
         else
         {
@@ -132,10 +133,10 @@ void FenkModMatrix::paintSourceNodes (juce::Graphics& g)
             {
                 g.setFont (fenkUiFontFor (this, 10.0f));
                 g.setColour (faded (fenkpalette::text));
-                g.drawText (n.name, juce::Rectangle<float> (x, y + 66.0f + b, 150.0f, 14.0f), juce::Justification::centred, true);
+                fenkui::drawText (g, n.name, juce::Rectangle<float> (x, y + 66.0f + b, 150.0f, 14.0f), juce::Justification::centred, true);
                 g.setFont (fenkUiFontFor (this, 8.5f));
                 g.setColour (faded (fenkpalette::dimText));
-                g.drawText (n.label, juce::Rectangle<float> (x, y + 80.0f + b, 150.0f, 12.0f), juce::Justification::centred, true);
+                fenkui::drawText (g, n.label, juce::Rectangle<float> (x, y + 80.0f + b, 150.0f, 12.0f), juce::Justification::centred, true);
             }
 
             g.setFont (fenkUiFontFor (this, 7.5f));
@@ -164,21 +165,21 @@ void FenkModMatrix::paintSourceNodes (juce::Graphics& g)
                     g.drawRoundedRectangle (area, 2.0f, 1.0f);
                     g.setColour (skinAlpha (fenkpalette::dimText.withAlpha (Q), panelAlpha));
                 }
-                g.drawText (chip.text, area, juce::Justification::centred, false);
+                fenkui::drawText (g, chip.text, area, juce::Justification::centred, false);
             }
 
             if (n.bypassed)
             {
                 g.setFont (fenkUiFontFor (this, 8.0f));
                 g.setColour (skinAlpha (juce::Colour (0xFFB0282C).withAlpha (E), panelAlpha));
-                g.drawText ("BYPASSED", juce::Rectangle<float> (x + 41.0f, y - 14.0f, 68.0f, 12.0f),
+                fenkui::drawText (g, "BYPASSED", juce::Rectangle<float> (x + 41.0f, y - 14.0f, 68.0f, 12.0f),
                             juce::Justification::centred, false);
             }
             if (const auto zeroArea = depthZeroLabelArea (s); ! zeroArea.isEmpty())
             {
                 g.setFont (fenkUiFontFor (this, 7.5f));
                 g.setColour (faded (juce::Colour (0xFFB08D3E)));
-                g.drawText ("DEPTH 0", zeroArea, juce::Justification::centred, false);
+                fenkui::drawText (g, "DEPTH 0", zeroArea, juce::Justification::centred, false);
             }
 
             const auto portColour = skinAlpha (C.withAlpha (E), panelAlpha);
@@ -221,7 +222,7 @@ void FenkModMatrix::paintSourceNodes (juce::Graphics& g)
             g.setColour (skinAlpha (juce::Colour (in.colour).withAlpha (E), panelAlpha));
             g.drawEllipse (port.x - 3.2f, port.y - 3.2f, 6.4f, 6.4f, 1.2f);
             g.setColour (skinAlpha (fenkpalette::dimText.withAlpha (E), panelAlpha));
-            g.drawText (in.label,
+            fenkui::drawText (g, in.label,
                         top ? juce::Rectangle<float> (port.x - 30.0f, port.y - 14.0f, 60.0f, 10.0f)
                             : juce::Rectangle<float> (port.x - 30.0f, port.y + 4.0f, 60.0f, 10.0f),
                         juce::Justification::centred, false);
@@ -254,5 +255,5 @@ void FenkModMatrix::paintTooltip (juce::Graphics& g)
     g.drawRoundedRectangle (box.reduced (0.5f), 3.0f, 1.0f);
     g.setFont (font);
     g.setColour (fenkpalette::text);
-    g.drawText (tooltipText, box, juce::Justification::centred, true);
+    fenkui::drawText (g, tooltipText, box, juce::Justification::centred, true);
 }

@@ -11,6 +11,7 @@
 #include "ui/foundation/FenkPaintClip.h"
 #include "ui/foundation/FenkPalette.h"
 #include "ui/foundation/FenkTextFit.h"
+#include "ui/foundation/FenkPaintWatch.h"
 
 #include <cmath>
 
@@ -86,7 +87,7 @@ void FenkModMatrix::paintTargetNodes (juce::Graphics& g)
                                 std::max (r.getHeight() - 1.0f, 0.0f), 4.0f, 1.0f);
         g.setFont (fenkUiFontFor (this, 9.0f));
         g.setColour (skinAlpha (juce::Colour (0xFF777777), panelAlpha));
-        g.drawText (node.group,
+        fenkui::drawText (g, node.group,
                     juce::Rectangle<float> (r.getX() + 10.0f, r.getY() + 2.0f, std::max (r.getWidth() - 20.0f, 0.0f), 16.0f),
                     right ? juce::Justification::centredLeft : juce::Justification::centredRight, true);
 

@@ -8,6 +8,7 @@
 #include "ui/foundation/FenkPaintClip.h"
 #include "ui/foundation/FenkPalette.h"
 #include "ui/foundation/FenkSkinPaint.h"
+#include "ui/foundation/FenkPaintWatch.h"
 
 #include <cmath>
 
@@ -308,7 +309,7 @@ void FenkModMatrix::paintDepthBadges (juce::Graphics& g)
             g.drawRoundedRectangle (chip, 2.0f, 1.0f);
             g.setColour (skinAlpha (colour.withAlpha (e * factor), panelAlpha));
             g.setFont (fenkDisplayFontFor (this, 10.0f));
-            g.drawText (depthText (w.depth), chip, juce::Justification::centred, false);
+            fenkui::drawText (g, depthText (w.depth), chip, juce::Justification::centred, false);
         }
         else
         {

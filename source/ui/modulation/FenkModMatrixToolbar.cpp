@@ -7,6 +7,7 @@
 #include "ui/foundation/FenkPalette.h"
 #include "ui/foundation/FenkSkinPaint.h"
 #include "ui/foundation/FenkTextFit.h"
+#include "ui/foundation/FenkPaintWatch.h"
 
 #include <cmath>
 
@@ -297,12 +298,12 @@ void FenkModMatrix::paint (juce::Graphics& g)
     {
         g.setFont (fenkUiFontFor (this, 11.0f));
         g.setColour (fenkpalette::text.withMultipliedAlpha (std::min (1.0f, panelAlpha)));
-        g.drawText ("MOD ", title, juce::Justification::centredLeft, true);
+        fenkui::drawText (g, "MOD ", title, juce::Justification::centredLeft, true);
         // "MATRIX" follows "MOD " by that text's own width: padding it with
         // blanks would depend on how wide a blank is in the font at hand.
         const int matrixX = juce::roundToInt (g.getCurrentFont().getStringWidthFloat ("MOD "));
         g.setColour (fenkpalette::accentA.withMultipliedAlpha (std::min (1.0f, panelAlpha)));
-        g.drawText ("MATRIX", title.withTrimmedLeft (matrixX), juce::Justification::centredLeft, true);
+        fenkui::drawText (g, "MATRIX", title.withTrimmedLeft (matrixX), juce::Justification::centredLeft, true);
     }
 
     // The field follows the zoom; its text changes otherwise only by an

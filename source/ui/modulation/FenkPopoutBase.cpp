@@ -5,6 +5,7 @@
 #include "ui/foundation/FenkPalette.h"
 #include "ui/foundation/FenkSkinPaint.h"
 #include "ui/modulation/FenkModTargetMenu.h"
+#include "ui/foundation/FenkPaintWatch.h"
 
 juce::String fenkPopoutSlotName (const FenkAudioProcessor& processor, int slot)
 {
@@ -174,12 +175,12 @@ void FenkPopoutBase::paint (juce::Graphics& g)
 
     g.setFont (fenkUiFontFor (this, 13.0f).boldened());
     g.setColour (fenkScaleAlpha (fenkpalette::text, a));
-    g.drawText (title, 12, 0, w - 56, titleHeight, juce::Justification::centredLeft, true);
+    fenkui::drawText (g, title, 12, 0, w - 56, titleHeight, juce::Justification::centredLeft, true);
 
     if (paneCount() == 0)
     {
         g.setFont (fenkUiFontFor (this, 13.0f));
         g.setColour (fenkScaleAlpha (fenkpalette::dimText, a));
-        g.drawText (emptyText, 0, titleHeight, w, juce::jmax (0, h - titleHeight), juce::Justification::centred, true);
+        fenkui::drawText (g, emptyText, 0, titleHeight, w, juce::jmax (0, h - titleHeight), juce::Justification::centred, true);
     }
 }

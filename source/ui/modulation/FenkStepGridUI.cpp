@@ -2,6 +2,7 @@
 
 #include "processor/FenkAudioProcessor.h"
 #include "ui/foundation/FenkPalette.h"
+#include "ui/foundation/FenkPaintWatch.h"
 
 #include <cstring>
 
@@ -244,6 +245,6 @@ void FenkStepGridUI::paint (juce::Graphics& g)
         g.fillRoundedRectangle (pill, 3.0f);
         g.setColour (fenkTowardsWhite (colour, 0.71428573f).withAlpha ((juce::uint8) 0xF2));
         g.setFont (juce::Font ("Verdana", 9.0f, juce::Font::plain));
-        g.drawText (pageLabel(), pill, juce::Justification::centred, true);
+        fenkui::drawText (g, pageLabel(), pill, juce::Justification::centred, true);
     }
 }

@@ -5,6 +5,7 @@
 #include "ui/foundation/FenkAsyncMenu.h"
 #include "ui/foundation/FenkLookAndFeel.h"
 #include "ui/foundation/FenkPalette.h"
+#include "ui/foundation/FenkPaintWatch.h"
 
 #include <cmath>
 
@@ -232,7 +233,7 @@ void FenkXyPopout::Pane::paintEdgeLetter (juce::Graphics& g, int edge, juce::Rec
         g.addTransform (juce::AffineTransform::rotation (angle, centre.x, centre.y));
     g.setFont (fenkUiFontFor (&owner, 10.0f).boldened());
     g.setColour (c);
-    g.drawText (juce::String::charToString ((juce::juce_wchar) ('A' + edge)),
+    fenkui::drawText (g, juce::String::charToString ((juce::juce_wchar) ('A' + edge)),
                 juce::Rectangle<float> (centre.x - length / 2.0f, centre.y - 6.0f, length, 12.0f),
                 juce::Justification::centred, false);
 }
@@ -253,13 +254,13 @@ void FenkXyPopout::Pane::paint (juce::Graphics& g)
         g.setColour (fenkpalette::accentA.withAlpha (pulse));
         g.drawRoundedRectangle (1.5f, 1.5f, juce::jmax (0.0f, w - 3.0f), juce::jmax (0.0f, h - 3.0f), 3.0f, 3.0f);
         g.setColour (fenkpalette::accentA);
-        g.drawFittedText (juce::String ("MOVE A CONTROLLER FOR PAD ") + (a == 1 ? "X" : "Y") + "...",
+        fenkui::drawFittedText (g, juce::String ("MOVE A CONTROLLER FOR PAD ") + (a == 1 ? "X" : "Y") + "...",
                           4, 3, getWidth() - 8, 12, juce::Justification::centred, 1, 0.6f);
     }
     else
     {
         g.setColour (c);
-        g.drawText (name, 4, 3, getWidth() - 8, 12, juce::Justification::centred, true);
+        fenkui::drawText (g, name, 4, 3, getWidth() - 8, 12, juce::Justification::centred, true);
     }
 
     const float side = (float) padSide();

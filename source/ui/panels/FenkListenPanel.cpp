@@ -6,6 +6,7 @@
 #include "ui/foundation/FenkPalette.h"
 #include "ui/foundation/FenkSkinPaint.h"
 #include "ui/panels/FenkListenPanelText.h"
+#include "ui/foundation/FenkPaintWatch.h"
 
 #include <cmath>
 
@@ -426,11 +427,11 @@ void FenkListenPanel::paint (juce::Graphics& g)
 
     g.setColour (fenkScaleAlpha (bright(), k));
     g.setFont (fenkUiFontFor (this, 14.0f).boldened());
-    g.drawText ("INPUT - LISTEN & MATCH", juce::Rectangle<int> (card.getX() + 20, card.getY() + titleOffset, 420, 22),
+    fenkui::drawText (g, "INPUT - LISTEN & MATCH", juce::Rectangle<int> (card.getX() + 20, card.getY() + titleOffset, 420, 22),
                 juce::Justification::centredLeft, false);
     g.setColour (fenkScaleAlpha (fenkpalette::dimText, k));
     g.setFont (fenkUiFontFor (this, 10.0f));
-    g.drawFittedText ("Set this track's sidechain to the source you want Fenk to imitate.",
+    fenkui::drawFittedText (g, "Set this track's sidechain to the source you want Fenk to imitate.",
                       juce::Rectangle<int> (card.getX() + 20, card.getY() + hintOffset, 420, 28),
                       juce::Justification::topLeft, 2);
     paintReadouts (g, k, skin);
@@ -448,12 +449,12 @@ void FenkListenPanel::paintReadouts (juce::Graphics& g, float k, bool skin) cons
                                                                                      : fenkpalette::dimText;
     g.setFont (fenkUiFontFor (this, 10.0f));
     g.setColour (fenkScaleAlpha (statusColour, k));
-    g.drawText (status.text, statusRow.withWidth (210), juce::Justification::centredLeft, false);
+    fenkui::drawText (g, status.text, statusRow.withWidth (210), juce::Justification::centredLeft, false);
 
     const auto readout = pitchReadoutText();
     g.setFont (fenkDisplayFontFor (this, 11.0f));
     g.setColour (readout.isNotEmpty() ? fenkScaleAlpha (bright(), k) : juce::Colour (0xFFFF0000).withAlpha (k));
-    g.drawText (readout.isNotEmpty() ? readout : juce::String ("NO PITCH"),
+    fenkui::drawText (g, readout.isNotEmpty() ? readout : juce::String ("NO PITCH"),
                 statusRow.withTrimmedLeft (210), juce::Justification::centredRight, false);
 
     const juce::Colour background = skin ? juce::Colours::black.withAlpha (0.35f) : wellFill;
@@ -483,7 +484,7 @@ void FenkListenPanel::paintReadouts (juce::Graphics& g, float k, bool skin) cons
         {
             g.setColour (fenkScaleAlpha (picked ? t : fenkpalette::dimText, k));
             g.setFont (fenkUiFontFor (this, 8.0f));
-            g.drawText (fenklisten::waveClassName (processor->listenWorker.stableShape()), cell,
+            fenkui::drawText (g, fenklisten::waveClassName (processor->listenWorker.stableShape()), cell,
                         juce::Justification::centred, false);
         }
         g.setColour (fenkScaleAlpha (fenkpalette::dimText, k * 0.5));

@@ -4,6 +4,7 @@
 #include "ui/foundation/FenkLookAndFeel.h"
 #include "ui/foundation/FenkPalette.h"
 #include "ui/panels/FenkPostDisplayParts.h"
+#include "ui/foundation/FenkPaintWatch.h"
 
 FenkPostCompMeters::FenkPostCompMeters()
     : font (FenkLookAndFeel::getBaseFont()), valueFont (fenkDisplayFontFor (nullptr, 14.0f))
@@ -82,15 +83,15 @@ void FenkPostCompMeters::paint (juce::Graphics& g)
 
         g.setFont (font);
         g.setColour (fenkpostui::withAlphaFraction (highlight, 0.7f * k));
-        g.drawText (names[i], x, H - 36, c, 12, juce::Justification::centred, false);
+        fenkui::drawText (g, names[i], x, H - 36, c, 12, juce::Justification::centred, false);
         g.setFont (valueFont);
         g.setColour (fenkpostui::withAlphaFraction (meter, 0.9f * k));
-        g.drawText (gainText (gain), x, H - 24, c, 12, juce::Justification::centred, false);
+        fenkui::drawText (g, gainText (gain), x, H - 24, c, 12, juce::Justification::centred, false);
     }
 
     g.setFont (font);
     g.setColour (fenkpostui::withAlphaFraction (highlight, 0.55f * k));
-    g.drawText ("LO X " + crossoverText (crossoverLow) + "   HI X " + crossoverText (crossoverHigh), 0, H - 12, W, 12,
+    fenkui::drawText (g, "LO X " + crossoverText (crossoverLow) + "   HI X " + crossoverText (crossoverHigh), 0, H - 12, W, 12,
                 juce::Justification::centred, false);
 }
 

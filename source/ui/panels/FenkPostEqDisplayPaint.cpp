@@ -6,6 +6,7 @@
 
 #include "ui/foundation/FenkPalette.h"
 #include "ui/foundation/FenkSkinPaint.h"
+#include "ui/foundation/FenkPaintWatch.h"
 
 #include <cmath>
 
@@ -39,7 +40,7 @@ void FenkPostEqDisplay::paintGainGrid (juce::Graphics& g)
         g.setColour (highlight.withAlpha ((juce::uint8) (db == 0 ? 0x4C : 0x1A)));
         g.fillRect (plotArea.getX(), y, plotArea.getWidth(), 1);
         g.setColour (highlight.withAlpha ((juce::uint8) 0x80));
-        g.drawText ((db > 0 ? "+" : "") + juce::String (db), 2, y - 6, 26, 12, juce::Justification::centredRight, false);
+        fenkui::drawText (g, (db > 0 ? "+" : "") + juce::String (db), 2, y - 6, 26, 12, juce::Justification::centredRight, false);
     }
 }
 
@@ -57,7 +58,7 @@ void FenkPostEqDisplay::paintFrequencyGrid (juce::Graphics& g)
             continue;
         g.setColour (highlight.withAlpha ((juce::uint8) 0x80));
         const int labelX = juce::jlimit (0, std::max (0, getWidth() - 28), x - 14);
-        g.drawText (line.label, labelX, plotArea.getBottom() + 1, 28, 12, juce::Justification::centred, false);
+        fenkui::drawText (g, line.label, labelX, plotArea.getBottom() + 1, 28, 12, juce::Justification::centred, false);
     }
 }
 
@@ -110,7 +111,7 @@ void FenkPostEqDisplay::strokeCurve (juce::Graphics& g, const float* db, juce::C
             path.lineTo (x, y);
     }
     g.setColour (colour);
-    g.strokePath (path, juce::PathStrokeType (1.8f, juce::PathStrokeType::curved));
+    fenkui::strokeCurve (g, path, juce::PathStrokeType (1.8f, juce::PathStrokeType::curved));
 }
 
 void FenkPostEqDisplay::paintResponse (juce::Graphics& g)

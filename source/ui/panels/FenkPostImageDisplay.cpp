@@ -4,6 +4,7 @@
 #include "ui/foundation/FenkLookAndFeel.h"
 #include "ui/foundation/FenkPalette.h"
 #include "ui/panels/FenkPostDisplayParts.h"
+#include "ui/foundation/FenkPaintWatch.h"
 
 #include <cmath>
 
@@ -114,10 +115,10 @@ void FenkPostImageDisplay::paint (juce::Graphics& g)
 
     g.setFont (font);
     g.setColour (fenkpostui::withAlphaFraction (highlight, 0.45f * k));
-    g.drawText ("L", square.getX() + 4, square.getY() + 2, 14, 12, juce::Justification::centredLeft, false);
-    g.drawText ("R", square.getRight() - 18, square.getY() + 2, 14, 12, juce::Justification::centredRight, false);
-    g.drawText ("MID", cx - 14, square.getY() + 2, 28, 12, juce::Justification::centred, false);
-    g.drawText ("SIDE", square.getRight() - 32, cy + 2, 30, 12, juce::Justification::centredRight, false);
+    fenkui::drawText (g, "L", square.getX() + 4, square.getY() + 2, 14, 12, juce::Justification::centredLeft, false);
+    fenkui::drawText (g, "R", square.getRight() - 18, square.getY() + 2, 14, 12, juce::Justification::centredRight, false);
+    fenkui::drawText (g, "MID", cx - 14, square.getY() + 2, 28, 12, juce::Justification::centred, false);
+    fenkui::drawText (g, "SIDE", square.getRight() - 32, cy + 2, 30, 12, juce::Justification::centredRight, false);
 
     if (hasSignal && ! scopePoints.empty())
     {
@@ -140,15 +141,15 @@ void FenkPostImageDisplay::paint (juce::Graphics& g)
     else
     {
         g.setColour (fenkpostui::withAlphaFraction (highlight, 0.4f * k));
-        g.drawText (bypassed ? "IMAGE BYPASSED" : "NO SIGNAL", square, juce::Justification::centred, false);
+        fenkui::drawText (g, bypassed ? "IMAGE BYPASSED" : "NO SIGNAL", square, juce::Justification::centred, false);
     }
 
     const int G = H - 38;
     g.setColour (fenkpostui::withAlphaFraction (highlight, 0.7f * k));
-    g.drawText ("CORRELATION", 0, G, W / 2, 12, juce::Justification::centredLeft, false);
+    fenkui::drawText (g, "CORRELATION", 0, G, W / 2, 12, juce::Justification::centredLeft, false);
     g.setFont (valueFont);
     g.setColour (fenkpostui::withAlphaFraction (meter, 0.95f * k));
-    g.drawText (correlationText(), W / 2, G - 1, W / 2, 14, juce::Justification::centredRight, false);
+    fenkui::drawText (g, correlationText(), W / 2, G - 1, W / 2, 14, juce::Justification::centredRight, false);
 
     const int Q = G + 17;
     const juce::Rectangle<float> bar (0.0f, (float) Q, (float) W, 9.0f);
@@ -169,9 +170,9 @@ void FenkPostImageDisplay::paint (juce::Graphics& g)
     g.setFont (font);
     g.setColour (fenkpostui::withAlphaFraction (highlight, 0.45f * k));
     const int y = H - 11;
-    g.drawText ("-1", 0, y, 20, 11, juce::Justification::centredLeft, false);
-    g.drawText ("0", W / 2 - 10, y, 20, 11, juce::Justification::centred, false);
-    g.drawText ("+1", W - 20, y, 20, 11, juce::Justification::centredRight, false);
+    fenkui::drawText (g, "-1", 0, y, 20, 11, juce::Justification::centredLeft, false);
+    fenkui::drawText (g, "0", W / 2 - 10, y, 20, 11, juce::Justification::centred, false);
+    fenkui::drawText (g, "+1", W - 20, y, 20, 11, juce::Justification::centredRight, false);
 }
 
 void FenkPostImageDisplay::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)

@@ -4,6 +4,7 @@
 #include "ui/foundation/FenkPalette.h"
 #include "ui/foundation/FenkSkinPaint.h"
 #include "ui/panels/FenkPostDisplayParts.h"
+#include "ui/foundation/FenkPaintWatch.h"
 
 #include <cmath>
 
@@ -150,7 +151,7 @@ void FenkPostLimitDisplay::paint (juce::Graphics& g)
     {
         g.setFont (font);
         g.setColour (withAlphaFraction (highlight, 0.45f * a));
-        g.drawText (bypassed ? "LIMIT BYPASSED" : "NO SIGNAL", juce::Rectangle<int> (6, 6, w, h),
+        fenkui::drawText (g, bypassed ? "LIMIT BYPASSED" : "NO SIGNAL", juce::Rectangle<int> (6, 6, w, h),
                     juce::Justification::centred, false);
     }
 
@@ -184,12 +185,12 @@ void FenkPostLimitDisplay::paint (juce::Graphics& g)
 
     g.setFont (font);
     g.setColour (withAlphaFraction (highlight, 0.6f * a));
-    g.drawText ("GR", (int) grX - 4, (int) bottom + 2, 20, 12, juce::Justification::centred, false);
-    g.drawText ("OUT", (int) outX - 4, (int) bottom + 2, 20, 12, juce::Justification::centred, false);
+    fenkui::drawText (g, "GR", (int) grX - 4, (int) bottom + 2, 20, 12, juce::Justification::centred, false);
+    fenkui::drawText (g, "OUT", (int) outX - 4, (int) bottom + 2, 20, 12, juce::Justification::centred, false);
 
     g.setFont (valueFont);
     g.setColour (withAlphaFraction (meter, 0.95f * a * k));
-    g.drawText (readoutText(), 10, 8, 90, 14, juce::Justification::centredLeft, false);
+    fenkui::drawText (g, readoutText(), 10, 8, 90, 14, juce::Justification::centredLeft, false);
 }
 
 void FenkPostLimitDisplay::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)

@@ -5,6 +5,7 @@
 #include "ui/panels/FenkPostDisplayParts.h"
 #include "ui/panels/FenkRezNotes.h"
 #include "ui/panels/FenkRezSnapshotParts.h"
+#include "ui/foundation/FenkPaintWatch.h"
 
 #include <algorithm>
 #include <cmath>
@@ -243,10 +244,10 @@ void Display::paintPitchLabels (juce::Graphics& g, float u) const
             continue;
         const float y = 15.0f + 9.0f * (float) row;
         g.setColour (shadow);
-        g.drawText (label, juce::Rectangle<float> (x + 1.0f, y + 1.0f, w, 10.0f), juce::Justification::centred, false);
+        fenkui::drawText (g, label, juce::Rectangle<float> (x + 1.0f, y + 1.0f, w, 10.0f), juce::Justification::centred, false);
         const float levelFactor = p.level > 0.0f ? std::min (p.level, 1.0f) * 0.55f + 0.45f : 1.0f;
         g.setColour (fenkScaleAlpha (textColour, levelFactor * alpha));
-        g.drawText (label, juce::Rectangle<float> (x, y, w, 10.0f), juce::Justification::centred, false);
+        fenkui::drawText (g, label, juce::Rectangle<float> (x, y, w, 10.0f), juce::Justification::centred, false);
         if (p.level > 0.0f)
         {
             const float barW = std::max ((w - 2.0f) * std::min (p.level, 1.0f), 2.0f);
@@ -265,18 +266,18 @@ void Display::paintStatus (juce::Graphics& g, float u, int plotH) const
         g.setFont (font.withHeight (10.0f));
         const float y = (float) ((plotH - 14) / 2);
         g.setColour (shadow);
-        g.drawText (statusText, juce::Rectangle<float> (5.0f, y + 4.0f, u, 14.0f), juce::Justification::centred, false);
+        fenkui::drawText (g, statusText, juce::Rectangle<float> (5.0f, y + 4.0f, u, 14.0f), juce::Justification::centred, false);
         g.setColour (text);
-        g.drawText (statusText, juce::Rectangle<float> (4.0f, y + 3.0f, u, 14.0f), juce::Justification::centred, false);
+        fenkui::drawText (g, statusText, juce::Rectangle<float> (4.0f, y + 3.0f, u, 14.0f), juce::Justification::centred, false);
     }
     if (detailText.isNotEmpty())
     {
         g.setFont (font.withHeight (8.0f));
         const float t = (float) plotH;
         g.setColour (shadow);
-        g.drawText (detailText, juce::Rectangle<float> (5.0f, t - 7.0f, u, 10.0f), juce::Justification::centred, false);
+        fenkui::drawText (g, detailText, juce::Rectangle<float> (5.0f, t - 7.0f, u, 10.0f), juce::Justification::centred, false);
         g.setColour (text);
-        g.drawText (detailText, juce::Rectangle<float> (4.0f, t - 8.0f, u, 10.0f), juce::Justification::centred, false);
+        fenkui::drawText (g, detailText, juce::Rectangle<float> (4.0f, t - 8.0f, u, 10.0f), juce::Justification::centred, false);
     }
 }
 } // namespace fenkrez

@@ -6,6 +6,7 @@
 #include "ui/foundation/FenkPalette.h"
 #include "ui/foundation/FenkSkinPaint.h"
 #include "ui/panels/FenkRezSnapshotParts.h"
+#include "ui/foundation/FenkPaintWatch.h"
 
 #include <algorithm>
 #include <cmath>
@@ -499,7 +500,7 @@ void RezPopout::paint (juce::Graphics& g)
 
     g.setColour (fenkScaleAlpha (fenkpalette::text, p));
     g.setFont (fenkUiFontFor (this, 13.0f).boldened());
-    g.drawText ("REZN8R", juce::Rectangle<int> (12, 0, getWidth() - 56, titleHeight), juce::Justification::centredLeft,
+    fenkui::drawText (g, "REZN8R", juce::Rectangle<int> (12, 0, getWidth() - 56, titleHeight), juce::Justification::centredLeft,
                 true);
 
     if (plotArea.getWidth() < 1 || plotArea.getHeight() < 1)

@@ -5,6 +5,7 @@
 #include "ui/foundation/FenkLookAndFeel.h"
 #include "ui/foundation/FenkPalette.h"
 #include "ui/panels/FenkRezSnapshotParts.h"
+#include "ui/foundation/FenkPaintWatch.h"
 
 #include <algorithm>
 #include <cmath>
@@ -221,7 +222,7 @@ void RezPopout::paintSpectra (juce::Graphics& g, juce::Colour colour) const
         if (buildSpectrumPath (peakDb, false, p))
         {
             g.setColour (juce::Colour (0xFFF6D3E8).withAlpha (0.55f));
-            g.strokePath (p, juce::PathStrokeType (1.0f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
+            fenkui::strokeCurve (g, p, juce::PathStrokeType (1.0f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
         }
     }
     if (showOutput)
@@ -230,9 +231,9 @@ void RezPopout::paintSpectra (juce::Graphics& g, juce::Colour colour) const
         if (buildSpectrumPath (outputDb, false, p))
         {
             g.setColour (colour.withAlpha ((juce::uint8) 0x33));
-            g.strokePath (p, juce::PathStrokeType (3.4f, juce::PathStrokeType::beveled, juce::PathStrokeType::butt));
+            fenkui::strokeCurve (g, p, juce::PathStrokeType (3.4f, juce::PathStrokeType::beveled, juce::PathStrokeType::butt));
             g.setColour (colour);
-            g.strokePath (p, juce::PathStrokeType (1.3f, juce::PathStrokeType::beveled, juce::PathStrokeType::butt));
+            fenkui::strokeCurve (g, p, juce::PathStrokeType (1.3f, juce::PathStrokeType::beveled, juce::PathStrokeType::butt));
         }
     }
 
@@ -257,9 +258,9 @@ void RezPopout::paintSpectra (juce::Graphics& g, juce::Colour colour) const
         if (d >= lastRight + 2.0f && y >= top + 36.0f)
         {
             g.setColour (juce::Colour (0xB2000000));
-            g.drawText (label, juce::Rectangle<float> (d + 1.0f, y - 12.0f, c, 10.0f), juce::Justification::centred, false);
+            fenkui::drawText (g, label, juce::Rectangle<float> (d + 1.0f, y - 12.0f, c, 10.0f), juce::Justification::centred, false);
             g.setColour (dimText (1.0f));
-            g.drawText (label, juce::Rectangle<float> (d, y - 13.0f, c, 10.0f), juce::Justification::centred, false);
+            fenkui::drawText (g, label, juce::Rectangle<float> (d, y - 13.0f, c, 10.0f), juce::Justification::centred, false);
             lastRight = d + c;
         }
     }
@@ -296,9 +297,9 @@ void RezPopout::paintPitchLabels (juce::Graphics& g) const
             continue;
         const float y = (float) spectrumArea.getY() + 3.0f + 11.0f * (float) row;
         g.setColour (juce::Colour (0xBF000000));
-        g.drawText (text, juce::Rectangle<float> (x + 1.0f, y + 1.0f, o, 11.0f), juce::Justification::centred, false);
+        fenkui::drawText (g, text, juce::Rectangle<float> (x + 1.0f, y + 1.0f, o, 11.0f), juce::Justification::centred, false);
         g.setColour (dimText (p.level > 0.0f ? std::min (p.level, 1.0f) * 0.55f + 0.45f : 1.0f));
-        g.drawText (text, juce::Rectangle<float> (x, y, o, 11.0f), juce::Justification::centred, false);
+        fenkui::drawText (g, text, juce::Rectangle<float> (x, y, o, 11.0f), juce::Justification::centred, false);
         rowRight[row] = x + o;
     }
 }
@@ -315,14 +316,14 @@ void RezPopout::paintAxes (juce::Graphics& g) const
     for (int i = 0; i <= 6; ++i)
     {
         const int y = juce::jlimit (top, std::max (top + h - 10, top), h * i / 6 + top - 5);
-        g.drawText (juce::String (juce::roundToInt (-s * (float) i / 6.0f)), juce::Rectangle<int> (0, y, 35, 10),
+        fenkui::drawText (g, juce::String (juce::roundToInt (-s * (float) i / 6.0f)), juce::Rectangle<int> (0, y, 35, 10),
                     juce::Justification::centredRight, false);
     }
     if (! waterfallArea.isEmpty())
     {
         g.setFont (fenkUiFontFor (this, 8.0f));
         g.setColour (dimText (0.55f));
-        g.drawText ("NOW", juce::Rectangle<int> (0, waterfallArea.getY() + 1, 35, 10), juce::Justification::centredRight,
+        fenkui::drawText (g, "NOW", juce::Rectangle<int> (0, waterfallArea.getY() + 1, 35, 10), juce::Justification::centredRight,
                     false);
     }
 
@@ -332,7 +333,7 @@ void RezPopout::paintAxes (juce::Graphics& g) const
     {
         const float f = midiHz ((float) n);
         if (f >= r.lowHz && f <= r.highHz)
-            g.drawText ("C" + juce::String (octave), juce::Rectangle<float> (xForHz (f) - 14.0f, plotBottom + 3.0f, 28.0f, 11.0f),
+            fenkui::drawText (g, "C" + juce::String (octave), juce::Rectangle<float> (xForHz (f) - 14.0f, plotBottom + 3.0f, 28.0f, 11.0f),
                         juce::Justification::centred, false);
     }
 
@@ -349,7 +350,7 @@ void RezPopout::paintAxes (juce::Graphics& g) const
         const float x = xForHz (f) - w / 2.0f;
         if (x >= lastRight + 2.0f)
         {
-            g.drawText (text, juce::Rectangle<float> (x, plotBottom + 15.0f, w, 11.0f), juce::Justification::centred, false);
+            fenkui::drawText (g, text, juce::Rectangle<float> (x, plotBottom + 15.0f, w, 11.0f), juce::Justification::centred, false);
             lastRight = x + w;
         }
     }

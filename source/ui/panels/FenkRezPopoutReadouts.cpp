@@ -4,6 +4,7 @@
 
 #include "ui/foundation/FenkLookAndFeel.h"
 #include "ui/foundation/FenkPalette.h"
+#include "ui/foundation/FenkPaintWatch.h"
 
 #include <algorithm>
 #include <cmath>
@@ -91,7 +92,7 @@ void RezPopout::drawRuns (juce::Graphics& g, const TextRuns& runs, float x, floa
         const auto& font = run.emphasis ? emphasis : plain;
         const float w = font.getStringWidthFloat (run.text);
         g.setFont (font);
-        g.drawText (run.text, juce::Rectangle<float> (x, y, w + 1.0f, h + 4.0f), juce::Justification::centredLeft, false);
+        fenkui::drawText (g, run.text, juce::Rectangle<float> (x, y, w + 1.0f, h + 4.0f), juce::Justification::centredLeft, false);
         x += w;
     }
 }
@@ -221,7 +222,7 @@ void RezPopout::paintSidechainStatus (juce::Graphics& g, float y, float b, float
     juce::Colour c = state < 2 ? dimText (0.6f) : state == 3 ? juce::Colour (0xFFD181B3) : dimText (1.0f);
     g.setColour (fenkScaleAlpha (c, p));
     g.setFont (font);
-    g.drawText (text, juce::Rectangle<float> (l, y, m, 14.0f), juce::Justification::centredRight, false);
+    fenkui::drawText (g, text, juce::Rectangle<float> (l, y, m, 14.0f), juce::Justification::centredRight, false);
     if (state < 2)
         return;
 

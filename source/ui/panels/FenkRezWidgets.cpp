@@ -3,6 +3,7 @@
 #include "ui/foundation/FenkLookAndFeel.h"
 #include "ui/foundation/FenkPalette.h"
 #include "ui/panels/FenkPostDisplayParts.h"
+#include "ui/foundation/FenkPaintWatch.h"
 
 namespace fenkrez
 {
@@ -87,7 +88,7 @@ void TextItem::paint (juce::Graphics& g)
 {
     g.setColour (colourFor (state, onClick != nullptr && isMouseOver()));
     g.setFont (font.withHeight (juce::jlimit (0.1f, 10000.0f, fontHeight)));
-    g.drawText (text, getLocalBounds(), juce::Justification::centred, false);
+    fenkui::drawText (g, text, getLocalBounds(), juce::Justification::centred, false);
 }
 
 //==============================================================================

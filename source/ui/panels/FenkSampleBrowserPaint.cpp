@@ -5,6 +5,7 @@
 #include "ui/foundation/FenkLookAndFeel.h"
 #include "ui/foundation/FenkPalette.h"
 #include "ui/foundation/FenkSkinPaint.h"
+#include "ui/foundation/FenkPaintWatch.h"
 
 std::vector<int> FenkSampleBrowser::framesToDraw (int n)
 {
@@ -54,7 +55,7 @@ void FenkSampleBrowser::paint (juce::Graphics& g)
 
     g.setColour (fenkScaleAlpha (fenkpalette::text, panelAlpha));
     g.setFont (fenkUiFontFor (this, 16.0f).boldened());
-    g.drawText (title, headerArea, juce::Justification::centredLeft, true);
+    fenkui::drawText (g, title, headerArea, juce::Justification::centredLeft, true);
 
     if (previewArea.isEmpty())
         return;
@@ -82,12 +83,12 @@ void FenkSampleBrowser::paintSamplePreview (juce::Graphics& g, juce::Rectangle<i
         thumbnail.drawChannels (g, inner, 0.0, length, 1.0f);
         g.setColour (dim);
         g.setFont (fenkUiFontFor (this, 12.0f));
-        g.drawText (lengthText (length), inner.reduced (4), juce::Justification::topRight, false);
+        fenkui::drawText (g, lengthText (length), inner.reduced (4), juce::Justification::topRight, false);
         return;
     }
     g.setColour (dim);
     g.setFont (fenkUiFontFor (this, 13.0f));
-    g.drawText (previewPlaceholder(), area, juce::Justification::centred, false);
+    fenkui::drawText (g, previewPlaceholder(), area, juce::Justification::centred, false);
 }
 
 void FenkSampleBrowser::paintWavetablePreview (juce::Graphics& g, juce::Rectangle<int> area) const
@@ -98,7 +99,7 @@ void FenkSampleBrowser::paintWavetablePreview (juce::Graphics& g, juce::Rectangl
     {
         g.setColour (dim);
         g.setFont (fenkUiFontFor (this, 13.0f));
-        g.drawText (previewPlaceholder(), area, juce::Justification::centred, false);
+        fenkui::drawText (g, previewPlaceholder(), area, juce::Justification::centred, false);
         return;
     }
     {
@@ -132,5 +133,5 @@ void FenkSampleBrowser::paintWavetablePreview (juce::Graphics& g, juce::Rectangl
     }
     g.setColour (dim);
     g.setFont (fenkUiFontFor (this, 12.0f));
-    g.drawText (frameCountText (n), area.reduced (6), juce::Justification::topRight, false);
+    fenkui::drawText (g, frameCountText (n), area.reduced (6), juce::Justification::topRight, false);
 }
