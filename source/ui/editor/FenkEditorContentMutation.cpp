@@ -12,6 +12,7 @@
 
 #include "library/FenkPreviewPattern.h"
 #include "processor/FenkAudioProcessor.h"
+#include "state/FenkPatchOperations.h"
 #include "ui/browser/FenkPresetBrowserView.h"
 
 namespace
@@ -63,17 +64,9 @@ void FenkEditorContent::endMutationAudition()
 
 void FenkEditorContent::applyMutation (const std::map<juce::String, float>& values)
 {
-    {
-        ScopedDirtySuppression quiet (processor);
-        beginOwnUndoTransaction ("Mutate");
-        processor.setParamsUnlocked (values);
-        refreshModSlotViews();
-        refreshModSlotsFromProcessor();
-        processor.flushParamsToState();
-        processor.undoManager.beginNewTransaction();
-    }
-    // Even when every value was already there: the user chose a mutation.
-    processor.presetEdit.presetDirty = true;
+    fenkpatch::applyMutation (processor, values);
+    refreshModSlotViews();
+    refreshModSlotsFromProcessor();
     repaint();
 }
 
@@ -102,9 +95,7 @@ void FenkEditorContent::saveMutationAs()
 
 void FenkEditorContent::beginOwnUndoTransaction (const juce::String& name)
 {
-    processor.takePendingUndoName();
-    processor.undoGestureWatcher.cancelClose();
-    processor.undoManager.beginNewTransaction (name);
+    fenkpatch::beginOwnUndoTransaction (processor, name);
 }
 
 bool FenkEditorContent::takeBackAuditionTransaction (const juce::String& name)

@@ -11,6 +11,7 @@
 #include "library/FenkTrash.h"
 #include "library/FenkXmlFile.h"
 #include "processor/FenkAudioProcessor.h"
+#include "state/FenkPatchOperations.h"
 #include "ui/browser/FenkPresetBrowserView.h"
 #include "ui/dialogs/FenkDialogs.h"
 #include "ui/foundation/FenkAsyncMenu.h"
@@ -18,11 +19,6 @@
 namespace
 {
 constexpr const char* sectionAuditionStepName = "(section audition)";
-
-juce::String shownNameOf (const fenksections::SectionPresetEntry& entry)
-{
-    return entry.meta.name.isNotEmpty() ? entry.meta.name : entry.file.getFileNameWithoutExtension();
-}
 
 juce::String familyName (int family)
 {
@@ -74,42 +70,14 @@ juce::File FenkEditorContent::sectionFolder (int family) const
 void FenkEditorContent::applySectionPresetEntry (const fenksections::SectionPresetEntry& entry)
 {
     endSectionAudition();
-    const auto xml = fenkfiles::parseXmlFile (entry.file);
-    if (xml == nullptr)
-        return;
-
-    auto before = captureLoadUndoBefore();
-    processor.beginStateSwap();
-    const bool wasLoading = processor.presetEdit.loadingState.exchange (true);
-    if (! processor.applySectionPreset (*xml, entry.family))
+    const auto outcome = fenkpatch::applySection (processor, entry);
+    if (outcome.done)
     {
-        processor.presetEdit.loadingState = wasLoading;
-        processor.endStateSwap();
-        repaint();
-        return;
-    }
-
-    // A PLAY preset brings the MOD slots its sequencer drives: the sound's
-    // own PLAY slots make way, the preset's take the free slots.
-    juce::ValueTree playSlots;
-    std::vector<int> notPlaced;
-    if (entry.family == fenksections::play)
-        if (const auto* holder = xml->getChildByName ("PlayModSlots"))
-        {
-            processor.clearPlayModSlots();
-            const auto* first = holder->getFirstChildElement();
-            playSlots = first != nullptr ? juce::ValueTree::fromXml (*first) : juce::ValueTree ("FenkSectionPreset");
-            notPlaced = processor.appendModSlotsFromTree (playSlots);
+        if (outcome.playSlots.isValid())
             refreshModSlotsFromProcessor();
-        }
-
-    refreshAfterSectionChange (entry.family);
-    processor.syncParamTreeNoUndo();
-    processor.presetEdit.loadingState = wasLoading;
-    processor.endStateSwap();
-    processor.presetEdit.presetDirty = true;
-    commitLoadUndoStep (before, "Apply " + familyName (entry.family) + " section: " + shownNameOf (entry), -1);
-    showPlayLockWarning (playSlots, notPlaced);
+        refreshAfterSectionChange (entry.family);
+        showPlayLockWarning (outcome.playSlots, outcome.playSlotsNotKept);
+    }
     repaint();
 }
 
@@ -130,22 +98,13 @@ void FenkEditorContent::refreshAfterSectionChange (int family)
 
 void FenkEditorContent::appendSectionPresetEntry (const fenksections::SectionPresetEntry& entry)
 {
-    if (entry.family != fenksections::modulation)
-        return;
-    auto before = captureLoadUndoBefore();
-    const int missing = processor.appendModulationPresetFile (entry.file);
-    if (missing > 0)
-    {
+    const auto outcome = fenkpatch::appendSection (processor, entry);
+    if (outcome.missingSlots > 0)
         FenkDialogs::fenkShowMessage (dialogParent(), juce::MessageBoxIconType::NoIcon, "NOT ENOUGH OPEN SLOTS",
-                                      fenkAppendRefusalText (missing));
-        return;
-    }
-    if (missing < 0)
+                                      fenkAppendRefusalText (outcome.missingSlots));
+    if (! outcome.done)
         return;
     refreshModSlotsFromProcessor();
-    processor.syncParamTreeNoUndo();
-    processor.presetEdit.presetDirty = true;
-    commitLoadUndoStep (before, "Append MODULATION section: " + shownNameOf (entry), -1);
     repaint();
 }
 
@@ -237,7 +196,7 @@ void FenkEditorContent::deleteSectionPresetEntry (const fenksections::SectionPre
         endSectionAudition();
     juce::Component::SafePointer<FenkEditorContent> safe (this);
     showDeletePrompt ("DELETE SECTION PRESET",
-                      "Are you sure you want to delete '" + shownNameOf (entry) + "' (" + familyName (entry.family)
+                      "Are you sure you want to delete '" + fenkpatch::shownSectionName (entry) + "' (" + familyName (entry.family)
                           + ")?\n\nIt is moved to the system trash, not permanently deleted.",
                       [safe, entry] {
                           if (safe != nullptr)
