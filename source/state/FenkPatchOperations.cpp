@@ -15,10 +15,46 @@ namespace
 {
 using Bracket = FenkStateLoadBracket;
 
+constexpr const char* sectionAuditionStepName = "(section audition)";
+
 int undoStepCount (juce::UndoManager& undo)
 {
     return undo.getUndoDescriptions().size();
 }
+
+juce::File fileOfPath (const juce::String& path)
+{
+    return juce::File::isAbsolutePath (path) ? juce::File (path) : juce::File();
+}
+
+// The family's parameters of a full-state copy, as the PARAMS child the
+// section appliers read.
+juce::ValueTree familyParamsOf (const juce::ValueTree& fullState, int family)
+{
+    juce::ValueTree tree ("FenkSectionPreset");
+    juce::ValueTree params ("PARAMS");
+    for (const auto& child : fullState)
+    {
+        if (! child.hasType ("PARAM"))
+            continue;
+        const auto id = child.getProperty ("id").toString();
+        const bool inFamily = family == fenksections::modulation ? id.startsWith ("lfo")
+                                                                  : fenksections::familyOfParam (id) == family;
+        if (inFamily)
+            params.appendChild (child.createCopy(), nullptr);
+    }
+    tree.appendChild (params, nullptr);
+    return tree;
+}
+
+// Raises the loading flag for a scope: tree changes in it are no edit.
+struct ScopedLoading
+{
+    explicit ScopedLoading (FenkAudioProcessor& p) : processor (p), was (p.presetEdit.loadingState.exchange (true)) {}
+    ~ScopedLoading() { processor.presetEdit.loadingState = was; }
+    FenkAudioProcessor& processor;
+    const bool was;
+};
 
 // The undo point of a load: after browser auditions the patch from before
 // the first of them (the audition is consumed), otherwise the patch now.
@@ -260,6 +296,63 @@ AppendOutcome appendSection (FenkAudioProcessor& processor, const fenksections::
     return outcome;
 }
 
+bool beginSectionAudition (FenkAudioProcessor& processor, const fenksections::SectionPresetEntry& entry)
+{
+    endSectionAudition (processor);
+    const auto xml = fenkfiles::parseXmlFile (entry.file);
+    if (xml == nullptr)
+        return false;
+
+    auto& audition = processor.patchSession.sectionAudition;
+    processor.flushParamsToState();
+    audition.snapshot = processor.captureFullState();
+    audition.family = entry.family;
+    audition.path = entry.file.getFullPathName();
+    {
+        const ScopedLoading loading (processor);
+        beginOwnUndoTransaction (processor, sectionAuditionStepName);
+        audition.active = processor.applySectionPreset (*xml, entry.family);
+        if (audition.active)
+            processor.flushParamsToState();   // the parameter changes into the audition's own transaction
+        else
+            takeBackAuditionTransaction (processor, sectionAuditionStepName);
+    }
+    processor.notePatchSessionChange();
+    return audition.active;
+}
+
+bool endSectionAudition (FenkAudioProcessor& processor)
+{
+    auto& audition = processor.patchSession.sectionAudition;
+    if (! audition.active)
+        return false;
+    processor.stopPreviewSequence();
+    {
+        const ScopedLoading loading (processor);
+        takeBackAuditionTransaction (processor, sectionAuditionStepName);
+
+        // The family's trees from the state taken when the audition began;
+        // its parameters too, should a step begun meanwhile have kept the
+        // undo from reaching them.
+        const auto& before = audition.snapshot;
+        const auto params = familyParamsOf (before, audition.family);
+        if (audition.family == fenksections::modulation)
+        {
+            processor.applyModulationParams (params);
+            processor.applyModulationStateTrees (before);
+        }
+        else
+        {
+            processor.applySectionParams (params, audition.family);
+            processor.applySectionStateTrees (before, audition.family);
+        }
+        processor.syncParamTreeNoUndo();
+    }
+    audition.active = false;
+    processor.notePatchSessionChange();
+    return true;
+}
+
 //==============================================================================
 bool importSample (FenkAudioProcessor& processor, const juce::File& file, FenkSampleImportReport& report)
 {
@@ -364,11 +457,78 @@ void beginOwnUndoTransaction (FenkAudioProcessor& processor, const juce::String&
     processor.undoManager.beginNewTransaction (name);
 }
 
+bool takeBackAuditionTransaction (FenkAudioProcessor& processor, const juce::String& name)
+{
+    auto& undo = processor.undoManager;
+    if (undo.getUndoDescription() != name)
+    {
+        // The audition changed nothing: no transaction holds its name, but
+        // the name must not go to the next change.
+        undo.beginNewTransaction();
+        return false;
+    }
+    if (undo.undoCurrentTransactionOnly())
+        return true;
+    // Closed meanwhile (a step began after it): it is still the last one.
+    return undo.undo();
+}
+
 //==============================================================================
 void takeSavedPreset (FenkAudioProcessor& processor, const juce::String& path, const FenkPresetMeta& meta)
 {
     processor.patchSession.setLoaded (path, meta);
     processor.presetEdit.presetDirty.store (false);
     processor.notePatchSessionChange();
+}
+} // namespace fenkpatch
+
+namespace fenkpatch
+{
+bool followPresetRename (FenkAudioProcessor& processor, const juce::File& from, const juce::File& to)
+{
+    auto& session = processor.patchSession;
+    const auto newPath = to.getFullPathName();
+    const auto takeNames = [&to] (FenkPresetMeta& meta)
+    {
+        if (! to.existsAsFile())
+            return;
+        const auto read = FenkPresetMeta::fromFile (to);
+        meta.name = read.name;
+        meta.storedName = read.storedName;
+    };
+
+    // The point the browser returns to after auditions follows the file.
+    if (from != juce::File() && from == fileOfPath (session.browseBaseline.path) && newPath.isNotEmpty())
+    {
+        session.browseBaseline.path = newPath;
+        takeNames (session.browseBaseline.meta);
+        auto& audition = session.browserAudition;
+        if (audition.active && from == fileOfPath (audition.identity.presetPath))
+        {
+            audition.identity.presetPath = newPath;
+            takeNames (audition.identity.meta);
+        }
+    }
+
+    if (from == juce::File() || from != fileOfPath (session.loaded.path))
+        return false;
+    session.loaded.path = newPath;
+    if (newPath.isEmpty())
+        session.loaded.meta = {};
+    else
+        takeNames (session.loaded.meta);
+    processor.notePatchSessionChange();
+    return true;
+}
+
+bool forgetDeletedPreset (FenkAudioProcessor& processor, const juce::File& file)
+{
+    auto& session = processor.patchSession;
+    const bool loaded = file == juce::File() ? session.loaded.path.isEmpty() : file == fileOfPath (session.loaded.path);
+    if (! loaded)
+        return false;
+    session.clearLoaded();
+    processor.notePatchSessionChange();
+    return true;
 }
 } // namespace fenkpatch

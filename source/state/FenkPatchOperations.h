@@ -74,6 +74,13 @@ struct AppendOutcome
     int missingSlots = 0;
 };
 AppendOutcome appendSection (FenkAudioProcessor& processor, const fenksections::SectionPresetEntry& entry);
+// A section preset heard on the current patch, inside an undo transaction
+// of its own; false (nothing changed, no audition) when the file does not
+// apply. A running one ends first.
+bool beginSectionAudition (FenkAudioProcessor& processor, const fenksections::SectionPresetEntry& entry);
+// Its transaction taken back and the family's trees and parameters from
+// before it put back; false when none was running.
+bool endSectionAudition (FenkAudioProcessor& processor);
 // The name a section preset is shown and its undo steps are named by.
 juce::String shownSectionName (const fenksections::SectionPresetEntry& entry);
 
@@ -99,9 +106,20 @@ void applyMutation (FenkAudioProcessor& processor, const std::map<juce::String, 
 // Starts an undo transaction of the caller's own: a pending gesture name
 // and a gesture step about to close give way to it.
 void beginOwnUndoTransaction (FenkAudioProcessor& processor, const juce::String& name);
+// Takes back exactly the last transaction when it is the one named `name`
+// (an audition's), with the redo steps from before it; false when it
+// changed nothing (the name then goes to no later change).
+bool takeBackAuditionTransaction (FenkAudioProcessor& processor, const juce::String& name);
 
 //==============================================================================
 // A save wrote the live patch to `path`: it is the loaded preset now, not
 // modified. The state did not change, the identity did.
 void takeSavedPreset (FenkAudioProcessor& processor, const juce::String& path, const FenkPresetMeta& meta);
+// A preset file was renamed or moved (`to` empty: gone): the loaded preset,
+// the browse baseline and the audition's return point follow it. True when
+// the loaded preset was that file.
+bool followPresetRename (FenkAudioProcessor& processor, const juce::File& from, const juce::File& to);
+// A preset file was deleted: when it is the loaded one (or `file` is none
+// and no file is loaded), no preset is loaded any more. True when it was.
+bool forgetDeletedPreset (FenkAudioProcessor& processor, const juce::File& file);
 } // namespace fenkpatch

@@ -100,18 +100,7 @@ void FenkEditorContent::beginOwnUndoTransaction (const juce::String& name)
 
 bool FenkEditorContent::takeBackAuditionTransaction (const juce::String& name)
 {
-    auto& undo = processor.undoManager;
-    if (undo.getUndoDescription() != name)
-    {
-        // The audition changed nothing: no transaction holds its name, but
-        // the name must not go to the next change.
-        undo.beginNewTransaction();
-        return false;
-    }
-    if (undo.undoCurrentTransactionOnly())
-        return true;
-    // Closed meanwhile (a step began after it): it is still the last one.
-    return undo.undo();
+    return fenkpatch::takeBackAuditionTransaction (processor, name);
 }
 
 void FenkEditorContent::refreshModSlotsFromProcessor()

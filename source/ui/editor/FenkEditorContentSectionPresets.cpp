@@ -18,31 +18,9 @@
 
 namespace
 {
-constexpr const char* sectionAuditionStepName = "(section audition)";
-
 juce::String familyName (int family)
 {
     return fenksections::familyText (juce::jlimit (0, fenksections::numFamilies - 1, family));
-}
-
-// The family's parameters of a full-state copy, as the PARAMS child the
-// section appliers read.
-juce::ValueTree familyParamsOf (const juce::ValueTree& fullState, int family)
-{
-    juce::ValueTree tree ("FenkSectionPreset");
-    juce::ValueTree params ("PARAMS");
-    for (const auto& child : fullState)
-    {
-        if (! child.hasType ("PARAM"))
-            continue;
-        const auto id = child.getProperty ("id").toString();
-        const bool inFamily = family == fenksections::modulation ? id.startsWith ("lfo")
-                                                                  : fenksections::familyOfParam (id) == family;
-        if (inFamily)
-            params.appendChild (child.createCopy(), nullptr);
-    }
-    tree.appendChild (params, nullptr);
-    return tree;
 }
 
 // The version text a saved section names as its writer (the build's own).
@@ -120,65 +98,23 @@ void FenkEditorContent::toggleSectionAudition (const fenksections::SectionPreset
 void FenkEditorContent::auditionSection (const fenksections::SectionPresetEntry& entry)
 {
     endSectionAudition();
-    const auto xml = fenkfiles::parseXmlFile (entry.file);
-    if (xml == nullptr)
-        return;
-
-    processor.flushParamsToState();
-    sectionAudition.snapshot = processor.captureFullState();
-    sectionAudition.family = entry.family;
-    sectionAudition.path = entry.file.getFullPathName();
-
-    const bool wasLoading = processor.presetEdit.loadingState.exchange (true);
-    beginOwnUndoTransaction (sectionAuditionStepName);
-    sectionAudition.active = processor.applySectionPreset (*xml, entry.family);
-    if (sectionAudition.active)
+    const bool active = fenkpatch::beginSectionAudition (processor, entry);
+    if (active)
     {
-        // The parameter changes into the audition's own transaction now.
-        processor.flushParamsToState();
         refreshAfterSectionChange (entry.family);
-    }
-    else
-        takeBackAuditionTransaction (sectionAuditionStepName);
-    processor.presetEdit.loadingState = wasLoading;
-
-    processor.patchSession.changed();
-    if (sectionAudition.active)
         playLoadedPresetPreview();
+    }
     if (presetBrowser != nullptr)
-        presetBrowser->setSectionAudition (sectionAudition.active, sectionAudition.active ? sectionAudition.path
-                                                                                          : juce::String());
+        presetBrowser->setSectionAudition (active, active ? sectionAudition.path : juce::String());
     repaint();
 }
 
 void FenkEditorContent::endSectionAudition()
 {
-    if (! sectionAudition.active)
+    const int family = sectionAudition.family;
+    if (! fenkpatch::endSectionAudition (processor))
         return;
-    processor.stopPreviewSequence();
-    const bool wasLoading = processor.presetEdit.loadingState.exchange (true);
-    takeBackAuditionTransaction (sectionAuditionStepName);
-
-    // The family's trees from the state taken when the audition began; its
-    // parameters too, should a step begun meanwhile have kept the undo from
-    // reaching them.
-    const auto& before = sectionAudition.snapshot;
-    const auto params = familyParamsOf (before, sectionAudition.family);
-    if (sectionAudition.family == fenksections::modulation)
-    {
-        processor.applyModulationParams (params);
-        processor.applyModulationStateTrees (before);
-    }
-    else
-    {
-        processor.applySectionParams (params, sectionAudition.family);
-        processor.applySectionStateTrees (before, sectionAudition.family);
-    }
-    processor.syncParamTreeNoUndo();
-    refreshAfterSectionChange (sectionAudition.family);
-    processor.presetEdit.loadingState = wasLoading;
-    sectionAudition.active = false;
-    processor.patchSession.changed();
+    refreshAfterSectionChange (family);
 
     if (presetBrowser != nullptr)
     {

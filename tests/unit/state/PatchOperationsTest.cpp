@@ -67,6 +67,32 @@ struct PresetShelf
     FenkAudioProcessor p;
     PresetShelf() { settle (p); }
     juce::String loadedName() const { return p.patchSession.loaded.meta.name; }
+    // ENGINES from a sound with `bright` 0.7.
+    fenksections::SectionPresetEntry glass() const
+    {
+        FenkAudioProcessor source;
+        setPlain (source, "bright", 0.7f);
+        FenkPresetMeta meta;
+        meta.name = "Glass";
+        return section (source, fenksections::engines, "Glass.xml", meta);
+    }
+    // MODULATION with one active slot, named by its file only.
+    fenksections::SectionPresetEntry wobble() const
+    {
+        FenkAudioProcessor source;
+        source.parameters.state.setProperty (lfoActiveKey (2), true, nullptr);
+        source.syncModSlotActiveFromState();
+        return section (source, fenksections::modulation, "Wobble.xml", {});
+    }
+    fenksections::SectionPresetEntry section (FenkAudioProcessor& source, int family, const char* fileName,
+                                              const FenkPresetMeta& meta) const
+    {
+        fenksections::SectionPresetEntry entry;
+        entry.file = folders.temp.folder.getChildFile (fileName);
+        entry.family = family;
+        EXPECT_TRUE (source.saveSectionPreset (family, entry.file, meta));
+        return entry;
+    }
     // `file` loaded and then edited: `bright` moved, the patch modified.
     void loadAndEdit (const juce::File& file, float bright)
     {
@@ -228,23 +254,7 @@ TEST (PatchOperations, SectionApplyAndAppendAreStepsThatMarkThePatchModified)
     auto& p = s.p;
     ASSERT_TRUE (load (p, s.a).done);
 
-    // ENGINES from a sound with `bright` 0.7, and a MODULATION section with one slot.
-    fenksections::SectionPresetEntry engines, modulation;
-    {
-        FenkAudioProcessor source;
-        setPlain (source, "bright", 0.7f);
-        FenkPresetMeta meta;
-        meta.name = "Glass";
-        engines.file = s.folders.temp.folder.getChildFile ("Glass.xml");
-        engines.family = fenksections::engines;
-        ASSERT_TRUE (source.saveSectionPreset (engines.family, engines.file, meta));
-        source.parameters.state.setProperty (lfoActiveKey (2), true, nullptr);
-        source.syncModSlotActiveFromState();
-        meta.name = {};
-        modulation.file = s.folders.temp.folder.getChildFile ("Wobble.xml");
-        modulation.family = fenksections::modulation;
-        ASSERT_TRUE (source.saveSectionPreset (modulation.family, modulation.file, meta));
-    }
+    const auto engines = s.glass(), modulation = s.wobble();
 
     ASSERT_TRUE (fenkpatch::applySection (p, engines).done);
     EXPECT_NEAR (plainValue (p, "bright"), 0.7f, 1e-5f);
@@ -346,4 +356,62 @@ TEST (PatchOperations, AMutationIsOneStepThatMarksThePatchModified)
     p.presetEdit.presetDirty = false;
     fenkpatch::applyMutation (p, { { "bright", 0.2f } });
     EXPECT_TRUE (p.presetEdit.presetDirty.load());
+}
+
+TEST (PatchOperations, ASectionAuditionLeavesNothingInTheHistory)
+{
+    PresetShelf s;
+    auto& p = s.p;
+    s.loadAndEdit (s.a, 0.3f);
+    p.undoManager.beginNewTransaction();
+    setPlain (p, "cutoff", 0.4f);
+    p.flushParamsToState();
+    ASSERT_TRUE (p.undoManager.undo());   // a redo step the audition must keep
+    const auto undoSteps = p.undoManager.getUndoDescriptions();
+    const auto redoSteps = p.undoManager.getRedoDescriptions();
+    const auto before = p.captureFullState();
+
+    EXPECT_FALSE (fenkpatch::endSectionAudition (p));   // none running
+    auto gone = s.glass();
+    gone.file = s.folders.temp.folder.getChildFile ("Gone.xml");
+    EXPECT_FALSE (fenkpatch::beginSectionAudition (p, gone));
+    EXPECT_FALSE (p.patchSession.sectionAudition.active);
+
+    const auto changes = p.patchSession.changeCount();
+    ASSERT_TRUE (fenkpatch::beginSectionAudition (p, s.glass()));
+    EXPECT_TRUE (p.patchSession.sectionAudition.active);
+    EXPECT_NE (p.patchSession.changeCount(), changes);
+    EXPECT_NEAR (plainValue (p, "bright"), 0.7f, 1e-5f);
+    ASSERT_TRUE (fenkpatch::beginSectionAudition (p, s.wobble()));   // the first ends on the way
+    EXPECT_NEAR (plainValue (p, "bright"), 0.3f, 1e-5f);
+    ASSERT_TRUE (fenkpatch::endSectionAudition (p));
+
+    EXPECT_FALSE (p.patchSession.sectionAudition.active);
+    EXPECT_TRUE (sameSound (p.captureFullState(), before));
+    EXPECT_EQ (p.undoManager.getUndoDescriptions(), undoSteps);
+    EXPECT_EQ (p.undoManager.getRedoDescriptions(), redoSteps);
+}
+
+TEST (PatchOperations, TheLoadedPresetFollowsItsFileWhenRenamedOrDeleted)
+{
+    PresetShelf s;
+    auto& p = s.p;
+    ASSERT_TRUE (load (p, s.a).done);
+    fenkpatch::takeBrowseBaseline (p);
+
+    // Another file: nothing follows.
+    EXPECT_FALSE (fenkpatch::followPresetRename (p, s.b, s.b.getSiblingFile ("B2.xml")));
+    EXPECT_FALSE (fenkpatch::forgetDeletedPreset (p, s.b));
+    EXPECT_EQ (p.patchSession.loaded.path, s.a.getFullPathName());
+
+    const auto renamed = s.a.getSiblingFile ("Alpha.xml");
+    ASSERT_TRUE (s.a.moveFileTo (renamed));
+    ASSERT_TRUE (fenkpatch::followPresetRename (p, s.a, renamed));
+    EXPECT_EQ (p.patchSession.loaded.path, renamed.getFullPathName());
+    EXPECT_EQ (p.patchSession.browseBaseline.path, renamed.getFullPathName());
+    EXPECT_EQ (s.loadedName(), "Alpha");   // shown by its new file name
+
+    ASSERT_TRUE (fenkpatch::forgetDeletedPreset (p, renamed));
+    EXPECT_TRUE (p.patchSession.loaded.path.isEmpty());
+    EXPECT_TRUE (s.loadedName().isEmpty());
 }
