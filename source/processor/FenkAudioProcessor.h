@@ -390,8 +390,14 @@ public:
     // loaded preset, A/B compare and the audition return points, kept here
     // so that closing the editor loses none of them and every editor shows
     // the same; an editor follows patchSession.changeCount(). The host's
-    // state carries the loaded preset and the A/B side.
+    // state carries the loaded preset and the A/B side. The whole-patch
+    // operations over it are source/state/FenkPatchOperations.h.
     FenkPatchSession patchSession;
+    // After any change of the session or the modified mark: the session's
+    // change signal moves and the host's save snapshot is rebuilt (or
+    // marked stale inside a load), since a save changes the identity the
+    // host's state carries without changing the patch.
+    void notePatchSessionChange();
     // The host's state (source/state/FenkProcessorPatchSession.cpp): the
     // session's tree added to a save tree; taken out of a restored tree
     // (which then holds the patch only) and, once the patch is restored,

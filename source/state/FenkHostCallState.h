@@ -11,10 +11,11 @@
 // taken, and the order of queued restores.
 struct FenkHostCallState
 {
-    // Message thread: the change counts (stateChanges, settingsStamp) the
-    // snapshot was taken at, and when.
+    // Message thread: the change counts (stateChanges, settingsStamp, the
+    // patch session's) the snapshot was taken at, and when.
     uint32_t hostSnapshotStateChanges = 0;
     uint64_t hostSnapshotSettings = ~(uint64_t) 0;
+    uint32_t hostSnapshotSessionChanges = 0;
     juce::uint32 hostSnapshotMillis = 0;
     // Message thread: a change since the snapshot was taken that it does not
     // hold, how long the last rebuild took, and whether the first has been

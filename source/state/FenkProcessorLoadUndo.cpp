@@ -27,7 +27,7 @@ bool FenkAudioProcessor::commitLoadUndo (const juce::String& name, const juce::V
 
     // The after side is what is live now, whether or not a step is recorded.
     patchSession.applyIdentity (afterIdentity);
-    patchSession.changed();
+    notePatchSessionChange();
     if ((before == after || before.isEquivalentTo (after)) && beforeIdentity.sameAs (afterIdentity))
         return false;
 
@@ -77,7 +77,7 @@ void FenkAudioProcessor::restoreLoadSide (const fenksnap::Packed& packed, const 
     // The session follows at once, so that an editor opened later (or one
     // that did not make the undo) shows the preset of the side now live.
     patchSession.applyIdentity (identity);
-    patchSession.changed();
+    notePatchSessionChange();
 }
 
 std::optional<FenkAudioProcessor::LoadIdentity> FenkAudioProcessor::takePendingLoadIdentity()

@@ -18,6 +18,12 @@ juce::ValueTree FenkAudioProcessor::takePatchSessionFrom (juce::ValueTree& resto
     return first;
 }
 
+void FenkAudioProcessor::notePatchSessionChange()
+{
+    patchSession.changed();
+    noteHostStateChange();
+}
+
 void FenkAudioProcessor::restorePatchSession (const juce::ValueTree& sessionTree)
 {
     const auto restored = patchSession.fromHostTree (sessionTree);
@@ -40,6 +46,6 @@ bool FenkAudioProcessor::switchAbSide (bool toA)
     FenkStateLoadBracket bracket (*this, toA ? "Switch to A" : "Switch to B", patchSession.abSide());
     restoreFullState (patchSession.switchSide (toA, bracket.stateBefore()));
     bracket.commit (true, toA ? 1 : 0);
-    patchSession.changed();
+    notePatchSessionChange();
     return true;
 }

@@ -146,6 +146,7 @@ void FenkAudioProcessor::refreshHostSnapshot()
     auto blob = fenkstate::writeStateBlob (completeSaveTree (*this, parameters.state.createCopy()));
     hostCalls.hostSnapshotStateChanges = restState.stateChanges.load();
     hostCalls.hostSnapshotSettings = settingsStamp();
+    hostCalls.hostSnapshotSessionChanges = patchSession.changeCount();
     hostCalls.hostSnapshotMillis = juce::Time::getMillisecondCounter();
     hostCalls.hostSnapshotCostMs = juce::Time::getMillisecondCounterHiRes() - start;
     const std::lock_guard<std::mutex> hold (hostCalls.hostSnapshotLock);
@@ -187,7 +188,8 @@ void FenkAudioProcessor::refreshHostSnapshotIfChanged()
             refreshHostSnapshot();
         return;
     }
-    if (restState.stateChanges.load() == hostCalls.hostSnapshotStateChanges && settingsStamp() == hostCalls.hostSnapshotSettings)
+    if (restState.stateChanges.load() == hostCalls.hostSnapshotStateChanges && settingsStamp() == hostCalls.hostSnapshotSettings
+        && patchSession.changeCount() == hostCalls.hostSnapshotSessionChanges)
         return;
     if (juce::Time::getMillisecondCounter() - hostCalls.hostSnapshotMillis < 250)
         return;

@@ -2,36 +2,59 @@
 
 #include "processor/FenkAudioProcessor.h"
 
-FenkStateLoadBracket::FenkStateLoadBracket (FenkAudioProcessor& p, juce::String undoName, juce::int32 abSideBefore)
+FenkStateLoadBracket::FenkStateLoadBracket (FenkAudioProcessor& p, juce::String undoName, juce::int32 abSideBefore,
+                                            Hold hold)
     : processor (p), name (std::move (undoName))
 {
     before = processor.captureFullState();
     beforeIdentity = processor.currentLoadIdentity();
     beforeIdentity.abSlot = abSideBefore;
-    processor.beginStateSwap();
-    wasLoading = processor.presetEdit.loadingState.exchange (true);
+    open (hold);
+}
+
+FenkStateLoadBracket::FenkStateLoadBracket (FenkAudioProcessor& p, juce::String undoName, Before from, Hold hold)
+    : processor (p), name (std::move (undoName)), before (std::move (from.state)),
+      beforeIdentity (std::move (from.identity))
+{
+    open (hold);
 }
 
 FenkStateLoadBracket::~FenkStateLoadBracket()
 {
-    if (open)
+    if (isOpen)
         close();
+}
+
+void FenkStateLoadBracket::open (Hold hold)
+{
+    swapping = hold == Hold::swapAndLoading;
+    holdsLoading = hold != Hold::nothing;
+    if (swapping)
+        processor.beginStateSwap();
+    if (holdsLoading)
+        wasLoading = processor.presetEdit.loadingState.exchange (true);
 }
 
 void FenkStateLoadBracket::close()
 {
-    open = false;
+    isOpen = false;
     processor.syncParamTreeNoUndo();
-    processor.presetEdit.loadingState = wasLoading;
-    processor.endStateSwap();
+    if (holdsLoading)
+        processor.presetEdit.loadingState = wasLoading;
+    if (swapping)
+        processor.endStateSwap();
 }
 
 void FenkStateLoadBracket::commit (bool modified, juce::int32 abSideAfter)
 {
-    if (! open)
+    if (! isOpen)
         return;
-    close();
+    // The mark is set before the swap closes: the host's save snapshot the
+    // close rebuilds carries it.
     processor.presetEdit.presetDirty.store (modified);
+    close();
+    if (! before.isValid())
+        return;
     auto afterIdentity = processor.currentLoadIdentity();
     afterIdentity.abSlot = abSideAfter;
     processor.commitLoadUndo (name, before, processor.captureFullState(), beforeIdentity, afterIdentity);

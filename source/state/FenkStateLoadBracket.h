@@ -15,10 +15,33 @@ class FenkAudioProcessor;
 // one load undo step from the state before to now. A bracket destroyed
 // without commit (an operation that changed nothing) closes the swap and
 // restores the flags, with no undo step. Message thread.
+//
+// An operation that already holds the point its undo returns to (the patch
+// from before a run of browser auditions) hands it in instead; an invalid
+// state there records no step (an audition load). Operations whose own
+// processor call fades the audio (a sample import) or that change no whole
+// state (an append into free MOD slots) open the bracket with less.
 class FenkStateLoadBracket
 {
 public:
-    FenkStateLoadBracket (FenkAudioProcessor& processor, juce::String undoName, juce::int32 abSideBefore = -1);
+    // What the bracket holds around the change.
+    enum class Hold
+    {
+        swapAndLoading,   // the state swap and the loading flag
+        loadingOnly,      // the loading flag; the operation fades the audio itself
+        nothing           // neither: the operation's own calls bracket their changes
+    };
+    // The point the undo step returns to.
+    struct Before
+    {
+        juce::ValueTree state;
+        FenkLoadIdentity identity;
+    };
+
+    FenkStateLoadBracket (FenkAudioProcessor& processor, juce::String undoName, juce::int32 abSideBefore = -1,
+                          Hold hold = Hold::swapAndLoading);
+    FenkStateLoadBracket (FenkAudioProcessor& processor, juce::String undoName, Before before,
+                          Hold hold = Hold::swapAndLoading);
     ~FenkStateLoadBracket();
 
     FenkStateLoadBracket (const FenkStateLoadBracket&) = delete;
@@ -29,14 +52,18 @@ public:
     // Closes the bracket: `modified` becomes the modified mark, `abSideAfter`
     // (1 A, 0 B, -1 none) the A/B side the step's redo restores. Once.
     void commit (bool modified, juce::int32 abSideAfter = -1);
+    // The step's name, when it is known only after the change (a preset's name).
+    void rename (juce::String undoName) { name = std::move (undoName); }
 
 private:
+    void open (Hold hold);
     void close();
 
     FenkAudioProcessor& processor;
-    const juce::String name;
+    juce::String name;
     juce::ValueTree before;
     FenkLoadIdentity beforeIdentity;
+    bool swapping = false, holdsLoading = false;
     bool wasLoading = false;
-    bool open = true;
+    bool isOpen = true;
 };

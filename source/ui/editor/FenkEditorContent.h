@@ -98,6 +98,7 @@
 #include <vector>
 
 class FenkAudioProcessor;
+namespace fenkpatch { struct Outcome; }   // the whole-patch operations' results
 struct FenkSampleImportReport;   // SAMPLE, REFINE, IMPORT and EXPORT
 struct FenkTableSet;             // SAMPLE, REFINE, IMPORT and EXPORT
 class FenkDrawEditor;
@@ -1255,20 +1256,12 @@ public:
     //==========================================================================
     // Preset load, load identity, save and the refreshes after a whole-state
     // change (source/ui/editor/FenkEditorContentPreset*.cpp). Message thread.
-    // The before-half of a load undo step: the full state and whose it was.
-    struct LoadSnapshot
-    {
-        juce::ValueTree state;
-        FenkLoadIdentity identity;
-        bool valid = false;
-    };
-    // Parameters flushed, the full state copied, the current identity.
-    LoadSnapshot captureLoadUndoBefore();
     // The loaded preset, the modified mark and the source file; A/B side -1.
     FenkLoadIdentity currentLoadIdentity() const;
-    // One load-type undo step from `before` to now (nothing when both the
-    // states and the identities are equal); abSide 1 A, 0 B, -1 none.
-    void commitLoadUndoStep (const LoadSnapshot& before, const juce::String& name, int abSide);
+    // The views after a whole-patch load: the MOD tabs, the name, the
+    // browse baseline and the PLAY lock warning; a failed load's message
+    // box (none for an audition).
+    void showLoadOutcome (const fenkpatch::Outcome& outcome, bool audition);
     // Takes over an identity an undo or redo left: the loaded preset, the A/B
     // side and the embedded source copy (read again from the preset file).
     void applyLoadIdentity (const FenkLoadIdentity& identity);

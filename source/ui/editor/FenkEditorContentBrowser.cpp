@@ -4,15 +4,8 @@
 #include "ui/editor/FenkEditorContent.h"
 
 #include "processor/FenkAudioProcessor.h"
+#include "state/FenkPatchOperations.h"
 #include "ui/browser/FenkPresetBrowser.h"
-
-namespace
-{
-int undoStepCount (juce::UndoManager& undo)
-{
-    return undo.getUndoDescriptions().size();
-}
-} // namespace
 
 juce::String fenkAppendRefusalText (int missingSlots)
 {
@@ -103,49 +96,22 @@ void FenkEditorContent::wirePresetBrowser()
 
 void FenkEditorContent::browserLoadPreset (const PresetEntry& entry, bool audition)
 {
-    if (audition && ! browserAudition.active)
-    {
-        // The patch before the first audition: a later LOAD is undone to it.
-        processor.flushParamsToState();
-        processor.patchSession.beginBrowserAudition (processor.captureFullState(), currentLoadIdentity());
-        processor.patchSession.changed();
-    }
+    if (audition)
+        fenkpatch::beginBrowserAudition (processor);
     loadPresetEntry (entry, false, audition);
     refreshBrowserPresetPath();
 }
 
 void FenkEditorContent::takeBrowseBaseline()
 {
-    browseBaseline.snapshot = processor.captureFullState();
-    browseBaseline.path = presetLibrary.loadedPresetPath;
-    browseBaseline.meta = presetLibrary.loadedPresetMeta;
-    browseBaseline.fromHostState = processor.patchSession.loaded.fromHostState;
-    browseBaseline.modified = processor.presetEdit.presetDirty.load();
-    browseBaseline.undoSteps = undoStepCount (processor.undoManager);
+    fenkpatch::takeBrowseBaseline (processor);
 }
 
 void FenkEditorContent::restoreBrowseBaseline()
 {
-    if (! browserAudition.active)
+    if (! fenkpatch::abandonBrowserAudition (processor))
         return;
-    processor.patchSession.abandonBrowserAudition();
-    processor.stopPreviewSequence();
-    processor.presetEdit.suppressPresetDirty = true;
-
-    auto& undo = processor.undoManager;
-    while (undoStepCount (undo) > browseBaseline.undoSteps)
-        if (! undo.undo())
-            break;
-    // An identity those undos left for the editor is not the baseline's.
-    processor.takePendingLoadIdentity();
-
-    processor.restoreFullState (browseBaseline.snapshot);
     refreshModSlotViews();
-    processor.patchSession.setLoaded (browseBaseline.path, browseBaseline.meta, browseBaseline.fromHostState);
-    processor.patchSession.changed();
-    processor.syncParamTreeNoUndo();
-    processor.presetEdit.suppressPresetDirty = false;
-    processor.presetEdit.presetDirty.store (browseBaseline.modified);
     refreshFavoriteStar();
     refreshPresetName();
     refreshBrowserPresetPath();
@@ -161,14 +127,10 @@ void FenkEditorContent::refreshBrowserPresetPath()
 void FenkEditorContent::revertToSaved()
 {
     // A path a host's state brought is read only inside the preset folders.
-    const auto file = processor.patchSession.revertFile (presetsDir());
-    if (file == juce::File())
+    const auto outcome = fenkpatch::revertToSaved (processor, presetsDir());
+    if (! outcome.done && outcome.error.isEmpty())
         return;
-    PresetEntry entry;
-    entry.file = file;
-    entry.meta = presetLibrary.loadedPresetMeta;
-    entry.packName = presetLibrary.loadedPresetMeta.pack;
-    loadPresetEntry (entry, true, false);
+    showLoadOutcome (outcome, false);
     refreshBrowserPresetPath();
 }
 

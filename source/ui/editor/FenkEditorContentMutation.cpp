@@ -12,6 +12,7 @@
 
 #include "library/FenkPreviewPattern.h"
 #include "processor/FenkAudioProcessor.h"
+#include "state/FenkPatchOperations.h"
 #include "ui/browser/FenkPresetBrowserView.h"
 
 namespace
@@ -63,17 +64,9 @@ void FenkEditorContent::endMutationAudition()
 
 void FenkEditorContent::applyMutation (const std::map<juce::String, float>& values)
 {
-    {
-        ScopedDirtySuppression quiet (processor);
-        beginOwnUndoTransaction ("Mutate");
-        processor.setParamsUnlocked (values);
-        refreshModSlotViews();
-        refreshModSlotsFromProcessor();
-        processor.flushParamsToState();
-        processor.undoManager.beginNewTransaction();
-    }
-    // Even when every value was already there: the user chose a mutation.
-    processor.presetEdit.presetDirty = true;
+    fenkpatch::applyMutation (processor, values);
+    refreshModSlotViews();
+    refreshModSlotsFromProcessor();
     repaint();
 }
 
@@ -102,25 +95,12 @@ void FenkEditorContent::saveMutationAs()
 
 void FenkEditorContent::beginOwnUndoTransaction (const juce::String& name)
 {
-    processor.takePendingUndoName();
-    processor.undoGestureWatcher.cancelClose();
-    processor.undoManager.beginNewTransaction (name);
+    fenkpatch::beginOwnUndoTransaction (processor, name);
 }
 
 bool FenkEditorContent::takeBackAuditionTransaction (const juce::String& name)
 {
-    auto& undo = processor.undoManager;
-    if (undo.getUndoDescription() != name)
-    {
-        // The audition changed nothing: no transaction holds its name, but
-        // the name must not go to the next change.
-        undo.beginNewTransaction();
-        return false;
-    }
-    if (undo.undoCurrentTransactionOnly())
-        return true;
-    // Closed meanwhile (a step began after it): it is still the last one.
-    return undo.undo();
+    return fenkpatch::takeBackAuditionTransaction (processor, name);
 }
 
 void FenkEditorContent::refreshModSlotsFromProcessor()

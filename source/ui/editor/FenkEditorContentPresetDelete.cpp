@@ -7,6 +7,7 @@
 
 #include "library/FenkTrash.h"
 #include "processor/FenkAudioProcessor.h"
+#include "state/FenkPatchOperations.h"
 #include "ui/dialogs/FenkDialogs.h"
 
 namespace
@@ -35,8 +36,7 @@ void FenkEditorContent::deletePreset()
 {
     if (presetLibrary.loadedPresetPath.isEmpty())
     {
-        presetLibrary.loadedPresetMeta = {};
-        processor.patchSession.changed();
+        fenkpatch::forgetDeletedPreset (processor, {});
         rescanPresets();
         refreshPresetName();
         return;
@@ -75,10 +75,8 @@ void FenkEditorContent::deletePresetFile (const juce::File& file)
                                       "Could not move the preset to the system trash.");
         return;
     }
-    if (file != juce::File() && file == fileOfPath (presetLibrary.loadedPresetPath))
+    if (file != juce::File() && fenkpatch::forgetDeletedPreset (processor, file))
     {
-        processor.patchSession.clearLoaded();
-        processor.patchSession.changed();
         refreshPresetName();
         refreshFavoriteStar();
         refreshBrowserPresetPath();
@@ -91,35 +89,8 @@ void FenkEditorContent::deletePresetFile (const juce::File& file)
 
 void FenkEditorContent::followPresetRename (const juce::File& from, const juce::File& to)
 {
-    const auto newPath = to.getFullPathName();
-    const auto takeNames = [&to] (FenkPresetMeta& meta) {
-        if (! to.existsAsFile())
-            return;
-        const auto read = FenkPresetMeta::fromFile (to);
-        meta.name = read.name;
-        meta.storedName = read.storedName;
-    };
-
-    // The point the browser returns to after auditions follows the file.
-    if (from != juce::File() && from == fileOfPath (browseBaseline.path) && newPath.isNotEmpty())
-    {
-        browseBaseline.path = newPath;
-        takeNames (browseBaseline.meta);
-        if (browserAudition.active && from == fileOfPath (browserAudition.identity.presetPath))
-        {
-            browserAudition.identity.presetPath = newPath;
-            takeNames (browserAudition.identity.meta);
-        }
-    }
-
-    if (from == juce::File() || from != fileOfPath (presetLibrary.loadedPresetPath))
+    if (! fenkpatch::followPresetRename (processor, from, to))
         return;
-    presetLibrary.loadedPresetPath = newPath;
-    if (newPath.isEmpty())
-        presetLibrary.loadedPresetMeta = {};
-    else
-        takeNames (presetLibrary.loadedPresetMeta);
-    processor.patchSession.changed();
     rescanPresets();
     refreshPresetName();
     refreshFavoriteStar();

@@ -7,6 +7,7 @@
 #include "library/FenkPresetFile.h"
 #include "library/FenkPresetRename.h"
 #include "processor/FenkAudioProcessor.h"
+#include "state/FenkPatchOperations.h"
 #include "state/FenkPrunedRoutes.h"
 #include "ui/dialogs/FenkDialogs.h"
 
@@ -95,18 +96,19 @@ bool FenkEditorContent::finishPresetSave (const PresetSaveRequest& request)
     if (! writePresetFile (request.meta, target, request.embed))
         return false;
 
+    // The saved file is the loaded preset now, with the metadata the
+    // library reads back from it.
     rescanPresets();
-    processor.patchSession.setLoaded (request.path, request.meta);
-    processor.patchSession.changed();
+    auto meta = request.meta;
     for (const auto& entry : presetLibrary.presetEntries)
         if (entry.file.getFullPathName().equalsIgnoreCase (request.path))
         {
-            presetLibrary.loadedPresetMeta = entry.meta;
+            meta = entry.meta;
             break;
         }
+    fenkpatch::takeSavedPreset (processor, request.path, meta);
     refreshPresetName();
     refreshBrowserPresetPath();
-    processor.presetEdit.presetDirty.store (false);
     closePresetSaveDialog();
     if (presetBrowser != nullptr)
         presetBrowser->content.reloadPresetLibrary();

@@ -5,6 +5,7 @@
 
 #include "library/FenkPreviewPattern.h"
 #include "processor/FenkAudioProcessor.h"
+#include "state/FenkPatchOperations.h"
 #include "ui/browser/FenkPresetBrowserView.h"
 
 void FenkEditorContent::wireWholePatchOperations()
@@ -33,20 +34,7 @@ void FenkEditorContent::stepPreset (int delta)
     const auto list = presetStepList();
     if (list.empty())
         return;
-    const int count = (int) list.size();
-
-    // Exact file equality: on Linux "Pad.xml" and "pad.xml" are two presets.
-    const auto loaded = juce::File::isAbsolutePath (presetLibrary.loadedPresetPath) ? juce::File (presetLibrary.loadedPresetPath) : juce::File();
-    int position = -1;
-    for (int i = 0; i < count && loaded != juce::File(); ++i)
-        if (list[(size_t) i].file == loaded)
-        {
-            position = i;
-            break;
-        }
-
-    const int target = position < 0 ? 0 : ((count + position + delta % count) % count + count) % count;
-    loadPresetEntry (list[(size_t) target], false, false);
+    showLoadOutcome (fenkpatch::stepPreset (processor, list, delta, presetsDir()), false);
     refreshBrowserPresetPath();
 
     if (processor.userSettings.getBool (fenkbrowser::autoPreviewSettingKey, false))

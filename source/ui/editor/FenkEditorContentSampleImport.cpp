@@ -10,6 +10,7 @@
 #include "library/FenkRememberedFolders.h"
 #include "processor/FenkAudioProcessor.h"
 #include "state/FenkLockSections.h"
+#include "state/FenkPatchOperations.h"
 #include "ui/dialogs/FenkDialogs.h"
 #include "ui/foundation/FenkAsyncMenu.h"
 #include "ui/foundation/FenkPalette.h"
@@ -173,36 +174,14 @@ void FenkEditorContent::loadSampleFile (const juce::File& file)
 {
     fenkfolders::rememberFolder ("sampleDir", file);
 
-    // The before-half: a running preset-browser audition is undone to the
-    // patch from before it began. It is consumed only by a load that
-    // happened, so a failed load leaves the audition as it was.
-    LoadSnapshot before;
-    const bool fromAudition = browserAudition.active && browserAudition.snapshot.isValid();
-    if (fromAudition)
-    {
-        processor.flushParamsToState();
-        before.state = browserAudition.snapshot;
-        before.identity = browserAudition.identity;
-        before.valid = true;
-    }
-    else
-        before = captureLoadUndoBefore();
-
-    const bool wasLoading = processor.presetEdit.loadingState.exchange (true);
     FenkSampleImportReport report;
     lastSampleImportError.clear();
-    if (! processor.applySampleImport (file, true, nullptr, &report))
+    if (! fenkpatch::importSample (processor, file, report))
     {
-        processor.presetEdit.loadingState = wasLoading;
         lastSampleImportError = "Could not read that file as audio.";
         FenkDialogs::fenkShowMessage (dialogParent(), juce::MessageBoxIconType::WarningIcon, "LOAD FAILED",
                                       lastSampleImportError);
         return;
-    }
-    if (fromAudition)
-    {
-        processor.patchSession.abandonBrowserAudition();
-        processor.patchSession.changed();
     }
 
     refreshModSlotViews();
@@ -214,13 +193,6 @@ void FenkEditorContent::loadSampleFile (const juce::File& file)
     ampEnvDisplay.repaint();
     repaintFilterEnvDisplays();
     modDisplay.repaint();
-
-    // The import set parameters without the undo manager; their values go
-    // into the tree now, so the host's timer cannot record them afterwards.
-    processor.syncParamTreeNoUndo();
-    processor.presetEdit.loadingState = wasLoading;
-    processor.presetEdit.presetDirty.store (true);
-    commitLoadUndoStep (before, "Load Sample: " + file.getFileNameWithoutExtension(), -1);
     if (presetBrowser != nullptr)   // as after a preset load: closing the browser keeps this sound
         takeBrowseBaseline();
 

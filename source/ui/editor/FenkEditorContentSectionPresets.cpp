@@ -11,42 +11,16 @@
 #include "library/FenkTrash.h"
 #include "library/FenkXmlFile.h"
 #include "processor/FenkAudioProcessor.h"
+#include "state/FenkPatchOperations.h"
 #include "ui/browser/FenkPresetBrowserView.h"
 #include "ui/dialogs/FenkDialogs.h"
 #include "ui/foundation/FenkAsyncMenu.h"
 
 namespace
 {
-constexpr const char* sectionAuditionStepName = "(section audition)";
-
-juce::String shownNameOf (const fenksections::SectionPresetEntry& entry)
-{
-    return entry.meta.name.isNotEmpty() ? entry.meta.name : entry.file.getFileNameWithoutExtension();
-}
-
 juce::String familyName (int family)
 {
     return fenksections::familyText (juce::jlimit (0, fenksections::numFamilies - 1, family));
-}
-
-// The family's parameters of a full-state copy, as the PARAMS child the
-// section appliers read.
-juce::ValueTree familyParamsOf (const juce::ValueTree& fullState, int family)
-{
-    juce::ValueTree tree ("FenkSectionPreset");
-    juce::ValueTree params ("PARAMS");
-    for (const auto& child : fullState)
-    {
-        if (! child.hasType ("PARAM"))
-            continue;
-        const auto id = child.getProperty ("id").toString();
-        const bool inFamily = family == fenksections::modulation ? id.startsWith ("lfo")
-                                                                  : fenksections::familyOfParam (id) == family;
-        if (inFamily)
-            params.appendChild (child.createCopy(), nullptr);
-    }
-    tree.appendChild (params, nullptr);
-    return tree;
 }
 
 // The version text a saved section names as its writer (the build's own).
@@ -74,42 +48,14 @@ juce::File FenkEditorContent::sectionFolder (int family) const
 void FenkEditorContent::applySectionPresetEntry (const fenksections::SectionPresetEntry& entry)
 {
     endSectionAudition();
-    const auto xml = fenkfiles::parseXmlFile (entry.file);
-    if (xml == nullptr)
-        return;
-
-    auto before = captureLoadUndoBefore();
-    processor.beginStateSwap();
-    const bool wasLoading = processor.presetEdit.loadingState.exchange (true);
-    if (! processor.applySectionPreset (*xml, entry.family))
+    const auto outcome = fenkpatch::applySection (processor, entry);
+    if (outcome.done)
     {
-        processor.presetEdit.loadingState = wasLoading;
-        processor.endStateSwap();
-        repaint();
-        return;
-    }
-
-    // A PLAY preset brings the MOD slots its sequencer drives: the sound's
-    // own PLAY slots make way, the preset's take the free slots.
-    juce::ValueTree playSlots;
-    std::vector<int> notPlaced;
-    if (entry.family == fenksections::play)
-        if (const auto* holder = xml->getChildByName ("PlayModSlots"))
-        {
-            processor.clearPlayModSlots();
-            const auto* first = holder->getFirstChildElement();
-            playSlots = first != nullptr ? juce::ValueTree::fromXml (*first) : juce::ValueTree ("FenkSectionPreset");
-            notPlaced = processor.appendModSlotsFromTree (playSlots);
+        if (outcome.playSlots.isValid())
             refreshModSlotsFromProcessor();
-        }
-
-    refreshAfterSectionChange (entry.family);
-    processor.syncParamTreeNoUndo();
-    processor.presetEdit.loadingState = wasLoading;
-    processor.endStateSwap();
-    processor.presetEdit.presetDirty = true;
-    commitLoadUndoStep (before, "Apply " + familyName (entry.family) + " section: " + shownNameOf (entry), -1);
-    showPlayLockWarning (playSlots, notPlaced);
+        refreshAfterSectionChange (entry.family);
+        showPlayLockWarning (outcome.playSlots, outcome.playSlotsNotKept);
+    }
     repaint();
 }
 
@@ -130,22 +76,13 @@ void FenkEditorContent::refreshAfterSectionChange (int family)
 
 void FenkEditorContent::appendSectionPresetEntry (const fenksections::SectionPresetEntry& entry)
 {
-    if (entry.family != fenksections::modulation)
-        return;
-    auto before = captureLoadUndoBefore();
-    const int missing = processor.appendModulationPresetFile (entry.file);
-    if (missing > 0)
-    {
+    const auto outcome = fenkpatch::appendSection (processor, entry);
+    if (outcome.missingSlots > 0)
         FenkDialogs::fenkShowMessage (dialogParent(), juce::MessageBoxIconType::NoIcon, "NOT ENOUGH OPEN SLOTS",
-                                      fenkAppendRefusalText (missing));
-        return;
-    }
-    if (missing < 0)
+                                      fenkAppendRefusalText (outcome.missingSlots));
+    if (! outcome.done)
         return;
     refreshModSlotsFromProcessor();
-    processor.syncParamTreeNoUndo();
-    processor.presetEdit.presetDirty = true;
-    commitLoadUndoStep (before, "Append MODULATION section: " + shownNameOf (entry), -1);
     repaint();
 }
 
@@ -161,65 +98,23 @@ void FenkEditorContent::toggleSectionAudition (const fenksections::SectionPreset
 void FenkEditorContent::auditionSection (const fenksections::SectionPresetEntry& entry)
 {
     endSectionAudition();
-    const auto xml = fenkfiles::parseXmlFile (entry.file);
-    if (xml == nullptr)
-        return;
-
-    processor.flushParamsToState();
-    sectionAudition.snapshot = processor.captureFullState();
-    sectionAudition.family = entry.family;
-    sectionAudition.path = entry.file.getFullPathName();
-
-    const bool wasLoading = processor.presetEdit.loadingState.exchange (true);
-    beginOwnUndoTransaction (sectionAuditionStepName);
-    sectionAudition.active = processor.applySectionPreset (*xml, entry.family);
-    if (sectionAudition.active)
+    const bool active = fenkpatch::beginSectionAudition (processor, entry);
+    if (active)
     {
-        // The parameter changes into the audition's own transaction now.
-        processor.flushParamsToState();
         refreshAfterSectionChange (entry.family);
-    }
-    else
-        takeBackAuditionTransaction (sectionAuditionStepName);
-    processor.presetEdit.loadingState = wasLoading;
-
-    processor.patchSession.changed();
-    if (sectionAudition.active)
         playLoadedPresetPreview();
+    }
     if (presetBrowser != nullptr)
-        presetBrowser->setSectionAudition (sectionAudition.active, sectionAudition.active ? sectionAudition.path
-                                                                                          : juce::String());
+        presetBrowser->setSectionAudition (active, active ? sectionAudition.path : juce::String());
     repaint();
 }
 
 void FenkEditorContent::endSectionAudition()
 {
-    if (! sectionAudition.active)
+    const int family = sectionAudition.family;
+    if (! fenkpatch::endSectionAudition (processor))
         return;
-    processor.stopPreviewSequence();
-    const bool wasLoading = processor.presetEdit.loadingState.exchange (true);
-    takeBackAuditionTransaction (sectionAuditionStepName);
-
-    // The family's trees from the state taken when the audition began; its
-    // parameters too, should a step begun meanwhile have kept the undo from
-    // reaching them.
-    const auto& before = sectionAudition.snapshot;
-    const auto params = familyParamsOf (before, sectionAudition.family);
-    if (sectionAudition.family == fenksections::modulation)
-    {
-        processor.applyModulationParams (params);
-        processor.applyModulationStateTrees (before);
-    }
-    else
-    {
-        processor.applySectionParams (params, sectionAudition.family);
-        processor.applySectionStateTrees (before, sectionAudition.family);
-    }
-    processor.syncParamTreeNoUndo();
-    refreshAfterSectionChange (sectionAudition.family);
-    processor.presetEdit.loadingState = wasLoading;
-    sectionAudition.active = false;
-    processor.patchSession.changed();
+    refreshAfterSectionChange (family);
 
     if (presetBrowser != nullptr)
     {
@@ -237,7 +132,7 @@ void FenkEditorContent::deleteSectionPresetEntry (const fenksections::SectionPre
         endSectionAudition();
     juce::Component::SafePointer<FenkEditorContent> safe (this);
     showDeletePrompt ("DELETE SECTION PRESET",
-                      "Are you sure you want to delete '" + shownNameOf (entry) + "' (" + familyName (entry.family)
+                      "Are you sure you want to delete '" + fenkpatch::shownSectionName (entry) + "' (" + familyName (entry.family)
                           + ")?\n\nIt is moved to the system trash, not permanently deleted.",
                       [safe, entry] {
                           if (safe != nullptr)

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "processor/FenkAudioProcessor.h"
+#include "state/FenkPatchOperations.h"
 #include "support/FenkWaitLimits.h"
 #include "unit/state/SavedStateTestUtils.h"
 
@@ -195,6 +196,36 @@ TEST (HostSaveWait, AnEditJustBeforeTheBlockIsInTheSave)
         EXPECT_LT (timeOnHostThreadWhileBlocked ([&] { p.getStateInformation (saved); }), waitLimit()) << c.why;
         EXPECT_TRUE (c.holds (fenktest::treeOf (saved))) << c.why;
     }
+}
+
+// A save writes the patch to a preset file: the patch stays, the identity
+// the host's state carries (the preset's path and name, the modified mark)
+// changes. A save from the host's thread while the message thread is
+// blocked right after it gives the new identity.
+TEST (HostSaveWait, APresetSaveJustBeforeTheBlockIsInTheSave)
+{
+    FenkAudioProcessor p;
+    FenkPresetMeta old;
+    old.name = "Old";
+    p.patchSession.setLoaded ("/presets/User/Old.xml", old);
+    p.presetEdit.presetDirty = true;
+    fenktest::saveState (p);
+    const auto sessionOf = [] (const juce::MemoryBlock& blob)
+    {
+        return fenktest::treeOf (blob).getChildWithName (FenkPatchSession::hostTreeType);
+    };
+
+    // As after a user's pause: the last rebuild is a while ago.
+    std::this_thread::sleep_for (std::chrono::milliseconds (juce::roundToInt (4.0 * p.hostCalls.hostSnapshotCostMs) + 20));
+    FenkPresetMeta saved;
+    saved.name = "New";
+    fenkpatch::takeSavedPreset (p, "/presets/User/New.xml", saved);
+    juce::MemoryBlock blob;
+    EXPECT_LT (timeOnHostThreadWhileBlocked ([&] { p.getStateInformation (blob); }), waitLimit());
+    const auto session = sessionOf (blob);
+    EXPECT_EQ (session.getProperty ("presetPath").toString(), "/presets/User/New.xml");
+    EXPECT_FALSE ((bool) session.getProperty ("modified", true));
+    EXPECT_EQ (blob, fenktest::saveState (p));
 }
 
 // A restored state holding values outside a parameter's range is saved with
