@@ -7,6 +7,69 @@
 
 namespace fenkparams
 {
+namespace
+{
+// The skewed mapping of a centred range, as juce::NormalisableRange computes
+// it for a skew set by setSkewForCentre.
+float skewedFrom0to1 (float start, float end, float skew, float proportion) noexcept
+{
+    if (proportion > 0.0f)
+        proportion = std::exp (std::log (proportion) / skew);
+    return start + (end - start) * proportion;
+}
+
+float skewedTo0to1 (float start, float end, float skew, float value) noexcept
+{
+    return std::pow (juce::jlimit (0.0f, 1.0f, (value - start) / (end - start)), skew);
+}
+
+// The normalised value whose real value lies nearest `value`: the plain
+// skewed inverse, moved by a few ulps where a neighbour comes closer. So a
+// value the range gives out (its default as a parameter reports it, every
+// value a restore leaves) converts back to a normalised value that gives it
+// out again, and a restore into an instance where the knob was moved lands
+// on the stored value exactly. Real-time safe: a bounded walk.
+float nearestSkewedTo0to1 (float start, float end, float skew, float value) noexcept
+{
+    float n = skewedTo0to1 (start, end, skew, value);
+    float best = n;
+    float bestError = std::abs (skewedFrom0to1 (start, end, skew, n) - value);
+    for (int step = 0; step < 16 && bestError > 0.0f; ++step)
+    {
+        const float here = skewedFrom0to1 (start, end, skew, n);
+        n = std::nextafter (n, here < value ? 2.0f : -1.0f);
+        if (n < 0.0f || n > 1.0f)
+            break;
+        const float error = std::abs (skewedFrom0to1 (start, end, skew, n) - value);
+        if (error > bestError)
+            break;
+        if (error < bestError)
+        {
+            best = n;
+            bestError = error;
+        }
+    }
+    return best;
+}
+
+// start..end with centre at the middle of the travel, as setSkewForCentre
+// makes it, but with a to-normalised conversion that is the exact inverse of
+// the from-normalised one wherever the latter can reach. The skew and the
+// interval are kept on the range for readers of those members (modulation
+// depth, slider steps).
+juce::NormalisableRange<float> centredRange (const Range& r)
+{
+    const float skew = std::log (0.5f) / std::log ((r.centre - r.start) / (r.end - r.start));
+    juce::NormalisableRange<float> range (
+        r.start, r.end,
+        [skew] (float start, float end, float n) { return skewedFrom0to1 (start, end, skew, n); },
+        [skew] (float start, float end, float v) { return nearestSkewedTo0to1 (start, end, skew, v); });
+    range.skew = skew;
+    range.interval = r.interval;
+    return range;
+}
+} // namespace
+
 Range linear (float start, float end, float interval, float skew)
 {
     Range r;
@@ -45,11 +108,7 @@ juce::NormalisableRange<float> makeRange (const Range& r)
     switch (r.shape)
     {
         case Range::Shape::Centred:
-        {
-            juce::NormalisableRange<float> range (r.start, r.end, r.interval);
-            range.setSkewForCentre (r.centre);
-            return range;
-        }
+            return centredRange (r);
         case Range::Shape::EnvTime:
             return makeEnvTimeRange (r.start);
         case Range::Shape::BassMono:

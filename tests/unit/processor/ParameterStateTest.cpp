@@ -55,6 +55,30 @@ TEST (ParameterState, EveryParameterRoundTripsExactlyAcrossInstances)
     }
 }
 
+// A state saved untouched (every parameter at its default as the parameter
+// reports it, REZN8R DECAY's 2.0 on its skewed range included) restores into
+// an instance where every knob was moved, and into a fresh one, exactly: the
+// same values and the same bytes saved again.
+TEST (ParameterState, AnUntouchedStateRestoresExactlyWhereEveryKnobWasMoved)
+{
+    FenkAudioProcessor untouched;
+    const auto blob = saveState (untouched);
+
+    FenkAudioProcessor moved, fresh;
+    scramble (moved, 5);
+    for (auto* target : { &moved, &fresh })
+    {
+        target->setStateInformation (blob.getData(), (int) blob.getSize());
+        for (auto* param : untouched.getParameters())
+        {
+            const auto id = dynamic_cast<juce::RangedAudioParameter*> (param)->getParameterID();
+            EXPECT_EQ (target->parameters.getRawParameterValue (id)->load(),
+                       untouched.parameters.getRawParameterValue (id)->load()) << id;
+        }
+        EXPECT_EQ (saveState (*target), blob);
+    }
+}
+
 TEST (ParameterState, BadBlobsChangeNothing)
 {
     FenkAudioProcessor a;
