@@ -38,10 +38,20 @@ bool textFromBytes (const void* data, size_t size, juce::String& text)
     return true;
 }
 
+bool endsLikeADocument (const juce::String& text)
+{
+    // Every complete document ends with the '>' of its root's end tag (or of
+    // a comment or processing instruction after it). JUCE's parser reports a
+    // file cut inside the root's children, but one cut inside the root's own
+    // start tag ("<FENK bright=") comes back as an element with no error, and
+    // would load as an empty patch.
+    return text.trimEnd().endsWithChar ('>');
+}
+
 std::unique_ptr<juce::XmlElement> parseXmlBytes (const void* data, size_t size)
 {
     juce::String text;
-    if (! textFromBytes (data, size, text))
+    if (! textFromBytes (data, size, text) || ! endsLikeADocument (text))
         return nullptr;
     return juce::parseXML (text);
 }

@@ -20,8 +20,12 @@ namespace fenkfiles
 // a file. False, with `text` cleared, for bytes that are not text.
 bool textFromBytes (const void* data, size_t size, juce::String& text);
 
+// True when the text ends as a complete XML document does: with a '>'
+// after any trailing white space.
+bool endsLikeADocument (const juce::String& text);
+
 // The document an outside file or its bytes hold; null when the bytes are
-// not text or the text is not XML.
+// not text, the text is not XML or it was cut short.
 std::unique_ptr<juce::XmlElement> parseXmlBytes (const void* data, size_t size);
 std::unique_ptr<juce::XmlElement> parseXmlFile (const juce::File& file);
 } // namespace fenkfiles

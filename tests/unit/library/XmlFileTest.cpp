@@ -89,3 +89,31 @@ TEST (OutsideXml, TheScanReadsNoMalformedMetadata)
     EXPECT_TRUE (meta.type.isEmpty());
     EXPECT_EQ (meta.name, "Scan");
 }
+
+// A file cut short is refused wherever the cut falls, inside the root's
+// start tag too, where the parser itself gives back an element and no error;
+// complete documents with white space, a comment or a declaration around
+// them still parse.
+TEST (OutsideXml, DocumentsCutShortAreRefused)
+{
+    struct Case
+    {
+        const char* text;
+        bool parses;
+    };
+    const Case cases[] = {
+        { "<FENK bright=", false },
+        { "<FENK bright=\"0.5\"", false },
+        { "<FENK bright=\"0.5\" /", false },
+        { "<FENK bright=\"0.5\">", false },
+        { "<FENK bright=\"0.5\"><PARAM id=\"cutoff\" value=\"0.5\"/>", false },
+        { "<FENK bright=\"0.5\"/>", true },
+        { "<?xml version=\"1.0\"?>\n<FENK><PARAM id=\"cutoff\"/></FENK>\n\n", true },
+        { "<FENK/>\n<!-- written by hand -->\r\n", true },
+    };
+    for (const auto& c : cases)
+    {
+        const std::string bytes (c.text);
+        EXPECT_EQ (fenkfiles::parseXmlBytes (bytes.data(), bytes.size()) != nullptr, c.parses) << c.text;
+    }
+}
