@@ -8,6 +8,7 @@ namespace
 {
 std::atomic<bool> avx2Allowed { true };
 std::atomic<bool> avx512Allowed { true };
+std::atomic<bool> fmaAllowed { true };
 
 bool detectAvx2() noexcept
 {
@@ -53,6 +54,16 @@ bool hasAvx2() noexcept
 bool hasFma() noexcept
 {
     return fmaDetected;
+}
+
+bool useFma() noexcept
+{
+    return fmaAllowed.load (std::memory_order_relaxed) && hasFma();
+}
+
+void allowFma (bool allowed) noexcept
+{
+    fmaAllowed.store (allowed, std::memory_order_relaxed);
 }
 
 bool useAvx2() noexcept

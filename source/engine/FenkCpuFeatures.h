@@ -11,6 +11,14 @@ bool hasAvx2() noexcept;
 // The processor runs FMA3 fused multiply-adds (x86-64 only; false elsewhere).
 bool hasFma() noexcept;
 
+// The kernels that fuse multiply-adds by choice (the RESO block's) are to
+// fuse them: the processor has FMA and they are not switched off.
+bool useFma() noexcept;
+
+// false makes those kernels take their unfused builds (tests, benchmarks);
+// true returns to what the processor offers.
+void allowFma (bool allowed) noexcept;
+
 // The AVX2 kernels are to be used: the processor has AVX2 and they are not
 // switched off.
 bool useAvx2() noexcept;

@@ -15,6 +15,10 @@ namespace avx2
 {
 void runResoSample (ResoBlock& b) noexcept;
 } // namespace avx2
+namespace avx2fma
+{
+void runResoSample (ResoBlock& b) noexcept;
+} // namespace avx2fma
 namespace avx512
 {
 void runResoSample (ResoBlock& b) noexcept;
@@ -35,7 +39,9 @@ Active active() noexcept
     if (fenkcpu::useAvx512())
         return { avx512::runResoSample, "AVX-512" };
     if (fenkcpu::useAvx2())
-        return { avx2::runResoSample, "AVX2" };
+        // (the build with FMA fuses only the states' doublings: the same bits, one
+        // operation fewer each)
+        return { fenkcpu::useFma() ? avx2fma::runResoSample : avx2::runResoSample, "AVX2" };
     return { portable::runResoSample, "SSE2" };
 #else
     return { portable::runResoSample, "portable" };

@@ -1,13 +1,14 @@
 // The RESO lane block's sample, included by FenkResoWide.cpp once per
 // instruction set inside that set's namespace and target pragma (so no
 // include guard), each copy with internal linkage. Plain loops across the
-// lanes that the compiler vectorises, built without contraction
-// (-ffp-contract=off): each lane computes FenkResoBank::process's
-// expressions in its order, its modes summed in four sums by mode number
-// modulo 4 as process's SSE2 loop sums them. Needs FenkResoBlock.h,
+// lanes that the compiler vectorises and the modes over one vector of
+// lanes, built without contraction (-ffp-contract=off): each lane computes
+// FenkResoBank::process's expressions in its order, its modes summed in four
+// sums by mode number modulo 4 as process's SSE2 loop sums them. Needs FenkResoBlock.h,
 // <algorithm>, <cfloat>, <cmath> and <cstring> included before the pragma.
 // resoGroup (the lanes of one pass of the mode loop: one vector of the
-// build) is defined by the including namespace.
+// build) and resoFused (whether it has FMA, with its resoFms) are defined by
+// the including namespace.
 namespace
 {
 static_assert (fenkfilter::resoLaneGroup % resoGroup == 0, "a lane group is whole passes");
@@ -119,8 +120,9 @@ inline void resoStrikes (fenkfilter::ResoBlock& b) noexcept
 // vector extension: element-wise arithmetic, each lane's own IEEE operations,
 // no contraction in this file). Written out rather than left to the
 // vectoriser: left alone, it versioned the mode loop for aliasing and
-// peeled it into a function whose build took many minutes. Vectors travel
-// by reference only, so no call passes one by value in the baseline build.
+// peeled it into a function whose build took many minutes. (A vector wider
+// than the build's registers may not pass by value: the baseline's group is
+// one SSE2 vector.)
 typedef float ResoLanes __attribute__ ((vector_size (resoGroup * sizeof (float))));
 
 inline void loadLanes (ResoLanes& v, const float* p) noexcept
@@ -133,13 +135,26 @@ inline void storeLanes (float* p, const ResoLanes& v) noexcept
     std::memcpy (p, &v, sizeof (ResoLanes));
 }
 
+// 2 x a - b, rounded once: a doubling is exact, so a fused multiply-add
+// (where the build has FMA: resoFused and its resoFms, defined by the
+// including namespace) gives the same bits as a + a - b in one operation.
+template <class V>
+inline V twiceLess (const V& a, const V& b) noexcept
+{
+    if constexpr (resoFused)
+        return resoFms (V {} + 2.0f, a, b);
+    else
+        return a + a - b;
+}
+
 // One pass's input to the modes: the input, the strike and the ramp fraction.
 struct ResoPassInput
 {
     ResoLanes in, e, d;
 };
 
-// One mode of a pass's lanes, into that mode's sum (mode number modulo 4).
+// One mode of a pass's lanes, into that mode's sum (mode number modulo 4):
+// each lane computes process's expressions in its order.
 template <bool ramp, bool strike>
 inline void resoMode (fenkfilter::ResoBlock& b, int n, int k0, const ResoPassInput& p, ResoLanes& acc) noexcept
 {
@@ -172,8 +187,8 @@ inline void resoMode (fenkfilter::ResoBlock& b, int n, int k0, const ResoPassInp
     const ResoLanes v = in - c;
     const ResoLanes band = c2 * v + c1 * a;
     const ResoLanes low = c3 * v + c2 * a + c;
-    storeLanes (b.s1[n] + k0, band + band - a);
-    storeLanes (b.s2[n] + k0, low + low - c);
+    storeLanes (b.s1[n] + k0, twiceLess (band, a));
+    storeLanes (b.s2[n] + k0, twiceLess (low, c));
     acc = acc + band * out;
 }
 
@@ -314,3 +329,9 @@ inline void resoSample (fenkfilter::ResoBlock& b) noexcept
         resoFixUps (b, finish);
 }
 } // namespace
+
+// The build's sample (FenkResoBlock.cpp calls it through the build's namespace).
+void runResoSample (fenkfilter::ResoBlock& b) noexcept
+{
+    resoSample (b);
+}

@@ -11,7 +11,7 @@
 #include <vector>
 
 // The RESO lane block against FenkResoBank::process lane by lane, at every
-// width the processor runs: the same bits (the block's stated tolerance is
+// kernel the processor runs: the same bits (the block's stated tolerance is
 // none), through set-ups between samples, ramps, mode counts that drop and
 // grow, strikes, silence, a voice that ends mid-run and one left out.
 namespace
@@ -21,19 +21,28 @@ constexpr int blockSamples = 64;
 
 using fenkblocktest::same;
 
-// 2 the widest kernel the processor has, 1 AVX2, 0 the baseline.
+// 3 the widest kernel the processor has (AVX-512), 2 AVX2 with FMA, 1 AVX2
+// without it, 0 the baseline.
 class ResoBlockWidth : public ::testing::TestWithParam<int>
 {
 protected:
     void SetUp() override
     {
-        if (GetParam() == 2 && ! fenkcpu::hasAvx512())
+        if (GetParam() == 3 && ! fenkcpu::hasAvx512())
             GTEST_SKIP() << "no AVX-512";
-        if (GetParam() == 1 && ! fenkcpu::hasAvx2())
+        if (GetParam() >= 1 && ! fenkcpu::hasAvx2())
             GTEST_SKIP() << "no AVX2";
-        fenkblocktest::allowKernels (GetParam());
+        if (GetParam() == 2 && ! fenkcpu::hasFma())
+            GTEST_SKIP() << "no FMA";
+        const int widths[] = { 0, 1, 1, 2 }; // as fenkblocktest::allowKernels numbers them
+        fenkblocktest::allowKernels (widths[GetParam()]);
+        fenkcpu::allowFma (GetParam() != 1);
     }
-    void TearDown() override { fenkblocktest::allowKernels (2); }
+    void TearDown() override
+    {
+        fenkblocktest::allowKernels (2);
+        fenkcpu::allowFma (true);
+    }
 };
 
 // One voice's bank as a test drives it: its set-up at time t (some move at
@@ -89,7 +98,7 @@ float inputAt (int lane, int t)
 
 TEST_P (ResoBlockWidth, LanesMatchTheOneVoiceBank)
 {
-    const char* names[] = { "SSE2", "AVX2", "AVX-512" };
+    const char* names[] = { "SSE2", "AVX2", "AVX2", "AVX-512" }; // (AVX2 with or without FMA)
     EXPECT_STREQ (fenkfilter::resoBlockKernelName(), names[GetParam()]);
 
     for (const bool withBuzz : { true, false })
@@ -220,8 +229,8 @@ TEST_P (ResoBlockWidth, LanesMatchTheOneVoiceBank)
                 const auto& want = oneChannels[(size_t) l];
                 for (int m = 0; m < FenkResoBank::modeCount; ++m)
                 {
-                    ASSERT_TRUE (same (got.s1[m], want.s1[m])) << "lane " << l << " mode " << m << " call " << call;
-                    ASSERT_TRUE (same (got.s2[m], want.s2[m])) << "lane " << l << " mode " << m << " call " << call;
+                    ASSERT_TRUE (same (got.s1[m], want.s1[m])) << got.s1[m] << " " << want.s1[m] << " lane " << l << " mode " << m << " call " << call;
+                    ASSERT_TRUE (same (got.s2[m], want.s2[m])) << got.s2[m] << " " << want.s2[m] << " lane " << l << " mode " << m << " call " << call;
                 }
                 ASSERT_EQ (got.silent, want.silent) << "lane " << l << " call " << call;
                 ASSERT_EQ (got.rampCounter, want.rampCounter) << "lane " << l << " call " << call;
@@ -249,8 +258,9 @@ TEST_P (ResoBlockWidth, LanesMatchTheOneVoiceBank)
 
 std::string kernelWidthName (const ::testing::TestParamInfo<int>& width)
 {
-    return width.param == 2 ? "Widest" : (width.param == 1 ? "Avx2" : "Baseline");
+    const char* names[] = { "Baseline", "Avx2", "Avx2Fma", "Widest" };
+    return names[width.param];
 }
 
-INSTANTIATE_TEST_SUITE_P (Widths, ResoBlockWidth, ::testing::Values (2, 1, 0), kernelWidthName);
+INSTANTIATE_TEST_SUITE_P (Widths, ResoBlockWidth, ::testing::Values (3, 2, 1, 0), kernelWidthName);
 } // namespace
