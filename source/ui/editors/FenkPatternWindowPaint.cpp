@@ -138,22 +138,21 @@ void FenkPatternWindow::paintLanes (juce::Graphics& g)
     const bool running = playOn != nullptr && playOn->load() > 0.5f;
 
     // The lanes' hints are a row of like texts: all at one size, the largest
-    // at which every shown hint fits its box (each fitted alone came in a
-    // size of its own). The name takes up to 26 px above its hint.
-    auto hintOf = [&] (int i) {
-        const bool inactive = i == 0 && ! seq && editSettings.order != PlayArpSettings::orderPattern;
-        const auto& info = fenkpat::laneInfo (i);
-        return inactive ? juce::String ("ACTIVE WHEN ORDER = PATTERN") : juce::String (seq ? info.seqHint : info.arpHint);
-    };
+    // at which every hint fits its box (each fitted alone came in a size of
+    // its own). PATTERN's warning in ARP is not a hint and fits itself. The
+    // name takes up to 26 px above its hint.
+    const bool patternInactive = ! seq && editSettings.order != PlayArpSettings::orderPattern;
     auto hintFont = fenkUiFontFor (this, 17.0f);
-    for (int i = 0; i < fenkpat::numLanes; ++i)
+    for (int i = patternInactive ? 1 : 0; i < fenkpat::numLanes; ++i)
     {
         const auto cells = laneCellRects[(size_t) i];
         const auto label = laneLabelRects[(size_t) i];
         if (cells.getWidth() <= 0 || cells.getHeight() <= 0)
             continue;
+        const auto& info = fenkpat::laneInfo (i);
         const auto area = label.withTrimmedTop (juce::jmin (label.getHeight(), 26));
-        const auto fitted = fenktextfit::fittedFont (hintFont, hintOf (i), (float) area.getWidth(), (float) area.getHeight(), 3);
+        const auto fitted = fenktextfit::fittedFont (hintFont, seq ? info.seqHint : info.arpHint, (float) area.getWidth(),
+                                                     (float) area.getHeight(), 3);
         if (fitted.getHeight() < hintFont.getHeight())
             hintFont = fitted;
     }
@@ -173,12 +172,13 @@ void FenkPatternWindow::paintLanes (juce::Graphics& g)
                            juce::Justification::centredLeft);
         // The hint at the row's size, never squeezed.
         const auto hintArea = label.withTrimmedTop (nameH);
+        const auto warningFont = fenkUiFontFor (this, 17.0f);
         bool inactive = false;
         if (i == 0 && ! seq && editSettings.order != PlayArpSettings::orderPattern)
         {
             inactive = true;
             g.setColour (fenkScaleAlpha (withAlpha (highlightColour, 0.8f), panelAlpha));
-            fenktextfit::draw (g, "ACTIVE WHEN ORDER = PATTERN", hintFont, hintArea, juce::Justification::topLeft, 3);
+            fenktextfit::draw (g, "ACTIVE WHEN ORDER = PATTERN", warningFont, hintArea, juce::Justification::topLeft, 3);
         }
         else
         {

@@ -51,8 +51,9 @@ struct LookShots : ::testing::TestWithParam<std::tuple<Look, double>>
         shell.setVisible (true);
         addEditorToDesktop (shell);
         shell.setTopLeftPosition (20, 40);
-        if (look() == Look::carapace)
-            c().setSkin (1);
+        // Each look from the default skin: a skin chosen in an earlier run
+        // is stored with the settings.
+        c().setSkin (look() == Look::carapace ? 1 : 0);
         if (look() == Look::highContrast)
             c().handleSettingsMenuResult (fenksettingsmenu::highContrast, {});
         pumpFor (100);

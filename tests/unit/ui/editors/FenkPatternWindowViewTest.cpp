@@ -414,7 +414,8 @@ TEST (PatternWindowRealWindow, OpensInItsFloatingWindowAndClosesByItsButton)
 
 // The lanes' hints under their names are one row of like texts: one font
 // size for all of them, in ARP and SEQ, at the default size and in a window
-// so narrow that some hints must shrink.
+// so narrow that some hints must shrink. (PATTERN's warning in ARP, "ACTIVE
+// WHEN ORDER = PATTERN", is not a hint: its lane is left out there.)
 TEST (PatternWindowLayout, EveryLaneHintIsDrawnAtOneSize)
 {
     PatternFixture f;
@@ -427,7 +428,7 @@ TEST (PatternWindowLayout, EveryLaneHintIsDrawnAtOneSize)
             std::set<float> heights;
             juce::StringArray hints;
             for (const auto& run : fenkuiaudit::paintedRuns (f.w()))
-                for (int i = 0; i < fenkpat::numLanes; ++i)
+                for (int i = mode == 0 ? 1 : 0; i < fenkpat::numLanes; ++i)
                 {
                     const auto label = f.w().laneLabelRects[(size_t) i];
                     const auto hintArea = label.withTrimmedTop (juce::jmin (label.getHeight(), 26)).toFloat();
