@@ -507,6 +507,12 @@ public:
     //==========================================================================
     // View fit, minimap and reveal (FenkModMatrixView.cpp).
     juce::Rectangle<float> contentBounds() const;
+    // The graph's smallest text (chips, DEPTH 0) at zoom 1, and the zoom at
+    // which it stands at the product's smallest text height: FIT and AUTO
+    // LAYOUT never zoom out further, and show the content's top left when it
+    // is then larger than the view (the minimap reaches the rest).
+    static constexpr float smallestTextHeight = 8.0f;
+    static float legibleZoom();
     void fitView();
     void paintMinimap (juce::Graphics& g);
     void panFromMinimap (juce::Point<float> position);

@@ -3,6 +3,7 @@
 // panning, and revealing one routing's wire.
 #include "ui/modulation/FenkModMatrix.h"
 
+#include "ui/foundation/FenkLegibility.h"
 #include "ui/foundation/FenkPaintClip.h"
 #include "ui/foundation/FenkPalette.h"
 #include "ui/foundation/FenkSkinPaint.h"
@@ -70,15 +71,19 @@ juce::Rectangle<float> FenkModMatrix::contentBounds() const
     return any ? result : juce::Rectangle<float> (-100.0f, -100.0f, 200.0f, 200.0f);
 }
 
+float FenkModMatrix::legibleZoom() { return fenklegible::minimumHeight / smallestTextHeight; }
+
 void FenkModMatrix::fitView()
 {
     const auto b = contentBounds();
     const float zy = std::max (graphArea.getHeight() - 80.0f, 40.0f) / std::max (b.getHeight(), 1.0f);
     const float zx = std::max (graphArea.getWidth() - 80.0f, 40.0f) / std::max (b.getWidth(), 1.0f);
-    const float z = juce::jlimit (0.2f, 3.0f, std::min ({ zy, zx, 2.0f }));
+    const float z = juce::jlimit (legibleZoom(), 3.0f, std::min ({ zy, zx, 2.0f }));
     zoom = z;
-    panX = (graphArea.getWidth() - b.getWidth() * z) / 2.0f - b.getX() * z;
-    panY = (graphArea.getHeight() - b.getHeight() * z) / 2.0f - b.getY() * z;
+    // Centred where it fits; else from its top left, 40 px in.
+    const float spareX = graphArea.getWidth() - b.getWidth() * z, spareY = graphArea.getHeight() - b.getHeight() * z;
+    panX = (spareX >= 80.0f ? spareX / 2.0f : 40.0f) - b.getX() * z;
+    panY = (spareY >= 80.0f ? spareY / 2.0f : 40.0f) - b.getY() * z;
     viewFitted = true;
 }
 
