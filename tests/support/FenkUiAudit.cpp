@@ -1,10 +1,15 @@
 #include "support/FenkUiAudit.h"
 
+#include "ui/foundation/FenkLegibility.h"
+#include "ui/foundation/FenkPaintWatch.h"
+#include "ui/foundation/FenkPalette.h"
+
 #include <cxxabi.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <map>
 #include <memory>
 #include <set>
@@ -38,6 +43,35 @@ struct Glyph
     juce::AffineTransform fillToDevice;
     juce::Rectangle<float> clip;
     size_t layersBefore = 0;
+    bool routed = false;   // drawn inside a call of the text helper
+};
+
+// A text the product drew through its text helper: the box it was given.
+struct TextCall
+{
+    int call = 0;
+    juce::String text;
+    juce::Rectangle<float> box;   // device coordinates
+    float fontHeight = 0.0f;      // in the user space it was drawn in
+    juce::FillType fill;
+    juce::AffineTransform fillToDevice;
+    float opacity = 1.0f;
+    size_t layersBefore = 0;
+};
+
+// A panel that holds controls, as its painter reported it.
+struct Backdrop
+{
+    int call = 0;
+    juce::Rectangle<float> area;   // device coordinates
+};
+
+// A stroked curve: its path in device coordinates.
+struct Curve
+{
+    int call = 0;
+    juce::Path path;
+    float thickness = 1.0f;   // device px
 };
 
 float scaleOf (const juce::AffineTransform& t)
@@ -75,18 +109,48 @@ juce::Colour colourAt (const juce::FillType& fill, const juce::AffineTransform& 
     return juce::Colours::transparentBlack;
 }
 
-// Records fills and glyphs in device coordinates instead of drawing them.
-class Recorder : public juce::LowLevelGraphicsContext
+// Records fills and glyphs in device coordinates instead of drawing them,
+// and, as the painters' watcher, the texts, backdrops and curves they report.
+class Recorder : public juce::LowLevelGraphicsContext, public fenkui::PaintWatcher
 {
 public:
     std::vector<Layer> layers;
     std::vector<Glyph> glyphs;
+    std::vector<TextCall> texts;
+    std::vector<Backdrop> backdrops;
+    std::vector<Curve> curves;
     int call = 0;
+
+    void beginText (juce::Graphics&, const juce::String& text, juce::Rectangle<float> box, juce::Justification) override
+    {
+        ++textDepth;
+        texts.push_back ({ call, text, box.transformedBy (s.t), s.font.getHeight(), s.fill,
+                           s.fill.transform.followedBy (s.t), s.opacity, layers.size() });
+    }
+    void endText (juce::Graphics&) override { textDepth = std::max (0, textDepth - 1); }
+    void backdrop (juce::Graphics&, juce::Rectangle<float> area) override
+    {
+        const auto device = area.transformedBy (s.t);
+        if (device.intersects (s.clip))
+            backdrops.push_back ({ call, device });
+    }
+    void curve (juce::Graphics&, const juce::Path& path, const juce::PathStrokeType& stroke,
+                const juce::AffineTransform& t) override
+    {
+        Curve c;
+        c.call = call;
+        c.path = path;
+        c.path.applyTransform (t.followedBy (s.t));
+        c.thickness = stroke.getStrokeThickness() * scaleOf (s.t);
+        if (c.path.getBounds().expanded (c.thickness).intersects (s.clip))
+            curves.push_back (std::move (c));
+    }
 
     // Starts one paint call of a component: its user space and its own bounds as clip.
     void begin (int callId, const juce::AffineTransform& toDevice, juce::Rectangle<float> ownBounds)
     {
         call = callId;
+        textDepth = 0;
         stack.clear();
         s = {};
         s.t = toDevice;
@@ -216,6 +280,7 @@ public:
         g.fillToDevice = s.fill.transform.followedBy (s.t);
         g.clip = s.clip;
         g.layersBefore = layers.size();
+        g.routed = textDepth > 0;
         glyphs.push_back (std::move (g));
     }
 
@@ -253,6 +318,7 @@ private:
 
     State s;
     std::vector<State> stack;
+    int textDepth = 0;
     std::map<juce::Typeface*, std::map<int, juce::juce_wchar>> characters;
 };
 
@@ -284,15 +350,6 @@ juce::Colour faceAt (const std::vector<Layer>& layers, size_t count, juce::Point
         face = face.isTransparent() ? juce::Colours::black.overlaidWith (c) : face.overlaidWith (c);
     }
     return face;
-}
-
-double luminance (juce::Colour c)
-{
-    auto channel = [] (juce::uint8 v) {
-        const double s = v / 255.0;
-        return s <= 0.03928 ? s / 12.92 : std::pow ((s + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * channel (c.getRed()) + 0.7152 * channel (c.getGreen()) + 0.0722 * channel (c.getBlue());
 }
 
 bool isControl (const juce::Component& c)
@@ -410,16 +467,31 @@ public:
             flipped.layers.assign (recorder.layers.begin(), recorder.layers.begin() + (long) start.layers);
             paintTree (*button, start.toDevice, start.visible, flipped, false);
             checkTexts (flipped, true);
+            checkSelection (*button, start, flipped);
             for (auto& [b, on] : saved)
                 b->setToggleState (on, juce::dontSendNotification);
+        }
+
+        if (options.layoutChecks)
+        {
+            checkBackdrops();
+            checkTextsClear (runsOf (recorder.glyphs));
         }
 
         std::vector<Finding> unique;
         std::set<juce::String> seen;
         for (auto& f : findings)
-            if (seen.insert (f.toString()).second)
+            if (! isIntended (f) && seen.insert (f.toString()).second)
                 unique.push_back (f);
         return unique;
+    }
+
+    bool isIntended (const Finding& f) const
+    {
+        for (const auto& i : options.intended)
+            if (f.window.contains (i.window) && f.check == i.check && f.toString().contains (i.what))
+                return true;
+        return false;
     }
 
 private:
@@ -427,7 +499,9 @@ private:
     {
         juce::AffineTransform toDevice;
         juce::Rectangle<float> visible;
-        size_t layers = 0;
+        size_t layers = 0;      // layers painted before it
+        size_t endLayers = 0;   // ... and once it and its children were painted
+        int firstCall = 0, lastCall = 0;
     };
     struct CallInfo
     {
@@ -446,9 +520,9 @@ private:
         return names.isEmpty() ? nameOf (c) : names.joinIntoString ("/");
     }
 
-    void add (const juce::Component& c, Fault fault, const juce::String& detail)
+    void add (const juce::Component& c, Fault fault, const char* check, const juce::String& detail)
     {
-        findings.push_back ({ options.window, pathOf (c), fault, detail });
+        findings.push_back ({ options.window, pathOf (c), fault, check, detail });
     }
 
     void paintOne (juce::Component& c, const juce::AffineTransform& toDevice, Recorder& rec, bool over)
@@ -456,10 +530,13 @@ private:
         rec.begin (++lastCall, toDevice, c.getLocalBounds().toFloat().transformedBy (toDevice));
         calls[rec.call] = { &c, toDevice, visibleNow };
         juce::Graphics g (rec);
+        auto* before = fenkui::paintWatcher();
+        fenkui::setPaintWatcher (&rec);
         if (over)
             c.paintOverChildren (g);
         else
             c.paint (g);
+        fenkui::setPaintWatcher (before);
     }
 
     void paintTree (juce::Component& c, const juce::AffineTransform& toDevice, juce::Rectangle<float> visible,
@@ -471,8 +548,7 @@ private:
         if (visible.isEmpty())
             return;
         if (firstLook)
-            if (auto* b = dynamic_cast<juce::Button*> (&c))
-                buttonStarts[b] = { toDevice, visible, rec.layers.size() };
+            placed[&c] = { toDevice, visible, rec.layers.size(), 0, lastCall + 1, 0 };
         visibleNow = visible;
         paintOne (c, toDevice, rec, false);
         for (auto* child : c.getChildren())
@@ -484,6 +560,164 @@ private:
         }
         visibleNow = visible;
         paintOne (c, toDevice, rec, true);
+        if (firstLook)
+        {
+            auto& p = placed[&c];
+            p.endLayers = rec.layers.size();
+            p.lastCall = lastCall;
+            if (auto* b = dynamic_cast<juce::Button*> (&c))
+                buttonStarts[b] = p;
+        }
+    }
+
+    // A selectable button must look different on and off: somewhere over
+    // its bounds the two faces differ, or its text colour does.
+    void checkSelection (juce::Button& button, const Start& start, const Recorder& flipped)
+    {
+        if (button.getRadioGroupId() == 0 && ! button.getClickingTogglesState())
+            return;
+        const auto area = start.visible;
+        if (area.getWidth() < 4.0f || area.getHeight() < 4.0f)
+            return;
+        auto meeting = [&] (const std::vector<Layer>& all, size_t end) {
+            std::vector<Layer> out;
+            for (size_t i = 0; i < end && i < all.size(); ++i)
+                if (all[i].bounds.intersects (area))
+                    out.push_back (all[i]);
+            return out;
+        };
+        const auto before = meeting (recorder.layers, start.endLayers);
+        const auto after = meeting (flipped.layers, flipped.layers.size());
+        const float unit = scaleOf (start.toDevice);
+        double faces = 1.0;
+        for (float fx : { 0.0f, 0.25f, 0.5f, 0.75f, 1.0f })
+            for (float fy : { 0.0f, 0.25f, 0.5f, 0.75f, 1.0f })
+                for (float inset : { 1.0f, 2.5f })
+                {
+                    const auto inner = area.reduced (inset * unit);
+                    const juce::Point<float> p (inner.getX() + fx * inner.getWidth(), inner.getY() + fy * inner.getHeight());
+                    const auto a = faceAt (before, before.size(), p), b = faceAt (after, after.size(), p);
+                    if (! a.isTransparent() && ! b.isTransparent())
+                        faces = std::max (faces, contrastRatio (a, b));
+                }
+        auto inkOf = [] (const std::vector<Glyph>& glyphs, const std::vector<Layer>& layers, int from, int to) {
+            for (const auto& g : glyphs)
+                if (g.call >= from && g.call <= to && ! g.ink.isEmpty())
+                {
+                    const auto face = faceAt (layers, layers.size(), g.ink.getCentre());
+                    return (face.isTransparent() ? juce::Colours::black : face)
+                        .overlaidWith (colourAt (g.fill, g.fillToDevice, g.ink.getCentre()).withMultipliedAlpha (g.opacity));
+                }
+            return juce::Colours::transparentBlack;
+        };
+        // A mark: a fill one state paints and the other does not (a tick, a
+        // frame, a dot), standing out from what lies under it.
+        auto marks = [&] (const std::vector<Layer>& from, size_t begin, size_t end, const std::vector<Layer>& other,
+                          size_t otherBegin, size_t otherEnd) {
+            double best = 1.0;
+            for (size_t i = begin; i < end && i < from.size(); ++i)
+            {
+                const auto& l = from[i];
+                bool matched = false;
+                for (size_t j = otherBegin; j < otherEnd && j < other.size() && ! matched; ++j)
+                    matched = other[j].bounds == l.bounds && other[j].fill == l.fill && other[j].opacity == l.opacity;
+                if (matched || l.image.isValid())
+                    continue;
+                const auto centre = l.bounds.getCentre();
+                const auto under = faceAt (from, begin, centre);
+                const auto over = faceAt (from, i + 1, centre);
+                if (! under.isTransparent() && ! over.isTransparent())
+                    best = std::max (best, contrastRatio (under, over));
+            }
+            return best;
+        };
+        faces = std::max ({ faces, marks (recorder.layers, start.layers, start.endLayers, flipped.layers, start.layers,
+                                          flipped.layers.size()),
+                            marks (flipped.layers, start.layers, flipped.layers.size(), recorder.layers, start.layers,
+                                   start.endLayers) });
+        const auto inkBefore = inkOf (recorder.glyphs, before, start.firstCall, start.lastCall);
+        const auto inkAfter = inkOf (flipped.glyphs, after, 0, std::numeric_limits<int>::max());
+        const double texts = inkBefore.isTransparent() || inkAfter.isTransparent() ? 1.0 : contrastRatio (inkBefore, inkAfter);
+        if (std::max (faces, texts) < options.minimumSelectionContrast)
+            add (button, Fault::selection, "selection",
+                 juce::String ("on and off look alike: faces differ by ") + juce::String (faces, 2) + ":1, texts by "
+                     + juce::String (texts, 2) + ":1");
+    }
+
+    bool within (const juce::Component& c, const juce::Component& ancestor) const
+    {
+        for (auto* p = &c; p != nullptr; p = p->getParentComponent())
+            if (p == &ancestor)
+                return true;
+        return false;
+    }
+
+    // Every control that meets a backdrop lies inside one backdrop.
+    void checkBackdrops()
+    {
+        if (recorder.backdrops.empty())
+            return;
+        for (auto& [c, p] : placed)
+        {
+            if (c == &top || ! (isControl (*c) || dynamic_cast<FenkPaintedLayout*> (c) != nullptr))
+                continue;
+            if (auto* parent = c->getParentComponent(); parent != nullptr && isControl (*parent))
+                continue;
+            const auto box = c->getLocalBounds().toFloat().transformedBy (p.toDevice).getIntersection (p.visible);
+            const float unit = scaleOf (p.toDevice);
+            if (box.getWidth() < unit || box.getHeight() < unit)
+                continue;
+            for (const auto& b : recorder.backdrops)
+            {
+                if (within (*calls[b.call].component, *c))
+                    continue;
+                const auto hit = b.area.getIntersection (box);
+                if (hit.getWidth() > unit && hit.getHeight() > unit && ! b.area.expanded (0.5f * unit).contains (box))
+                {
+                    const auto toTop = juce::AffineTransform::scale (1.0f / (float) options.zoom);
+                    add (*c, Fault::seam, "seam", "its bounds " + box.transformedBy (toTop).toString()
+                                                      + " cross the edge of the backdrop "
+                                                      + b.area.transformedBy (toTop).toString());
+                }
+            }
+        }
+    }
+
+    // No text is crossed by a curve, nor drawn over another component's text.
+    void checkTextsClear (const std::vector<Run>& runs)
+    {
+        for (size_t i = 0; i < runs.size(); ++i)
+        {
+            const auto& g = recorder.glyphs[runs[i].first];
+            const auto& info = calls[g.call];
+            if (! runs[i].ink.intersects (info.visible))
+                continue;
+            const float unit = scaleOf (info.toDevice);
+            const auto ink = runs[i].ink.reduced (0.5f * unit);
+            for (const auto& curve : recorder.curves)
+            {
+                const auto reach = ink.expanded (0.5f * curve.thickness);
+                if (! curve.path.getBounds().intersects (reach))
+                    continue;
+                bool crosses = false;
+                for (juce::PathFlatteningIterator it (curve.path, {}, 0.25f); ! crosses && it.next();)
+                    crosses = reach.intersects (juce::Line<float> (it.x1, it.y1, it.x2, it.y2));
+                if (crosses)
+                    add (*info.component, Fault::collision, "curve",
+                         "'" + runs[i].text + "' is crossed by a curve of " + pathOf (*calls[curve.call].component));
+            }
+            for (size_t j = i + 1; j < runs.size(); ++j)
+            {
+                const auto& other = calls[recorder.glyphs[runs[j].first].call];
+                if (other.component == info.component || ! runs[j].ink.intersects (other.visible))
+                    continue;
+                const auto hit = runs[i].ink.getIntersection (runs[j].ink);
+                if (hit.getWidth() > 0.5f * unit && hit.getHeight() > 0.5f * unit)
+                    add (*info.component, Fault::collision, "text-overlap",
+                         "'" + runs[i].text + "' and '" + runs[j].text + "' of " + pathOf (*other.component)
+                             + " are drawn over each other");
+            }
+        }
     }
 
 public:
@@ -498,6 +732,30 @@ public:
                                 colourAt (g.fill, g.fillToDevice, run.ink.getCentre()).withMultipliedAlpha (g.opacity),
                                 calls[g.call].component });
         }
+        return result;
+    }
+
+    std::vector<PaintedText> textsAsPainted()
+    {
+        paintTree (top, {}, top.getLocalBounds().toFloat(), recorder, false);
+        std::vector<PaintedText> result;
+        for (const auto& t : recorder.texts)
+        {
+            const auto centre = t.box.getCentre();
+            const auto face = faceAt (recorder.layers, t.layersBefore, centre);
+            result.push_back ({ t.text, t.box, t.fontHeight,
+                                colourAt (t.fill, t.fillToDevice, centre).withMultipliedAlpha (t.opacity), face,
+                                calls[t.call].component });
+        }
+        return result;
+    }
+
+    std::vector<juce::Rectangle<float>> backdropsAsPainted()
+    {
+        paintTree (top, {}, top.getLocalBounds().toFloat(), recorder, false);
+        std::vector<juce::Rectangle<float>> result;
+        for (const auto& b : recorder.backdrops)
+            result.push_back (b.area);
         return result;
     }
 
@@ -517,8 +775,28 @@ private:
                 const auto hit = runs[i].ink.getIntersection (runs[j].ink);
                 const float unit = scaleOf (calls[a.call].toDevice);
                 if (hit.getWidth() > 0.5f * unit && hit.getHeight() > 0.5f * unit && runs[i].ink.intersects (calls[a.call].visible))
-                    add (*ca, Fault::text, "'" + runs[i].text + "' and '" + runs[j].text + "' are drawn over each other");
+                    add (*ca, Fault::text, "text-overlap", "'" + runs[i].text + "' and '" + runs[j].text + "' are drawn over each other");
             }
+    }
+
+    // The ink height of a run's capitals (letters without descenders), or
+    // of its figures where it has no capitals, in window units at 100 %; 0
+    // when the run has neither.
+    float capHeightOf (const Recorder& rec, const Run& run) const
+    {
+        float capitals = 0.0f, figures = 0.0f;
+        for (size_t i = run.first; i <= run.last; ++i)
+        {
+            const auto& g = rec.glyphs[i];
+            const auto ch = g.character;
+            if (g.ink.isEmpty())
+                continue;
+            if (ch >= 'A' && ch <= 'Z' && ch != 'J' && ch != 'Q')
+                capitals = std::max (capitals, g.ink.getHeight());
+            else if (ch >= '0' && ch <= '9')
+                figures = std::max (figures, g.ink.getHeight());
+        }
+        return (capitals > 0.0f ? capitals : figures) / (float) options.zoom;
     }
 
     void checkTexts (const Recorder& rec, bool contrastOnly)
@@ -526,6 +804,9 @@ private:
         const auto runs = runsOf (rec.glyphs);
         if (! contrastOnly)
             checkRunsApart (rec, runs);
+        const double anyTextContrast = options.minimumTextContrast > 0.0 ? options.minimumTextContrast
+                                       : fenkpalette::highContrast ? 4.5
+                                                                   : 0.0;
         for (const auto& run : runs)
         {
             const auto& g = rec.glyphs[run.first];
@@ -536,50 +817,65 @@ private:
             const auto quoted = "'" + run.text + "'";
             const auto toLocal = info.toDevice.inverted();
             const auto local = run.ink.transformedBy (toLocal);
-            // The height the text was asked at, in the user space it was drawn in.
-            const float localHeight = g.font.getHeight();
+            // The height the text was asked at, in window units at 100 %: a
+            // zoom inside the window (a graph's FIT) counts, the window's own
+            // zoom does not.
+            const float windowHeight = g.font.getHeight() * g.userScale / (float) options.zoom;
 
             if (! contrastOnly)
             {
                 if (g.font.getHorizontalScale() < 0.99f)
-                    add (c, Fault::text,
+                    add (c, Fault::text, "squashed",
                          quoted + " squashed to " + juce::String (juce::roundToInt (g.font.getHorizontalScale() * 100.0f))
                              + " % of its width");
-                if (localHeight < options.minimumTextHeight - 0.05f)
-                    add (c, Fault::text, quoted + " drawn at " + px (localHeight) + " px, below "
-                                             + px (options.minimumTextHeight) + " px");
+                if (windowHeight < options.minimumTextHeight - 0.05f)
+                    add (c, Fault::text, "size", quoted + " drawn at " + px (windowHeight) + " px, below "
+                                                     + px (options.minimumTextHeight) + " px");
+                else if (const float cap = capHeightOf (rec, run); cap > 0.0f && cap < options.minimumCapHeight - 0.05f)
+                    add (c, Fault::text, "cap", quoted + " has capitals " + px (cap) + " px high, below "
+                                                    + px (options.minimumCapHeight) + " px");
                 const auto own = c.getLocalBounds().toFloat().expanded (0.5f);
                 if (! own.contains (local))
-                    add (c, Fault::text, quoted + " runs out of its component (text " + local.toString()
-                                             + ", component " + c.getLocalBounds().toString() + ")");
+                    add (c, Fault::text, "cut", quoted + " runs out of its component (text " + local.toString()
+                                                    + ", component " + c.getLocalBounds().toString() + ")");
                 else if (! g.clip.expanded (0.5f * scaleOf (info.toDevice)).contains (run.ink))
-                    add (c, Fault::text, quoted + " is cut by a clip (text " + local.toString() + ", clip "
-                                             + g.clip.transformedBy (toLocal).toString() + ")");
+                    add (c, Fault::text, "cut", quoted + " is cut by a clip (text " + local.toString() + ", clip "
+                                                    + g.clip.transformedBy (toLocal).toString() + ")");
                 const auto packed = run.text.removeCharacters (" ");
                 if ((packed.endsWith ("...") || packed.endsWithChar (0x2026)) && ! hasHoverHelp (c))
-                    add (c, Fault::text, quoted + " is shortened without the full text in its hover help");
+                    add (c, Fault::text, "ellipsis", quoted + " is shortened without the full text in its hover help");
                 if (auto* layout = dynamic_cast<const FenkPaintedLayout*> (&c))
                     checkPaintedLayout (c, *layout, quoted, local);
+                if (! g.routed && ! insideTextEditor (c))
+                    add (c, Fault::text, "unrouted", quoted + " is drawn without the text helper");
             }
 
-            if (textOfControl (c) && c.isEnabled())
-            {
-                const auto face = faceAt (rec.layers, g.layersBefore, run.ink.getCentre());
-                if (face.isTransparent())
-                    continue;
-                const auto ink = face.overlaidWith (
-                    colourAt (g.fill, g.fillToDevice, run.ink.getCentre()).withMultipliedAlpha (g.opacity));
-                const double ratio = contrastRatio (ink, face);
-                if (ratio < options.minimumContrast)
-                {
-                    juce::String state;
-                    if (auto* b = dynamic_cast<juce::Button*> (&c))
-                        state = b->getToggleState() ? " (on)" : " (off)";
-                    add (c, Fault::contrast, quoted + state + " " + hex (ink) + " on " + hex (face) + ": "
-                                                 + juce::String (ratio, 2) + ":1");
-                }
-            }
+            const bool controlText = textOfControl (c) && c.isEnabled();
+            if (! controlText && anyTextContrast <= 0.0)
+                continue;
+            const auto face = faceAt (rec.layers, g.layersBefore, run.ink.getCentre());
+            if (face.isTransparent())
+                continue;
+            const auto ink = face.overlaidWith (
+                colourAt (g.fill, g.fillToDevice, run.ink.getCentre()).withMultipliedAlpha (g.opacity));
+            const double ratio = contrastRatio (ink, face);
+            juce::String state;
+            if (auto* b = dynamic_cast<juce::Button*> (&c))
+                state = b->getToggleState() ? " (on)" : " (off)";
+            const auto seen = quoted + state + " " + hex (ink) + " on " + hex (face) + ": " + juce::String (ratio, 2) + ":1";
+            if (controlText && ratio < options.minimumContrast)
+                add (c, Fault::contrast, "contrast", seen);
+            else if (ratio < anyTextContrast)
+                add (c, Fault::contrast, "hc-contrast", seen + ", below " + juce::String (anyTextContrast, 1) + ":1");
         }
+    }
+
+    static bool insideTextEditor (const juce::Component& c)
+    {
+        for (auto* p = &c; p != nullptr; p = p->getParentComponent())
+            if (dynamic_cast<const juce::TextEditor*> (p) != nullptr)
+                return true;
+        return false;
     }
 
     void checkPaintedLayout (const juce::Component& c, const FenkPaintedLayout& layout, const juce::String& quoted,
@@ -588,12 +884,12 @@ private:
         const auto areas = layout.paintedAreas();
         for (auto box : areas.textBoxes)
             if (box.contains (text.getCentre()) && ! box.expanded (0.5f).contains (text))
-                add (c, Fault::text, quoted + " leaves its box (text " + text.toString() + ", box " + box.toString() + ")");
+                add (c, Fault::text, "painted-layout", quoted + " leaves its box (text " + text.toString() + ", box " + box.toString() + ")");
         for (auto mark : areas.marks)
         {
             const auto hit = mark.getIntersection (text);
             if (hit.getWidth() > 0.5f && hit.getHeight() > 0.5f)
-                add (c, Fault::text, quoted + " covers a mark at " + mark.toString());
+                add (c, Fault::text, "painted-layout", quoted + " covers a mark at " + mark.toString());
         }
     }
 
@@ -625,7 +921,7 @@ private:
         {
             const float need = font.getStringWidthFloat (t.trim());
             if (need > width + 0.5f)
-                add (box, Fault::text, "item '" + t + "' needs " + px (need) + " px, its box shows " + px (width));
+                add (box, Fault::text, "combo-width", "item '" + t + "' needs " + px (need) + " px, its box shows " + px (width));
         }
     }
 
@@ -646,13 +942,13 @@ private:
             {
                 const auto a = controls[i]->getBoundsInParent();
                 if (! parent.getLocalBounds().contains (a))
-                    add (*controls[i], Fault::overlap, "runs out of its parent (" + a.toString() + " in "
+                    add (*controls[i], Fault::overlap, "outside", "runs out of its parent (" + a.toString() + " in "
                                                            + parent.getLocalBounds().toString() + ")");
                 for (size_t j = i + 1; j < controls.size(); ++j)
                 {
                     const auto hit = a.getIntersection (controls[j]->getBoundsInParent());
                     if (! hit.isEmpty() && ! intended (*controls[i], *controls[j]))
-                        add (*controls[i], Fault::overlap, "overlaps " + nameOf (*controls[j]) + " by " + hit.toString());
+                        add (*controls[i], Fault::overlap, "overlap", "overlaps " + nameOf (*controls[j]) + " by " + hit.toString());
                 }
             }
         }
@@ -669,6 +965,7 @@ private:
     std::map<int, CallInfo> calls;
     int lastCall = 0;
     std::map<juce::Button*, Start> buttonStarts;
+    std::map<juce::Component*, Start> placed;   // first look: where each component was painted
     juce::Rectangle<float> visibleNow;
     std::vector<Finding> findings;
 };
@@ -676,8 +973,7 @@ private:
 
 juce::String Finding::toString() const
 {
-    const char* kind = fault == Fault::text ? "text" : fault == Fault::overlap ? "overlap" : "contrast";
-    return window + " | " + kind + " | " + component + ": " + detail;
+    return window + " | " + check + " | " + component + ": " + detail;
 }
 
 std::vector<Finding> auditWindow (juce::Component& top, const Options& options)
@@ -689,6 +985,29 @@ std::vector<PaintedRun> paintedRuns (juce::Component& top)
 {
     const Options options;
     return Audit (top, options).runsAsPainted();
+}
+
+std::vector<PaintedText> paintedTexts (juce::Component& top)
+{
+    const Options options;
+    return Audit (top, options).textsAsPainted();
+}
+
+std::vector<juce::Rectangle<float>> paintedBackdrops (juce::Component& top)
+{
+    const Options options;
+    return Audit (top, options).backdropsAsPainted();
+}
+
+juce::String countTable (const std::vector<Finding>& findings)
+{
+    std::map<std::pair<juce::String, juce::String>, int> counts;
+    for (const auto& f : findings)
+        ++counts[{ f.window, f.check }];
+    juce::StringArray lines;
+    for (const auto& [key, n] : counts)
+        lines.add (key.first + " | " + key.second + " | " + juce::String (n));
+    return lines.joinIntoString ("\n");
 }
 
 juce::String describe (const std::vector<Finding>& findings)
@@ -717,11 +1036,7 @@ juce::String nameOf (const juce::Component& c)
     return status == 0 && demangled != nullptr ? juce::String (demangled.get()) : juce::String (typeid (c).name());
 }
 
-double contrastRatio (juce::Colour a, juce::Colour b)
-{
-    const double la = luminance (a), lb = luminance (b);
-    return (std::max (la, lb) + 0.05) / (std::min (la, lb) + 0.05);
-}
+double contrastRatio (juce::Colour a, juce::Colour b) { return fenklegible::contrastRatio (a, b); }
 
 void saveShot (juce::Component& window, const juce::String& name, float scale)
 {

@@ -47,7 +47,10 @@ enum class Fault
 {
     text,
     overlap,
-    contrast
+    contrast,
+    selection,   // a selectable button that looks the same on and off
+    seam,        // a control crossing the edge of a backdrop
+    collision    // a text under a curve or over another component's text
 };
 
 struct Finding
@@ -55,10 +58,28 @@ struct Finding
     juce::String window;      // Options::window
     juce::String component;   // path of names from the top's child down
     Fault fault = Fault::text;
+    // The rule broken, one word: size, cap, squashed, cut, ellipsis,
+    // painted-layout, text-overlap, unrouted, combo-width, overlap, outside,
+    // contrast, hc-contrast, selection, seam, curve.
+    juce::String check;
     juce::String detail;      // what was seen, with the text concerned
 
-    juce::String toString() const;   // "window | text | path: detail"
+    juce::String toString() const;   // "window | check | path: detail"
 };
+
+// A finding that is meant: where it is seen (a part of the window's name,
+// empty for every window), the rule (Finding::check), a part of the finding's
+// text that picks it out, and why it stays.
+struct Intended
+{
+    const char* window;
+    const char* check;
+    const char* what;
+    const char* reason;
+};
+
+// The findings every window audit leaves out, each with its reason.
+const std::vector<Intended>& intendedFindings();
 
 struct Options
 {
@@ -68,8 +89,29 @@ struct Options
     std::vector<std::pair<juce::String, juce::String>> intendedOverlaps;
     // Components (by name) whose whole subtree is left out.
     juce::StringArray skip;
-    float minimumTextHeight = 7.5f;   // the smallest text size the layouts give
-    double minimumContrast = 3.0;
+    // The window's own zoom: sizes are judged in window units at 100 %, so a
+    // zoom inside the window (a graph fitted into its view) counts and the
+    // window's zoom does not.
+    double zoom = 1.0;
+    float minimumTextHeight = 8.0f;   // font height
+    // Capitals (or figures, where a text has no capitals) at least as tall
+    // as the UI face's at the 8 px floor, 5.0 px (Jost stands its capitals
+    // 0.63 to 0.65 of the font's height). Texts in a face with lower capitals
+    // or figures (the display face's figures, small capitals), or fitted
+    // into a box by a smaller font, are held to the same ink height.
+    float minimumCapHeight = 5.0f;
+    double minimumContrast = 3.0;     // controls' texts, in either state
+    // Every text, controls' or not; 0 means 4.5 under HIGH CONTRAST and no
+    // check otherwise.
+    double minimumTextContrast = 0.0;
+    // A selectable button on against off: its faces or its texts.
+    double minimumSelectionContrast = 1.5;
+    // Also check where controls sit on the backdrops their painters report
+    // (fenkui::markBackdrop) and that no text meets a stroked curve
+    // (fenkui::strokeCurve) or another component's text.
+    bool layoutChecks = false;
+    // Findings left out (intendedFindings() unless a test sets its own).
+    std::vector<Intended> intended = intendedFindings();
 };
 
 // Walks `top` (on the desktop or not; its own visibility is not asked) and
@@ -90,6 +132,26 @@ struct PaintedRun
 
 // Every run `top` and its visible children paint, in painting order.
 std::vector<PaintedRun> paintedRuns (juce::Component& top);
+
+// A text drawn through fenkui's text helper, as the painter gave it: its
+// box in `top`'s coordinates, the font height in the user space it was drawn
+// in, its colour and the face already painted under the box's centre.
+struct PaintedText
+{
+    juce::String text;
+    juce::Rectangle<float> box;
+    float fontHeight = 0.0f;
+    juce::Colour colour, backdrop;
+    const juce::Component* component = nullptr;
+};
+
+std::vector<PaintedText> paintedTexts (juce::Component& top);
+
+// The backdrops `top` and its children report, in `top`'s coordinates.
+std::vector<juce::Rectangle<float>> paintedBackdrops (juce::Component& top);
+
+// "window | check | count", one line per window and check.
+juce::String countTable (const std::vector<Finding>& findings);
 
 // One finding per line; "no findings" when empty.
 juce::String describe (const std::vector<Finding>& findings);

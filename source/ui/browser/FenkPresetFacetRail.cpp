@@ -1,6 +1,7 @@
 #include "ui/browser/FenkPresetFacetRail.h"
 
 #include "ui/browser/FenkPresetGlyphPainters.h"
+#include "ui/foundation/FenkLegibility.h"
 #include "ui/foundation/FenkLookAndFeel.h"
 #include "ui/foundation/FenkPalette.h"
 #include "ui/foundation/FenkPaintWatch.h"
@@ -134,7 +135,7 @@ void FenkFacetToggle::paintButton (juce::Graphics& g, bool highlighted, bool dow
 
     const auto colour = on ? fenkpalette::accentA
                            : (dimmed ? fenkpalette::dimText.withAlpha ((juce::uint8) 0x8C) : fenkpalette::dimText);
-    g.setColour (fenkScaleByPanelAlpha (this, colour));
+    g.setColour (fenklegible::readableOn (fenkScaleByPanelAlpha (this, colour), fenkpalette::background));
 
     const int w = getWidth(), h = getHeight();
     const juce::Rectangle<int> area (7, 0, w < 15 ? 0 : w - 14, juce::jmax (h, 0));

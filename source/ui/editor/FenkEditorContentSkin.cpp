@@ -8,6 +8,7 @@
 #include "ui/editor/FenkEditorContent.h"
 
 #include "processor/FenkAudioProcessor.h"
+#include "ui/foundation/FenkLegibility.h"
 #include "ui/foundation/FenkPalette.h"
 #include "ui/foundation/FenkSkinPaint.h"
 #include "ui/foundation/FenkPaintWatch.h"
@@ -190,7 +191,7 @@ void FenkEditorContent::paintVersionLabel (juce::Graphics& g, float opacity)
     const auto alpha = (juce::uint8) juce::jmin (255, juce::roundToInt (fenkpalette::dimText.getAlpha() * opacity));
     const juce::String text = juce::String ("v") + JucePlugin_VersionString;
     auto font = mainLookAndFeel.getDisplayFont (10.0f);
-    font = font.withHeight (fenkVersionLabelHeight (font.getStringWidthFloat (text)));
+    font = fenklegible::legible (font.withHeight (fenkVersionLabelHeight (font.getStringWidthFloat (text))));
     g.setColour (fenkpalette::dimText.withAlpha (alpha));
     juce::GlyphArrangement line;
     line.addLineOfText (font, text, 15.25f, 34.0f);

@@ -8,6 +8,7 @@
 #include "state/FenkValueText.h"
 #include "ui/editors/FenkPatternLayout.h"
 #include "ui/foundation/FenkBorderColour.h"
+#include "ui/foundation/FenkLegibility.h"
 #include "ui/foundation/FenkLookAndFeel.h"
 #include "ui/foundation/FenkPalette.h"
 #include "ui/foundation/FenkSkinPaint.h"
@@ -289,7 +290,7 @@ void FenkPatternWindow::paintPatternRowLabels (juce::Graphics& g, juce::Rectangl
 {
     const bool seq = editSettings.playMode == 1;
     const double rh = cells.getHeight() / 13.0;
-    g.setFont (fenkDisplayFontFor (this, 9.0f));
+    g.setFont (fenklegible::legible (fenkDisplayFontFor (this, 9.0f)));
     const int b = juce::jlimit (0, (int) monitor.poolNotes.size(), (int) monitor.poolCount);
     for (int r = 0; r < 13; ++r)
     {

@@ -164,7 +164,12 @@ void FenkSyncCaption::resized()
 void FenkSyncCaption::colourChanged()
 {
     juce::Label::colourChanged();
+    // The parts' colour derives from the caption's: shown parts take the new
+    // one now (a palette switch recolours the caption, not its parts).
+    const bool shown = partsShown;
     partsShown = false;
+    if (shown)
+        setParts (shownLeft, shownRight, shownDimmed);
 }
 
 void FenkSyncCaption::setParts (const juce::String& left, const juce::String& right, bool dimmed)

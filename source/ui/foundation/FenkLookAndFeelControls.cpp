@@ -1,6 +1,7 @@
 // FenkLookAndFeel: knobs, sliders and buttons.
 #include "ui/foundation/FenkLookAndFeel.h"
 
+#include "ui/foundation/FenkLegibility.h"
 #include "ui/foundation/FenkPalette.h"
 #include "ui/foundation/FenkSkinImages.h"
 #include "ui/foundation/FenkSkinPaint.h"
@@ -277,11 +278,36 @@ void FenkLookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& but
     }
 }
 
+// The face drawButtonBackground gives a text button, as far as it is the
+// button's own: its colour (or the skinned frame's tint), lit by its on colour
+// when on; transparent where the face is its parent's.
+static juce::Colour textButtonFace (juce::TextButton& button, bool on)
+{
+    auto face = button.findColour (juce::TextButton::buttonColourId, false);
+    if (fenkSkinImageFor (&button).isValid() || fenkcarapace::isSkinActiveFor (&button))
+        face = juce::Colour (0xFF08090C);
+    if (on)
+        face = (face.isTransparent() ? fenkpalette::deepPanel : face)
+                   .overlaidWith (button.findColour (juce::TextButton::buttonOnColourId).withAlpha ((juce::uint8) 0x80));
+    return face;
+}
+
 void FenkLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& button, bool, bool)
 {
     const bool on = button.getToggleState() && button.isEnabled();
     auto colour = button.findColour (on ? juce::TextButton::textColourOnId : juce::TextButton::textColourOffId);
-    g.setColour (fenkScaleAlpha (colour, fenkDisabledOpacity (&button) * fenkcarapace::panelAlphaFor (&button)));
+    colour = fenkScaleAlpha (colour, fenkDisabledOpacity (&button) * fenkcarapace::panelAlphaFor (&button));
+    // An enabled button's text stands out from its face in either state (a
+    // face that is its parent's is taken as the product's dark panel).
+    if (button.isEnabled())
+    {
+        const auto face = textButtonFace (button, on);
+        if (face.isOpaque())
+            colour = fenklegible::readableOn (colour, face, fenklegible::requiredContrast(), false);
+        else
+            colour = fenklegible::onPanel (colour);
+    }
+    g.setColour (colour);
     if (isTrueProperty (button, fenkFitTextProperty))
     {
         // Smaller rather than squeezed when the box is narrower than the text.

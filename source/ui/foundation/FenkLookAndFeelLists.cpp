@@ -2,6 +2,7 @@
 // editors, table headers and file-browser rows.
 #include "ui/foundation/FenkLookAndFeel.h"
 
+#include "ui/foundation/FenkLegibility.h"
 #include "ui/foundation/FenkMenuText.h"
 #include "ui/foundation/FenkPalette.h"
 #include "ui/foundation/FenkSkinImages.h"
@@ -100,7 +101,7 @@ void drawComboCaption (juce::Graphics& g, juce::ComboBox& box)
         return;
     const float f = fenkDisabledOpacity (&box) * fenkcarapace::panelAlphaFor (&box);
     g.setColour (fenkScaleAlpha (fenkpalette::dimText, f));
-    g.setFont (fenkUiFontFor (&box, fenkComboCaptionHeight));
+    g.setFont (fenklegible::legible (fenkUiFontFor (&box, fenkComboCaptionHeight)));
     fenkui::drawFittedText (g, caption, fenkComboCaptionArea (box), juce::Justification::centred, 1, 1.0f);
 }
 } // namespace
@@ -200,7 +201,15 @@ void FenkLookAndFeel::drawLabel (juce::Graphics& g, juce::Label& label)
     }
 
     const float f = fenkDisabledOpacity (&label) * fenkcarapace::panelAlphaFor (&label);
-    g.setColour (fenkScaleAlpha (label.findColour (juce::Label::textColourId), f));
+    auto colour = fenkScaleAlpha (label.findColour (juce::Label::textColourId), f);
+    // Under HIGH CONTRAST a light text lifted off its face: the label's own
+    // fill, else the product's darkest field it sits on.
+    if (fenkpalette::highContrast && label.isEnabled())
+    {
+        const auto bg = label.findColour (juce::Label::backgroundColourId);
+        colour = fenklegible::readableOn (colour, bg.isOpaque() ? bg : fenkpalette::background);
+    }
+    g.setColour (colour);
     g.setFont (font);
     const auto area = label.getBorderSize().subtractedFrom (label.getLocalBounds());
     // Captions that ask for it, and knob values: smaller rather than squeezed.

@@ -507,6 +507,12 @@ public:
     //==========================================================================
     // View fit, minimap and reveal (FenkModMatrixView.cpp).
     juce::Rectangle<float> contentBounds() const;
+    // The graph's smallest text (chips, DEPTH 0) at zoom 1, and the zoom at
+    // which it stands at the product's smallest text height: FIT and AUTO
+    // LAYOUT never zoom out further, and show the content's top left when it
+    // is then larger than the view (the minimap reaches the rest).
+    static constexpr float smallestTextHeight = 8.0f;
+    static float legibleZoom();
     // The part of the graph area the inspector leaves open (all of it
     // without a selection).
     juce::Rectangle<float> openGraphArea() const;
@@ -515,7 +521,8 @@ public:
     bool contentWithin (juce::Rectangle<float> area) const;
     bool viewWithin (juce::Rectangle<float> graphRect, juce::Rectangle<float> area) const;
     static juce::Rectangle<float> sourceNodeExtent (const MmSourceNode& n);
-    // Zoom and pan so that every shown node fits the open graph area.
+    // Zoom and pan so that every shown node fits the open graph area, or, where
+    // that needs a zoom below the legible one, its top left shows.
     void fitView();
     void paintMinimap (juce::Graphics& g);
     void panFromMinimap (juce::Point<float> position);

@@ -3,6 +3,7 @@
 // the eighth row on everything goes behind one "+N" chip.
 #include "ui/modulation/FenkModMatrix.h"
 
+#include "ui/foundation/FenkLegibility.h"
 #include "ui/foundation/FenkLookAndFeel.h"
 
 namespace
@@ -17,7 +18,7 @@ std::vector<MmNodeChip> FenkModMatrix::layoutNodeChips (int node) const
     if (! layerSettings || node < 0 || node >= (int) sourceNodes.size())
         return out;
     const auto& n = sourceNodes[(size_t) node];
-    const auto font = fenkUiFontFor (this, 7.5f);
+    const auto font = fenklegible::legible (fenkUiFontFor (this, smallestTextHeight));
     const auto widthOf = [&font] (const juce::String& text) { return font.getStringWidthFloat (text) + 8.0f; };
 
     std::vector<MmNodeChip> items;

@@ -3,6 +3,7 @@
 // BYPASSED and DEPTH 0 captions, output ports and inputs.
 #include "ui/modulation/FenkModMatrix.h"
 
+#include "ui/foundation/FenkLegibility.h"
 #include "ui/foundation/FenkLookAndFeel.h"
 #include "ui/foundation/FenkPaintClip.h"
 #include "ui/foundation/FenkPalette.h"
@@ -139,7 +140,7 @@ void FenkModMatrix::paintSourceNodes (juce::Graphics& g)
                 fenkui::drawText (g, n.label, juce::Rectangle<float> (x, y + 80.0f + b, 150.0f, 12.0f), juce::Justification::centred, true);
             }
 
-            g.setFont (fenkUiFontFor (this, 7.5f));
+            g.setFont (fenklegible::legible (fenkUiFontFor (this, smallestTextHeight)));
             for (const auto& chip : chips)
             {
                 const auto area = chip.area();
@@ -177,7 +178,7 @@ void FenkModMatrix::paintSourceNodes (juce::Graphics& g)
             }
             if (const auto zeroArea = depthZeroLabelArea (s); ! zeroArea.isEmpty())
             {
-                g.setFont (fenkUiFontFor (this, 7.5f));
+                g.setFont (fenklegible::legible (fenkUiFontFor (this, smallestTextHeight)));
                 g.setColour (faded (juce::Colour (0xFFB08D3E)));
                 fenkui::drawText (g, "DEPTH 0", zeroArea, juce::Justification::centred, false);
             }

@@ -3,6 +3,7 @@
 // panning, and revealing one routing's wire.
 #include "ui/modulation/FenkModMatrix.h"
 
+#include "ui/foundation/FenkLegibility.h"
 #include "ui/foundation/FenkPaintClip.h"
 #include "ui/foundation/FenkPalette.h"
 #include "ui/foundation/FenkSkinPaint.h"
@@ -91,16 +92,20 @@ bool FenkModMatrix::viewWithin (juce::Rectangle<float> graphRect, juce::Rectangl
 
 bool FenkModMatrix::contentWithin (juce::Rectangle<float> area) const { return viewWithin (contentBounds(), area); }
 
+float FenkModMatrix::legibleZoom() { return fenklegible::minimumHeight / smallestTextHeight; }
+
 void FenkModMatrix::fitView()
 {
     const auto b = contentBounds();
     const auto open = openGraphArea();
     const float zy = std::max (open.getHeight() - 80.0f, 40.0f) / std::max (b.getHeight(), 1.0f);
     const float zx = std::max (open.getWidth() - 80.0f, 40.0f) / std::max (b.getWidth(), 1.0f);
-    const float z = juce::jlimit (0.2f, 3.0f, std::min ({ zy, zx, 2.0f }));
+    const float z = juce::jlimit (legibleZoom(), 3.0f, std::min ({ zy, zx, 2.0f }));
     zoom = z;
-    panX = open.getX() - graphArea.getX() + (open.getWidth() - b.getWidth() * z) / 2.0f - b.getX() * z;
-    panY = (open.getHeight() - b.getHeight() * z) / 2.0f - b.getY() * z;
+    // Centred in the open area where it fits; else from its top left, 40 px in.
+    const float spareX = open.getWidth() - b.getWidth() * z, spareY = open.getHeight() - b.getHeight() * z;
+    panX = open.getX() - graphArea.getX() + (spareX >= 80.0f ? spareX / 2.0f : 40.0f) - b.getX() * z;
+    panY = (spareY >= 80.0f ? spareY / 2.0f : 40.0f) - b.getY() * z;
     viewFitted = true;
 }
 

@@ -2,6 +2,7 @@
 // labels, pitch labels, axis labels and the waterfall.
 #include "ui/panels/FenkRezPopout.h"
 
+#include "ui/foundation/FenkLegibility.h"
 #include "ui/foundation/FenkLookAndFeel.h"
 #include "ui/foundation/FenkPalette.h"
 #include "ui/panels/FenkRezSnapshotParts.h"
@@ -240,7 +241,7 @@ void RezPopout::paintSpectra (juce::Graphics& g, juce::Colour colour) const
     if (marks.empty())
         return;
     std::sort (marks.begin(), marks.end(), [] (const Mark& a, const Mark& b) { return a.x < b.x; });
-    const auto font = fenkDisplayFontFor (this, 9.0f);
+    const auto font = fenklegible::legible (fenkDisplayFontFor (this, 9.0f));
     g.setFont (font);
     const float span = levelSpanDb();
     const auto dot = fenkTowardsWhite (colour, 0.625f);
@@ -311,7 +312,7 @@ void RezPopout::paintAxes (juce::Graphics& g) const
     const int top = spectrumArea.getY(), h = spectrumArea.getHeight();
     const float plotBottom = (float) plotArea.getBottom();
 
-    g.setFont (fenkDisplayFontFor (this, 9.0f));
+    g.setFont (fenklegible::legible (fenkDisplayFontFor (this, 9.0f)));
     g.setColour (dimText (0.85f));
     for (int i = 0; i <= 6; ++i)
     {
@@ -328,7 +329,7 @@ void RezPopout::paintAxes (juce::Graphics& g) const
     }
 
     g.setFont (fenkUiFontFor (this, 9.0f).boldened());
-    g.setColour (pink().brighter (0.2f).withAlpha (0.9f));
+    g.setColour (fenklegible::onPanel (pink().brighter (0.2f).withAlpha (0.9f)));
     for (int n = 24, octave = 1; n <= 108; n += 12, ++octave)
     {
         const float f = midiHz ((float) n);
@@ -337,7 +338,7 @@ void RezPopout::paintAxes (juce::Graphics& g) const
                         juce::Justification::centred, false);
     }
 
-    const auto font = fenkDisplayFontFor (this, 9.0f);
+    const auto font = fenklegible::legible (fenkDisplayFontFor (this, 9.0f));
     g.setFont (font);
     g.setColour (dimText (0xCC / 255.0f));
     float lastRight = -1000.0f;

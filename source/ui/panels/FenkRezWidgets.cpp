@@ -1,5 +1,6 @@
 #include "ui/panels/FenkRezWidgets.h"
 
+#include "ui/foundation/FenkLegibility.h"
 #include "ui/foundation/FenkLookAndFeel.h"
 #include "ui/foundation/FenkPalette.h"
 #include "ui/panels/FenkPostDisplayParts.h"
@@ -86,7 +87,7 @@ void TextItem::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheel
 
 void TextItem::paint (juce::Graphics& g)
 {
-    g.setColour (colourFor (state, onClick != nullptr && isMouseOver()));
+    g.setColour (fenklegible::onPanel (colourFor (state, onClick != nullptr && isMouseOver())));
     g.setFont (font.withHeight (juce::jlimit (0.1f, 10000.0f, fontHeight)));
     fenkui::drawText (g, text, getLocalBounds(), juce::Justification::centred, false);
 }

@@ -2,6 +2,7 @@
 // report, and the tidy versions of the same windows it must pass.
 #include "support/FenkUiAudit.h"
 #include "ui/foundation/FenkLookAndFeel.h"
+#include "ui/foundation/FenkPaintWatch.h"
 
 #include <gtest/gtest.h>
 
@@ -26,14 +27,23 @@ struct Painted : juce::Component, FenkPaintedLayout
         g.setColour (juce::Colours::white);
         g.fillEllipse (dot);
         g.setFont (FenkLookAndFeel::getBaseFont().withHeight (height));
-        g.drawText (text, box.withWidth (400.0f), juce::Justification::centredLeft, false);
+        g.setColour (textColour);
+        if (direct)
+            g.drawText (text, box.withWidth (400.0f), juce::Justification::centredLeft, false);
+        else
+            fenkui::drawText (g, text, box.withWidth (400.0f), juce::Justification::centredLeft, false);
         if (second.isNotEmpty())
         {
             g.setColour (juce::Colours::yellow);
-            g.drawText (second, box.withWidth (400.0f), juce::Justification::centredLeft, false);
+            fenkui::drawText (g, second, box.withWidth (400.0f), juce::Justification::centredLeft, false);
         }
+        if (! curve.isEmpty())
+            fenkui::strokeCurve (g, curve, juce::PathStrokeType (1.5f));
     }
     juce::String second;
+    juce::Colour textColour = juce::Colours::white;
+    bool direct = false;   // drawn past the text helper
+    juce::Path curve;
     FenkPaintedAreas paintedAreas() const override { return { { box }, { dot } }; }
 };
 
@@ -51,7 +61,7 @@ struct Window : Panel
         for (auto* t : { &a, &b })
         {
             t->setColour (juce::TextButton::buttonColourId, juce::Colour (0xFF303840));
-            t->setColour (juce::TextButton::buttonOnColourId, juce::Colour (0xFF106060));
+            t->setColour (juce::TextButton::buttonOnColourId, juce::Colour (0xFF1A8080));
             t->setColour (juce::TextButton::textColourOffId, juce::Colours::white);
             t->setColour (juce::TextButton::textColourOnId, juce::Colours::white);
         }
@@ -130,7 +140,7 @@ TEST_F (UiAudit, ReportsTextThatDoesNotFitItsComponentOrBox)
         { "a button text squashed", [] (Window& w) { w.a.setSize (20, 20); }, "a", "squashed" },
         { "a combo item wider than the box",
           [] (Window& w) { w.combo.addItem ("A MUCH LONGER ITEM THAN THE BOX", 2); }, "combo", "needs" },
-        { "painted text below the floor", [] (Window& w) { w.painted.height = 6.0f; }, "Painted", "below 7.5 px" },
+        { "painted text below the floor", [] (Window& w) { w.painted.height = 6.0f; }, "Painted", "below 8.0 px" },
         { "painted text leaving its box",
           [] (Window& w) { w.painted.text = "CUTOFF FREQUENCY"; }, "Painted", "leaves its box" },
         { "painted text over a mark", [] (Window& w) { w.painted.dot = { 30.0f, 12.0f, 8.0f, 8.0f }; }, "Painted",
@@ -166,13 +176,32 @@ TEST_F (UiAudit, ReportsOverlappingSiblingsUnlessListedAndControlsOutsideTheirPa
     EXPECT_TRUE (has (findings, Fault::overlap, "b", "runs out of its parent")) << fenkuiaudit::describe (findings);
 }
 
+// A toggle that paints its own face and text (the look-and-feel's text
+// buttons keep their texts readable themselves).
+struct Lamp : juce::Button
+{
+    Lamp() : juce::Button ("lamp") { setClickingTogglesState (true); }
+    juce::Colour onText = juce::Colours::white;
+    void paintButton (juce::Graphics& g, bool, bool) override
+    {
+        g.fillAll (getToggleState() ? juce::Colour (0xFF1A8080) : juce::Colour (0xFF303840));
+        g.setColour (getToggleState() ? onText : juce::Colours::white);
+        g.setFont (FenkLookAndFeel::getBaseFont().withHeight (12.0f));
+        fenkui::drawText (g, "LAMP", getLocalBounds(), juce::Justification::centred, false);
+    }
+};
+
 TEST_F (UiAudit, ReportsLowContrastInEitherToggleStateOfAnEnabledButton)
 {
     // Dark text on the teal on-face: only the flipped look sees it.
-    window.a.setColour (juce::TextButton::textColourOnId, juce::Colour (0xFF202830));
+    Lamp lamp;
+    lamp.onText = juce::Colour (0xFF206060);
+    window.addAndMakeVisible (lamp);
+    lamp.setBounds (160, 40, 60, 20);
     auto findings = audit();
-    EXPECT_TRUE (has (findings, Fault::contrast, "a", "(on)")) << fenkuiaudit::describe (findings);
-    EXPECT_FALSE (window.a.getToggleState());   // put back
+    EXPECT_TRUE (has (findings, Fault::contrast, "lamp", "(on)")) << fenkuiaudit::describe (findings);
+    EXPECT_FALSE (lamp.getToggleState());   // put back
+    window.removeChildComponent (&lamp);
 
     // A dim caption on its panel.
     window.caption.setColour (juce::Label::textColourId, juce::Colour (0xFF404448));
@@ -183,6 +212,168 @@ TEST_F (UiAudit, ReportsLowContrastInEitherToggleStateOfAnEnabledButton)
     window.a.setEnabled (false);
     findings = audit();
     EXPECT_FALSE (has (findings, Fault::contrast, "a", "")) << fenkuiaudit::describe (findings);
+}
+
+TEST_F (UiAudit, JudgesTextSizeInWindowUnitsAndCapitalsAgainstTheirFloor)
+{
+    // A graph zoomed out inside the window shrinks its texts; the window's
+    // own zoom does not count.
+    window.painted.setTransform (juce::AffineTransform::scale (0.6f));
+    auto findings = audit();
+    EXPECT_TRUE (has (findings, Fault::text, "Painted", "drawn at 7.2 px")) << fenkuiaudit::describe (findings);
+
+    window.painted.setTransform ({});
+    Panel frame;
+    frame.setSize (600, 300);
+    frame.addAndMakeVisible (window);
+    window.setTransform (juce::AffineTransform::scale (2.0f));
+    window.painted.height = 6.0f;   // 12 px on the screen at 200 %
+    fenkuiaudit::Options zoomed;
+    zoomed.zoom = 2.0;
+    findings = fenkuiaudit::auditWindow (frame, zoomed);
+    EXPECT_TRUE (has (findings, Fault::text, "Painted", "drawn at 6.0 px")) << fenkuiaudit::describe (findings);
+    window.setTransform ({});
+
+    // Capitals: 12 px Jost stands its capitals about 7.8 px high; lower-case
+    // text has none to judge.
+    window.painted.height = 12.0f;
+    fenkuiaudit::Options strict;
+    strict.minimumCapHeight = 9.0f;
+    findings = audit (strict);
+    EXPECT_TRUE (has (findings, Fault::text, "Painted", "has capitals")) << fenkuiaudit::describe (findings);
+    strict.minimumCapHeight = 7.0f;
+    findings = audit (strict);
+    EXPECT_FALSE (has (findings, Fault::text, "Painted", "has capitals")) << fenkuiaudit::describe (findings);
+    window.painted.text = "cutoff";
+    strict.minimumCapHeight = 9.0f;
+    findings = audit (strict);
+    EXPECT_FALSE (has (findings, Fault::text, "Painted", "has capitals")) << fenkuiaudit::describe (findings);
+}
+
+TEST_F (UiAudit, ReportsTextDrawnPastTheHelper)
+{
+    window.painted.direct = true;
+    const auto findings = audit();
+    EXPECT_TRUE (has (findings, Fault::text, "Painted", "without the text helper")) << fenkuiaudit::describe (findings);
+}
+
+TEST_F (UiAudit, HoldsEveryTextToItsOwnContrastFloorWhenAsked)
+{
+    // A painted caption (no control) in grey on the dark panel: about 3.4:1.
+    window.painted.textColour = juce::Colour (0xFF707070);
+    auto findings = audit();
+    EXPECT_FALSE (has (findings, Fault::contrast, "Painted", "")) << fenkuiaudit::describe (findings);
+    fenkuiaudit::Options high;
+    high.minimumTextContrast = 4.5;
+    findings = audit (high);
+    EXPECT_TRUE (has (findings, Fault::contrast, "Painted", "below 4.5:1")) << fenkuiaudit::describe (findings);
+    window.painted.textColour = juce::Colour (0xFFA0A0A0);
+    findings = audit (high);
+    EXPECT_FALSE (has (findings, Fault::contrast, "Painted", "")) << fenkuiaudit::describe (findings);
+}
+
+TEST_F (UiAudit, ReportsASelectableButtonThatLooksTheSameOnAndOff)
+{
+    struct Case
+    {
+        const char* name;
+        juce::Colour onFace, onText;
+        bool reported;
+    };
+    const Case cases[] = {
+        { "the same face and text", juce::Colour (0xFF303840), juce::Colours::white, true },
+        { "a face only a shade lighter", juce::Colour (0xFF343C44), juce::Colours::white, true },
+        { "a lit face", juce::Colour (0xFF1A8080), juce::Colours::white, false },
+        { "the same face, a dimmed text", juce::Colour (0xFF303840), juce::Colour (0xFF808080), false },
+    };
+    for (const auto& k : cases)
+    {
+        SCOPED_TRACE (k.name);
+        Window w;
+        w.a.setColour (juce::TextButton::buttonOnColourId, k.onFace);
+        w.a.setColour (juce::TextButton::textColourOnId, k.onText);
+        fenkuiaudit::Options o;
+        const auto findings = fenkuiaudit::auditWindow (w, o);
+        EXPECT_EQ (has (findings, Fault::selection, "a", "look alike"), k.reported) << fenkuiaudit::describe (findings);
+    }
+}
+
+// Two tiles side by side, each reported as a backdrop.
+struct Tiles : Panel
+{
+    void paint (juce::Graphics& g) override
+    {
+        Panel::paint (g);
+        g.setColour (juce::Colour (0xFF2A3036));
+        for (auto r : { juce::Rectangle<int> (0, 0, 140, 100), juce::Rectangle<int> (150, 0, 140, 100) })
+            fenkui::fillBackdrop (g, r, 4.0f);
+    }
+};
+
+TEST (UiAuditLayout, ReportsAControlAcrossABackdropEdgeOnlyWhenAsked)
+{
+    FenkLookAndFeel lnf;
+    Tiles tiles;
+    tiles.setLookAndFeel (&lnf);
+    juce::TextButton button ("SYNC");
+    button.setName ("sync");
+    tiles.addAndMakeVisible (button);
+    tiles.setSize (300, 150);
+    fenkuiaudit::Options o;
+    o.layoutChecks = true;
+
+    button.setBounds (20, 20, 60, 20);   // inside the first tile
+    auto findings = fenkuiaudit::auditWindow (tiles, o);
+    EXPECT_FALSE (has (findings, Fault::seam, "sync", "")) << fenkuiaudit::describe (findings);
+
+    button.setBounds (110, 20, 60, 20);   // across the gap
+    findings = fenkuiaudit::auditWindow (tiles, o);
+    EXPECT_TRUE (has (findings, Fault::seam, "sync", "cross the edge")) << fenkuiaudit::describe (findings);
+
+    button.setBounds (100, 90, 30, 20);   // out through the bottom
+    findings = fenkuiaudit::auditWindow (tiles, o);
+    EXPECT_TRUE (has (findings, Fault::seam, "sync", "cross the edge")) << fenkuiaudit::describe (findings);
+
+    o.layoutChecks = false;
+    findings = fenkuiaudit::auditWindow (tiles, o);
+    EXPECT_FALSE (has (findings, Fault::seam, "sync", "")) << fenkuiaudit::describe (findings);
+    EXPECT_EQ (fenkuiaudit::paintedBackdrops (tiles).size(), 2u);
+    tiles.setLookAndFeel (nullptr);
+}
+
+TEST_F (UiAudit, ReportsATextUnderACurveOrOverAnotherComponentsText)
+{
+    fenkuiaudit::Options o;
+    o.layoutChecks = true;
+    // A curve across the caption, then one that passes above it.
+    window.painted.curve.startNewSubPath (0.0f, 30.0f);
+    window.painted.curve.lineTo (120.0f, 5.0f);
+    auto findings = audit (o);
+    EXPECT_TRUE (has (findings, Fault::collision, "Painted", "crossed by a curve")) << fenkuiaudit::describe (findings);
+    window.painted.curve.clear();
+    window.painted.curve.startNewSubPath (0.0f, 4.0f);
+    window.painted.curve.lineTo (120.0f, 4.0f);
+    findings = audit (o);
+    EXPECT_FALSE (has (findings, Fault::collision, "Painted", "")) << fenkuiaudit::describe (findings);
+
+    // The caption label moved onto the painted text.
+    window.caption.setBounds (10, 108, 60, 20);
+    findings = audit (o);
+    EXPECT_TRUE (has (findings, Fault::collision, "", "are drawn over each other")) << fenkuiaudit::describe (findings);
+}
+
+TEST_F (UiAudit, ListsTheHelpersTextsWithTheirBoxesColoursAndBackdrops)
+{
+    window.painted.text = "MOD MATRIX";
+    window.painted.textColour = juce::Colour (0xFFC0C8D0);
+    const auto texts = fenkuiaudit::paintedTexts (window);
+    const auto it = std::find_if (texts.begin(), texts.end(), [] (const auto& t) { return t.text == "MOD MATRIX"; });
+    ASSERT_NE (it, texts.end());
+    EXPECT_EQ (it->component, &window.painted);
+    EXPECT_EQ (it->box, juce::Rectangle<float> (10.0f, 110.0f, 400.0f, 16.0f));   // window coordinates
+    EXPECT_FLOAT_EQ (it->fontHeight, 12.0f);
+    EXPECT_EQ (it->colour, juce::Colour (0xFFC0C8D0));
+    EXPECT_EQ (it->backdrop, juce::Colour (0xFF202428));
 }
 
 TEST_F (UiAudit, ListsThePaintedRunsWithTheirTextsAndBoxes)

@@ -27,11 +27,12 @@ struct ColourDifference
     juce::Colour live, fresh;
 };
 
-// The colour IDs of a control's fills: a button's face and lit face, a
-// knob's arc and value text.
+// The colour IDs of a control's fills and texts: a button's face, lit face
+// and texts, a knob's arc and value text, a caption's text.
 constexpr int comparedColourIds[] = {
     juce::TextButton::buttonColourId,      juce::TextButton::buttonOnColourId, juce::Slider::rotarySliderFillColourId,
-    juce::Slider::textBoxTextColourId,     juce::Slider::textBoxOutlineColourId,
+    juce::Slider::textBoxTextColourId,     juce::Slider::textBoxOutlineColourId, juce::TextButton::textColourOffId,
+    juce::TextButton::textColourOnId,      juce::Label::textColourId,
 };
 
 // Walks two trees built alike side by side and lists every colour the

@@ -185,14 +185,14 @@ TEST_F (ViewFit, AnEmptyGraphFramesTheDefaultSquare)
     EXPECT_EQ (matrix.graphToView ({ 0.0f, 0.0f }), matrix.graphArea.getCentre());
 }
 
-TEST_F (ViewFit, TheZoomStaysBetweenTwoTenthsAndTwo)
+TEST_F (ViewFit, TheFittedZoomStaysBetweenTheLegibleZoomAndTwo)
 {
     matrix.setSize (200, 150);   // the margin term never goes below 40
     route (0, "cutoff", 0.5f);
     sync();
     matrix.targetNodes[0].position = { 20000.0f, 9000.0f };
     matrix.fitView();
-    EXPECT_FLOAT_EQ (matrix.zoom, 0.2f);
+    EXPECT_FLOAT_EQ (matrix.zoom, FenkModMatrix::legibleZoom());
     EXPECT_TRUE (std::isfinite (matrix.panX) && std::isfinite (matrix.panY));
 }
 

@@ -300,7 +300,12 @@ TEST_F (MatrixLegibility, AFittedViewRefitsAsTheWindowIsResizedAndAMovedOneStays
     const auto b = matrix.contentBounds();
     const auto topLeft = matrix.graphToView (b.getTopLeft()), bottomRight = matrix.graphToView (b.getBottomRight());
     EXPECT_TRUE (matrix.graphArea.contains (topLeft)) << topLeft.toString();
-    EXPECT_TRUE (matrix.graphArea.contains (bottomRight)) << bottomRight.toString();
+    // Whole, unless that would shrink its texts below the smallest size:
+    // then from its top left at the legible zoom.
+    if (matrix.zoom > FenkModMatrix::legibleZoom() + 1.0e-4f)
+        EXPECT_TRUE (matrix.graphArea.contains (bottomRight)) << bottomRight.toString();
+    else
+        EXPECT_FLOAT_EQ (matrix.zoom, FenkModMatrix::legibleZoom());
 
     // Zoomed by the user: a resize keeps the zoom.
     matrix.zoomAt (1.5f, 300.0f, 300.0f);

@@ -268,7 +268,10 @@ TEST_F (MatrixSettings, LayersSwitchWhatIsDrawnAndHitAndAreRemembered)
     matrix.setLayerVisible (0, true);
     EXPECT_EQ (matrix.collectBadges().size(), 1u);
 
-    // With the SETTINGS layer off no chip reaches the picture either.
+    // With the SETTINGS layer off no chip reaches the picture either (the
+    // window large enough to show the whole graph at its legible zoom).
+    matrix.setSize (1600, 1200);
+    matrix.fitView();
     const auto shotOff = matrix.createComponentSnapshot (matrix.getLocalBounds());
     matrix.setLayerVisible (2, true);
     const auto shotOn = matrix.createComponentSnapshot (matrix.getLocalBounds());
