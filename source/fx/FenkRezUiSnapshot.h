@@ -36,9 +36,11 @@ namespace fenkfx
 // The meeting point of the REZN8R display and the effect. The editor stores a
 // request (1: coarse spectra, 3: also the fine ones) with a plain store; the
 // effect takes it with an exchange at its next frame, writes slot
-// (sequence + 1) & 1 and then publishes the new sequence. Readers copy slot
-// (sequence & 1) and keep the copy only when the stamp and the sequence agree
-// afterwards; nobody waits.
+// (sequence + 1) & 1 and then publishes the new sequence; `writing` is odd
+// while it writes. Readers copy slot (sequence & 1) and keep the copy only
+// when no write began or ran during it and the stamp agrees with the
+// sequence; nobody waits. Every ordering goes through read-modify-writes of
+// `writing`, which ThreadSanitizer follows (it cannot follow fences).
 struct RezUiBuffer
 {
     static constexpr int32_t requestCoarse = 1;
@@ -47,12 +49,13 @@ struct RezUiBuffer
 
     std::atomic<int32_t> request { 0 };
     std::atomic<int32_t> sequence { 0 };
+    std::atomic<int32_t> writing { 0 };
     std::array<FenkRezUiSnapshot, 2> slots {};
 
     // Reader side (message thread). Copies the newest complete snapshot into
     // out when its sequence is non-zero and differs from lastAccepted, trying
     // at most four times; returns true and updates lastAccepted on success,
     // else leaves out and lastAccepted as they were.
-    bool readNewest (FenkRezUiSnapshot& out, int32_t& lastAccepted) const noexcept;
+    bool readNewest (FenkRezUiSnapshot& out, int32_t& lastAccepted) noexcept;
 };
 } // namespace fenkfx

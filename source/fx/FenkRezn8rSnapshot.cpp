@@ -6,7 +6,7 @@
 
 namespace fenkfx
 {
-bool RezUiBuffer::readNewest (FenkRezUiSnapshot& out, int32_t& lastAccepted) const noexcept
+bool RezUiBuffer::readNewest (FenkRezUiSnapshot& out, int32_t& lastAccepted) noexcept
 {
     // Copied through a local so that a torn copy never reaches out. The
     // snapshot is ~10 kB: fine on the message thread's stack.
@@ -16,9 +16,13 @@ bool RezUiBuffer::readNewest (FenkRezUiSnapshot& out, int32_t& lastAccepted) con
         const int32_t seq = sequence.load (std::memory_order_acquire);
         if (seq == 0 || seq == lastAccepted)
             return false;
+        const int32_t before = writing.load (std::memory_order_acquire);
+        if ((before & 1) != 0)
+            continue;
         std::memcpy (&copy, &slots[(size_t) (seq & 1)], sizeof (FenkRezUiSnapshot));
-        std::atomic_thread_fence (std::memory_order_acquire);
-        if (sequence.load (std::memory_order_relaxed) == seq && copy.stamp == seq)
+        // A read-modify-write keeps the copy before it, and a write that
+        // starts after it reads this value: the copy happened before it.
+        if (writing.fetch_add (0, std::memory_order_acq_rel) == before && copy.stamp == seq)
         {
             out = copy;
             lastAccepted = seq;
@@ -33,8 +37,9 @@ void Rezn8r::publishSnapshot (int partialsUsed, float stretchPower, float shiftR
     const int32_t flags = ui.request.exchange (0, std::memory_order_acq_rel);
     const int32_t a = ui.sequence.load (std::memory_order_relaxed) + 1;
     auto& slot = ui.slots[(size_t) (a & 1)];
+    // Odd while the slot is written: a copy running meanwhile is dropped.
+    ui.writing.fetch_add (1, std::memory_order_acq_rel);
     slot.stamp = 0;
-    std::atomic_thread_fence (std::memory_order_release);
     slot.bands = 0;
     slot.fineBands = 0;
     slot.noteCount = 0;
@@ -74,8 +79,8 @@ void Rezn8r::publishSnapshot (int partialsUsed, float stretchPower, float shiftR
             slot.partialAmp[(size_t) j] = j < pc ? amps[j + 1] * norm : 0.0f;
     }
 
-    std::atomic_thread_fence (std::memory_order_release);
     slot.stamp = a;
+    ui.writing.fetch_add (1, std::memory_order_acq_rel);
     ui.sequence.store (a, std::memory_order_release);
 }
 

@@ -38,19 +38,20 @@ public:
     {
         const auto start = changeCounter.load (std::memory_order_relaxed);
         changeCounter.store (start + 1, std::memory_order_relaxed);
-        // Orders the odd counter before the slot stores below.
-        std::atomic_thread_fence (std::memory_order_release);
 
+        // Release stores (plain moves on x86): a reader whose acquire load
+        // sees any of them also sees the odd counter stored above, without a
+        // fence, which ThreadSanitizer could not follow.
         const auto index = writeIndex.load (std::memory_order_relaxed);
         auto& slot = slots[(std::size_t) index];
-        slot.note.store (note, std::memory_order_relaxed);
-        slot.velocity.store (isNoteOn ? velocity : 0, std::memory_order_relaxed);
-        slot.position.store (position, std::memory_order_relaxed);
-        slot.kind.store (isNoteOn ? 1 : 0, std::memory_order_relaxed);
-        writeIndex.store ((index + 1) % capacity, std::memory_order_relaxed);
+        slot.note.store (note, std::memory_order_release);
+        slot.velocity.store (isNoteOn ? velocity : 0, std::memory_order_release);
+        slot.position.store (position, std::memory_order_release);
+        slot.kind.store (isNoteOn ? 1 : 0, std::memory_order_release);
+        writeIndex.store ((index + 1) % capacity, std::memory_order_release);
         const auto n = count.load (std::memory_order_relaxed);
         if (n < capacity)
-            count.store (n + 1, std::memory_order_relaxed);
+            count.store (n + 1, std::memory_order_release);
 
         // Publishes the entry: a reader that sees this value sees all of it.
         changeCounter.store (start + 2, std::memory_order_release);

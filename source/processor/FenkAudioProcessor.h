@@ -291,8 +291,9 @@ public:
     // listener, edits kept in the engine's models): the snapshot is rebuilt
     // at once, so that a save from a host's thread while the message thread
     // is blocked right after the edit holds it. A change within four rebuild
-    // times of the last rebuild (a drag, a load's many tree changes) marks
-    // it stale instead: the end of a load and the 50 ms poller rebuild it.
+    // times of the last rebuild (a drag) marks it stale and rebuilds it at
+    // the message thread's next turn; a load's many tree changes mark it
+    // stale, and the end of the load and the 50 ms poller rebuild it.
     void noteHostStateChange();
     // Any thread: the blob a save gives when the message thread cannot
     // answer: the snapshot with the parameters' current values, or the tree

@@ -176,8 +176,23 @@ void FenkAudioProcessor::noteHostStateChange()
     // The engine's models, which the save reads, already hold the edit when
     // its tree changes are reported: the first change rebuilds at once.
     const bool bulk = presetEdit.loadingState.load() || undoManager.isPerformingUndoRedo();
-    if (! bulk && rebuildDue (hostCalls))
+    if (bulk)
+        return;
+    if (rebuildDue (hostCalls))
+    {
         refreshHostSnapshot();
+        return;
+    }
+    // A change too soon after the last rebuild rebuilds at the message
+    // thread's next turn instead, whatever the timing: a host that blocks
+    // its message thread after that turn to save from a thread of its own
+    // gets the change. A message that finds the snapshot rebuilt already
+    // (by an earlier message of the same turn, or the poller) does nothing.
+    juce::MessageManager::callAsync ([this, alive = hostCalls.hostCallsAlive]
+    {
+        if (alive->load() && hostCalls.hostSnapshotStale)
+            refreshHostSnapshot();
+    });
 }
 
 void FenkAudioProcessor::refreshHostSnapshotIfChanged()

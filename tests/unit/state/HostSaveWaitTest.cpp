@@ -228,6 +228,49 @@ TEST (HostSaveWait, APresetSaveJustBeforeTheBlockIsInTheSave)
     EXPECT_EQ (blob, fenktest::saveState (p));
 }
 
+// An edit that comes too soon after the last rebuild to rebuild at once (the
+// next move of a drag) reaches the snapshot at the message thread's next
+// turn, not at the poller's: a host that blocks its message thread after
+// that turn to save from its own thread gets it.
+TEST (HostSaveWait, AnEditRightAfterARebuildIsInTheSaveAfterTheNextTurn)
+{
+    FenkAudioProcessor p;
+    fenktest::saveState (p);
+    const juce::String drawn = "N 0.0000,0.0000 0.5000,1.0000 1.0000,0.0000 | 0.0000 0.0000 | 0 0";
+    const auto msegOf = [] (const juce::ValueTree& tree, int slot)
+    {
+        return tree.getChildWithName ("modMsegs").getChildWithProperty ("lfo", slot).getProperty ("model").toString();
+    };
+
+    struct Case
+    {
+        const char* why;
+        std::function<void()> edit;
+        std::function<bool (const juce::ValueTree&)> holds;
+    };
+    const Case cases[] = {
+        { "an MSEG drawn (model only)", [&] { p.setModMsegText (1, drawn, nullptr); },
+          [&] (const juce::ValueTree& t) { return msegOf (t, 1) == drawn; } },
+        { "a section switch", [&] { p.parameters.state.setProperty ("fmBypass", true, nullptr); },
+          [] (const juce::ValueTree& t) { return (bool) t.getProperty ("fmBypass", false); } },
+    };
+    for (const auto& c : cases)
+    {
+        std::this_thread::sleep_for (std::chrono::milliseconds (juce::roundToInt (4.0 * p.hostCalls.hostSnapshotCostMs) + 20));
+        p.parameters.state.setProperty ("uiNote", juce::String (c.why), nullptr);   // rebuilds at once
+        ASSERT_FALSE (p.hostCalls.hostSnapshotStale) << c.why;
+        // As if rebuilds were slow: the edit is well inside the rate limit,
+        // and the poller would wait too.
+        p.hostCalls.hostSnapshotCostMs = 60000.0;
+        c.edit();
+        ASSERT_TRUE (p.hostCalls.hostSnapshotStale) << c.why;
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+        juce::MemoryBlock saved;
+        EXPECT_LT (timeOnHostThreadWhileBlocked ([&] { p.getStateInformation (saved); }), waitLimit()) << c.why;
+        EXPECT_TRUE (c.holds (fenktest::treeOf (saved))) << c.why;
+    }
+}
+
 // A restored state holding values outside a parameter's range is saved with
 // the values the parameters took (clamped into the range), from the first
 // save on: on the message thread, from a host's thread while the restore
