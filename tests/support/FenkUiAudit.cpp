@@ -72,6 +72,7 @@ struct Curve
     int call = 0;
     juce::Path path;
     float thickness = 1.0f;   // device px
+    size_t layersBefore = 0;  // fills painted before it
 };
 
 float scaleOf (const juce::AffineTransform& t)
@@ -142,6 +143,7 @@ public:
         c.path = path;
         c.path.applyTransform (t.followedBy (s.t));
         c.thickness = stroke.getStrokeThickness() * scaleOf (s.t);
+        c.layersBefore = layers.size();
         if (c.path.getBounds().expanded (c.thickness).intersects (s.clip))
             curves.push_back (std::move (c));
     }
@@ -683,7 +685,27 @@ private:
         }
     }
 
-    // No text is crossed by a curve, nor drawn over another component's text.
+    // Whether a fill painted between a curve and a text (layers from..to)
+    // covers the text's whole reach with a face the curve does not show
+    // through: a label on a backed box, painted after the curve it sits on.
+    bool backedAfter (size_t from, size_t to, juce::Rectangle<float> reach) const
+    {
+        for (size_t k = from; k < std::min (to, recorder.layers.size()); ++k)
+        {
+            const auto& layer = recorder.layers[k];
+            if (! layer.fill.isColour() || layer.fill.colour.getFloatAlpha() * layer.opacity < 0.8f)
+                continue;
+            const juce::Point<float> corners[] = { reach.getTopLeft(), reach.getTopRight(), reach.getBottomLeft(),
+                                                   reach.getBottomRight(), reach.getCentre() };
+            if (std::all_of (std::begin (corners), std::end (corners),
+                             [&layer] (juce::Point<float> p) { return layer.area.contains (p); }))
+                return true;
+        }
+        return false;
+    }
+
+    // No text is crossed by a curve, nor drawn over another component's text
+    // (a text on a backed box painted over the curve is clear of it).
     void checkTextsClear (const std::vector<Run>& runs)
     {
         for (size_t i = 0; i < runs.size(); ++i)
@@ -702,7 +724,7 @@ private:
                 bool crosses = false;
                 for (juce::PathFlatteningIterator it (curve.path, {}, 0.25f); ! crosses && it.next();)
                     crosses = reach.intersects (juce::Line<float> (it.x1, it.y1, it.x2, it.y2));
-                if (crosses)
+                if (crosses && ! backedAfter (curve.layersBefore, g.layersBefore, reach))
                     add (*info.component, Fault::collision, "curve",
                          "'" + runs[i].text + "' is crossed by a curve of " + pathOf (*calls[curve.call].component));
             }

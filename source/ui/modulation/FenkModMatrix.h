@@ -521,6 +521,8 @@ public:
     bool contentWithin (juce::Rectangle<float> area) const;
     bool viewWithin (juce::Rectangle<float> graphRect, juce::Rectangle<float> area) const;
     static juce::Rectangle<float> sourceNodeExtent (const MmSourceNode& n);
+    // Pans (zoom kept) so that a rectangle of the graph shows inside `area`.
+    void panToShow (juce::Rectangle<float> graphRect, juce::Rectangle<float> area);
     // Zoom and pan so that every shown node fits the open graph area, or, where
     // that needs a zoom below the legible one, its top left shows.
     void fitView();

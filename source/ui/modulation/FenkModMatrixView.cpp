@@ -92,6 +92,25 @@ bool FenkModMatrix::viewWithin (juce::Rectangle<float> graphRect, juce::Rectangl
 
 bool FenkModMatrix::contentWithin (juce::Rectangle<float> area) const { return viewWithin (contentBounds(), area); }
 
+void FenkModMatrix::panToShow (juce::Rectangle<float> graphRect, juce::Rectangle<float> area)
+{
+    // The least pan that brings the rectangle inside `area` (less a margin);
+    // one larger than the area shows from its top left.
+    const auto inner = area.reduced (20.0f);
+    const juce::Rectangle<float> view (graphToView (graphRect.getTopLeft()), graphToView (graphRect.getBottomRight()));
+    const auto shift = [] (float lo, float hi, float innerLo, float innerHi)
+    {
+        float d = 0.0f;
+        if (hi + d > innerHi)
+            d = innerHi - hi;
+        if (lo + d < innerLo)
+            d = innerLo - lo;
+        return d;
+    };
+    panX += shift (view.getX(), view.getRight(), inner.getX(), inner.getRight());
+    panY += shift (view.getY(), view.getBottom(), inner.getY(), inner.getBottom());
+}
+
 float FenkModMatrix::legibleZoom() { return fenklegible::minimumHeight / smallestTextHeight; }
 
 void FenkModMatrix::fitView()

@@ -27,6 +27,13 @@ struct Painted : juce::Component, FenkPaintedLayout
         g.setColour (juce::Colours::white);
         g.fillEllipse (dot);
         g.setFont (FenkLookAndFeel::getBaseFont().withHeight (height));
+        if (curveUnder && ! curve.isEmpty())
+            fenkui::strokeCurve (g, curve, juce::PathStrokeType (1.5f));
+        if (! backing.isTransparent())
+        {
+            g.setColour (backing);
+            g.fillRoundedRectangle (box.expanded (2.0f, 0.0f), 2.0f);
+        }
         g.setColour (textColour);
         if (direct)
             g.drawText (text, box.withWidth (400.0f), juce::Justification::centredLeft, false);
@@ -37,10 +44,12 @@ struct Painted : juce::Component, FenkPaintedLayout
             g.setColour (juce::Colours::yellow);
             fenkui::drawText (g, second, box.withWidth (400.0f), juce::Justification::centredLeft, false);
         }
-        if (! curve.isEmpty())
+        if (! curveUnder && ! curve.isEmpty())
             fenkui::strokeCurve (g, curve, juce::PathStrokeType (1.5f));
     }
     juce::String second;
+    bool curveUnder = false;   // the curve stroked before the text
+    juce::Colour backing;      // a box painted under the text, after a curve under it
     juce::Colour textColour = juce::Colours::white;
     bool direct = false;   // drawn past the text helper
     juce::Path curve;
@@ -355,6 +364,35 @@ TEST_F (UiAudit, ReportsATextUnderACurveOrOverAnotherComponentsText)
     window.painted.curve.lineTo (120.0f, 4.0f);
     findings = audit (o);
     EXPECT_FALSE (has (findings, Fault::collision, "Painted", "")) << fenkuiaudit::describe (findings);
+
+    // The crossing curve again, with the caption on a box: clear only when
+    // the box is painted over the curve and hides it.
+    window.painted.curve.clear();
+    window.painted.curve.startNewSubPath (0.0f, 30.0f);
+    window.painted.curve.lineTo (120.0f, 5.0f);
+    struct Backed
+    {
+        const char* why;
+        bool curveUnder;
+        juce::Colour backing;
+        bool reported;
+    };
+    const Backed backedCases[] = {
+        { "a box over the curve", true, juce::Colour (0xD9080808), false },
+        { "a box the curve shows through", true, juce::Colour (0x4D080808), true },
+        { "the curve stroked over the box", false, juce::Colour (0xD9080808), true },
+    };
+    for (const auto& c : backedCases)
+    {
+        window.painted.curveUnder = c.curveUnder;
+        window.painted.backing = c.backing;
+        findings = audit (o);
+        EXPECT_EQ (has (findings, Fault::collision, "Painted", "crossed by a curve"), c.reported)
+            << c.why << "\n" << fenkuiaudit::describe (findings);
+    }
+    window.painted.curveUnder = false;
+    window.painted.backing = {};
+    window.painted.curve.clear();
 
     // The caption label moved onto the painted text.
     window.caption.setBounds (10, 108, 60, 20);

@@ -271,10 +271,8 @@ TEST_P (PaintedAudit, FloatingWindowsReadInEveryLook)
 }
 
 // Controls inside their backdrops and texts clear of curves and of each
-// other, in every window and look. Run it by name
-// (--gtest_also_run_disabled_tests): the backdrops and text places it checks
-// are laid out afresh elsewhere, and it is enabled once they are.
-TEST_P (PaintedAudit, DISABLED_ControlsSitOnTheirBackdropsAndTextsClearCurves)
+// other, in every window and look.
+TEST_P (PaintedAudit, ControlsSitOnTheirBackdropsAndTextsClearCurves)
 {
     FENK_REQUIRE_WINDOW_MANAGER();
     auto findings = sweepEditor (true);

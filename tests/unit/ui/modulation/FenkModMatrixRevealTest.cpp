@@ -24,20 +24,37 @@ TEST_F (MatrixReveal, AModAddedAfterTheLayoutWasSavedOpensInView)
     matrix.showAndRestore();
     EXPECT_FLOAT_EQ (matrix.zoom, savedZoom);
 
-    // Three more MODs since: every one of the five is inside the view.
+    // Three more MODs since: the added ones are inside the view, at a zoom
+    // that keeps the graph's texts legible.
     for (int s = 2; s < 5; ++s)
     {
         activate (s, talven::sourceLfo);
         route (s, "cutoff", 0.2f);
     }
-    matrix.showAndRestore();
-    const auto open = matrix.openGraphArea();
-    for (int s = 0; s < 5; ++s)
+    const auto inView = [this] (int from, int to)
     {
-        const auto& n = matrix.sourceNodes[(size_t) s];
-        EXPECT_TRUE (matrix.viewWithin (FenkModMatrix::sourceNodeExtent (n), open))
-            << "MOD " << (s + 1) << " at " << n.position.toString() << ", zoom " << matrix.zoom;
+        const auto open = matrix.openGraphArea();
+        for (int s = from; s < to; ++s)
+        {
+            const auto& n = matrix.sourceNodes[(size_t) s];
+            EXPECT_TRUE (matrix.viewWithin (FenkModMatrix::sourceNodeExtent (n), open))
+                << "MOD " << (s + 1) << " at " << n.position.toString() << ", zoom " << matrix.zoom;
+        }
+    };
+    matrix.showAndRestore();
+    EXPECT_GE (matrix.zoom, FenkModMatrix::legibleZoom());
+    inView (2, 5);
+
+    // Where the window holds them all at that zoom, all of them show.
+    matrix.setSize (900, 1400);
+    matrix.saveLayout();
+    for (int s = 5; s < 6; ++s)
+    {
+        activate (s, talven::sourceLfo);
+        route (s, "resonance", 0.2f);
     }
+    matrix.showAndRestore();
+    inView (0, 6);
 }
 
 TEST_F (MatrixReveal, TheInspectorOpensBesideAWholeGraphNotOverIt)
