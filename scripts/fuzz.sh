@@ -25,7 +25,10 @@ CCACHE_BASEDIR="$(pwd)"
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}" CCACHE_BASEDIR CCACHE_NOHASHDIR=1
 generator=()
 if [ ! -f "$dir/CMakeCache.txt" ] && command -v ninja >/dev/null 2>&1; then generator=(-G Ninja); fi
-cmake -S . -B "$dir" "${generator[@]}" -DCMAKE_BUILD_TYPE=Release -DFENK_SANITIZE=address -DFENK_BUILD_BENCH=OFF -DFENK_BUILD_FUZZ=ON >/dev/null
+# The sanitizers' instrumentation makes GCC warn where the plain build does
+# not (sign conversions under UBSan, fences under TSan): the plain build
+# keeps the rule that our sources build without warnings.
+cmake -S . -B "$dir" "${generator[@]}" -DCMAKE_BUILD_TYPE=Release -DFENK_SANITIZE=address -DFENK_BUILD_BENCH=OFF -DFENK_BUILD_FUZZ=ON -DFENK_WARNINGS_AS_ERRORS=OFF >/dev/null
 cmake --build "$dir" --parallel "${FENK_JOBS:-$(nproc)}" --target fenk_fuzz
 driver="${FENK_FUZZ_DRIVER:-$(pwd)/$dir/tests/fenk_fuzz}"
 

@@ -19,7 +19,10 @@ scripts/setup.sh
 
 generator=()
 if [ ! -f "$dir/CMakeCache.txt" ] && command -v ninja >/dev/null 2>&1; then generator=(-G Ninja); fi
-cmake -S . -B "$dir" "${generator[@]}" -DCMAKE_BUILD_TYPE=Release -DFENK_SANITIZE="$kind" -DFENK_BUILD_BENCH=OFF >/dev/null
+# The sanitizers' instrumentation makes GCC warn where the plain build does
+# not (sign conversions under UBSan, fences under TSan): the plain build
+# keeps the rule that our sources build without warnings.
+cmake -S . -B "$dir" "${generator[@]}" -DCMAKE_BUILD_TYPE=Release -DFENK_SANITIZE="$kind" -DFENK_BUILD_BENCH=OFF -DFENK_WARNINGS_AS_ERRORS=OFF >/dev/null
 here=$(pwd)
 # Leaks are reported at each test program's exit; scripts/lsan.supp names
 # the few frames of the libraries we do not build that keep memory on purpose.

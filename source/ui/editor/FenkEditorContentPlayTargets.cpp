@@ -246,7 +246,7 @@ void FenkEditorContent::refreshModRouteHighlights()
         {
             juce::StringArray names;
             for (int s = 0; s < 12; ++s)
-                if ((routes >> s) & 1u)
+                if (((routes >> s) & 1) != 0)
                     names.add ("MOD " + juce::String (s + 1));
             text << "  " << names.joinIntoString (", ") << (names.size() == 1 ? " routes" : " route")
                  << " to knobs in this window.";
@@ -265,12 +265,12 @@ void FenkEditorContent::paintPatternRouteRings (juce::Graphics& g)
     int k = 0;
     for (int s = 0; s < 12; ++s)
     {
-        if (((playView.patternRingMask >> s) & 1u) == 0)
+        if (((playView.patternRingMask >> s) & 1) == 0)
             continue;
         const float r = (float) (2 * k + 1);
         ++k;
         auto colour = fenkScaleAlpha (modSlotColours[(size_t) s], opacity);
-        colour = fenkScaleAlpha (colour, ((playView.patternRingActiveMask >> s) & 1u) != 0 ? 1.0 : 0.3);
+        colour = fenkScaleAlpha (colour, ((playView.patternRingActiveMask >> s) & 1) != 0 ? 1.0 : 0.3);
         g.setColour (colour);
         const float grow = r - 0.5f;
         g.drawRoundedRectangle (e.getX() - grow, e.getY() - grow, std::max (0.0f, e.getWidth() + 2.0f * grow),

@@ -269,10 +269,11 @@ void FenkModMatrix::clearSelection()
 
 void FenkModMatrix::showInInspector (const MmFocus& f)
 {
-    // A graph seen whole before the inspector opens stays whole beside it:
-    // the panel would otherwise cover the target cards at the right.
+    // A graph seen whole, or as FIT left it, before the inspector opens is
+    // fitted again beside it: the panel would otherwise cover the target
+    // cards at the right.
     const bool opening = selection.kind == 0 && f.kind != 0;
-    const bool wasWhole = opening && contentWithin (graphArea);
+    const bool wasWhole = opening && (viewFitted || contentWithin (graphArea));
     selection = f;
     inspectorScroll = 0.0f;
     resized();

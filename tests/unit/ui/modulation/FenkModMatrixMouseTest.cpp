@@ -57,6 +57,7 @@ TEST_F (MatrixMouse, ANodeIsSelectedOnReleaseAndADragMovesItAndSavesTheLayout)
     route (0, "cutoff", 0.5f);
     open();
     matrix.zoom = 2.0f;
+    matrix.viewFitted = false;   // as the user's own zoom leaves it
     const auto start = matrix.sourceNodes[0].position;
     const auto p = nodeBody (0);
 

@@ -77,6 +77,17 @@ TEST_F (MatrixReveal, TheInspectorOpensBesideAWholeGraphNotOverIt)
     EXPECT_TRUE (matrix.contentWithin (matrix.openGraphArea()));
     EXPECT_FALSE (matrix.openGraphArea().intersects (matrix.inspectorPanel()));
 
+    // At the window's first size five MODs do not fit at a legible zoom, yet
+    // the fitted graph moves beside the inspector: no target card under it.
+    matrix.clearSelection();
+    matrix.setSize (1100, 700);
+    matrix.fitView();
+    matrix.showInInspector ({ 3, wire, -1, -1 });
+    const auto open = matrix.openGraphArea();
+    for (const auto& t : matrix.targetNodes)
+        EXPECT_LE (matrix.graphToView ({ t.position.x + t.width, t.position.y }).x, open.getRight())
+            << "a target card runs under the inspector, zoom " << matrix.zoom;
+
     // A view the user zoomed into is left as it is.
     matrix.clearSelection();
     matrix.zoomAt (2.5f, 300.0f, 300.0f);
