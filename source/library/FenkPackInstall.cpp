@@ -241,8 +241,10 @@ CheckedEntries checkEntries (const juce::File& archive, juce::ZipFile& zip, cons
         const auto* entry = zip.getEntry (i);
         const auto& record = (*directory)[(size_t) i];
         checked.crcs.push_back (record.crc32);
-        // A zero byte inside the stored name would end the name JUCE gives.
-        const bool cutName = std::memchr (record.nameBytes.getData(), 0, record.nameBytes.getSize()) != nullptr;
+        // A zero byte inside the stored name would end the name JUCE gives. An
+        // empty name holds no bytes to search (and no block to pass).
+        const bool cutName = record.nameBytes.getSize() > 0
+                             && std::memchr (record.nameBytes.getData(), 0, record.nameBytes.getSize()) != nullptr;
         if (cutName)
         {
             checked.refusal = "Refused unsafe entry \"" + printableEntryName (*entry) + "\\x00...\" -- install cancelled.";
