@@ -261,6 +261,7 @@ TEST (HostSaveWait, AnEditRightAfterARebuildIsInTheSaveAfterTheNextTurn)
         ASSERT_FALSE (p.hostCalls.hostSnapshotStale) << c.why;
         // As if rebuilds were slow: the edit is well inside the rate limit,
         // and the poller would wait too.
+        const double cost = p.hostCalls.hostSnapshotCostMs;
         p.hostCalls.hostSnapshotCostMs = 60000.0;
         c.edit();
         ASSERT_TRUE (p.hostCalls.hostSnapshotStale) << c.why;
@@ -268,6 +269,7 @@ TEST (HostSaveWait, AnEditRightAfterARebuildIsInTheSaveAfterTheNextTurn)
         juce::MemoryBlock saved;
         EXPECT_LT (timeOnHostThreadWhileBlocked ([&] { p.getStateInformation (saved); }), waitLimit()) << c.why;
         EXPECT_TRUE (c.holds (fenktest::treeOf (saved))) << c.why;
+        p.hostCalls.hostSnapshotCostMs = cost;   // the next case's pause stays short
     }
 }
 
