@@ -594,6 +594,9 @@ public:
     void loadDrawnCyclesFromState();
     // 2048 samples into drawn-cycle slot 0..3 (clamped); asks for new tables.
     void setDrawnCycle (int slot, const float* samples);
+    // The draw editor's node text of drawn-cycle slot 0..3 (clamped), saved
+    // with the cycle so that the editor reopens on its nodes.
+    void setDrawnCycleModel (int slot, const juce::String& nodeText);
     // Imports a wavetable file as the literal table (any number of frames
     // resampled to 64) with a neutral engine timbre; false, nothing changed,
     // when the file gives no frame.

@@ -7,6 +7,7 @@
 #include "library/FenkXmlFile.h"
 #include "processor/FenkAudioProcessor.h"
 #include "state/FenkLockSections.h"
+#include "state/FenkStateLayout.h"
 #include "state/FenkStateLoadBracket.h"
 
 namespace fenkpatch
@@ -16,6 +17,7 @@ namespace
 using Bracket = FenkStateLoadBracket;
 
 constexpr const char* sectionAuditionStepName = "(section audition)";
+constexpr const char* mutationAuditionStepName = "(mutate audition)";
 
 int undoStepCount (juce::UndoManager& undo)
 {
@@ -47,13 +49,13 @@ juce::ValueTree familyParamsOf (const juce::ValueTree& fullState, int family)
     return tree;
 }
 
-// Raises the loading flag for a scope: tree changes in it are no edit.
-struct ScopedLoading
+// Keeps the parameter and state listeners from marking the patch modified
+// for a scope, without the loading flag's other effects.
+struct ScopedDirtySuppression
 {
-    explicit ScopedLoading (FenkAudioProcessor& p) : processor (p), was (p.presetEdit.loadingState.exchange (true)) {}
-    ~ScopedLoading() { processor.presetEdit.loadingState = was; }
+    explicit ScopedDirtySuppression (FenkAudioProcessor& p) : processor (p) { p.presetEdit.suppressPresetDirty = true; }
+    ~ScopedDirtySuppression() { processor.presetEdit.suppressPresetDirty = false; }
     FenkAudioProcessor& processor;
-    const bool was;
 };
 
 // The undo point of a load: after browser auditions the patch from before
@@ -309,7 +311,7 @@ bool beginSectionAudition (FenkAudioProcessor& processor, const fenksections::Se
     audition.family = entry.family;
     audition.path = entry.file.getFullPathName();
     {
-        const ScopedLoading loading (processor);
+        const FenkScopedLoadingFlag loading (processor.presetEdit);
         beginOwnUndoTransaction (processor, sectionAuditionStepName);
         audition.active = processor.applySectionPreset (*xml, entry.family);
         if (audition.active)
@@ -328,7 +330,7 @@ bool endSectionAudition (FenkAudioProcessor& processor)
         return false;
     processor.stopPreviewSequence();
     {
-        const ScopedLoading loading (processor);
+        const FenkScopedLoadingFlag loading (processor.presetEdit);
         takeBackAuditionTransaction (processor, sectionAuditionStepName);
 
         // The family's trees from the state taken when the audition began;
@@ -441,13 +443,43 @@ void applyMutation (FenkAudioProcessor& processor, const std::map<juce::String, 
     // Its parameter changes are no edit by themselves; the mark is set once
     // the step is closed. The parameter tree reaches the undo manager only
     // on the framework's timer: the values are flushed inside the step.
-    processor.presetEdit.suppressPresetDirty = true;
-    beginOwnUndoTransaction (processor, "Mutate");
-    processor.setParamsUnlocked (values);
-    processor.flushParamsToState();
-    processor.undoManager.beginNewTransaction();
-    processor.presetEdit.suppressPresetDirty = false;
+    {
+        const ScopedDirtySuppression quiet (processor);
+        beginOwnUndoTransaction (processor, "Mutate");
+        processor.setParamsUnlocked (values);
+        processor.flushParamsToState();
+        processor.undoManager.beginNewTransaction();
+    }
     processor.presetEdit.presetDirty = true;
+}
+
+void beginMutationAudition (FenkAudioProcessor& processor, const std::map<juce::String, float>& values)
+{
+    endMutationAudition (processor);
+    {
+        const ScopedDirtySuppression quiet (processor);
+        beginOwnUndoTransaction (processor, mutationAuditionStepName);
+        processor.setParamsUnlocked (values);
+        processor.flushParamsToState();   // into the audition's own transaction
+    }
+    processor.patchSession.mutationAudition.active = true;
+    processor.notePatchSessionChange();
+}
+
+bool endMutationAudition (FenkAudioProcessor& processor)
+{
+    auto& audition = processor.patchSession.mutationAudition;
+    if (! audition.active)
+        return false;
+    processor.stopPreviewSequence();
+    {
+        const ScopedDirtySuppression quiet (processor);
+        takeBackAuditionTransaction (processor, mutationAuditionStepName);
+        processor.syncParamTreeNoUndo();   // as the undo left them, bit for bit
+    }
+    audition.active = false;
+    processor.notePatchSessionChange();
+    return true;
 }
 
 void beginOwnUndoTransaction (FenkAudioProcessor& processor, const juce::String& name)
@@ -519,6 +551,21 @@ bool followPresetRename (FenkAudioProcessor& processor, const juce::File& from, 
         takeNames (session.loaded.meta);
     processor.notePatchSessionChange();
     return true;
+}
+
+void takeSourceHash (FenkAudioProcessor& processor, const juce::String& hash)
+{
+    auto& session = processor.patchSession;
+    if (session.loaded.path.isEmpty())
+        return;
+    session.loaded.meta.sourceHash = hash;
+    processor.notePatchSessionChange();
+}
+
+void setLockMask (FenkAudioProcessor& processor, juce::int32 mask)
+{
+    processor.presetEdit.presetLockMask.store (mask);
+    processor.parameters.state.setProperty (fenkstate::presetLockMaskKey, (int) mask, nullptr);
 }
 
 bool forgetDeletedPreset (FenkAudioProcessor& processor, const juce::File& file)

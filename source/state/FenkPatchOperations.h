@@ -103,6 +103,13 @@ bool abandonBrowserAudition (FenkAudioProcessor& processor);
 // A mutation (plain values by parameter ID; locked sections skipped) as one
 // undo step "Mutate" that marks the patch modified, even when no value moved.
 void applyMutation (FenkAudioProcessor& processor, const std::map<juce::String, float>& values);
+// A mutation heard on the current patch: one undo transaction
+// "(mutate audition)" left open while it plays, the parameters of locked
+// sections skipped, the patch not marked modified. A running one ends first.
+void beginMutationAudition (FenkAudioProcessor& processor, const std::map<juce::String, float>& values);
+// Its transaction taken back with the redo steps from before it, the
+// parameters as that undo left them; false when none was running.
+bool endMutationAudition (FenkAudioProcessor& processor);
 // Starts an undo transaction of the caller's own: a pending gesture name
 // and a gesture step about to close give way to it.
 void beginOwnUndoTransaction (FenkAudioProcessor& processor, const juce::String& name);
@@ -119,6 +126,14 @@ void takeSavedPreset (FenkAudioProcessor& processor, const juce::String& path, c
 // the browse baseline and the audition's return point follow it. True when
 // the loaded preset was that file.
 bool followPresetRename (FenkAudioProcessor& processor, const juce::File& from, const juce::File& to);
+// The loaded preset's source file was read again (re-analysis): its
+// metadata takes the file's new hash. Nothing when no preset is loaded.
+void takeSourceHash (FenkAudioProcessor& processor, const juce::String& hash);
+// The section lock mask (bit i locks section i, source/state/FenkLockSections.h),
+// kept in the state tree for the host's save. A preference of the session,
+// not of the sound: no undo step.
+void setLockMask (FenkAudioProcessor& processor, juce::int32 mask);
+
 // A preset file was deleted: when it is the loaded one (or `file` is none
 // and no file is loaded), no preset is loaded any more. True when it was.
 bool forgetDeletedPreset (FenkAudioProcessor& processor, const juce::File& file);

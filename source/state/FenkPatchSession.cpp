@@ -155,6 +155,7 @@ FenkPatchSession::HostRestore FenkPatchSession::fromHostTree (const juce::ValueT
     browserAudition = {};
     browseBaseline = {};
     sectionAudition = {};
+    mutationAudition = {};
 
     HostRestore restored;
     if (! tree.hasType (hostTreeType) || fenktext::readIntProperty (tree, versionKey, 0) < 1)

@@ -62,12 +62,18 @@ public:
         juce::String path;
         juce::ValueTree snapshot;   // the full state from before it
     };
+    // A mutation heard on the current patch, taken back when it ends.
+    struct MutationAudition
+    {
+        bool active = false;
+    };
 
     LoadedPreset loaded;
     AbCompare abCompare;
     BrowserAudition browserAudition;
     BrowseBaseline browseBaseline;
     SectionAudition sectionAudition;
+    MutationAudition mutationAudition;
 
     // Moves on every change of the records above; editors follow it.
     void changed() noexcept { ++changes; }

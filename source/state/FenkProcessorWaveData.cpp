@@ -291,3 +291,8 @@ void FenkAudioProcessor::setDrawnCycle (int slot, const float* samples)
     ++wavetable.drawnCyclesVersion;
     tableGenerator.requestRegeneration();
 }
+
+void FenkAudioProcessor::setDrawnCycleModel (int slot, const juce::String& nodeText)
+{
+    waveData.drawnCycleModels[(size_t) juce::jlimit (0, FenkWaveData::numDrawnSlots - 1, slot)] = nodeText;
+}

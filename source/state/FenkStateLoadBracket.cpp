@@ -1,6 +1,7 @@
 #include "state/FenkStateLoadBracket.h"
 
 #include "processor/FenkAudioProcessor.h"
+#include "state/FenkSnapshotUndo.h"
 
 FenkStateLoadBracket::FenkStateLoadBracket (FenkAudioProcessor& p, juce::String undoName, juce::int32 abSideBefore,
                                             Hold hold)
@@ -19,10 +20,61 @@ FenkStateLoadBracket::FenkStateLoadBracket (FenkAudioProcessor& p, juce::String 
     open (hold);
 }
 
+FenkStateLoadBracket::FenkStateLoadBracket (FenkAudioProcessor& p, juce::String undoName, OwnTransaction)
+    : processor (p), name (std::move (undoName))
+{
+    openTransaction();
+}
+
 FenkStateLoadBracket::~FenkStateLoadBracket()
 {
-    if (isOpen)
-        close();
+    if (! isOpen)
+        return;
+    close();
+    // An own transaction that changed nothing holds only its first action.
+    if (transaction != nullptr)
+    {
+        processor.undoManager.undoCurrentTransactionOnly();
+        processor.endUndoStep (&processor.undoManager);
+    }
+}
+
+void FenkStateLoadBracket::openTransaction()
+{
+    // Values the parameter state has not copied into the tree yet belong to
+    // the steps before this one.
+    processor.flushParamsToState();
+    holdsLoading = true;
+    wasLoading = processor.presetEdit.loadingState.exchange (true);
+    beforeIdentity = processor.currentLoadIdentity();
+    transaction = std::make_shared<TransactionSides> (TransactionSides { beforeIdentity, beforeIdentity });
+
+    // The identity goes first: a transaction is undone from its last action
+    // back, so the mark is put back after the state changes that undoing
+    // the rest makes (which would mark the patch modified).
+    const auto side = [this] (bool after)
+    {
+        return [&p = processor, sides = transaction, after]
+        {
+            const auto& identity = after ? sides->after : sides->before;
+            p.presetEdit.presetDirty = identity.modified;
+            p.patchSession.applyIdentity (identity);
+            p.notePatchSessionChange();
+        };
+    };
+    processor.beginUndoStep (&processor.undoManager, name);
+    processor.undoManager.perform (new fenksnap::SnapshotUndoAction (side (true), side (false), 1));
+}
+
+void FenkStateLoadBracket::commitTransaction (bool modified)
+{
+    // The parameters' values into the transaction, beside the trees.
+    processor.flushParamsToState();
+    processor.presetEdit.presetDirty.store (modified);
+    transaction->after = processor.currentLoadIdentity();
+    close();
+    processor.endUndoStep (&processor.undoManager);
+    processor.notePatchSessionChange();
 }
 
 void FenkStateLoadBracket::open (Hold hold)
@@ -49,6 +101,11 @@ void FenkStateLoadBracket::commit (bool modified, juce::int32 abSideAfter)
 {
     if (! isOpen)
         return;
+    if (transaction != nullptr)
+    {
+        commitTransaction (modified);
+        return;
+    }
     // The mark is set before the swap closes: the host's save snapshot the
     // close rebuilds carries it.
     processor.presetEdit.presetDirty.store (modified);

@@ -4,6 +4,8 @@
 
 #include <juce_data_structures/juce_data_structures.h>
 
+#include <memory>
+
 class FenkAudioProcessor;
 
 // One whole-patch operation's bracket around a whole-state change, opened by
@@ -21,6 +23,14 @@ class FenkAudioProcessor;
 // state there records no step (an audition load). Operations whose own
 // processor call fades the audio (a sample import) or that change no whole
 // state (an append into free MOD slots) open the bracket with less.
+//
+// An operation made of the processor's own setters, which save what they
+// change through the undo manager as they go (the randomizers), opens it in
+// its own transaction instead: no swap and no snapshots; the changes land in
+// one transaction of the step's name that starts with the identity from
+// before, so that undoing it puts back the sound and the modified mark
+// together. Destroyed without commit, it takes that transaction back and
+// the redo steps from before it return.
 class FenkStateLoadBracket
 {
 public:
@@ -42,6 +52,10 @@ public:
                           Hold hold = Hold::swapAndLoading);
     FenkStateLoadBracket (FenkAudioProcessor& processor, juce::String undoName, Before before,
                           Hold hold = Hold::swapAndLoading);
+    // The changes recorded by the undo manager in one named transaction
+    // (see above); the loading flag is held.
+    struct OwnTransaction {};
+    FenkStateLoadBracket (FenkAudioProcessor& processor, juce::String undoName, OwnTransaction);
     ~FenkStateLoadBracket();
 
     FenkStateLoadBracket (const FenkStateLoadBracket&) = delete;
@@ -58,6 +72,15 @@ public:
 private:
     void open (Hold hold);
     void close();
+    void openTransaction();
+    void commitTransaction (bool modified);
+
+    // The identities an own transaction's first action restores: `after`
+    // is known only at commit (until then a redo restores `before`).
+    struct TransactionSides
+    {
+        FenkLoadIdentity before, after;
+    };
 
     FenkAudioProcessor& processor;
     juce::String name;
@@ -66,4 +89,5 @@ private:
     bool swapping = false, holdsLoading = false;
     bool wasLoading = false;
     bool isOpen = true;
+    std::shared_ptr<TransactionSides> transaction;
 };

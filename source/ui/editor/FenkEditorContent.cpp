@@ -33,7 +33,8 @@ const char* const FenkEditorContent::panelImageFiles[FenkEditorContent::numPanel
 FenkEditorContent::FenkEditorContent (FenkAudioProcessor& p)
     : FenkFrameTimer (static_cast<juce::Component&> (*this)), processor (p), presetLibrary (p.patchSession.loaded),
       browserAudition (p.patchSession.browserAudition), browseBaseline (p.patchSession.browseBaseline),
-      abCompare (p.patchSession.abCompare), sectionAudition (p.patchSession.sectionAudition)
+      abCompare (p.patchSession.abCompare), sectionAudition (p.patchSession.sectionAudition),
+      mutationAuditionActive (p.patchSession.mutationAudition.active)
 {
     countLiveContent();                 // 1
     setUpComponent();                   // 2

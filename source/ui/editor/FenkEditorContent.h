@@ -179,8 +179,8 @@ juce::String fenkAppendRefusalText (int missingSlots);
 //   Preset menu, tag filter    TagMenu
 //   Zebra shading, teardown    Zebra, Teardown
 //   Preset browser             Browser                    auditions, A/B compare
-//   Whole-patch operations     PresetStep, Mutation, SectionPresets, PresetDelete, Reanalyze, Reset, Randomize,
-//                              RandomizeMod               [FenkSectionSaveState sectionSave]
+//   Whole-patch operations     PresetStep, Mutation, SectionPresets, PresetDelete, Reanalyze, Reset, Randomize
+//                                                         [FenkSectionSaveState sectionSave]
 //   Knob menus                 KnobMenu, MidiLearn, RangeSwitches, ResponseCurves, WindowSurfaces, AirColor
 //                                                         [FenkKnobTextState knobTextState]
 //   PLAY section               Play, PlayMenus, PlayStrip, PlaySync, PlayTargets, PatternWindow
@@ -320,7 +320,7 @@ public:
     std::unique_ptr<FenkSliderAttachment> seedAttachment;
     // Rolls the engine timbre, pulse width, crush, weight, air colour, shapes
     // and SHAPE INF of the engines the ENGINE mode plays, and the seed, as one
-    // undo step "Randomize".
+    // undo step "Randomize"; nothing while ENGINES is locked.
     void randomizePatch();
 
     // 15..16. Preset row and header buttons (the shell moves them into the
@@ -1399,7 +1399,7 @@ public:
     // section presets (FenkEditorContentSectionPresets.cpp), deletion and
     // renames (FenkEditorContentPresetDelete.cpp), re-analysis
     // (FenkEditorContentReanalyze.cpp), RESET (FenkEditorContentReset.cpp) and
-    // the randomizers (FenkEditorContentRandomize*.cpp). Message thread.
+    // the randomizers (FenkEditorContentRandomize.cpp). Message thread.
     // Construction: the header, browser and randomize hooks of this block.
     void wireWholePatchOperations();
     // "<" (-1) and ">" (+1): the next preset of the browser's PRESETS list
@@ -1419,7 +1419,8 @@ public:
     // redo steps from before it; auditions never stack. applyMutation is one
     // step "Mutate" and always marks the preset modified; saveMutationAs
     // then opens the save dialog on "<name> v2" ("Mutation v2" unnamed).
-    bool mutationAuditionActive = false;
+    // The patch session's record: true while an audition plays.
+    const bool& mutationAuditionActive;
     void auditionMutation (const std::map<juce::String, float>& values);
     void endMutationAudition();
     void applyMutation (const std::map<juce::String, float>& values);
@@ -1480,7 +1481,8 @@ public:
     // RESET: the initial patch with the locked sections kept, one step "Reset".
     void resetPatch();
 
-    // The RAND buttons of EFFECTS and MODULATION: one undo step each.
+    // The RAND buttons of EFFECTS and MODULATION: one undo step each,
+    // nothing while the section is locked (source/state/FenkPatchRandomize.h).
     void randomizeEffects();
     void randomizeModulation();
     // ==== end of the whole-patch operations ====

@@ -67,11 +67,7 @@ void FenkEditorContent::wirePresetBrowser()
     b.onRevertPreset = [this] { revertToSaved(); };
     b.onSelectSlot = [this] (bool toA) { switchToSlot (toA); };
     b.onCopyToOtherSlot = [this] { copyToOtherSlot(); };
-    b.onLockMaskChanged = [this] (int mask)
-    {
-        processor.presetEdit.presetLockMask.store (mask);
-        processor.parameters.state.setProperty ("presetLockMask", mask, nullptr);
-    };
+    b.onLockMaskChanged = [this] (int mask) { fenkpatch::setLockMask (processor, mask); };
     b.onApplySection = [this] (const fenksections::SectionPresetEntry& entry) { applySectionPresetEntry (entry); };
     b.onAppendSection = [this] (const fenksections::SectionPresetEntry& entry) { appendSectionPresetEntry (entry); };
     b.onEditSectionInfo = [this] (const fenksections::SectionPresetEntry& entry) { editSectionPresetEntry (entry); };

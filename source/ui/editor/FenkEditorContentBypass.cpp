@@ -7,6 +7,7 @@
 
 #include "processor/FenkAudioProcessor.h"
 #include "state/FenkLockSections.h"
+#include "state/FenkPatchOperations.h"
 
 namespace
 {
@@ -188,8 +189,7 @@ void FenkEditorContent::toggleLockButton (int section)
         return;
     // The lock mask is a preference of the session, not of the sound: no undo.
     const int mask = (int) processor.presetEdit.presetLockMask.load() ^ (1 << lockBit);
-    processor.presetEdit.presetLockMask.store (mask);
-    processor.parameters.state.setProperty ("presetLockMask", mask, nullptr);
+    fenkpatch::setLockMask (processor, mask);
     if (presetBrowser != nullptr)
         presetBrowser->setLockToggles (mask);
     repaint (laidOut.headerHotspots[(size_t) section].expanded (4).getIntersection (getLocalBounds()));

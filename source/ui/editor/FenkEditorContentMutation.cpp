@@ -2,12 +2,11 @@
 // mutate overlay asks for them. Values arrive as plain parameter values by ID;
 // the processor skips the parameters of locked sections.
 //
-// An audition is one undo transaction "(mutate audition)" left open while it
-// plays, so that its end can take exactly it back (JUCE's
-// undoCurrentTransactionOnly) and put back the redo steps the first change
-// stashed: an audition leaves nothing in undo or redo. The parameter tree
-// reaches the undo manager only on the framework's timer, so every change
-// here is flushed into the tree inside its own transaction. Message thread.
+// The audition and the kept mutation are the processor's operations
+// (source/state/FenkPatchOperations.h): an audition is one undo transaction
+// left open while it plays and taken back exactly when it ends, so that it
+// leaves nothing in undo or redo; this file refreshes the views and plays
+// the preset's clip. Message thread.
 #include "ui/editor/FenkEditorContent.h"
 
 #include "library/FenkPreviewPattern.h"
@@ -15,50 +14,21 @@
 #include "state/FenkPatchOperations.h"
 #include "ui/browser/FenkPresetBrowserView.h"
 
-namespace
-{
-constexpr const char* auditionStepName = "(mutate audition)";
-
-// Sets suppressPresetDirty for a scope: the changes made in it are no edit
-// of the loaded preset.
-struct ScopedDirtySuppression
-{
-    explicit ScopedDirtySuppression (FenkAudioProcessor& p) : processor (p) { processor.presetEdit.suppressPresetDirty = true; }
-    ~ScopedDirtySuppression() { processor.presetEdit.suppressPresetDirty = false; }
-    FenkAudioProcessor& processor;
-};
-} // namespace
-
 void FenkEditorContent::auditionMutation (const std::map<juce::String, float>& values)
 {
-    if (mutationAuditionActive)
-        endMutationAudition();
-    {
-        ScopedDirtySuppression quiet (processor);
-        beginOwnUndoTransaction (auditionStepName);
-        processor.setParamsUnlocked (values);
-        processor.flushParamsToState();
-        refreshModSlotViews();
-        refreshModSlotsFromProcessor();
-    }
-    mutationAuditionActive = true;
+    fenkpatch::beginMutationAudition (processor, values);
+    refreshModSlotViews();
+    refreshModSlotsFromProcessor();
     playLoadedPresetPreview();
     repaint();
 }
 
 void FenkEditorContent::endMutationAudition()
 {
-    if (! mutationAuditionActive)
+    if (! fenkpatch::endMutationAudition (processor))
         return;
-    processor.stopPreviewSequence();
-    {
-        ScopedDirtySuppression quiet (processor);
-        takeBackAuditionTransaction (auditionStepName);
-        processor.syncParamTreeNoUndo();   // as the undo left them, bit for bit
-        refreshModSlotViews();
-        refreshModSlotsFromProcessor();
-    }
-    mutationAuditionActive = false;
+    refreshModSlotViews();
+    refreshModSlotsFromProcessor();
     repaint();
 }
 

@@ -44,9 +44,8 @@ void FenkEditorContent::refreshAfterStateChange()
     // own values now, or the next flush would record that difference as a
     // step of its own and the next undo would take back only it.
     {
-        const bool wasLoading = processor.presetEdit.loadingState.exchange (true);
+        const FenkScopedLoadingFlag loading (processor.presetEdit);
         processor.syncParamTreeNoUndo();
-        processor.presetEdit.loadingState = wasLoading;
     }
     if (auto pending = processor.takePendingLoadIdentity())
     {

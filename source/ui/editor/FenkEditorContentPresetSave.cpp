@@ -128,11 +128,13 @@ bool FenkEditorContent::writePresetFile (const FenkPresetMeta& meta, const juce:
     // The copy: parameters and the engine's child trees as the host save
     // takes them (copyState holds the parameter state's lock), the live tree
     // left alone; the busy flag keeps listeners from taking it for edits.
-    const bool wasLoading = processor.presetEdit.loadingState.exchange (true);
-    auto state = processor.parameters.copyState();
-    processor.addStateSubtrees (state);
-    fenkstate::dropPrunedRouteRecords (state);
-    processor.presetEdit.loadingState = wasLoading;
+    juce::ValueTree state;
+    {
+        const FenkScopedLoadingFlag loading (processor.presetEdit);
+        state = processor.parameters.copyState();
+        processor.addStateSubtrees (state);
+        fenkstate::dropPrunedRouteRecords (state);
+    }
 
     fenkpresetfile::EmbedChoice choice;
     if (embed)

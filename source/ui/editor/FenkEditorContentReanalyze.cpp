@@ -12,6 +12,7 @@
 #include "library/FenkPresetFile.h"
 #include "library/FenkXmlFile.h"
 #include "processor/FenkAudioProcessor.h"
+#include "state/FenkPatchOperations.h"
 #include "ui/dialogs/FenkDialogs.h"
 #include "ui/editors/FenkPatternMidiExport.h"
 
@@ -125,7 +126,7 @@ void FenkEditorContent::reanalyzePreset (const PresetEntry& entry)
     if (usedCopy)
         processor.setSourceFileData (copy.data.getData(), copy.data.getSize(), copy.name);
     if (isLoaded())
-        presetLibrary.loadedPresetMeta.sourceHash = hash;
+        fenkpatch::takeSourceHash (processor, hash);
     const bool refinable = processor.hasImportedCycles();
     refineButton.setVisible (refinable);
     refineButton.setEnabled (refinable);

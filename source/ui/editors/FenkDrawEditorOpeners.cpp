@@ -121,7 +121,7 @@ void FenkEditorContent::openDrawEditor (int engine, int shapeSlot)
     editor.onApplyCycle = [p, slot] (const float* cycle) { p->setDrawnCycle (slot, cycle); };
     editor.onLiveCycle = editor.onApplyCycle;
     editor.getCycleNodeText = [p, slot] { return p->waveData.drawnCycleModels[(size_t) slot].get(); };
-    editor.onCycleNodeText = [p, slot] (const juce::String& text) { p->waveData.drawnCycleModels[(size_t) slot] = text; };
+    editor.onCycleNodeText = [p, slot] (const juce::String& text) { p->setDrawnCycleModel (slot, text); };
 
     placeNearEditor (*this, *drawEditorWindows->drawWave);
     editor.openDrawWave (engine >= 1 ? fenkpalette::accentB : fenkpalette::accentA);

@@ -16,22 +16,6 @@ const char* const sectionFilterTexts[] = { "ALL",      "CONTROLS", "FM",  "PLAY"
                                            "FILTER",   "AMP ENV",  "BODY", "EFFECTS", "POST",     "MOD" };
 constexpr int sectionRadioGroup = 9101;
 
-// Raises the processor's loading flag for the scope and restores the value it had.
-struct ScopedLoadingFlag
-{
-    explicit ScopedLoadingFlag (FenkAudioProcessor* p) : processor (p)
-    {
-        if (processor != nullptr)
-            previous = processor->presetEdit.loadingState.exchange (true);
-    }
-    ~ScopedLoadingFlag()
-    {
-        if (processor != nullptr)
-            processor->presetEdit.loadingState.store (previous);
-    }
-    FenkAudioProcessor* processor;
-    bool previous = false;
-};
 } // namespace
 
 const std::array<FenkModMatrix::ViewSetting, 7> FenkModMatrix::viewSettings { {
@@ -394,7 +378,7 @@ void FenkModMatrix::showAndRestore()
     if (processor != nullptr)
     {
         hadLayout = processor->parameters.state.getChildWithName (fenkstate::modMatrixLayoutType).isValid();
-        const ScopedLoadingFlag loading (processor);
+        const FenkScopedLoadingFlag loading (processor->presetEdit);
         loadLayout (true);
         lastStateGeneration = processor->stateLoads.stateRestoreCount.load();
     }
@@ -458,7 +442,7 @@ void FenkModMatrix::resetLayout()
 
 void FenkModMatrix::saveLayoutAsLoad()
 {
-    const ScopedLoadingFlag loading (processor);
+    const FenkScopedLoadingFlag loading (processor != nullptr ? &processor->presetEdit : nullptr);
     saveLayout();
 }
 

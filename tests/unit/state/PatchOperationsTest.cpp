@@ -5,6 +5,7 @@
 #include "SavedStateTestUtils.h"
 #include "library/FenkPresetFile.h"
 #include "library/FenkUserData.h"
+#include "state/FenkLockSections.h"
 #include "state/FenkPatchOperations.h"
 #include "state/FenkStateKeys.h"
 #include "support/FenkProcessorTestUtils.h"
@@ -100,6 +101,16 @@ struct PresetShelf
         setPlain (p, "bright", bright);
         p.presetEdit.presetDirty = true;
         p.flushParamsToState();
+    }
+    // A loaded, edited with `bright` 0.3, and a `cutoff` edit undone: a redo
+    // step an audition must keep.
+    void loadEditAndLeaveARedoStep()
+    {
+        loadAndEdit (a, 0.3f);
+        p.undoManager.beginNewTransaction();
+        setPlain (p, "cutoff", 0.4f);
+        p.flushParamsToState();
+        ASSERT_TRUE (p.undoManager.undo());
     }
 };
 } // namespace
@@ -362,11 +373,7 @@ TEST (PatchOperations, ASectionAuditionLeavesNothingInTheHistory)
 {
     PresetShelf s;
     auto& p = s.p;
-    s.loadAndEdit (s.a, 0.3f);
-    p.undoManager.beginNewTransaction();
-    setPlain (p, "cutoff", 0.4f);
-    p.flushParamsToState();
-    ASSERT_TRUE (p.undoManager.undo());   // a redo step the audition must keep
+    s.loadEditAndLeaveARedoStep();
     const auto undoSteps = p.undoManager.getUndoDescriptions();
     const auto redoSteps = p.undoManager.getRedoDescriptions();
     const auto before = p.captureFullState();
@@ -414,4 +421,37 @@ TEST (PatchOperations, TheLoadedPresetFollowsItsFileWhenRenamedOrDeleted)
     ASSERT_TRUE (fenkpatch::forgetDeletedPreset (p, renamed));
     EXPECT_TRUE (p.patchSession.loaded.path.isEmpty());
     EXPECT_TRUE (s.loadedName().isEmpty());
+}
+
+TEST (PatchOperations, AMutationAuditionLeavesNothingInTheHistoryAndNoMark)
+{
+    PresetShelf s;
+    auto& p = s.p;
+    s.loadEditAndLeaveARedoStep();
+    p.presetEdit.presetDirty = false;
+    const auto undoSteps = p.undoManager.getUndoDescriptions();
+    const auto redoSteps = p.undoManager.getRedoDescriptions();
+    const auto before = p.captureFullState();
+
+    EXPECT_FALSE (fenkpatch::endMutationAudition (p));   // none running
+    const auto changes = p.patchSession.changeCount();
+    fenkpatch::beginMutationAudition (p, { { "bright", 0.6f } });
+    EXPECT_TRUE (p.patchSession.mutationAudition.active);
+    EXPECT_NE (p.patchSession.changeCount(), changes);
+    EXPECT_NEAR (plainValue (p, "bright"), 0.6f, 1e-5f);
+    EXPECT_FALSE (p.presetEdit.presetDirty.load());
+
+    // A second audition ends the first: it is heard on the patch, not on the first.
+    p.presetEdit.presetLockMask = 1 << (int) FenkLockSection::engines;
+    fenkpatch::beginMutationAudition (p, { { "bright", 0.9f }, { "cutoff", 0.7f } });
+    EXPECT_NEAR (plainValue (p, "bright"), 0.3f, 1e-5f);   // locked: skipped
+    EXPECT_NEAR (plainValue (p, "cutoff"), 0.7f, 1e-5f);
+    ASSERT_TRUE (fenkpatch::endMutationAudition (p));
+
+    EXPECT_FALSE (p.patchSession.mutationAudition.active);
+    EXPECT_FALSE (p.presetEdit.presetDirty.load());
+    EXPECT_FALSE (p.presetEdit.suppressPresetDirty.load());
+    EXPECT_TRUE (sameSound (p.captureFullState(), before));
+    EXPECT_EQ (p.undoManager.getUndoDescriptions(), undoSteps);
+    EXPECT_EQ (p.undoManager.getRedoDescriptions(), redoSteps);
 }

@@ -109,6 +109,20 @@ fenksections::SectionPresetEntry writeEffectsSection (FenkAudioProcessor& p, Fen
     p.undoManager.clearUndoHistory();
     return entry;
 }
+// A real editor with P1 loaded, and P1's cutoff.
+struct EditorOnP1
+{
+    EditorFixture f;
+    FenkAudioProcessor& p = f.makeProcessor();
+    FenkEditorContent* c = &f.makeEditor().getContent();
+    float loaded = 0.0f;
+    EditorOnP1()
+    {
+        writePresets (p, c->presetsDir());
+        c->loadPresetEntry (entryOf (*c, "P1"), false, false);
+        loaded = cutoffOf (p);
+    }
+};
 } // namespace
 
 TEST (EditorPatchSession, ClosingAndReopeningAfterEachOperationShowsTheSamePatch)
@@ -156,6 +170,7 @@ TEST (EditorPatchSession, ClosingAndReopeningAfterEachOperationShowsTheSamePatch
           }, "P1", false, true },
         { "A/B switch", [&] (auto&, auto& c) { load (c, "P1"); c.switchToSlot (false); }, "P1", true, false },
         { "reset", [&] (auto&, auto& c) { load (c, "P1"); c.resetPatch(); }, "PRESET", false, true },
+        { "randomize", [&] (auto&, auto& c) { load (c, "P1"); c.randomizePatch(); }, "P1", true, true },
         { "section apply", [&] (auto& p, auto& c) {
               const auto entry = writeEffectsSection (p, c);
               load (c, "P1");
@@ -194,17 +209,15 @@ TEST (EditorPatchSession, ClosingAndReopeningAfterEachOperationShowsTheSamePatch
 TEST (EditorPatchSession, AnAuditionOutlivesTheEditorAndItsBrowserStillReturns)
 {
     FENK_REQUIRE_WINDOW_MANAGER();
-    EditorFixture f;
-    auto& p = f.makeProcessor();
-    auto* c = &f.makeEditor().getContent();
-    writePresets (p, c->presetsDir());
-    c->loadPresetEntry (entryOf (*c, "P1"), false, false);
-    const float loaded = cutoffOf (p);
+    EditorOnP1 e;
+    auto& p = e.p;
+    auto* c = e.c;
+    const float loaded = e.loaded;
     c->openPresetBrowser();
     c->browserLoadPreset (entryOf (*c, "P3"), true);
     ASSERT_NE (cutoffOf (p), loaded);
 
-    c = &reopen (f);
+    c = &reopen (e.f);
     c->refreshHeader();
     EXPECT_EQ (c->presetBox.getShownName(), "P3");
     EXPECT_TRUE (p.patchSession.browserAudition.active);
@@ -215,6 +228,25 @@ TEST (EditorPatchSession, AnAuditionOutlivesTheEditorAndItsBrowserStillReturns)
     c->refreshHeader();
     EXPECT_EQ (c->presetBox.getShownName(), "P1");
     EXPECT_FALSE (p.patchSession.browserAudition.active);
+}
+
+// An editor closed while a mutation auditions: the next one knows it, and
+// ending it there takes it back with nothing left in the history.
+TEST (EditorPatchSession, AMutationAuditionOutlivesTheEditorAndEndsInTheNext)
+{
+    FENK_REQUIRE_WINDOW_MANAGER();
+    EditorOnP1 e;
+    const auto undoSteps = e.p.undoManager.getUndoDescriptions();
+    e.c->auditionMutation ({ { "cutoff", 0.7f } });
+    ASSERT_NE (cutoffOf (e.p), e.loaded);
+
+    auto& reopened = reopen (e.f);
+    EXPECT_TRUE (reopened.mutationAuditionActive);
+    reopened.endMutationAudition();
+    EXPECT_FALSE (reopened.mutationAuditionActive);
+    EXPECT_FLOAT_EQ (cutoffOf (e.p), e.loaded);
+    EXPECT_EQ (e.p.undoManager.getUndoDescriptions(), undoSteps);
+    EXPECT_FALSE (e.p.presetEdit.presetDirty.load());
 }
 
 TEST (EditorPatchSession, TwoEditorsOfOneProcessorStayInStep)

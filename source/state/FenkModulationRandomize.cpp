@@ -1,19 +1,23 @@
-// RAND in the MODULATION header: new MOD slots and routings as one undo step
-// "Randomize Modulation". Two to six of the lowest slots become active (the
-// last of them an X/Y PAD now and then), each with a random source and
-// settings, and random routes onto the targets that can act now. Message
-// thread.
-#include "ui/editor/FenkEditorContent.h"
+// The MODULATION randomizer (source/state/FenkPatchRandomize.h): new MOD
+// slots and routings as one undo step "Randomize Modulation". Two to six of
+// the lowest slots become active (the last of them an X/Y PAD now and then),
+// each with a random source and settings, and random routes onto the
+// targets that can act now. Message thread.
+#include "state/FenkPatchRandomize.h"
 
 #include "modulation/FenkModEngine.h"
 #include "processor/FenkAudioProcessor.h"
+#include "state/FenkLockSections.h"
 #include "state/FenkModTargetTable.h"
-#include "ui/editor/FenkEditorRandomDraws.h"
+#include "state/FenkRandomDraws.h"
+#include "state/FenkStateLoadBracket.h"
 
 #include <set>
 
 using namespace fenkrandomize;
 
+namespace fenkpatch
+{
 namespace
 {
 constexpr int maxRandomRoutes = 24;
@@ -174,24 +178,24 @@ void routeXyPad (FenkAudioProcessor& p, RouteDraw& draw, int x, const std::vecto
         ++draw.count;
     }
 }
-} // namespace
 
-void FenkEditorContent::randomizeModulation()
+// The lowest 2..6 slots active, every slot cleared of its routes; the
+// number active and the X/Y PAD slot (-1: none).
+std::pair<int, int> activateLowestSlots (FenkAudioProcessor& p, juce::Random& random)
 {
-    auto& p = processor;
-    auto* undo = &p.undoManager;
-    p.beginUndoStep (undo, "Randomize Modulation");
-    auto random = makeGenerator();
-
-    // The lowest 2..6 slots active, cleared of their routes.
     for (int s = 0; s < 12; ++s)
         p.resetModSlotSettings (s);
     const int activeCount = random.nextInt (5) + 2;
     for (int s = 0; s < 12; ++s)
-        p.setModSlotActive (s, s < activeCount, undo);
+        p.setModSlotActive (s, s < activeCount, &p.undoManager);
     const int xySlot = nextFloat (random) < 0.4f ? activeCount - 1 : -1;
+    return { activeCount, xySlot };
+}
 
-    // Random settings for every active slot but the X/Y pad's.
+// Random settings for every active slot but the X/Y pad's, which becomes a
+// centred pad; the slots that got settings, in slot order.
+std::vector<int> drawSlotSettings (FenkAudioProcessor& p, juce::Random& random, int activeCount, int xySlot)
+{
     std::vector<int> others;
     for (int s = 0; s < activeCount; ++s)
     {
@@ -204,8 +208,12 @@ void FenkEditorContent::randomizeModulation()
         p.setModSlotSource (s, talven::sourceXyPad);
         p.setXyPadPosition (s, 0.5f, 0.5f);
     }
+    return others;
+}
 
-    // The targets a route may take.
+// The targets a route may take.
+std::vector<int> routeTargetPool (const FenkAudioProcessor& p)
+{
     const auto* glide = p.parameters.getRawParameterValue ("glidemode");
     const bool glideOn = glide != nullptr && juce::roundToInt (glide->load()) != 0;
     const bool filter2On = p.isFilter2Active();
@@ -213,29 +221,48 @@ void FenkEditorContent::randomizeModulation()
     for (int t = 0; t < modTargetCount(); ++t)
         if (p.isModTargetLive (t) && isRandomRouteTarget (modTargetIdAt (t), t, glideOn, filter2On))
             pool.push_back (t);
+    return pool;
+}
 
-    // Draw the routes: the X/Y pad's first, then each other slot's.
-    RouteDraw draw { random, pool, {}, 0 };
+// The X/Y pad's routes first, then each other slot's, then more until
+// there are four.
+void drawRoutes (FenkAudioProcessor& p, RouteDraw& draw, int xySlot, const std::vector<int>& others)
+{
     if (xySlot >= 0)
         routeXyPad (p, draw, xySlot, others);
     for (const int s : others)
     {
         addRandomRoute (p, draw, s);
-        const int extra = juce::jmin (maxRandomRoutes - draw.count, random.nextInt (4));
+        const int extra = juce::jmin (maxRandomRoutes - draw.count, draw.random.nextInt (4));
         for (int i = 0; i < extra; ++i)
             addRandomRoute (p, draw, s);
     }
     for (int attempt = 0; draw.count < 4 && attempt < 200 && ! others.empty(); ++attempt)
         addRandomRoute (p, draw, others[(size_t) attempt % others.size()]);
-
-    // Write the routings, remaps and pads into the state as one undo step.
-    auto& live = p.parameters.state;
-    p.writeModRoutingsTree (live, undo);
-    p.writeModRemapsTree (live, undo);
-    p.writeModXyPadsTree (live, undo);
-    p.flushParamsToState();
-    p.endUndoStep (undo);
-
-    refreshModSlotViews();
-    refreshModSlotsFromProcessor();
 }
+
+// The routings, remaps and pads into the state, inside the step.
+void writeRoutingTrees (FenkAudioProcessor& p)
+{
+    auto& live = p.parameters.state;
+    p.writeModRoutingsTree (live, &p.undoManager);
+    p.writeModRemapsTree (live, &p.undoManager);
+    p.writeModXyPadsTree (live, &p.undoManager);
+}
+} // namespace
+
+bool randomizeModulation (FenkAudioProcessor& processor, juce::Random& random)
+{
+    if (isSectionLocked (processor.presetEdit.presetLockMask.load(), FenkLockSection::mod))
+        return false;
+    FenkStateLoadBracket bracket (processor, "Randomize Modulation", FenkStateLoadBracket::OwnTransaction {});
+    const auto [activeCount, xySlot] = activateLowestSlots (processor, random);
+    const auto others = drawSlotSettings (processor, random, activeCount, xySlot);
+    const auto pool = routeTargetPool (processor);
+    RouteDraw draw { random, pool, {}, 0 };
+    drawRoutes (processor, draw, xySlot, others);
+    writeRoutingTrees (processor);
+    bracket.commit (true);
+    return true;
+}
+} // namespace fenkpatch
