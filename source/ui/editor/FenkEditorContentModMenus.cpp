@@ -5,6 +5,7 @@
 #include "ui/editor/FenkEditorContent.h"
 
 #include "processor/FenkAudioProcessor.h"
+#include "state/FenkModSlotOperations.h"
 #include "state/FenkModTargetTable.h"
 #include "ui/foundation/FenkAsyncMenu.h"
 #include "ui/modulation/FenkModTargetMenu.h"
@@ -107,13 +108,7 @@ void FenkEditorContent::handleAssignMenuChoice (int slot, int id, const FenkModT
     {
         if (! slotHasRoutes (slot))
             return;   // shown disabled
-        // Depths, bypasses and remaps of every route of the slot, one step.
-        auto& um = processor.undoManager;
-        um.beginNewTransaction ("Unassign All Modulation");
-        processor.resetModSlotSettings (slot);
-        processor.writeModRoutingsTree (processor.parameters.state, &um);
-        processor.writeModRemapsTree (processor.parameters.state, &um);
-        um.beginNewTransaction();
+        fenkmodslots::unassignAll (processor, slot);
         refreshAfterModRouteEdit();
         return;
     }
@@ -179,13 +174,6 @@ void FenkEditorContent::handleModDotChoice (int slot, int id)
     const int from = modView.modClipboardSlot;
     if (id != modDotPasteId || from < 0 || from > 11 || from == slot)
         return;
-    // The slot's parameters are gestures: flushed into the tree on both
-    // sides so that they join this step with the slot's trees.
-    auto& p = processor;
-    p.flushParamsToState();
-    p.undoManager.beginNewTransaction ("Paste MOD " + juce::String (slot + 1));
-    p.copyModSlot (from, slot);
-    p.flushParamsToState();
-    p.undoManager.beginNewTransaction();
-    refreshAfterModSlotOperation();
+    if (fenkmodslots::copySlotOnto (processor, from, slot))
+        refreshAfterModSlotOperation();
 }
