@@ -9,6 +9,7 @@
 #include "library/FenkSectionFamilies.h"
 #include "library/FenkXmlFile.h"
 #include "modulation/FenkTextNumbers.h"
+#include "state/FenkPatchOperations.h"
 #include "state/FenkSectionTrees.h"
 #include "state/FenkStateKeys.h"
 #include "state/FenkStateLayout.h"
@@ -208,13 +209,12 @@ fenksections::SectionResult FenkAudioProcessor::appendModulationSectionFile (con
                                                                              const juce::String& presetName)
 {
     using fenksections::SectionResult;
-    const auto name = presetName.isNotEmpty() ? presetName : file.getFileNameWithoutExtension();
-    int result = -1;
-    changeAsOneUndoStep ("Append MODULATION section: " + name, [&]
-    {
-        result = appendModulationPresetFile (file);
-        return result == 0;
-    });
+    // The one append path the editor takes too.
+    fenksections::SectionPresetEntry entry;
+    entry.file = file;
+    entry.family = fenksections::modulation;
+    entry.meta.name = presetName;
+    const int result = fenkpatch::appendSection (*this, entry).missingSlots;
     if (result < 0)
         return SectionResult::failure ("The file \"" + file.getFileName() + "\" is not a MODULATION section preset.");
     if (result > 0)

@@ -3,8 +3,8 @@
 // stays. The same state-tree operations put a family back from a full-state
 // copy when an audition ends. Message thread. None of these records undo
 // actions: the state tree is edited without an undo manager and the
-// parameters change as host gestures; applySectionPresetFile wraps one
-// apply in a snapshot undo step.
+// parameters change as host gestures; applySectionPresetFile checks a file
+// and hands it to the patch operations' section apply, one load undo step.
 #include "processor/FenkAudioProcessor.h"
 
 #include "library/FenkSectionFamilies.h"
@@ -12,6 +12,7 @@
 #include "modulation/FenkTextNumbers.h"
 #include "state/FenkLockSections.h"
 #include "state/FenkParameterRestore.h"
+#include "state/FenkPatchOperations.h"
 #include "state/FenkSectionTrees.h"
 #include "state/FenkStateKeys.h"
 #include "state/FenkStateLayout.h"
@@ -294,22 +295,12 @@ fenksections::SectionResult FenkAudioProcessor::applySectionPresetFile (const ju
         return SectionResult::failure ("The file \"" + file.getFileName() + "\" is not a "
                                        + fenksections::familyText (family) + " section preset.");
 
-    const auto name = presetName.isNotEmpty() ? presetName : file.getFileNameWithoutExtension();
-    const bool applied = changeAsOneUndoStep ("Apply " + fenksections::familyText (family) + " section: " + name,
-                                              [&]
-    {
-        if (! applySectionPreset (*xml, family))
-            return false;
-        // A PLAY preset brings the MOD slots its sequencer drives: the sound's
-        // own PLAY slots make way, and the preset's go onto the free slots.
-        if (family == fenksections::play)
-            if (const auto* holder = xml->getChildByName ("PlayModSlots"))
-                if (const auto* slots = holder->getFirstChildElement())
-                {
-                    clearPlayModSlots();
-                    appendModSlotsFromTree (juce::ValueTree::fromXml (*slots));
-                }
-        return true;
-    });
+    // The one apply path the editor takes too: its step name, the PLAY
+    // slots a PLAY preset brings, the modified mark.
+    fenksections::SectionPresetEntry entry;
+    entry.file = file;
+    entry.family = family;
+    entry.meta.name = presetName;
+    const bool applied = fenkpatch::applySection (*this, entry).done;
     return applied ? SectionResult::success() : SectionResult::failure ("The section preset could not be applied.");
 }
