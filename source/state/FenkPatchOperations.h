@@ -19,7 +19,10 @@ struct FenkSampleImportReport;
 // change signal moved and the host's save snapshot told; none needs an
 // editor, so a host that never opens the window gets the same results. An
 // editor calls these and then refreshes its views from what they return.
-// Message thread.
+// The mutation and section auditions keep an undo transaction of their own
+// that their end takes back; the randomizers are
+// source/state/FenkPatchRandomize.h, the MOD slot operations
+// source/state/FenkModSlotOperations.h. Message thread.
 namespace fenkpatch
 {
 // What an operation did, for the views and the messages an editor shows.
