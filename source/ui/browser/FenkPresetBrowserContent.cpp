@@ -94,7 +94,7 @@ void FenkPresetBrowserContent::setUpTitleAndSearch()
     titleLabel.setColour (juce::Label::textColourId, fenkpalette::text);
     addAndMakeVisible (titleLabel);
 
-    searchBox.setTextToShowWhenEmpty ("SEARCH", fenkpalette::dimText.withAlpha (0.5f));
+    searchBox.setHint ("SEARCH", 0.5f);
     searchBox.setColour (juce::TextEditor::backgroundColourId, fenkpalette::field);
     searchBox.setColour (juce::TextEditor::outlineColourId, juce::Colour (0xFF444444));
     searchBox.setColour (juce::TextEditor::textColourId, fenkpalette::text);

@@ -86,7 +86,7 @@ FenkPresetSaveDialogContent::FenkPresetSaveDialogContent()
     styleEditor (authorEditor, "Defaults to your last-used author name and is remembered for next time.");
     styleEditor (tagsEditor, "Free-form tags, comma-separated. Click a chip above to add or remove an existing one.");
     styleEditor (descriptionEditor, "Notes about this sound -- what it does, which macro controls what, etc.");
-    tagsEditor.setTextToShowWhenEmpty ("new tags, comma-separated", fenkpalette::dimText.withAlpha ((juce::uint8) 0x80));
+    tagsEditor.setHint ("new tags, comma-separated", 128.0f / 255.0f);
     descriptionEditor.setMultiLine (true, true);
     descriptionEditor.setReturnKeyStartsNewLine (true);
     nameEditor.onReturnKey = [this] { attemptSave(); };

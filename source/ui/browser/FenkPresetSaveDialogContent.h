@@ -3,6 +3,7 @@
 #include "library/FenkPresetMeta.h"
 #include "library/FenkPreviewPattern.h"
 #include "library/FenkTagStats.h"
+#include "ui/foundation/FenkHintTextEditor.h"
 #include "ui/foundation/FenkKnobs.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -71,7 +72,9 @@ public:
     bool embedAvailable = false;
     int fieldsHeight = 0;
 
-    juce::TextEditor nameEditor, authorEditor, tagsEditor, descriptionEditor;
+    juce::TextEditor nameEditor, authorEditor;
+    FenkHintTextEditor tagsEditor;   // its hint follows HIGH CONTRAST
+    juce::TextEditor descriptionEditor;
     FenkZoomAwareCombo packCombo, typeCombo;
     juce::TextButton saveButton { "SAVE" }, cancelButton { "CANCEL" };
     juce::ToggleButton embedToggle { "EMBED SOURCE FILE" };

@@ -3,7 +3,7 @@
 #include "ui/foundation/FenkPalette.h"
 
 FenkPresetSearchBox::FenkPresetSearchBox()
-    : juce::TextEditor (juce::String())
+    : FenkHintTextEditor (juce::String())
 {
     clearButton.setTooltip ("Clear the search.");
     clearButton.setMouseCursor (juce::MouseCursor::PointingHandCursor);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/foundation/FenkHintTextEditor.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
@@ -9,7 +11,7 @@
 // right end empties it; Up, Down and Escape hand the keyboard to the list so
 // a user can type a few letters and then walk through the results.
 // Message thread only.
-class FenkPresetSearchBox : public juce::TextEditor
+class FenkPresetSearchBox : public FenkHintTextEditor
 {
 public:
     FenkPresetSearchBox();

@@ -20,7 +20,9 @@ namespace
 namespace slotui = fenkeditormodslot;
 using ModSlotUI = fenkeditormodslot::ModSlotUI;
 
-constexpr int knobW = 58, knobH = 82, captionH = 7;
+// A caption's box holds a whole line of the caption font (10 px), so the
+// text fits its box rather than running over it.
+constexpr int knobW = 58, knobH = 82, captionH = 10;
 
 // A knob unit: its caption above the knob.
 void placeKnob (juce::Slider& knob, juce::Label& label, int x, int labelY, int knobY)
@@ -146,8 +148,10 @@ void FenkEditorContent::refreshModChainButton()
     chainButtonColoured = { &button, colour.getARGB() };
     if (button.findColour (juce::TextButton::textColourOffId) == colour)
         return;
+    // Open, the button is lit in the slot's colour and its text is the
+    // bright one (the slot's colour would sink into the lit face).
     button.setColour (juce::TextButton::textColourOffId, colour);
-    button.setColour (juce::TextButton::textColourOnId, colour);
+    button.setColour (juce::TextButton::textColourOnId, fenkpalette::text);
     button.repaint();
 }
 
@@ -842,7 +846,7 @@ void FenkEditorContent::refreshXyCluster()
         edge.setToggleState (modView.xySelectedSource == j, juce::dontSendNotification);
         const bool positive = ! processor.getXyPadTargetInvert (slot, j);
         auto& sign = xySourcePolarityButtons[(size_t) j];
-        sign.setToggleState (positive, juce::dontSendNotification);
+        sign.setToggleState (! positive, juce::dontSendNotification);
         if (sign.getButtonText() != (positive ? "+" : "-"))
             sign.setButtonText (positive ? "+" : "-");
     }

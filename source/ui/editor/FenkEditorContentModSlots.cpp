@@ -159,14 +159,17 @@ void FenkEditorContent::setUpModSlotSwitches (int s)
     caption (m.sourceLabel, "SOURCE");
     fillCombo (m.sourceBox, slotui::sourceItems());
     caption (m.polarityLabel, "POLARITY");
-    styleToggle (m.polarityButton, fenkpalette::background);
+    // BI is lit in the slot's colour, UNI is not: the state reads from the
+    // face as well as from the word.
+    styleToggle (m.polarityButton, slotColourOn);
     m.polarityButton.setColour (juce::TextButton::textColourOffId, fenkpalette::dimText);
-    m.polarityButton.setColour (juce::TextButton::textColourOnId, fenkpalette::dimText);
+    m.polarityButton.setColour (juce::TextButton::textColourOnId, fenkpalette::text);
     m.polarityButton.setToggleState (true, juce::dontSendNotification);
     styleToggle (m.flipButton, slotColourOn);
-    styleToggle (m.chainButton, fenkpalette::background.brighter (0.22f));
+    // Lit while the chain rows are open.
+    styleToggle (m.chainButton, slotColourOn);
     m.chainButton.setColour (juce::TextButton::textColourOffId, fenkpalette::dimText);
-    m.chainButton.setColour (juce::TextButton::textColourOnId, fenkpalette::dimText);
+    m.chainButton.setColour (juce::TextButton::textColourOnId, fenkpalette::text);
     m.chainButton.setToggleState (settingsFlags.modChainOpen, juce::dontSendNotification);
     caption (m.valueLabel, "VALUE");
     fillCombo (m.valueBox, slotui::contextItems());
@@ -513,11 +516,12 @@ void FenkEditorContent::setUpXyCluster()
 
         auto& sign = xySourcePolarityButtons[(size_t) j];
         sign.setButtonText ("+");
-        styleToggle (sign, fenkpalette::background);
+        // On while the edge is inverted ("-"): the inverted edge is lit.
+        styleToggle (sign, fenkpalette::midGrey);
         sign.setColour (juce::TextButton::textColourOffId, fenkpalette::dimText);
         sign.setColour (juce::TextButton::textColourOnId, fenkpalette::dimText);
         sign.getProperties().set ("winSkin", "polarity");
-        sign.onClick = [this, j] { setXyEdgeInverted (j, ! xySourcePolarityButtons[(size_t) j].getToggleState()); };
+        sign.onClick = [this, j] { setXyEdgeInverted (j, xySourcePolarityButtons[(size_t) j].getToggleState()); };
         lfoDrawer.addChildComponent (sign);
     }
 

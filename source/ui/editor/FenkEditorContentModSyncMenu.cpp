@@ -198,12 +198,9 @@ void FenkEditorContent::refreshModSyncDisplay (int s, ModSlotUI& m)
         m.syncNumSlider.setEnabled (synced);
     if (m.syncDenSlider.isEnabled() != synced)
         m.syncDenSlider.setEnabled (synced);
-    const auto slash = synced ? fenkpalette::dimText : fenkpalette::dimText.withAlpha ((juce::uint8) 0x66);
-    if (m.syncSlashShown != slash.getARGB())
-    {
-        m.syncSlashShown = slash.getARGB();
-        m.syncSlashLabel.setColour (juce::Label::textColourId, slash);
-    }
+    // The slash between them is dimmed with them (drawn as a disabled text).
+    if (m.syncSlashLabel.isEnabled() != synced)
+        m.syncSlashLabel.setEnabled (synced);
     juce::String name, division;
     bool pending = false;
     if (settingsFlags.syncMultShowLive && modSyncMultLive (s, name, division, pending))

@@ -9,6 +9,7 @@
 
 #include "processor/FenkAudioProcessor.h"
 #include "ui/editor/FenkWaterfall.h"
+#include "ui/foundation/FenkLegibility.h"
 #include "ui/foundation/FenkPalette.h"
 #include "ui/foundation/FenkPaintWatch.h"
 
@@ -92,7 +93,7 @@ void FenkEditorContent::paintEngineCaptions (juce::Graphics& g, int bodyTop)
     {
         const float offset = e == 0 ? 0.0f : 453.75f;
         const int a = juce::jlimit (0, 255, juce::roundToInt (juce::roundToInt (fenkpalette::dimText.getAlpha() * dims[e]) * alpha));
-        g.setColour (fenkpalette::dimText.withAlpha ((juce::uint8) a));
+        g.setColour (fenklegible::onPanel (fenkpalette::dimText.withAlpha ((juce::uint8) a)));
         fenkui::drawText (g, "1", juce::roundToInt (offset + 205.25f), bodyTop + 16, 16, 14, juce::Justification::centred, false);
         fenkui::drawText (g, "2", juce::roundToInt (offset + 382.0f), bodyTop + 16, 16, 14, juce::Justification::centred, false);
     }
@@ -106,7 +107,7 @@ void FenkEditorContent::paintEngineCaptions (juce::Graphics& g, int bodyTop)
             continue;
         const int w = (int) font.getStringWidthFloat (captions[e]) + 14;
         const int a = juce::jlimit (0, 255, juce::roundToInt (alpha * (inactive[e] ? 108 : 255)));
-        g.setColour (colours[e].withAlpha ((juce::uint8) a));
+        g.setColour (fenklegible::onPanel (colours[e].withAlpha ((juce::uint8) a)));
         fenkui::drawText (g, captions[e], area.getX() + area.getWidth() / 2 - w / 2, area.getY() - 1, w, 12,
                     juce::Justification::centred, false);
     }

@@ -34,7 +34,6 @@ struct ModSlotUI
     fenkeditorwidgets::AssignButton syncButton { "S" };
     fenkeditorwidgets::SyncDivSlider syncNumSlider, syncDenSlider;
     juce::Label syncSlashLabel;
-    juce::uint32 syncSlashShown = 0;   // the slash colour last set (ARGB), 0 before the first
     juce::TextButton retrigButton { "RETRIG" };
     fenkeditorwidgets::AssignButton assignButton { "ASSIGN" };
     std::unique_ptr<FenkSliderAttachment> rateAttachment, depthAttachment;

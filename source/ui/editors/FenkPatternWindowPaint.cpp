@@ -114,7 +114,7 @@ void FenkPatternWindow::paintSlotStrip (juce::Graphics& g)
         const auto labelColour = playing ? fenkpalette::accentA
                                          : (used ? fenkpalette::dimText
                                                  : fenkpalette::dimText.withAlpha ((juce::uint8) 0x66));
-        g.setColour (fenkScaleAlpha (labelColour, panelAlpha));
+        g.setColour (fenklegible::onPanel (fenkScaleAlpha (labelColour, panelAlpha)));
         g.setFont (font);
         fenkui::drawText (g, slotLabel (k), juce::Rectangle<int> (r.getX(), r.getY(), r.getWidth(), juce::jmax (r.getHeight() - 4, 0)),
                     juce::Justification::centred, true);
@@ -275,7 +275,7 @@ void FenkPatternWindow::paintLanes (juce::Graphics& g)
         if (! laneLengthRects[(size_t) i].isEmpty())
         {
             const bool differs = i != 0 && n != laneLength (0);
-            g.setColour (fenkScaleAlpha (differs ? highlightColour : fenkpalette::dimText, panelAlpha));
+            g.setColour (fenklegible::onPanel (fenkScaleAlpha (differs ? highlightColour : fenkpalette::dimText, panelAlpha)));
             g.setFont (fenkDisplayFontFor (this, 12.0f));
             fenkui::drawText (g, juce::String (n), laneLengthRects[(size_t) i], juce::Justification::centred, false);
         }
@@ -302,7 +302,7 @@ void FenkPatternWindow::paintPatternRowLabels (juce::Graphics& g, juce::Rectangl
         const auto text = label.text;
         const auto colour = label.accent ? fenkpalette::accentA
                                          : fenkpalette::dimText.withAlpha ((juce::uint8) (label.dimmed ? 0x59 : 0xB2));
-        g.setColour (fenkScaleAlpha (colour, panelAlpha));
+        g.setColour (fenklegible::onPanel (fenkScaleAlpha (colour, panelAlpha)));
         fenkui::drawFittedText (g, text, rect, juce::Justification::centredRight, 1);
     }
 

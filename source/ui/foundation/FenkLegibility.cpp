@@ -57,9 +57,18 @@ double contrastRatio (juce::Colour a, juce::Colour b)
 
 double requiredContrast() { return fenkpalette::highContrast ? highContrastMinimum : minimumContrast; }
 
-juce::Colour onPanel (juce::Colour text)
+juce::Colour onFace (juce::Colour text, juce::Colour face)
 {
-    return fenkpalette::highContrast ? readableOn (text, fenkpalette::background) : text;
+    return fenkpalette::highContrast ? readableOn (text, face, highContrastMinimum) : text;
+}
+
+juce::Colour onPanel (juce::Colour text) { return onFace (text, lightestPanel); }
+
+juce::Colour faceOfArt (const juce::Image& art)
+{
+    if (! art.isValid())
+        return juce::Colours::black;
+    return juce::Colours::black.overlaidWith (art.getPixelAt (art.getWidth() / 2, art.getHeight() / 2));
 }
 
 juce::Colour readableOn (juce::Colour text, juce::Colour face, double minimum, bool keepHue)
@@ -83,6 +92,9 @@ juce::Colour readableOn (juce::Colour text, juce::Colour face, double minimum, b
     const auto light = fenkpalette::highContrast ? fenkpalette::highlight : fenkpalette::text;
     const auto dark = fenkpalette::shade;
     const auto best = contrastRatio (light, opaqueFace) >= contrastRatio (dark, opaqueFace) ? light : dark;
-    return best.withAlpha (text.getAlpha());
+    const auto kept = best.withAlpha (text.getAlpha());
+    if (text.isOpaque() || contrastRatio (opaqueFace.overlaidWith (kept), opaqueFace) >= minimum)
+        return kept;
+    return readableOn (seen, opaqueFace, minimum, keepHue);
 }
 } // namespace fenklegible

@@ -33,14 +33,31 @@ double contrastRatio (juce::Colour a, juce::Colour b);
 // while HIGH CONTRAST is on.
 double requiredContrast();
 
+// The lightest of the dark panels the product draws texts on (a raised art
+// tile, a display's well where its grid lines cross): a light text that
+// stands out from it stands out from every darker panel too.
+const juce::Colour lightestPanel (0xFF38383C);
+
 // `text` where it stands out from `face` by `minimum`; otherwise, with
 // `keepHue`, the text moved towards white (or black, for a text darker than
 // its face) until it does, else the one of the palette's light text and black
-// that stands out more (its alpha kept).
+// that stands out more (its alpha kept). A see-through text (a dimmed one)
+// that cannot reach `minimum` with its alpha is made opaque: the colour it
+// shows over `face`, moved likewise.
 juce::Colour readableOn (juce::Colour text, juce::Colour face, double minimum = requiredContrast(),
                          bool keepHue = true);
 
-// Under HIGH CONTRAST, a text on the product's dark panels made to stand out
-// from them by the HIGH CONTRAST minimum; otherwise `text` as it is.
+// Under HIGH CONTRAST, `text` made to stand out from `face` by the HIGH
+// CONTRAST minimum, dimmed and disabled texts included; otherwise `text` as
+// it is. Painters that choose their own text colours take them through this
+// (or onPanel) at paint time, so a live switch paints what a fresh editor does.
+juce::Colour onFace (juce::Colour text, juce::Colour face);
+
+// The face a text drawn centred on a piece of art sits on: the art's centre
+// pixel, over black (black for no art).
+juce::Colour faceOfArt (const juce::Image& art);
+
+// onFace for a text on the product's dark panels (measured against
+// lightestPanel).
 juce::Colour onPanel (juce::Colour text);
 } // namespace fenklegible

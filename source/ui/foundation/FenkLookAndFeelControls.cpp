@@ -284,8 +284,10 @@ void FenkLookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& but
 static juce::Colour textButtonFace (juce::TextButton& button, bool on)
 {
     auto face = button.findColour (juce::TextButton::buttonColourId, false);
-    if (fenkSkinImageFor (&button).isValid() || fenkcarapace::isSkinActiveFor (&button))
+    if (fenkcarapace::isSkinActiveFor (&button))
         face = juce::Colour (0xFF08090C);
+    else if (const auto art = fenkSkinImageFor (&button); art.isValid())
+        face = fenklegible::faceOfArt (art);
     if (on)
         face = (face.isTransparent() ? fenkpalette::deepPanel : face)
                    .overlaidWith (button.findColour (juce::TextButton::buttonOnColourId).withAlpha ((juce::uint8) 0x80));
@@ -298,8 +300,9 @@ void FenkLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& butto
     auto colour = button.findColour (on ? juce::TextButton::textColourOnId : juce::TextButton::textColourOffId);
     colour = fenkScaleAlpha (colour, fenkDisabledOpacity (&button) * fenkcarapace::panelAlphaFor (&button));
     // An enabled button's text stands out from its face in either state (a
-    // face that is its parent's is taken as the product's dark panel).
-    if (button.isEnabled())
+    // face that is its parent's is taken as the product's dark panel); under
+    // HIGH CONTRAST a disabled one's too, dimmer than an enabled one's.
+    if (button.isEnabled() || fenkpalette::highContrast)
     {
         const auto face = textButtonFace (button, on);
         if (face.isOpaque())

@@ -100,7 +100,9 @@ void drawComboCaption (juce::Graphics& g, juce::ComboBox& box)
     if (caption.isEmpty())
         return;
     const float f = fenkDisabledOpacity (&box) * fenkcarapace::panelAlphaFor (&box);
-    g.setColour (fenkScaleAlpha (fenkpalette::dimText, f));
+    const auto bg = box.findColour (juce::ComboBox::backgroundColourId);
+    const auto colour = fenkScaleAlpha (fenkpalette::dimText, f);
+    g.setColour (bg.isOpaque() ? fenklegible::onFace (colour, bg) : fenklegible::onPanel (colour));
     g.setFont (fenklegible::legible (fenkUiFontFor (&box, fenkComboCaptionHeight)));
     fenkui::drawFittedText (g, caption, fenkComboCaptionArea (box), juce::Justification::centred, 1, 1.0f);
 }
@@ -202,12 +204,18 @@ void FenkLookAndFeel::drawLabel (juce::Graphics& g, juce::Label& label)
 
     const float f = fenkDisabledOpacity (&label) * fenkcarapace::panelAlphaFor (&label);
     auto colour = fenkScaleAlpha (label.findColour (juce::Label::textColourId), f);
-    // Under HIGH CONTRAST a light text lifted off its face: the label's own
-    // fill, else the product's darkest field it sits on.
-    if (fenkpalette::highContrast && label.isEnabled())
+    // The text of a control (a knob's value, a stepper's digits) stands out
+    // from its face by the clickable minimum in every look; under HIGH
+    // CONTRAST every text, a disabled one too, by the HIGH CONTRAST one. The
+    // face is the label's own fill, else the panel it sits on.
     {
         const auto bg = label.findColour (juce::Label::backgroundColourId);
-        colour = fenklegible::readableOn (colour, bg.isOpaque() ? bg : fenkpalette::background);
+        const bool ownFace = art.isValid() || bg.isOpaque();
+        const auto face = art.isValid() ? fenklegible::faceOfArt (art) : bg;
+        if ((slider != nullptr || combo != nullptr) && label.isEnabled())
+            colour = fenklegible::readableOn (colour, ownFace ? face : fenkpalette::background,
+                                              fenklegible::minimumContrast);
+        colour = ownFace ? fenklegible::onFace (colour, face) : fenklegible::onPanel (colour);
     }
     g.setColour (colour);
     g.setFont (font);

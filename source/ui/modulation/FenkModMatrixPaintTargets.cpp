@@ -9,6 +9,7 @@
 #include "state/FenkModTargetTable.h"
 #include "ui/foundation/FenkLookAndFeel.h"
 #include "ui/foundation/FenkPaintClip.h"
+#include "ui/foundation/FenkLegibility.h"
 #include "ui/foundation/FenkPalette.h"
 #include "ui/foundation/FenkTextFit.h"
 #include "ui/foundation/FenkPaintWatch.h"
@@ -86,7 +87,7 @@ void FenkModMatrix::paintTargetNodes (juce::Graphics& g)
         g.drawRoundedRectangle (r.getX() + 0.5f, r.getY() + 0.5f, std::max (r.getWidth() - 1.0f, 0.0f),
                                 std::max (r.getHeight() - 1.0f, 0.0f), 4.0f, 1.0f);
         g.setFont (fenkUiFontFor (this, 9.0f));
-        g.setColour (skinAlpha (juce::Colour (0xFF777777), panelAlpha));
+        g.setColour (fenklegible::onPanel (skinAlpha (juce::Colour (0xFF777777), panelAlpha)));
         fenkui::drawText (g, node.group,
                     juce::Rectangle<float> (r.getX() + 10.0f, r.getY() + 2.0f, std::max (r.getWidth() - 20.0f, 0.0f), 16.0f),
                     right ? juce::Justification::centredLeft : juce::Justification::centredRight, true);
@@ -167,7 +168,7 @@ void FenkModMatrix::paintTargetNodes (juce::Graphics& g)
             fenkDrawFittedLine (g, label, fenkUiFontFor (this, 9.5f), rowTextBox (node, row, ky - 7.0f, 14.0f), just);
             if (row.wireIndices.size() >= 2)
             {
-                g.setColour (skinAlpha (juce::Colour (0xFF666666).withAlpha (J), panelAlpha));
+                g.setColour (fenklegible::onPanel (skinAlpha (juce::Colour (0xFF666666).withAlpha (J), panelAlpha)));
                 fenkDrawFittedLine (g, juce::String ((int) row.wireIndices.size()) + " SOURCES", fenkUiFontFor (this, 8.0f),
                                     rowTextBox (node, row, ky + 6.0f, 10.0f), just);
             }

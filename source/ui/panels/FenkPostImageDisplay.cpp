@@ -2,6 +2,7 @@
 
 #include "processor/FenkAudioProcessor.h"
 #include "ui/foundation/FenkLookAndFeel.h"
+#include "ui/foundation/FenkLegibility.h"
 #include "ui/foundation/FenkPalette.h"
 #include "ui/panels/FenkPostDisplayParts.h"
 #include "ui/foundation/FenkPaintWatch.h"
@@ -114,7 +115,7 @@ void FenkPostImageDisplay::paint (juce::Graphics& g)
     g.drawLine ((float) cx - r, (float) cy - r, (float) cx + r, (float) cy + r, 1.0f);
 
     g.setFont (font);
-    g.setColour (fenkpostui::withAlphaFraction (highlight, 0.45f * k));
+    g.setColour (fenklegible::onPanel (fenkpostui::withAlphaFraction (highlight, 0.45f * k)));
     fenkui::drawText (g, "L", square.getX() + 4, square.getY() + 2, 14, 12, juce::Justification::centredLeft, false);
     fenkui::drawText (g, "R", square.getRight() - 18, square.getY() + 2, 14, 12, juce::Justification::centredRight, false);
     fenkui::drawText (g, "MID", cx - 14, square.getY() + 2, 28, 12, juce::Justification::centred, false);
@@ -140,15 +141,15 @@ void FenkPostImageDisplay::paint (juce::Graphics& g)
     }
     else
     {
-        g.setColour (fenkpostui::withAlphaFraction (highlight, 0.4f * k));
+        g.setColour (fenklegible::onPanel (fenkpostui::withAlphaFraction (highlight, 0.4f * k)));
         fenkui::drawText (g, bypassed ? "IMAGE BYPASSED" : "NO SIGNAL", square, juce::Justification::centred, false);
     }
 
     const int G = H - 38;
-    g.setColour (fenkpostui::withAlphaFraction (highlight, 0.7f * k));
+    g.setColour (fenklegible::onPanel (fenkpostui::withAlphaFraction (highlight, 0.7f * k)));
     fenkui::drawText (g, "CORRELATION", 0, G, W / 2, 12, juce::Justification::centredLeft, false);
     g.setFont (valueFont);
-    g.setColour (fenkpostui::withAlphaFraction (meter, 0.95f * k));
+    g.setColour (fenklegible::onPanel (fenkpostui::withAlphaFraction (meter, 0.95f * k)));
     fenkui::drawText (g, correlationText(), W / 2, G - 1, W / 2, 14, juce::Justification::centredRight, false);
 
     const int Q = G + 17;
@@ -168,7 +169,7 @@ void FenkPostImageDisplay::paint (juce::Graphics& g)
     g.fillRect ((float) (W / 2), (float) Q, 1.0f, 9.0f);
 
     g.setFont (font);
-    g.setColour (fenkpostui::withAlphaFraction (highlight, 0.45f * k));
+    g.setColour (fenklegible::onPanel (fenkpostui::withAlphaFraction (highlight, 0.45f * k)));
     const int y = H - 11;
     fenkui::drawText (g, "-1", 0, y, 20, 11, juce::Justification::centredLeft, false);
     fenkui::drawText (g, "0", W / 2 - 10, y, 20, 11, juce::Justification::centred, false);

@@ -1,6 +1,7 @@
 #include "ui/panels/FenkPostLimitDisplay.h"
 
 #include "ui/foundation/FenkLookAndFeel.h"
+#include "ui/foundation/FenkLegibility.h"
 #include "ui/foundation/FenkPalette.h"
 #include "ui/foundation/FenkSkinPaint.h"
 #include "ui/panels/FenkPostDisplayParts.h"
@@ -150,7 +151,7 @@ void FenkPostLimitDisplay::paint (juce::Graphics& g)
     if (! hasSignal)
     {
         g.setFont (font);
-        g.setColour (withAlphaFraction (highlight, 0.45f * a));
+        g.setColour (fenklegible::onPanel (withAlphaFraction (highlight, 0.45f * a)));
         fenkui::drawText (g, bypassed ? "LIMIT BYPASSED" : "NO SIGNAL", juce::Rectangle<int> (6, 6, w, h),
                     juce::Justification::centred, false);
     }
@@ -184,12 +185,12 @@ void FenkPostLimitDisplay::paint (juce::Graphics& g)
     }
 
     g.setFont (font);
-    g.setColour (withAlphaFraction (highlight, 0.6f * a));
+    g.setColour (fenklegible::onPanel (withAlphaFraction (highlight, 0.6f * a)));
     fenkui::drawText (g, "GR", (int) grX - 4, (int) bottom + 2, 20, 12, juce::Justification::centred, false);
     fenkui::drawText (g, "OUT", (int) outX - 4, (int) bottom + 2, 20, 12, juce::Justification::centred, false);
 
     g.setFont (valueFont);
-    g.setColour (withAlphaFraction (meter, 0.95f * a * k));
+    g.setColour (fenklegible::onPanel (withAlphaFraction (meter, 0.95f * a * k)));
     fenkui::drawText (g, readoutText(), 10, 8, 90, 14, juce::Justification::centredLeft, false);
 }
 

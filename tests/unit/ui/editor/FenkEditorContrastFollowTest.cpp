@@ -95,25 +95,35 @@ TEST (EditorHighContrastFollow, ASecondEditorFollowsTheSwitchAndItsSettings)
     otherEditor.reset();
 }
 
-TEST (EditorHighContrastFollow, ALiveSwitchColoursControlsAsAFreshEditorDoes)
+// An editor switched to HIGH CONTRAST while open, and one of another
+// instance opened afresh with it on, at the same size.
+struct LiveAndFresh
 {
     PaletteReset reset;
     EditorFixture f;
-    auto& liveEditor = f.makeEditor();
-    chooseHighContrast (f.content());
-    ASSERT_TRUE (fenkpalette::highContrast);
+    FenkAudioProcessorEditor& liveEditor = f.makeEditor();
+    std::unique_ptr<FenkAudioProcessor> other = std::make_unique<FenkAudioProcessor>();
+    std::unique_ptr<FenkAudioProcessorEditor> freshEditor;
 
-    auto other = std::make_unique<FenkAudioProcessor>();
-    other->userSettings.setValue ("highContrast", 1);
-    std::unique_ptr<FenkAudioProcessorEditor> freshEditor (
-        static_cast<FenkAudioProcessorEditor*> (other->createEditor()));
-    ASSERT_TRUE (freshEditor->getContent().settingsFlags.highContrast);
-    freshEditor->setSize (liveEditor.getWidth(), liveEditor.getHeight());
+    LiveAndFresh()
+    {
+        chooseHighContrast (f.content());
+        other->userSettings.setValue ("highContrast", 1);
+        freshEditor.reset (static_cast<FenkAudioProcessorEditor*> (other->createEditor()));
+        freshEditor->setSize (liveEditor.getWidth(), liveEditor.getHeight());
+    }
+    ~LiveAndFresh() { freshEditor.reset(); }
+};
+
+TEST (EditorHighContrastFollow, ALiveSwitchColoursControlsAsAFreshEditorDoes)
+{
+    LiveAndFresh e;
+    ASSERT_TRUE (fenkpalette::highContrast);
+    ASSERT_TRUE (e.freshEditor->getContent().settingsFlags.highContrast);
 
     std::vector<ColourDifference> differences;
-    compareTrees (liveEditor, *freshEditor, "editor", differences);
+    compareTrees (e.liveEditor, *e.freshEditor, "editor", differences);
     EXPECT_TRUE (differences.empty()) << describe (differences);
-    freshEditor.reset();
 }
 
 TEST (EditorHighContrastFollow, TheRezPageButtonTextKeepsItsContrast)
@@ -134,4 +144,30 @@ TEST (EditorHighContrastFollow, TheRezPageButtonTextKeepsItsContrast)
         const auto findings = fenkuiaudit::auditWindow (page, o);
         EXPECT_TRUE (findings.empty()) << fenkuiaudit::describe (findings);
     }
+}
+
+// Painters that choose their own text colours take them at paint time: after
+// a live switch every text is painted as an editor opened afresh paints it.
+TEST (EditorHighContrastFollow, ALiveSwitchPaintsTheTextsAsAFreshEditorDoes)
+{
+    LiveAndFresh e;
+    ASSERT_TRUE (fenkpalette::highContrast);
+    const auto live = fenkuiaudit::paintedTexts (e.liveEditor);
+    const auto fresh = fenkuiaudit::paintedTexts (*e.freshEditor);
+    ASSERT_GT (live.size(), 50u);
+    int compared = 0;
+    juce::String differences;
+    for (const auto& a : live)
+        for (const auto& b : fresh)
+            if (a.text == b.text && a.box == b.box)
+            {
+                ++compared;
+                if (a.colour != b.colour)
+                    differences << "'" << a.text << "' at " << a.box.toString() << ": live #"
+                                << a.colour.toDisplayString (true) << " fresh #" << b.colour.toDisplayString (true)
+                                << "\n";
+                break;
+            }
+    EXPECT_GT (compared, (int) live.size() / 2);
+    EXPECT_TRUE (differences.isEmpty()) << differences;
 }

@@ -139,6 +139,17 @@ TEST_P (LookShots, DISABLED_Panels)
         c().relayoutModDrawerIfNeeded();
         shootSection (sections::modulation, juce::String ("mod-") + k.name);
     }
+    // The lit states: an inverted X/Y edge, then an LFO with BI on and FUNC +
+    // PROC open.
+    p().setXyPadTargetInvert (0, 1, true);
+    shootSection (sections::modulation, "mod-xy-inverted");
+    p().setModSlotSource (0, talven::sourceLfo);
+    p().setModSlotPolarity (0, 1);
+    c().setModChainOpen (true);
+    c().focusModSlot (0);
+    c().relayoutModDrawerIfNeeded();
+    shootSection (sections::modulation, "mod-lfo-chain");
+    c().setModChainOpen (false);
     shootSection (sections::play, "play");
     c().selectFxModule (2);
     shootSection (sections::effects, "fx-rack-selected");

@@ -232,19 +232,19 @@ TEST (EditorModDrawer, GeometryOfKnobUnitsColumnsAndTheFixedColumn)
     const int W = t.drawerW();
     const auto c = slotui::spreadColumns (92, W - 172, { 126, 130, 84 });
     EXPECT_EQ (m.depthKnob.getBounds(), Rect (c[0], 35, 58, 82));
-    EXPECT_EQ (m.depthLabel.getBounds(), Rect (c[0], 22, 58, 7));
+    EXPECT_EQ (m.depthLabel.getBounds(), Rect (c[0], 22, 58, 10));
     EXPECT_EQ (m.rateKnob.getBounds(), Rect (c[0] + 68, 35, 58, 82));
     EXPECT_EQ (m.syncButton.getBounds(), Rect (c[1], 34, 24, 24));
     EXPECT_EQ (m.syncDenSlider.getBounds(), Rect (c[1] + 92, 34, 38, 24));
     EXPECT_EQ (m.shapeBox.getBounds(), Rect (c[2], 34, 84, 22));
-    EXPECT_EQ (m.shapeLabel.getBounds(), Rect (c[2], 22, 84, 7));
+    EXPECT_EQ (m.shapeLabel.getBounds(), Rect (c[2], 22, 84, 10));
     EXPECT_EQ (m.retrigButton.getBounds(), Rect (c[2], 61, 84, 22));
     EXPECT_EQ (m.sourceBox.getBounds(), Rect (8, 34, 84, 22));
     EXPECT_EQ (m.assignButton.getBounds(), Rect (8, 61, 84, 22));
     EXPECT_EQ (m.chainButton.getBounds(), Rect (8, 88, 84, 22));
     EXPECT_EQ (m.polarityButton.getBounds(), Rect (8, 155, 40, 22));
     EXPECT_EQ (m.flipButton.getBounds(), Rect (52, 155, 40, 22));
-    EXPECT_EQ (m.titleLabel.getBounds(), Rect (4, 8, W - 8, 7));
+    EXPECT_EQ (m.titleLabel.getBounds(), Rect (4, 8, W - 8, 10));
     // The painter's separators: under the top area, and between the chain halves.
     t.show (0, talven::sourceLfo, true, 1, 2);
     EXPECT_EQ (t.c().modView.modDrawerSeparators[0], Rect (8, 185, W - 16, 1));
@@ -298,7 +298,7 @@ TEST (EditorModDrawer, NarrowDrawerLaysOutAtTwoHundredAndTwiceIsOnce)
     c.lfoDrawer.setSize (150, c.lfoDrawer.getHeight());
     c.layoutLfoDrawer();
     auto& m = t.m (5);
-    EXPECT_EQ (m.titleLabel.getBounds(), Rect (4, 8, 192, 7));
+    EXPECT_EQ (m.titleLabel.getBounds(), Rect (4, 8, 192, 10));
     EXPECT_EQ (c.drawerModOverlay.getWidth(), 200);
     const auto proc = slotui::spreadColumns (112, 192, { 84, 84, 58, 58 });
     EXPECT_EQ (m.proc1Box.getX(), proc[0]);
@@ -390,7 +390,8 @@ TEST (EditorModDrawer, XyClusterRowsEdgesAndStrips)
     EXPECT_EQ (c.xySourceButtons[0].getButtonText(), "WOB RATE");
     EXPECT_EQ (c.xySourceButtons[1].getButtonText(), lookupParamLabel ("cutoff").fullLabel);
     EXPECT_EQ (c.xySourcePolarityButtons[1].getButtonText(), "-");
-    EXPECT_FALSE (c.xySourcePolarityButtons[1].getToggleState());
+    EXPECT_TRUE (c.xySourcePolarityButtons[1].getToggleState());   // lit
+    EXPECT_FALSE (c.xySourcePolarityButtons[0].getToggleState());
     EXPECT_EQ (c.xySourceButtons[1].showEdgeLine, p.routeRemapActive (1, modTargetIndexOf ("cutoff")));
     EXPECT_FALSE (c.xySourceButtons[0].showEdgeLine);
 }

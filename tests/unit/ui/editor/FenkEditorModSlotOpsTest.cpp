@@ -492,7 +492,7 @@ TEST (EditorModSyncMenu, SyncDisplaysFollowTheSyncSwitch)
         c.refreshModSyncDisplays();
         EXPECT_EQ (m.syncNumSlider.isEnabled(), on > 0.5f);
         EXPECT_EQ (m.syncDenSlider.isEnabled(), on > 0.5f);
-        EXPECT_EQ (m.syncSlashLabel.findColour (juce::Label::textColourId).getAlpha(), on > 0.5f ? 0xFF : 0x66);
+        EXPECT_EQ (m.syncSlashLabel.isEnabled(), on > 0.5f);
     }
 
     // A modulated SYNC MULT shows its live result while SHOW LIVE RESULT is on.
