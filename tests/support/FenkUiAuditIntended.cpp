@@ -42,9 +42,6 @@ const std::vector<Intended>& intendedFindings()
         { "", "selection", "'+': on and off", "Not mended yet: the X/Y drawer's '+' toggle, faces 1.1:1." },
         { "", "selection", "BI: on and off", "Not mended yet: the MOD drawer's BI toggle, faces 1.1:1." },
         { "", "selection", "FUNC + PROC: on and off", "Not mended yet: the MOD drawer's FUNC + PROC toggle, 1.3-1.45:1." },
-
-        // Not mended yet: layout.
-        { "", "combo-width", "'HIGHSHELF'", "Not mended yet: POST EQ's band type box is 2 px narrower than HIGHSHELF." },
     };
     return table;
 }
