@@ -105,7 +105,15 @@ void fenkDrawGlyphPanel (juce::Graphics& g, juce::Rectangle<float> area, const F
         fenkDrawGlyphWave (g, inset (r, 3.0f), glyph->corners + i * waveLength,
                            i < 2 ? fenkpalette::accentA : fenkpalette::accentB, glyph->cornerMuted[i] ? 0.22f : 0.85f,
                            1.1f);
-        // Brighter than the waves' frame, so that the small label reads.
+        // On a box of the cell's ground, so the wave runs under the label
+        // rather than through it; brighter than the waves' frame, so that
+        // the small label reads.
+        const juce::Rectangle<float> labelBox (r.getX() + 2.0f, r.getY() + 1.0f,
+                                               juce::jmin (labelFont.getStringWidthFloat (labels[i]) + 3.0f,
+                                                           juce::jmax (cell - 4.0f, 0.0f)),
+                                               juce::jmin (labelFont.getHeight() + 1.0f, 46.5f));
+        g.setColour (fenkpalette::shade);
+        g.fillRect (labelBox);
         g.setColour (fenkpalette::dimText.withAlpha ((juce::uint8) 0xD9));
         g.setFont (labelFont);
         fenkui::drawText (g, labels[i], juce::Rectangle<float> (r.getX() + 3.0f, r.getY() + 1.0f, juce::jmax (cell - 6.0f, 0.0f), 46.5f),
