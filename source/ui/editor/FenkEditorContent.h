@@ -1069,6 +1069,9 @@ public:
     std::vector<juce::Rectangle<int>> playTiles();
     // The panels behind the MOD drawer's groups of controls, for its kind.
     std::vector<juce::Rectangle<int>> modDrawerTiles();
+    // The CARAPACE grooves of a tall MOD drawer (not X/Y), in the gaps
+    // between its panels; none when the drawer is shut or short.
+    std::vector<juce::Rectangle<int>> modDrawerGrooves();
     void drawBevel (juce::Graphics&, int index, int bottomY);
     void drawEngineHalf (juce::Graphics&, bool lit, int x, int width, int y);
     void paintDefaultSections (juce::Graphics&);

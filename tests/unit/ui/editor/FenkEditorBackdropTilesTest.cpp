@@ -139,6 +139,24 @@ TEST (EditorBackdropTiles, EveryModDrawerControlSitsOnOnePanelForEachKind)
                         << fenkuiaudit::nameOf (*child) << " " << (child->getBounds() + origin).toString();
                 }
             EXPECT_GT (shown, 3);
+            // The CARAPACE grooves run between the panels, across no control;
+            // a tall drawer has some.
+            const auto grooves = c.modDrawerGrooves();
+            if (c.modDrawerHeight() > 191 && k.source != talven::sourceXyPad && tiles.size() > 1)
+            {
+                EXPECT_FALSE (grooves.empty());
+            }
+            for (const auto& groove : grooves)
+            {
+                for (const auto& tile : tiles)
+                    EXPECT_FALSE (tile.intersects (groove)) << groove.toString() << " / " << tile.toString();
+                for (auto* child : c.lfoDrawer.getChildren())
+                    if (child->isVisible() && ! child->getBounds().isEmpty() && child != &c.drawerModOverlay)
+                    {
+                        EXPECT_FALSE ((child->getBounds() + origin).intersects (groove))
+                            << fenkuiaudit::nameOf (*child) << " under the groove " << groove.toString();
+                    }
+            }
         }
     }
 }
