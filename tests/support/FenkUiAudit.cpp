@@ -391,6 +391,24 @@ bool hasHoverHelp (juce::Component& c)
     return false;
 }
 
+// A table's cells give their hover help per cell (TableListBoxModel::
+// getCellTooltip): the cell under `where` (in `c`'s coordinates) of the
+// table row that `c` is, or lies in.
+bool tableCellHasHoverHelp (const juce::Component& c, juce::Point<float> where)
+{
+    for (auto* p = &c; p != nullptr; p = p->getParentComponent())
+        if (auto* table = p->findParentComponentOfClass<juce::TableListBox>())
+        {
+            const int row = table->getRowNumberOfComponent (p);
+            if (row < 0 || table->getModel() == nullptr)
+                continue;
+            const auto inHeader = table->getHeader().getLocalPoint (&c, where);
+            const int column = table->getHeader().getColumnIdAtX (juce::roundToInt (inHeader.x));
+            return column != 0 && table->getModel()->getCellTooltip (row, column).isNotEmpty();
+        }
+    return false;
+}
+
 juce::String hex (juce::Colour c) { return "#" + c.toDisplayString (false); }
 
 juce::String px (float v) { return juce::String (v, 1); }
@@ -414,7 +432,8 @@ std::vector<Run> runsOf (const std::vector<Glyph>& glyphs)
         {
             const auto& p = glyphs[runs.back().last];
             const float h = g.font.getHeight() * g.userScale;
-            joins = p.call == g.call && p.font == g.font && p.fill == g.fill
+            // Under another clip (a table's next cell) is another text.
+            joins = p.call == g.call && p.font == g.font && p.fill == g.fill && p.clip == g.clip
                     && std::abs (p.origin.y - g.origin.y) < 0.5f && g.origin.x >= p.origin.x
                     && g.origin.x - p.origin.x < 3.0f * h;
         }
@@ -864,7 +883,8 @@ private:
                     add (c, Fault::text, "cut", quoted + " is cut by a clip (text " + local.toString() + ", clip "
                                                     + g.clip.transformedBy (toLocal).toString() + ")");
                 const auto packed = run.text.removeCharacters (" ");
-                if ((packed.endsWith ("...") || packed.endsWithChar (0x2026)) && ! hasHoverHelp (c))
+                if ((packed.endsWith ("...") || packed.endsWithChar (0x2026)) && ! hasHoverHelp (c)
+                    && ! tableCellHasHoverHelp (c, local.getCentre()))
                     add (c, Fault::text, "ellipsis", quoted + " is shortened without the full text in its hover help");
                 if (auto* layout = dynamic_cast<const FenkPaintedLayout*> (&c))
                     checkPaintedLayout (c, *layout, quoted, local);

@@ -13,9 +13,6 @@ const std::vector<Intended>& intendedFindings()
         { "", "cut", "FenkModMatrix: ",
           "The MOD MATRIX graph never zooms out past its legible zoom, so a large graph is larger than its view "
           "and the texts at the view's edge are cut, as in any scrolled view; the minimap reaches the rest." },
-
-        // Not mended yet: layout.
-        { "", "combo-width", "'HIGHSHELF'", "Not mended yet: POST EQ's band type box is 2 px narrower than HIGHSHELF." },
     };
     return table;
 }

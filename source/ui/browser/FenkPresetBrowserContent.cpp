@@ -17,32 +17,81 @@
 
 namespace
 {
-// The two tables' columns: id, header, width, minimum, maximum, property flags.
+// The two tables' columns: id, header, width, minimum, maximum, property
+// flags, and when the column gives way to a narrow table (0 never; lower
+// ranks first). The dates, the ratings and the authors go first: the name,
+// pack and type say most about a preset, and the info column shows the rest
+// of the selected one.
 struct ColumnSpec
 {
     int id;
     const char* header;
-    int width, minimum, maximum, flags;
+    int width, minimum, maximum, flags, giveWay;
 };
 
 constexpr int sortableFlags = 23;   // visible, resizable, draggable, sortable
 constexpr ColumnSpec presetColumns[] = {
-    { 1, "", 22, 20, 40, sortableFlags },          { 2, "", 40, 40, 40, 5 },
-    { 3, "NAME", 190, 80, 600, sortableFlags },    { 4, "PACK", 84, 50, 240, 31 },
-    { 5, "TYPE", 66, 50, 160, 31 },                { 6, "AUTHOR", 84, 50, 240, 31 },
-    { 7, "MODIFIED", 84, 60, 160, 31 },            { 8, "RATING", 64, 50, 110, 31 },
+    { 1, "", 22, 20, 40, sortableFlags, 0 },          { 2, "", 40, 40, 40, 5, 0 },
+    { 3, "NAME", 190, 80, 600, sortableFlags, 0 },    { 4, "PACK", 84, 50, 240, 31, 4 },
+    { 5, "TYPE", 66, 50, 160, 31, 5 },                { 6, "AUTHOR", 84, 50, 240, 31, 3 },
+    { 7, "MODIFIED", 84, 60, 160, 31, 1 },            { 8, "RATING", 64, 50, 110, 31, 2 },
 };
 constexpr ColumnSpec sectionColumns[] = {
-    { 1, "", 22, 20, 40, sortableFlags },          { 9, "FAM", 46, 34, 80, sortableFlags },
-    { 3, "NAME", 190, 80, 600, sortableFlags },    { 6, "AUTHOR", 110, 50, 240, sortableFlags },
-    { 7, "MODIFIED", 100, 60, 160, sortableFlags }, { 8, "RATING", 74, 50, 110, sortableFlags },
+    { 1, "", 22, 20, 40, sortableFlags, 0 },           { 9, "FAM", 46, 34, 80, sortableFlags, 4 },
+    { 3, "NAME", 190, 80, 600, sortableFlags, 0 },     { 6, "AUTHOR", 110, 50, 240, sortableFlags, 3 },
+    { 7, "MODIFIED", 100, 60, 160, sortableFlags, 1 }, { 8, "RATING", 74, 50, 110, sortableFlags, 2 },
 };
 
-void addColumns (juce::TableHeaderComponent& header, const ColumnSpec* specs, size_t count)
+// The width a column needs to show its header (with the sort arrow's room)
+// and the texts it can hold whole: every built-in TYPE, a MODIFIED date,
+// the family badges, the five rating dots. Names, packs and authors are the
+// user's own and may be longer than any width: they end in an ellipsis and
+// show whole in the cell's hover help.
+int neededWidth (const ColumnSpec& spec)
 {
+    const auto base = FenkLookAndFeel::getBaseFont();
+    auto widthOf = [] (const juce::Font& font, const juce::String& text) {
+        return (int) std::ceil (font.getStringWidthFloat (text));
+    };
+    // Cell texts stand 4 px inside each side; the header's arrow takes half
+    // the header's height from its text area.
+    int need = juce::String (spec.header).isEmpty() ? 0 : widthOf (base.withHeight (9.0f).boldened(), spec.header) + 8 + 10 + 1;
+    const auto cellFont = base.withHeight (10.0f);
+    switch (spec.id)
+    {
+        case 5:
+            for (auto* type : FenkPresetMeta::builtInTypes)
+                need = juce::jmax (need, widthOf (cellFont, type) + 8 + 1);
+            break;
+        case 7:
+        {
+            int digit = 0;
+            for (char c = '0'; c <= '9'; ++c)
+                digit = juce::jmax (digit, widthOf (cellFont, juce::String::charToString (c)));
+            need = juce::jmax (need, 8 * digit + 2 * widthOf (cellFont, "-") + 8 + 1);
+            break;
+        }
+        case 8: need = juce::jmax (need, 4 + 9 * 4 + 6 + 4); break;
+        case 9:
+            for (auto* badge : { "ENG", "ENV", "FX", "PST", "MOD", "PLY", "CRV" })
+                need = juce::jmax (need, widthOf (base.withHeight (9.0f), badge) + 4);
+            break;
+        default: break;
+    }
+    return juce::jlimit (spec.minimum, spec.maximum, need);
+}
+
+void addColumns (FenkPresetTableCtrlBubble& table, const ColumnSpec* specs, size_t count)
+{
+    std::vector<FenkPresetTableCtrlBubble::FitColumn> fit;
     for (size_t i = 0; i < count; ++i)
-        header.addColumn (specs[i].header, specs[i].id, specs[i].width, specs[i].minimum, specs[i].maximum,
-                          specs[i].flags);
+    {
+        const int minimum = neededWidth (specs[i]);
+        table.getHeader().addColumn (specs[i].header, specs[i].id, juce::jmax (specs[i].width, minimum), minimum,
+                                     specs[i].maximum, specs[i].flags);
+        fit.push_back ({ specs[i].id, minimum, specs[i].giveWay });
+    }
+    table.setColumnFit (std::move (fit));
 }
 
 void configureTable (juce::TableListBox& table)
@@ -224,8 +273,8 @@ void FenkPresetBrowserContent::setUpFacetRail()
 // The two tables, the info column and the action panel.
 void FenkPresetBrowserContent::setUpTablesAndInfo()
 {
-    addColumns (presetTable.getHeader(), presetColumns, std::size (presetColumns));
-    addColumns (sectionTable.getHeader(), sectionColumns, std::size (sectionColumns));
+    addColumns (presetTable, presetColumns, std::size (presetColumns));
+    addColumns (sectionTable, sectionColumns, std::size (sectionColumns));
     configureTable (presetTable);
     configureTable (sectionTable);
     presetTable.setMultipleSelectionEnabled (true);

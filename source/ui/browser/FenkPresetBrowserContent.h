@@ -187,6 +187,9 @@ public:
     // The text a text column shows for a row of the current view (the name
     // with its clip and modified marks, the date part of MODIFIED, ...).
     juce::String cellText (int row, int columnId) const;
+    // A text cell's whole text when its column is too narrow for it (the
+    // cell then ends in an ellipsis); otherwise nothing.
+    juce::String getCellTooltip (int row, int columnId) override;
     void returnKeyPressed (int lastRowSelected) override;
 
     // juce::TableHeaderComponent::Listener

@@ -281,8 +281,9 @@ void FenkPresetBrowserContent::saveColumnLayout (juce::TableHeaderComponent* hea
     auto* s = settings();
     if (s == nullptr || header == nullptr)
         return;
+    auto& table = header == &sectionTable.getHeader() ? sectionTable : presetTable;
     s->setValue (header == &sectionTable.getHeader() ? sectionColumnsSettingKey : presetColumnsSettingKey,
-                 header->toString());
+                 table.layoutText());
 }
 
 void FenkPresetBrowserContent::restoreColumnLayouts()
@@ -290,18 +291,19 @@ void FenkPresetBrowserContent::restoreColumnLayouts()
     auto* s = settings();
     if (s == nullptr)
         return;
-    const std::pair<const char*, juce::TableListBox*> tables[] = { { presetColumnsSettingKey, &presetTable },
+    const std::pair<const char*, FenkPresetTableCtrlBubble*> tables[] = { { presetColumnsSettingKey, &presetTable },
                                                                   { sectionColumnsSettingKey, &sectionTable } };
     for (const auto& [key, table] : tables)
     {
         const auto text = s->getString (key);
         if (text.isNotEmpty())
-            table->getHeader().restoreFromString (text);
+            table->restoreLayout (text);
     }
 }
 
 void FenkPresetBrowserContent::tableColumnsChanged (juce::TableHeaderComponent* header)
 {
+    (header == &sectionTable.getHeader() ? sectionTable : presetTable).columnsChanged();
     saveColumnLayout (header);
 }
 

@@ -77,7 +77,10 @@ void FenkPresetBrowserContent::paintCell (juce::Graphics& g, int row, int column
     {
         g.setColour (fenkScaleByPanelAlpha (this, colour));
         g.setFont (fenkUiFontFor (this, 10.0f));
-        fenkui::drawFittedText (g, text, 4, 0, width < 9 ? 0 : width - 8, height, juce::Justification::centredLeft, 1);
+        // Never squashed: a text too long for its column ends in an ellipsis
+        // and shows whole in the cell's hover help.
+        fenkui::drawFittedText (g, text, 4, 0, width < 9 ? 0 : width - 8, height, juce::Justification::centredLeft, 1,
+                                1.0f);
     };
 
     switch (columnId)
@@ -172,6 +175,15 @@ juce::String FenkPresetBrowserContent::cellText (int row, int columnId) const
         case 9: return sections ? familyBadge (sectionRows[(size_t) row].family) : juce::String();
         default: return {};
     }
+}
+
+juce::String FenkPresetBrowserContent::getCellTooltip (int row, int columnId)
+{
+    if (columnId < 3 || columnId > 7)
+        return {};
+    const auto text = cellText (row, columnId);
+    const int room = currentTable().getHeader().getColumnWidth (columnId) - 8;
+    return fenkUiFontFor (this, 10.0f).getStringWidthFloat (text) > (float) room ? text : juce::String();
 }
 
 void FenkPresetBrowserContent::cellClicked (int row, int columnId, const juce::MouseEvent& e)

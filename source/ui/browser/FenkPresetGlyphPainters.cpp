@@ -105,7 +105,15 @@ void fenkDrawGlyphPanel (juce::Graphics& g, juce::Rectangle<float> area, const F
         fenkDrawGlyphWave (g, inset (r, 3.0f), glyph->corners + i * waveLength,
                            i < 2 ? fenkpalette::accentA : fenkpalette::accentB, glyph->cornerMuted[i] ? 0.22f : 0.85f,
                            1.1f);
-        // Brighter than the waves' frame, so that the small label reads.
+        // On a box of the cell's ground, so the wave runs under the label
+        // rather than through it; brighter than the waves' frame, so that
+        // the small label reads.
+        const juce::Rectangle<float> labelBox (r.getX() + 2.0f, r.getY() + 1.0f,
+                                               juce::jmin (labelFont.getStringWidthFloat (labels[i]) + 3.0f,
+                                                           juce::jmax (cell - 4.0f, 0.0f)),
+                                               juce::jmin (labelFont.getHeight() + 1.0f, 46.5f));
+        g.setColour (fenkpalette::shade);
+        g.fillRect (labelBox);
         g.setColour (fenkpalette::dimText.withAlpha ((juce::uint8) 0xD9));
         g.setFont (labelFont);
         fenkui::drawText (g, labels[i], juce::Rectangle<float> (r.getX() + 3.0f, r.getY() + 1.0f, juce::jmax (cell - 6.0f, 0.0f), 46.5f),
@@ -121,12 +129,20 @@ void fenkDrawGlyphPanel (juce::Graphics& g, juce::Rectangle<float> area, const F
                     1.0f);
     }
 
-    const juce::Rectangle<float> marker (gx + side * glyph->pointX - 3.0f, y + panelGridHeight * glyph->pointY - 3.0f,
-                                         6.0f, 6.0f);
+    // The resting sound's place in the field. At the field's edge (a shape
+    // position of 0 or 1) a bare dot sat half outside the cells, in the gap
+    // between them, and read as a stray dot: it is kept whole inside the
+    // field and ringed in the accent, so it reads as the field's marker.
+    const float inside = 6.0f;
+    const juce::Point<float> at (juce::jlimit (gx + inside, gx + side - inside, gx + side * glyph->pointX),
+                                 juce::jlimit (y + inside, y + panelGridHeight - inside, y + panelGridHeight * glyph->pointY));
+    const auto marker = juce::Rectangle<float> (6.0f, 6.0f).withCentre (at);
+    g.setColour (fenkpalette::shade);
+    g.fillEllipse (marker.expanded (2.5f));
+    g.setColour (fenkpalette::accentA);
+    g.drawEllipse (marker.expanded (2.0f), 1.2f);
     g.setColour (fenkpalette::text);
     g.fillEllipse (marker);
-    g.setColour (fenkpalette::shade);
-    g.drawEllipse (marker, 1.0f);
 
     g.setColour (fenkpalette::shade);
     g.fillRect (strip);

@@ -463,8 +463,6 @@ void FenkPresetMapView::paint (juce::Graphics& g)
     g.drawLine (centroid.x - 7.0f, centroid.y, centroid.x + 7.0f, centroid.y, 1.2f);
     g.drawLine (centroid.x, centroid.y - 7.0f, centroid.x, centroid.y + 7.0f, 1.2f);
 
-    paintAxisLabels (g, plot);
-
     for (size_t i = 0; i < points.size(); ++i)
     {
         const auto& p = points[i];
@@ -484,6 +482,9 @@ void FenkPresetMapView::paint (juce::Graphics& g)
         }
     }
 
+    // Over the points and the field, each on a box of the plot's black, so
+    // that neither runs through a label.
+    paintAxisLabels (g, plot);
     paintLegend (g, skinActive);
 }
 
@@ -510,18 +511,25 @@ void FenkPresetMapView::paintAxisLabels (juce::Graphics& g, juce::Rectangle<floa
     const auto colour = fenkScaleByPanelAlpha (this, fenkpalette::dimText.withAlpha ((juce::uint8) 0xD9));
     g.setColour (colour);
 
+    auto backLabel = [&] (juce::Rectangle<float> box) {
+        g.setColour (juce::Colour (0xFF000000));
+        g.fillRect (box);
+        g.setColour (colour);
+    };
     // Arrow box, 4 px gap, then the text; or, for the right label, the text
     // first, ending with its arrow at the plot's right edge less 6 px.
     auto leading = [&] (const juce::String& text, float y, ArrowDirection direction) {
         if (text.isEmpty())
             return;
         drawArrow (g, { 20.0f, y, 9.0f, 9.0f }, direction);
-        fenkui::drawText (g, text, juce::Rectangle<float> (33.0f, y - 1.0f, (float) textWidth (font, text) + 2.0f, 11.0f),
-                    juce::Justification::centredLeft, false);
+        const juce::Rectangle<float> box (33.0f, y - 1.0f, (float) textWidth (font, text) + 2.0f, 11.0f);
+        backLabel (box);
+        fenkui::drawText (g, text, box, juce::Justification::centredLeft, false);
     };
     if (topLabel.isNotEmpty())
     {
         drawArrow (g, { 20.0f, 20.0f, 9.0f, 9.0f }, ArrowDirection::up);
+        backLabel (topLabelBox());
         fenktextfit::draw (g, topLabel, font, topLabelBox().toNearestInt(), juce::Justification::centredLeft);
         g.setFont (font);
     }
@@ -534,8 +542,9 @@ void FenkPresetMapView::paintAxisLabels (juce::Graphics& g, juce::Rectangle<floa
         const float textW = (float) textWidth (font, rightLabel) + 2.0f;
         const float arrowX = end - 9.0f;
         drawArrow (g, { arrowX, j, 9.0f, 9.0f }, ArrowDirection::right);
-        fenkui::drawText (g, rightLabel, juce::Rectangle<float> (arrowX - 4.0f - textW, j - 1.0f, textW, 11.0f),
-                    juce::Justification::centredLeft, false);
+        const juce::Rectangle<float> box (arrowX - 4.0f - textW, j - 1.0f, textW, 11.0f);
+        backLabel (box);
+        fenkui::drawText (g, rightLabel, box, juce::Justification::centredLeft, false);
     }
 }
 

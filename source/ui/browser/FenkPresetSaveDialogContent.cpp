@@ -15,6 +15,7 @@
 #include "ui/foundation/FenkPalette.h"
 #include "ui/foundation/FenkSkinHost.h"
 #include "ui/foundation/FenkSkinPaint.h"
+#include "ui/foundation/FenkMenuText.h"
 #include "ui/foundation/FenkPaintWatch.h"
 
 namespace
@@ -254,10 +255,12 @@ void FenkPresetSaveDialogContent::rebuildTypeCombo (const juce::String& custom)
     customType = custom;
     typeCombo.clear (juce::dontSendNotification);
     typeCombo.addItem ("(NONE)", 1);
+    // Shown as the list spells its items; the stored values keep their own
+    // spelling (selectedType).
     for (size_t i = 0; i < FenkPresetMeta::builtInTypes.size(); ++i)
-        typeCombo.addItem (juce::String (FenkPresetMeta::builtInTypes[i]).trim(), (int) i + 2);
+        typeCombo.addItem (fenkUpperMenuText (juce::String (FenkPresetMeta::builtInTypes[i]).trim()), (int) i + 2);
     if (custom.isNotEmpty())
-        typeCombo.addItem (custom.trim(), customTypeId);
+        typeCombo.addItem (fenkUpperMenuText (custom.trim()), customTypeId);
 }
 
 void FenkPresetSaveDialogContent::selectType (const juce::String& stored)

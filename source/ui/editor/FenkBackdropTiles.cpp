@@ -46,3 +46,39 @@ std::vector<juce::Rectangle<int>> fenkBackdropTiles (const std::vector<FenkBackd
     });
     return tiles;
 }
+
+std::vector<juce::Rectangle<int>> fenkBackdropGrooves (const std::vector<juce::Rectangle<int>>& tiles)
+{
+    std::vector<juce::Rectangle<int>> grooves;
+    auto gapIsFree = [&tiles] (juce::Rectangle<int> gap, size_t a, size_t b) {
+        for (size_t k = 0; k < tiles.size(); ++k)
+            if (k != a && k != b && tiles[k].intersects (gap))
+                return false;
+        return true;
+    };
+    for (size_t i = 0; i < tiles.size(); ++i)
+        for (size_t j = 0; j < tiles.size(); ++j)
+        {
+            const auto& a = tiles[i];
+            const auto& b = tiles[j];
+            if (i == j)
+                continue;
+            // b right of a, sharing rows.
+            const int top = juce::jmax (a.getY(), b.getY()), bottom = juce::jmin (a.getBottom(), b.getBottom());
+            if (b.getX() > a.getRight() + 1 && bottom > top)
+            {
+                const juce::Rectangle<int> gap (a.getRight(), top, b.getX() - a.getRight(), bottom - top);
+                if (gapIsFree (gap, i, j))
+                    grooves.push_back ({ (a.getRight() + b.getX()) / 2, top, 1, bottom - top });
+            }
+            // b below a, sharing columns.
+            const int left = juce::jmax (a.getX(), b.getX()), right = juce::jmin (a.getRight(), b.getRight());
+            if (b.getY() > a.getBottom() + 1 && right > left)
+            {
+                const juce::Rectangle<int> gap (left, a.getBottom(), right - left, b.getY() - a.getBottom());
+                if (gapIsFree (gap, i, j))
+                    grooves.push_back ({ left, (a.getBottom() + b.getY()) / 2, right - left, 1 });
+            }
+        }
+    return grooves;
+}

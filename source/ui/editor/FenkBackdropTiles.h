@@ -24,3 +24,11 @@ struct FenkBackdropGroup
 
 std::vector<juce::Rectangle<int>> fenkBackdropTiles (const std::vector<FenkBackdropGroup>& groups, juce::Point<int> origin,
                                                      int marginX, int marginY, juce::Rectangle<int> clip, int minGap = 8);
+
+// The grooves between neighbouring panels: a line 1 px wide down the middle
+// of the gap between two panels side by side (over the rows they share), and
+// across the middle of the gap between two stacked ones (over the columns
+// they share), where no third panel lies in the gap. As every control lies
+// on a panel, no groove crosses one. A groove 1 px wide runs down, one 1 px
+// high across.
+std::vector<juce::Rectangle<int>> fenkBackdropGrooves (const std::vector<juce::Rectangle<int>>& tiles);

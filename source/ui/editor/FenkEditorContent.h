@@ -253,6 +253,9 @@ public:
     // The logo, the wordmark and the section badges (locked, open), recoloured
     // once at construction; null when their SVG does not parse.
     std::unique_ptr<juce::Drawable> logoDrawable, wordmarkDrawable, badgeOnDrawable, badgeOffDrawable;
+    // Where the CARAPACE top bar draws the wordmark (design pixels): the
+    // corner between the settings button and the bar's right edge.
+    static juce::Rectangle<float> wordmarkArea() noexcept { return { 822.0f, 13.0f, 64.0f, 20.0f }; }
 
     // 2. The look-and-feels; the second wears the engine-B accent.
     FenkLookAndFeel mainLookAndFeel;
@@ -1066,6 +1069,9 @@ public:
     std::vector<juce::Rectangle<int>> playTiles();
     // The panels behind the MOD drawer's groups of controls, for its kind.
     std::vector<juce::Rectangle<int>> modDrawerTiles();
+    // The CARAPACE grooves of a tall MOD drawer (not X/Y), in the gaps
+    // between its panels; none when the drawer is shut or short.
+    std::vector<juce::Rectangle<int>> modDrawerGrooves();
     void drawBevel (juce::Graphics&, int index, int bottomY);
     void drawEngineHalf (juce::Graphics&, bool lit, int x, int width, int y);
     void paintDefaultSections (juce::Graphics&);

@@ -656,6 +656,13 @@ void FenkEditorContent::placeModDrawerOverlay (const ModDrawerLayout& d)
     lfoDrawer.repaint();
 }
 
+std::vector<juce::Rectangle<int>> FenkEditorContent::modDrawerGrooves()
+{
+    if (sectionBodyRect (fenkeditorsections::modulation).isEmpty() || shownSlotIsXyPad() || modDrawerHeight() <= 191)
+        return {};
+    return fenkBackdropGrooves (modDrawerTiles());
+}
+
 std::vector<juce::Rectangle<int>> FenkEditorContent::modDrawerTiles()
 {
     // Around the drawer's groups of controls as the layout placed them for

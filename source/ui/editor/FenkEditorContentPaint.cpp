@@ -270,12 +270,8 @@ void FenkEditorContent::paintCarapaceSections (juce::Graphics& g, juce::Rectangl
         g.setColour (fenkpalette::highlight.withAlpha ((juce::uint8) 0x18));
         g.fillRect (504, body.getY() + 8, 1, 97);
     }
-    if (auto body = sectionBodyRect (sections::modulation); ! body.isEmpty() && ! shownSlotIsXyPad() && modDrawerHeight() > 191)
-    {
-        const int y = body.getY(), D = modDrawerHeight();
-        paintGroove (g, { 24, y + 185, 844, 1 }, true);
-        paintGroove (g, { 450, y + 208, 1, juce::jmax (0, D - 216) }, false);
-    }
+    for (const auto& groove : modDrawerGrooves())
+        paintGroove (g, groove, groove.getWidth() > 1);
     // The panels the default look takes from its art, as framed wells around
     // the same groups of controls: the modules and the rack's columns keep
     // their frames on the field.

@@ -590,7 +590,8 @@ void FenkEditorContent::layoutPostModules()
                 postEqGridButton.setBounds (e - 72, y + 7, 44, 14);
                 postEqBandLabel.setBounds (x + p + 38, y + 10, 100, 14);
                 postEqModeButton.setBounds (e, y + 4, 58, 22);
-                postEqTypeBox.setBounds (e + 74, y + 4, 58, 22);
+                // Wide enough for its longest item, HIGHSHELF.
+                postEqTypeBox.setBounds (e + 74, y + 4, 62, 22);
                 placeCaptioned (postEqFreqKnob, e, y + 32);
                 placeCaptioned (postEqGainKnob, e + 74, y + 32);
                 placeCaptioned (postEqQKnob, e, y + 130);

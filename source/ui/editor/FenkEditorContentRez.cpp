@@ -60,8 +60,10 @@ void FenkEditorContent::layoutRezPanel()
     const int m = juce::jlimit (0, 4, roundedParam (processor, "fxRez_mode"));
     const int s = juce::jlimit (0, 3, roundedParam (processor, "fxRez_snap"));
 
-    place (u.typeLabel, X + 10, Y + 4, 84, 11);
-    place (u.typeCombo, X + 10, Y + 15, 84, 22);
+    // MODE and PAGE stand 2 px lower than the rows below would need, clear of
+    // the module well's edge and the rack's frames just above them.
+    place (u.typeLabel, X + 10, Y + 6, 84, 11);
+    place (u.typeCombo, X + 10, Y + 17, 84, 22);
     u.chordLabel.setText (m == 4 ? "SNAP" : (m == 3 ? "SCALE" : "CHORD"), juce::dontSendNotification);
     u.chordLabel.setBounds (X + 10, Y + 41, 84, 11);
     u.chordLabel.setVisible (m >= 2);
@@ -75,9 +77,9 @@ void FenkEditorContent::layoutRezPanel()
     place (u.timbreCombo, X + 10, Y + 89, 84, 22);
 
     rezView.rezPage = juce::jlimit (0, 2, rezView.rezPage);
-    place (u.pageLabel, X + 100, Y + 4, 84, 11);
+    place (u.pageLabel, X + 100, Y + 6, 84, 11);
     u.pageButton.setButtonText (pageNames[rezView.rezPage]);
-    place (u.pageButton, X + 100, Y + 15, 84, 22);
+    place (u.pageButton, X + 100, Y + 17, 84, 22);
     place (u.toggles[0], X + 100, Y + 52, 84, 22);
     place (u.toggles[1], X + 100, Y + 89, 84, 22);
 

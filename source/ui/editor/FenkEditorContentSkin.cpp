@@ -150,10 +150,9 @@ void FenkEditorContent::paintTopBarArt (juce::Graphics& g, int width)
         {
             juce::Graphics::ScopedSaveState save (g);
             g.reduceClipRegion (820, 10, 68, 26);
-            const auto b = wordmarkDrawable->getDrawableBounds();
-            const float k = 0.0731447f;
-            wordmarkDrawable->draw (g, p,
-                                    juce::AffineTransform::scale (k).translated (821.5f - b.getX() * k, 10.25f - b.getY() * k));
+            // As large as the bar's corner right of the settings button holds,
+            // so that the name reads as the buttons' texts do.
+            wordmarkDrawable->drawWithin (g, wordmarkArea(), juce::RectanglePlacement::centred, p);
         }
         return;
     }

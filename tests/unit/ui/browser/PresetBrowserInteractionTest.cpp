@@ -114,7 +114,8 @@ TEST (PresetBrowserTable, ColumnLayoutsAreStoredAndRestored)
 
     header.setColumnWidth (3, 190);
     f.content.restoreColumnLayouts();
-    EXPECT_EQ (header.getColumnWidth (3), 321);
+    // The columns stretch to fill the table: a pixel of rounding either way.
+    EXPECT_NEAR (header.getColumnWidth (3), 321, 1);
 
     // An empty stored layout leaves the columns as they are.
     f.settings().setValue ("presetBrowserColumns", "");

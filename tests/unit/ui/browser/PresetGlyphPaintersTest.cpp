@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 namespace
 {
 juce::Image paintInto (int w, int h, const std::function<void (juce::Graphics&)>& paint)
@@ -82,6 +84,51 @@ TEST (PresetGlyphPainters, UnrenderableGlyphDrawsAFlatLineAndTheNoPreviewCaption
         wave.restingCycle[i] = std::sin (juce::MathConstants<float>::twoPi * (float) i / 256.0f);
     const auto drawn = paintInto (40, 21, [&] (juce::Graphics& g) { fenkDrawGlyphThumbnail (g, { 0, 0, 40, 21 }, &wave); });
     EXPECT_TRUE (rowInked (drawn, 3, fenkpalette::shade));
+}
+
+// The field's marker at the field's edges stays whole inside the field and
+// is ringed in the accent: at a shape position of 0 a bare dot sat half
+// outside the cells, between them, and read as a stray dot.
+TEST (PresetGlyphPainters, TheFieldMarkerStaysWholeInsideTheFieldAndIsRinged)
+{
+    const juce::Font font (10.0f);
+    const juce::Rectangle<int> grid (30, 0, 140, 100);   // the field of a 200 px wide panel
+    for (const auto& point : { juce::Point<float> (0.0f, 0.5f), juce::Point<float> (1.0f, 0.0f),
+                               juce::Point<float> (0.0f, 1.0f), juce::Point<float> (0.5f, 0.5f) })
+    {
+        SCOPED_TRACE (point.toString());
+        FenkGlyphData glyph;
+        glyph.pointX = point.x;
+        glyph.pointY = point.y;
+        const auto panel = paintInto (200, 160, [&] (juce::Graphics& g)
+                                      { fenkDrawGlyphPanel (g, { 0, 0, 200, 160 }, &glyph, font, font); });
+        int marker = 0, markerOutside = 0;
+        juce::Point<float> sum;
+        for (int y = 0; y < 106; ++y)
+            for (int x = 0; x < 200; ++x)
+                if (panel.getPixelAt (x, y) == fenkpalette::text)
+                {
+                    ++marker;
+                    sum += { (float) x, (float) y };
+                    markerOutside += grid.reduced (2).contains (x, y) ? 0 : 1;
+                }
+        ASSERT_GT (marker, 0);
+        // The ring: accent pixels 4 to 6 px from the marker's centre.
+        const auto centre = sum / (float) marker;
+        int ring = 0;
+        for (int y = 0; y < 106; ++y)
+            for (int x = 0; x < 200; ++x)
+            {
+                const float d = centre.getDistanceFrom ({ (float) x, (float) y });
+                const auto c = panel.getPixelAt (x, y);
+                if (d >= 3.5f && d <= 6.0f && std::abs ((int) c.getGreen() - (int) fenkpalette::accentA.getGreen()) < 40
+                    && std::abs ((int) c.getRed() - (int) fenkpalette::accentA.getRed()) < 40)
+                    ++ring;
+            }
+        EXPECT_GT (marker, 8);
+        EXPECT_EQ (markerOutside, 0);
+        EXPECT_GT (ring, 10);
+    }
 }
 
 TEST (PresetGlyphPainters, ChipsFlowInRowsAndTheMeasureReservesTheGapRow)

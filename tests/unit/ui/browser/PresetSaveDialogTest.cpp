@@ -5,6 +5,7 @@
 #include "processor/FenkAudioProcessor.h"
 #include "processor/FenkProcessWide.h"
 #include "ui/browser/FenkPresetSaveDialog.h"
+#include "ui/foundation/FenkMenuText.h"
 #include "ui/dialogs/FenkDialogs.h"
 #include "unit/library/LibraryTestUtils.h"
 #include "unit/ui/FenkRealWindowSupport.h"
@@ -86,15 +87,20 @@ TEST (PresetSaveForm, TypeShowsLegacyNamesAndKeepsAnExtraValue)
         int id;
         const char* saved;
     };
-    for (const auto& c : { Case { "drum", "Percussive", 7, "Percussive" }, Case { "PLUCK", "Strings", 6, "Strings" },
-                           Case { "Lo-Fi", "Lo-Fi", 100, "Lo-Fi" }, Case { "", "(NONE)", 1, "" },
-                           Case { "bass", "Bass", 2, "Bass" } })
+    // The box shows the type as its list spells it; the file keeps the
+    // stored spelling.
+    for (const auto& c : { Case { "drum", "PERCUSSIVE", 7, "Percussive" }, Case { "PLUCK", "STRINGS", 6, "Strings" },
+                           Case { "Lo-Fi", "LO-FI", 100, "Lo-Fi" }, Case { "", "(NONE)", 1, "" },
+                           Case { "bass", "BASS", 2, "Bass" }, Case { "Pad", "PAD", 4, "Pad" } })
     {
         auto meta = named ("X");
         meta.type = c.stored;
         f.load (meta);
         EXPECT_EQ (f.form.typeCombo.getText(), c.shown) << c.stored;
         EXPECT_EQ (f.form.typeCombo.getSelectedId(), c.id) << c.stored;
+        for (int i = 0; i < f.form.typeCombo.getNumItems(); ++i)
+            EXPECT_EQ (f.form.typeCombo.getItemText (i), fenkUpperMenuText (f.form.typeCombo.getItemText (i)))
+                << "the list draws its item " << i << " otherwise";
         f.form.attemptSave();
         EXPECT_EQ (f.delivered.meta.type, c.saved) << c.stored;
     }

@@ -174,3 +174,39 @@ TEST (EditorSkinHost, CarapaceThinsPanelsUnlessHighContrast)
     // Not on screen: prompts go over the content itself.
     EXPECT_EQ (c.dialogParent(), &c);
 }
+
+// The CARAPACE top bar's wordmark reads at the size of the buttons' texts
+// (it drew 5 px high), inside its corner and clear of the settings button.
+TEST (EditorArt, CarapaceWordmarkStandsAsTallAsTheTopBarsTexts)
+{
+    EditorFixture f;
+    f.makeEditor();
+    auto& c = f.content();
+    ASSERT_NE (c.wordmarkDrawable, nullptr);
+    const juce::Rectangle<int> bar (0, 0, 900, 52);
+    c.setSkin (1);
+    ASSERT_TRUE (c.isSkinActive());
+    auto paintBar = [&] {
+        juce::Image image (juce::Image::ARGB, bar.getWidth(), bar.getHeight(), true);
+        juce::Graphics g (image);
+        c.paintTopBarArt (g, bar.getWidth());
+        return image;
+    };
+    const auto with = paintBar();
+    auto wordmark = std::move (c.wordmarkDrawable);
+    const auto without = paintBar();
+    c.wordmarkDrawable = std::move (wordmark);
+
+    // The wordmark's ink: where the two pictures differ.
+    juce::Rectangle<int> ink;
+    for (int y = 0; y < bar.getHeight(); ++y)
+        for (int x = 0; x < bar.getWidth(); ++x)
+            if (with.getPixelAt (x, y) != without.getPixelAt (x, y))
+                ink = ink.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1) : ink.getUnion ({ x, y, 1, 1 });
+    ASSERT_FALSE (ink.isEmpty());
+    EXPECT_GE (ink.getHeight(), 12) << ink.toString();
+    EXPECT_GE (ink.getX(), c.settingsButton.getRight() + 4) << ink.toString();
+    EXPECT_LE (ink.getRight(), 890) << ink.toString();
+    EXPECT_GE (ink.getY(), 8);
+    EXPECT_LE (ink.getBottom(), 40) << "clear of the strip under the buttons";
+}

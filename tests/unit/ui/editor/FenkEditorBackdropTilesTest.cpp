@@ -139,6 +139,24 @@ TEST (EditorBackdropTiles, EveryModDrawerControlSitsOnOnePanelForEachKind)
                         << fenkuiaudit::nameOf (*child) << " " << (child->getBounds() + origin).toString();
                 }
             EXPECT_GT (shown, 3);
+            // The CARAPACE grooves run between the panels, across no control;
+            // a tall drawer has some.
+            const auto grooves = c.modDrawerGrooves();
+            if (c.modDrawerHeight() > 191 && k.source != talven::sourceXyPad && tiles.size() > 1)
+            {
+                EXPECT_FALSE (grooves.empty());
+            }
+            for (const auto& groove : grooves)
+            {
+                for (const auto& tile : tiles)
+                    EXPECT_FALSE (tile.intersects (groove)) << groove.toString() << " / " << tile.toString();
+                for (auto* child : c.lfoDrawer.getChildren())
+                    if (child->isVisible() && ! child->getBounds().isEmpty() && child != &c.drawerModOverlay)
+                    {
+                        EXPECT_FALSE ((child->getBounds() + origin).intersects (groove))
+                            << fenkuiaudit::nameOf (*child) << " under the groove " << groove.toString();
+                    }
+            }
         }
     }
 }
@@ -207,4 +225,42 @@ TEST (EditorBackdropTiles, EveryPostPageControlSitsOnOnePanel)
             EXPECT_EQ (tileHolding (header, c.postEqEditButton.getBounds()), 4) << c.postEqEditButton.getBounds().toString();
         }
     }
+}
+
+// REZN8R's MODE and PAGE captions, the first texts of the module panel,
+// stand clear of what is drawn above them (the rack's panels and the
+// module well's edge) and of their own boxes below.
+TEST (EditorBackdropTiles, RezCaptionsStandClearOfTheFramesAboveThem)
+{
+    EditorFixture f;
+    f.makeProcessor().parameters.state.setProperty (
+        juce::Identifier (FenkEditorContent::sectionStateKey (sections::effects)), false, nullptr);
+    f.makeEditor().setSize (900, 900);
+    auto& c = f.content();
+    c.setSkin (1);   // CARAPACE draws the module well
+    int rez = -1;
+    for (int type = 0; type < 7; ++type)
+        if (c.fxModules[(size_t) type].isRez)
+            rez = type;
+    ASSERT_GE (rez, 0);
+    c.selectFxModule (rez);
+    auto& u = c.fxModules[(size_t) rez];
+
+    int above = c.laidOut.fxModulesArea.getY() + 4;   // the well's rim, 3 px inside the area
+    for (const auto& tile : c.fxRackTiles())
+        above = juce::jmax (above, tile.getBottom());
+    int seen = 0;
+    for (const auto& run : fenkuiaudit::paintedRuns (c))
+    {
+        const juce::Component* box = run.component == &u.typeLabel ? (const juce::Component*) &u.typeCombo
+                                     : run.component == &u.pageLabel ? (const juce::Component*) &u.pageButton
+                                                                     : nullptr;
+        if (box == nullptr)
+            continue;
+        ++seen;
+        EXPECT_GE (run.ink.getY(), (float) above + 3.0f) << run.text << " " << run.ink.toString() << " under " << above;
+        EXPECT_LE (run.ink.getBottom(), (float) box->getY() - 1.5f) << run.text << " " << run.ink.toString();
+    }
+    EXPECT_EQ (seen, 2);
+    c.setSkin (0);
 }

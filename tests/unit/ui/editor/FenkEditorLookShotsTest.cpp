@@ -48,6 +48,7 @@ struct LookShots : ::testing::TestWithParam<std::tuple<Look, double>>
                            "msegEditor", "responseEditor", "eqEditor", "rezPopout" })
             p.userSettings.setValue (juce::String (key) + "Zoom", zoom());
         auto& shell = f.makeEditor();
+        library.emplace (c());
         shell.setVisible (true);
         addEditorToDesktop (shell);
         shell.setTopLeftPosition (20, 40);
@@ -56,6 +57,15 @@ struct LookShots : ::testing::TestWithParam<std::tuple<Look, double>>
         c().setSkin (look() == Look::carapace ? 1 : 0);
         if (look() == Look::highContrast)
             c().handleSettingsMenuResult (fenksettingsmenu::highContrast, {});
+        // CARAPACE's field is rendered on its own thread: the pictures wait
+        // for its first frame, or they show the plain fill it stands on.
+        if (look() == Look::carapace)
+        {
+            EXPECT_TRUE (pumpUntil ([this] {
+                auto& link = c().carapaceField;
+                return link != nullptr && *link != nullptr && (*link)->hasFrame;
+            }, 30000)) << "the CARAPACE field never rendered";
+        }
         pumpFor (100);
     }
     void TearDown() override
@@ -108,6 +118,7 @@ struct LookShots : ::testing::TestWithParam<std::tuple<Look, double>>
     }
 
     EditorFixture f;
+    std::optional<ScopedSampleLibrary> library;   // rows for the preset browser
     juce::String folder;
 };
 
@@ -153,6 +164,12 @@ TEST_P (LookShots, DISABLED_Panels)
     shootSection (sections::play, "play");
     c().selectFxModule (2);
     shootSection (sections::effects, "fx-rack-selected");
+    for (int type = 0; type < 7; ++type)
+        if (c().fxModules[(size_t) type].isRez)
+        {
+            c().selectFxModule (type);
+            shootSection (sections::effects, "fx-rack-rezn8r");
+        }
     c().selectPostPage (1);
     c().postEqDisplay.selectedNode = 0;
     c().refreshEqHeader();
@@ -216,6 +233,11 @@ TEST_P (LookShots, DISABLED_Windows)
         browser->setSize (juce::roundToInt (width * zoom()), browser->getHeight());
         shootWindow (browser, "browser-" + juce::String (width));
         browser->content.setMapMode (true);
+        if (browser->content.getNumRows() > 0)
+        {
+            browser->content.presetTable.selectRow (0);
+            pumpUntil ([&] { return browser->content.infoText.getInfo().glyph != nullptr; }, 5000);
+        }
         shootWindow (browser, "browser-map-" + juce::String (width));
         browser->content.setMapMode (false);
     }

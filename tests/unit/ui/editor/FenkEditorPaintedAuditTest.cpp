@@ -1,7 +1,8 @@
 // Every window of the editor in every look, walked by the window audit with
 // all its checks: the main editor's parts (each MOD drawer kind, PLAY, the
 // FX rack, each POST page) and the floating windows, at 100 % and 200 %, in
-// DEFAULT, CARAPACE and HIGH CONTRAST. Texts must be large enough (font and
+// DEFAULT, CARAPACE and HIGH CONTRAST (the preset browser as a list and as
+// MAP). Texts must be large enough (font and
 // capitals), read against their faces (and under HIGH CONTRAST every text at
 // 4.5:1), and selectable buttons must look different on and off.
 // The layout checks (controls across backdrop edges, texts under curves or
@@ -72,6 +73,7 @@ struct PaintedAudit : ::testing::TestWithParam<double>, EditorFixture
         }
         processor->setModDepth (0, modTargetIndexOf ("cutoff"), 0.5f);
         processor->setModDepth (1, modTargetIndexOf ("cutoff"), -0.3f);
+        library.emplace (c());
     }
     void TearDown() override
     {
@@ -82,6 +84,8 @@ struct PaintedAudit : ::testing::TestWithParam<double>, EditorFixture
 
     double zoom() const { return GetParam(); }
     FenkEditorContent& c() { return content(); }
+
+    std::optional<ScopedSampleLibrary> library;   // for the preset browser
 
     void setLook (const Look& look)
     {
@@ -232,11 +236,25 @@ struct PaintedAudit : ::testing::TestWithParam<double>, EditorFixture
                     d->setZoom (zoom());
                 if (w.width > 0)
                 {
-                    window->setSize (juce::roundToInt (FenkPresetBrowser::minimumWidth * zoom()),
-                                     juce::roundToInt (FenkPresetBrowser::minimumHeight * zoom()));
-                    add (audit (*window, juce::String (w.key) + " 810", look, layout));
-                    window->setSize (juce::roundToInt (w.width * zoom()), window->getHeight());
-                    add (audit (*window, juce::String (w.key) + " " + juce::String (w.width), look, layout));
+                    // The list, then MAP with a preset selected, so that its
+                    // detail panel shows the glyph (A1 .. B2) once rendered.
+                    auto& content = c().presetBrowser->content;
+                    for (bool map : { false, true })
+                    {
+                        content.setMapMode (map);
+                        if (map && content.getNumRows() > 0)
+                        {
+                            content.presetTable.selectRow (0);
+                            pumpUntil ([&] { return content.infoText.getInfo().glyph != nullptr; }, 5000);
+                        }
+                        const juce::String name = juce::String (w.key) + (map ? " map " : " ");
+                        window->setSize (juce::roundToInt (FenkPresetBrowser::minimumWidth * zoom()),
+                                         juce::roundToInt (FenkPresetBrowser::minimumHeight * zoom()));
+                        add (audit (*window, name + "810", look, layout));
+                        window->setSize (juce::roundToInt (w.width * zoom()), window->getHeight());
+                        add (audit (*window, name + juce::String (w.width), look, layout));
+                    }
+                    content.setMapMode (false);
                 }
                 else
                 {

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "library/FenkPresetMeta.h"
 #include "processor/FenkAudioProcessor.h"
 #include "support/FenkUiAudit.h"
 #include "support/FenkWaitLimits.h"
 #include "processor/FenkProcessWide.h"
 #include "ui/editor/FenkAudioProcessorEditor.h"
+#include "ui/editor/FenkEditorContent.h"
 #include "unit/library/LibraryTestUtils.h"
 
 #include <gtest/gtest.h>
@@ -198,4 +200,43 @@ inline void clickThroughPeer (juce::Component& editor, juce::Component& target, 
     juce::ModifierKeys::currentModifiers = {};
     peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, juce::ModifierKeys(), 0.0f, 0.0f, t + 30);
 }
+// A small library in the editor's presets folder, for the windows that show
+// one (the preset browser's list and MAP, its info panel's glyph): the
+// current patch saved as presets of different types and packs, the longest
+// built-in type among them. Removed again when the record goes.
+struct ScopedSampleLibrary
+{
+    explicit ScopedSampleLibrary (FenkEditorContent& content)
+    {
+        const auto root = content.presetsDir();
+        const struct
+        {
+            const char* pack;
+            const char* name;
+            const char* type;
+        } presets[] = { { "Factory", "Anvil", "Percussive" }, { "Factory", "Glass Choir", "Pad" },
+                        { "Factory", "Low Rumble", "Bass" },  { "Warm Keys Collection", "Felt", "Keys" },
+                        { "User", "Lead Line", "Lead" },      { "User", "Dust", "Texture" } };
+        for (const auto& p : presets)
+        {
+            FenkPresetMeta meta;
+            meta.name = p.name;
+            meta.type = p.type;
+            meta.author = "Kim";
+            const auto file = root.getChildFile (p.pack).getChildFile (juce::String (p.name) + ".xml");
+            if (content.writePresetFile (meta, file, false))
+                files.push_back (file);
+        }
+    }
+    ~ScopedSampleLibrary()
+    {
+        for (const auto& file : files)
+        {
+            file.deleteFile();
+            if (file.getParentDirectory().getNumberOfChildFiles (juce::File::findFilesAndDirectories) == 0)
+                file.getParentDirectory().deleteFile();
+        }
+    }
+    std::vector<juce::File> files;
+};
 } // namespace fenkeditortest
