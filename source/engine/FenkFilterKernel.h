@@ -26,6 +26,7 @@ inline void phaserRun (FilterBlock& b, int lanes, int length) noexcept
         const float* __restrict g = b.g[n];
         float* __restrict y = b.y[n];
         const float weight = b.weight[n];
+        const bool weighted = b.weighted;
         for (int k = 0; k < lanes; ++k)
         {
             const float in = x[k], gk = g[k], h = 0.9f * r[k];
@@ -41,7 +42,8 @@ inline void phaserRun (FilterBlock& b, int lanes, int length) noexcept
             }
             const float last = flush (u);
             b.state[8][k] = on ? last : b.state[8][k];
-            y[k] = in + ((u + in) * 0.5f - in) * weight;
+            const float out = (u + in) * 0.5f;
+            y[k] = weighted ? in + (out - in) * weight : out;
         }
     }
 }
@@ -106,6 +108,7 @@ inline void runFormant (FilterBlock& b, int lanes, int length) noexcept
         const float* __restrict x = b.x[n];
         float* __restrict y = b.y[n];
         const float weight = b.weight[n];
+        const bool weighted = b.weighted;
         for (int k = 0; k < lanes; ++k)
         {
             const float in = x[k], kf = f.kf[k];
@@ -121,7 +124,7 @@ inline void runFormant (FilterBlock& b, int lanes, int length) noexcept
             s3[k] = on ? a3 : s3[k];
             s4[k] = on ? a4 : s4[k];
             s5[k] = on ? a5 : s5[k];
-            y[k] = in + (out - in) * weight;
+            y[k] = weighted ? in + (out - in) * weight : out;
         }
     }
 }
@@ -386,11 +389,12 @@ inline void runDiode (FilterBlock& b, int lanes, int length, const float* taps, 
         const float* __restrict dry = b.upX[upHistory + n - centre];
         float* __restrict y = b.y[n];
         const float weight = b.weight[n];
+        const bool weighted = b.weighted;
         for (int k = 0; k < lanes; ++k)
         {
             const float down = centreTap * b.downA[downAHistory + n - 15][k] + evenTapSumLane<fused> (taps, &b.downB[downBHistory + n], k);
             const float out = openTop (down, dry[k], fc[k], r[k]);
-            y[k] = x[k] + (out - x[k]) * weight;
+            y[k] = weighted ? x[k] + (out - x[k]) * weight : out;
         }
     }
 }

@@ -105,6 +105,7 @@ inline void runHeld (SvfBlock& b, int lanes, int length) noexcept
         const float* __restrict x = b.x[n];
         float* __restrict y = b.y[n];
         const float weight = b.weight[n];
+        const bool weighted = b.weighted;
         for (int k = 0; k < lanes; ++k)
         {
             const float in = x[k], damping = h[kDamping * row + k];
@@ -130,7 +131,7 @@ inline void runHeld (SvfBlock& b, int lanes, int length) noexcept
                 const float open = out + (in - out) * h[kBlend * row + k];
                 out = h[kOpen * row + k] != 0.0f ? open : out;
             }
-            y[k] = in + (out - in) * weight;
+            y[k] = weighted ? in + (out - in) * weight : out;
         }
     }
 }
@@ -151,6 +152,7 @@ inline void run (SvfBlock& b, int lanes, int length) noexcept
         const float* __restrict g = b.g[n];
         float* __restrict y = b.y[n];
         const float weight = b.weight[n];
+        const bool weighted = b.weighted;
         for (int k = 0; k < lanes; ++k)
         {
             const float in = x[k], rk = r[k], gk = g[k];
@@ -173,7 +175,7 @@ inline void run (SvfBlock& b, int lanes, int length) noexcept
             s1[k] = on ? c : s1[k];
             if constexpr (lp)
                 out = openTop (out, in, fc[k], rk);
-            y[k] = in + (out - in) * weight;
+            y[k] = weighted ? in + (out - in) * weight : out;
         }
     }
 }
