@@ -862,7 +862,10 @@ int FenkVoiceRender::FilterPass::runBesideFilter2 (int i) noexcept
     }
     if (r.applied2.config.type == fenkfilter::reso)
     {
-        r.runFilter2Reso (voices, runs, count, g, s, i, end, filter1Runs ? rows : nullptr);
+        bool straight = filter1Runs && r.applied2.route == 0 && straightRun (i, end);
+        for (int j = i; j < end && straight; ++j)
+            straight = g.w1[j] >= 1.0f && g.w2[j] >= 1.0f;
+        r.runFilter2Reso (voices, runs, count, g, s, i, end, filter1Runs ? rows : nullptr, straight);
         resoRefreshedTo = end;
         return end;
     }

@@ -363,10 +363,13 @@ private:
     // their RESO set-ups after start included; writes the voices' wet rows
     // there. Filter 1 runs per voice, or where filter1 is not null its
     // unweighted outputs are in filter1[channel]'s rows (sample - start,
-    // then the voice).
+    // then the voice). Straight: SERIAL with both weights 1 and nothing
+    // after filter 2 (no BODY, fade or section blend) through the run, so
+    // filter 1's rows go into filter 2 as they are and its outputs are the
+    // voices' wet samples.
     void runFilter2Reso (FenkVoice* const* voices, VoiceRun* runs, int count, const Stretch& g,
                          const FenkRenderSettings& s, int start, int end,
-                         const float (*const* filter1)[fenkfilter::blockLanes] = nullptr) noexcept;
+                         const float (*const* filter1)[fenkfilter::blockLanes] = nullptr, bool straight = false) noexcept;
     // With the block's filter-ramp flag: each voice's ramped filter values
     // for the stretch (advances the voice's ramp records once per sample).
     void rampFilterValues (FenkVoice& v, VoiceRun& run, const Stretch& g, const FenkRenderSettings& s) noexcept;

@@ -208,7 +208,7 @@ int FenkVoiceRender::runResoBlock (FenkVoice* const* voices, const VoiceRun* run
 
 void FenkVoiceRender::runFilter2Reso (FenkVoice* const* voices, VoiceRun* runs, int count, const Stretch& g,
                                       const FenkRenderSettings& s, int start, int end,
-                                      const float (*const* filter1)[fenkfilter::blockLanes]) noexcept
+                                      const float (*const* filter1)[fenkfilter::blockLanes], bool straight) noexcept
 {
     const int length = end - start;
     auto& b = resoRun->block;
@@ -233,6 +233,8 @@ void FenkVoiceRender::runFilter2Reso (FenkVoice* const* voices, VoiceRun* runs, 
                         const float in = ch == 0 ? run.outL[i] : run.outR[i];
                         if (n >= pass.ends[k])
                             b.x[k] = 0.0f;
+                        else if (straight)
+                            b.x[k] = filter1[ch][n][first + j];
                         else if (filter1 != nullptr)
                             b.x[k] = routeToFilter2 (in, filter1[ch][n][first + j], s, g, i, parts[k]);
                         else
@@ -248,7 +250,7 @@ void FenkVoiceRender::runFilter2Reso (FenkVoice* const* voices, VoiceRun* runs, 
                     if (k < 0 || n >= pass.ends[k])
                         continue;
                     auto& run = runs[first + j];
-                    const float y = afterFilter2 (*voices[first + j], ch, b.wet[k], s, g, i, parts[k]);
+                    const float y = straight ? b.wet[k] : afterFilter2 (*voices[first + j], ch, b.wet[k], s, g, i, parts[k]);
                     (ch == 0 ? run.wetL : run.wetR)[i] = y;
                     if (pass.channels == 1)
                         run.wetR[i] = y;
