@@ -16,7 +16,7 @@ inline float clampLane (float v) noexcept
     return std::fabs (v) <= FLT_MAX ? limited : 0.0f;
 }
 
-template <int stages, bool weighted>
+template <int stages>
 inline void phaserRun (FilterBlock& b, int lanes, int length) noexcept
 {
     for (int n = 0; n < length; ++n)
@@ -42,8 +42,10 @@ inline void phaserRun (FilterBlock& b, int lanes, int length) noexcept
             const float last = flush (u);
             b.state[8][k] = on ? last : b.state[8][k];
             const float out = (u + in) * 0.5f;
-            y[k] = weigh<weighted> (in, out, weight);
+            y[k] = out;
         }
+        if (b.weighted)
+            weighRow (x, y, weight, lanes);
     }
 }
 
@@ -51,10 +53,10 @@ inline void runPhaser (FilterBlock& b, int lanes, int length, int stages) noexce
 {
     switch (stages < 0 ? 0 : (stages > 3 ? 3 : stages))
     {
-        case 0: return b.weighted ? phaserRun<1, true> (b, lanes, length) : phaserRun<1, false> (b, lanes, length);
-        case 1: return b.weighted ? phaserRun<2, true> (b, lanes, length) : phaserRun<2, false> (b, lanes, length);
-        case 2: return b.weighted ? phaserRun<3, true> (b, lanes, length) : phaserRun<3, false> (b, lanes, length);
-        default: return b.weighted ? phaserRun<4, true> (b, lanes, length) : phaserRun<4, false> (b, lanes, length);
+        case 0: return phaserRun<1> (b, lanes, length);
+        case 1: return phaserRun<2> (b, lanes, length);
+        case 2: return phaserRun<3> (b, lanes, length);
+        default: return phaserRun<4> (b, lanes, length);
     }
 }
 
@@ -85,8 +87,7 @@ inline void formantGains (const FilterBlock& b, int lanes, int n, FormantGains& 
 
 // The gains are worked out again only where a row of prewarps or
 // resonances moved (a held vowel and resonance keep them: the same bits).
-template <bool weighted>
-inline void runFormantRows (FilterBlock& b, int lanes, int length) noexcept
+inline void runFormant (FilterBlock& b, int lanes, int length) noexcept
 {
     float* __restrict s0 = b.state[0];
     float* __restrict s1 = b.state[1];
@@ -123,17 +124,11 @@ inline void runFormantRows (FilterBlock& b, int lanes, int length) noexcept
             s3[k] = on ? a3 : s3[k];
             s4[k] = on ? a4 : s4[k];
             s5[k] = on ? a5 : s5[k];
-            y[k] = weigh<weighted> (in, out, weight);
+            y[k] = out;
         }
+        if (b.weighted)
+            weighRow (x, y, weight, lanes);
     }
-}
-
-inline void runFormant (FilterBlock& b, int lanes, int length) noexcept
-{
-    if (b.weighted)
-        runFormantRows<true> (b, lanes, length);
-    else
-        runFormantRows<false> (b, lanes, length);
 }
 
 // DIODE's tick in float. The tick's linear system M y = b,
@@ -353,8 +348,8 @@ inline float evenTapSumLane (const float* taps, const float (*h)[blockLanes], in
 // towards the input delayed as the output is, then the weight.
 // ticks (b, lanes, n, io): one tick of row io (diodeTicks<fused> or the
 // same bits another way).
-template <bool fused, bool weighted, class Ticks>
-inline void runDiodeRows (FilterBlock& b, int lanes, int length, const float* taps, Ticks&& ticks) noexcept
+template <bool fused, class Ticks>
+inline void runDiode (FilterBlock& b, int lanes, int length, const float* taps, Ticks&& ticks) noexcept
 {
     constexpr int centre = FenkHalfband2x::centre;
     const float centre2 = 2.0f * taps[centre], centreTap = taps[centre];
@@ -400,19 +395,12 @@ inline void runDiodeRows (FilterBlock& b, int lanes, int length, const float* ta
         {
             const float down = centreTap * b.downA[downAHistory + n - 15][k] + evenTapSumLane<fused> (taps, &b.downB[downBHistory + n], k);
             const float out = openTop (down, dry[k], fc[k], r[k]);
-            y[k] = weigh<weighted> (x[k], out, weight);
+            y[k] = out;
         }
+        if (b.weighted)
+            weighRow (x, y, weight, lanes);
     }
 }
-template <bool fused, class Ticks>
-inline void runDiode (FilterBlock& b, int lanes, int length, const float* taps, Ticks&& ticks) noexcept
-{
-    if (b.weighted)
-        runDiodeRows<fused, true> (b, lanes, length, taps, ticks);
-    else
-        runDiodeRows<fused, false> (b, lanes, length, taps, ticks);
-}
-
 template <bool fused>
 inline void runDiode (FilterBlock& b, int lanes, int length, const float* taps) noexcept
 {

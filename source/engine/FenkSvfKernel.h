@@ -70,22 +70,20 @@ inline float openTop (float y, float dry, float fc, float r) noexcept
     return fc <= 16000.0f ? y : open;
 }
 
-// Filter 1's weight on a lane's output, or the output itself where the block
-// runs unweighted: a template argument, so that the lane loops keep no select.
-template <bool weighted>
-inline float weigh (float in, float out, float weight) noexcept
+// Filter 1's weight on a row of the filter's outputs y of inputs x, where
+// the block is weighted (apart from the lane loops, so that they keep no
+// select and one build serves both).
+inline void weighRow (const float* __restrict x, float* __restrict y, float weight, int lanes) noexcept
 {
-    if constexpr (weighted)
-        return in + (out - in) * weight;
-    else
-        return out;
+    for (int k = 0; k < lanes; ++k)
+        y[k] = x[k] + (y[k] - x[k]) * weight;
 }
 
 // run with every lane's cutoff, g and resonance held through the call (their
 // first rows stand for every sample): the gains, the damping and the open
 // top's blend are worked out once a lane, from the same expressions, so the
 // samples are run's bits.
-template <int output, bool slope24, bool lp, bool weighted>
+template <int output, bool slope24, bool lp>
 inline void runHeld (SvfBlock& b, int lanes, int length) noexcept
 {
     float* __restrict s0 = b.state[0];
@@ -141,12 +139,14 @@ inline void runHeld (SvfBlock& b, int lanes, int length) noexcept
                 const float open = out + (in - out) * h[kBlend * row + k];
                 out = h[kOpen * row + k] != 0.0f ? open : out;
             }
-            y[k] = weigh<weighted> (in, out, weight);
+            y[k] = out;
         }
+        if (b.weighted)
+            weighRow (x, y, weight, lanes);
     }
 }
 
-template <int output, bool slope24, bool lp, bool weighted>
+template <int output, bool slope24, bool lp>
 inline void run (SvfBlock& b, int lanes, int length) noexcept
 {
     float* __restrict s0 = b.state[0];
@@ -184,45 +184,38 @@ inline void run (SvfBlock& b, int lanes, int length) noexcept
             s1[k] = on ? c : s1[k];
             if constexpr (lp)
                 out = openTop (out, in, fc[k], rk);
-            y[k] = weigh<weighted> (in, out, weight);
+            y[k] = out;
         }
+        if (b.weighted)
+            weighRow (x, y, weight, lanes);
     }
 }
 
-template <bool weighted>
 inline void runAnyHeld (SvfBlock& b, int lanes, int length, int output, bool slope24, bool lp) noexcept
 {
     if (lp)
-        return slope24 ? runHeld<0, true, true, weighted> (b, lanes, length) : runHeld<0, false, true, weighted> (b, lanes, length);
+        return slope24 ? runHeld<0, true, true> (b, lanes, length) : runHeld<0, false, true> (b, lanes, length);
     switch (output)
     {
-        case 1: return slope24 ? runHeld<1, true, false, weighted> (b, lanes, length) : runHeld<1, false, false, weighted> (b, lanes, length);
-        case 2: return slope24 ? runHeld<2, true, false, weighted> (b, lanes, length) : runHeld<2, false, false, weighted> (b, lanes, length);
-        case 3: return slope24 ? runHeld<3, true, false, weighted> (b, lanes, length) : runHeld<3, false, false, weighted> (b, lanes, length);
-        default: return slope24 ? runHeld<0, true, false, weighted> (b, lanes, length) : runHeld<0, false, false, weighted> (b, lanes, length);
+        case 1: return slope24 ? runHeld<1, true, false> (b, lanes, length) : runHeld<1, false, false> (b, lanes, length);
+        case 2: return slope24 ? runHeld<2, true, false> (b, lanes, length) : runHeld<2, false, false> (b, lanes, length);
+        case 3: return slope24 ? runHeld<3, true, false> (b, lanes, length) : runHeld<3, false, false> (b, lanes, length);
+        default: return slope24 ? runHeld<0, true, false> (b, lanes, length) : runHeld<0, false, false> (b, lanes, length);
     }
 }
 
-template <bool weighted>
-inline void runAnyWith (SvfBlock& b, int lanes, int length, int output, bool slope24, bool lp) noexcept
-{
-    if (b.rowsHeld)
-        return runAnyHeld<weighted> (b, lanes, length, output, slope24, lp);
-    if (lp)
-        return slope24 ? run<0, true, true, weighted> (b, lanes, length) : run<0, false, true, weighted> (b, lanes, length);
-    switch (output)
-    {
-        case 1: return slope24 ? run<1, true, false, weighted> (b, lanes, length) : run<1, false, false, weighted> (b, lanes, length);
-        case 2: return slope24 ? run<2, true, false, weighted> (b, lanes, length) : run<2, false, false, weighted> (b, lanes, length);
-        case 3: return slope24 ? run<3, true, false, weighted> (b, lanes, length) : run<3, false, false, weighted> (b, lanes, length);
-        default: return slope24 ? run<0, true, false, weighted> (b, lanes, length) : run<0, false, false, weighted> (b, lanes, length);
-    }
-}
 inline void runAny (SvfBlock& b, int lanes, int length, int output, bool slope24, bool lp) noexcept
 {
-    if (b.weighted)
-        runAnyWith<true> (b, lanes, length, output, slope24, lp);
-    else
-        runAnyWith<false> (b, lanes, length, output, slope24, lp);
+    if (b.rowsHeld)
+        return runAnyHeld (b, lanes, length, output, slope24, lp);
+    if (lp)
+        return slope24 ? run<0, true, true> (b, lanes, length) : run<0, false, true> (b, lanes, length);
+    switch (output)
+    {
+        case 1: return slope24 ? run<1, true, false> (b, lanes, length) : run<1, false, false> (b, lanes, length);
+        case 2: return slope24 ? run<2, true, false> (b, lanes, length) : run<2, false, false> (b, lanes, length);
+        case 3: return slope24 ? run<3, true, false> (b, lanes, length) : run<3, false, false> (b, lanes, length);
+        default: return slope24 ? run<0, true, false> (b, lanes, length) : run<0, false, false> (b, lanes, length);
+    }
 }
 } // namespace
