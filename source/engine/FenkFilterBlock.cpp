@@ -63,7 +63,7 @@ void runLanePerSample (FilterBlock& b, ChannelState& s, int k, int end, int type
         const float x = b.x[n][k], r = b.r[n][k];
         const float y = processFilterSample (s, x, type, 0, stages, shift, b.fc[n][k], b.cutoff[n][k], r,
                                              dampingForResonance (r), sampleRate, withG ? &b.g[n][k] : nullptr);
-        b.y[n][k] = x + (y - x) * b.weight[n];
+        b.y[n][k] = b.weighted ? x + (y - x) * b.weight[n] : y;
     }
 }
 
@@ -84,7 +84,7 @@ void runComb (FilterBlock& b, ChannelState* const* states, const int* ends, int 
             if (n == 0 || ! (b.fc[n][k] == b.fc[n - 1][k]))
                 d = combDelay (s, b.fc[n][k], sampleRate);
             const float y = combStep (c, x, d, 0.9f * b.r[n][k]);
-            b.y[n][k] = x + (y - x) * b.weight[n];
+            b.y[n][k] = b.weighted ? x + (y - x) * b.weight[n] : y;
         }
         storeCombCursor (c, s);
     }

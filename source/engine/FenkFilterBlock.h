@@ -45,7 +45,9 @@ struct FilterBlock
     alignas (64) float g[blockLength][blockLanes];
     float weight[blockLength];
 
-    // Output: in + (filter (in) - in) x weight.
+    // Output: in + (filter (in) - in) x weight, or filter (in) itself where
+    // not weighted.
+    bool weighted = true;
     alignas (64) float y[blockLength][blockLanes];
 
     // Worked out by processFilterBlock.

@@ -41,8 +41,11 @@ inline void phaserRun (FilterBlock& b, int lanes, int length) noexcept
             }
             const float last = flush (u);
             b.state[8][k] = on ? last : b.state[8][k];
-            y[k] = in + ((u + in) * 0.5f - in) * weight;
+            const float out = (u + in) * 0.5f;
+            y[k] = out;
         }
+        if (b.weighted)
+            weighRow (x, y, weight, lanes);
     }
 }
 
@@ -121,8 +124,10 @@ inline void runFormant (FilterBlock& b, int lanes, int length) noexcept
             s3[k] = on ? a3 : s3[k];
             s4[k] = on ? a4 : s4[k];
             s5[k] = on ? a5 : s5[k];
-            y[k] = in + (out - in) * weight;
+            y[k] = out;
         }
+        if (b.weighted)
+            weighRow (x, y, weight, lanes);
     }
 }
 
@@ -390,8 +395,10 @@ inline void runDiode (FilterBlock& b, int lanes, int length, const float* taps, 
         {
             const float down = centreTap * b.downA[downAHistory + n - 15][k] + evenTapSumLane<fused> (taps, &b.downB[downBHistory + n], k);
             const float out = openTop (down, dry[k], fc[k], r[k]);
-            y[k] = x[k] + (out - x[k]) * weight;
+            y[k] = out;
         }
+        if (b.weighted)
+            weighRow (x, y, weight, lanes);
     }
 }
 template <bool fused>

@@ -44,7 +44,9 @@ struct LadderBlock
     bool fcHeld = false;
     int cutoffRow (int n) const noexcept { return fcHeld ? 0 : n; }
 
-    // Output: in + (LADDER(in) - in) x weight.
+    // Output: in + (LADDER(in) - in) x weight, or LADDER(in) itself where
+    // not weighted (filter 1 beside filter 2, which weighs it its own way).
+    bool weighted = true;
     alignas (64) float y[blockLength][blockLanes];
 
     // Worked out by processLadderBlock.

@@ -266,7 +266,7 @@ inline void storeOutput (LadderBlock& b, int n, std::size_t l, typename O::V yj)
     const V u = O::min (one, O::mul (O::sub (fc, openFrom), topSlope));
     const V blend = O::mul (O::mul (top, O::mul (u, u)), O::fnma (two, u, three));
     yj = O::select (O::greaterThan (fc, openFrom), O::fma (O::sub (dry, yj), blend, yj), yj);
-    O::store (&b.y[n][l], O::fma (O::sub (yj, in), weight, in));
+    O::store (&b.y[n][l], b.weighted ? O::fma (O::sub (yj, in), weight, in) : yj);
 }
 
 // Where a run does its half-band sums: between the ticks' stages, in the

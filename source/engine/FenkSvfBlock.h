@@ -32,7 +32,8 @@ struct SvfBlock
     // they stand for every sample; the kernel works each lane's gains out once.
     bool rowsHeld = false;
 
-    // Output: in + (SVF(in) - in) x weight.
+    // Output: in + (SVF(in) - in) x weight, or SVF(in) itself where not weighted.
+    bool weighted = true;
     alignas (64) float y[blockLength][blockLanes];
 
     // Worked out by processSvfBlock: the two stages' states, each lane's end.

@@ -70,6 +70,15 @@ inline float openTop (float y, float dry, float fc, float r) noexcept
     return fc <= 16000.0f ? y : open;
 }
 
+// Filter 1's weight on a row of the filter's outputs y of inputs x, where
+// the block is weighted (apart from the lane loops, so that they keep no
+// select and one build serves both).
+inline void weighRow (const float* __restrict x, float* __restrict y, float weight, int lanes) noexcept
+{
+    for (int k = 0; k < lanes; ++k)
+        y[k] = x[k] + (y[k] - x[k]) * weight;
+}
+
 // run with every lane's cutoff, g and resonance held through the call (their
 // first rows stand for every sample): the gains, the damping and the open
 // top's blend are worked out once a lane, from the same expressions, so the
@@ -130,8 +139,10 @@ inline void runHeld (SvfBlock& b, int lanes, int length) noexcept
                 const float open = out + (in - out) * h[kBlend * row + k];
                 out = h[kOpen * row + k] != 0.0f ? open : out;
             }
-            y[k] = in + (out - in) * weight;
+            y[k] = out;
         }
+        if (b.weighted)
+            weighRow (x, y, weight, lanes);
     }
 }
 
@@ -173,8 +184,10 @@ inline void run (SvfBlock& b, int lanes, int length) noexcept
             s1[k] = on ? c : s1[k];
             if constexpr (lp)
                 out = openTop (out, in, fc[k], rk);
-            y[k] = in + (out - in) * weight;
+            y[k] = out;
         }
+        if (b.weighted)
+            weighRow (x, y, weight, lanes);
     }
 }
 

@@ -85,28 +85,35 @@ float FenkVoiceRender::beforeFilter2 (FenkVoice& v, int ch, float x, const FenkR
                                       float envLevel, float c1, float a1, const VoiceRun* ramp, Filter2Part& part) noexcept
 {
     const float r1 = ramp != nullptr ? ramp->res1[i] : g.res1[i];
-    const float w1 = g.w1[i], w2 = g.w2[i];
-    auto f1 = [&] (float in) noexcept
-    { return voiceFilter (v, ch, 0, in, g, i, c1, r1, a1, g.key1[i], s.keytrackAnchor, envLevel, ramp); };
+    // (filter 1 runs wherever its weight is above 0, whatever the routing)
+    const float y1 = g.w1[i] > 0.0f
+                         ? voiceFilter (v, ch, 0, x, g, i, c1, r1, a1, g.key1[i], s.keytrackAnchor, envLevel, ramp)
+                         : x;
+    return routeToFilter2 (x, y1, s, g, i, part);
+}
 
+float FenkVoiceRender::routeToFilter2 (float x, float y1, const FenkRenderSettings& s, const Stretch& g, int i,
+                                       Filter2Part& part) const noexcept
+{
+    const float w1 = g.w1[i], w2 = g.w2[i];
     const float in = x;
     part.in = in;
     part.second = s.filter2Running && w2 > 0.0f;
     part.parallelWet = false;
     if (! part.second)
     {
-        part.y = w1 > 0.0f ? in + (f1 (in) - in) * w1 : in;
+        part.y = w1 > 0.0f ? in + (y1 - in) * w1 : in;
         return in;
     }
     if (applied2.route == 0) // SERIAL
     {
-        part.y = w1 >= 1.0f ? f1 (in) : (w1 > 0.0f ? in + (f1 (in) - in) * w1 : in);
+        part.y = w1 >= 1.0f ? y1 : (w1 > 0.0f ? in + (y1 - in) * w1 : in);
         return part.y;
     }
     // PARALLEL: filter 2 takes the input as it is.
     if (w1 > 0.0f)
     {
-        part.y1 = f1 (in);
+        part.y1 = y1;
         part.parallelWet = true;
     }
     return in;
@@ -252,6 +259,16 @@ bool filter1Alone (const FenkRenderSettings& s, const Stretch& g, int i) noexcep
     return ! (s.filter2Running && g.w2[i] > 0.0f) && g.w1[i] > 0.0f;
 }
 
+// The samples from start on where filter 2 takes part, with the same stereo flag.
+template <class Stretch>
+int filter2RunEnd (const Stretch& g, const FenkRenderSettings& s, int start) noexcept
+{
+    int end = start + 1;
+    while (end < g.length && s.filter2Running && g.w2[end] > 0.0f && g.stereo[end] == g.stereo[start])
+        ++end;
+    return end;
+}
+
 } // namespace
 
 namespace
@@ -383,12 +400,12 @@ void FenkVoiceRender::gatherFilter1Cutoffs (FenkVoice* const* voices, const Voic
     }
 }
 
-int FenkVoiceRender::runLadderBlock (FenkVoice* const* voices, const VoiceRun* runs, int count, const Stretch& g,
-                                     const FenkRenderSettings& s, int start, int channel) noexcept
+void FenkVoiceRender::runLadderBlock (FenkVoice* const* voices, const VoiceRun* runs, int count, const Stretch& g,
+                                      const FenkRenderSettings& s, int start, int end, int channel, bool weighted) noexcept
 {
     static_assert (Stretch::maxLength <= fenkfilter::blockLength, "a stretch fits the LADDER block");
-    const int end = filter1RunEnd (g, s, start);
     auto& b = ladderBlock;
+    b.weighted = weighted;
     const int length = end - start;
     fenkfilter::ChannelState* states[fenkfilter::maxLanes];
     int ends[fenkfilter::maxLanes];
@@ -403,13 +420,11 @@ int FenkVoiceRender::runLadderBlock (FenkVoice* const* voices, const VoiceRun* r
         ladderResidence->process (b, states, ends, count, length, applied1.config.slope24, rate);
     else
         fenkfilter::processLadderBlock (b, states, ends, count, length, applied1.config.slope24, rate);
-    return end;
 }
 
-int FenkVoiceRender::runFilterBlock (FenkVoice* const* voices, const VoiceRun* runs, int count, const Stretch& g,
-                                     const FenkRenderSettings& s, int start, int channel) noexcept
+void FenkVoiceRender::runFilterBlock (FenkVoice* const* voices, const VoiceRun* runs, int count, const Stretch& g,
+                                      const FenkRenderSettings& s, int start, int end, int channel, bool weighted) noexcept
 {
-    const int end = filter1RunEnd (g, s, start);
     const int length = end - start;
     fenkfilter::ChannelState* states[fenkfilter::maxLanes];
     int ends[fenkfilter::maxLanes];
@@ -421,6 +436,7 @@ int FenkVoiceRender::runFilterBlock (FenkVoice* const* voices, const VoiceRun* r
         resonances[k] = runs[k].res1 + start;
     auto loadRows = [&] (auto& b, bool* fcHeld) noexcept
     {
+        b.weighted = weighted;
         loadRunRows (runs, count, start, length, channel, b.x);
         gatherFilter1Cutoffs (voices, runs, count, g, s, start, length, channel, states, ends, b.fc, prewarped ? b.g : nullptr,
                               fcHeld);
@@ -451,7 +467,7 @@ int FenkVoiceRender::runFilterBlock (FenkVoice* const* voices, const VoiceRun* r
             fenkfilter::loadColumns (b.r, resonances, count, length);
         }
         fenkfilter::processSvfBlock (*svfBlock, states, ends, count, length, config.type, config.slope24, prewarped, rate);
-        return end;
+        return;
     }
     auto& b = *filterBlock;
     loadRows (b, nullptr);
@@ -468,7 +484,6 @@ int FenkVoiceRender::runFilterBlock (FenkVoice* const* voices, const VoiceRun* r
             }
     }
     fenkfilter::processFilterBlock (b, states, ends, count, length, config.type, config.stages, config.variant, prewarped, rate);
-    return end;
 }
 
 bool FenkVoiceRender::refreshReso (FenkVoice& v, const VoiceRun& run, const Stretch& g, int i,
@@ -691,6 +706,8 @@ struct FenkVoiceRender::FilterPass
     void prepareRuns() noexcept;
     void choosePaths() noexcept;
     int runBlock (int from, int channel) noexcept;
+    void runFilter1Block (int from, int to, int channel, bool weighted) noexcept;
+    int runBesideFilter2 (int i) noexcept;
     bool straightRun (int from, int to) const noexcept;
     void toWetRows (bool rightRows, int from, int to) noexcept;
     float finish (float x, float y, fenkfilter::BodyState& bodyState, int i) const noexcept;
@@ -713,6 +730,8 @@ struct FenkVoiceRender::FilterPass
     // The filter paths of the stretch (choosePaths).
     bool ladderLanes = false;
     bool ladderBlockRun = false, svfBlockRun = false, otherBlockRun = false, resoBlockRun = false, blockRun = false;
+    // Filter 1 runs in its block where filter 2 takes part too.
+    bool besideFilter2 = false;
     // Filter 2's RESO runs across the voices where filter 2 takes part
     // (filter2End: the end of the run in progress).
     bool filter2ResoRun = false;
@@ -777,6 +796,7 @@ __attribute__ ((always_inline)) inline void FenkVoiceRender::FilterPass::chooseP
     resoBlockRun = s.sectionRunning && r.applied1.config.type == fenkfilter::reso;
     blockRun = ladderBlockRun || svfBlockRun || otherBlockRun || resoBlockRun;
     filter2ResoRun = s.sectionRunning && s.filter2Running && r.applied2.config.type == fenkfilter::reso;
+    besideFilter2 = s.sectionRunning && s.filter2Running && (ladderBlockRun || svfBlockRun || otherBlockRun);
     // The LADDER states stay in block rows from one block run to the next
     // only through stretches whose every sample runs the block: elsewhere
     // filter 1 reads the voices' own.
@@ -802,8 +822,72 @@ __attribute__ ((always_inline)) inline int FenkVoiceRender::FilterPass::runBlock
         blockY = r.resoRun->y[channel];
         return resoEnd;
     }
-    return svfBlockRun || otherBlockRun ? r.runFilterBlock (voices, runs, count, g, s, from, channel)
-                                        : r.runLadderBlock (voices, runs, count, g, s, from, channel);
+    const int end = r.filter1RunEnd (g, s, from);
+    runFilter1Block (from, end, channel, true);
+    return end;
+}
+
+__attribute__ ((always_inline)) inline void FenkVoiceRender::FilterPass::runFilter1Block (int from, int to, int channel,
+                                                                                          bool weighted) noexcept
+{
+    if (svfBlockRun || otherBlockRun)
+        r.runFilterBlock (voices, runs, count, g, s, from, to, channel, weighted);
+    else
+        r.runLadderBlock (voices, runs, count, g, s, from, to, channel, weighted);
+}
+
+// A run from sample i where filter 2 takes part and filter 1 has a block
+// (not RESO): up to the first sample where filter 1 or filter 2 starts or
+// stops taking part or the stereo flag changes. Filter 1 runs through its
+// block on each channel, unweighted (the routing weighs it), then each
+// voice's routing, filter 2 (RESO across the voices, other types voice by
+// voice), BODY and fades into the voices' wet rows. Returns the run's end.
+int FenkVoiceRender::FilterPass::runBesideFilter2 (int i) noexcept
+{
+    const bool stereo = g.stereo[i], filter1Runs = g.w1[i] > 0.0f;
+    int end = i + 1;
+    while (end < g.length && g.w2[end] > 0.0f && (g.w1[end] > 0.0f) == filter1Runs && g.stereo[end] == stereo)
+        ++end;
+    const float (*rows[2])[fenkfilter::blockLanes] = { nullptr, nullptr };
+    if (filter1Runs)
+    {
+        if (stereo)
+        {
+            runFilter1Block (i, end, 1, false);
+            std::copy (&blockY[0][0], &blockY[0][0] + (end - i) * fenkfilter::maxLanes, &r.ladderRight[0][0]);
+            rows[1] = r.ladderRight;
+        }
+        runFilter1Block (i, end, 0, false);
+        rows[0] = blockY;
+    }
+    if (r.applied2.config.type == fenkfilter::reso)
+    {
+        bool straight = filter1Runs && r.applied2.route == 0 && straightRun (i, end);
+        for (int j = i; j < end && straight; ++j)
+            straight = g.w1[j] >= 1.0f && g.w2[j] >= 1.0f;
+        r.runFilter2Reso (voices, runs, count, g, s, i, end, filter1Runs ? rows : nullptr, straight);
+        resoRefreshedTo = end;
+        return end;
+    }
+    for (int k = 0; k < count; ++k)
+    {
+        auto& run = runs[k];
+        auto& v = *voices[k];
+        const int stop = std::min (end, run.length);
+        for (int j = i; j < stop; ++j)
+            for (int ch = 0; ch < (stereo ? 2 : 1); ++ch)
+            {
+                Filter2Part part;
+                const float in = ch == 0 ? run.outL[j] : run.outR[j];
+                const float x2 = r.routeToFilter2 (in, filter1Runs ? rows[ch][j - i][k] : in, s, g, j, part);
+                const float z = r.filter2Sample (v, ch, x2, s, g, j, run.env2At (j), &run);
+                const float y = r.afterFilter2 (v, ch, z, s, g, j, part);
+                (ch == 0 ? run.wetL : run.wetR)[j] = y;
+                if (! stereo)
+                    run.wetR[j] = y;
+            }
+    }
+    return end;
 }
 
 __attribute__ ((always_inline)) inline bool FenkVoiceRender::FilterPass::straightRun (int from, int to) const noexcept
@@ -1004,11 +1088,21 @@ void FenkVoiceRender::filterAndSum (FenkVoice* const* voices, VoiceRun* runs, in
             if (p.blockStraight || p.takeBlockSample (i, left, right))
                 continue;
         }
-        else if (p.filter2ResoRun && g.w2[i] > 0.0f)
+        else if (p.besideFilter2 && g.w2[i] > 0.0f)
         {
             // (the run writes the voices' wet rows itself)
             if (i >= p.filter2End)
-                p.resoRefreshedTo = p.filter2End = runFilter2Reso (voices, runs, count, g, s, i);
+                p.filter2End = p.runBesideFilter2 (i);
+            continue;
+        }
+        else if (p.filter2ResoRun && g.w2[i] > 0.0f)
+        {
+            if (i >= p.filter2End)
+            {
+                p.filter2End = filter2RunEnd (g, s, i);
+                runFilter2Reso (voices, runs, count, g, s, i, p.filter2End);
+                p.resoRefreshedTo = p.filter2End;
+            }
             continue;
         }
         else if (p.ladderLanes && filter1Alone (s, g, i) && ! g.stereo[i])

@@ -303,14 +303,14 @@ private:
     // voice's effect buffers.
     static void addAmplified (const VoiceRun& run, const float* left, const float* right, Stretch& g) noexcept;
     // Filter 1's LADDER of the group on one channel through ladderBlock from
-    // sample start to the end of the samples where filter 1 runs alone with
-    // the same stereo flag; returns that end.
-    int runLadderBlock (FenkVoice* const* voices, const VoiceRun* runs, int count, const Stretch& g,
-                        const FenkRenderSettings& s, int start, int channel) noexcept;
+    // sample start to end (samples with the same stereo flag where filter 1
+    // runs), weighted by filter 1's weight or (where not weighted) not.
+    void runLadderBlock (FenkVoice* const* voices, const VoiceRun* runs, int count, const Stretch& g,
+                         const FenkRenderSettings& s, int start, int end, int channel, bool weighted) noexcept;
     // The same for filter 1's state-variable types (LP, BP, HP, NOTCH)
     // through svfBlock, and CMB, DIODE, FORMANT and PHASER through filterBlock.
-    int runFilterBlock (FenkVoice* const* voices, const VoiceRun* runs, int count, const Stretch& g,
-                        const FenkRenderSettings& s, int start, int channel) noexcept;
+    void runFilterBlock (FenkVoice* const* voices, const VoiceRun* runs, int count, const Stretch& g,
+                         const FenkRenderSettings& s, int start, int end, int channel, bool weighted) noexcept;
     // Filter 1's RESO banks of the group on both channels through a RESO
     // lane block from sample start to the end of the samples where filter 1
     // runs alone with the same stereo flag, each voice's RESO set-ups at
@@ -346,6 +346,10 @@ private:
     };
     float beforeFilter2 (FenkVoice& v, int channel, float x, const FenkRenderSettings& s, const Stretch& g, int i,
                          float envLevel, float cutoff1, float amount1, const VoiceRun* ramp, Filter2Part& part) noexcept;
+    // beforeFilter2's routing from filter 1's output y1 (unweighted; read
+    // only where filter 1's weight is above 0) of input x.
+    float routeToFilter2 (float x, float y1, const FenkRenderSettings& s, const Stretch& g, int i,
+                          Filter2Part& part) const noexcept;
     float filter2Sample (FenkVoice& v, int channel, float x, const FenkRenderSettings& s, const Stretch& g, int i,
                          float env2Level, const VoiceRun* ramp) noexcept;
     float afterFilter2 (FenkVoice& v, int channel, float z, const FenkRenderSettings& s, const Stretch& g, int i,
@@ -354,12 +358,18 @@ private:
     float voiceFilter (FenkVoice& v, int channel, int filter, float x, const Stretch& g, int i, float cutoff, float res,
                        float amount, float keytrack, float anchor, float env, const VoiceRun* ramp) noexcept;
     // Filter 2's RESO banks of the group on both channels through the RESO
-    // lane block, from sample start to the end of the samples where filter 2
-    // takes part with the same stereo flag (the voices' routing and filter
-    // 1 per voice around it, their RESO set-ups after start included);
-    // writes the voices' wet rows there and returns that end.
-    int runFilter2Reso (FenkVoice* const* voices, VoiceRun* runs, int count, const Stretch& g,
-                        const FenkRenderSettings& s, int start) noexcept;
+    // lane block, from sample start to end (samples where filter 2 takes
+    // part with the same stereo flag), the voices' routing around it and
+    // their RESO set-ups after start included; writes the voices' wet rows
+    // there. Filter 1 runs per voice, or where filter1 is not null its
+    // unweighted outputs are in filter1[channel]'s rows (sample - start,
+    // then the voice). Straight: SERIAL with both weights 1 and nothing
+    // after filter 2 (no BODY, fade or section blend) through the run, so
+    // filter 1's rows go into filter 2 as they are and its outputs are the
+    // voices' wet samples.
+    void runFilter2Reso (FenkVoice* const* voices, VoiceRun* runs, int count, const Stretch& g,
+                         const FenkRenderSettings& s, int start, int end,
+                         const float (*const* filter1)[fenkfilter::blockLanes] = nullptr, bool straight = false) noexcept;
     // With the block's filter-ramp flag: each voice's ramped filter values
     // for the stretch (advances the voice's ramp records once per sample).
     void rampFilterValues (FenkVoice& v, VoiceRun& run, const Stretch& g, const FenkRenderSettings& s) noexcept;

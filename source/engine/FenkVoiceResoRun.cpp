@@ -165,16 +165,6 @@ void runResoPasses (fenkfilter::ResoBlock& b, FenkVoice* const* voices, Run* run
         pass.storeCountdowns();
     }
 }
-
-// The samples from start on where filter 2 takes part, with the same stereo flag.
-template <class Stretch>
-int filter2RunEnd (const Stretch& g, const FenkRenderSettings& s, int start) noexcept
-{
-    int end = start + 1;
-    while (end < g.length && s.filter2Running && g.w2[end] > 0.0f && g.stereo[end] == g.stereo[start])
-        ++end;
-    return end;
-}
 } // namespace
 
 int FenkVoiceRender::runResoBlock (FenkVoice* const* voices, const VoiceRun* runs, int count, const Stretch& g,
@@ -216,10 +206,10 @@ int FenkVoiceRender::runResoBlock (FenkVoice* const* voices, const VoiceRun* run
     return end;
 }
 
-int FenkVoiceRender::runFilter2Reso (FenkVoice* const* voices, VoiceRun* runs, int count, const Stretch& g,
-                                     const FenkRenderSettings& s, int start) noexcept
+void FenkVoiceRender::runFilter2Reso (FenkVoice* const* voices, VoiceRun* runs, int count, const Stretch& g,
+                                      const FenkRenderSettings& s, int start, int end,
+                                      const float (*const* filter1)[fenkfilter::blockLanes], bool straight) noexcept
 {
-    const int end = filter2RunEnd (g, s, start);
     const int length = end - start;
     auto& b = resoRun->block;
     Filter2Part parts[fenkfilter::resoLanes];
@@ -240,10 +230,16 @@ int FenkVoiceRender::runFilter2Reso (FenkVoice* const* voices, VoiceRun* runs, i
                     if (const int k = pass.laneAt (j, ch); k >= 0)
                     {
                         auto& run = runs[first + j];
-                        b.x[k] = n < pass.ends[k] ? beforeFilter2 (*voices[first + j], ch, ch == 0 ? run.outL[i] : run.outR[i], s,
-                                                                   g, i, run.envAt (i), run.cutoff1[i], run.amount1[i],
-                                                                   &run, parts[k])
-                                                  : 0.0f;
+                        const float in = ch == 0 ? run.outL[i] : run.outR[i];
+                        if (n >= pass.ends[k])
+                            b.x[k] = 0.0f;
+                        else if (straight)
+                            b.x[k] = filter1[ch][n][first + j];
+                        else if (filter1 != nullptr)
+                            b.x[k] = routeToFilter2 (in, filter1[ch][n][first + j], s, g, i, parts[k]);
+                        else
+                            b.x[k] = beforeFilter2 (*voices[first + j], ch, in, s, g, i, run.envAt (i), run.cutoff1[i],
+                                                    run.amount1[i], &run, parts[k]);
                     }
             b.weight = 1.0f;
             fenkfilter::processResoSample (b);
@@ -254,11 +250,10 @@ int FenkVoiceRender::runFilter2Reso (FenkVoice* const* voices, VoiceRun* runs, i
                     if (k < 0 || n >= pass.ends[k])
                         continue;
                     auto& run = runs[first + j];
-                    const float y = afterFilter2 (*voices[first + j], ch, b.wet[k], s, g, i, parts[k]);
+                    const float y = straight ? b.wet[k] : afterFilter2 (*voices[first + j], ch, b.wet[k], s, g, i, parts[k]);
                     (ch == 0 ? run.wetL : run.wetR)[i] = y;
                     if (pass.channels == 1)
                         run.wetR[i] = y;
                 }
         });
-    return end;
 }

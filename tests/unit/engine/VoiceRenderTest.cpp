@@ -34,6 +34,60 @@ void holdFilter1 (RenderFixture& f, int type, bool ramped, float cutoff, float k
     f.settings.keytrack.setCurrentAndTargetValue (keytrack);
     f.settings.cutoff.setCurrentAndTargetValue (cutoff);
 }
+
+// One set-up rendered three ways, left and right: in whole calls, in calls
+// of one sample each, and in whole calls on the portable path (AVX2 off).
+struct ThreeWays
+{
+    template <class SetUp>
+    explicit ThreeWays (SetUp&& setUp)
+    {
+        for (auto* f : { &whole, &single, &portable })
+            setUp (*f);
+    }
+
+    // beforeBlock (f, b) for each fixture before block b.
+    template <class BeforeBlock>
+    void render (int blocks, int block, BeforeBlock&& beforeBlock)
+    {
+        for (auto* v : { &wl, &wr, &sl, &sr, &pl, &pr })
+            v->assign ((size_t) (blocks * block), 0.0f);
+        for (int b = 0; b < blocks; ++b)
+        {
+            for (auto* f : { &whole, &single, &portable })
+                beforeBlock (*f, b);
+            whole.render.beginBlock (whole.pool, whole.generator, whole.settings);
+            whole.render.render (whole.pool, whole.generator, whole.settings, wl.data(), wr.data(), b * block, block);
+            fenkcpu::allowAvx2 (false);
+            portable.render.beginBlock (portable.pool, portable.generator, portable.settings);
+            portable.render.render (portable.pool, portable.generator, portable.settings, pl.data(), pr.data(), b * block,
+                                    block);
+            fenkcpu::allowAvx2 (true);
+            single.render.beginBlock (single.pool, single.generator, single.settings);
+            for (int i = 0; i < block; ++i)
+                single.render.render (single.pool, single.generator, single.settings, sl.data(), sr.data(), b * block + i, 1);
+        }
+    }
+
+    RenderFixture whole, single, portable;
+    std::vector<float> wl, wr, sl, sr, pl, pr;
+};
+
+// Whole calls give the single-sample calls' bits and the portable path's
+// samples within bound (of the larger of 1 and the value); peak: the
+// whole calls' left peak.
+void expectThreeWaysAgree (const ThreeWays& r, float bound, float& peak)
+{
+    peak = 0.0f;
+    for (size_t i = 0; i < r.wl.size(); ++i)
+    {
+        ASSERT_EQ (r.wl[i], r.sl[i]) << i;
+        ASSERT_EQ (r.wr[i], r.sr[i]) << i;
+        ASSERT_NEAR (r.pl[i], r.wl[i], bound * std::max (1.0f, std::abs (r.wl[i]))) << i;
+        ASSERT_NEAR (r.pr[i], r.wr[i], bound * std::max (1.0f, std::abs (r.wr[i]))) << i;
+        peak = std::max (peak, std::abs (r.wl[i]));
+    }
+}
 } // namespace
 
 TEST (VoiceRender, AVoiceSoundsAndStaysFinite)
@@ -402,32 +456,16 @@ TEST (VoiceRender, StretchesMatchSampleBySampleRendering)
                 ASSERT_TRUE (fenktest::waitForTables (f.generator, f.generator.requestCount()));
             }
         };
-        RenderFixture whole, single, portable;
-        setUp (whole);
-        setUp (single);
-        setUp (portable);
-
-        constexpr int blocks = 6, block = 480;
-        std::vector<float> wl (blocks * block, 0.0f), wr (wl.size(), 0.0f), sl (wl.size(), 0.0f), sr (wl.size(), 0.0f);
-        std::vector<float> pl (wl.size(), 0.0f), pr (wl.size(), 0.0f);
-        for (int b = 0; b < blocks; ++b)
+        ThreeWays out (setUp);
+        out.render (6, 480, [&c] (RenderFixture& f, int b)
         {
             if (c.typeChange && b == 1)
-                whole.settings.filter1.config.type = single.settings.filter1.config.type = fenkfilter::ladder;
+                f.settings.filter1.config.type = fenkfilter::ladder;
             if (c.levelDb != 0.0f && b == 3) // the level glides back to 0 dB
-                whole.settings.voiceLevelOffset = single.settings.voiceLevelOffset = portable.settings.voiceLevelOffset = 0.0f;
-            whole.render.beginBlock (whole.pool, whole.generator, whole.settings);
-            whole.render.render (whole.pool, whole.generator, whole.settings, wl.data(), wr.data(), b * block, block);
-            if (c.typeChange && b == 1)
-                portable.settings.filter1.config.type = fenkfilter::ladder;
-            fenkcpu::allowAvx2 (false);
-            portable.render.beginBlock (portable.pool, portable.generator, portable.settings);
-            portable.render.render (portable.pool, portable.generator, portable.settings, pl.data(), pr.data(), b * block, block);
-            fenkcpu::allowAvx2 (true);
-            single.render.beginBlock (single.pool, single.generator, single.settings);
-            for (int i = 0; i < block; ++i)
-                single.render.render (single.pool, single.generator, single.settings, sl.data(), sr.data(), b * block + i, 1);
-        }
+                f.settings.voiceLevelOffset = 0.0f;
+        });
+        auto& whole = out.whole;
+        auto& single = out.single;
         // DIODE's block runs in float: the portable (per-voice) path's
         // samples are within its bound of each of the five voices'. The
         // AVX2 oscillator reads are within theirs (of tables of peak 1) of
@@ -437,14 +475,9 @@ TEST (VoiceRender, StretchesMatchSampleBySampleRendering)
         const float readBound = fenkwave::avx2ReadTolerance * (c.followers == 2 ? 64.0f : 2.0f);
         const float portableBound = c.filterType == fenkfilter::diode ? 8.0f * fenkfilter::diodeBlockTolerance : readBound;
         float peak = 0.0f;
-        for (size_t i = 0; i < wl.size(); ++i)
-        {
-            ASSERT_EQ (wl[i], sl[i]) << i;
-            ASSERT_EQ (wr[i], sr[i]) << i;
-            ASSERT_NEAR (pl[i], wl[i], portableBound * std::max (1.0f, std::abs (wl[i]))) << i;
-            ASSERT_NEAR (pr[i], wr[i], portableBound * std::max (1.0f, std::abs (wr[i]))) << i;
-            peak = std::max (peak, std::abs (wl[i]));
-        }
+        expectThreeWaysAgree (out, portableBound, peak);
+        if (::testing::Test::HasFatalFailure())
+            return;
         EXPECT_GT (peak, 0.01f);
         EXPECT_EQ (whole.render.crossfadePosition(), single.render.crossfadePosition());
         EXPECT_FALSE (whole.pool[1].isActive());
@@ -475,6 +508,93 @@ TEST (VoiceRender, StretchesMatchSampleBySampleRendering)
             EXPECT_EQ (whole.pool[n].followers[10].historyWrite, single.pool[n].followers[10].historyWrite);
             EXPECT_EQ (whole.pool[n].followers[10].history, single.pool[n].followers[10].history);
         }
+    }
+}
+
+// Filter 1 runs in its block across the voices where filter 2 takes part
+// too (filter 2 RESO across the voices as well, other types voice by voice),
+// unweighted, with the routing's weights after it. Both weights move
+// through 0, part way and 1 while the voices go stereo and one is killed:
+// the blocks must sound as the per-voice path (the portable render) within
+// the read bound, filter 1's own bound where its block has one (DIODE,
+// LADDER), and whole calls as single-sample ones to the bit.
+TEST (VoiceRender, Filter1BlocksBesideFilter2SoundAsThePerVoicePath)
+{
+    if (! fenkfilter::filterBlockAvailable() || ! fenkfilter::svfBlockAvailable() || ! fenkfilter::ladderBlockAvailable())
+        GTEST_SKIP() << "no AVX2: filter 1 runs per voice beside filter 2";
+    struct RestoreAvx2
+    {
+        ~RestoreAvx2() { fenkcpu::allowAvx2 (true); }
+    } restore;
+    const int filter1Types[] = { fenkfilter::ladder, fenkfilter::lp, fenkfilter::notch, fenkfilter::comb,
+                                 fenkfilter::diode, fenkfilter::formant, fenkfilter::phaser };
+    const int filter2Types[] = { fenkfilter::reso, fenkfilter::hp, fenkfilter::diode };
+    for (const int type1 : filter1Types)
+    for (const int type2 : filter2Types)
+    for (const int route : { 0, 1 })
+    {
+        SCOPED_TRACE (testing::Message() << "filter 1 type " << type1 << ", filter 2 type " << type2
+                                         << (route == 0 ? ", serial" : ", parallel"));
+        auto setUp = [type1, type2, route] (RenderFixture& f)
+        {
+            f.settings.filter1.config.type = type1;
+            f.settings.filter1.config.slope24 = 1;
+            f.settings.filter2.config.type = type2;
+            f.settings.filter2.route = route;
+            f.settings.filter2Running = f.settings.filter2Runs = true;
+            // The filter ramp in the parallel cases: filter 1's block reads
+            // the ramp's cutoffs there.
+            f.settings.filterRamp = route == 1;
+            f.settings.cutoff.setCurrentAndTargetValue (0.5f);
+            f.settings.resonance.setCurrentAndTargetValue (0.7f);
+            f.settings.filtEnv.setCurrentAndTargetValue (0.3f);
+            f.settings.keytrack.setCurrentAndTargetValue (0.5f);
+            f.settings.f2Cutoff.setCurrentAndTargetValue (0.6f);
+            f.settings.f2Resonance.setCurrentAndTargetValue (0.5f);
+            f.settings.f2FiltEnv.setCurrentAndTargetValue (-0.2f);
+            f.settings.f2Keytrack.setCurrentAndTargetValue (1.0f);
+            f.settings.filterEnv.sustain = 0.3f;
+            f.settings.filter2Env.sustain = 0.6f;
+            f.settings.sectionWeight.setCurrentAndTargetValue (1.0f);
+            // Filter 1 fades in from 0 (the first samples run filter 2 alone).
+            f.settings.filter1Weight.setCurrentAndTargetValue (0.0f);
+            f.settings.filter2Weight.setCurrentAndTargetValue (1.0f);
+            f.settings.reset (rate);
+            f.settings.filter1Weight.setTargetValue (1.0f);
+            for (int n = 0; n < 6; ++n)
+            {
+                auto& v = f.startVoice (98.0 * (n + 1) + 7.0 * n);
+                v.unisonPosition = -1.0f + 0.4f * (float) n;
+                v.pitch = 43.0f + 7.0f * (float) n;
+                for (auto& strike : v.resoStrikes)
+                    strike.armed = true;
+            }
+            f.pool[2].killing = true;
+            f.pool[2].killLength = f.pool[2].killRemaining = 700;
+        };
+        ThreeWays out (setUp);
+        out.render (6, 480, [] (RenderFixture& f, int b)
+        {
+            if (b == 1) // stereo from here on
+                f.settings.posSpread.setTargetValue (0.3f);
+            if (b == 2) // filter 1 part way, filter 2 fading out: filter 1 alone after
+                f.settings.filter1Weight.setTargetValue (0.6f), f.settings.filter2Weight.setTargetValue (0.0f);
+            if (b == 4) // filter 2 back, part way
+                f.settings.filter2Weight.setTargetValue (0.7f), f.settings.cutoff.setTargetValue (0.35f);
+        });
+        // The reads' bound (the filters' gains carry it on), and filter 1's
+        // block bound: DIODE's, the LADDER's 4e-5.
+        float bound = 4.0f * fenkwave::avx2ReadTolerance;
+        if (type1 == fenkfilter::diode)
+            bound += 8.0f * fenkfilter::diodeBlockTolerance;
+        if (type1 == fenkfilter::ladder)
+            bound += 4.0e-5f;
+        float peak = 0.0f;
+        expectThreeWaysAgree (out, bound, peak);
+        if (::testing::Test::HasFatalFailure())
+            return;
+        EXPECT_GT (peak, 0.01f);
+        EXPECT_FALSE (out.whole.pool[2].isActive());
     }
 }
 
