@@ -9,6 +9,7 @@
 #include "FenkBenchTiming.h"
 #include "processor/FenkAudioProcessor.h"
 #include "ui/editor/FenkAudioProcessorEditor.h"
+#include "ui/editor/FenkEditorShared.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -46,7 +47,10 @@ int main (int argc, char** argv)
         {
             content.waveDisplay.displayRenderScale = scale;
             const double rebuildMs = bestMs (repeats, [&] {
-                content.waveDisplay.waterfallCache = {};   // forces the background to be drawn again
+                // Forces the background to be drawn again (the editor's
+                // and the one its processor keeps for the next editor).
+                content.waveDisplay.waterfallCache = {};
+                FenkEditorShared::of (*processor).waterfall = {};
                 paint();
             });
             paint();

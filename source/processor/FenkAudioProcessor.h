@@ -879,6 +879,11 @@ public:
     // (unlike editorCreated, which stays set once an editor was built).
     void setEditorAttached (bool attached) noexcept { editorFeeds.editorAttached.store (attached); }
     bool isEditorAttached() const noexcept { return editorFeeds.editorAttached.load(); }
+    // What the editors of this processor share: pictures drawn from its
+    // state that the next editor would draw the same. The editor's layer
+    // defines and makes it (source/ui/editor/FenkEditorShared.h); it goes
+    // with the processor. Message thread only.
+    std::shared_ptr<void> editorShared;
     // "position" through its response curve (its raw value without one).
     float getCurvedPosition() const noexcept;
     // The bytes and name of the preset's embedded source file (the editor

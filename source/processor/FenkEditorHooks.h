@@ -10,7 +10,8 @@
 namespace fenkeditorhooks
 {
 // Starts decoding the editor's art for an editor shown at the instance's
-// stored "uiScale" value.
+// stored "uiScale" value, and has the editor's fonts made on the message
+// thread.
 using ArtPrefetch = void (*) (const juce::var& storedUiScale);
 void installArtPrefetch (ArtPrefetch prefetch) noexcept;
 void prefetchArt (const juce::var& storedUiScale);

@@ -7,17 +7,21 @@
 #include "ui/dialogs/FenkDialogs.h"
 #include "ui/editor/FenkArtCache.h"
 #include "ui/foundation/FenkBorderColour.h"
+#include "ui/foundation/FenkEmbeddedFonts.h"
 #include "ui/foundation/FenkPalette.h"
 
 #include <cmath>
 
 namespace
 {
-// The processor asks for the art ahead of its first editor through this.
+// The processor asks for the art and the fonts ahead of its first editor
+// through this.
 [[maybe_unused]] const bool artPrefetchInstalled = []
 {
-    fenkeditorhooks::installArtPrefetch ([] (const juce::var& storedUiScale)
-                                         { fenkDecodeArtAhead (fenkeditorscale::storedScale (storedUiScale)); });
+    fenkeditorhooks::installArtPrefetch ([] (const juce::var& storedUiScale) {
+        fenkDecodeArtAhead (fenkeditorscale::storedScale (storedUiScale));
+        fenkMakeFacesAhead();
+    });
     return true;
 }();
 } // namespace
@@ -303,7 +307,20 @@ void FenkAudioProcessorEditor::logScaleDiagnostics (int contentDesignH, int want
 //==============================================================================
 void FenkAudioProcessorEditor::paint (juce::Graphics& g)
 {
-    g.fillAll (juce::Colour (0xFF1E1E1E));
+    // The content is opaque and covers the editor, but drawn scaled JUCE
+    // paints this background under it as well: only the pixels it does not
+    // wholly cover are filled (none at the editor's usual sizes).
+    if (content.isVisible() && content.isOpaque())
+    {
+        const auto covered = content.getBounds().toFloat().transformedBy (content.getTransform());
+        const auto inner = juce::Rectangle<int>::leftTopRightBottom ((int) std::ceil (covered.getX()), (int) std::ceil (covered.getY()),
+                                                                     (int) std::floor (covered.getRight()),
+                                                                     (int) std::floor (covered.getBottom()));
+        if (! inner.isEmpty())
+            g.excludeClipRegion (inner);
+    }
+    if (! g.isClipEmpty())
+        g.fillAll (juce::Colour (0xFF1E1E1E));
 }
 
 void FenkAudioProcessorEditor::paintOverChildren (juce::Graphics& g)

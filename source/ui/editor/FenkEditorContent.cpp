@@ -7,10 +7,13 @@
 #include "ui/editor/FenkContrastRecolour.h"
 #include "ui/editor/FenkEditorArt.h"
 #include "ui/foundation/FenkBorderColour.h"
+#include "ui/foundation/FenkLayoutHold.h"
 #include "ui/foundation/FenkPalette.h"
 #include "ui/foundation/FenkSkinImages.h"
 #include "ui/foundation/FenkUiRegistries.h"
 #include "ui/modulation/FenkModTargetMenu.h"
+
+#include <optional>
 
 std::atomic<int> fenkZebraShading { -1 };
 
@@ -36,6 +39,9 @@ FenkEditorContent::FenkEditorContent (FenkAudioProcessor& p)
       abCompare (p.patchSession.abCompare), sectionAudition (p.patchSession.sectionAudition),
       mutationAuditionActive (p.patchSession.mutationAudition.active)
 {
+    // The set-up steps resize the content and switch what it shows; it is
+    // laid out once, when they are done.
+    std::optional<FenkLayoutHold> layoutHold (std::in_place, *this);
     countLiveContent();                 // 1
     setUpComponent();                   // 2
     migrateLegacyModSlotPresets();      // 3
@@ -67,6 +73,7 @@ FenkEditorContent::FenkEditorContent (FenkAudioProcessor& p)
     applyPlayOrderInactive();           // 29
     startRefreshTimer();                // 30
     bindScrollFlush();                  // 31
+    layoutHold.reset();
     sizeToContent();                    // 32
     loadArt();                          // 33
     tagWindowSkins();                   // 34
@@ -273,7 +280,15 @@ void FenkEditorContent::bindScrollFlush()
     };
 }
 
-void FenkEditorContent::sizeToContent() { setSize (900, computeContentHeight()); }
+void FenkEditorContent::sizeToContent()
+{
+    // Exactly one layout pass: the size's own when it changes.
+    const int h = computeContentHeight();
+    if (getWidth() == 900 && getHeight() == h)
+        resized();
+    else
+        setSize (900, h);
+}
 
 void FenkEditorContent::loadArt()
 {

@@ -403,6 +403,8 @@ void FenkEditorContent::installPostHelp (HelpTextWriter& w)
         w.set (k->caption, text);
     }
     w.set (postEqEditButton, "EQ EDIT - opens the EQ editor window with the full curve.");
+    // The POST header's layout writes the same text whenever it shows the button.
+    w.set (postResetButton, "Reset " + postModuleName (postView.postPage) + " to defaults");
     w.set (postEqGridButton, "EQ grid - switches the display's grid between decades and octaves.");
     for (auto& k : postImageKnobs)
         w.captioned (k);

@@ -7,6 +7,7 @@
 #include "library/FenkDiagLog.h"
 #include "processor/FenkAudioProcessor.h"
 #include "ui/foundation/FenkDiagWheelSpy.h"
+#include "ui/foundation/FenkLayoutHold.h"
 
 namespace
 {
@@ -98,6 +99,8 @@ void FenkEditorContent::relayoutAfterHeightChange()
 
 void FenkEditorContent::resized()
 {
+    if (FenkLayoutHold::holds (*this))
+        return;
     const int w = getWidth();
     int y = sections::topBarHeight - scrolling.scrollY;
     for (int index : sections::screenOrder())

@@ -8,6 +8,7 @@
 #include "ui/editor/FenkEditorContent.h"
 
 #include "processor/FenkAudioProcessor.h"
+#include "ui/editor/FenkEditorShared.h"
 #include "ui/editor/FenkWaterfall.h"
 #include "ui/foundation/FenkLegibility.h"
 #include "ui/foundation/FenkPalette.h"
@@ -299,7 +300,18 @@ void FenkEditorContent::drawWaterfallBackground (juce::Graphics& g, const FenkTa
     const float s = waveDisplay.displayRenderScale;
     const int fStep = fenkwaterfall::frameStep (s);
     const WaterfallKey key { &set, processor.tableGenerator.buildCount(), stripMode ? nullptr : live, D, fStep, set.kind,
-                             set.axis1Engine, s, stripMode };
+                             set.axis1Engine, s, stripMode, fenkpalette::accentA.getARGB(), fenkpalette::accentB.getARGB() };
+    auto& shared = FenkEditorShared::of (processor);
+    if ((! waveDisplay.waterfallCache.isValid() || ! (key == waveDisplay.waterfallKey)) && shared.waterfall.isValid()
+        && key == shared.waterfallKey)
+    {
+        // The processor's last editor drew these traces: a reopened editor
+        // shows its picture (never drawn into again) without drawing it.
+        waveDisplay.waterfallCache = shared.waterfall;
+        waveDisplay.waterfallKey = key;
+        ++waveDisplay.waterfallRebuilds;
+        ++waveDisplay.waterfallsTaken;
+    }
     if (! waveDisplay.waterfallCache.isValid() || ! (key == waveDisplay.waterfallKey))
     {
         const int iw = juce::jmax (1, (int) std::ceil (D.getWidth() * s));
@@ -326,6 +338,8 @@ void FenkEditorContent::drawWaterfallBackground (juce::Graphics& g, const FenkTa
             ++waveDisplay.waterfallFramesDrawn;
         }
         waveDisplay.waterfallKey = key;
+        shared.waterfallKey = key;
+        shared.waterfall = waveDisplay.waterfallCache;
     }
     // A reduced cache is stretched without smoothing: the render scale is
     // there to make the display cheap. While the traces stay, the stretched

@@ -36,7 +36,8 @@ struct FenkWaveDisplayState
     bool waveDisplayDirty = false;
     // The 64-frame background, drawn at the render scale; rebuilt when its
     // key changes. A pooled set comes back at the same address, so the key
-    // holds the generator's build count too.
+    // holds the generator's build count too; the accents are the traces'
+    // colours (HIGH CONTRAST switches them).
     struct WaterfallKey
     {
         const FenkTableSet* set = nullptr;
@@ -46,15 +47,20 @@ struct FenkWaveDisplayState
         int frameStep = 0, kind = -1, axis1Engine = -1;
         float scale = 0.0f;
         bool strip = false;
+        juce::uint32 accentA = 0, accentB = 0;
         bool operator== (const WaterfallKey& o) const noexcept
         {
             return set == o.set && builds == o.builds && live == o.live && area == o.area && frameStep == o.frameStep
-                   && kind == o.kind && axis1Engine == o.axis1Engine && std::abs (scale - o.scale) <= 0.001f && strip == o.strip;
+                   && kind == o.kind && axis1Engine == o.axis1Engine && std::abs (scale - o.scale) <= 0.001f && strip == o.strip
+                   && accentA == o.accentA && accentB == o.accentB;
         }
     };
     WaterfallKey waterfallKey;
     juce::Image waterfallCache;
-    int waterfallRebuilds = 0, waterfallFramesDrawn = 0;   // the rebuild count names the cache's pixels
+    // The rebuild count names the cache's pixels (a background taken from
+    // the processor's last editor counts too); the frames drawn are the last
+    // drawing's, and the taken count how often the last editor's was used.
+    int waterfallRebuilds = 0, waterfallFramesDrawn = 0, waterfallsTaken = 0;
     // The cache as the device shows it (stretched once, then blitted).
     FenkDeviceImage waterfallDevice;
 };

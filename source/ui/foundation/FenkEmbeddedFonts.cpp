@@ -62,6 +62,14 @@ const FenkFontFaces& fenkEmbeddedFaces()
     return faces;
 }
 
+void fenkMakeFacesAhead()
+{
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        fenkEmbeddedFaces();
+    else
+        juce::MessageManager::callAsync ([] { fenkEmbeddedFaces(); });
+}
+
 juce::Typeface::Ptr fenkEmbeddedFaceFor (const juce::Font& font, const FenkFontFaces& faces)
 {
     const auto& name = font.getTypefaceName();

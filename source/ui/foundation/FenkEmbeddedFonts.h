@@ -20,6 +20,13 @@ struct FenkFontFaces
 // The faces made once from the embedded resources.
 const FenkFontFaces& fenkEmbeddedFaces();
 
+// Makes the faces ahead of the first editor. The first typeface a process
+// makes has JUCE list every font installed on the system (FreeType opens each
+// file: tens of milliseconds), and that list is not thread-safe, so this is
+// done on the message thread only: at once when called there, else posted to
+// it. Any thread.
+void fenkMakeFacesAhead();
+
 // A typeface from TrueType bytes; null when the bytes give no usable face.
 juce::Typeface::Ptr fenkTypefaceFromData (const void* data, size_t size);
 

@@ -6,6 +6,10 @@
 #include "ui/foundation/FenkBorderColour.h"
 #include "ui/foundation/FenkPalette.h"
 
+#include <functional>
+#include <map>
+#include <typeinfo>
+
 using namespace fenkeditortest;
 
 //==============================================================================
@@ -98,6 +102,54 @@ TEST (EditorShell, OpensAtTheStoredScaleAndStoresTheScaleOfEachPass)
                    juce::Rectangle<int> (editor.getWidth() - 18, editor.getHeight() - 18, 18, 18));
         EXPECT_EQ (f.editor->getInputBlocker().getBounds(), editor.getLocalBounds());
         EXPECT_FALSE (f.editor->getInputBlocker().isVisible());
+    }
+}
+
+namespace
+{
+// Every component under the editor: its bounds, transform and visibility.
+// (A pass may change the stacking of hidden overlays; that is not compared.)
+std::map<const juce::Component*, juce::String> layoutOf (const juce::Component& c)
+{
+    std::map<const juce::Component*, juce::String> placed;
+    std::function<void (const juce::Component&)> walk = [&] (const juce::Component& node) {
+        for (auto* child : node.getChildren())
+        {
+            const auto t = child->getTransform();
+            placed[child] = child->getBounds().toString() + (child->isVisible() ? " shown " : " hidden ")
+                            + juce::String (t.mat00) + "," + juce::String (t.mat11) + "," + juce::String (t.mat02) + ","
+                            + juce::String (t.mat12);
+            walk (*child);
+        }
+    };
+    walk (c);
+    return placed;
+}
+} // namespace
+
+TEST (EditorShell, ConstructionLeavesTheLayoutAFreshPassWouldMake)
+{
+    // The content lays itself out once, after its set-up steps: every child
+    // must already stand where another pass puts it.
+    for (const double scale : { 1.0, 2.0 })
+    {
+        EditorFixture f;
+        f.makeProcessor().parameters.state.setProperty ("uiScale", scale, nullptr);
+        auto& editor = f.makeEditor();
+        const auto built = layoutOf (editor);
+        ASSERT_GT (built.size(), 100u);
+
+        f.content().resized();
+        editor.resized();
+        const auto again = layoutOf (editor);
+        ASSERT_EQ (built.size(), again.size()) << scale;
+        for (const auto& [component, placed] : built)
+        {
+            const auto other = again.find (component);
+            ASSERT_NE (other, again.end());
+            EXPECT_EQ (placed, other->second) << "scale " << scale << " " << typeid (*component).name() << " "
+                                              << component->getComponentID();
+        }
     }
 }
 

@@ -3,14 +3,17 @@
 
 #include "unit/ui/editor/FenkEditorTestSupport.h"
 #include "unit/ui/FenkUiTestSupport.h"
+#include "support/FenkProcessorTestUtils.h"
 #include "support/FenkTableWait.h"
 
 #include "engine/FenkTableBank.h"
+#include "ui/editor/FenkEditorShared.h"
 #include "ui/editor/FenkSkinSpots.h"
 #include "ui/editor/FenkWaterfall.h"
 #include "ui/foundation/FenkPalette.h"
 
 #include <cmath>
+#include <functional>
 #include <limits>
 
 namespace
@@ -342,6 +345,93 @@ TEST (EditorWaterfall, ANewDeviceScaleOrNewTracesMakeANewDeviceCopy)
     const auto next = WaterfallFixture::paintDisplayAt (c, 1.5f);
     EXPECT_EQ (device.builds, builds + 2);
     EXPECT_LE (fenkuitest::largestChannelDifference (fresh, next), 1);
+}
+
+TEST (EditorWaterfall, AReopenedEditorShowsTheLastEditorsBackgroundWithTheSamePixels)
+{
+    WaterfallFixture f;
+    auto& first = f.open();
+    first.waveDisplay.displayRenderScale = 1.0f;
+    const auto drawnByFirst = WaterfallFixture::paintDisplayAt (first, 2.0f);
+    ASSERT_EQ (first.waveDisplay.waterfallFramesDrawn, 32);
+    EXPECT_EQ (first.waveDisplay.waterfallsTaken, 0);
+    const auto kept = first.waveDisplay.waterfallCache;
+
+    // The processor's next editor (made while the first closes) draws no
+    // trace of the background: it shows the first one's picture.
+    f.makeEditor();
+    auto& second = f.content();
+    second.setSectionCollapsed (sections::wavetable, false);
+    second.waveDisplay.displayRenderScale = 1.0f;
+    const auto shown = WaterfallFixture::paintDisplayAt (second, 2.0f);
+    EXPECT_EQ (second.waveDisplay.waterfallsTaken, 1);
+    EXPECT_EQ (second.waveDisplay.waterfallFramesDrawn, 0);
+    EXPECT_EQ (second.waveDisplay.waterfallCache.getPixelData(), kept.getPixelData());
+    EXPECT_EQ (fenkuitest::largestChannelDifference (drawnByFirst, shown), 0);
+
+    // ...the same pixels as a background drawn afresh.
+    second.waveDisplay.waterfallCache = {};
+    FenkEditorShared::of (*f.processor).waterfall = {};
+    const auto fresh = WaterfallFixture::paintDisplayAt (second, 2.0f);
+    EXPECT_EQ (second.waveDisplay.waterfallFramesDrawn, 32);
+    EXPECT_EQ (fenkuitest::largestChannelDifference (fresh, shown), 0);
+
+    // Another processor's editor draws its own.
+    WaterfallFixture other;
+    auto& elsewhere = other.open();
+    elsewhere.waveDisplay.displayRenderScale = 1.0f;
+    WaterfallFixture::paintDisplayAt (elsewhere, 2.0f);
+    EXPECT_EQ (elsewhere.waveDisplay.waterfallsTaken, 0);
+    EXPECT_EQ (elsewhere.waveDisplay.waterfallFramesDrawn, 32);
+}
+
+TEST (EditorWaterfall, AReopenedEditorDrawsTheBackgroundAnewWhenTheTracesChanged)
+{
+    // Each change comes after the next editor is made and before its first
+    // paint: what the last editor drew no longer fits.
+    struct Case
+    {
+        const char* what;
+        std::function<void (FenkAudioProcessor&, FenkEditorContent&)> change;
+    };
+    const Case cases[] = {
+        { "render scale", [] (FenkAudioProcessor&, FenkEditorContent& c) { c.waveDisplay.displayRenderScale = 0.5f; } },
+        { "high contrast colours", [] (FenkAudioProcessor&, FenkEditorContent&) { fenkSetHighContrast (true); } },
+        { "a new table", [] (FenkAudioProcessor& p, FenkEditorContent&) {
+              const int builds = p.tableGenerator.buildCount();
+              fenktest::setPlain (p, "bright", 0.9f);
+              EXPECT_TRUE (fenktest::waitForTables (p.tableGenerator, p.tableGenerator.requestCount()));
+              EXPECT_GT (p.tableGenerator.buildCount(), builds);
+          } },
+    };
+    for (const auto& k : cases)
+    {
+        WaterfallFixture f;
+        f.open().waveDisplay.displayRenderScale = 1.0f;
+        WaterfallFixture::paintDisplayAt (f.content(), 1.0f);
+
+        f.makeEditor();
+        auto& next = f.content();
+        next.setSectionCollapsed (sections::wavetable, false);
+        next.waveDisplay.displayRenderScale = 1.0f;
+        k.change (*f.processor, next);
+        WaterfallFixture::paintDisplayAt (next, 1.0f);
+        EXPECT_EQ (next.waveDisplay.waterfallsTaken, 0) << k.what;
+        EXPECT_GT (next.waveDisplay.waterfallFramesDrawn, 0) << k.what;
+        fenkSetHighContrast (false);
+    }
+
+    // The open editor follows a colour switch as well.
+    WaterfallFixture f;
+    auto& c = f.open();
+    c.waveDisplay.displayRenderScale = 1.0f;
+    const auto plain = WaterfallFixture::paintDisplayAt (c, 1.0f);
+    const int rebuilds = c.waveDisplay.waterfallRebuilds;
+    fenkSetHighContrast (true);
+    const auto contrast = WaterfallFixture::paintDisplayAt (c, 1.0f);
+    fenkSetHighContrast (false);
+    EXPECT_EQ (c.waveDisplay.waterfallRebuilds, rebuilds + 1);
+    EXPECT_GT (fenkuitest::largestChannelDifference (plain, contrast), 0);
 }
 
 TEST (EditorWaterfall, HidePlayheadTrailsRemovesTrailsButNotTheCurrentTrace)
