@@ -361,9 +361,14 @@ TEST_F (EditorWindows, HiddenWindowsRunNoTimersAndComeBackUpToDate)
         return std::array<bool, 3> { window.content.isPacedByDisplay(), window.isTickerPacedByDisplay(),
                                      window.isPacedByDisplay() };
     };
+    // A window whose refreshes never reach its timer never reads as paced;
+    // on a loaded machine (a sanitizer build beside other builds) the message
+    // loop is now and then held past two refresh intervals, so a late frame
+    // is waited out rather than read at one instant.
     pumpFor (600);
-    EXPECT_EQ (paced (pattern), (std::array<bool, 3> { true, true, true }));
-    EXPECT_EQ (paced (matrix), (std::array<bool, 3> { true, true, true }));
+    constexpr std::array<bool, 3> allPaced { true, true, true };
+    EXPECT_TRUE (pumpUntil ([&] { return paced (pattern) == allPaced && paced (matrix) == allPaced; }, 2000))
+        << "pattern " << testing::PrintToString (paced (pattern)) << ", matrix " << testing::PrintToString (paced (matrix));
     const auto wires = matrix.content.wires.size();
 
     editor->setVisible (false);
