@@ -126,7 +126,7 @@ public:
     {
         ++textDepth;
         texts.push_back ({ call, text, box.transformedBy (s.t), s.font.getHeight(), s.fill,
-                           s.fill.transform.followedBy (s.t), s.opacity, layers.size() });
+                           s.fill.transform.followedBy (s.t), opacityNow(), layers.size() });
     }
     void endText (juce::Graphics&) override { textDepth = std::max (0, textDepth - 1); }
     void backdrop (juce::Graphics&, juce::Rectangle<float> area) override
@@ -148,8 +148,10 @@ public:
             curves.push_back (std::move (c));
     }
 
-    // Starts one paint call of a component: its user space and its own bounds as clip.
-    void begin (int callId, const juce::AffineTransform& toDevice, juce::Rectangle<float> ownBounds)
+    // Starts one paint call of a component: its user space, its own bounds
+    // as clip, and the alpha it and its parents are drawn with (JUCE paints
+    // a component whose alpha is below 1 into a transparency layer).
+    void begin (int callId, const juce::AffineTransform& toDevice, juce::Rectangle<float> ownBounds, float alpha)
     {
         call = callId;
         textDepth = 0;
@@ -157,6 +159,7 @@ public:
         s = {};
         s.t = toDevice;
         s.clip = ownBounds;
+        s.layer = alpha;
     }
 
     bool isVectorDevice() const override { return false; }
@@ -206,7 +209,7 @@ public:
     void beginTransparencyLayer (float opacity) override
     {
         saveState();
-        s.opacity *= opacity;
+        s.layer *= opacity;
     }
     void endTransparencyLayer() override { restoreState(); }
 
@@ -236,7 +239,7 @@ public:
             return;
         layer.fill = s.fill;
         layer.fillToDevice = s.fill.transform.followedBy (s.t);
-        layer.opacity = s.opacity;
+        layer.opacity = opacityNow();
         layers.push_back (std::move (layer));
     }
     void drawImage (const juce::Image& image, const juce::AffineTransform& t) override
@@ -251,7 +254,7 @@ public:
         if (layer.bounds.isEmpty())
             return;
         layer.image = image;
-        layer.opacity = s.opacity;
+        layer.opacity = opacityNow();
         layers.push_back (std::move (layer));
     }
     void drawLine (const juce::Line<float>&) override {}
@@ -278,7 +281,7 @@ public:
             g.character = characterOf (*typeface, glyphNumber);
         }
         g.fill = s.fill;
-        g.opacity = s.opacity;
+        g.opacity = opacityNow();
         g.fillToDevice = s.fill.transform.followedBy (s.t);
         g.clip = s.clip;
         g.layersBefore = layers.size();
@@ -292,9 +295,12 @@ private:
         juce::AffineTransform t;
         juce::Rectangle<float> clip;
         juce::FillType fill;
-        float opacity = 1.0f;
+        float opacity = 1.0f;   // Graphics::setOpacity
+        float layer = 1.0f;     // transparency layers and component alphas, multiplied
         juce::Font font;
     };
+
+    float opacityNow() const { return s.opacity * s.layer; }
 
     // The character a glyph stands for, from the characters a typeface maps.
     juce::juce_wchar characterOf (juce::Typeface& typeface, int glyph)
@@ -546,9 +552,22 @@ private:
         findings.push_back ({ options.window, pathOf (c), fault, check, detail });
     }
 
+    // The alpha a component is seen with: its own and its parents', up to the top.
+    float alphaOf (const juce::Component& c) const
+    {
+        float alpha = 1.0f;
+        for (auto* p = &c; p != nullptr; p = p->getParentComponent())
+        {
+            alpha *= p->getAlpha();
+            if (p == &top)
+                break;
+        }
+        return alpha;
+    }
+
     void paintOne (juce::Component& c, const juce::AffineTransform& toDevice, Recorder& rec, bool over)
     {
-        rec.begin (++lastCall, toDevice, c.getLocalBounds().toFloat().transformedBy (toDevice));
+        rec.begin (++lastCall, toDevice, c.getLocalBounds().toFloat().transformedBy (toDevice), alphaOf (c));
         calls[rec.call] = { &c, toDevice, visibleNow };
         juce::Graphics g (rec);
         auto* before = fenkui::paintWatcher();
@@ -892,7 +911,7 @@ private:
                     add (c, Fault::text, "unrouted", quoted + " is drawn without the text helper");
             }
 
-            const bool controlText = textOfControl (c) && c.isEnabled();
+            const bool controlText = (textOfControl (c) || inClickableArea (c, local)) && c.isEnabled();
             if (! controlText && anyTextContrast <= 0.0)
                 continue;
             const auto face = faceAt (rec.layers, g.layersBefore, run.ink.getCentre());
@@ -910,6 +929,20 @@ private:
             else if (ratio < anyTextContrast)
                 add (c, Fault::contrast, "hc-contrast", seen + ", below " + juce::String (anyTextContrast, 1) + ":1");
         }
+    }
+
+    // A painted text a user clicks: inside one of the clickable areas of a
+    // component that lays out its own texts.
+    bool inClickableArea (const juce::Component& c, juce::Rectangle<float> text)
+    {
+        auto* layout = dynamic_cast<const FenkPaintedLayout*> (&c);
+        if (layout == nullptr)
+            return false;
+        auto it = clickableAreas.find (&c);
+        if (it == clickableAreas.end())
+            it = clickableAreas.emplace (&c, layout->paintedAreas().clickable).first;
+        const auto centre = text.getCentre();
+        return std::any_of (it->second.begin(), it->second.end(), [centre] (const auto& r) { return r.contains (centre); });
     }
 
     static bool insideTextEditor (const juce::Component& c)
@@ -1008,6 +1041,7 @@ private:
     int lastCall = 0;
     std::map<juce::Button*, Start> buttonStarts;
     std::map<juce::Component*, Start> placed;   // first look: where each component was painted
+    std::map<const juce::Component*, std::vector<juce::Rectangle<float>>> clickableAreas;
     juce::Rectangle<float> visibleNow;
     std::vector<Finding> findings;
 };

@@ -29,8 +29,10 @@
 //    labels, text editors) whose bounds overlap, unless the pair is listed in
 //    `intendedOverlaps`; a control that runs out of its parent's bounds;
 //  - contrast: text of an enabled control (buttons, combo boxes, labels,
-//    sliders, text editors, and their parts) whose colour over
-//    the face painted under it is below `minimumContrast`; a button that can
+//    sliders, text editors, and their parts), or a painted text inside one of
+//    the clickable areas a FenkPaintedLayout gives, whose colour over the
+//    face painted under it is below `minimumContrast` (colours are taken as
+//    seen, with the alpha of the component and its parents); a button that can
 //    show an on state (it toggles on click, is in a radio group or is on) is
 //    looked at with its toggle state as it is and flipped.
 #include "ui/foundation/FenkPaintedLayout.h"

@@ -230,6 +230,12 @@ public:
     juce::Colour slotColour (int slot) const;
     // A colour with its alpha byte multiplied by a skin factor (rounded, at most 255).
     static juce::Colour skinAlpha (juce::Colour c, float factor);
+    // A text colour of the graph as painted: `c` where it stands out from the
+    // lightest face the graph paints texts on by the contrast texts need
+    // (3:1, 4.5:1 under HIGH CONTRAST), else made to. An element outside the
+    // focus dims its faces, edges and fills; its texts stay readable, dimmer
+    // than the lit ones.
+    juce::Colour graphText (juce::Colour c) const;
     struct WireStyle
     {
         float thickness = 1.0f, alpha = 1.0f;

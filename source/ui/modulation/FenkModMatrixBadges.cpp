@@ -356,7 +356,7 @@ void FenkModMatrix::paintRemapBadges (juce::Graphics& g, const std::vector<MmBad
         g.setFont (font);
         float x = box.getX() + 4.0f;
         const auto letter = [&] (const char* text, juce::Colour colour) {
-            g.setColour (withAlpha (colour, std::min (1.0f, panelAlpha) * a));
+            g.setColour (graphText (withAlpha (colour, std::min (1.0f, panelAlpha) * a)));
             fenkui::drawText (g, text, juce::Rectangle<float> (x, box.getY(), 8.0f, box.getHeight()).toNearestInt(),
                         juce::Justification::centred, true);
             x += 7.0f;

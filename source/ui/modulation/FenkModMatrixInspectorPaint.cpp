@@ -7,6 +7,7 @@
 #include "modulation/FenkMsegModel.h"
 #include "modulation/FenkRouteRemaps.h"
 #include "processor/FenkAudioProcessor.h"
+#include "ui/foundation/FenkLegibility.h"
 #include "ui/foundation/FenkLookAndFeel.h"
 #include "ui/foundation/FenkPalette.h"
 #include "ui/foundation/FenkSkinPaint.h"
@@ -197,7 +198,7 @@ void FenkModMatrix::paintInspector (juce::Graphics& g)
         info.removeFromTop (std::min (4.0f, info.getHeight()));
         const float lw = std::min (line.getWidth(), 80.0f);
         g.setFont (ui (11.0f));
-        g.setColour (grey.withMultipliedAlpha (pa));
+        g.setColour (fenklegible::onPanel (grey.withMultipliedAlpha (pa)));
         fenkui::drawText (g, label, line.withWidth (lw), juce::Justification::centredLeft, true);
         g.setFont (display (13.0f));
         g.setColour (colour.withMultipliedAlpha (pa));

@@ -91,6 +91,7 @@ void FenkModMatrix::paintSourceNodes (juce::Graphics& g)
         const float E = (n.empty ? 0.6f : 1.0f) * (lit ? 1.0f : 0.2f);
         const juce::Colour C = n.empty ? juce::Colour (0xFF444444) : juce::Colour (n.colour);
         const auto faded = [this, E] (juce::Colour c) { return skinAlpha (c.withMultipliedAlpha (E), panelAlpha); };
+        const auto fadedText = [this, &faded] (juce::Colour c) { return graphText (faded (c)); };
 
         g.setColour (skinned ? fenkpalette::shade.withMultipliedAlpha (0.5f * E)
                              : juce::Colour (0xFF0A0A0A).withMultipliedAlpha (E));
@@ -107,7 +108,7 @@ void FenkModMatrix::paintSourceNodes (juce::Graphics& g)
         const float v = slotLiveOutput (s);
         if (textOnly)
         {
-            g.setColour (faded (C));
+            g.setColour (fadedText (C));
             g.setFont (fenkUiFontFor (this, 11.0f).boldened());
             fenkui::drawText (g, typeName (n.sourceType), juce::Rectangle<float> (x + 41.0f, y, 68.0f, 38.0f),
                         juce::Justification::centred, false);
@@ -133,10 +134,10 @@ void FenkModMatrix::paintSourceNodes (juce::Graphics& g)
             if (fenkClipReaches (g, juce::Rectangle<float> (x, y + 66.0f + b, 150.0f, 26.0f)))
             {
                 g.setFont (fenkUiFontFor (this, 10.0f));
-                g.setColour (faded (fenkpalette::text));
+                g.setColour (fadedText (fenkpalette::text));
                 fenkui::drawText (g, n.name, juce::Rectangle<float> (x, y + 66.0f + b, 150.0f, 14.0f), juce::Justification::centred, true);
                 g.setFont (fenkUiFontFor (this, 8.5f));
-                g.setColour (faded (fenkpalette::dimText));
+                g.setColour (fadedText (fenkpalette::dimText));
                 fenkui::drawText (g, n.label, juce::Rectangle<float> (x, y + 80.0f + b, 150.0f, 12.0f), juce::Justification::centred, true);
             }
 
@@ -158,13 +159,13 @@ void FenkModMatrix::paintSourceNodes (juce::Graphics& g)
                     }
                     g.setColour (skinAlpha (C.withAlpha ((hovered ? 1.0f : 0.7f) * Q), panelAlpha));
                     g.drawRoundedRectangle (area, 2.0f, 1.0f);
-                    g.setColour (skinAlpha (fenkpalette::text.withMultipliedAlpha (Q), panelAlpha));
+                    g.setColour (graphText (skinAlpha (fenkpalette::text.withMultipliedAlpha (Q), panelAlpha)));
                 }
                 else
                 {
                     g.setColour (skinAlpha (juce::Colour (0xFF3A3A3A).withMultipliedAlpha (Q), panelAlpha));
                     g.drawRoundedRectangle (area, 2.0f, 1.0f);
-                    g.setColour (skinAlpha (fenkpalette::dimText.withAlpha (Q), panelAlpha));
+                    g.setColour (graphText (skinAlpha (fenkpalette::dimText.withAlpha (Q), panelAlpha)));
                 }
                 fenkui::drawText (g, chip.text, area, juce::Justification::centred, false);
             }
@@ -172,14 +173,14 @@ void FenkModMatrix::paintSourceNodes (juce::Graphics& g)
             if (n.bypassed)
             {
                 g.setFont (fenkUiFontFor (this, 8.0f));
-                g.setColour (skinAlpha (juce::Colour (0xFFB0282C).withAlpha (E), panelAlpha));
+                g.setColour (graphText (skinAlpha (juce::Colour (0xFFB0282C).withAlpha (E), panelAlpha)));
                 fenkui::drawText (g, "BYPASSED", juce::Rectangle<float> (x + 41.0f, y - 14.0f, 68.0f, 12.0f),
                             juce::Justification::centred, false);
             }
             if (const auto zeroArea = depthZeroLabelArea (s); ! zeroArea.isEmpty())
             {
                 g.setFont (fenklegible::legible (fenkUiFontFor (this, smallestTextHeight)));
-                g.setColour (faded (juce::Colour (0xFFB08D3E)));
+                g.setColour (fadedText (juce::Colour (0xFFB08D3E)));
                 fenkui::drawText (g, "DEPTH 0", zeroArea, juce::Justification::centred, false);
             }
 
@@ -195,6 +196,7 @@ void FenkModMatrix::paintSourceNodes (juce::Graphics& g)
                         g.fillEllipse (p.x - 3.5f, p.y - 3.5f, 7.0f, 7.0f);
                         g.setColour (portColour);
                         g.drawEllipse (p.x - 3.5f, p.y - 3.5f, 7.0f, 7.0f, 1.3f);
+                        g.setColour (graphText (portColour));
                         fenkDrawFittedLine (g, letters[r], fenkUiFontFor (this, 8.0f), xyPortLetterBox (n.position, r, side),
                                             juce::Justification::centred);
                     }
@@ -222,7 +224,7 @@ void FenkModMatrix::paintSourceNodes (juce::Graphics& g)
             g.fillEllipse (port.x - 3.2f, port.y - 3.2f, 6.4f, 6.4f);
             g.setColour (skinAlpha (juce::Colour (in.colour).withAlpha (E), panelAlpha));
             g.drawEllipse (port.x - 3.2f, port.y - 3.2f, 6.4f, 6.4f, 1.2f);
-            g.setColour (skinAlpha (fenkpalette::dimText.withAlpha (E), panelAlpha));
+            g.setColour (graphText (skinAlpha (fenkpalette::dimText.withAlpha (E), panelAlpha)));
             fenkui::drawText (g, in.label,
                         top ? juce::Rectangle<float> (port.x - 30.0f, port.y - 14.0f, 60.0f, 10.0f)
                             : juce::Rectangle<float> (port.x - 30.0f, port.y + 4.0f, 60.0f, 10.0f),

@@ -87,7 +87,7 @@ void FenkModMatrix::paintTargetNodes (juce::Graphics& g)
         g.drawRoundedRectangle (r.getX() + 0.5f, r.getY() + 0.5f, std::max (r.getWidth() - 1.0f, 0.0f),
                                 std::max (r.getHeight() - 1.0f, 0.0f), 4.0f, 1.0f);
         g.setFont (fenkUiFontFor (this, 9.0f));
-        g.setColour (fenklegible::onPanel (skinAlpha (juce::Colour (0xFF777777), panelAlpha)));
+        g.setColour (graphText (fenklegible::onPanel (skinAlpha (juce::Colour (0xFF777777), panelAlpha))));
         fenkui::drawText (g, node.group,
                     juce::Rectangle<float> (r.getX() + 10.0f, r.getY() + 2.0f, std::max (r.getWidth() - 20.0f, 0.0f), 16.0f),
                     right ? juce::Justification::centredLeft : juce::Justification::centredRight, true);
@@ -102,7 +102,7 @@ void FenkModMatrix::paintTargetNodes (juce::Graphics& g)
 
             if (textOnly)
             {
-                g.setColour (skinAlpha (juce::Colour (0xFFE0E0E0).withMultipliedAlpha (J), panelAlpha));
+                g.setColour (graphText (skinAlpha (juce::Colour (0xFFE0E0E0).withMultipliedAlpha (J), panelAlpha)));
                 const auto just = right ? juce::Justification::centredLeft : juce::Justification::centredRight;
                 fenkDrawFittedLine (g, label, fenkUiFontFor (this, 10.0f).boldened(), rowTextBox (node, row, ky - 8.0f, 12.0f),
                                     just);
@@ -118,7 +118,7 @@ void FenkModMatrix::paintTargetNodes (juce::Graphics& g)
                     if (! w.bypassed && ! w.muted && std::abs (slotEffectiveDepth (w.srcSlot)) < 0.005f)
                         factor = 0.35f;
                 }
-                g.setColour (skinAlpha (colour.withAlpha (J * factor), panelAlpha));
+                g.setColour (graphText (skinAlpha (colour.withAlpha (J * factor), panelAlpha)));
                 fenkDrawFittedLine (g, list, fenkDisplayFontFor (this, 10.0f), rowTextBox (node, row, ky + 4.0f, 12.0f), just);
                 continue;
             }
@@ -164,11 +164,11 @@ void FenkModMatrix::paintTargetNodes (juce::Graphics& g)
             }
 
             const auto just = right ? juce::Justification::centredLeft : juce::Justification::centredRight;
-            g.setColour (skinAlpha (juce::Colour (0xFFD0D0D0).withAlpha (J), panelAlpha));
+            g.setColour (graphText (skinAlpha (juce::Colour (0xFFD0D0D0).withAlpha (J), panelAlpha)));
             fenkDrawFittedLine (g, label, fenkUiFontFor (this, 9.5f), rowTextBox (node, row, ky - 7.0f, 14.0f), just);
             if (row.wireIndices.size() >= 2)
             {
-                g.setColour (fenklegible::onPanel (skinAlpha (juce::Colour (0xFF666666).withAlpha (J), panelAlpha)));
+                g.setColour (graphText (fenklegible::onPanel (skinAlpha (juce::Colour (0xFF666666).withAlpha (J), panelAlpha))));
                 fenkDrawFittedLine (g, juce::String ((int) row.wireIndices.size()) + " SOURCES", fenkUiFontFor (this, 8.0f),
                                     rowTextBox (node, row, ky + 6.0f, 10.0f), just);
             }

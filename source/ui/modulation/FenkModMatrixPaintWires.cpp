@@ -4,6 +4,7 @@
 #include "ui/modulation/FenkModMatrix.h"
 
 #include "processor/FenkAudioProcessor.h"
+#include "ui/foundation/FenkLegibility.h"
 #include "ui/foundation/FenkLookAndFeel.h"
 #include "ui/foundation/FenkPaintClip.h"
 #include "ui/foundation/FenkPalette.h"
@@ -77,6 +78,14 @@ juce::Colour FenkModMatrix::skinAlpha (juce::Colour c, float factor)
 {
     const int a = (int) std::lround ((float) c.getAlpha() * factor);
     return c.withAlpha ((juce::uint8) juce::jlimit (0, 255, a));
+}
+
+juce::Colour FenkModMatrix::graphText (juce::Colour c) const
+{
+    // Skinned, the graph lies on art whose lightest panel is not known here;
+    // plain, the target cards' fill is the lightest face under a text.
+    const auto face = skinned ? fenklegible::lightestPanel : juce::Colour (0xFF0B0B0B);
+    return fenklegible::readableOn (c, face, fenklegible::requiredContrast());
 }
 
 juce::Colour FenkModMatrix::slotColour (int slot) const
@@ -307,7 +316,7 @@ void FenkModMatrix::paintDepthBadges (juce::Graphics& g)
             g.fillRoundedRectangle (chip, 2.0f);
             g.setColour (edge);
             g.drawRoundedRectangle (chip, 2.0f, 1.0f);
-            g.setColour (skinAlpha (colour.withAlpha (e * factor), panelAlpha));
+            g.setColour (graphText (skinAlpha (colour.withAlpha (e * factor), panelAlpha)));
             g.setFont (fenkDisplayFontFor (this, 10.0f));
             fenkui::drawText (g, depthText (w.depth), chip, juce::Justification::centred, false);
         }

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace
 {
 using fenkuiaudit::Fault;
@@ -34,6 +36,13 @@ struct Painted : juce::Component, FenkPaintedLayout
             g.setColour (backing);
             g.fillRoundedRectangle (box.expanded (2.0f, 0.0f), 2.0f);
         }
+        if (layer < 1.0f)
+        {
+            // A faded layer, in which the painter resets the opacity as
+            // painters do after drawing an image.
+            g.beginTransparencyLayer (layer);
+            g.setOpacity (1.0f);
+        }
         g.setColour (textColour);
         if (direct)
             g.drawText (text, box.withWidth (400.0f), juce::Justification::centredLeft, false);
@@ -44,6 +53,8 @@ struct Painted : juce::Component, FenkPaintedLayout
             g.setColour (juce::Colours::yellow);
             fenkui::drawText (g, second, box.withWidth (400.0f), juce::Justification::centredLeft, false);
         }
+        if (layer < 1.0f)
+            g.endTransparencyLayer();
         if (! curveUnder && ! curve.isEmpty())
             fenkui::strokeCurve (g, curve, juce::PathStrokeType (1.5f));
     }
@@ -52,8 +63,10 @@ struct Painted : juce::Component, FenkPaintedLayout
     juce::Colour backing;      // a box painted under the text, after a curve under it
     juce::Colour textColour = juce::Colours::white;
     bool direct = false;   // drawn past the text helper
+    float layer = 1.0f;    // the texts' transparency layer
     juce::Path curve;
-    FenkPaintedAreas paintedAreas() const override { return { { box }, { dot } }; }
+    std::vector<juce::Rectangle<float>> clickable;
+    FenkPaintedAreas paintedAreas() const override { return { { box }, { dot }, clickable }; }
 };
 
 struct Window : Panel
@@ -103,6 +116,14 @@ bool has (const std::vector<fenkuiaudit::Finding>& findings, Fault fault, const 
         if (f.fault == fault && f.component.contains (pathPart) && f.detail.contains (detailPart))
             return true;
     return false;
+}
+
+// A window of the cases' own, audited with the default options.
+std::vector<fenkuiaudit::Finding> auditOf (Window& w)
+{
+    fenkuiaudit::Options options;
+    options.window = "test";
+    return fenkuiaudit::auditWindow (w, options);
 }
 
 struct UiAudit : ::testing::Test
@@ -162,9 +183,7 @@ TEST_F (UiAudit, ReportsTextThatDoesNotFitItsComponentOrBox)
         SCOPED_TRACE (k.name);
         Window w;
         k.spoil (w);
-        fenkuiaudit::Options options;
-        options.window = "test";
-        const auto findings = fenkuiaudit::auditWindow (w, options);
+        const auto findings = auditOf (w);
         EXPECT_TRUE (has (findings, Fault::text, k.path, k.detail)) << fenkuiaudit::describe (findings);
     }
 }
@@ -279,6 +298,60 @@ TEST_F (UiAudit, HoldsEveryTextToItsOwnContrastFloorWhenAsked)
     window.painted.textColour = juce::Colour (0xFFA0A0A0);
     findings = audit (high);
     EXPECT_FALSE (has (findings, Fault::contrast, "Painted", "")) << fenkuiaudit::describe (findings);
+}
+
+TEST_F (UiAudit, SeesTextsThroughTheAlphaTheyArePaintedWithAndHoldsClickedPaintedTextsToThe3To1Floor)
+{
+    // White on the dark panel reads at about 15:1; at a fifth of its alpha
+    // (or under a fifth of it) about 2:1.
+    struct Case
+    {
+        const char* name;
+        std::function<void (Window&)> setUp;
+        const char* path;
+        bool reported;
+    };
+    const Case cases[] = {
+        { "a faded caption", [] (Window& w) { w.caption.setAlpha (0.2f); }, "RATE", true },
+        { "a caption in a faded window", [] (Window& w) { w.setAlpha (0.2f); }, "RATE", true },
+        { "a caption a little faded", [] (Window& w) { w.caption.setAlpha (0.8f); }, "RATE", false },
+        { "a faded painted text where a click lands",
+          [] (Window& w) {
+              w.painted.clickable = { w.painted.box };
+              w.painted.setAlpha (0.2f);
+          },
+          "Painted", true },
+        { "a painted text in a faded layer where a click lands",
+          [] (Window& w) {
+              w.painted.clickable = { w.painted.box };
+              w.painted.layer = 0.2f;
+          },
+          "Painted", true },
+        { "a dim painted text where a click lands",
+          [] (Window& w) {
+              w.painted.clickable = { w.painted.box };
+              w.painted.textColour = juce::Colour (0xFF404448);
+          },
+          "Painted", true },
+        { "a faded painted text nobody clicks", [] (Window& w) { w.painted.setAlpha (0.2f); }, "Painted", false },
+        { "a painted text where a click lands", [] (Window& w) { w.painted.clickable = { w.painted.box }; }, "Painted",
+          false },
+    };
+    for (const auto& k : cases)
+    {
+        SCOPED_TRACE (k.name);
+        Window w;
+        k.setUp (w);
+        const auto findings = auditOf (w);
+        EXPECT_EQ (has (findings, Fault::contrast, k.path, ":1"), k.reported) << fenkuiaudit::describe (findings);
+    }
+
+    // Under a HIGH CONTRAST floor a faded painted text is reported wherever it is.
+    window.painted.layer = 0.2f;
+    fenkuiaudit::Options high;
+    high.minimumTextContrast = 4.5;
+    const auto findings = audit (high);
+    EXPECT_TRUE (has (findings, Fault::contrast, "Painted", "below 4.5:1")) << fenkuiaudit::describe (findings);
 }
 
 TEST_F (UiAudit, ReportsASelectableButtonThatLooksTheSameOnAndOff)

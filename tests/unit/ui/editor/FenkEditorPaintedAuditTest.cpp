@@ -2,7 +2,7 @@
 // all its checks: the main editor's parts (each MOD drawer kind, PLAY, the
 // FX rack, each POST page) and the floating windows, at 100 % and 200 %, in
 // DEFAULT, CARAPACE and HIGH CONTRAST (the preset browser as a list and as
-// MAP). Texts must be large enough (font and
+// MAP, the MOD MATRIX as opened and with a routing selected). Texts must be large enough (font and
 // capitals), read against their faces (and under HIGH CONTRAST every text at
 // 4.5:1), and selectable buttons must look different on and off.
 // The layout checks (controls across backdrop edges, texts under curves or
@@ -259,6 +259,15 @@ struct PaintedAudit : ::testing::TestWithParam<double>, EditorFixture
                 else
                 {
                     add (audit (*window, w.key, look, layout));
+                }
+                if (juce::String (w.key) == "modMatrix")
+                {
+                    // A routing selected: the nodes outside it are dimmed
+                    // for the highlight, and the inspector shows it.
+                    auto& matrix = c().modMatrixWindow->content;
+                    EXPECT_TRUE (matrix.revealRouting (0, modTargetIndexOf ("cutoff")));
+                    add (audit (*window, "modMatrix route", look, layout));
+                    matrix.clearSelection();
                 }
                 closeAll();
                 pumpUntil ([&] { return ! window->isShowing(); });

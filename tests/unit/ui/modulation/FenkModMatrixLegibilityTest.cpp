@@ -1,7 +1,8 @@
 // The MOD MATRIX in the fonts at hand: the title reads as two words, the
 // toolbar keeps one row by smaller texts and tighter paddings, else wraps with every text whole, the texts of target rows,
 // X/Y PAD ports and the inspector stay in their frames and off the ports and
-// wire ends, and the minimap's view frame stays inside the minimap.
+// wire ends, texts outside a selected routing stay readable, and the
+// minimap's view frame stays inside the minimap.
 #include "FenkModMatrixTestSupport.h"
 
 #include "support/FenkUiAudit.h"
@@ -203,6 +204,39 @@ TEST_F (MatrixLegibility, NodeTextsStayInTheirFramesAndOffPortsInBothModes)
         const auto findings = audit (textOnly ? "matrix text only" : "matrix");
         EXPECT_TRUE (findings.empty()) << fenkuiaudit::describe (findings);
     }
+}
+
+TEST_F (MatrixLegibility, TextsOutsideTheSelectedRoutingStayReadableYetDimmer)
+{
+    // MOD 1 -> CUTOFF selected: MOD 2 and the X/Y PAD, their chips, DEPTH 0
+    // and the rows they drive are drawn outside the focus.
+    buildGraph();
+    setParam (processor, "lfo3_depth", 0.0f);
+    sync();
+    const int wire = matrix.findWire (0, -1, target ("cutoff"));
+    ASSERT_GE (wire, 0);
+    matrix.showInInspector ({ 3, wire, -1, -1 });
+    const auto ratioOf = [this] (const juce::String& text) {
+        for (const auto& t : fenkuiaudit::paintedTexts (matrix))
+            if (t.text == text)
+                return fenkuiaudit::contrastRatio (t.backdrop.overlaidWith (t.colour), t.backdrop);
+        ADD_FAILURE() << text << " is not painted";
+        return 0.0;
+    };
+    for (bool highContrast : { false, true })
+        for (bool textOnly : { false, true })
+        {
+            SCOPED_TRACE (juce::String (highContrast ? "HIGH CONTRAST" : "DEFAULT") + (textOnly ? ", TEXT ONLY" : ""));
+            fenkSetHighContrast (highContrast);
+            matrix.textOnly = textOnly;
+            // Clicked texts at 3:1 in every look, every text at 4.5:1 under HIGH CONTRAST.
+            const auto findings = audit ("matrix with a routing selected");
+            EXPECT_TRUE (findings.empty()) << fenkuiaudit::describe (findings);
+            const double lit = ratioOf (matrix.sourceNodes[0].name), dimmed = ratioOf (matrix.sourceNodes[1].name);
+            EXPECT_GE (dimmed, highContrast ? 4.5 : 3.0);
+            EXPECT_LT (dimmed, lit / 1.5) << "the focus no longer shows";
+        }
+    fenkSetHighContrast (false);
 }
 
 TEST_F (MatrixLegibility, TargetRowTextsSitBetweenTheSocketAndTheFarSideOfTheFrame)
