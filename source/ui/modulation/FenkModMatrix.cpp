@@ -391,23 +391,10 @@ void FenkModMatrix::showAndRestore()
         saved.insert (entry.first);
     routingSignature.clear();
     syncGraphWithRoutings();
-    // The stored view is kept unless a MOD that was added after the layout
-    // (with its node positions) was saved would open outside it: then the
-    // view fits everything, and where everything does not fit at a legible
-    // zoom, it is panned so that the added MODs show.
-    bool newOutOfView = false;
-    juce::Rectangle<float> added;
-    const auto open = openGraphArea();
-    for (const auto& n : sourceNodes)
-        if (! saved.empty() && n.slot >= 0 && isNodeShown (std::min (n.slot, 11)) && saved.count (sourceKey (n.slot)) == 0)
-        {
-            newOutOfView = newOutOfView || ! viewWithin (sourceNodeExtent (n), open);
-            added = added.isEmpty() ? sourceNodeExtent (n) : added.getUnion (sourceNodeExtent (n));
-        }
-    if (! hadLayout || newOutOfView)
+    if (! hadLayout)
         fitView();
-    if (newOutOfView && ! viewWithin (added, open))
-        panToShow (added, open);
+    else
+        revealAddedNodes (saved);
     repaint();
 }
 

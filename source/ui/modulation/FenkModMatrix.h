@@ -133,6 +133,11 @@ public:
     // Auto layout (FenkModMatrixAutoLayout.cpp).
     void autoLayout();
     juce::Point<float> findFreeSpot (const juce::String& key, float x, float width, float height, float preferredY) const;
+    // The place nearest `preferred` where the source node of `key` is clear
+    // of every other node and its whole extent lies inside `visible` (graph
+    // units); nothing when there is none.
+    std::optional<juce::Point<float>> findFreeSourceSpotWithin (const juce::String& key, juce::Point<float> preferred,
+                                                                juce::Rectangle<float> visible) const;
     std::vector<juce::Rectangle<float>> collectObstacles (const juce::String& excludedKey) const;
     static bool isSpotFree (float x, float y, float width, float height, const std::vector<juce::Rectangle<float>>& obstacles);
     // Inputs arriving from above / from below the slot's node.
@@ -532,6 +537,13 @@ public:
     // Zoom and pan so that every shown node fits the open graph area, or, where
     // that needs a zoom below the legible one, its top left shows.
     void fitView();
+    // An opening with a stored layout, whose node keys are `saved`: the stored
+    // view stays unless a MOD added since (a node without a stored place)
+    // would open outside the open graph area. Then the view fits everything;
+    // where that needs a zoom below the legible one, it shows the sources
+    // column from its top, and an added MOD still outside moves to the free
+    // place inside the view nearest its own. Stored places never move.
+    void revealAddedNodes (const std::set<juce::String>& saved);
     void paintMinimap (juce::Graphics& g);
     void panFromMinimap (juce::Point<float> position);
     void panToWire (int wireIndex);

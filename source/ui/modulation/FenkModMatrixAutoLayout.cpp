@@ -7,6 +7,8 @@
 #include "ui/modulation/FenkModTargetMenu.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace
 {
@@ -71,6 +73,37 @@ juce::Point<float> FenkModMatrix::findFreeSpot (const juce::String& key, float x
             return { x, preferredY - d };
     }
     return { x, preferredY };
+}
+
+std::optional<juce::Point<float>> FenkModMatrix::findFreeSourceSpotWithin (const juce::String& key,
+                                                                           juce::Point<float> preferred,
+                                                                           juce::Rectangle<float> visible) const
+{
+    const auto obstacles = collectObstacles (key);
+    // Extent origins that keep the whole extent inside `visible`, on a grid
+    // through the preferred place.
+    const auto extent = sourceNodeExtent ({});
+    const float left = visible.getX() - extent.getX(), right = visible.getRight() - extent.getRight();
+    const float top = visible.getY() - extent.getY(), bottom = visible.getBottom() - extent.getBottom();
+    if (left > right || top > bottom)
+        return std::nullopt;
+    const auto firstOnGrid = [] (float from, float through) {
+        return through + searchStep * std::ceil ((from - through) / searchStep);
+    };
+    std::optional<juce::Point<float>> best;
+    float bestDistance = std::numeric_limits<float>::max();
+    for (float y = firstOnGrid (top, preferred.y); y <= bottom; y += searchStep)
+        for (float x = firstOnGrid (left, preferred.x); x <= right; x += searchStep)
+        {
+            const juce::Point<float> spot (x, y);
+            const float d = spot.getDistanceSquaredFrom (preferred);
+            if (d < bestDistance && isSpotFree (x, y, sourceWidth, sourceStack, obstacles))
+            {
+                best = spot;
+                bestDistance = d;
+            }
+        }
+    return best;
 }
 
 std::pair<bool, bool> FenkModMatrix::inputSides (int slot) const

@@ -128,6 +128,51 @@ void FenkModMatrix::fitView()
     viewFitted = true;
 }
 
+void FenkModMatrix::revealAddedNodes (const std::set<juce::String>& saved)
+{
+    if (saved.empty())
+        return;
+    const auto open = openGraphArea();
+    const auto addedOutside = [&] {
+        std::vector<int> out;
+        for (int s = 0; s < (int) sourceNodes.size(); ++s)
+            if (isNodeShown (s) && saved.count (sourceKey (s)) == 0
+                && ! viewWithin (sourceNodeExtent (sourceNodes[(size_t) s]), open))
+                out.push_back (s);
+        return out;
+    };
+    if (addedOutside().empty())
+        return;
+    fitView();
+    if (contentWithin (open))
+        return;
+
+    juce::Rectangle<float> column;
+    for (int s = 0; s < (int) sourceNodes.size(); ++s)
+        if (isNodeShown (s))
+        {
+            const auto extent = sourceNodeExtent (sourceNodes[(size_t) s]);
+            column = column.isEmpty() ? extent : column.getUnion (extent);
+        }
+    panToShow (column, open);
+    viewFitted = false;
+
+    const auto inner = open.reduced (10.0f);
+    const juce::Rectangle<float> visible (viewToGraph (inner.getTopLeft()), viewToGraph (inner.getBottomRight()));
+    for (int s : addedOutside())
+    {
+        const auto key = sourceKey (s);
+        auto& node = sourceNodes[(size_t) s];
+        if (const auto spot = findFreeSourceSpotWithin (key, node.position, visible))
+        {
+            node.position = *spot;
+            nodePositions[key] = *spot;
+            nodeBounds[key] = previousNodeBounds[key] = sourceCard (*spot);
+            layoutDirty = true;
+        }
+    }
+}
+
 juce::Rectangle<float> FenkModMatrix::minimapBox() const
 {
     return { graphArea.getRight() - (minimapWidth + minimapInset), graphArea.getBottom() - (minimapHeight + minimapInset),

@@ -1,5 +1,6 @@
 // What the MOD MATRIX shows when it opens and when the inspector opens: a
-// MOD added after the layout was saved is brought into view, and a graph
+// MOD added after the layout was saved is brought into view (every MOD, where
+// the view cannot hold the sources column at a legible zoom), and a graph
 // seen whole stays whole beside the inspector rather than under it.
 #include "FenkModMatrixTestSupport.h"
 
@@ -7,17 +8,23 @@ using namespace fenkmatrixtest;
 
 namespace
 {
-using MatrixReveal = MatrixFixture;
+struct MatrixReveal : MatrixFixture
+{
+    // Two MODs, laid out, fitted and saved as closing the window saves them.
+    void saveLayoutWithTwoMods()
+    {
+        activate (1, talven::sourceLfo);
+        route (0, "cutoff", 0.5f);
+        route (1, "resonance", 0.5f);
+        matrix.showAndRestore();
+        matrix.fitView();
+        matrix.saveLayout();
+    }
+};
 
 TEST_F (MatrixReveal, AModAddedAfterTheLayoutWasSavedOpensInView)
 {
-    // Two MODs, laid out, fitted and saved as closing the window saves them.
-    activate (1, talven::sourceLfo);
-    route (0, "cutoff", 0.5f);
-    route (1, "resonance", 0.5f);
-    matrix.showAndRestore();
-    matrix.fitView();
-    matrix.saveLayout();
+    saveLayoutWithTwoMods();
     const float savedZoom = matrix.zoom;
 
     // Reopened as saved: the stored view stays.
@@ -55,6 +62,40 @@ TEST_F (MatrixReveal, AModAddedAfterTheLayoutWasSavedOpensInView)
     }
     matrix.showAndRestore();
     inView (0, 6);
+}
+
+TEST_F (MatrixReveal, EveryModShowsWhenTheLayoutWasSavedWithFewer)
+{
+    saveLayoutWithTwoMods();
+    const auto first = matrix.sourceNodes[0].position, second = matrix.sourceNodes[1].position;
+
+    // Five MODs at the next opening, in the window's own size: too many for
+    // one column at the legible zoom, yet every node shows whole.
+    for (int s = 2; s < 5; ++s)
+    {
+        activate (s, talven::sourceLfo);
+        route (s, s % 2 == 0 ? "cutoff" : "resonance", 0.2f);
+    }
+    matrix.showAndRestore();
+    EXPECT_GE (matrix.zoom, FenkModMatrix::legibleZoom());
+    const auto open = matrix.openGraphArea();
+    for (int s = 0; s < 5; ++s)
+    {
+        const auto& n = matrix.sourceNodes[(size_t) s];
+        EXPECT_TRUE (matrix.viewWithin (FenkModMatrix::sourceNodeExtent (n), open))
+            << "MOD " << (s + 1) << " at " << n.position.toString() << ", zoom " << matrix.zoom;
+        for (int t = s + 1; t < 5; ++t)
+            EXPECT_FALSE (FenkModMatrix::sourceCard (n.position)
+                              .intersects (FenkModMatrix::sourceCard (matrix.sourceNodes[(size_t) t].position)))
+                << "MOD " << (s + 1) << " and MOD " << (t + 1) << " overlap";
+    }
+    // The stored places stay, and a place found for an added MOD is kept.
+    EXPECT_EQ (matrix.sourceNodes[0].position, first);
+    EXPECT_EQ (matrix.sourceNodes[1].position, second);
+    const auto fifth = matrix.sourceNodes[4].position;
+    matrix.saveLayout();
+    matrix.showAndRestore();
+    EXPECT_EQ (matrix.sourceNodes[4].position, fifth);
 }
 
 TEST_F (MatrixReveal, TheInspectorOpensBesideAWholeGraphNotOverIt)
