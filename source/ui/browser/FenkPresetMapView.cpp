@@ -18,6 +18,8 @@
 namespace
 {
 constexpr float plotMargin = 14.0f;
+// Between the combos' bottom edge and the top axis label's box under them.
+constexpr float topLabelGap = 4.0f;
 // How far a point's marker reaches from its centre: a hovered dot (5) with
 // the current preset's ring (2.5 further, 1.2 thick).
 constexpr float markerReach = 5.0f + 2.5f + 0.6f + 0.5f;
@@ -490,10 +492,14 @@ void FenkPresetMapView::paint (juce::Graphics& g)
 
 juce::Rectangle<float> FenkPresetMapView::topLabelBox() const
 {
-    // Up to 4 px before the combos, which share its row.
-    const float limit = fieldCombo.isVisible() ? (float) fieldCombo.getX() - 4.0f : (float) getWidth();
+    // Inside the plot's top, on the row under the combos (which take the
+    // plot's top right corner), so that it may run to the plot's right edge
+    // less 6 px, as the right label does.
+    const auto plot = plotArea (getWidth(), getHeight());
+    const float y = std::max (19.0f, (float) fieldCombo.getBottom() + topLabelGap);
+    const float limit = plot.getRight() - 6.0f;
     const auto font = fenkUiFontFor (this, 8.0f);
-    return { 33.0f, 19.0f, juce::jlimit (0.0f, juce::jmax (0.0f, limit - 33.0f), (float) textWidth (font, topLabel) + 2.0f),
+    return { 33.0f, y, juce::jlimit (0.0f, juce::jmax (0.0f, limit - 33.0f), (float) textWidth (font, topLabel) + 2.0f),
              11.0f };
 }
 
@@ -528,9 +534,10 @@ void FenkPresetMapView::paintAxisLabels (juce::Graphics& g, juce::Rectangle<floa
     };
     if (topLabel.isNotEmpty())
     {
-        drawArrow (g, { 20.0f, 20.0f, 9.0f, 9.0f }, ArrowDirection::up);
-        backLabel (topLabelBox());
-        fenktextfit::draw (g, topLabel, font, topLabelBox().toNearestInt(), juce::Justification::centredLeft);
+        const auto box = topLabelBox();
+        drawArrow (g, { 20.0f, box.getY() + 1.0f, 9.0f, 9.0f }, ArrowDirection::up);
+        backLabel (box);
+        fenktextfit::draw (g, topLabel, font, box.toNearestInt(), juce::Justification::centredLeft);
         g.setFont (font);
     }
     const float j = (plotMargin + plot.getHeight()) - 17.0f;

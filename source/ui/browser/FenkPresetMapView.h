@@ -96,8 +96,9 @@ public:
     static std::vector<LegendItem> legendLayout (int width);
     static int legendHeight (int width);
 
-    // The top axis label's text box (it ends before the combos) and whether
-    // its text is cut there even at the smallest size.
+    // The top axis label's text box (under the combos' row, as wide as the
+    // plot lets it be) and whether its text is cut there even at the
+    // smallest size.
     juce::Rectangle<float> topLabelBox() const;
     bool isTopLabelCut() const;
     void updateLabelHelp();

@@ -1,9 +1,10 @@
 // The browser at its smallest sizes, where the layout's boxes were measured
 // for a narrower face than ours: the lock row keeps REVERT clear of A, the
-// MAP legend keeps every name in its strip, the top axis label stops before
-// the combos, and the MUTATE panel keeps its controls on screen.
+// MAP legend keeps every name in its strip, the top axis label shows whole
+// under the combos, and the MUTATE panel keeps its controls on screen.
 #include "PresetBrowserTestSupport.h"
 #include "state/FenkLockSections.h"
+#include "support/FenkUiAudit.h"
 #include "ui/browser/FenkMutationOverlay.h"
 #include "ui/browser/FenkPresetBrowserLayout.h"
 #include "ui/browser/FenkPresetMapView.h"
@@ -81,26 +82,50 @@ TEST (PresetBrowserFit, MapLegendKeepsEveryNameInsideItsStrip)
     EXPECT_EQ (FenkPresetMapView::legendLayout (682).front().box.getWidth(), 40);   // "Bass": 6 x 4 + 16
 }
 
-TEST (PresetBrowserFit, TopAxisLabelStopsBeforeTheCombosAndACutOneIsTheHoverHelp)
+TEST (PresetBrowserFit, TopAxisLabelShowsWholeUnderTheCombosOnItsBox)
 {
     FenkLookAndFeel lnf;
     FenkPresetMapView map;
     map.setLookAndFeel (&lnf);
-    map.setSize (274, 400);
+    map.points.resize (2);
+    map.points[1].pcaX = map.points[1].pcaY = 1.0f;
+    // The middle column of the browser at 810 and 900 px; at 200 % the
+    // window's zoom scales the same layout.
+    for (int width : { 274, 364 })
+        for (const char* label : { "WARMER, MORE MOTION, AIRY", "LIGHTER" })
+        {
+            SCOPED_TRACE (juce::String (width) + " " + label);
+            map.setSize (width, 400);
+            map.topLabel = label;
+            const auto box = map.topLabelBox();
+            const auto plot = FenkPresetMapView::plotArea (map.getWidth(), map.getHeight());
+            EXPECT_GE (box.getY(), (float) map.fieldCombo.getBottom()) << "the label shares the combos' row";
+            EXPECT_TRUE (plot.contains (box)) << box.toString();
+            EXPECT_FALSE (map.isTopLabelCut());
+            map.updateLabelHelp();
+            EXPECT_TRUE (map.getTooltip().isEmpty());
+
+            // Painted whole, on a box of its own, clear of both combos.
+            bool painted = false;
+            for (const auto& t : fenkuiaudit::paintedTexts (map))
+                if (t.text == map.topLabel)
+                {
+                    painted = true;
+                    EXPECT_FALSE (t.box.intersects (map.fieldCombo.getBounds().toFloat()));
+                    EXPECT_FALSE (t.box.intersects (map.axisCombo.getBounds().toFloat()));
+                    EXPECT_EQ (t.backdrop, juce::Colour (0xFF000000));
+                }
+            EXPECT_TRUE (painted);
+            for (const auto& run : fenkuiaudit::paintedRuns (map))
+                EXPECT_FALSE (run.text.contains ("...") || run.text.containsChar (0x2026)) << run.text;
+        }
+
+    // Where even the plot's width cannot hold it, the cut label is the hover help.
+    map.setSize (120, 400);
     map.topLabel = "WARMER, MORE MOTION, AIRY";
-    const auto box = map.topLabelBox();
-    EXPECT_LE (box.getRight(), (float) map.fieldCombo.getX() - 4.0f);
     EXPECT_TRUE (map.isTopLabelCut());
     map.updateLabelHelp();
     EXPECT_EQ (map.getTooltip(), map.topLabel);
-
-    // A short label in a wide view keeps its own box and no hover help.
-    map.setSize (900, 400);
-    map.topLabel = "LIGHTER";
-    EXPECT_FALSE (map.isTopLabelCut());
-    map.updateLabelHelp();
-    EXPECT_TRUE (map.getTooltip().isEmpty());
-    EXPECT_LT (map.topLabelBox().getRight(), (float) map.fieldCombo.getX());
     map.setLookAndFeel (nullptr);
 }
 
