@@ -542,7 +542,8 @@ public:
     // would open outside the open graph area. Then the view fits everything;
     // where that needs a zoom below the legible one, it shows the sources
     // column from its top, and an added MOD still outside moves to the free
-    // place inside the view nearest its own. Stored places never move.
+    // place inside the view nearest its own, within the graph's width where
+    // there is one. Stored places never move.
     void revealAddedNodes (const std::set<juce::String>& saved);
     void paintMinimap (juce::Graphics& g);
     void panFromMinimap (juce::Point<float> position);

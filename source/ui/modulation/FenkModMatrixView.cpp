@@ -154,16 +154,24 @@ void FenkModMatrix::revealAddedNodes (const std::set<juce::String>& saved)
             const auto extent = sourceNodeExtent (sourceNodes[(size_t) s]);
             column = column.isEmpty() ? extent : column.getUnion (extent);
         }
+    // Still a fitted view: a resize or the inspector's opening fits it again.
     panToShow (column, open);
-    viewFitted = false;
 
     const auto inner = open.reduced (10.0f);
     const juce::Rectangle<float> visible (viewToGraph (inner.getTopLeft()), viewToGraph (inner.getBottomRight()));
+    // Within the graph's own width where there is room, so that the graph
+    // grows no wider (the inspector, once open, takes the view's right).
+    const auto content = contentBounds();
+    const auto withinWidth = visible.withLeft (std::max (visible.getX(), content.getX()))
+                                 .withRight (std::min (visible.getRight(), content.getRight()));
     for (int s : addedOutside())
     {
         const auto key = sourceKey (s);
         auto& node = sourceNodes[(size_t) s];
-        if (const auto spot = findFreeSourceSpotWithin (key, node.position, visible))
+        auto spot = findFreeSourceSpotWithin (key, node.position, withinWidth);
+        if (! spot)
+            spot = findFreeSourceSpotWithin (key, node.position, visible);
+        if (spot)
         {
             node.position = *spot;
             nodePositions[key] = *spot;
