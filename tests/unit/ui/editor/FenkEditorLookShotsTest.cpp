@@ -181,16 +181,27 @@ TEST_P (LookShots, DISABLED_Panels)
 TEST_P (LookShots, DISABLED_Windows)
 {
     FENK_REQUIRE_WINDOW_MANAGER();
-    for (int s = 0; s < 5; ++s)
-    {
-        p().setModSlotActive (s, true, nullptr);
-        p().setModDepth (s, modTargetIndexOf ("cutoff"), 0.2f + 0.1f * (float) s);
-    }
-    p().setModSlotSource (1, talven::sourceMseg);
-    p().saveModRoutingsToState (nullptr);
+    // The matrix closed (its layout saved) with two MODs, opened with five.
+    const auto addMods = [this] (int from, int to) {
+        for (int s = from; s < to; ++s)
+        {
+            p().setModSlotActive (s, true, nullptr);
+            p().setModDepth (s, modTargetIndexOf ("cutoff"), 0.2f + 0.1f * (float) s);
+        }
+        p().saveModRoutingsToState (nullptr);
+    };
+    addMods (0, 2);
     c().openModMatrix();
     ASSERT_NE (c().modMatrixWindow, nullptr);
     ASSERT_TRUE (pumpUntil ([&] { return c().isModMatrixShowing(); }));
+    pumpFor (60);
+    c().closeModMatrix();
+    ASSERT_TRUE (pumpUntil ([&] { return ! c().isModMatrixShowing(); }));
+    addMods (2, 5);
+    p().setModSlotSource (1, talven::sourceMseg);
+    p().saveModRoutingsToState (nullptr);
+    c().openModMatrix();
+    shootWindow (c().modMatrixWindow.get(), "mod-matrix-added");
     {
         auto& m = c().modMatrixWindow->content;
         m.showInInspector ({ 3, m.findWire (0, -1, modTargetIndexOf ("cutoff")), -1, -1 });
