@@ -95,6 +95,17 @@ struct ResoPass
         }
     }
 
+    // The end of the samples from n that can run in one kernel call: before
+    // the next set-up due, the next lane's end and the run's end.
+    int spanEnd (int n) const noexcept
+    {
+        int end = std::min ({ nextDue, length, n + fenkfilter::resoSpan });
+        for (int k = 0; k < loaded; ++k)
+            if (ends[k] > n)
+                end = std::min (end, ends[k]);
+        return end;
+    }
+
     // At the pass's end: each voice's countdown after its last sample in
     // the run back to its record (unchanged where it had none after the first).
     void storeCountdowns() const noexcept
@@ -136,10 +147,12 @@ void loadPassInputs (const ResoPass& pass, const Run* runs, int first, int start
 // The passes of a RESO run through `length` samples from `start` of filter
 // `filter`'s banks: for each pass of voices, passStart (pass, first) once
 // its lanes are loaded, then per sample the set-ups due (setUp (voice, i),
-// everyVoice (i) as ResoPass::refresh takes it) and sample (pass, first, n).
+// everyVoice (i) as ResoPass::refresh takes it) and sample (pass, first, n,
+// span): samples n .. n + span, one at a time unless `spans` (then as many
+// as run between two set-ups and lane ends).
 template <class Run, class SetUp, class EveryVoice, class PassStart, class Sample>
 void runResoPasses (fenkfilter::ResoBlock& b, FenkVoice* const* voices, Run* runs, int count, bool stereo, int filter,
-                    int start, int length, SetUp&& setUp, EveryVoice&& everyVoice, PassStart&& passStart,
+                    int start, int length, bool spans, SetUp&& setUp, EveryVoice&& everyVoice, PassStart&& passStart,
                     Sample&& sample) noexcept
 {
     const int channels = stereo ? 2 : 1;
@@ -151,15 +164,17 @@ void runResoPasses (fenkfilter::ResoBlock& b, FenkVoice* const* voices, Run* run
         passStart (pass, first);
         // (the first sample's set-ups ran before the run)
         fenkfilter::beginResoBlock (b, pass.lane, pass.loaded);
-        for (int n = 0; n < length; ++n)
+        for (int n = 0; n < length;)
         {
             const int i = start + n;
             if (n > 0)
                 pass.refresh (b, n, everyVoice (i), [&] (int j) noexcept { return setUp (first + j, i); });
-            sample (pass, first, n);
+            const int span = spans ? pass.spanEnd (n) - n : 1;
+            sample (pass, first, n, span);
+            n += span;
             // (the lanes that run to the end go back together after the loop)
-            if (n + 1 < length)
-                pass.storeEnding (b, n);
+            if (n < length)
+                pass.storeEnding (b, n - 1);
         }
         fenkfilter::endResoBlock (b);
         pass.storeCountdowns();
@@ -175,7 +190,7 @@ int FenkVoiceRender::runResoBlock (FenkVoice* const* voices, const VoiceRun* run
     auto& b = resoRun->block;
     bool whole = false;
     runResoPasses (
-        b, voices, runs, count, g.stereo[start], 0, start, length,
+        b, voices, runs, count, g.stereo[start], 0, start, length, true,
         [&] (int k, int i) noexcept { return refreshReso (*voices[k], runs[k], g, i, s); },
         [] (int) noexcept { return false; },
         [&] (const ResoPass& pass, int first) noexcept
@@ -183,25 +198,25 @@ int FenkVoiceRender::runResoBlock (FenkVoice* const* voices, const VoiceRun* run
             loadPassInputs (pass, runs, first, start, length, resoRun->x);
             whole = pass.whole();
         },
-        [&] (const ResoPass& pass, int first, int n) noexcept
+        [&] (const ResoPass& pass, int first, int n, int span) noexcept
         {
-            std::memcpy (b.x, resoRun->x[n], sizeof (float) * (size_t) pass.loaded);
-            b.weight = g.w1[start + n];
-            fenkfilter::processResoSample (b);
-            for (int ch = 0; ch < pass.channels; ++ch)
-            {
-                float* const out = resoRun->y[ch][n] + first;
-                if (whole)
+            fenkfilter::processResoSamples (b, resoRun->x + n, g.w1 + start + n, span);
+            for (int t = 0; t < span; ++t)
+                for (int ch = 0; ch < pass.channels; ++ch)
                 {
-                    std::memcpy (out, b.y + ch * pass.voices, sizeof (float) * (size_t) pass.voices);
-                    continue;
+                    const float* const y = b.spanY[t];
+                    float* const out = resoRun->y[ch][n + t] + first;
+                    if (whole)
+                    {
+                        std::memcpy (out, y + ch * pass.voices, sizeof (float) * (size_t) pass.voices);
+                        continue;
+                    }
+                    for (int j = 0; j < pass.voices; ++j)
+                    {
+                        const int k = pass.laneAt (j, ch);
+                        out[j] = k >= 0 ? y[k] : 0.0f;
+                    }
                 }
-                for (int j = 0; j < pass.voices; ++j)
-                {
-                    const int k = pass.laneAt (j, ch);
-                    out[j] = k >= 0 ? b.y[k] : 0.0f;
-                }
-            }
         });
     return end;
 }
@@ -216,14 +231,45 @@ void FenkVoiceRender::runFilter2Reso (FenkVoice* const* voices, VoiceRun* runs, 
     // Where filter 1 is a RESO that does not take part at a sample, each
     // voice's refresh drops filter 1's strike there: every voice is asked.
     const bool filter1Reso = s.sectionRunning && applied1.config.type == fenkfilter::reso;
+    // Straight after filter 1's rows (nothing routed around filter 2), the
+    // lanes run through whole runs between set-ups unless every voice is
+    // asked at every sample.
     runResoPasses (
-        b, voices, runs, count, g.stereo[start], 1, start, length,
+        b, voices, runs, count, g.stereo[start], 1, start, length, straight && ! filter1Reso,
         [&] (int k, int i) noexcept { return refreshReso (*voices[k], runs[k], g, i, s); },
         [&] (int i) noexcept { return filter1Reso && ! (g.w1[i] > 0.0f); },
         [] (const ResoPass&, int) noexcept {},
-        [&] (const ResoPass& pass, int first, int n) noexcept
+        [&] (const ResoPass& pass, int first, int n, int span) noexcept
         {
             const int i = start + n;
+            if (straight)
+            {
+                alignas (64) float x[fenkfilter::resoSpan][fenkfilter::resoLanes];
+                float ones[fenkfilter::resoSpan];
+                for (int t = 0; t < span; ++t)
+                {
+                    ones[t] = 1.0f;
+                    for (int ch = 0; ch < pass.channels; ++ch)
+                        for (int j = 0; j < pass.voices; ++j)
+                            if (const int k = pass.laneAt (j, ch); k >= 0)
+                                x[t][k] = n + t >= pass.ends[k] ? 0.0f : filter1[ch][n + t][first + j];
+                }
+                fenkfilter::processResoSamples (b, x, ones, span);
+                for (int t = 0; t < span; ++t)
+                    for (int ch = 0; ch < pass.channels; ++ch)
+                        for (int j = 0; j < pass.voices; ++j)
+                        {
+                            const int k = pass.laneAt (j, ch);
+                            if (k < 0 || n + t >= pass.ends[k])
+                                continue;
+                            auto& run = runs[first + j];
+                            const float y = b.spanWet[t][k];
+                            (ch == 0 ? run.wetL : run.wetR)[i + t] = y;
+                            if (pass.channels == 1)
+                                run.wetR[i + t] = y;
+                        }
+                return;
+            }
             // Each voice channel's routing up to filter 2 (filter 1 on its own).
             for (int ch = 0; ch < pass.channels; ++ch)
                 for (int j = 0; j < pass.voices; ++j)
@@ -233,8 +279,6 @@ void FenkVoiceRender::runFilter2Reso (FenkVoice* const* voices, VoiceRun* runs, 
                         const float in = ch == 0 ? run.outL[i] : run.outR[i];
                         if (n >= pass.ends[k])
                             b.x[k] = 0.0f;
-                        else if (straight)
-                            b.x[k] = filter1[ch][n][first + j];
                         else if (filter1 != nullptr)
                             b.x[k] = routeToFilter2 (in, filter1[ch][n][first + j], s, g, i, parts[k]);
                         else
@@ -250,7 +294,7 @@ void FenkVoiceRender::runFilter2Reso (FenkVoice* const* voices, VoiceRun* runs, 
                     if (k < 0 || n >= pass.ends[k])
                         continue;
                     auto& run = runs[first + j];
-                    const float y = straight ? b.wet[k] : afterFilter2 (*voices[first + j], ch, b.wet[k], s, g, i, parts[k]);
+                    const float y = afterFilter2 (*voices[first + j], ch, b.wet[k], s, g, i, parts[k]);
                     (ch == 0 ? run.wetL : run.wetR)[i] = y;
                     if (pass.channels == 1)
                         run.wetR[i] = y;
