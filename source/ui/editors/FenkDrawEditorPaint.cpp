@@ -1,5 +1,6 @@
 #include "ui/editors/FenkDrawEditor.h"
 
+#include "ui/foundation/FenkAxisText.h"
 #include "ui/foundation/FenkLookAndFeel.h"
 #include "ui/foundation/FenkPalette.h"
 #include "ui/foundation/FenkSkinPaint.h"
@@ -241,8 +242,9 @@ void FenkDrawEditor::paintAxisLabels (juce::Graphics& g, float panelAlpha)
     {
         const int left = juce::jlimit (plotBounds.getX(), std::max (plotBounds.getX(), plotBounds.getRight() - 30),
                                        juce::roundToInt (normToX (pos) - 15.0f));
-        backLabel (g, text, { left, plotBounds.getBottom() - 31, 30, 14 }, juce::Justification::centred);
-        fenkui::drawText (g, text, juce::Rectangle<int> (left, plotBounds.getBottom() - 31, 30, 14), juce::Justification::centred, false);
+        backLabel (g, fenkAxisNumber (text), { left, plotBounds.getBottom() - 31, 30, 14 }, juce::Justification::centred);
+        fenkui::drawText (g, fenkAxisNumber (text), juce::Rectangle<int> (left, plotBounds.getBottom() - 31, 30, 14),
+                          juce::Justification::centred, false);
     }
     // The value labels start clear of the curve's first node, which sits on
     // the plot's left edge (its dot and selection ring reach 8 px in).
@@ -250,8 +252,9 @@ void FenkDrawEditor::paintAxisLabels (juce::Graphics& g, float panelAlpha)
     {
         const int top = juce::jlimit (plotBounds.getY() + 1, std::max (plotBounds.getY() + 1, plotBounds.getBottom() - 14),
                                       juce::roundToInt (valueToY (value) - 7.0f));
-        backLabel (g, text, { plotBounds.getX() + valueLabelInset, top, yWidth, 14 }, juce::Justification::centredLeft);
-        fenkui::drawText (g, text, juce::Rectangle<int> (plotBounds.getX() + valueLabelInset, top, yWidth, 14),
+        backLabel (g, fenkAxisNumber (text), { plotBounds.getX() + valueLabelInset, top, yWidth, 14 },
+                   juce::Justification::centredLeft);
+        fenkui::drawText (g, fenkAxisNumber (text), juce::Rectangle<int> (plotBounds.getX() + valueLabelInset, top, yWidth, 14),
                     juce::Justification::centredLeft, false);
     }
 }
