@@ -3,6 +3,7 @@
 // the batch summary, the section panel, and the rating dots under the mouse.
 #include "unit/ui/browser/PresetBrowserFacetTestSupport.h"
 
+#include "support/FenkUiAudit.h"
 #include "unit/library/GlyphTestUtils.h"
 #include "ui/foundation/FenkPalette.h"
 
@@ -31,7 +32,7 @@ const InfoTextArea::Info& info (FacetFixture& f)
 TEST (PresetInfoPanel, RowsFollowTheMetadataAndTheGenreHeaderMovesWithTheChipRow)
 {
     FacetFixture f { { "User/Plain.xml", "Plain", "", "Techno" }, { "User/Typed.xml", "Typed", "Bass", "Techno" } };
-    // Nothing selected: "Select a preset", 224 px (the fixed rows end at 218).
+    // Nothing selected: "SELECT A PRESET", 224 px (the fixed rows end at 218).
     EXPECT_FALSE (info (f).hasEntry);
     EXPECT_EQ (f.content.infoText.getHeight(), 224);
     EXPECT_EQ (f.content.positionLabel.getText(), "- / 2");
@@ -296,4 +297,30 @@ TEST (PresetInfoPanel, ADotClickInTheBrowserStoresTheRatingOfTheSelectedPreset)
     EXPECT_EQ (dots.rating, 4);
     dots.mouseUp (eventAt (dots, dots.dotBounds (3).getCentre().roundToInt()));
     EXPECT_EQ (FenkPresetLibrary::getRating (f.settings(), "User/A.xml"), 0);
+}
+
+// The panel's left-aligned lines (GENRE and its chips, DESCRIPTION, MACROS,
+// the dates) keep a margin from the panel's edges, as its centred ones do;
+// they started on the left edge, touching CARAPACE's frame.
+TEST (PresetInfoPanel, TheDetailLinesKeepAMarginFromThePanelsEdges)
+{
+    FacetFixture f { { "User/Plain.xml", "Plain", "Bass", "Techno" } };
+    auto meta = metaOf ({ "", "Dated" });
+    meta.created = "2024-05-01T10:00:00Z";
+    meta.macros = { "Cut", "Drive" };
+    meta.description = "Long pad.";
+    writeMetaPreset (f.root, meta, "User/Dated.xml");
+    f.content.reloadPresetLibrary();
+    select (f, "User/Dated.xml");
+    ASSERT_TRUE (info (f).hasEntry);
+    const auto panel = f.content.getLocalArea (&f.content.infoViewport, f.content.infoViewport.getLocalBounds()).toFloat();
+    int lines = 0;
+    for (const auto& run : fenkuiaudit::paintedRuns (f.content))
+        if (run.component == &f.content.infoText && panel.intersects (run.ink))
+        {
+            ++lines;
+            EXPECT_GE (run.ink.getX(), panel.getX() + 4.0f) << run.text << " " << run.ink.toString();
+            EXPECT_LE (run.ink.getRight(), panel.getRight() - 4.0f) << run.text << " " << run.ink.toString();
+        }
+    EXPECT_GE (lines, 4);
 }
