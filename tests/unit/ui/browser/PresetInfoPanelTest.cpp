@@ -27,6 +27,21 @@ const InfoTextArea::Info& info (FacetFixture& f)
 {
     return f.content.infoText.getInfo();
 }
+
+// Adds User/Dated.xml (dates, parent, macros and a description: every
+// optional row) to the library and selects it.
+void selectDatedPreset (FacetFixture& f)
+{
+    auto meta = metaOf ({ "", "Dated" });
+    meta.created = "2024-05-01T10:00:00Z";
+    meta.engine = "1.2.0";
+    meta.parent = "User / Old";
+    meta.macros = { "Cut", "Drive" };
+    meta.description = "Long pad.";
+    writeMetaPreset (f.root, meta, "User/Dated.xml");
+    f.content.reloadPresetLibrary();
+    select (f, "User/Dated.xml");
+}
 } // namespace
 
 TEST (PresetInfoPanel, RowsFollowTheMetadataAndTheGenreHeaderMovesWithTheChipRow)
@@ -46,15 +61,7 @@ TEST (PresetInfoPanel, RowsFollowTheMetadataAndTheGenreHeaderMovesWithTheChipRow
     EXPECT_TRUE (f.content.ratingDots.enabled);
 
     // Dates: only the non-empty parts, the date before "T", three spaces apart.
-    auto meta = metaOf ({ "", "Dated" });
-    meta.created = "2024-05-01T10:00:00Z";
-    meta.engine = "1.2.0";
-    meta.parent = "User / Old";
-    meta.macros = { "Cut", "Drive" };
-    meta.description = "Long pad.";
-    writeMetaPreset (f.root, meta, "User/Dated.xml");
-    f.content.reloadPresetLibrary();
-    select (f, "User/Dated.xml");
+    selectDatedPreset (f);
     EXPECT_EQ (info (f).datesLine, "CREATED 2024-05-01   ENGINE 1.2.0");
     EXPECT_EQ (info (f).parentLine, "FROM: User / Old");
     EXPECT_EQ (info (f).macros, "Cut, Drive");
@@ -305,13 +312,7 @@ TEST (PresetInfoPanel, ADotClickInTheBrowserStoresTheRatingOfTheSelectedPreset)
 TEST (PresetInfoPanel, TheDetailLinesKeepAMarginFromThePanelsEdges)
 {
     FacetFixture f { { "User/Plain.xml", "Plain", "Bass", "Techno" } };
-    auto meta = metaOf ({ "", "Dated" });
-    meta.created = "2024-05-01T10:00:00Z";
-    meta.macros = { "Cut", "Drive" };
-    meta.description = "Long pad.";
-    writeMetaPreset (f.root, meta, "User/Dated.xml");
-    f.content.reloadPresetLibrary();
-    select (f, "User/Dated.xml");
+    selectDatedPreset (f);
     ASSERT_TRUE (info (f).hasEntry);
     const auto panel = f.content.getLocalArea (&f.content.infoViewport, f.content.infoViewport.getLocalBounds()).toFloat();
     int lines = 0;
