@@ -236,6 +236,13 @@ void FenkDrawEditor::paintAxisLabels (juce::Graphics& g, float panelAlpha)
         yWidth = 28;
     }
 
+    // Where both axes start at the same number (REMAP), the one label in the
+    // corner stands for both: a second just above it sat where the curve
+    // leaves the corner, and read as part of it.
+    if (! xLabels.empty() && ! yLabels.empty() && xLabels.front().first == 0.0f && yLabels.front().first == 0.0f
+        && xLabels.front().second == yLabels.front().second)
+        yLabels.erase (yLabels.begin());
+
     g.setColour (atAlpha (dim, panelAlpha * 0.65f));
     g.setFont (fenkDisplayFontFor (this, 12.0f));
     for (const auto& [pos, text] : xLabels)

@@ -118,6 +118,25 @@ TEST (DrawEditorLegibility, TheCurveRunsUnderNoAxisLabel)
     });
 }
 
+// REMAP's axes both start at its lowest value: the corner carries one label
+// for the two, clear of the curve leaving the corner (a second one sat just
+// above the corner, where the identity line runs, and read as part of it).
+TEST (DrawEditorLegibility, RemapsCornerCarriesOneLabelForBothAxes)
+{
+    forEachOpened ([] (const char* name, Editor& e) {
+        if (! juce::String (name).startsWith ("REMAP"))
+            return;
+        const auto plot = e.ed.plotBounds.toFloat();
+        const auto corner = plot.withTrimmedTop (plot.getHeight() * 0.75f).withWidth (plot.getWidth() * 0.25f);
+        const auto lowest = fenkAxisNumber (juce::String (name).contains ("bipolar") ? "-1" : "0");
+        int labels = 0;
+        for (const auto& run : fenkuiaudit::paintedRuns (e.ed))
+            if (run.component == &e.ed && run.text == lowest && corner.contains (run.ink))
+                ++labels;
+        EXPECT_EQ (labels, 1);
+    });
+}
+
 // The dB and value labels' minus reads as a minus at 100 %: as painted, its
 // ink is as wide as a plus (the display font's hyphen is 1 px there, so
 // "-12" read as ".12").
