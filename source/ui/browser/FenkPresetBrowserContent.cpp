@@ -754,11 +754,16 @@ void FenkPresetBrowserContent::resized()
     repaint();
 }
 
+int FenkPresetBrowserContent::infoTextWidth() const
+{
+    return juce::jmax (infoViewport.getWidth() - 10 - 2 * infoTextInset, 100);
+}
+
 void FenkPresetBrowserContent::layoutInfoText (int width)
 {
     juce::Component& text = view == fenkbrowser::sectionsView ? static_cast<juce::Component&> (sectionInfoText) : infoText;
-    text.setBounds (0, 0, width, text.getHeight());
-    infoContent.setSize (width, text.getHeight());
+    text.setBounds (infoTextInset, 0, width, text.getHeight());
+    infoContent.setSize (width + 2 * infoTextInset, text.getHeight());
     layoutActionPanel();
 }
 

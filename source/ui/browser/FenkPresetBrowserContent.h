@@ -413,6 +413,10 @@ public:
     // Parts of resized, also run when the info text changes.
     void layoutFacetRail (int width);
     void layoutInfoText (int width);
+    // The info text's width in its viewport: inside the scroll bar's room and
+    // a margin each side, so no left-aligned line starts on the panel's edge.
+    static constexpr int infoTextInset = 6;
+    int infoTextWidth() const;
     void layoutActionPanel();
     void setBatchMode (bool on);
 

@@ -111,7 +111,7 @@ void FenkPresetBrowserContent::refreshPresetInfo()
     infoText.setInfo (info);
     reanalyzeButton.setVisible (valid && info.sourceUsable);
     reanalyzeButton.setEnabled (valid && info.sourceUsable);
-    const int w = juce::jmax (infoViewport.getWidth() - 10, 100);
+    const int w = infoTextWidth();
     infoText.layoutForWidth (w);
     layoutInfoText (w);
 
@@ -170,7 +170,7 @@ void FenkPresetBrowserContent::showBatchInfo()
 
     infoText.setInfo (info);
     reanalyzeButton.setVisible (false);
-    const int w = juce::jmax (infoViewport.getWidth() - 10, 100);
+    const int w = infoTextWidth();
     infoText.layoutForWidth (w);
     setBatchMode (true);
     layoutInfoText (w);
@@ -222,7 +222,7 @@ void FenkPresetBrowserContent::refreshSimilarPresets()
     if (view != fenkbrowser::presetsView || batchMode || ! validRow (presetRows, selectedPresetRow))
         return;
     infoText.setSimilar (findSimilarPresets (presetRows[(size_t) selectedPresetRow]));
-    const int w = juce::jmax (infoViewport.getWidth() - 10, 100);
+    const int w = infoTextWidth();
     infoText.layoutForWidth (w);
     layoutInfoText (w);
     infoViewport.repaint();
@@ -290,7 +290,7 @@ void FenkPresetBrowserContent::refreshSectionInfo()
                                                                : juce::String();
     }
     // Without a selection the last texts stay and keep the panel's height.
-    const int w = juce::jmax (infoViewport.getWidth() - 10, 100);
+    const int w = infoTextWidth();
     panel.layoutForWidth (w);
     layoutInfoText (w);
 

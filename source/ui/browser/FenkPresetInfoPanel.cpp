@@ -194,7 +194,9 @@ void InfoTextArea::paintSingle (juce::Graphics& g, int w)
     {
         g.setColour (scaled (fenkpalette::dimText));
         g.setFont (font (11.0f));
-        drawLine (g, "Select a preset", { 0, 0, getWidth(), 40 }, juce::Justification::centredTop);
+        // Clear of the panel's top edge, where the glyph starts too; in the
+        // capitals of every other caption.
+        drawLine (g, "SELECT A PRESET", { 0, 8, getWidth(), 40 }, juce::Justification::centredTop);
         return;
     }
 

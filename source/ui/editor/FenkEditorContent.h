@@ -1070,8 +1070,13 @@ public:
     // The panels behind the MOD drawer's groups of controls, for its kind.
     std::vector<juce::Rectangle<int>> modDrawerTiles();
     // The CARAPACE grooves of a tall MOD drawer (not X/Y), in the gaps
-    // between its panels; none when the drawer is shut or short.
+    // between its panels above the chain rows (which have their frame
+    // lines); none when the drawer is shut or short.
     std::vector<juce::Rectangle<int>> modDrawerGrooves();
+    // The chain rows' frame lines as painted, in content coordinates: the
+    // line under the top area and the upright between IN B and PROC, which
+    // ends with the chain rows' panels.
+    std::vector<juce::Rectangle<int>> modDrawerFrameLines();
     void drawBevel (juce::Graphics&, int index, int bottomY);
     void drawEngineHalf (juce::Graphics&, bool lit, int x, int width, int y);
     void paintDefaultSections (juce::Graphics&);

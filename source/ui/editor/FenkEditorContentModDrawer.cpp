@@ -15,6 +15,8 @@
 #include "ui/foundation/FenkPalette.h"
 #include "ui/modulation/FenkModTargetMenu.h"
 
+#include <algorithm>
+
 namespace
 {
 namespace slotui = fenkeditormodslot;
@@ -660,7 +662,40 @@ std::vector<juce::Rectangle<int>> FenkEditorContent::modDrawerGrooves()
 {
     if (sectionBodyRect (fenkeditorsections::modulation).isEmpty() || shownSlotIsXyPad() || modDrawerHeight() <= 191)
         return {};
-    return fenkBackdropGrooves (modDrawerTiles());
+    // The chain rows are framed by their own lines: a groove there would be
+    // a second divider in empty space beside them.
+    auto tiles = modDrawerTiles();
+    if (const auto frame = modView.modDrawerSeparators[0]; ! frame.isEmpty())
+    {
+        const int frameTop = frame.getY() + lfoDrawer.getY();
+        tiles.erase (std::remove_if (tiles.begin(), tiles.end(), [frameTop] (const auto& t) { return t.getBottom() > frameTop; }),
+                     tiles.end());
+    }
+    return fenkBackdropGrooves (tiles);
+}
+
+std::vector<juce::Rectangle<int>> FenkEditorContent::modDrawerFrameLines()
+{
+    std::vector<juce::Rectangle<int>> lines;
+    if (sectionView.sectionCollapsed[fenkeditorsections::modulation] || ! lfoDrawer.isVisible())
+        return lines;
+    const auto origin = lfoDrawer.getPosition();
+    const auto& across = modView.modDrawerSeparators[0];
+    auto upright = modView.modDrawerSeparators[1];
+    if (! across.isEmpty())
+        lines.push_back (across + origin);
+    if (! upright.isEmpty())
+    {
+        // Down to the lowest chain panel, not through the drawer's bevel.
+        int bottom = upright.getY();
+        for (const auto& t : modDrawerTiles())
+            if (t.getY() > across.getY() + origin.y)
+                bottom = juce::jmax (bottom, t.getBottom() - origin.y);
+        upright.setBottom (juce::jmin (upright.getBottom(), bottom));
+        if (! upright.isEmpty())
+            lines.push_back (upright + origin);
+    }
+    return lines;
 }
 
 std::vector<juce::Rectangle<int>> FenkEditorContent::modDrawerTiles()
@@ -706,9 +741,8 @@ void FenkEditorContent::paintModDrawerSeparators (juce::Graphics& g)
         return;
     // The chain rows' frame: under the top area, and between IN B and PROC.
     g.setColour (fenkpalette::dimText.withAlpha ((juce::uint8) 0x30));
-    for (const auto& r : modView.modDrawerSeparators)
-        if (! r.isEmpty())
-            g.fillRect (r + lfoDrawer.getPosition());
+    for (const auto& r : modDrawerFrameLines())
+        g.fillRect (r);
 }
 
 void FenkEditorContent::tagModDrawerSkins()

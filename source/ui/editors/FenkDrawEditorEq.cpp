@@ -1,5 +1,6 @@
 #include "ui/editors/FenkDrawEditor.h"
 
+#include "ui/foundation/FenkAxisText.h"
 #include "ui/foundation/FenkAsyncMenu.h"
 #include "ui/foundation/FenkLookAndFeel.h"
 #include "ui/foundation/FenkPalette.h"
@@ -432,7 +433,7 @@ void FenkDrawEditor::paintEqGrid (juce::Graphics& g, float panelAlpha)
         g.fillRect (plot.getX(), label.pos, plot.getWidth(), 1);
         const int top = juce::jlimit (plot.getY() + 1, std::max (plot.getY() + 1, plot.getBottom() - 29), label.pos - 14);
         g.setColour (atAlpha (dim, panelAlpha * 0.75f));
-        fenkui::drawText (g, label.text, juce::Rectangle<int> (gainLabelLeft, top, 36, 14), juce::Justification::centredLeft,
+        fenkui::drawText (g, fenkAxisNumber (label.text), juce::Rectangle<int> (gainLabelLeft, top, 36, 14), juce::Justification::centredLeft,
                     false);
     }
 }

@@ -1,5 +1,6 @@
 #include "ui/editors/FenkDrawEditor.h"
 
+#include "ui/foundation/FenkAxisText.h"
 #include "ui/foundation/FenkLookAndFeel.h"
 #include "ui/foundation/FenkPalette.h"
 #include "ui/foundation/FenkSkinPaint.h"
@@ -235,14 +236,22 @@ void FenkDrawEditor::paintAxisLabels (juce::Graphics& g, float panelAlpha)
         yWidth = 28;
     }
 
+    // Where both axes start at the same number (REMAP), the one label in the
+    // corner stands for both: a second just above it sat where the curve
+    // leaves the corner, and read as part of it.
+    if (! xLabels.empty() && ! yLabels.empty() && xLabels.front().first == 0.0f && yLabels.front().first == 0.0f
+        && xLabels.front().second == yLabels.front().second)
+        yLabels.erase (yLabels.begin());
+
     g.setColour (atAlpha (dim, panelAlpha * 0.65f));
     g.setFont (fenkDisplayFontFor (this, 12.0f));
     for (const auto& [pos, text] : xLabels)
     {
         const int left = juce::jlimit (plotBounds.getX(), std::max (plotBounds.getX(), plotBounds.getRight() - 30),
                                        juce::roundToInt (normToX (pos) - 15.0f));
-        backLabel (g, text, { left, plotBounds.getBottom() - 31, 30, 14 }, juce::Justification::centred);
-        fenkui::drawText (g, text, juce::Rectangle<int> (left, plotBounds.getBottom() - 31, 30, 14), juce::Justification::centred, false);
+        backLabel (g, fenkAxisNumber (text), { left, plotBounds.getBottom() - 31, 30, 14 }, juce::Justification::centred);
+        fenkui::drawText (g, fenkAxisNumber (text), juce::Rectangle<int> (left, plotBounds.getBottom() - 31, 30, 14),
+                          juce::Justification::centred, false);
     }
     // The value labels start clear of the curve's first node, which sits on
     // the plot's left edge (its dot and selection ring reach 8 px in).
@@ -250,8 +259,9 @@ void FenkDrawEditor::paintAxisLabels (juce::Graphics& g, float panelAlpha)
     {
         const int top = juce::jlimit (plotBounds.getY() + 1, std::max (plotBounds.getY() + 1, plotBounds.getBottom() - 14),
                                       juce::roundToInt (valueToY (value) - 7.0f));
-        backLabel (g, text, { plotBounds.getX() + valueLabelInset, top, yWidth, 14 }, juce::Justification::centredLeft);
-        fenkui::drawText (g, text, juce::Rectangle<int> (plotBounds.getX() + valueLabelInset, top, yWidth, 14),
+        backLabel (g, fenkAxisNumber (text), { plotBounds.getX() + valueLabelInset, top, yWidth, 14 },
+                   juce::Justification::centredLeft);
+        fenkui::drawText (g, fenkAxisNumber (text), juce::Rectangle<int> (plotBounds.getX() + valueLabelInset, top, yWidth, 14),
                     juce::Justification::centredLeft, false);
     }
 }

@@ -301,12 +301,15 @@ void FenkLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& butto
     colour = fenkScaleAlpha (colour, fenkDisabledOpacity (&button) * fenkcarapace::panelAlphaFor (&button));
     // An enabled button's text stands out from its face in either state (a
     // face that is its parent's is taken as the product's dark panel); under
-    // HIGH CONTRAST a disabled one's too, dimmer than an enabled one's.
+    // HIGH CONTRAST a disabled one's too, dimmer than an enabled one's: its
+    // dimmed colour is lifted only as far as the minimum, never to the light
+    // text an enabled button falls back to.
     if (button.isEnabled() || fenkpalette::highContrast)
     {
         const auto face = textButtonFace (button, on);
+        const bool keepHue = ! button.isEnabled();
         if (face.isOpaque())
-            colour = fenklegible::readableOn (colour, face, fenklegible::requiredContrast(), false);
+            colour = fenklegible::readableOn (colour, face, fenklegible::requiredContrast(), keepHue);
         else
             colour = fenklegible::onPanel (colour);
     }

@@ -2,6 +2,7 @@
 // labels, pitch labels, axis labels and the waterfall.
 #include "ui/panels/FenkRezPopout.h"
 
+#include "ui/foundation/FenkAxisText.h"
 #include "ui/foundation/FenkLegibility.h"
 #include "ui/foundation/FenkLookAndFeel.h"
 #include "ui/foundation/FenkPalette.h"
@@ -317,7 +318,7 @@ void RezPopout::paintAxes (juce::Graphics& g) const
     for (int i = 0; i <= 6; ++i)
     {
         const int y = juce::jlimit (top, std::max (top + h - 10, top), h * i / 6 + top - 5);
-        fenkui::drawText (g, juce::String (juce::roundToInt (-s * (float) i / 6.0f)), juce::Rectangle<int> (0, y, 35, 10),
+        fenkui::drawText (g, fenkAxisNumber (juce::String (juce::roundToInt (-s * (float) i / 6.0f))), juce::Rectangle<int> (0, y, 35, 10),
                     juce::Justification::centredRight, false);
     }
     if (! waterfallArea.isEmpty())

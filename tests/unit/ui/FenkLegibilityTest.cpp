@@ -77,13 +77,13 @@ TEST (FenkLegibility, OnFaceRaisesTextsOnlyUnderHighContrast)
 struct DimmedControls : juce::Component
 {
     FenkLookAndFeel lnf;
-    juce::TextButton smooth { "SMOOTH" }, load { "LOAD" };
+    juce::TextButton smooth { "SMOOTH" }, load { "LOAD" }, nodes { "NODES" };
     juce::Label caption { {}, "STEPS" }, live { {}, "RATE" };
 
     DimmedControls()
     {
         setLookAndFeel (&lnf);
-        for (auto* c : std::initializer_list<juce::Component*> { &smooth, &load, &caption, &live })
+        for (auto* c : std::initializer_list<juce::Component*> { &smooth, &load, &nodes, &caption, &live })
             addAndMakeVisible (c);
         load.setColour (juce::TextButton::textColourOffId, juce::Colour (0xFF8CBF52));
         smooth.setEnabled (false);
@@ -91,11 +91,12 @@ struct DimmedControls : juce::Component
         caption.setEnabled (false);
         caption.setColour (juce::Label::textColourId, fenkpalette::dimText);
         live.setColour (juce::Label::textColourId, fenkpalette::dimText);
-        setSize (300, 40);
+        setSize (370, 40);
         smooth.setBounds (4, 8, 70, 24);
         load.setBounds (78, 8, 60, 24);
         caption.setBounds (142, 8, 70, 24);
         live.setBounds (216, 8, 70, 24);
+        nodes.setBounds (290, 8, 70, 24);
     }
     ~DimmedControls() override { setLookAndFeel (nullptr); }
     void paint (juce::Graphics& g) override { g.fillAll (juce::Colour (0xFF181818)); }
@@ -118,6 +119,10 @@ TEST (FenkLegibility, DisabledControlsReadUnderHighContrastYetStayDimmer)
         return juce::Colour();
     };
     EXPECT_LT (colourOf ("STEPS").getPerceivedBrightness(), colourOf ("RATE").getPerceivedBrightness());
+    // A disabled button's too, plain or coloured, beside an enabled one (the
+    // browser's LOAD with nothing selected, an editor's SMOOTH).
+    for (const char* disabled : { "SMOOTH", "LOAD" })
+        EXPECT_LT (colourOf (disabled).getPerceivedBrightness(), colourOf ("NODES").getPerceivedBrightness()) << disabled;
 }
 
 TEST (FenkLegibility, AHintFollowsALiveHighContrastSwitch)

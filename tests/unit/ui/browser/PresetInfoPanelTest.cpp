@@ -3,6 +3,7 @@
 // the batch summary, the section panel, and the rating dots under the mouse.
 #include "unit/ui/browser/PresetBrowserFacetTestSupport.h"
 
+#include "support/FenkUiAudit.h"
 #include "unit/library/GlyphTestUtils.h"
 #include "ui/foundation/FenkPalette.h"
 
@@ -26,12 +27,27 @@ const InfoTextArea::Info& info (FacetFixture& f)
 {
     return f.content.infoText.getInfo();
 }
+
+// Adds User/Dated.xml (dates, parent, macros and a description: every
+// optional row) to the library and selects it.
+void selectDatedPreset (FacetFixture& f)
+{
+    auto meta = metaOf ({ "", "Dated" });
+    meta.created = "2024-05-01T10:00:00Z";
+    meta.engine = "1.2.0";
+    meta.parent = "User / Old";
+    meta.macros = { "Cut", "Drive" };
+    meta.description = "Long pad.";
+    writeMetaPreset (f.root, meta, "User/Dated.xml");
+    f.content.reloadPresetLibrary();
+    select (f, "User/Dated.xml");
+}
 } // namespace
 
 TEST (PresetInfoPanel, RowsFollowTheMetadataAndTheGenreHeaderMovesWithTheChipRow)
 {
     FacetFixture f { { "User/Plain.xml", "Plain", "", "Techno" }, { "User/Typed.xml", "Typed", "Bass", "Techno" } };
-    // Nothing selected: "Select a preset", 224 px (the fixed rows end at 218).
+    // Nothing selected: "SELECT A PRESET", 224 px (the fixed rows end at 218).
     EXPECT_FALSE (info (f).hasEntry);
     EXPECT_EQ (f.content.infoText.getHeight(), 224);
     EXPECT_EQ (f.content.positionLabel.getText(), "- / 2");
@@ -45,15 +61,7 @@ TEST (PresetInfoPanel, RowsFollowTheMetadataAndTheGenreHeaderMovesWithTheChipRow
     EXPECT_TRUE (f.content.ratingDots.enabled);
 
     // Dates: only the non-empty parts, the date before "T", three spaces apart.
-    auto meta = metaOf ({ "", "Dated" });
-    meta.created = "2024-05-01T10:00:00Z";
-    meta.engine = "1.2.0";
-    meta.parent = "User / Old";
-    meta.macros = { "Cut", "Drive" };
-    meta.description = "Long pad.";
-    writeMetaPreset (f.root, meta, "User/Dated.xml");
-    f.content.reloadPresetLibrary();
-    select (f, "User/Dated.xml");
+    selectDatedPreset (f);
     EXPECT_EQ (info (f).datesLine, "CREATED 2024-05-01   ENGINE 1.2.0");
     EXPECT_EQ (info (f).parentLine, "FROM: User / Old");
     EXPECT_EQ (info (f).macros, "Cut, Drive");
@@ -296,4 +304,24 @@ TEST (PresetInfoPanel, ADotClickInTheBrowserStoresTheRatingOfTheSelectedPreset)
     EXPECT_EQ (dots.rating, 4);
     dots.mouseUp (eventAt (dots, dots.dotBounds (3).getCentre().roundToInt()));
     EXPECT_EQ (FenkPresetLibrary::getRating (f.settings(), "User/A.xml"), 0);
+}
+
+// The panel's left-aligned lines (GENRE and its chips, DESCRIPTION, MACROS,
+// the dates) keep a margin from the panel's edges, as its centred ones do;
+// they started on the left edge, touching CARAPACE's frame.
+TEST (PresetInfoPanel, TheDetailLinesKeepAMarginFromThePanelsEdges)
+{
+    FacetFixture f { { "User/Plain.xml", "Plain", "Bass", "Techno" } };
+    selectDatedPreset (f);
+    ASSERT_TRUE (info (f).hasEntry);
+    const auto panel = f.content.getLocalArea (&f.content.infoViewport, f.content.infoViewport.getLocalBounds()).toFloat();
+    int lines = 0;
+    for (const auto& run : fenkuiaudit::paintedRuns (f.content))
+        if (run.component == &f.content.infoText && panel.intersects (run.ink))
+        {
+            ++lines;
+            EXPECT_GE (run.ink.getX(), panel.getX() + 4.0f) << run.text << " " << run.ink.toString();
+            EXPECT_LE (run.ink.getRight(), panel.getRight() - 4.0f) << run.text << " " << run.ink.toString();
+        }
+    EXPECT_GE (lines, 4);
 }

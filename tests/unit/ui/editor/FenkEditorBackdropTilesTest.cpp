@@ -4,6 +4,7 @@
 // content is laid out at its design width at every window scale).
 #include "FenkEditorTestSupport.h"
 #include "ui/editor/FenkEditorSections.h"
+#include "ui/editor/FenkSelectedTabFace.h"
 
 #include <algorithm>
 
@@ -85,6 +86,47 @@ TEST (EditorBackdropTiles, EveryRackPostAndPlayControlSitsOnOnePanel)
     }
 }
 
+// The selected tab's face (POST's page, the rack's shown module) takes in the
+// tab's light with its well and leaves room after the text, and stays on the
+// tab's panel, clear of the PRE button beside it. It used to start in the
+// middle of POST's light well and end at the text's last letter.
+TEST (EditorBackdropTiles, TheSelectedTabsFaceHoldsItsLightAndText)
+{
+    EditorFixture f;
+    auto& p = f.makeProcessor();
+    for (int s : { sections::effects, sections::post })
+        p.parameters.state.setProperty (juce::Identifier (FenkEditorContent::sectionStateKey (s)), false, nullptr);
+    f.makeEditor().setSize (900, 900);
+    auto& c = f.content();
+    const auto header = c.postHeaderTiles();
+    for (int m = 0; m < 4; ++m)
+    {
+        c.selectPostPage (m);
+        const auto tiles = c.postHeaderTiles();
+        const auto tab = c.postView.postTabAreas[(size_t) m];
+        const auto face = fenkSelectedTabFaceBounds (tab);
+        SCOPED_TRACE (m);
+        EXPECT_TRUE (face.contains (c.postView.postTabDots[(size_t) m].expanded (3))) << face.toString();
+        EXPECT_GE (face.getRight(), tab.getRight() + 4);
+        EXPECT_GE (tileHolding (tiles, face), 0) << face.toString();
+        if (m < 3)
+        {
+            EXPECT_LT (face.getRight(), c.postPreButtons[(size_t) m].getX()) << face.toString();
+        }
+    }
+    const auto rack = c.fxRackTiles();
+    for (int t = 0; t < 7; ++t)
+    {
+        c.selectFxModule (t);
+        const auto tab = c.fxView.fxTabRects[(size_t) t];
+        const auto face = fenkSelectedTabFaceBounds (tab);
+        SCOPED_TRACE (c.fxModules[(size_t) t].name);
+        EXPECT_TRUE (face.contains (c.fxView.fxLedRects[(size_t) t].expanded (2))) << face.toString();
+        EXPECT_GE (face.getRight(), tab.getRight() + 4);
+        EXPECT_GE (tileHolding (rack, face), 0) << face.toString();
+    }
+}
+
 // The MOD drawer's panels follow the shown kind's controls: every shown
 // control of the drawer (the title across the top aside) lies on one panel,
 // whichever kind and chain rows show, at the design width and a wider window.
@@ -140,11 +182,33 @@ TEST (EditorBackdropTiles, EveryModDrawerControlSitsOnOnePanelForEachKind)
                 }
             EXPECT_GT (shown, 3);
             // The CARAPACE grooves run between the panels, across no control;
-            // a tall drawer has some.
+            // a tall drawer with two panels above its chain rows has some.
             const auto grooves = c.modDrawerGrooves();
-            if (c.modDrawerHeight() > 191 && k.source != talven::sourceXyPad && tiles.size() > 1)
+            const auto frame = c.modDrawerFrameLines();
+            const auto panelsAbove = std::count_if (tiles.begin(), tiles.end(), [&frame] (const auto& t) {
+                return frame.empty() || t.getBottom() <= frame[0].getY();
+            });
+            if (c.modDrawerHeight() > 191 && k.source != talven::sourceXyPad && panelsAbove > 1)
             {
                 EXPECT_FALSE (grooves.empty());
+            }
+            // The chain rows have their frame lines and no grooves; the
+            // upright between IN B and PROC ends with their panels, above
+            // the drawer's bevel (it ran through it).
+            if (! frame.empty())
+            {
+                int chainBottom = 0;
+                for (const auto& tile : tiles)
+                    if (tile.getY() > frame[0].getY())
+                        chainBottom = juce::jmax (chainBottom, tile.getBottom());
+                for (const auto& groove : grooves)
+                    EXPECT_LE (groove.getBottom(), frame[0].getY()) << "a groove among the chain rows " << groove.toString();
+                if (k.chain)
+                {
+                    ASSERT_EQ (frame.size(), (size_t) 2);
+                    EXPECT_LE (frame[1].getBottom(), chainBottom) << frame[1].toString();
+                    EXPECT_GT (frame[1].getHeight(), 20);
+                }
             }
             for (const auto& groove : grooves)
             {

@@ -4,10 +4,12 @@
 #include "ui/editors/FenkDrawEditor.h"
 
 #include "support/FenkUiAudit.h"
+#include "ui/foundation/FenkAxisText.h"
 #include "ui/foundation/FenkLookAndFeel.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <vector>
@@ -61,17 +63,20 @@ std::vector<Opening> labelledOpenings()
     };
 }
 
-// Each of them opened in an editor of the default window's size, laid out.
+// Each of them opened in an editor of the default window's size and of
+// REMAP's window (a row taller), laid out.
 void forEachOpened (const std::function<void (const char* name, Editor& e)>& check)
 {
-    for (const auto& k : labelledOpenings())
-    {
-        SCOPED_TRACE (k.name);
-        Editor e;
-        k.open (e.ed);
-        e.ed.resized();
-        check (k.name, e);
-    }
+    for (const int height : { 476, 508 })
+        for (const auto& k : labelledOpenings())
+        {
+            SCOPED_TRACE (juce::String (k.name) + " at " + juce::String (height) + " px");
+            Editor e;
+            e.ed.setSize (760, height);
+            k.open (e.ed);
+            e.ed.resized();
+            check (k.name, e);
+        }
 }
 
 TEST (DrawEditorLegibility, AxisLabelsLeaveTheEndNodesFree)
@@ -111,6 +116,59 @@ TEST (DrawEditorLegibility, TheCurveRunsUnderNoAxisLabel)
         }
         EXPECT_GE (labels, 2);
     });
+}
+
+// REMAP's axes both start at its lowest value: the corner carries one label
+// for the two, clear of the curve leaving the corner (a second one sat just
+// above the corner, where the identity line runs, and read as part of it).
+TEST (DrawEditorLegibility, RemapsCornerCarriesOneLabelForBothAxes)
+{
+    forEachOpened ([] (const char* name, Editor& e) {
+        if (! juce::String (name).startsWith ("REMAP"))
+            return;
+        const auto plot = e.ed.plotBounds.toFloat();
+        const auto corner = plot.withTrimmedTop (plot.getHeight() * 0.75f).withWidth (plot.getWidth() * 0.25f);
+        const auto lowest = fenkAxisNumber (juce::String (name).contains ("bipolar") ? "-1" : "0");
+        int labels = 0;
+        for (const auto& run : fenkuiaudit::paintedRuns (e.ed))
+            if (run.component == &e.ed && run.text == lowest && corner.contains (run.ink))
+                ++labels;
+        EXPECT_EQ (labels, 1);
+    });
+}
+
+// The dB and value labels' minus reads as a minus at 100 %: as painted, its
+// ink is as wide as a plus (the display font's hyphen is 1 px there, so
+// "-12" read as ".12").
+TEST (DrawEditorLegibility, AnAxisMinusIsAsWideAsItsPlus)
+{
+    FenkLookAndFeel look;
+    const auto font = look.getDisplayFont (12.0f);
+    auto inkWidth = [&font] (const juce::String& text) {
+        juce::Image image (juce::Image::ARGB, 40, 20, true);
+        {
+            juce::Graphics g (image);
+            g.setColour (juce::Colours::white);
+            g.setFont (font);
+            g.drawSingleLineText (text, 4, 15);
+        }
+        int left = image.getWidth(), right = -1;
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+                if (image.getPixelAt (x, y).getAlpha() > 96)
+                {
+                    left = std::min (left, x);
+                    right = std::max (right, x);
+                }
+        return right - left + 1;
+    };
+    const int plus = inkWidth ("+");
+    ASSERT_GE (plus, 4);
+    for (const char* label : { "-12", "-24", "-1", "-90" })
+        EXPECT_GE (inkWidth (fenkAxisNumber (label).substring (0, 1)), plus - 1) << label;
+    EXPECT_EQ (fenkAxisNumber ("+12"), "+12");
+    EXPECT_EQ (fenkAxisNumber ("0"), "0");
+    EXPECT_EQ (fenkAxisNumber ("-"), "-");
 }
 
 TEST (DrawEditorLegibility, TheRemapTimeRowFitsOneRowOfTheDefaultWindow)
