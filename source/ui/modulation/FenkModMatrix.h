@@ -548,12 +548,6 @@ public:
     void paintMinimap (juce::Graphics& g);
     void panFromMinimap (juce::Point<float> position);
     void panToWire (int wireIndex);
-    // The card a wire ends on, in graph units: its target node, or the
-    // receiving MOD's extent for a control wire (none for a wire not shown).
-    std::optional<juce::Rectangle<float>> wireTargetCard (int wireIndex) const;
-    // Where the inspector covers the selected wire's target card, in part or
-    // whole, the least pan (zoom kept) that shows it beside the inspector.
-    void keepWireTargetBesideInspector (int wireIndex);
     // A routing picked on the editor's overlays: any gesture under way ends,
     // the slot's first wire to the target is selected, shown in the
     // inspector and panned into view. False (nothing selected) when the

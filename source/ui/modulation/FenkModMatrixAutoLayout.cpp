@@ -312,8 +312,6 @@ void FenkModMatrix::showInInspector (const MmFocus& f)
     resized();
     if (wasWhole && ! contentWithin (openGraphArea()))
         fitView();
-    if (f.kind == 3)
-        keepWireTargetBesideInspector (f.index);
     repaint();
 }
 

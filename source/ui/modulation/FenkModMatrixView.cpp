@@ -264,38 +264,7 @@ void FenkModMatrix::panToWire (int wireIndex)
     panX = open.getWidth() / 2.0f + open.getX() - zoom * m.x;
     panY = open.getHeight() / 2.0f + open.getY() - toolbarHeight() - zoom * m.y;
     viewFitted = false;
-    keepWireTargetBesideInspector (wireIndex);
     repaint();
-}
-
-std::optional<juce::Rectangle<float>> FenkModMatrix::wireTargetCard (int wireIndex) const
-{
-    if (wireIndex < 0 || wireIndex >= (int) wires.size())
-        return std::nullopt;
-    const auto& w = wires[(size_t) wireIndex];
-    if (w.isControlWire())
-    {
-        if (w.dstSlot < 0 || w.dstSlot >= (int) sourceNodes.size() || ! isNodeShown (w.dstSlot))
-            return std::nullopt;
-        return sourceNodeExtent (sourceNodes[(size_t) w.dstSlot]);
-    }
-    for (const auto& node : targetNodes)
-        for (const auto& row : node.rows)
-            if (std::find (row.wireIndices.begin(), row.wireIndices.end(), wireIndex) != row.wireIndices.end())
-                return juce::Rectangle<float> (node.position.x, node.position.y, node.width, node.height);
-    return std::nullopt;
-}
-
-void FenkModMatrix::keepWireTargetBesideInspector (int wireIndex)
-{
-    const auto card = wireTargetCard (wireIndex);
-    if (selection.kind == 0 || ! card)
-        return;
-    const juce::Rectangle<float> inView (graphToView (card->getTopLeft()), graphToView (card->getBottomRight()));
-    if (! inView.intersects (inspectorPanel()))
-        return;
-    panToShow (*card, openGraphArea());
-    viewFitted = false;
 }
 
 bool FenkModMatrix::revealRouting (int slot, int targetIndex)

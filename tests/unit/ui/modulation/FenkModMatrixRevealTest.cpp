@@ -1,8 +1,7 @@
 // What the MOD MATRIX shows when it opens and when the inspector opens: a
 // MOD added after the layout was saved is brought into view (every MOD, where
 // the view cannot hold the sources column at a legible zoom), and a graph
-// seen whole stays whole beside the inspector rather than under it, and a
-// selected routing's target card is never left under the inspector.
+// seen whole stays whole beside the inspector rather than under it.
 #include "FenkModMatrixTestSupport.h"
 
 using namespace fenkmatrixtest;
@@ -130,63 +129,12 @@ TEST_F (MatrixReveal, TheInspectorOpensBesideAWholeGraphNotOverIt)
         EXPECT_LE (matrix.graphToView ({ t.position.x + t.width, t.position.y }).x, open.getRight())
             << "a target card runs under the inspector, zoom " << matrix.zoom;
 
-    // A view the user zoomed into keeps its zoom; it pans only as far as
-    // the selected routing's target card needs to leave the inspector.
+    // A view the user zoomed into is left as it is.
     matrix.clearSelection();
     matrix.zoomAt (2.5f, 300.0f, 300.0f);
-    const float zoomed = matrix.zoom;
+    const float zoomed = matrix.zoom, panX = matrix.panX;
     matrix.showInInspector ({ 3, wire, -1, -1 });
     EXPECT_FLOAT_EQ (matrix.zoom, zoomed);
-    const auto card = matrix.wireTargetCard (wire);
-    ASSERT_TRUE (card.has_value());
-    EXPECT_TRUE (matrix.viewWithin (*card, matrix.openGraphArea()));
-}
-
-TEST_F (MatrixReveal, ASelectedRoutingsTargetCardShowsBesideTheInspector)
-{
-    for (int s = 1; s < 5; ++s)
-        activate (s, talven::sourceLfo);
-    for (int s = 0; s < 5; ++s)
-        route (s, s % 2 == 0 ? "cutoff" : "resonance", 0.4f);
-    // Too many MODs for the view at a legible zoom (the window at 200 % on a
-    // 1080 screen), in a view that is not FIT's: opening the inspector does
-    // not refit it.
-    matrix.setSize (1100, 700);
-    matrix.showAndRestore();
-    const int wire = matrix.findWire (0, -1, target ("cutoff"));
-    ASSERT_GE (wire, 0);
-    const auto card = matrix.wireTargetCard (wire);
-    ASSERT_TRUE (card.has_value());
-    const auto cardInView = [&] {
-        return juce::Rectangle<float> (matrix.graphToView (card->getTopLeft()), matrix.graphToView (card->getBottomRight()));
-    };
-
-    struct Case
-    {
-        const char* how;
-        std::function<void()> select;
-    };
-    const Case cases[] = {
-        { "clicked", [&] { matrix.showInInspector ({ 3, wire, -1, -1 }); } },
-        { "picked on the editor", [&] { ASSERT_TRUE (matrix.revealRouting (0, target ("cutoff"))); } },
-    };
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE (c.how);
-        matrix.clearSelection();
-        matrix.fitView();
-        ASSERT_FALSE (matrix.contentWithin (matrix.graphArea));
-        // The CUTOFF card at the view's right edge, where the inspector opens.
-        matrix.panX += matrix.graphArea.getRight() - 30.0f - cardInView().getRight();
-        matrix.viewFitted = false;
-        ASSERT_TRUE (cardInView().intersects (matrix.inspectorPanel()));
-        const float zoom = matrix.zoom;
-
-        c.select();
-        EXPECT_EQ (matrix.selection.kind, 3);
-        EXPECT_FLOAT_EQ (matrix.zoom, zoom);
-        EXPECT_TRUE (matrix.viewWithin (*card, matrix.openGraphArea()))
-            << cardInView().toString() << " beside " << matrix.inspectorPanel().toString();
-    }
+    EXPECT_FLOAT_EQ (matrix.panX, panX);
 }
 } // namespace
