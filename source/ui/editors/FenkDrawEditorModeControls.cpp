@@ -236,7 +236,6 @@ void FenkDrawEditor::refreshTimeControls()
     syncDenSlider.setEnabled (clockControls && sync);
     slashLabel.setEnabled (clockControls && sync);
     rateSlider.setEnabled (clockControls && ! sync);
-    slashLabel.setAlpha (slashLabel.isEnabled() ? 1.0f : 0.4f);
 }
 
 void FenkDrawEditor::setTimeSource (int slot)

@@ -421,10 +421,13 @@ void FenkPatternWindow::resized()
 void FenkPatternWindow::windowShownChanged (bool shown)
 {
     fenkdesktop::runTimerWhileShown (*this, shown, tickIntervalMs);
+    if (shown)
+        followContrastSwitch();
 }
 
 void FenkPatternWindow::timerCallback()
 {
+    followContrastSwitch();
     if (processor == nullptr)
         return;
     slotBinder.refreshBinding();

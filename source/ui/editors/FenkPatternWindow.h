@@ -114,6 +114,10 @@ public:
     juce::String getTooltip() override;
     juce::String tooltipAt (juce::Point<int> position);
     void updateInactiveControls();
+    // After a HIGH CONTRAST switch (in this editor or another) since the
+    // inactive states were applied: the controls' colours and inactive
+    // states as a window opened now has them, and a repaint. Else nothing.
+    void followContrastSwitch();
     juce::String genButtonTooltip (int lane) const;
     juce::String titleText() const;
     juce::String slotLabel (int slot) const;
@@ -198,6 +202,8 @@ public:
     bool liveValid = false;
 
     int seenEditSlot = -2, seenActiveSlot = -2;
+    // Whether HIGH CONTRAST was on when the inactive states were applied.
+    bool shownHighContrast = false;
     int patternViewRow = 0;
     int firstVisibleStep = 0;
     int laneScrollY = 0;

@@ -4,12 +4,21 @@
 #include "ui/editors/FenkPatternWindow.h"
 
 #include "processor/FenkAudioProcessor.h"
+#include "ui/editor/FenkContrastRecolour.h"
 #include "ui/editors/FenkPatternLayout.h"
+#include "ui/foundation/FenkPalette.h"
 #include "state/FenkSectionFlags.h"
 
 namespace
 {
-constexpr float inactiveAlpha = 0.35f;
+// An inactive control is disabled and faded. Under HIGH CONTRAST the
+// look-and-feel's disabled colours stand at the contrast floor (dimmer than
+// an enabled control's, with a faint arc and face), so a fade would take the
+// texts below it: there the disabled look alone marks the control.
+float inactiveAlpha()
+{
+    return fenkpalette::highContrast ? 1.0f : 0.35f;
+}
 
 const juce::String& middleDot()
 {
@@ -20,7 +29,7 @@ const juce::String& middleDot()
 void setActive (juce::Component& c, bool active)
 {
     c.setEnabled (active);
-    c.setAlpha (active ? 1.0f : inactiveAlpha);
+    c.setAlpha (active ? 1.0f : inactiveAlpha());
 }
 
 void setTip (juce::Component& c, const juce::String& tip)
@@ -89,8 +98,22 @@ void FenkPatternWindow::updateGenButtonLabels()
     }
 }
 
+void FenkPatternWindow::followContrastSwitch()
+{
+    if (shownHighContrast == fenkpalette::highContrast)
+        return;
+    // Controls built before the switch hold the colours they were given: they
+    // take the new ones, as a window built afresh would.
+    const FenkPaletteSwitch palette { fenkSwitchableColoursFor (shownHighContrast), fenkSwitchableColours() };
+    fenkRecolourComponentTree (*this, palette);
+    updateInactiveControls();
+    sendLookAndFeelChange();
+    repaint();
+}
+
 void FenkPatternWindow::updateInactiveControls()
 {
+    shownHighContrast = fenkpalette::highContrast;
     const bool seq = editSettings.playMode == 1;
     const bool patternOrder = editSettings.order == PlayArpSettings::orderPattern;
 

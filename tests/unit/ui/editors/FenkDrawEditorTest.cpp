@@ -418,11 +418,14 @@ TEST (DrawEditor, RemapLiveInputAndTimeSource)
     // SYNC on: NUM / DEN enabled, RATE not; SYNC off the reverse.
     EXPECT_TRUE (o.ed.syncNumSlider.isEnabled());
     EXPECT_FALSE (o.ed.rateSlider.isEnabled());
-    EXPECT_FLOAT_EQ (o.ed.slashLabel.getAlpha(), 1.0f);
+    EXPECT_TRUE (o.ed.slashLabel.isEnabled());
     o.ed.syncButton.setToggleState (false, juce::sendNotificationSync);
     EXPECT_FALSE (o.ed.syncNumSlider.isEnabled());
     EXPECT_TRUE (o.ed.rateSlider.isEnabled());
-    EXPECT_FLOAT_EQ (o.ed.slashLabel.getAlpha(), 0.4f);
+    // The "/" goes with the steppers: disabled, not faded (the disabled
+    // colours keep it legible under HIGH CONTRAST).
+    EXPECT_FALSE (o.ed.slashLabel.isEnabled());
+    EXPECT_FLOAT_EQ (o.ed.slashLabel.getAlpha(), 1.0f);
 }
 
 //==============================================================================

@@ -7,6 +7,8 @@
 #include "state/FenkValueText.h"
 #include "ui/desktop/FenkDesktopContentWindow.h"
 #include "ui/editors/FenkPatternLayout.h"
+#include "ui/foundation/FenkLegibility.h"
+#include "ui/foundation/FenkLookAndFeel.h"
 #include "ui/foundation/FenkPalette.h"
 #include "support/FenkUiAudit.h"
 #include "unit/ui/FenkRealWindowSupport.h"
@@ -143,6 +145,88 @@ TEST (PatternWindowHelp, ModeDependentControlsAreDimmedWithInactiveTooltips)
     w.editPattern.mode = PlayPattern::modePendulum;
     w.updateInactiveControls();
     expectInactive (w.timeCombo, true, "TIME");
+}
+
+// Under HIGH CONTRAST an inactive control is not faded: the look-and-feel's
+// disabled colours mark it, at the HIGH CONTRAST floor and dimmer than an
+// active control's. A window open across the switch takes it on its next tick
+// and paints as a window built with the switch on.
+TEST (PatternWindowHelp, InactiveControlsReadUnderHighContrastYetStayDimmer)
+{
+    // A window without a processor: its ticks reload nothing, so the states
+    // set here stand.
+    struct Window
+    {
+        FenkLookAndFeel look;
+        FenkPatternWindow w;
+        explicit Window (bool wrapOn)
+        {
+            w.stopTimer();
+            w.setLookAndFeel (&look);
+            w.setSize (1040, 1206);
+            // ARP with ORDER UP: STEP MODE, WRAP and its knobs inactive;
+            // ORDER = PATTERN with WRAP on: all of them active.
+            w.editSettings.playMode = 0;
+            w.editSettings.order = wrapOn ? PlayArpSettings::orderPattern : 0;
+            w.wrapButton.setToggleState (wrapOn, juce::dontSendNotification);
+            w.updateInactiveControls();
+        }
+        ~Window() { w.setLookAndFeel (nullptr); }
+    };
+    struct PaletteReset
+    {
+        ~PaletteReset() { fenkSetHighContrast (false); }
+    } reset;
+
+    auto inactive = [] (FenkPatternWindow& w) {
+        return std::vector<juce::Component*> { &w.stepModeCombo, &w.wrapButton, &w.wrapPitchKnob, &w.wrapRangeKnob,
+                                               &w.wrapPitchCaption, &w.wrapRangeCaption, &w.timeCombo };
+    };
+    auto valueColour = [] (FenkPatternWindow& w, juce::Component& knob) {
+        for (const auto& run : fenkuiaudit::paintedRuns (w))
+            if (run.component != nullptr && knob.isParentOf (run.component))
+                return run.colour;
+        ADD_FAILURE() << "no value text painted";
+        return juce::Colour();
+    };
+
+    Window live (false);
+    for (auto* c : inactive (live.w))
+        EXPECT_NEAR (c->getAlpha(), 0.35f, 0.005f) << fenkuiaudit::nameOf (*c);
+
+    fenkSetHighContrast (true);
+    live.look.applyColourScheme();
+    live.w.timerCallback();
+    Window fresh (false), active (true);
+    for (auto* c : inactive (live.w))
+    {
+        EXPECT_FALSE (c->isEnabled()) << fenkuiaudit::nameOf (*c);
+        EXPECT_FLOAT_EQ (c->getAlpha(), 1.0f) << fenkuiaudit::nameOf (*c);
+    }
+
+    fenkuiaudit::Options o;
+    o.window = "pattern window, HIGH CONTRAST";
+    o.minimumTextContrast = fenklegible::highContrastMinimum;
+    std::vector<fenkuiaudit::Finding> faint;
+    for (const auto& finding : fenkuiaudit::auditWindow (live.w, o))
+        for (auto* c : inactive (live.w))
+            if (finding.check.contains ("contrast") && finding.component.contains (fenkuiaudit::nameOf (*c)))
+                faint.push_back (finding);
+    EXPECT_TRUE (faint.empty()) << fenkuiaudit::describe (faint);
+
+    // Dimmer than active: the knob's value text is darker on the dark panel.
+    const auto dim = valueColour (live.w, live.w.wrapPitchKnob);
+    const auto lit = valueColour (active.w, active.w.wrapPitchKnob);
+    EXPECT_LT (fenklegible::contrastRatio (dim, juce::Colours::black),
+               fenklegible::contrastRatio (lit, juce::Colours::black));
+
+    // Switched while open and built afresh: the same texts in the same colours.
+    const auto a = fenkuiaudit::paintedRuns (live.w), b = fenkuiaudit::paintedRuns (fresh.w);
+    ASSERT_EQ (a.size(), b.size());
+    for (size_t i = 0; i < a.size(); ++i)
+        EXPECT_TRUE (a[i].text == b[i].text && a[i].colour == b[i].colour)
+            << a[i].text << " #" << a[i].colour.toDisplayString (true) << " / " << b[i].text << " #"
+            << b[i].colour.toDisplayString (true);
 }
 
 TEST (PatternWindowHelp, ALockedLaneDimsItsButtonsAndSaysWhy)
