@@ -312,12 +312,13 @@ private:
     void runFilterBlock (FenkVoice* const* voices, const VoiceRun* runs, int count, const Stretch& g,
                          const FenkRenderSettings& s, int start, int end, int channel, bool weighted) noexcept;
     // Filter 1's RESO banks of the group on both channels through a RESO
-    // lane block from sample start to the end of the samples where filter 1
-    // runs alone with the same stereo flag, each voice's RESO set-ups at
-    // samples after start included (the caller ran the first sample's);
-    // returns that end. The outputs go to resoRun's rows, left and right.
-    int runResoBlock (FenkVoice* const* voices, const VoiceRun* runs, int count, const Stretch& g,
-                      const FenkRenderSettings& s, int start) noexcept;
+    // lane block from sample start to end (samples with the same stereo flag
+    // where filter 1 runs), each voice's filter 1 RESO set-ups at samples
+    // after start included (the caller ran the first sample's). The outputs
+    // go to resoRun's rows, left and right, weighted by filter 1's weight
+    // or (where not weighted) not.
+    void runResoBlock (FenkVoice* const* voices, const VoiceRun* runs, int count, const Stretch& g,
+                       const FenkRenderSettings& s, int start, int end, bool weighted) noexcept;
     // Where such a run from sample start ends.
     int filter1RunEnd (const Stretch& g, const FenkRenderSettings& s, int start) const noexcept;
     // Filter 1's cutoff in Hz of each of the group's voices through length
@@ -363,7 +364,8 @@ private:
     // their RESO set-ups after start included; writes the voices' wet rows
     // there. Filter 1 runs per voice, or where filter1 is not null its
     // unweighted outputs are in filter1[channel]'s rows (sample - start,
-    // then the voice). Straight: SERIAL with both weights 1 and nothing
+    // then the voice; a filter 1 RESO was set up by its own run, which
+    // left the voices' refresh countdowns as they were at start). Straight: SERIAL with both weights 1 and nothing
     // after filter 2 (no BODY, fade or section blend) through the run, so
     // filter 1's rows go into filter 2 as they are and its outputs are the
     // voices' wet samples.
@@ -374,9 +376,14 @@ private:
     // for the stretch (advances the voice's ramp records once per sample).
     void rampFilterValues (FenkVoice& v, VoiceRun& run, const Stretch& g, const FenkRenderSettings& s) noexcept;
     // Before a voice's filters at sample i: the RESO set-up of each filter
-    // that runs as RESO, when the voice's refresh is due.
-    // True where a set-up ran.
-    bool refreshReso (FenkVoice& v, const VoiceRun& run, const Stretch& g, int i, const FenkRenderSettings& s) noexcept;
+    // that runs as RESO, when the voice's refresh is due. Both filters'
+    // banks share the countdown; a run that takes one filter at a time
+    // names it in banks (bit 0 filter 1, bit 1 filter 2), and the runs of
+    // both count the same samples down, so that each bank's set-ups fall
+    // where the per-voice path has them. True where the refresh was due.
+    enum ResoBanks { resoBank1 = 1, resoBank2 = 2, resoBothBanks = 3 };
+    bool refreshReso (FenkVoice& v, const VoiceRun& run, const Stretch& g, int i, const FenkRenderSettings& s,
+                      int banks = resoBothBanks) noexcept;
 
     double rate = 44100.0;
     float crossfadeStep = 1.0f / 1102.5f;

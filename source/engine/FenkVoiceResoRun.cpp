@@ -167,16 +167,17 @@ void runResoPasses (fenkfilter::ResoBlock& b, FenkVoice* const* voices, Run* run
 }
 } // namespace
 
-int FenkVoiceRender::runResoBlock (FenkVoice* const* voices, const VoiceRun* runs, int count, const Stretch& g,
-                                   const FenkRenderSettings& s, int start) noexcept
+void FenkVoiceRender::runResoBlock (FenkVoice* const* voices, const VoiceRun* runs, int count, const Stretch& g,
+                                    const FenkRenderSettings& s, int start, int end, bool weighted) noexcept
 {
-    const int end = filter1RunEnd (g, s, start);
     const int length = end - start;
     auto& b = resoRun->block;
+    // Unweighted: the bank's own output (filter 2's routing weighs it).
+    const float* const out = weighted ? b.y : b.wet;
     bool whole = false;
     runResoPasses (
         b, voices, runs, count, g.stereo[start], 0, start, length,
-        [&] (int k, int i) noexcept { return refreshReso (*voices[k], runs[k], g, i, s); },
+        [&] (int k, int i) noexcept { return refreshReso (*voices[k], runs[k], g, i, s, resoBank1); },
         [] (int) noexcept { return false; },
         [&] (const ResoPass& pass, int first) noexcept
         {
@@ -186,24 +187,23 @@ int FenkVoiceRender::runResoBlock (FenkVoice* const* voices, const VoiceRun* run
         [&] (const ResoPass& pass, int first, int n) noexcept
         {
             std::memcpy (b.x, resoRun->x[n], sizeof (float) * (size_t) pass.loaded);
-            b.weight = g.w1[start + n];
+            b.weight = weighted ? g.w1[start + n] : 1.0f;
             fenkfilter::processResoSample (b);
             for (int ch = 0; ch < pass.channels; ++ch)
             {
-                float* const out = resoRun->y[ch][n] + first;
+                float* const y = resoRun->y[ch][n] + first;
                 if (whole)
                 {
-                    std::memcpy (out, b.y + ch * pass.voices, sizeof (float) * (size_t) pass.voices);
+                    std::memcpy (y, out + ch * pass.voices, sizeof (float) * (size_t) pass.voices);
                     continue;
                 }
                 for (int j = 0; j < pass.voices; ++j)
                 {
                     const int k = pass.laneAt (j, ch);
-                    out[j] = k >= 0 ? b.y[k] : 0.0f;
+                    y[j] = k >= 0 ? out[k] : 0.0f;
                 }
             }
         });
-    return end;
 }
 
 void FenkVoiceRender::runFilter2Reso (FenkVoice* const* voices, VoiceRun* runs, int count, const Stretch& g,
@@ -216,9 +216,11 @@ void FenkVoiceRender::runFilter2Reso (FenkVoice* const* voices, VoiceRun* runs, 
     // Where filter 1 is a RESO that does not take part at a sample, each
     // voice's refresh drops filter 1's strike there: every voice is asked.
     const bool filter1Reso = s.sectionRunning && applied1.config.type == fenkfilter::reso;
+    // Filter 1's rows come from its own run, which set its banks up.
+    const int banks = filter1 != nullptr ? resoBank2 : resoBothBanks;
     runResoPasses (
         b, voices, runs, count, g.stereo[start], 1, start, length,
-        [&] (int k, int i) noexcept { return refreshReso (*voices[k], runs[k], g, i, s); },
+        [&] (int k, int i) noexcept { return refreshReso (*voices[k], runs[k], g, i, s, banks); },
         [&] (int i) noexcept { return filter1Reso && ! (g.w1[i] > 0.0f); },
         [] (const ResoPass&, int) noexcept {},
         [&] (const ResoPass& pass, int first, int n) noexcept

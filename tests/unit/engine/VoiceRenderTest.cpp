@@ -517,7 +517,12 @@ TEST (VoiceRender, StretchesMatchSampleBySampleRendering)
 // through 0, part way and 1 while the voices go stereo and one is killed:
 // the blocks must sound as the per-voice path (the portable render) within
 // the read bound, filter 1's own bound where its block has one (DIODE,
-// LADDER), and whole calls as single-sample ones to the bit.
+// LADDER), and whole calls as single-sample ones to the bit. A filter 1
+// RESO beside a filter 2 RESO runs one bank's lanes after the other's
+// through a run, both on the voices' one refresh countdown: a single-sample
+// call sets both banks up at each sample as the per-voice path does, so
+// any set-up out of its place (strikes armed on both filters, the cutoff
+// moving) shows as a bit difference.
 TEST (VoiceRender, Filter1BlocksBesideFilter2SoundAsThePerVoicePath)
 {
     if (! fenkfilter::filterBlockAvailable() || ! fenkfilter::svfBlockAvailable() || ! fenkfilter::ladderBlockAvailable())
@@ -527,8 +532,8 @@ TEST (VoiceRender, Filter1BlocksBesideFilter2SoundAsThePerVoicePath)
         ~RestoreAvx2() { fenkcpu::allowAvx2 (true); }
     } restore;
     const int filter1Types[] = { fenkfilter::ladder, fenkfilter::lp, fenkfilter::notch, fenkfilter::comb,
-                                 fenkfilter::diode, fenkfilter::formant, fenkfilter::phaser };
-    const int filter2Types[] = { fenkfilter::reso, fenkfilter::hp, fenkfilter::diode };
+                                 fenkfilter::diode, fenkfilter::formant, fenkfilter::phaser, fenkfilter::reso };
+    const int filter2Types[] = { fenkfilter::reso, fenkfilter::hp, fenkfilter::diode, fenkfilter::ladder };
     for (const int type1 : filter1Types)
     for (const int type2 : filter2Types)
     for (const int route : { 0, 1 })
@@ -555,6 +560,9 @@ TEST (VoiceRender, Filter1BlocksBesideFilter2SoundAsThePerVoicePath)
             f.settings.f2Keytrack.setCurrentAndTargetValue (1.0f);
             f.settings.filterEnv.sustain = 0.3f;
             f.settings.filter2Env.sustain = 0.6f;
+            f.settings.reso[0].excitation = 0.7f;
+            f.settings.reso[1].excitation = 0.5f;
+            f.settings.reso[1].modes = 12;
             f.settings.sectionWeight.setCurrentAndTargetValue (1.0f);
             // Filter 1 fades in from 0 (the first samples run filter 2 alone).
             f.settings.filter1Weight.setCurrentAndTargetValue (0.0f);
