@@ -13,33 +13,10 @@ namespace fenkfilter
 {
 namespace
 {
-// A T on fresh zero pages, default-initialised (only the pages a run writes
-// or reads get committed), released at the end of its scope.
+// The kernels' working memory: only the pages a run writes or reads get
+// committed, released at the end of its scope.
 template <typename T>
-class Scratch
-{
-public:
-    Scratch() noexcept
-    {
-        memory = fenkfx::allocateZeroedPages (sizeof (T));
-        if (memory != nullptr)
-            object = new (memory) T;
-    }
-    ~Scratch()
-    {
-        if (object != nullptr)
-            object->~T();
-        fenkfx::freeZeroedPages (memory, sizeof (T));
-    }
-    Scratch (const Scratch&) = delete;
-    Scratch& operator= (const Scratch&) = delete;
-
-    T* get() const noexcept { return object; }
-
-private:
-    void* memory = nullptr;
-    T* object = nullptr;
-};
+using Scratch = fenkfx::ZeroedObject<T>;
 
 // A few channels, shared round the lanes: the kernels' paths do not depend
 // on which channel a lane holds.
@@ -247,17 +224,24 @@ void warmReso (double sampleRate) noexcept
 }
 } // namespace
 
-void warmFilterBlockKernels() noexcept
+void warmFilterBlockKernels (KernelFamily family) noexcept
 {
     // The paths do not depend on the rate; the cutoffs below sit well under
     // the limit the render keeps to.
     constexpr double sampleRate = 48000.0;
+    if (family == KernelFamily::reso)
+    {
+        warmReso (sampleRate);
+        return;
+    }
     Scratch<Channels> channels;
     if (channels.get() == nullptr)
         return;
-    warmSvf (*channels.get(), sampleRate);
-    warmOtherTypes (*channels.get(), sampleRate);
-    warmLadder (*channels.get(), sampleRate);
-    warmReso (sampleRate);
+    if (family == KernelFamily::svf)
+        warmSvf (*channels.get(), sampleRate);
+    else if (family == KernelFamily::other)
+        warmOtherTypes (*channels.get(), sampleRate);
+    else
+        warmLadder (*channels.get(), sampleRate);
 }
 } // namespace fenkfilter

@@ -735,6 +735,8 @@ struct FenkVoiceRender::FilterPass
     // Filter 2's RESO runs across the voices where filter 2 takes part
     // (filter2End: the end of the run in progress).
     bool filter2ResoRun = false;
+    // The RESO lane block's rows are committed (or no filter runs as RESO).
+    bool resoRowsReady = false;
     int filter2End = 0;
     // The RESO runs have run the voices' RESO set-ups of samples before this one.
     int resoRefreshedTo = 0;
@@ -786,16 +788,23 @@ __attribute__ ((always_inline)) inline void FenkVoiceRender::FilterPass::chooseP
                   && ! (s.voiceMod != nullptr && s.voiceMod->target[fenkvoicemod::resonance]);
     // The state-variable types run a stretch at a time the same way, with
     // each voice's own resonance (their block gives the per-voice bits).
-    svfBlockRun = s.sectionRunning && fenkfilter::isSvfType (r.applied1.config.type) && fenkfilter::svfBlockAvailable();
+    // (Each of these blocks, RESO's too, runs once its rows are committed;
+    // until then the filters run voice by voice.)
+    svfBlockRun = s.sectionRunning && fenkfilter::isSvfType (r.applied1.config.type) && fenkfilter::svfBlockAvailable()
+               && r.filterRowsReady (svfRows);
     // And CMB, DIODE, FORMANT and PHASER (their block gives the per-voice bits
     // too, DIODE's within its bound).
     otherBlockRun = s.sectionRunning && fenkfilter::isFilterBlockType (r.applied1.config.type)
-                 && fenkfilter::filterBlockAvailable();
+                 && fenkfilter::filterBlockAvailable() && r.filterRowsReady (otherRows);
     // And RESO, both channels at once (each voice's set-ups between its
     // samples), on every processor.
-    resoBlockRun = s.sectionRunning && r.applied1.config.type == fenkfilter::reso;
+    const bool filter2Reso = s.sectionRunning && s.filter2Running && r.applied2.config.type == fenkfilter::reso;
+    const bool resoReady = ! (s.sectionRunning && (r.applied1.config.type == fenkfilter::reso || filter2Reso))
+                        || r.filterRowsReady (resoRows);
+    resoBlockRun = s.sectionRunning && r.applied1.config.type == fenkfilter::reso && resoReady;
     blockRun = ladderBlockRun || svfBlockRun || otherBlockRun || resoBlockRun;
-    filter2ResoRun = s.sectionRunning && s.filter2Running && r.applied2.config.type == fenkfilter::reso;
+    filter2ResoRun = filter2Reso && resoReady;
+    resoRowsReady = resoReady;
     besideFilter2 = s.sectionRunning && s.filter2Running && blockRun;
     // The LADDER states stay in block rows from one block run to the next
     // only through stretches whose every sample runs the block: elsewhere
@@ -879,9 +888,9 @@ int FenkVoiceRender::FilterPass::runBesideFilter2 (int i) noexcept
         runFilter1Block (i, end, 0, false);
         rows[0] = blockY;
     }
-    // (the runs here ran the voices' RESO set-ups through the run)
+    // (the runs here run the voices' RESO set-ups through the run)
     resoRefreshedTo = end;
-    if (filter2Reso)
+    if (filter2Reso && resoRowsReady)
     {
         bool straight = filter1Runs && r.applied2.route == 0 && straightRun (i, end);
         for (int j = i; j < end && straight; ++j)
@@ -889,12 +898,17 @@ int FenkVoiceRender::FilterPass::runBesideFilter2 (int i) noexcept
         r.runFilter2Reso (voices, runs, count, g, s, i, end, filter1Runs ? rows : nullptr, straight);
         return end;
     }
+    // Filter 2 voice by voice; a RESO there (its lane rows not in yet) takes
+    // its set-ups per sample as filterAndSum gives them (the first sample's ran).
     for (int k = 0; k < count; ++k)
     {
         auto& run = runs[k];
         auto& v = *voices[k];
         const int stop = std::min (end, run.length);
         for (int j = i; j < stop; ++j)
+        {
+            if (filter2Reso && j > i)
+                r.refreshReso (v, run, g, j, s);
             for (int ch = 0; ch < (stereo ? 2 : 1); ++ch)
             {
                 Filter2Part part;
@@ -906,6 +920,7 @@ int FenkVoiceRender::FilterPass::runBesideFilter2 (int i) noexcept
                 if (! stereo)
                     run.wetR[j] = y;
             }
+        }
     }
     return end;
 }

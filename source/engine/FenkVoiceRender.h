@@ -13,6 +13,7 @@
 #include "engine/FenkVoiceCurves.h"
 #include "engine/FenkVoiceModulation.h"
 #include "engine/FenkWavetableRead.h"
+#include "fx/FenkZeroedLine.h"
 #include "modulation/FenkAhdsrEnvelope.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -241,9 +242,21 @@ public:
     void reset (FenkVoicePool& pool, FenkTableGenerator& generator) noexcept;
 
     // Sizes the gain-modulation buffer for blocks of up to maxBlockSize
-    // samples and commits the filter blocks' pages (allocates; message
+    // samples and commits the LADDER block's pages (allocates; message
     // thread, before audio runs).
     void setMaximumBlockSize (int maxBlockSize);
+
+    // The working rows of the other filter blocks (state-variable types;
+    // CMB, DIODE, FORMANT and PHASER; RESO) cost memory only once committed:
+    // this commits those that filter types type1 and type2 run in (-1: none)
+    // and those the audio thread asked for since, so that their first
+    // block takes no page fault. Until a block's rows are in, the filters of
+    // its types run voice by voice (the same sound; DIODE's within its
+    // block's bound). Any thread but the audio thread; no lock, and safe
+    // while audio runs.
+    void commitFilterRows (int type1, int type2) noexcept;
+    // Rows the audio thread asked for that are not committed yet.
+    bool filterRowsWanted() const noexcept;
 
     float crossfadePosition() const noexcept { return crossfade; }
     // A newly published set waits to be taken up (audio thread).
@@ -414,8 +427,8 @@ private:
     // through it (set by filterAndSum for rampFilterValues).
     bool sharedRampInputsHold[2] = { false, false };
     float ladderRight[fenkfilter::blockLength][fenkfilter::maxLanes]; // its (or svfBlock's) right channel's samples
-    std::unique_ptr<fenkfilter::SvfBlock> svfBlock; // working state of runFilterBlock
-    std::unique_ptr<fenkfilter::FilterBlock> filterBlock; // working state of runFilterBlock
+    fenkfx::ZeroedObject<fenkfilter::SvfBlock> svfBlock; // working state of runFilterBlock
+    fenkfx::ZeroedObject<fenkfilter::FilterBlock> filterBlock; // working state of runFilterBlock
     // runResoBlock's lane block and the rows it leaves (per channel, a voice a column).
     struct ResoRun
     {
@@ -423,7 +436,16 @@ private:
         alignas (64) float x[fenkfilter::blockLength][fenkfilter::maxLanes]; // the lanes' inputs through the run
         alignas (64) float y[2][fenkfilter::blockLength][fenkfilter::maxLanes];
     };
-    std::unique_ptr<ResoRun> resoRun;
+    fenkfx::ZeroedObject<ResoRun> resoRun;
+    // The three blocks above by bit: rows committed (set by commitFilterRows
+    // once its pages are in; read by the audio thread before it touches a
+    // block), claimed by a commitFilterRows call, and found missing by the
+    // audio thread.
+    enum FilterRows : uint32_t { svfRows = 1, otherRows = 2, resoRows = 4 };
+    static uint32_t filterRowsFor (int type) noexcept;
+    // Audio thread: the rows are committed; otherwise asks for them.
+    bool filterRowsReady (uint32_t rows) noexcept;
+    std::atomic<uint32_t> committedRows { 0 }, claimedRows { 0 }, wantedRows { 0 };
     int bodyCountdown = 0;
 
     // Per-sample panning for this block (decided in beginBlock), the 3 ms
