@@ -177,7 +177,8 @@ void warmLadder (Channels& c, double sampleRate) noexcept
                 }
 }
 // The RESO lane block through its variants: held and ramping coefficients,
-// with and without a strike, one and two lane groups.
+// with and without a strike, one and two lane groups, a sample and a held
+// run of samples at a time.
 void warmReso (double sampleRate) noexcept
 {
     struct Lanes
@@ -185,6 +186,8 @@ void warmReso (double sampleRate) noexcept
         FenkResoBank banks[resoLanes];
         FenkResoChannel channels[resoLanes];
         ResoLane lanes[resoLanes];
+        alignas (64) float x[resoSpan][resoLanes];
+        float weights[resoSpan];
     };
     Scratch<ResoBlock> scratch;
     Scratch<Lanes> lanesScratch;
@@ -192,6 +195,7 @@ void warmReso (double sampleRate) noexcept
     Lanes* l = lanesScratch.get();
     if (b == nullptr || l == nullptr)
         return;
+    std::fill (l->weights, l->weights + resoSpan, 1.0f);
     for (const int lanes : { resoLaneGroup, resoLanes })
     {
         FenkResoParams p;
@@ -217,6 +221,14 @@ void warmReso (double sampleRate) noexcept
             for (int k = 0; k < lanes; ++k)
                 b->x[k] = inputAt (n, k);
             processResoSample (*b);
+        }
+        // Then held samples (the strikes rung out, no ramp) a run at a time.
+        for (int n = 64; n < 64 + 4 * resoSpan; n += resoSpan)
+        {
+            for (int t = 0; t < resoSpan; ++t)
+                for (int k = 0; k < lanes; ++k)
+                    l->x[t][k] = inputAt (n + t, k);
+            processResoSamples (*b, l->x, l->weights, resoSpan);
         }
         for (int k = 0; k < lanes; ++k)
             storeResoLane (*b, k);

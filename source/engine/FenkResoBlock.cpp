@@ -9,19 +9,23 @@ namespace fenkfilter
 namespace portable
 {
 void runResoSample (ResoBlock& b) noexcept;
+void runResoSamples (ResoBlock& b, const float (*x)[resoLanes], const float* weights, int count) noexcept;
 } // namespace portable
 #if defined(__x86_64__) || defined(__i386__)
 namespace avx2
 {
 void runResoSample (ResoBlock& b) noexcept;
+void runResoSamples (ResoBlock& b, const float (*x)[resoLanes], const float* weights, int count) noexcept;
 } // namespace avx2
 namespace avx2fma
 {
 void runResoSample (ResoBlock& b) noexcept;
+void runResoSamples (ResoBlock& b, const float (*x)[resoLanes], const float* weights, int count) noexcept;
 } // namespace avx2fma
 namespace avx512
 {
 void runResoSample (ResoBlock& b) noexcept;
+void runResoSamples (ResoBlock& b, const float (*x)[resoLanes], const float* weights, int count) noexcept;
 } // namespace avx512
 #endif
 
@@ -30,6 +34,7 @@ namespace
 struct Active
 {
     resokernel::SampleKernel sample;
+    resokernel::SamplesKernel samples;
     const char* name;
 };
 
@@ -37,14 +42,18 @@ Active active() noexcept
 {
 #if defined(__x86_64__) || defined(__i386__)
     if (fenkcpu::useAvx512())
-        return { avx512::runResoSample, "AVX-512" };
+        return { avx512::runResoSample, avx512::runResoSamples, "AVX-512" };
     if (fenkcpu::useAvx2())
+    {
         // (the build with FMA fuses only the states' doublings: the same bits, one
         // operation fewer each)
-        return { fenkcpu::useFma() ? avx2fma::runResoSample : avx2::runResoSample, "AVX2" };
-    return { portable::runResoSample, "SSE2" };
+        if (fenkcpu::useFma())
+            return { avx2fma::runResoSample, avx2fma::runResoSamples, "AVX2" };
+        return { avx2::runResoSample, avx2::runResoSamples, "AVX2" };
+    }
+    return { portable::runResoSample, portable::runResoSamples, "SSE2" };
 #else
-    return { portable::runResoSample, "portable" };
+    return { portable::runResoSample, portable::runResoSamples, "portable" };
 #endif
 }
 
@@ -169,6 +178,7 @@ void beginResoBlock (ResoBlock& b, const ResoLane* lanes, int count) noexcept
     b.lanes = count;
     b.padded = (count + resoLaneGroup - 1) / resoLaneGroup * resoLaneGroup;
     b.strikes = 0;
+    std::fill (b.noStrike, b.noStrike + resoLanes, 0);
     int modes = 0;
     for (int k = 0; k < count; ++k)
     {
@@ -235,6 +245,11 @@ void refreshResoLane (ResoBlock& b, int k) noexcept
 void processResoSample (ResoBlock& b) noexcept
 {
     active().sample (b);
+}
+
+void processResoSamples (ResoBlock& b, const float (*x)[resoLanes], const float* weights, int count) noexcept
+{
+    active().samples (b, x, weights, count);
 }
 
 namespace

@@ -26,6 +26,7 @@ namespace fenkfilter
 constexpr int resoLanes = blockLanes; // channels per block (rows as the other blocks' rows)
 constexpr int resoLaneGroup = 16;  // the kernels run the lanes in groups of this many
 constexpr int resoModes = FenkResoBank::modeCount;
+constexpr int resoSpan = 16;       // samples per processResoSamples call at most
 
 struct ResoLane
 {
@@ -86,12 +87,25 @@ struct ResoBlock
     alignas (64) float sum[resoLanes];          // this sample's mode sum
     alignas (64) int32_t extent[resoLanes];     // modes of the lane's rows that may be non-zero
     uint32_t generation[resoLanes];             // the bank generation the rows hold
+    alignas (64) int32_t noStrike[resoLanes];   // zeros: no lane struck (the held samples' finish)
+
+    // processResoSamples' samples, a row each: the inputs (copied, zeros
+    // past the loaded lanes) and outputs, and the held samples' working rows
+    // (input to the modes, mode sum, silent then and input not silence).
+    alignas (64) float spanX[resoSpan][resoLanes];
+    alignas (64) float spanWet[resoSpan][resoLanes];
+    alignas (64) float spanY[resoSpan][resoLanes];
+    alignas (64) float spanIn[resoSpan][resoLanes];
+    alignas (64) float spanSum[resoSpan][resoLanes];
+    alignas (64) int32_t spanQuiet[resoSpan][resoLanes];
+    alignas (64) int32_t spanInput[resoSpan][resoLanes];
 
     ResoLane lane[resoLanes];
     int lanes = 0;   // loaded lanes
     int padded = 0;  // lanes rounded up to whole groups (the rest run on zeros)
     int modes = 0;   // mode rows every lane's rows cover (a multiple of 4)
     int strikes = 0; // lanes striking into this sample
+    int heldSamples = 0; // samples processResoSamples ran on the held path (tests)
 };
 
 // "AVX-512", "AVX2" or "SSE2": the kernel processResoSample runs (benchmarks' reports).
@@ -107,6 +121,13 @@ void beginResoBlock (ResoBlock& b, const ResoLane* lanes, int count) noexcept;
 void refreshResoLane (ResoBlock& b, int k) noexcept;
 // One sample of every loaded lane: b.x in, b.wet and b.y out.
 void processResoSample (ResoBlock& b) noexcept;
+// `count` samples (1 .. resoSpan) of every loaded lane with no refresh or
+// store between them: rows x[0 .. count) (a lane a column) and their
+// weights in, b.spanWet and b.spanY out, the same bits as count calls of
+// processResoSample. While no lane ramps, strikes or drops modes (its
+// parameters held), the modes run over several samples per load and store
+// of their states.
+void processResoSamples (ResoBlock& b, const float (*x)[resoLanes], const float* weights, int count) noexcept;
 // Writes lane k's states and running values back to its channel (at the
 // lane's last sample; the lane's later samples in the block are not kept).
 void storeResoLane (ResoBlock& b, int k) noexcept;
@@ -117,5 +138,6 @@ namespace resokernel
 {
 // One kernel build: the lane loops of one sample (FenkResoKernel.h).
 using SampleKernel = void (*) (ResoBlock& b) noexcept;
+using SamplesKernel = void (*) (ResoBlock& b, const float (*x)[resoLanes], const float* weights, int count) noexcept;
 } // namespace resokernel
 } // namespace fenkfilter

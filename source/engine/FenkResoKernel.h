@@ -221,26 +221,40 @@ inline void resoModes (fenkfilter::ResoBlock& b) noexcept
 // Returns (in bits) whether some lane's sum was not finite (1) and whether
 // some lane's silence check is due (2). Without a BUZZ lane (anyBuzz false)
 // the fold and DC blocker, which would leave every lane as it is, are left out.
+// The rows one sample's finish reads and writes (the block's own for a
+// single sample, a span's row for a held one).
+struct ResoFinishRows
+{
+    const float* sum;
+    const float* x;
+    const int32_t* quiet;
+    const int32_t* struck;
+    const int32_t* input;
+    float* wet;
+    float* y;
+    float weight;
+};
+
 template <bool anyBuzz>
-inline int resoFinish (fenkfilter::ResoBlock& b) noexcept
+inline int resoFinishRows (fenkfilter::ResoBlock& b, const ResoFinishRows& r) noexcept
 {
     int32_t bad = 0, checks = 0;
-    const float weight = b.weight;
+    const float weight = r.weight;
     const int lanes = b.padded;
-    const float* __restrict sumRow = b.sum;
-    const float* __restrict xRow = b.x;
+    const float* __restrict sumRow = r.sum;
+    const float* __restrict xRow = r.x;
     const float* __restrict bankMix = b.bankMix;
-    const int32_t* __restrict quietRow = b.quiet;
-    const int32_t* __restrict struck = b.struck;
-    const int32_t* __restrict input = b.input;
+    const int32_t* __restrict quietRow = r.quiet;
+    const int32_t* __restrict struck = r.struck;
+    const int32_t* __restrict input = r.input;
     const int32_t* __restrict buzzRow = b.buzz;
     int32_t* __restrict checkCounter = b.checkCounter;
     int32_t* __restrict checkRow = b.check;
     float* __restrict buzzZ = b.buzzZ;
     float* __restrict buzzY = b.buzzY;
     float* __restrict mix = b.mix;
-    float* __restrict wet = b.wet;
-    float* __restrict yRow = b.y;
+    float* __restrict wet = r.wet;
+    float* __restrict yRow = r.y;
     for (int k = 0; k < lanes; ++k)
     {
         const float raw = sumRow[k], x = xRow[k], zBefore = buzzZ[k], yBefore = buzzY[k], mixBefore = mix[k];
@@ -287,6 +301,12 @@ inline int resoFinish (fenkfilter::ResoBlock& b) noexcept
     return (bad != 0 ? 1 : 0) | (checks != 0 ? 2 : 0);
 }
 
+template <bool anyBuzz>
+inline int resoFinish (fenkfilter::ResoBlock& b) noexcept
+{
+    return resoFinishRows<anyBuzz> (b, { b.sum, b.x, b.quiet, b.struck, b.input, b.wet, b.y, b.weight });
+}
+
 // A lane whose sum overflowed starts over; a lane ringing out below
 // -140 dB goes silent (the sum of its states against its target gains).
 inline void resoFixUps (fenkfilter::ResoBlock& b, int flags) noexcept
@@ -328,10 +348,231 @@ inline void resoSample (fenkfilter::ResoBlock& b) noexcept
     if (finish != 0)
         resoFixUps (b, finish);
 }
+
+// Held samples: while no lane ramps (its ramp counter 0), strikes or has
+// modes to drop (its last processed count no more than its active one),
+// each sample is the silent pass, the modes at the targets and the finish,
+// and a lane's silence check can end only the run of samples it allows
+// (resoHeldLength). The modes then run a span of samples per load and store
+// of their states.
+
+// The held samples that can run from here (0: the next one is not held),
+// at most `most`.
+inline int resoHeldLength (const fenkfilter::ResoBlock& b, int most) noexcept
+{
+    if (b.strikes > 0)
+        return 0;
+    const int lanes = b.padded;
+    const int32_t* __restrict rampCounter = b.rampCounter;
+    const int32_t* __restrict activeModes = b.activeModes;
+    const int32_t* __restrict active = b.active;
+    const int32_t* __restrict checkCounter = b.checkCounter;
+    int32_t moving = 0, counted = 0;
+    for (int k = 0; k < lanes; ++k)
+    {
+        moving |= (rampCounter[k] != 0 ? 1 : 0) | (activeModes[k] > active[k] ? 1 : 0);
+        counted = std::max (counted, checkCounter[k]);
+    }
+    // A lane's check comes due once its counter reaches 64: at the span's
+    // last sample at the earliest.
+    return moving != 0 ? 0 : std::min (most, 64 - counted);
+}
+
+// The silent pass of samples from .. from + length: each one's input to
+// the modes, whether it is quiet and whether its input is not silence.
+inline void resoHeldInputs (fenkfilter::ResoBlock& b, int from, int length) noexcept
+{
+    // (the lanes in whole passes, so that the loops vectorise without a
+    // masked remainder)
+    const int lanes = b.padded;
+    int32_t* __restrict silent = b.silent;
+    alignas (64) int32_t sounding[fenkfilter::resoLanes] {};
+    for (int t = from; t < from + length; ++t)
+    {
+        const float* __restrict xRow = b.spanX[t];
+        float* __restrict in = b.spanIn[t];
+        int32_t* __restrict quietRow = b.spanQuiet[t];
+        int32_t* __restrict input = b.spanInput[t];
+        for (int k0 = 0; k0 < lanes; k0 += resoGroup)
+            for (int k = k0; k < k0 + resoGroup; ++k)
+            {
+                const float x = finiteOrZero (xRow[k]);
+                const int32_t present = std::fabs (x) >= 1.0e-9f ? 1 : 0;
+                // (silent is 0 or 1: a quiet sample leaves it 1)
+                const int32_t quiet = silent[k] & (present ^ 1);
+                silent[k] = quiet;
+                sounding[k] |= quiet ^ 1;
+                quietRow[k] = quiet;
+                input[k] = present;
+                in[k] = quiet != 0 ? 0.0f : x;
+            }
+    }
+    // A lane that sounded took its active count (no drop: see resoHeldLength).
+    int32_t* __restrict activeModes = b.activeModes;
+    const int32_t* __restrict active = b.active;
+    for (int k0 = 0; k0 < lanes; k0 += resoGroup)
+        for (int k = k0; k < k0 + resoGroup; ++k)
+            activeModes[k] = sounding[k] != 0 ? active[k] : activeModes[k];
+}
+
+// The modes of held samples from .. from + length, four modes of one pass of
+// lanes at a time with their states held through the samples; each sample's
+// four sums (mode number modulo 4) as resoModes sums them.
+inline void resoHeldModes (fenkfilter::ResoBlock& b, int from, int length) noexcept
+{
+    const int lanes = b.padded, modes = b.modes;
+    for (int k0 = 0; k0 < lanes; k0 += resoGroup)
+    {
+        ResoLanes acc[fenkfilter::resoSpan][4];
+        for (int t = 0; t < length; ++t)
+            acc[t][0] = acc[t][1] = acc[t][2] = acc[t][3] = ResoLanes {};
+        for (int n = 0; n + 3 < modes; n += 4)
+        {
+            ResoLanes a[4], c[4];
+            for (int i = 0; i < 4; ++i)
+            {
+                loadLanes (a[i], b.s1[n + i] + k0);
+                loadLanes (c[i], b.s2[n + i] + k0);
+            }
+            for (int t = 0; t < length; ++t)
+            {
+                ResoLanes in;
+                loadLanes (in, b.spanIn[from + t] + k0);
+                for (int i = 0; i < 4; ++i)
+                {
+                    ResoLanes c1, c2, c3, out;
+                    loadLanes (c1, b.a1[n + i] + k0);
+                    loadLanes (c2, b.a2[n + i] + k0);
+                    loadLanes (c3, b.a3[n + i] + k0);
+                    loadLanes (out, b.gain[n + i] + k0);
+                    const ResoLanes v = in - c[i];
+                    const ResoLanes band = c2 * v + c1 * a[i];
+                    const ResoLanes low = c3 * v + c2 * a[i] + c[i];
+                    a[i] = twiceLess (band, a[i]);
+                    c[i] = twiceLess (low, c[i]);
+                    acc[t][i] = acc[t][i] + band * out;
+                }
+            }
+            for (int i = 0; i < 4; ++i)
+            {
+                storeLanes (b.s1[n + i] + k0, a[i]);
+                storeLanes (b.s2[n + i] + k0, c[i]);
+            }
+        }
+        for (int t = 0; t < length; ++t)
+            storeLanes (b.spanSum[from + t] + k0, (acc[t][0] + acc[t][1]) + (acc[t][2] + acc[t][3]));
+    }
+}
+
+// Lane k's modes again from the sample after `from` (whose sum was not
+// finite: its states start over there) to from + length, one lane in the
+// same operations as a pass's lanes.
+inline void resoHeldRestart (fenkfilter::ResoBlock& b, int k, int from, int end) noexcept
+{
+    clearLaneStates (b, k, 0);
+    for (int t = from + 1; t < end; ++t)
+    {
+        const float in = b.spanIn[t][k];
+        float acc[4] = { 0.0f, 0.0f, 0.0f, 0.0f };
+        for (int n = 0; n < b.modes; ++n)
+        {
+            const float a = b.s1[n][k], c = b.s2[n][k];
+            const float c2 = b.a2[n][k];
+            const float v = in - c;
+            const float band = c2 * v + b.a1[n][k] * a;
+            const float low = b.a3[n][k] * v + c2 * a + c;
+            if constexpr (resoFused)
+            {
+                b.s1[n][k] = std::fma (2.0f, band, -a);
+                b.s2[n][k] = std::fma (2.0f, low, -c);
+            }
+            else
+            {
+                b.s1[n][k] = band + band - a;
+                b.s2[n][k] = low + low - c;
+            }
+            acc[n & 3] = acc[n & 3] + band * b.gain[n][k];
+        }
+        const float sum = (acc[0] + acc[1]) + (acc[2] + acc[3]);
+        b.spanSum[t][k] = sum;
+        if (! (std::fabs (sum) <= FLT_MAX))
+            clearLaneStates (b, k, 0);
+    }
+}
+
+// Held samples from .. from + length (resoHeldLength's count at most).
+inline void resoHeldSpan (fenkfilter::ResoBlock& b, const float* weights, int from, int length) noexcept
+{
+    b.heldSamples += length;
+    resoHeldInputs (b, from, length);
+    resoHeldModes (b, from, length);
+    // A lane whose sum overflowed starts over after that sample.
+    int32_t bad = 0;
+    for (int t = from; t < from + length; ++t)
+        for (int k = 0; k < b.padded; ++k)
+            bad |= std::fabs (b.spanSum[t][k]) <= FLT_MAX ? 0 : 1;
+    if (bad != 0)
+        for (int k = 0; k < b.lanes; ++k)
+            for (int t = from; t < from + length; ++t)
+                if (! (std::fabs (b.spanSum[t][k]) <= FLT_MAX))
+                {
+                    resoHeldRestart (b, k, t, from + length);
+                    break;
+                }
+    int checks = 0;
+    const bool anyBuzz = ! std::all_of (b.buzz, b.buzz + b.padded, [] (int32_t v) { return v == 0; });
+    for (int t = from; t < from + length; ++t)
+    {
+        const ResoFinishRows rows { b.spanSum[t], b.spanX[t], b.spanQuiet[t], b.noStrike, b.spanInput[t],
+                                    b.spanWet[t], b.spanY[t], weights[t] };
+        checks = anyBuzz ? resoFinishRows<true> (b, rows) : resoFinishRows<false> (b, rows);
+    }
+    // (a check can come due only at the span's last sample)
+    if ((checks & 2) != 0)
+    {
+        for (int k = 0; k < b.padded; ++k)
+            b.count[k] = b.rounded[k];
+        resoFixUps (b, 2);
+    }
+}
+
+inline void resoSamples (fenkfilter::ResoBlock& b, const float (*x)[fenkfilter::resoLanes], const float* weights,
+                         int count) noexcept
+{
+    count = std::clamp (count, 0, fenkfilter::resoSpan);
+    const int lanes = b.lanes, padded = b.padded;
+    for (int t = 0; t < count; ++t)
+    {
+        std::memcpy (b.spanX[t], x[t], sizeof (float) * (size_t) lanes);
+        std::fill (b.spanX[t] + lanes, b.spanX[t] + padded, 0.0f);
+    }
+    for (int t = 0; t < count;)
+    {
+        if (const int held = resoHeldLength (b, count - t); held > 0)
+        {
+            resoHeldSpan (b, weights, t, held);
+            t += held;
+            continue;
+        }
+        std::memcpy (b.x, b.spanX[t], sizeof (float) * (size_t) padded);
+        b.weight = weights[t];
+        resoSample (b);
+        std::memcpy (b.spanWet[t], b.wet, sizeof (float) * (size_t) padded);
+        std::memcpy (b.spanY[t], b.y, sizeof (float) * (size_t) padded);
+        ++t;
+    }
+}
 } // namespace
 
-// The build's sample (FenkResoBlock.cpp calls it through the build's namespace).
+// The build's sample and samples (FenkResoBlock.cpp calls them through the
+// build's namespace).
 void runResoSample (fenkfilter::ResoBlock& b) noexcept
 {
     resoSample (b);
+}
+
+void runResoSamples (fenkfilter::ResoBlock& b, const float (*x)[fenkfilter::resoLanes], const float* weights,
+                     int count) noexcept
+{
+    resoSamples (b, x, weights, count);
 }

@@ -5,6 +5,11 @@
 
 namespace
 {
+// The weights of a span whose bank output is read as it is (the wet rows).
+constexpr float unitWeights[fenkfilter::resoSpan] = { 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f,
+                                                       1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f };
+static_assert (fenkfilter::resoSpan == 16, "one weight per sample of a span");
+
 // The lanes of one pass: voices first .. first + voices - 1 of a group, each
 // one's channels side by side (left lanes first, then right), of filter
 // `filter`'s RESO. A voice that sounds none of the run keeps its channels
@@ -95,6 +100,17 @@ struct ResoPass
         }
     }
 
+    // The end of the samples from n that can run in one kernel call: before
+    // the next set-up due, the next lane's end and the run's end.
+    int spanEnd (int n) const noexcept
+    {
+        int end = std::min ({ nextDue, length, n + fenkfilter::resoSpan });
+        for (int k = 0; k < loaded; ++k)
+            if (ends[k] > n)
+                end = std::min (end, ends[k]);
+        return end;
+    }
+
     // At the pass's end: each voice's countdown after its last sample in
     // the run back to its record (unchanged where it had none after the first).
     void storeCountdowns() const noexcept
@@ -136,10 +152,12 @@ void loadPassInputs (const ResoPass& pass, const Run* runs, int first, int start
 // The passes of a RESO run through `length` samples from `start` of filter
 // `filter`'s banks: for each pass of voices, passStart (pass, first) once
 // its lanes are loaded, then per sample the set-ups due (setUp (voice, i),
-// everyVoice (i) as ResoPass::refresh takes it) and sample (pass, first, n).
+// everyVoice (i) as ResoPass::refresh takes it) and sample (pass, first, n,
+// span): samples n .. n + span, one at a time unless `spans` (then as many
+// as run between two set-ups and lane ends).
 template <class Run, class SetUp, class EveryVoice, class PassStart, class Sample>
 void runResoPasses (fenkfilter::ResoBlock& b, FenkVoice* const* voices, Run* runs, int count, bool stereo, int filter,
-                    int start, int length, SetUp&& setUp, EveryVoice&& everyVoice, PassStart&& passStart,
+                    int start, int length, bool spans, SetUp&& setUp, EveryVoice&& everyVoice, PassStart&& passStart,
                     Sample&& sample) noexcept
 {
     const int channels = stereo ? 2 : 1;
@@ -151,15 +169,17 @@ void runResoPasses (fenkfilter::ResoBlock& b, FenkVoice* const* voices, Run* run
         passStart (pass, first);
         // (the first sample's set-ups ran before the run)
         fenkfilter::beginResoBlock (b, pass.lane, pass.loaded);
-        for (int n = 0; n < length; ++n)
+        for (int n = 0; n < length;)
         {
             const int i = start + n;
             if (n > 0)
                 pass.refresh (b, n, everyVoice (i), [&] (int j) noexcept { return setUp (first + j, i); });
-            sample (pass, first, n);
+            const int span = spans ? pass.spanEnd (n) - n : 1;
+            sample (pass, first, n, span);
+            n += span;
             // (the lanes that run to the end go back together after the loop)
-            if (n + 1 < length)
-                pass.storeEnding (b, n);
+            if (n < length)
+                pass.storeEnding (b, n - 1);
         }
         fenkfilter::endResoBlock (b);
         pass.storeCountdowns();
@@ -172,11 +192,9 @@ void FenkVoiceRender::runResoBlock (FenkVoice* const* voices, const VoiceRun* ru
 {
     const int length = end - start;
     auto& b = resoRun->block;
-    // Unweighted: the bank's own output (filter 2's routing weighs it).
-    const float* const out = weighted ? b.y : b.wet;
     bool whole = false;
     runResoPasses (
-        b, voices, runs, count, g.stereo[start], 0, start, length,
+        b, voices, runs, count, g.stereo[start], 0, start, length, true,
         [&] (int k, int i) noexcept { return refreshReso (*voices[k], runs[k], g, i, s, resoBank1); },
         [] (int) noexcept { return false; },
         [&] (const ResoPass& pass, int first) noexcept
@@ -184,23 +202,26 @@ void FenkVoiceRender::runResoBlock (FenkVoice* const* voices, const VoiceRun* ru
             loadPassInputs (pass, runs, first, start, length, resoRun->x);
             whole = pass.whole();
         },
-        [&] (const ResoPass& pass, int first, int n) noexcept
+        [&] (const ResoPass& pass, int first, int n, int span) noexcept
         {
-            std::memcpy (b.x, resoRun->x[n], sizeof (float) * (size_t) pass.loaded);
-            b.weight = weighted ? g.w1[start + n] : 1.0f;
-            fenkfilter::processResoSample (b);
-            for (int ch = 0; ch < pass.channels; ++ch)
+            fenkfilter::processResoSamples (b, resoRun->x + n, weighted ? g.w1 + start + n : unitWeights, span);
+            for (int t = 0; t < span; ++t)
             {
-                float* const y = resoRun->y[ch][n] + first;
-                if (whole)
+                // Unweighted: the bank's own output (filter 2's routing weighs it).
+                const float* const out = weighted ? b.spanY[t] : b.spanWet[t];
+                for (int ch = 0; ch < pass.channels; ++ch)
                 {
-                    std::memcpy (y, out + ch * pass.voices, sizeof (float) * (size_t) pass.voices);
-                    continue;
-                }
-                for (int j = 0; j < pass.voices; ++j)
-                {
-                    const int k = pass.laneAt (j, ch);
-                    y[j] = k >= 0 ? out[k] : 0.0f;
+                    float* const y = resoRun->y[ch][n + t] + first;
+                    if (whole)
+                    {
+                        std::memcpy (y, out + ch * pass.voices, sizeof (float) * (size_t) pass.voices);
+                        continue;
+                    }
+                    for (int j = 0; j < pass.voices; ++j)
+                    {
+                        const int k = pass.laneAt (j, ch);
+                        y[j] = k >= 0 ? out[k] : 0.0f;
+                    }
                 }
             }
         });
@@ -218,14 +239,45 @@ void FenkVoiceRender::runFilter2Reso (FenkVoice* const* voices, VoiceRun* runs, 
     const bool filter1Reso = s.sectionRunning && applied1.config.type == fenkfilter::reso;
     // Filter 1's rows come from its own run, which set its banks up.
     const int banks = filter1 != nullptr ? resoBank2 : resoBothBanks;
+    // Straight after filter 1's rows (nothing routed around filter 2), the
+    // lanes run through whole runs between set-ups: there filter 1 takes
+    // part at every sample, so no voice is asked out of turn, and a filter 1
+    // RESO ran its set-ups in its own run from the same countdowns, so that
+    // this pass's set-ups fall on the same samples.
     runResoPasses (
-        b, voices, runs, count, g.stereo[start], 1, start, length,
+        b, voices, runs, count, g.stereo[start], 1, start, length, straight,
         [&] (int k, int i) noexcept { return refreshReso (*voices[k], runs[k], g, i, s, banks); },
         [&] (int i) noexcept { return filter1Reso && ! (g.w1[i] > 0.0f); },
         [] (const ResoPass&, int) noexcept {},
-        [&] (const ResoPass& pass, int first, int n) noexcept
+        [&] (const ResoPass& pass, int first, int n, int span) noexcept
         {
             const int i = start + n;
+            if (straight)
+            {
+                alignas (64) float x[fenkfilter::resoSpan][fenkfilter::resoLanes];
+                for (int t = 0; t < span; ++t)
+                {
+                    for (int ch = 0; ch < pass.channels; ++ch)
+                        for (int j = 0; j < pass.voices; ++j)
+                            if (const int k = pass.laneAt (j, ch); k >= 0)
+                                x[t][k] = n + t >= pass.ends[k] ? 0.0f : filter1[ch][n + t][first + j];
+                }
+                fenkfilter::processResoSamples (b, x, unitWeights, span);
+                for (int t = 0; t < span; ++t)
+                    for (int ch = 0; ch < pass.channels; ++ch)
+                        for (int j = 0; j < pass.voices; ++j)
+                        {
+                            const int k = pass.laneAt (j, ch);
+                            if (k < 0 || n + t >= pass.ends[k])
+                                continue;
+                            auto& run = runs[first + j];
+                            const float y = b.spanWet[t][k];
+                            (ch == 0 ? run.wetL : run.wetR)[i + t] = y;
+                            if (pass.channels == 1)
+                                run.wetR[i + t] = y;
+                        }
+                return;
+            }
             // Each voice channel's routing up to filter 2 (filter 1 on its own).
             for (int ch = 0; ch < pass.channels; ++ch)
                 for (int j = 0; j < pass.voices; ++j)
@@ -235,8 +287,6 @@ void FenkVoiceRender::runFilter2Reso (FenkVoice* const* voices, VoiceRun* runs, 
                         const float in = ch == 0 ? run.outL[i] : run.outR[i];
                         if (n >= pass.ends[k])
                             b.x[k] = 0.0f;
-                        else if (straight)
-                            b.x[k] = filter1[ch][n][first + j];
                         else if (filter1 != nullptr)
                             b.x[k] = routeToFilter2 (in, filter1[ch][n][first + j], s, g, i, parts[k]);
                         else
@@ -252,7 +302,7 @@ void FenkVoiceRender::runFilter2Reso (FenkVoice* const* voices, VoiceRun* runs, 
                     if (k < 0 || n >= pass.ends[k])
                         continue;
                     auto& run = runs[first + j];
-                    const float y = straight ? b.wet[k] : afterFilter2 (*voices[first + j], ch, b.wet[k], s, g, i, parts[k]);
+                    const float y = afterFilter2 (*voices[first + j], ch, b.wet[k], s, g, i, parts[k]);
                     (ch == 0 ? run.wetL : run.wetR)[i] = y;
                     if (pass.channels == 1)
                         run.wetR[i] = y;

@@ -13,7 +13,8 @@
 // The RESO lane block against FenkResoBank::process lane by lane, at every
 // kernel the processor runs: the same bits (the block's stated tolerance is
 // none), through set-ups between samples, ramps, mode counts that drop and
-// grow, strikes, silence, a voice that ends mid-run and one left out.
+// grow, strikes, silence, a voice that ends mid-run and one left out,
+// driven a sample at a time and in runs of samples (the held samples too).
 namespace
 {
 constexpr double rate = 48000.0;
@@ -101,9 +102,23 @@ TEST_P (ResoBlockWidth, LanesMatchTheOneVoiceBank)
     const char* names[] = { "SSE2", "AVX2", "AVX2", "AVX-512" }; // (AVX2 with or without FMA)
     EXPECT_STREQ (fenkfilter::resoBlockKernelName(), names[GetParam()]);
 
+    // How the block is driven: a sample a call, or every run of samples
+    // between two set-ups (or a lane's end) in one call; with the voices'
+    // set-ups falling at different samples and some moving at every set-up,
+    // or (as a chord's voices that started together) all at the same samples
+    // with their parameters held, so that the held samples run.
+    struct Drive
+    {
+        const char* name;
+        bool spans, held;
+    };
+    const Drive drives[] = { { "a sample a call", false, false },
+                             { "runs between set-ups", true, false },
+                             { "runs between set-ups, held", true, true } };
+    for (const auto& drive : drives)
     for (const bool withBuzz : { true, false })
     {
-        SCOPED_TRACE (withBuzz ? "with BUZZ lanes" : "without BUZZ lanes");
+        SCOPED_TRACE (std::string (drive.name) + (withBuzz ? ", with BUZZ lanes" : ", without BUZZ lanes"));
         // material, modes, f0, resonance, spread, mix, autogain, moving, excite, phase
         std::vector<Voice> voices = {
             { 0, 16, 110.0f, 0.7f, 0.0f, 1.0f, true, false, 0.0f, 0 },
@@ -122,6 +137,12 @@ TEST_P (ResoBlockWidth, LanesMatchTheOneVoiceBank)
         if (! withBuzz)
             for (auto& v : voices)
                 v.material = v.material == 3 ? 2 : v.material;
+        if (drive.held)
+            for (auto& v : voices)
+            {
+                v.moving = false;
+                v.phase = 0;
+            }
         const int voiceCount = (int) voices.size();
         // Lanes: each voice's left side, then the right side of voices 0 .. 4
         // (their spread leans modes apart).
@@ -188,13 +209,21 @@ TEST_P (ResoBlockWidth, LanesMatchTheOneVoiceBank)
                         end = std::max (end, ends[(size_t) l]);
                 return end;
             };
-            for (int n = 0; n < blockSamples; ++n)
+            auto anyDue = [&] (int n)
             {
-                const int t = call * blockSamples + n;
                 for (int v = 0; v < voiceCount; ++v)
-                    if (n < voiceEnd (v) && due (v, t))
+                    if (n < voiceEnd (v) && due (v, call * blockSamples + n))
+                        return true;
+                return false;
+            };
+            auto anyEnds = [&] (int n) { return std::find (ends.begin(), ends.end(), n) != ends.end(); };
+            for (int n = 0; n < blockSamples;)
+            {
+                const int t0 = call * blockSamples + n;
+                for (int v = 0; v < voiceCount; ++v)
+                    if (n < voiceEnd (v) && due (v, t0))
                     {
-                        setUp (v, t);
+                        setUp (v, t0);
                         if (n > 0)
                             for (int l = 0; l < laneCount; ++l)
                                 if (lanes[(size_t) l].voice == v)
@@ -202,25 +231,48 @@ TEST_P (ResoBlockWidth, LanesMatchTheOneVoiceBank)
                     }
                 if (n == 0)
                     fenkfilter::beginResoBlock (b, loaded.data(), (int) loaded.size());
-                const float weight = n % 5 == 0 ? 0.5f : 1.0f;
-                for (size_t k = 0; k < loaded.size(); ++k)
-                    b.x[k] = n < ends[(size_t) laneAt[k]] ? inputAt (laneAt[k], t) : 0.0f;
-                b.weight = weight;
-                fenkfilter::processResoSample (b);
-                for (size_t k = 0; k < loaded.size(); ++k)
+                int span = 1;
+                if (drive.spans)
+                    while (n + span < blockSamples && span < fenkfilter::resoSpan && ! anyDue (n + span)
+                           && ! anyEnds (n + span))
+                        ++span;
+                alignas (64) float x[fenkfilter::resoSpan][fenkfilter::resoLanes] {};
+                float weights[fenkfilter::resoSpan];
+                for (int i = 0; i < span; ++i)
                 {
-                    const int l = laneAt[k];
-                    if (n >= ends[(size_t) l])
-                        continue;
-                    const float x = inputAt (l, t);
-                    const float y = oneBanks[(size_t) lanes[(size_t) l].voice].process (oneChannels[(size_t) l], lanes[(size_t) l].side, x);
-                    const float want = x + (y - x) * weight;
-                    ASSERT_TRUE (same (b.wet[k], y)) << b.wet[k] << " " << y << " lane " << l << " t " << t;
-                    ASSERT_TRUE (same (b.y[k], want)) << b.y[k] << " " << want << " lane " << l << " t " << t;
-                    ++compared;
+                    weights[i] = (n + i) % 5 == 0 ? 0.5f : 1.0f;
+                    for (size_t k = 0; k < loaded.size(); ++k)
+                        x[i][k] = n + i < ends[(size_t) laneAt[k]] ? inputAt (laneAt[k], t0 + i) : 0.0f;
                 }
+                if (drive.spans)
+                    fenkfilter::processResoSamples (b, x, weights, span);
+                for (int i = 0; i < span; ++i)
+                {
+                    const int t = t0 + i;
+                    if (! drive.spans)
+                    {
+                        std::copy (x[i], x[i] + loaded.size(), b.x);
+                        b.weight = weights[i];
+                        fenkfilter::processResoSample (b);
+                    }
+                    const float* const wet = drive.spans ? b.spanWet[i] : b.wet;
+                    const float* const out = drive.spans ? b.spanY[i] : b.y;
+                    for (size_t k = 0; k < loaded.size(); ++k)
+                    {
+                        const int l = laneAt[k];
+                        if (n + i >= ends[(size_t) l])
+                            continue;
+                        const float in = inputAt (l, t);
+                        const float y = oneBanks[(size_t) lanes[(size_t) l].voice].process (oneChannels[(size_t) l], lanes[(size_t) l].side, in);
+                        const float want = in + (y - in) * weights[i];
+                        ASSERT_TRUE (same (wet[k], y)) << wet[k] << " " << y << " lane " << l << " t " << t;
+                        ASSERT_TRUE (same (out[k], want)) << out[k] << " " << want << " lane " << l << " t " << t;
+                        ++compared;
+                    }
+                }
+                n += span;
                 for (size_t k = 0; k < loaded.size(); ++k)
-                    if (ends[(size_t) laneAt[k]] == n + 1)
+                    if (ends[(size_t) laneAt[k]] == n)
                         fenkfilter::storeResoLane (b, (int) k);
             }
             for (int l = 0; l < laneCount; ++l)
@@ -253,6 +305,12 @@ TEST_P (ResoBlockWidth, LanesMatchTheOneVoiceBank)
         }
         EXPECT_GT (compared, 10000u);
         EXPECT_TRUE (sawSilence) << "the short-decay lane never rang out";
+        // The held runs took the held path for most of their samples (the
+        // strikes and the mode counts' ramps aside).
+        if (drive.held)
+        {
+            EXPECT_GT (b.heldSamples, calls * blockSamples / 2);
+        }
     }
 }
 
