@@ -114,6 +114,7 @@ int main (int argc, char** argv)
     settings.reset (rate);
     FenkVoiceRender render;
     render.prepare (rate, generator);
+    render.commitFilterRows (filterType, -1);
 
     // A pool of 256 voices: more notes x unison than that steal, so only
     // the voices sounding at the start count.

@@ -33,6 +33,13 @@ void FenkAudioProcessor::populateVoiceEffectLines()
     }
 }
 
+void FenkAudioProcessor::commitFilterRows() noexcept
+{
+    const int type1 = (int) paramCache.value (FenkParamCache::filttype, 0.0f);
+    const int type2 = filter2ActiveFlag.load() ? (int) paramCache.value (FenkParamCache::f2_filttype, 0.0f) : -1;
+    voiceRender.commitFilterRows (type1, type2);
+}
+
 void FenkAudioProcessor::effectivePolyphony() noexcept
 {
     voicePool.effectivePolyphony (fenkprocess::processPolyphony());

@@ -13,33 +13,10 @@ namespace fenkfilter
 {
 namespace
 {
-// A T on fresh zero pages, default-initialised (only the pages a run writes
-// or reads get committed), released at the end of its scope.
+// The kernels' working memory: only the pages a run writes or reads get
+// committed, released at the end of its scope.
 template <typename T>
-class Scratch
-{
-public:
-    Scratch() noexcept
-    {
-        memory = fenkfx::allocateZeroedPages (sizeof (T));
-        if (memory != nullptr)
-            object = new (memory) T;
-    }
-    ~Scratch()
-    {
-        if (object != nullptr)
-            object->~T();
-        fenkfx::freeZeroedPages (memory, sizeof (T));
-    }
-    Scratch (const Scratch&) = delete;
-    Scratch& operator= (const Scratch&) = delete;
-
-    T* get() const noexcept { return object; }
-
-private:
-    void* memory = nullptr;
-    T* object = nullptr;
-};
+using Scratch = fenkfx::ZeroedObject<T>;
 
 // A few channels, shared round the lanes: the kernels' paths do not depend
 // on which channel a lane holds.
@@ -200,7 +177,8 @@ void warmLadder (Channels& c, double sampleRate) noexcept
                 }
 }
 // The RESO lane block through its variants: held and ramping coefficients,
-// with and without a strike, one and two lane groups.
+// with and without a strike, one and two lane groups, a sample and a held
+// run of samples at a time.
 void warmReso (double sampleRate) noexcept
 {
     struct Lanes
@@ -208,6 +186,8 @@ void warmReso (double sampleRate) noexcept
         FenkResoBank banks[resoLanes];
         FenkResoChannel channels[resoLanes];
         ResoLane lanes[resoLanes];
+        alignas (64) float x[resoSpan][resoLanes];
+        float weights[resoSpan];
     };
     Scratch<ResoBlock> scratch;
     Scratch<Lanes> lanesScratch;
@@ -215,6 +195,7 @@ void warmReso (double sampleRate) noexcept
     Lanes* l = lanesScratch.get();
     if (b == nullptr || l == nullptr)
         return;
+    std::fill (l->weights, l->weights + resoSpan, 1.0f);
     for (const int lanes : { resoLaneGroup, resoLanes })
     {
         FenkResoParams p;
@@ -241,23 +222,38 @@ void warmReso (double sampleRate) noexcept
                 b->x[k] = inputAt (n, k);
             processResoSample (*b);
         }
+        // Then held samples (the strikes rung out, no ramp) a run at a time.
+        for (int n = 64; n < 64 + 4 * resoSpan; n += resoSpan)
+        {
+            for (int t = 0; t < resoSpan; ++t)
+                for (int k = 0; k < lanes; ++k)
+                    l->x[t][k] = inputAt (n + t, k);
+            processResoSamples (*b, l->x, l->weights, resoSpan);
+        }
         for (int k = 0; k < lanes; ++k)
             storeResoLane (*b, k);
     }
 }
 } // namespace
 
-void warmFilterBlockKernels() noexcept
+void warmFilterBlockKernels (KernelFamily family) noexcept
 {
     // The paths do not depend on the rate; the cutoffs below sit well under
     // the limit the render keeps to.
     constexpr double sampleRate = 48000.0;
+    if (family == KernelFamily::reso)
+    {
+        warmReso (sampleRate);
+        return;
+    }
     Scratch<Channels> channels;
     if (channels.get() == nullptr)
         return;
-    warmSvf (*channels.get(), sampleRate);
-    warmOtherTypes (*channels.get(), sampleRate);
-    warmLadder (*channels.get(), sampleRate);
-    warmReso (sampleRate);
+    if (family == KernelFamily::svf)
+        warmSvf (*channels.get(), sampleRate);
+    else if (family == KernelFamily::other)
+        warmOtherTypes (*channels.get(), sampleRate);
+    else
+        warmLadder (*channels.get(), sampleRate);
 }
 } // namespace fenkfilter

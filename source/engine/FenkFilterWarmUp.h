@@ -11,8 +11,12 @@
 // while the processor is prepared.
 // The scratch lives on fresh pages of its own and is released before this
 // returns; nothing else is read or written, so the sound is untouched.
-// Message thread (prepare); takes about a millisecond.
+// Each family is warmed when its block's rows come in (LADDER's at prepare),
+// so that a patch maps only the code its filters run.
+// Any thread but the audio thread (prepare, the rows' commit); takes about
+// a millisecond.
 namespace fenkfilter
 {
-void warmFilterBlockKernels() noexcept;
+enum class KernelFamily { ladder, svf, other, reso };
+void warmFilterBlockKernels (KernelFamily family) noexcept;
 } // namespace fenkfilter

@@ -487,7 +487,7 @@ void FenkVoiceRender::runFilterBlock (FenkVoice* const* voices, const VoiceRun* 
 }
 
 bool FenkVoiceRender::refreshReso (FenkVoice& v, const VoiceRun& run, const Stretch& g, int i,
-                                   const FenkRenderSettings& s) noexcept
+                                   const FenkRenderSettings& s, int banks) noexcept
 {
     const bool use1 = s.sectionRunning && applied1.config.type == fenkfilter::reso && g.w1[i] > 0.0f;
     const bool use2 = s.sectionRunning && s.filter2Running && applied2.config.type == fenkfilter::reso && g.w2[i] > 0.0f;
@@ -523,10 +523,10 @@ bool FenkVoiceRender::refreshReso (FenkVoice& v, const VoiceRun& run, const Stre
         }
         fenkreso::setupResoFilter (v, in);
     };
-    if (use1)
+    if (use1 && (banks & resoBank1) != 0)
         setUp (0, applied1.config.variant, run.res1[i], run.amount1[i], run.envAt (i), run.cutoff1[i], g.key1[i],
                s.keytrackAnchor, s.perVoice.filterEnv ? run.attack[0][i] : s.filterEnv.attack);
-    if (use2)
+    if (use2 && (banks & resoBank2) != 0)
         setUp (1, applied2.config.variant, run.res2[i], run.amount2[i], run.env2Level[i], run.cutoff2[i], g.key2[i],
                s.f2KeytrackAnchor, s.perVoice.filter2Env ? run.attack[1][i] : s.filter2Env.attack);
     return true;
@@ -735,6 +735,8 @@ struct FenkVoiceRender::FilterPass
     // Filter 2's RESO runs across the voices where filter 2 takes part
     // (filter2End: the end of the run in progress).
     bool filter2ResoRun = false;
+    // The RESO lane block's rows are committed (or no filter runs as RESO).
+    bool resoRowsReady = false;
     int filter2End = 0;
     // The RESO runs have run the voices' RESO set-ups of samples before this one.
     int resoRefreshedTo = 0;
@@ -786,17 +788,24 @@ __attribute__ ((always_inline)) inline void FenkVoiceRender::FilterPass::chooseP
                   && ! (s.voiceMod != nullptr && s.voiceMod->target[fenkvoicemod::resonance]);
     // The state-variable types run a stretch at a time the same way, with
     // each voice's own resonance (their block gives the per-voice bits).
-    svfBlockRun = s.sectionRunning && fenkfilter::isSvfType (r.applied1.config.type) && fenkfilter::svfBlockAvailable();
+    // (Each of these blocks, RESO's too, runs once its rows are committed;
+    // until then the filters run voice by voice.)
+    svfBlockRun = s.sectionRunning && fenkfilter::isSvfType (r.applied1.config.type) && fenkfilter::svfBlockAvailable()
+               && r.filterRowsReady (svfRows);
     // And CMB, DIODE, FORMANT and PHASER (their block gives the per-voice bits
     // too, DIODE's within its bound).
     otherBlockRun = s.sectionRunning && fenkfilter::isFilterBlockType (r.applied1.config.type)
-                 && fenkfilter::filterBlockAvailable();
+                 && fenkfilter::filterBlockAvailable() && r.filterRowsReady (otherRows);
     // And RESO, both channels at once (each voice's set-ups between its
     // samples), on every processor.
-    resoBlockRun = s.sectionRunning && r.applied1.config.type == fenkfilter::reso;
+    const bool filter2Reso = s.sectionRunning && s.filter2Running && r.applied2.config.type == fenkfilter::reso;
+    const bool resoReady = ! (s.sectionRunning && (r.applied1.config.type == fenkfilter::reso || filter2Reso))
+                        || r.filterRowsReady (resoRows);
+    resoBlockRun = s.sectionRunning && r.applied1.config.type == fenkfilter::reso && resoReady;
     blockRun = ladderBlockRun || svfBlockRun || otherBlockRun || resoBlockRun;
-    filter2ResoRun = s.sectionRunning && s.filter2Running && r.applied2.config.type == fenkfilter::reso;
-    besideFilter2 = s.sectionRunning && s.filter2Running && (ladderBlockRun || svfBlockRun || otherBlockRun);
+    filter2ResoRun = filter2Reso && resoReady;
+    resoRowsReady = resoReady;
+    besideFilter2 = s.sectionRunning && s.filter2Running && blockRun;
     // The LADDER states stay in block rows from one block run to the next
     // only through stretches whose every sample runs the block: elsewhere
     // filter 1 reads the voices' own.
@@ -817,7 +826,10 @@ __attribute__ ((always_inline)) inline int FenkVoiceRender::FilterPass::runBlock
         // One run gives both channels: the right one's call (first, where
         // the stretch is stereo) or the mono one runs it.
         if (channel == 1 || ! g.stereo[from])
-            resoEnd = r.runResoBlock (voices, runs, count, g, s, from);
+        {
+            resoEnd = r.filter1RunEnd (g, s, from);
+            r.runResoBlock (voices, runs, count, g, s, from, resoEnd, true);
+        }
         resoRefreshedTo = resoEnd;
         blockY = r.resoRun->y[channel];
         return resoEnd;
@@ -836,20 +848,36 @@ __attribute__ ((always_inline)) inline void FenkVoiceRender::FilterPass::runFilt
         r.runLadderBlock (voices, runs, count, g, s, from, to, channel, weighted);
 }
 
-// A run from sample i where filter 2 takes part and filter 1 has a block
-// (not RESO): up to the first sample where filter 1 or filter 2 starts or
-// stops taking part or the stereo flag changes. Filter 1 runs through its
-// block on each channel, unweighted (the routing weighs it), then each
-// voice's routing, filter 2 (RESO across the voices, other types voice by
-// voice), BODY and fades into the voices' wet rows. Returns the run's end.
+// A run from sample i where filter 2 takes part and filter 1 has a block:
+// up to the first sample where filter 1 or filter 2 starts or stops taking
+// part or the stereo flag changes. Filter 1 runs through its block on each
+// channel (a RESO on both at once), unweighted (the routing weighs it), then
+// each voice's routing, filter 2 (RESO across the voices, other types voice
+// by voice), BODY and fades into the voices' wet rows. Returns the run's end.
 int FenkVoiceRender::FilterPass::runBesideFilter2 (int i) noexcept
 {
     const bool stereo = g.stereo[i], filter1Runs = g.w1[i] > 0.0f;
+    const bool filter2Reso = r.applied2.config.type == fenkfilter::reso;
     int end = i + 1;
     while (end < g.length && g.w2[end] > 0.0f && (g.w1[end] > 0.0f) == filter1Runs && g.stereo[end] == stereo)
         ++end;
     const float (*rows[2])[fenkfilter::blockLanes] = { nullptr, nullptr };
-    if (filter1Runs)
+    if (filter1Runs && resoBlockRun)
+    {
+        // Filter 1's RESO run counts the voices' refreshes down through the
+        // run; a filter 2 RESO run after it counts the same samples again
+        // from where the voices were, setting up its own banks.
+        int32_t countdowns[fenkfilter::maxLanes];
+        for (int k = 0; k < count; ++k)
+            countdowns[k] = voices[k]->resoCountdown;
+        r.runResoBlock (voices, runs, count, g, s, i, end, false);
+        if (filter2Reso)
+            for (int k = 0; k < count; ++k)
+                voices[k]->resoCountdown = countdowns[k];
+        rows[0] = r.resoRun->y[0];
+        rows[1] = r.resoRun->y[1];
+    }
+    else if (filter1Runs)
     {
         if (stereo)
         {
@@ -860,21 +888,27 @@ int FenkVoiceRender::FilterPass::runBesideFilter2 (int i) noexcept
         runFilter1Block (i, end, 0, false);
         rows[0] = blockY;
     }
-    if (r.applied2.config.type == fenkfilter::reso)
+    // (the runs here run the voices' RESO set-ups through the run)
+    resoRefreshedTo = end;
+    if (filter2Reso && resoRowsReady)
     {
         bool straight = filter1Runs && r.applied2.route == 0 && straightRun (i, end);
         for (int j = i; j < end && straight; ++j)
             straight = g.w1[j] >= 1.0f && g.w2[j] >= 1.0f;
         r.runFilter2Reso (voices, runs, count, g, s, i, end, filter1Runs ? rows : nullptr, straight);
-        resoRefreshedTo = end;
         return end;
     }
+    // Filter 2 voice by voice; a RESO there (its lane rows not in yet) takes
+    // its set-ups per sample as filterAndSum gives them (the first sample's ran).
     for (int k = 0; k < count; ++k)
     {
         auto& run = runs[k];
         auto& v = *voices[k];
         const int stop = std::min (end, run.length);
         for (int j = i; j < stop; ++j)
+        {
+            if (filter2Reso && j > i)
+                r.refreshReso (v, run, g, j, s);
             for (int ch = 0; ch < (stereo ? 2 : 1); ++ch)
             {
                 Filter2Part part;
@@ -886,6 +920,7 @@ int FenkVoiceRender::FilterPass::runBesideFilter2 (int i) noexcept
                 if (! stereo)
                     run.wetR[j] = y;
             }
+        }
     }
     return end;
 }

@@ -147,18 +147,16 @@ void FenkVoiceRender::prepare (double sampleRate, FenkTableGenerator& generator)
 void FenkVoiceRender::setMaximumBlockSize (int maxBlockSize)
 {
     gainModBuffer.assign ((size_t) std::max (maxBlockSize, 1), 0.0f);
-    // The filter blocks' rows are written first by the audio thread: their
+    // The LADDER block's rows are written first by the audio thread: their
     // pages are committed here, so that the first block sounding a LADDER
-    // takes no page faults (about 34 of them otherwise).
+    // takes no page faults (about 34 of them otherwise). The other blocks'
+    // rows come with the types that use them (commitFilterRows).
     fenkfx::commitPages (&ladderBlock, sizeof (ladderBlock));
     fenkfx::commitPages (ladderResidence.get(), sizeof (fenkfilter::LadderResidence));
-    fenkfx::commitPages (svfBlock.get(), sizeof (fenkfilter::SvfBlock));
-    fenkfx::commitPages (filterBlock.get(), sizeof (fenkfilter::FilterBlock));
-    fenkfx::commitPages (resoRun.get(), sizeof (ResoRun));
     // And the code the blocks run: some of their paths are first taken in a
     // later block (a held cutoff and resonance), where a code page executed
     // for the first time would fault on the audio thread.
-    fenkfilter::warmFilterBlockKernels();
+    fenkfilter::warmFilterBlockKernels (fenkfilter::KernelFamily::ladder);
 }
 
 int FenkVoiceRender::displayPositions (float* out) const noexcept
@@ -260,9 +258,52 @@ void FenkVoiceRender::chooseVoiceMipLevels (FenkVoice& v, const FenkRenderSettin
 
 FenkVoiceRender::FenkVoiceRender()
     : groupRuns (std::make_unique<VoiceRun[]> ((size_t) fenkfilter::maxLanes)),
-      ladderResidence (std::make_unique<fenkfilter::LadderResidence>()), svfBlock (std::make_unique<fenkfilter::SvfBlock>()),
-      filterBlock (std::make_unique<fenkfilter::FilterBlock>()), resoRun (std::make_unique<ResoRun>())
+      ladderResidence (std::make_unique<fenkfilter::LadderResidence>())
 {
+}
+
+uint32_t FenkVoiceRender::filterRowsFor (int type) noexcept
+{
+    if (type == fenkfilter::reso)
+        return resoRows;
+    if (fenkfilter::isSvfType (type))
+        return svfRows;
+    return fenkfilter::isFilterBlockType (type) ? otherRows : 0u;
+}
+
+void FenkVoiceRender::commitFilterRows (int type1, int type2) noexcept
+{
+    const uint32_t wanted = filterRowsFor (type1) | filterRowsFor (type2) | wantedRows.load (std::memory_order_relaxed);
+    // (the audio thread touches no block before its bit is set, and one
+    // caller claims each block, so that committing its pages races with nothing)
+    // The code the block runs comes in with its rows (warmFilterBlockKernels).
+    using Family = fenkfilter::KernelFamily;
+    auto commit = [&] (uint32_t rows, void* data, size_t bytes, Family family) noexcept
+    {
+        if ((wanted & rows) == 0 || data == nullptr || (claimedRows.fetch_or (rows) & rows) != 0)
+            return;
+        fenkfx::commitPages (data, bytes);
+        fenkfilter::warmFilterBlockKernels (family);
+        committedRows.fetch_or (rows, std::memory_order_release);
+    };
+    commit (svfRows, svfBlock.get(), sizeof (fenkfilter::SvfBlock), Family::svf);
+    commit (otherRows, filterBlock.get(), sizeof (fenkfilter::FilterBlock), Family::other);
+    commit (resoRows, resoRun.get(), sizeof (ResoRun), Family::reso);
+    wantedRows.fetch_and (~committedRows.load (std::memory_order_relaxed), std::memory_order_relaxed);
+}
+
+bool FenkVoiceRender::filterRowsWanted() const noexcept
+{
+    return (wantedRows.load (std::memory_order_relaxed) & ~committedRows.load (std::memory_order_relaxed)) != 0;
+}
+
+bool FenkVoiceRender::filterRowsReady (uint32_t rows) noexcept
+{
+    if ((committedRows.load (std::memory_order_acquire) & rows) == rows)
+        return true;
+    if ((wantedRows.load (std::memory_order_relaxed) & rows) != rows)
+        wantedRows.fetch_or (rows, std::memory_order_relaxed);
+    return false;
 }
 
 FenkVoiceRender::~FenkVoiceRender() = default;

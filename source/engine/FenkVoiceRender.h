@@ -13,6 +13,7 @@
 #include "engine/FenkVoiceCurves.h"
 #include "engine/FenkVoiceModulation.h"
 #include "engine/FenkWavetableRead.h"
+#include "fx/FenkZeroedLine.h"
 #include "modulation/FenkAhdsrEnvelope.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -241,9 +242,21 @@ public:
     void reset (FenkVoicePool& pool, FenkTableGenerator& generator) noexcept;
 
     // Sizes the gain-modulation buffer for blocks of up to maxBlockSize
-    // samples and commits the filter blocks' pages (allocates; message
+    // samples and commits the LADDER block's pages (allocates; message
     // thread, before audio runs).
     void setMaximumBlockSize (int maxBlockSize);
+
+    // The working rows of the other filter blocks (state-variable types;
+    // CMB, DIODE, FORMANT and PHASER; RESO) cost memory only once committed:
+    // this commits those that filter types type1 and type2 run in (-1: none)
+    // and those the audio thread asked for since, so that their first
+    // block takes no page fault. Until a block's rows are in, the filters of
+    // its types run voice by voice (the same sound; DIODE's within its
+    // block's bound). Any thread but the audio thread; no lock, and safe
+    // while audio runs.
+    void commitFilterRows (int type1, int type2) noexcept;
+    // Rows the audio thread asked for that are not committed yet.
+    bool filterRowsWanted() const noexcept;
 
     float crossfadePosition() const noexcept { return crossfade; }
     // A newly published set waits to be taken up (audio thread).
@@ -312,12 +325,13 @@ private:
     void runFilterBlock (FenkVoice* const* voices, const VoiceRun* runs, int count, const Stretch& g,
                          const FenkRenderSettings& s, int start, int end, int channel, bool weighted) noexcept;
     // Filter 1's RESO banks of the group on both channels through a RESO
-    // lane block from sample start to the end of the samples where filter 1
-    // runs alone with the same stereo flag, each voice's RESO set-ups at
-    // samples after start included (the caller ran the first sample's);
-    // returns that end. The outputs go to resoRun's rows, left and right.
-    int runResoBlock (FenkVoice* const* voices, const VoiceRun* runs, int count, const Stretch& g,
-                      const FenkRenderSettings& s, int start) noexcept;
+    // lane block from sample start to end (samples with the same stereo flag
+    // where filter 1 runs), each voice's filter 1 RESO set-ups at samples
+    // after start included (the caller ran the first sample's). The outputs
+    // go to resoRun's rows, left and right, weighted by filter 1's weight
+    // or (where not weighted) not.
+    void runResoBlock (FenkVoice* const* voices, const VoiceRun* runs, int count, const Stretch& g,
+                       const FenkRenderSettings& s, int start, int end, bool weighted) noexcept;
     // Where such a run from sample start ends.
     int filter1RunEnd (const Stretch& g, const FenkRenderSettings& s, int start) const noexcept;
     // Filter 1's cutoff in Hz of each of the group's voices through length
@@ -363,7 +377,8 @@ private:
     // their RESO set-ups after start included; writes the voices' wet rows
     // there. Filter 1 runs per voice, or where filter1 is not null its
     // unweighted outputs are in filter1[channel]'s rows (sample - start,
-    // then the voice). Straight: SERIAL with both weights 1 and nothing
+    // then the voice; a filter 1 RESO was set up by its own run, which
+    // left the voices' refresh countdowns as they were at start). Straight: SERIAL with both weights 1 and nothing
     // after filter 2 (no BODY, fade or section blend) through the run, so
     // filter 1's rows go into filter 2 as they are and its outputs are the
     // voices' wet samples.
@@ -374,9 +389,14 @@ private:
     // for the stretch (advances the voice's ramp records once per sample).
     void rampFilterValues (FenkVoice& v, VoiceRun& run, const Stretch& g, const FenkRenderSettings& s) noexcept;
     // Before a voice's filters at sample i: the RESO set-up of each filter
-    // that runs as RESO, when the voice's refresh is due.
-    // True where a set-up ran.
-    bool refreshReso (FenkVoice& v, const VoiceRun& run, const Stretch& g, int i, const FenkRenderSettings& s) noexcept;
+    // that runs as RESO, when the voice's refresh is due. Both filters'
+    // banks share the countdown; a run that takes one filter at a time
+    // names it in banks (bit 0 filter 1, bit 1 filter 2), and the runs of
+    // both count the same samples down, so that each bank's set-ups fall
+    // where the per-voice path has them. True where the refresh was due.
+    enum ResoBanks { resoBank1 = 1, resoBank2 = 2, resoBothBanks = 3 };
+    bool refreshReso (FenkVoice& v, const VoiceRun& run, const Stretch& g, int i, const FenkRenderSettings& s,
+                      int banks = resoBothBanks) noexcept;
 
     double rate = 44100.0;
     float crossfadeStep = 1.0f / 1102.5f;
@@ -407,8 +427,8 @@ private:
     // through it (set by filterAndSum for rampFilterValues).
     bool sharedRampInputsHold[2] = { false, false };
     float ladderRight[fenkfilter::blockLength][fenkfilter::maxLanes]; // its (or svfBlock's) right channel's samples
-    std::unique_ptr<fenkfilter::SvfBlock> svfBlock; // working state of runFilterBlock
-    std::unique_ptr<fenkfilter::FilterBlock> filterBlock; // working state of runFilterBlock
+    fenkfx::ZeroedObject<fenkfilter::SvfBlock> svfBlock; // working state of runFilterBlock
+    fenkfx::ZeroedObject<fenkfilter::FilterBlock> filterBlock; // working state of runFilterBlock
     // runResoBlock's lane block and the rows it leaves (per channel, a voice a column).
     struct ResoRun
     {
@@ -416,7 +436,16 @@ private:
         alignas (64) float x[fenkfilter::blockLength][fenkfilter::maxLanes]; // the lanes' inputs through the run
         alignas (64) float y[2][fenkfilter::blockLength][fenkfilter::maxLanes];
     };
-    std::unique_ptr<ResoRun> resoRun;
+    fenkfx::ZeroedObject<ResoRun> resoRun;
+    // The three blocks above by bit: rows committed (set by commitFilterRows
+    // once its pages are in; read by the audio thread before it touches a
+    // block), claimed by a commitFilterRows call, and found missing by the
+    // audio thread.
+    enum FilterRows : uint32_t { svfRows = 1, otherRows = 2, resoRows = 4 };
+    static uint32_t filterRowsFor (int type) noexcept;
+    // Audio thread: the rows are committed; otherwise asks for them.
+    bool filterRowsReady (uint32_t rows) noexcept;
+    std::atomic<uint32_t> committedRows { 0 }, claimedRows { 0 }, wantedRows { 0 };
     int bodyCountdown = 0;
 
     // Per-sample panning for this block (decided in beginBlock), the 3 ms

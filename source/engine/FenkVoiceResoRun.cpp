@@ -5,6 +5,11 @@
 
 namespace
 {
+// The weights of a span whose bank output is read as it is (the wet rows).
+constexpr float unitWeights[fenkfilter::resoSpan] = { 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f,
+                                                       1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f };
+static_assert (fenkfilter::resoSpan == 16, "one weight per sample of a span");
+
 // The lanes of one pass: voices first .. first + voices - 1 of a group, each
 // one's channels side by side (left lanes first, then right), of filter
 // `filter`'s RESO. A voice that sounds none of the run keeps its channels
@@ -182,16 +187,15 @@ void runResoPasses (fenkfilter::ResoBlock& b, FenkVoice* const* voices, Run* run
 }
 } // namespace
 
-int FenkVoiceRender::runResoBlock (FenkVoice* const* voices, const VoiceRun* runs, int count, const Stretch& g,
-                                   const FenkRenderSettings& s, int start) noexcept
+void FenkVoiceRender::runResoBlock (FenkVoice* const* voices, const VoiceRun* runs, int count, const Stretch& g,
+                                    const FenkRenderSettings& s, int start, int end, bool weighted) noexcept
 {
-    const int end = filter1RunEnd (g, s, start);
     const int length = end - start;
     auto& b = resoRun->block;
     bool whole = false;
     runResoPasses (
         b, voices, runs, count, g.stereo[start], 0, start, length, true,
-        [&] (int k, int i) noexcept { return refreshReso (*voices[k], runs[k], g, i, s); },
+        [&] (int k, int i) noexcept { return refreshReso (*voices[k], runs[k], g, i, s, resoBank1); },
         [] (int) noexcept { return false; },
         [&] (const ResoPass& pass, int first) noexcept
         {
@@ -200,25 +204,27 @@ int FenkVoiceRender::runResoBlock (FenkVoice* const* voices, const VoiceRun* run
         },
         [&] (const ResoPass& pass, int first, int n, int span) noexcept
         {
-            fenkfilter::processResoSamples (b, resoRun->x + n, g.w1 + start + n, span);
+            fenkfilter::processResoSamples (b, resoRun->x + n, weighted ? g.w1 + start + n : unitWeights, span);
             for (int t = 0; t < span; ++t)
+            {
+                // Unweighted: the bank's own output (filter 2's routing weighs it).
+                const float* const out = weighted ? b.spanY[t] : b.spanWet[t];
                 for (int ch = 0; ch < pass.channels; ++ch)
                 {
-                    const float* const y = b.spanY[t];
-                    float* const out = resoRun->y[ch][n + t] + first;
+                    float* const y = resoRun->y[ch][n + t] + first;
                     if (whole)
                     {
-                        std::memcpy (out, y + ch * pass.voices, sizeof (float) * (size_t) pass.voices);
+                        std::memcpy (y, out + ch * pass.voices, sizeof (float) * (size_t) pass.voices);
                         continue;
                     }
                     for (int j = 0; j < pass.voices; ++j)
                     {
                         const int k = pass.laneAt (j, ch);
-                        out[j] = k >= 0 ? y[k] : 0.0f;
+                        y[j] = k >= 0 ? out[k] : 0.0f;
                     }
                 }
+            }
         });
-    return end;
 }
 
 void FenkVoiceRender::runFilter2Reso (FenkVoice* const* voices, VoiceRun* runs, int count, const Stretch& g,
@@ -231,12 +237,16 @@ void FenkVoiceRender::runFilter2Reso (FenkVoice* const* voices, VoiceRun* runs, 
     // Where filter 1 is a RESO that does not take part at a sample, each
     // voice's refresh drops filter 1's strike there: every voice is asked.
     const bool filter1Reso = s.sectionRunning && applied1.config.type == fenkfilter::reso;
+    // Filter 1's rows come from its own run, which set its banks up.
+    const int banks = filter1 != nullptr ? resoBank2 : resoBothBanks;
     // Straight after filter 1's rows (nothing routed around filter 2), the
-    // lanes run through whole runs between set-ups unless every voice is
-    // asked at every sample.
+    // lanes run through whole runs between set-ups: there filter 1 takes
+    // part at every sample, so no voice is asked out of turn, and a filter 1
+    // RESO ran its set-ups in its own run from the same countdowns, so that
+    // this pass's set-ups fall on the same samples.
     runResoPasses (
-        b, voices, runs, count, g.stereo[start], 1, start, length, straight && ! filter1Reso,
-        [&] (int k, int i) noexcept { return refreshReso (*voices[k], runs[k], g, i, s); },
+        b, voices, runs, count, g.stereo[start], 1, start, length, straight,
+        [&] (int k, int i) noexcept { return refreshReso (*voices[k], runs[k], g, i, s, banks); },
         [&] (int i) noexcept { return filter1Reso && ! (g.w1[i] > 0.0f); },
         [] (const ResoPass&, int) noexcept {},
         [&] (const ResoPass& pass, int first, int n, int span) noexcept
@@ -245,16 +255,14 @@ void FenkVoiceRender::runFilter2Reso (FenkVoice* const* voices, VoiceRun* runs, 
             if (straight)
             {
                 alignas (64) float x[fenkfilter::resoSpan][fenkfilter::resoLanes];
-                float ones[fenkfilter::resoSpan];
                 for (int t = 0; t < span; ++t)
                 {
-                    ones[t] = 1.0f;
                     for (int ch = 0; ch < pass.channels; ++ch)
                         for (int j = 0; j < pass.voices; ++j)
                             if (const int k = pass.laneAt (j, ch); k >= 0)
                                 x[t][k] = n + t >= pass.ends[k] ? 0.0f : filter1[ch][n + t][first + j];
                 }
-                fenkfilter::processResoSamples (b, x, ones, span);
+                fenkfilter::processResoSamples (b, x, unitWeights, span);
                 for (int t = 0; t < span; ++t)
                     for (int ch = 0; ch < pass.channels; ++ch)
                         for (int j = 0; j < pass.voices; ++j)

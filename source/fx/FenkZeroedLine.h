@@ -81,6 +81,39 @@ inline void commitPages (void* data, size_t bytes) noexcept
         bytesAt[at] = bytesAt[at];
 }
 
+// A T on fresh zero pages of its own, default-initialised: only the pages
+// its construction writes, and those written or committed later, cost
+// memory (operator new would hand out a reused heap block, and
+// make_unique clears it all). get() is null where the system gave no
+// pages. Made and released on the message thread.
+template <typename T>
+class ZeroedObject
+{
+public:
+    ZeroedObject() noexcept
+    {
+        memory = allocateZeroedPages (sizeof (T));
+        if (memory != nullptr)
+            object = new (memory) T;
+    }
+    ~ZeroedObject()
+    {
+        if (object != nullptr)
+            object->~T();
+        freeZeroedPages (memory, sizeof (T));
+    }
+    ZeroedObject (const ZeroedObject&) = delete;
+    ZeroedObject& operator= (const ZeroedObject&) = delete;
+
+    T* get() const noexcept { return object; }
+    T& operator*() const noexcept { return *object; }
+    T* operator->() const noexcept { return object; }
+
+private:
+    void* memory = nullptr;
+    T* object = nullptr;
+};
+
 // A delay line of floats that starts all zero and costs memory only where it
 // is written: it is a private anonymous mapping of its own, fresh pages the
 // system commits on first write (calloc would clear a reused heap block and

@@ -145,6 +145,7 @@ void FenkAudioProcessor::prepareToPlay (double newSampleRate, int samplesPerBloc
     playRuntime.playMidiOut.ensureSize ((size_t) juce::jmax (256, block) * 32);
 
     voiceRender.setMaximumBlockSize (blockRun.workLength);
+    commitFilterRows();
     voiceRender.prepare (engineRate, tableGenerator);
     prepareModBlock (engineRate, blockRun.workLength);
     prepareQuietBlocks();

@@ -646,6 +646,9 @@ public:
     void growVoicePool();
     void prepareVoices (double rate, int maximumBlock);
     void populateVoiceEffectLines();
+    // Not the audio thread (prepare, slot poller): the voice render's filter
+    // block rows for the patch's filter types and any the audio thread asked for.
+    void commitFilterRows() noexcept;
 
     //==========================================================================
     // Audio set-up and transport (source/processor)

@@ -147,6 +147,7 @@ void FenkAudioProcessor::servicePlaySlotRequests()
     playSlotBank.collectRetired();
     growVoicePool();
     populateVoiceEffectLines();
+    commitFilterRows();
     reportLatencyIfChanged();
     routeRemaps.retryPublish();
     refreshHostSnapshotIfChanged();

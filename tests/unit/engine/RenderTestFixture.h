@@ -9,14 +9,19 @@ namespace fenktest
 {
 // A voice pool, render settings and the generator's default table, with a
 // helper that starts a plain voice at a frequency and one that renders
-// through the voice render in blocks.
+// through the voice render in blocks. Every filter block's rows are
+// committed unless filterRows is false (then the filters whose block has no
+// rows run voice by voice until the test commits them).
 struct RenderFixture
 {
-    explicit RenderFixture (double fs = 48000.0) : rate (fs)
+    explicit RenderFixture (double fs = 48000.0, bool filterRows = true) : rate (fs)
     {
         pool.prepare (rate, 512, 32);
         settings.reset (rate);
         render.prepare (rate, generator);
+        if (filterRows)
+            for (const int type : { fenkfilter::lp, fenkfilter::comb, fenkfilter::reso })
+                render.commitFilterRows (type, -1);
         generator.start();
     }
 

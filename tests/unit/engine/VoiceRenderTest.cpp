@@ -35,6 +35,22 @@ void holdFilter1 (RenderFixture& f, int type, bool ramped, float cutoff, float k
     f.settings.cutoff.setCurrentAndTargetValue (cutoff);
 }
 
+// count voices at base x (n + 1) + step x n Hz, across the unison from -1
+// in steps of spread, their pitches from firstPitch in steps of pitchStep,
+// each with both filters' RESO strikes armed.
+void startStruckVoices (RenderFixture& f, int count, double base, double step, float spread, float firstPitch,
+                        float pitchStep)
+{
+    for (int n = 0; n < count; ++n)
+    {
+        auto& v = f.startVoice (base * (n + 1) + step * n);
+        v.unisonPosition = -1.0f + spread * (float) n;
+        v.pitch = firstPitch + pitchStep * (float) n;
+        for (auto& strike : v.resoStrikes)
+            strike.armed = true;
+    }
+}
+
 // One set-up rendered three ways, left and right: in whole calls, in calls
 // of one sample each, and in whole calls on the portable path (AVX2 off).
 struct ThreeWays
@@ -517,7 +533,12 @@ TEST (VoiceRender, StretchesMatchSampleBySampleRendering)
 // through 0, part way and 1 while the voices go stereo and one is killed:
 // the blocks must sound as the per-voice path (the portable render) within
 // the read bound, filter 1's own bound where its block has one (DIODE,
-// LADDER), and whole calls as single-sample ones to the bit.
+// LADDER), and whole calls as single-sample ones to the bit. A filter 1
+// RESO beside a filter 2 RESO runs one bank's lanes after the other's
+// through a run, both on the voices' one refresh countdown: a single-sample
+// call sets both banks up at each sample as the per-voice path does, so
+// any set-up out of its place (strikes armed on both filters, the cutoff
+// moving) shows as a bit difference.
 TEST (VoiceRender, Filter1BlocksBesideFilter2SoundAsThePerVoicePath)
 {
     if (! fenkfilter::filterBlockAvailable() || ! fenkfilter::svfBlockAvailable() || ! fenkfilter::ladderBlockAvailable())
@@ -527,8 +548,8 @@ TEST (VoiceRender, Filter1BlocksBesideFilter2SoundAsThePerVoicePath)
         ~RestoreAvx2() { fenkcpu::allowAvx2 (true); }
     } restore;
     const int filter1Types[] = { fenkfilter::ladder, fenkfilter::lp, fenkfilter::notch, fenkfilter::comb,
-                                 fenkfilter::diode, fenkfilter::formant, fenkfilter::phaser };
-    const int filter2Types[] = { fenkfilter::reso, fenkfilter::hp, fenkfilter::diode };
+                                 fenkfilter::diode, fenkfilter::formant, fenkfilter::phaser, fenkfilter::reso };
+    const int filter2Types[] = { fenkfilter::reso, fenkfilter::hp, fenkfilter::diode, fenkfilter::ladder };
     for (const int type1 : filter1Types)
     for (const int type2 : filter2Types)
     for (const int route : { 0, 1 })
@@ -555,20 +576,16 @@ TEST (VoiceRender, Filter1BlocksBesideFilter2SoundAsThePerVoicePath)
             f.settings.f2Keytrack.setCurrentAndTargetValue (1.0f);
             f.settings.filterEnv.sustain = 0.3f;
             f.settings.filter2Env.sustain = 0.6f;
+            f.settings.reso[0].excitation = 0.7f;
+            f.settings.reso[1].excitation = 0.5f;
+            f.settings.reso[1].modes = 12;
             f.settings.sectionWeight.setCurrentAndTargetValue (1.0f);
             // Filter 1 fades in from 0 (the first samples run filter 2 alone).
             f.settings.filter1Weight.setCurrentAndTargetValue (0.0f);
             f.settings.filter2Weight.setCurrentAndTargetValue (1.0f);
             f.settings.reset (rate);
             f.settings.filter1Weight.setTargetValue (1.0f);
-            for (int n = 0; n < 6; ++n)
-            {
-                auto& v = f.startVoice (98.0 * (n + 1) + 7.0 * n);
-                v.unisonPosition = -1.0f + 0.4f * (float) n;
-                v.pitch = 43.0f + 7.0f * (float) n;
-                for (auto& strike : v.resoStrikes)
-                    strike.armed = true;
-            }
+            startStruckVoices (f, 6, 98.0, 7.0, 0.4f, 43.0f, 7.0f);
             f.pool[2].killing = true;
             f.pool[2].killLength = f.pool[2].killRemaining = 700;
         };
@@ -595,6 +612,85 @@ TEST (VoiceRender, Filter1BlocksBesideFilter2SoundAsThePerVoicePath)
             return;
         EXPECT_GT (peak, 0.01f);
         EXPECT_FALSE (out.whole.pool[2].isActive());
+    }
+}
+
+// A filter block's rows are committed off the audio thread for the types a
+// patch uses; a render whose rows are not in yet runs those filters voice
+// by voice, asks for the rows, and takes its block once they are in. The
+// sound must not tell: the same bits as a render that had the rows from the
+// start, through the switch to the block, with strikes on RESO.
+TEST (VoiceRender, FiltersWithoutTheirBlockRowsSoundAsTheirBlocksUntilTheRowsAreIn)
+{
+    struct Case
+    {
+        const char* name;
+        int type1, type2; // -1: filter 2 off
+    };
+    const Case cases[] = {
+        { "RESO", fenkfilter::reso, -1 },
+        { "RESO beside filter 2 RESO", fenkfilter::reso, fenkfilter::reso },
+        { "RESO beside filter 2 HP", fenkfilter::reso, fenkfilter::hp },
+        { "LADDER beside filter 2 RESO", fenkfilter::ladder, fenkfilter::reso },
+        { "LP", fenkfilter::lp, -1 },
+        { "CMB beside filter 2 LP", fenkfilter::comb, fenkfilter::lp },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto setUp = [&c] (RenderFixture& f)
+        {
+            f.settings.filter1.config.type = c.type1;
+            f.settings.filter1.config.slope24 = 1;
+            f.settings.filter2.config.type = std::max (c.type2, 0);
+            f.settings.filter2Running = f.settings.filter2Runs = c.type2 >= 0;
+            f.settings.cutoff.setCurrentAndTargetValue (0.5f);
+            f.settings.resonance.setCurrentAndTargetValue (0.6f);
+            f.settings.filtEnv.setCurrentAndTargetValue (0.3f);
+            f.settings.f2Cutoff.setCurrentAndTargetValue (0.4f);
+            f.settings.f2Resonance.setCurrentAndTargetValue (0.5f);
+            f.settings.reso[0].excitation = f.settings.reso[1].excitation = 0.6f;
+            f.settings.filter1Weight.setCurrentAndTargetValue (1.0f);
+            f.settings.filter2Weight.setCurrentAndTargetValue (c.type2 >= 0 ? 1.0f : 0.0f);
+            f.settings.sectionWeight.setCurrentAndTargetValue (1.0f);
+            f.settings.reset (rate);
+            f.settings.posSpread.setTargetValue (0.3f);
+            f.settings.cutoff.setTargetValue (0.3f);
+            startStruckVoices (f, 4, 110.0, 3.0, 0.6f, 45.0f, 12.0f);
+        };
+        RenderFixture ready, late (rate, false);
+        setUp (ready);
+        setUp (late);
+        constexpr int blocks = 6, block = 480;
+        std::vector<float> rl (blocks * block), rr (rl.size()), ll (rl.size()), lr (rl.size());
+        for (int b = 0; b < blocks; ++b)
+        {
+            if (b == 3)
+            {
+                // (RESO's block runs on every processor, the others' with AVX2)
+                const bool blockRuns = c.type1 == fenkfilter::reso || c.type2 == fenkfilter::reso
+                                    || fenkfilter::filterBlockAvailable();
+                EXPECT_EQ (late.render.filterRowsWanted(), blockRuns);
+                late.render.commitFilterRows (-1, -1); // what the audio thread asked for
+                EXPECT_FALSE (late.render.filterRowsWanted());
+            }
+            for (auto* f : { &ready, &late })
+            {
+                auto& l = f == &ready ? rl : ll;
+                auto& r = f == &ready ? rr : lr;
+                f->render.beginBlock (f->pool, f->generator, f->settings);
+                f->render.render (f->pool, f->generator, f->settings, l.data(), r.data(), b * block, block);
+            }
+        }
+        EXPECT_FALSE (ready.render.filterRowsWanted());
+        float peak = 0.0f;
+        for (size_t i = 0; i < rl.size(); ++i)
+        {
+            ASSERT_EQ (ll[i], rl[i]) << i;
+            ASSERT_EQ (lr[i], rr[i]) << i;
+            peak = std::max (peak, std::abs (rl[i]));
+        }
+        EXPECT_GT (peak, 0.01f);
     }
 }
 
