@@ -88,9 +88,9 @@ TEST (EditorSections, ContentHeightFollowsTheOpenSections)
     EXPECT_TRUE ((bool) f.processor->parameters.state.getProperty ("fxCollapsed"));
 
     c.setSectionCollapsed (sections::effects, false);
-    EXPECT_EQ (c.getHeight(), 282 + 240);
+    EXPECT_EQ (c.getHeight(), 282 + 248);
     c.setSectionCollapsed (sections::post, false);
-    EXPECT_EQ (c.getHeight(), 282 + 240 + 290);
+    EXPECT_EQ (c.getHeight(), 282 + 248 + 290);
     EXPECT_EQ (c.laidOut.fxRackArea.getHeight(), 126);
     EXPECT_EQ (c.laidOut.fxModulesArea.getY(), c.laidOut.fxRackArea.getBottom());
     EXPECT_EQ (c.laidOut.postBodyArea.getY(), c.laidOut.postHeaderArea.getBottom());
