@@ -1063,6 +1063,9 @@ public:
     // The panels behind the rack's columns, the POST header's tabs and the
     // PLAY panel's two rows of controls.
     std::vector<juce::Rectangle<int>> fxRackTiles() const;
+    // The panel behind the shown effect module's controls (empty when the
+    // section is closed).
+    std::vector<juce::Rectangle<int>> fxDetailTiles();
     std::vector<juce::Rectangle<int>> postHeaderTiles() const;
     // The panels behind the shown POST page's groups of controls.
     std::vector<juce::Rectangle<int>> postBodyTiles() const;

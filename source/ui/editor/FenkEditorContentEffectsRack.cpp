@@ -1,5 +1,6 @@
 #include "ui/editor/FenkEditorContent.h"
 #include "ui/editor/FenkSelectedTabFace.h"
+#include "ui/editor/FenkBackdropTiles.h"
 
 #include "fx/FenkFxRackState.h"
 #include "processor/FenkAudioProcessor.h"
@@ -116,6 +117,22 @@ std::vector<juce::Rectangle<int>> FenkEditorContent::fxRackTiles() const
     const int mixLeft = c0 - 49 + columnPitch * 7 + 4;
     tiles.push_back ({ mixLeft, top, juce::jmax (0, area.getRight() - 4 - mixLeft), height });
     return tiles;
+}
+
+std::vector<juce::Rectangle<int>> FenkEditorContent::fxDetailTiles()
+{
+    // One panel round every shown control of the module, inside the
+    // module's band, so none hangs over the panel's edge.
+    const auto area = laidOut.fxModulesArea;
+    if (area.isEmpty())
+        return {};
+    std::vector<FenkBackdropGroup> groups (1);
+    auto& u = fxModules[(size_t) juce::jlimit (0, 6, fxView.shownFx)];
+    for (auto* c : u.components())
+        if (c != &u.rack.knob && c != &u.rack.caption)
+            groups[0].add (*c);
+    groups[0].add (rezDisplay);
+    return fenkBackdropTiles (groups, {}, 6, 3, area.withX (12).withWidth (getWidth() - 24));
 }
 
 void FenkEditorContent::paintFxRack (juce::Graphics& g)

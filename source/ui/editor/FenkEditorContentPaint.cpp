@@ -237,12 +237,18 @@ void FenkEditorContent::paintDefaultSections (juce::Graphics& g)
     }
     placeholder (sectionBodyRect (sections::effects), imgFxBar);
     placeholder (sectionBodyRect (sections::post), imgFxBar);
-    if (! laidOut.fxModulesArea.isEmpty())
-        drawStretchedArt (g, imgFxDetail, laidOut.fxModulesArea.getY(), laidOut.fxModulesArea.getHeight());
+    if (const auto area = laidOut.fxModulesArea; ! area.isEmpty())
+    {
+        drawArtTiles (g, imgFxDetail, 1, { 0, area.getY(), W, area.getHeight() }, fxDetailTiles());
+        fenkui::markBackdrop (g, area.toFloat());
+    }
     if (const auto area = laidOut.postBodyArea; ! area.isEmpty())
         drawArtTiles (g, imgFxDetail, 1, { 0, area.getY(), W, area.getHeight() }, postBodyTiles());
     if (! laidOut.fxRackArea.isEmpty())
+    {
         drawArtTiles (g, imgFxBar, 7, { 0, laidOut.fxRackArea.getY(), W, laidOut.fxRackArea.getHeight() }, fxRackTiles());
+        fenkui::markBackdrop (g, laidOut.fxRackArea.toFloat());   // the band its columns stay inside
+    }
     if (! laidOut.postHeaderArea.isEmpty())
         drawArtTiles (g, imgFxBar, 7, { 0, laidOut.postHeaderArea.getY(), W, laidOut.postHeaderArea.getHeight() }, postHeaderTiles());
     const juce::Rectangle<int> bottomBevel (0, getHeight() - scrolling.scrollY - 16, W, 16);
@@ -278,8 +284,8 @@ void FenkEditorContent::paintCarapaceSections (juce::Graphics& g, juce::Rectangl
     std::vector<juce::Rectangle<int>> wells;
     for (auto&& tiles : { playTiles(), modDrawerTiles(), fxRackTiles(), postHeaderTiles(), postBodyTiles() })
         wells.insert (wells.end(), tiles.begin(), tiles.end());
-    if (! laidOut.fxModulesArea.isEmpty())
-        wells.push_back (laidOut.fxModulesArea.withX (12).withWidth (getWidth() - 24).reduced (0, 3));
+    for (const auto& tile : fxDetailTiles())
+        wells.push_back (tile);
     for (const auto& well : wells)
         if (g.clipRegionIntersects (well))
             fenkcarapace::drawTintedFrame (g, well.toFloat(), 4.0f, juce::Colour (0xFF08090C), false, panelAlpha());

@@ -48,7 +48,7 @@ constexpr int headerHeight = 22;
 constexpr int bodyGap = 6;
 constexpr int bottomMargin = 10;
 // The strips that EFFECTS and POST add above their body when open.
-constexpr int fxRackStripHeight = 118;
+constexpr int fxRackStripHeight = 126;
 constexpr int postHeaderStripHeight = 54;
 
 // "AMP ENV" / "ampCollapsed" for an index outside the table.

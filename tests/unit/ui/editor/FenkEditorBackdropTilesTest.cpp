@@ -328,3 +328,54 @@ TEST (EditorBackdropTiles, RezCaptionsStandClearOfTheFramesAboveThem)
     EXPECT_EQ (seen, 2);
     c.setSkin (0);
 }
+
+// The rack's columns stay inside the rack's band and the shown module's
+// controls on one panel inside the module's band, each with a margin, and
+// the two bands' panels never meet: for every module (REZN8R on each page).
+// The columns used to reach 5 px into the module's band, onto its panel's
+// edge, and the module's controls to hang below the panel its art drew.
+TEST (EditorBackdropTiles, RackColumnsAndTheShownModuleKeepToTheirBandsApart)
+{
+    EditorFixture f;
+    f.makeProcessor().parameters.state.setProperty (
+        juce::Identifier (FenkEditorContent::sectionStateKey (sections::effects)), false, nullptr);
+    f.makeEditor().setSize (900, 900);
+    auto& c = f.content();
+    const auto band = c.laidOut.fxRackArea, modules = c.laidOut.fxModulesArea;
+    ASSERT_FALSE (band.isEmpty());
+    ASSERT_EQ (modules.getY(), band.getBottom());
+    int rackBottom = 0;
+    for (const auto& tile : c.fxRackTiles())
+    {
+        EXPECT_GE (tile.getY(), band.getY() + 2) << tile.toString();
+        EXPECT_LE (tile.getBottom(), band.getBottom() - 2) << tile.toString() << " in " << band.toString();
+        rackBottom = juce::jmax (rackBottom, tile.getBottom());
+    }
+    for (int type = 0; type < 7; ++type)
+    {
+        c.selectFxModule (type);
+        auto& u = c.fxModules[(size_t) type];
+        for (int page = 0; page < (u.isRez ? 3 : 1); ++page)
+        {
+            if (u.isRez)
+                c.selectRezPage (page);
+            const auto detail = c.fxDetailTiles();
+            ASSERT_EQ (detail.size(), (size_t) 1) << u.name;
+            const auto panel = detail[0];
+            EXPECT_TRUE (modules.reduced (0, 2).contains (panel)) << u.name << " " << panel.toString() << " in " << modules.toString();
+            EXPECT_GE (panel.getY(), rackBottom + 4) << u.name << ": the panels meet";
+            std::vector<juce::Component*> shown;
+            for (auto* control : u.components())
+                if (control != &u.rack.knob && control != &u.rack.caption)
+                    shown.push_back (control);
+            shown.push_back (&c.rezDisplay);
+            for (auto* control : shown)
+                if (control->isVisible() && ! control->getBounds().isEmpty())
+                {
+                    EXPECT_TRUE (panel.reduced (2).contains (control->getBounds()))
+                        << u.name << " page " << page << ": " << control->getName() << " " << control->getBounds().toString()
+                        << " on " << panel.toString();
+                }
+        }
+    }
+}

@@ -88,10 +88,10 @@ TEST (EditorSections, ContentHeightFollowsTheOpenSections)
     EXPECT_TRUE ((bool) f.processor->parameters.state.getProperty ("fxCollapsed"));
 
     c.setSectionCollapsed (sections::effects, false);
-    EXPECT_EQ (c.getHeight(), 282 + 240);
+    EXPECT_EQ (c.getHeight(), 282 + 248);
     c.setSectionCollapsed (sections::post, false);
-    EXPECT_EQ (c.getHeight(), 282 + 240 + 290);
-    EXPECT_EQ (c.laidOut.fxRackArea.getHeight(), 118);
+    EXPECT_EQ (c.getHeight(), 282 + 248 + 290);
+    EXPECT_EQ (c.laidOut.fxRackArea.getHeight(), 126);
     EXPECT_EQ (c.laidOut.fxModulesArea.getY(), c.laidOut.fxRackArea.getBottom());
     EXPECT_EQ (c.laidOut.postBodyArea.getY(), c.laidOut.postHeaderArea.getBottom());
     EXPECT_FALSE ((bool) f.processor->parameters.state.getProperty ("postCollapsed"));
@@ -108,7 +108,7 @@ TEST (EditorSections, HeadersStackInScreenOrderAndFollowTheScroll)
     for (int index : sections::screenOrder())
     {
         EXPECT_EQ (c.laidOut.sectionHeaderRects[(size_t) index], juce::Rectangle<int> (16, y, 868, 22)) << index;
-        y += 22 + c.sectionExpandedHeight (index) + 6 + (index == sections::effects ? 118 : 0)
+        y += 22 + c.sectionExpandedHeight (index) + 6 + (index == sections::effects ? 126 : 0)
              + (index == sections::post ? 54 : 0);
     }
     EXPECT_EQ (y + 10, c.computeContentHeight());
