@@ -140,8 +140,8 @@ void FenkEditorContent::migrateLegacyModSlotPresets()
 }
 
 // The white (highlight) fills of the generated SVGs are what the palette
-// recolours; the colours stay as they are now even when HIGH CONTRAST
-// switches later.
+// recolours; the logo's and wordmark's colours stay as they are now even when
+// HIGH CONTRAST switches later (the lock badges take theirs when painted).
 void FenkEditorContent::buildDrawables()
 {
     const juce::Colour highlight (0xFFFFFFFFu);
@@ -155,11 +155,8 @@ void FenkEditorContent::buildDrawables()
         wordmarkDrawable->replaceColour (highlight, juce::Colour (0xFFC4C4C4u));
     }
     badgeOnDrawable = fenkLoadDrawable ("Lock.svg");
-    if (badgeOnDrawable != nullptr)
-        badgeOnDrawable->replaceColour (highlight, fenkpalette::accentA);
     badgeOffDrawable = fenkLoadDrawable ("Lock-Open.svg");
-    if (badgeOffDrawable != nullptr)
-        badgeOffDrawable->replaceColour (highlight, fenkpalette::accentA);
+    badgeOnInk = badgeOffInk = highlight;
 }
 
 

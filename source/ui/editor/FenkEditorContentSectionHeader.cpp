@@ -7,6 +7,7 @@
 
 #include "processor/FenkAudioProcessor.h"
 #include "state/FenkLockSections.h"
+#include "ui/foundation/FenkLegibility.h"
 #include "ui/foundation/FenkPalette.h"
 #include "ui/foundation/FenkSkinPaint.h"
 #include "ui/foundation/FenkPaintWatch.h"
@@ -125,10 +126,20 @@ void FenkEditorContent::paintSectionHeader (juce::Graphics& g, int section, cons
         return;
     const bool locked = (processor.presetEdit.presetLockMask.load() & (1 << lockSection)) != 0;
     if (auto* icon = locked ? badgeOnDrawable.get() : badgeOffDrawable.get())
-        fenkDrawWithinArea (g, *icon, lock.toFloat(), juce::RectanglePlacement::centred, lockIconOpacity (locked));
+    {
+        const auto colour = lockIconColour (locked);
+        fenkRecolourDrawable (*icon, locked ? badgeOnInk : badgeOffInk, colour.withAlpha ((juce::uint8) 0xFF));
+        fenkDrawWithinArea (g, *icon, lock.toFloat(), juce::RectanglePlacement::centred, colour.getFloatAlpha());
+    }
 }
 
-float FenkEditorContent::lockIconOpacity (bool locked) const
+juce::Colour FenkEditorContent::lockIconColour (bool locked) const
 {
-    return locked ? panelAlpha() : 0.1f * panelAlpha();
+    // The open lock's grey stays the start-up dim text under HIGH CONTRAST
+    // too (that grey already clears 4.5:1): the switched dim text is near
+    // white, as light as the lit accent, and the two states would differ
+    // only in hue.
+    const auto ink = locked ? fenkpalette::accentA
+                            : fenklegible::readableOn (fenkpalette::baseDimText, fenklegible::lightestPanel);
+    return withPanelAlpha (ink);
 }

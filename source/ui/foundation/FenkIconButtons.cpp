@@ -22,12 +22,7 @@ std::unique_ptr<juce::Drawable> parseIcon (const juce::String& svg)
 // Recolours the icon when the button's text colour changed since the last paint.
 void syncIconColour (juce::Button& b, juce::Drawable& icon, juce::Colour& iconColour)
 {
-    const auto wanted = b.findColour (juce::TextButton::textColourOffId);
-    if (wanted != iconColour)
-    {
-        icon.replaceColour (iconColour, wanted);
-        iconColour = wanted;
-    }
+    fenkRecolourDrawable (icon, iconColour, b.findColour (juce::TextButton::textColourOffId));
 }
 
 juce::Rectangle<float> iconArea (const juce::Component& c)

@@ -258,6 +258,14 @@ void fenkDrawWithinArea (juce::Graphics& g, const juce::Drawable& drawable, juce
     drawable.drawWithin (g, area, placement, opacity);
 }
 
+void fenkRecolourDrawable (juce::Drawable& drawable, juce::Colour& current, juce::Colour wanted)
+{
+    if (wanted == current)
+        return;
+    drawable.replaceColour (current, wanted);
+    current = wanted;
+}
+
 std::unique_ptr<juce::DrawablePath> fenkMakeDotDrawable (const char* tag)
 {
     auto dot = std::make_unique<juce::DrawablePath>();

@@ -51,6 +51,10 @@ juce::Path fenkStarPath (juce::Rectangle<float> r);
 // clip, which on a window's repaint can be most of the window.
 void fenkDrawWithinArea (juce::Graphics& g, const juce::Drawable& drawable, juce::Rectangle<float> area,
                          juce::RectanglePlacement placement, float opacity);
+// Recolours a one-colour icon whose fills carry `current` to `wanted` when
+// they differ, and remembers the new colour in `current`: an icon that takes
+// its colour when painted follows a live palette switch.
+void fenkRecolourDrawable (juce::Drawable& drawable, juce::Colour& current, juce::Colour wanted);
 
 // A unit-circle drawable whose help text carries `tag`; menus draw status dots
 // for the tags "fenkUpdateDot" and "fenkTuningDot" instead of the image.

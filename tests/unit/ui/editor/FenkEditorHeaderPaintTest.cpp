@@ -6,6 +6,7 @@
 
 #include "state/FenkLockSections.h"
 #include "state/FenkModTargetTable.h"
+#include "ui/foundation/FenkLegibility.h"
 #include "ui/foundation/FenkPalette.h"
 
 namespace
@@ -272,19 +273,65 @@ TEST (EditorHeaderPaint, CollapsedAmpEnvKeepsUnisonDotsAndLockAndPlayAtHalfIsDim
     EXPECT_GT (bright, 10);
 }
 
-TEST (EditorHeaderPaint, OpenLocksDrawAtATenthOfThePanelAlpha)
+// The lock buttons are clickable in both states: an open lock must read as a
+// control against its header (3:1, 4.5:1 under HIGH CONTRAST) and a locked
+// one must stay apart from it (lit: 1.5:1 between the two inks, as the
+// audit asks of a selected item and its siblings). Measured from the pixels:
+// the ink is the lock pixel that stands out most from the header beside it.
+TEST (EditorHeaderPaint, OpenAndClosedLocksReadAsControlsAndApartInEveryLook)
 {
+    struct Look
+    {
+        const char* name;
+        int skin;
+        bool highContrast;
+    };
+    const Look looks[] = { { "DEFAULT", 0, false }, { "CARAPACE", 1, false }, { "HIGH CONTRAST", 0, true },
+                           { "CARAPACE + HIGH CONTRAST", 1, true } };
+    struct PaletteReset
+    {
+        ~PaletteReset() { fenkSetHighContrast (false); }
+    } reset;
     HeaderFixture f;
     auto& c = f.open();
+    auto& p = *f.processor;
+    c.settingsFlags.zebra = false;
+    for (const auto& look : looks)
+    {
+        c.settingsFlags.highContrast = look.highContrast;
+        fenkSetHighContrast (look.highContrast);
+        c.setSkin (look.skin);
+        const double floor = look.highContrast ? 4.5 : 3.0;
+        for (int s : { (int) sections::modulation, (int) sections::effects, (int) sections::post, (int) sections::play })
+        {
+            const int bit = FenkEditorContent::editorSectionLockSection (s);
+            ASSERT_GE (bit, 0);
+            const auto lock = c.laidOut.headerHotspots[(size_t) s];
+            ASSERT_FALSE (lock.isEmpty());
+            auto inkAndFace = [&] (bool locked) {
+                p.presetEdit.presetLockMask.store (locked ? (1 << bit) : 0);
+                const auto image = snapshot (c, lock.expanded (6, 0));
+                const auto face = image.getPixelAt (2, image.getHeight() / 2);
+                auto ink = face;
+                for (int y = 0; y < image.getHeight(); ++y)
+                    for (int x = 6; x < image.getWidth() - 6; ++x)
+                        if (fenklegible::contrastRatio (image.getPixelAt (x, y), face)
+                            > fenklegible::contrastRatio (ink, face))
+                            ink = image.getPixelAt (x, y);
+                return std::make_pair (ink, face);
+            };
+            const auto [open, openFace] = inkAndFace (false);
+            const auto [closed, closedFace] = inkAndFace (true);
+            const auto where = juce::String (look.name) + " section " + juce::String (s);
+            EXPECT_GE (fenklegible::contrastRatio (open, openFace), floor) << where << " open #" << open.toDisplayString (false);
+            EXPECT_GE (fenklegible::contrastRatio (closed, closedFace), floor) << where;
+            EXPECT_GE (fenklegible::contrastRatio (closed, open), 1.5) << where << " locked #" << closed.toDisplayString (false)
+                                                                       << " open #" << open.toDisplayString (false);
+            EXPECT_GT (closed.getSaturation(), open.getSaturation() + 0.3f) << where << ": the locked one is lit";
+        }
+    }
+    p.presetEdit.presetLockMask.store (0);
     c.settingsFlags.highContrast = false;
-    c.setSkin (0);
-    EXPECT_FLOAT_EQ (c.lockIconOpacity (false), 0.1f);
-    EXPECT_FLOAT_EQ (c.lockIconOpacity (true), 1.0f);
-    c.setSkin (1);
-    EXPECT_FLOAT_EQ (c.panelAlpha(), 0.8f);
-    EXPECT_FLOAT_EQ (c.lockIconOpacity (false), 0.08f);
-    c.settingsFlags.highContrast = true;
-    EXPECT_FLOAT_EQ (c.lockIconOpacity (false), 0.1f);
     c.setSkin (0);
 }
 
