@@ -141,6 +141,11 @@ public:
     const FenkRezUiSnapshot& getSnapshot() const noexcept { return snapshot; }
     const FenkRezPopoutStatus& getStatus() const noexcept { return status; }
     bool getHasSignal() const noexcept { return hasSignal; }
+    // Whether the plot shows silence: every shown input and output level at
+    // the floor (no signal, or one that has decayed away). The plot then
+    // draws a dim floor line and no plain keyboard keys, so nothing at the
+    // floor reads as a level.
+    bool showsSilence() const noexcept;
     int getTicksSinceSnapshot() const noexcept { return ticksSinceSnapshot; }
     float shownInputDb (int bin) const noexcept { return inputDb[clampBin (bin)]; }
     float shownOutputDb (int bin) const noexcept { return outputDb[clampBin (bin)]; }
@@ -226,7 +231,7 @@ private:
     std::vector<int> columnFirstBin, columnLastBin;
     juce::Image waterfallImage;
     juce::Image gridImage;
-    std::array<int, 9> gridKey {};
+    std::array<int, 10> gridKey {};
     juce::Rectangle<int> plotArea, spectrumArea, waterfallArea;
     int hoverX = -1;
     int itemRows = 1;

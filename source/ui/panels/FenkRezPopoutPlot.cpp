@@ -57,10 +57,19 @@ int RezPopout::waterfallColourIndex (float db, float span) noexcept
 //==============================================================================
 // Grid
 
+bool RezPopout::showsSilence() const noexcept
+{
+    const auto atFloor = [] (const std::array<float, binCount>& levels) {
+        return std::all_of (levels.begin(), levels.end(), [] (float db) { return db <= floorDb; });
+    };
+    return atFloor (inputDb) && atFloor (outputDb);
+}
+
 void RezPopout::paintGridImage()
 {
     const int mode = status.mode;
-    const std::array<int, 9> key = { plotArea.getWidth(),
+    const bool silent = showsSilence();
+    const std::array<int, 10> key = { plotArea.getWidth(),
                                      plotArea.getHeight(),
                                      spectrumArea.getHeight(),
                                      rangeIndex,
@@ -68,7 +77,8 @@ void RezPopout::paintGridImage()
                                      mode,
                                      status.rootPitchClass,
                                      mode == FenkRezPopoutStatus::modeScale ? status.scaleMask : 0,
-                                     (int) fenkpalette::dimText.getARGB() };
+                                     (int) fenkpalette::dimText.getARGB(),
+                                     silent ? 1 : 0 };
     if (gridImage.isValid() && key == gridKey)
         return;
     gridKey = key;
@@ -105,7 +115,10 @@ void RezPopout::paintGridImage()
             g.setColour (pinkAt (pc == root ? 0.11f : 0.055f));
             g.fillRect (x0, 0.0f, std::max (x1 - x0, 1.0f), (float) H);
         }
-        if (x1 - x0 >= 1.5f)
+        // The plain keys sit in the spectrum's lowest 8 px: over silence a row
+        // of grey blocks at the floor reads as a level, so only the scale's
+        // keys stay then.
+        if (x1 - x0 >= 1.5f && (inScale || ! silent))
         {
             if (inScale)
                 g.setColour (pinkAt (pc == root ? 0.95f : 0.6f));
@@ -227,7 +240,17 @@ void RezPopout::paintSpectra (juce::Graphics& g, juce::Colour colour) const
             fenkui::strokeCurve (g, p, juce::PathStrokeType (1.0f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
         }
     }
-    if (showOutput)
+    if (showOutput && showsSilence())
+    {
+        // No level to trace: a dim line along the floor across the analysed
+        // band instead of the bright output line lying on it.
+        const float x0 = std::max (xForHz (std::max (r.lowHz, axisLowHz)), (float) spectrumArea.getX());
+        const float x1 = std::min (xForHz (std::min (r.highHz, axisHighHz)), (float) spectrumArea.getRight());
+        g.setColour (colour.withAlpha ((juce::uint8) 0x40));
+        if (x1 > x0)
+            g.fillRect (x0, bottom - 1.0f, x1 - x0, 1.0f);
+    }
+    else if (showOutput)
     {
         juce::Path p;
         if (buildSpectrumPath (outputDb, false, p))

@@ -542,12 +542,81 @@ TEST_F (RezPopoutFixture, PaintsTheOutputLineOnlyWhileOutIsOn)
     EXPECT_LT (linePixels().second, withLine / 4);
 }
 
+// Silence must read as no signal: the keyboard strip's plain keys (grey
+// blocks in the spectrum's lowest 8 px) and the bright output line lying on
+// the floor looked like a level at -90 dB. Over silence only a dim floor line
+// shows (and a scale's keys, which name the scale); with a signal the strip
+// and the line come back, and go again once the levels decayed to the floor.
+TEST_F (RezPopoutFixture, SilenceShowsADimFloorLineAndNoKeyboardBlocks)
+{
+    struct Picture
+    {
+        int greyKeyPixels = 0, brightLinePixels = 0, floorLinePixels = 0, scaleKeyPixels = 0;
+    };
+    const auto picture = [&] {
+        const auto image = popout.createComponentSnapshot (popout.getLocalBounds());
+        const auto spectrum = popout.getSpectrumArea();
+        const auto strip = spectrum.withTop (spectrum.getBottom() - 8);
+        Picture p;
+        for (int y = strip.getY(); y < strip.getBottom(); ++y)
+            for (int x = strip.getX(); x < strip.getRight(); ++x)
+            {
+                const auto c = image.getPixelAt (x, y);
+                const int hi = std::max ({ c.getRed(), c.getGreen(), c.getBlue() });
+                const int lo = std::min ({ c.getRed(), c.getGreen(), c.getBlue() });
+                p.greyKeyPixels += lo >= 12 && hi - lo <= 10 ? 1 : 0;   // the keys' grey, not the pink grid lines
+            }
+        for (int y = spectrum.getY(); y < spectrum.getBottom(); ++y)
+            for (int x = spectrum.getX(); x < spectrum.getRight(); ++x)
+            {
+                const auto c = image.getPixelAt (x, y);
+                p.brightLinePixels += c.getRed() > 110 && c.getRed() > c.getGreen() + 50 ? 1 : 0;   // the OUT pink
+            }
+        p.scaleKeyPixels = countNear (image, strip, juce::Colours::black.overlaidWith (fenkrez::pinkAt (0.95f)), 30);
+        const int floorRow = spectrum.getBottom() - 1;
+        for (int x = spectrum.getX(); x < spectrum.getRight(); ++x)
+        {
+            const auto c = image.getPixelAt (x, floorRow);
+            p.floorLinePixels += c.getRed() > 30 && c.getRed() < 90 && c.getRed() > c.getGreen() + 15 ? 1 : 0;
+        }
+        return p;
+    };
+    const int width = popout.getSpectrumArea().getWidth();
+
+    ASSERT_TRUE (popout.showsSilence());
+    const auto silent = picture();
+    EXPECT_EQ (silent.greyKeyPixels, 0);
+    EXPECT_EQ (silent.brightLinePixels, 0);
+    EXPECT_GT (silent.floorLinePixels, width * 3 / 4) << "a dim line along the floor";
+
+    popout.setSnapshot (fine (-30.0f));
+    EXPECT_FALSE (popout.showsSilence());
+    const auto sounding = picture();
+    EXPECT_GT (sounding.greyKeyPixels, 200);
+    EXPECT_GT (sounding.brightLinePixels, 0);
+
+    for (int tick = 0; tick < 40; ++tick)
+        popout.decay();
+    EXPECT_TRUE (popout.showsSilence());
+    EXPECT_EQ (picture().greyKeyPixels, 0) << "decayed to the floor";
+
+    // A scale's keys stay over silence: they name the scale, not a level.
+    FenkRezPopoutStatus st;
+    st.mode = FenkRezPopoutStatus::modeScale;
+    st.scaleMask = 0xAB5;
+    popout.setStatus (st);
+    const auto scale = picture();
+    EXPECT_EQ (scale.greyKeyPixels, 0);
+    EXPECT_GT (scale.scaleKeyPixels, 50);
+}
+
 TEST_F (RezPopoutFixture, GridImageIsRedrawnOnlyWhenWhatItShowsChanged)
 {
     const auto paintAndGrid = [&] {
         (void) popout.createComponentSnapshot (popout.getLocalBounds());
         return popout.getGridImage();
     };
+    popout.setSnapshot (fine (-30.0f)); // with a signal: silence is part of the key
     const auto first = paintAndGrid();
     ASSERT_TRUE (first.isValid());
     EXPECT_EQ (first.getBounds().getWidth(), popout.getPlotArea().getWidth());
