@@ -73,6 +73,10 @@ void FenkLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int wid
     const bool enabled = slider.isEnabled();
     if (! enabled)
         a = fenkScaleAlpha (a, 0.28f);
+    // A disabled knob's body and pointer fade as its arc does, so that it
+    // reads as disabled at a glance in every look (HIGH CONTRAST lifts only
+    // its texts); not twice where the knob or a parent is faded already.
+    const float bodyOpacity = fenkDisabledOpacity (&slider);
 
     const float cx = (float) x + (float) width / 2.0f;
     const float cy = (float) y + (float) height / 2.0f;
@@ -85,6 +89,7 @@ void FenkLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int wid
     juce::Rectangle<float> artBox;
     if (skin)
     {
+        FenkScopedLayer faded (g, bodyOpacity);
         fenkcarapace::drawKnobBody (g, cx, cy, R);
     }
     else if (art)
@@ -93,7 +98,7 @@ void FenkLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int wid
                                                            : fenkArtDesignWidth (knobFrames.front());
         artBox = { cx - E / 2.0f, cy - E / 2.0f, E, E };
         g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
-        g.setOpacity (1.0f);
+        g.setOpacity (bodyOpacity);
         g.drawImage (knobWellImage, artBox, juce::RectanglePlacement::stretchToFit);
     }
 
@@ -111,21 +116,22 @@ void FenkLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int wid
     if (skin)
     {
         const float K = 0.84f * R;
-        g.setColour (fenkpalette::highlight.withAlpha ((juce::uint8) juce::roundToInt (255.0f * (enabled ? 1.0f : 0.5f) * B)));
+        g.setColour (fenkpalette::highlight.withAlpha ((juce::uint8) juce::roundToInt (255.0f * (enabled ? 1.0f : 0.4f) * B)));
         g.drawLine (cx + sinT * 0.34f * K, cy - cosT * 0.34f * K, cx + sinT * 0.9f * K, cy - cosT * 0.9f * K, 2.0f);
     }
     else if (art)
     {
         const int frame = fenkKnobFrameIndex ((int) knobFrames.size(), sliderPos);
-        g.setOpacity (1.0f);
+        g.setOpacity (bodyOpacity);
         g.drawImage (knobFrames[(size_t) frame], artBox, juce::RectanglePlacement::stretchToFit);
+        g.setOpacity (1.0f);
     }
     else
     {
         const float K = 0.6f * R;
-        g.setColour (juce::Colour (0xFF1A1A1A));
+        g.setColour (fenkScaleAlpha (juce::Colour (0xFF1A1A1A), bodyOpacity));
         g.fillEllipse (cx - K, cy - K, 2.0f * K, 2.0f * K);
-        g.setColour (juce::Colour (0xFF303030));
+        g.setColour (fenkScaleAlpha (juce::Colour (0xFF303030), bodyOpacity));
         g.drawEllipse (cx - K, cy - K, 2.0f * K, 2.0f * K, 0.8f);
         const float K2 = 0.62f * K;
         const juce::Point<float> tip (cx + sinT * K2, cy - cosT * K2);

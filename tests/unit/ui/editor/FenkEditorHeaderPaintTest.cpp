@@ -280,27 +280,14 @@ TEST (EditorHeaderPaint, CollapsedAmpEnvKeepsUnisonDotsAndLockAndPlayAtHalfIsDim
 // the ink is the lock pixel that stands out most from the header beside it.
 TEST (EditorHeaderPaint, OpenAndClosedLocksReadAsControlsAndApartInEveryLook)
 {
-    struct Look
-    {
-        const char* name;
-        int skin;
-        bool highContrast;
-    };
-    const Look looks[] = { { "DEFAULT", 0, false }, { "CARAPACE", 1, false }, { "HIGH CONTRAST", 0, true },
-                           { "CARAPACE + HIGH CONTRAST", 1, true } };
-    struct PaletteReset
-    {
-        ~PaletteReset() { fenkSetHighContrast (false); }
-    } reset;
+    fenkeditortest::PlainPaletteAfter reset;
     HeaderFixture f;
     auto& c = f.open();
     auto& p = *f.processor;
     c.settingsFlags.zebra = false;
-    for (const auto& look : looks)
+    for (const auto& look : fenkeditortest::everyEditorLook)
     {
-        c.settingsFlags.highContrast = look.highContrast;
-        fenkSetHighContrast (look.highContrast);
-        c.setSkin (look.skin);
+        fenkeditortest::showLook (c, look);
         const double floor = look.highContrast ? 4.5 : 3.0;
         for (int s : { (int) sections::modulation, (int) sections::effects, (int) sections::post, (int) sections::play })
         {

@@ -7,6 +7,7 @@
 #include "processor/FenkProcessWide.h"
 #include "ui/editor/FenkAudioProcessorEditor.h"
 #include "ui/editor/FenkEditorContent.h"
+#include "ui/foundation/FenkPalette.h"
 #include "unit/library/LibraryTestUtils.h"
 
 #include <gtest/gtest.h>
@@ -238,5 +239,33 @@ struct ScopedSampleLibrary
         }
     }
     std::vector<juce::File> files;
+};
+
+// The looks a painted check runs through: both skins, each with and
+// without HIGH CONTRAST.
+struct EditorLook
+{
+    const char* name;
+    int skin;
+    bool highContrast;
+};
+inline constexpr EditorLook everyEditorLook[] = { { "DEFAULT", 0, false },
+                                                  { "CARAPACE", 1, false },
+                                                  { "HIGH CONTRAST", 0, true },
+                                                  { "CARAPACE + HIGH CONTRAST", 1, true } };
+
+// Puts the content (and the process palette) into the look.
+inline void showLook (FenkEditorContent& c, const EditorLook& look)
+{
+    c.settingsFlags.highContrast = look.highContrast;
+    fenkSetHighContrast (look.highContrast);
+    c.setSkin (look.skin);
+}
+
+// Puts the process palette back to plain for the tests that follow,
+// whatever failed.
+struct PlainPaletteAfter
+{
+    ~PlainPaletteAfter() { fenkSetHighContrast (false); }
 };
 } // namespace fenkeditortest
