@@ -78,7 +78,10 @@ int baseTextWidth (const juce::String& text)
 
 void placeKnob (FenkEditorContent::CaptionedKnob& k, int x, int y)
 {
-    k.caption.setBounds (x, y, 58, 14);
+    // The caption 3 px wider than the knob each side, so that the longest
+    // (TRANSPOSE) fits at the size of the others; knobs stand at least 71 px
+    // apart, so neighbouring captions keep a gap.
+    k.caption.setBounds (x - 3, y, 64, 14);
     k.knob.setBounds (x, y + 16, 58, 76);
 }
 
@@ -278,8 +281,18 @@ std::vector<juce::Rectangle<int>> FenkEditorContent::playTiles()
         if (c != nullptr)
             rows[c->getY() < split ? 0 : 1].add (*c);
     rows[1].add (playView.playStatusArea);
-    // Inside the art's side margins, where the fixed panels used to end.
-    return fenkBackdropTiles (rows, {}, 6, 4, laidOut.playBody.withX (12).withWidth (getWidth() - 24), 0);
+    // Inside the art's side margins, where the fixed panels used to end. The
+    // two rows' panels share their left and right edges, as one block of
+    // two rows.
+    auto tiles = fenkBackdropTiles (rows, {}, 6, 4, laidOut.playBody.withX (12).withWidth (getWidth() - 24), 0);
+    if (tiles.size() == 2)
+    {
+        const int left = std::min (tiles[0].getX(), tiles[1].getX());
+        const int right = std::max (tiles[0].getRight(), tiles[1].getRight());
+        for (auto& t : tiles)
+            t = t.withLeft (left).withRight (right);
+    }
+    return tiles;
 }
 
 void FenkEditorContent::layoutPlayPanel()

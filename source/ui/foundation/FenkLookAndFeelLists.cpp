@@ -220,10 +220,11 @@ void FenkLookAndFeel::drawLabel (juce::Graphics& g, juce::Label& label)
     g.setColour (colour);
     g.setFont (font);
     const auto area = label.getBorderSize().subtractedFrom (label.getLocalBounds());
-    // Captions that ask for it, and knob values: smaller rather than squeezed.
+    // Captions that ask for it, and knob values: smaller rather than squeezed;
+    // a caption written on two lines keeps both.
     if (isTrueProperty (label, fenkFitTextProperty) || slider != nullptr)
     {
-        fenktextfit::draw (g, label.getText(), font, area, justification);
+        fenktextfit::draw (g, label.getText(), font, area, justification, fenktextfit::explicitLines (label.getText()));
         return;
     }
     fenkui::drawFittedText (g, label.getText(), area, justification, 1, label.getMinimumHorizontalScale());

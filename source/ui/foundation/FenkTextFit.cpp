@@ -7,36 +7,49 @@ namespace fenktextfit
 {
 namespace
 {
-// The text broken at spaces into lines no wider than `width`; empty when a
-// single word is wider.
+bool hasLineBreak (const juce::String& text)
+{
+    return text.containsAnyOf ("\r\n");
+}
+
+// The text broken at its own line breaks and at spaces into lines no wider
+// than `width`; empty when a single word is wider.
 juce::StringArray wrapLines (const juce::Font& font, const juce::String& text, float width)
 {
     juce::StringArray lines;
-    juce::String line;
-    for (const auto& word : juce::StringArray::fromTokens (text, " ", ""))
+    for (const auto& paragraph : juce::StringArray::fromLines (text))
     {
-        if (font.getStringWidthFloat (word) > width + 0.01f)
-            return {};
-        const auto candidate = line.isEmpty() ? word : line + " " + word;
-        if (line.isNotEmpty() && font.getStringWidthFloat (candidate) > width + 0.01f)
+        juce::String line;
+        for (const auto& word : juce::StringArray::fromTokens (paragraph, " ", ""))
         {
-            lines.add (line);
-            line = word;
+            if (font.getStringWidthFloat (word) > width + 0.01f)
+                return {};
+            const auto candidate = line.isEmpty() ? word : line + " " + word;
+            if (line.isNotEmpty() && font.getStringWidthFloat (candidate) > width + 0.01f)
+            {
+                lines.add (line);
+                line = word;
+            }
+            else
+                line = candidate;
         }
-        else
-            line = candidate;
+        if (line.isNotEmpty())
+            lines.add (line);
     }
-    if (line.isNotEmpty())
-        lines.add (line);
     return lines;
 }
 } // namespace
+
+int explicitLines (const juce::String& text)
+{
+    return hasLineBreak (text) ? juce::StringArray::fromLines (text).size() : 1;
+}
 
 bool fits (const juce::Font& font, const juce::String& text, float width, float height, int maxLines)
 {
     if (font.getHeight() > height + 0.01f)
         return false;
-    if (maxLines <= 1 || font.getStringWidthFloat (text) <= width + 0.01f)
+    if (! hasLineBreak (text) && (maxLines <= 1 || font.getStringWidthFloat (text) <= width + 0.01f))
         return font.getStringWidthFloat (text) <= width + 0.01f;
     const auto lines = wrapLines (font, text, width);
     return ! lines.isEmpty() && lines.size() <= maxLines && (float) lines.size() * font.getHeight() <= height + 0.01f;
@@ -74,7 +87,8 @@ void draw (juce::Graphics& g, const juce::String& text, const juce::Font& font, 
     const float w = (float) box.getWidth(), h = (float) box.getHeight();
     const auto f = fittedFont (font, text, w, h, maxLines);
     g.setFont (f);
-    const auto lines = maxLines > 1 && f.getStringWidthFloat (text) > w ? wrapLines (f, text, w) : juce::StringArray();
+    const auto lines = maxLines > 1 && (hasLineBreak (text) || f.getStringWidthFloat (text) > w) ? wrapLines (f, text, w)
+                                                                                                  : juce::StringArray();
     if (lines.size() < 2 || lines.size() > maxLines || (float) lines.size() * f.getHeight() > h + 0.01f)
     {
         // One line (or no fit at the floor): never squeezed, cut with an ellipsis.

@@ -12,8 +12,12 @@ namespace fenktextfit
 // The smallest height a fitted text is drawn at.
 constexpr float floorHeight = 8.0f;
 
+// The number of lines the text's own line breaks make (1 without any).
+int explicitLines (const juce::String& text);
+
 // Whether `text` in `font` fits `width` x `height` on at most maxLines lines
-// (broken at spaces, as drawFittedText breaks them).
+// (broken at the text's own line breaks, then at spaces, as drawFittedText
+// breaks them).
 bool fits (const juce::Font& font, const juce::String& text, float width, float height, int maxLines);
 
 // The font at the largest height, from its own down to the floor in steps of

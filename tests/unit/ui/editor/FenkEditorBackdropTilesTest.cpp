@@ -83,6 +83,9 @@ TEST (EditorBackdropTiles, EveryRackPostAndPlayControlSitsOnOnePanel)
             }
         // The painted status box (IDLE) at the second row's right end too.
         EXPECT_EQ (tileHolding (play, c.playView.playStatusArea), 1) << c.playView.playStatusArea.toString();
+        // The two rows' panels line up as one block.
+        EXPECT_EQ (play[0].getX(), play[1].getX()) << play[0].toString() << " / " << play[1].toString();
+        EXPECT_EQ (play[0].getRight(), play[1].getRight()) << play[0].toString() << " / " << play[1].toString();
     }
 }
 

@@ -95,6 +95,40 @@ TEST (EditorPlay, SlotNumbersStayLegibleOnTheirTiles)
     }
     EXPECT_GT (seen, 0);
 }
+// The panel's captions are one size: CHANCE MODE, written on two lines,
+// used to be fitted as one line and came out smaller than CHANCE beside it,
+// and TRANSPOSE was fitted half a pixel smaller than the others.
+TEST (EditorPlayPanel, TheTwoLineChanceModeCaptionIsTheSizeOfItsNeighbours)
+{
+    PlayFixture t;
+    auto& c = t.c();
+    const auto texts = fenkuiaudit::paintedTexts (c);
+    auto heightsOf = [&] (const juce::Component& caption) {
+        std::vector<std::pair<juce::String, float>> found;
+        for (const auto& text : texts)
+            if (text.component == &caption && text.text.trim().isNotEmpty())
+                found.push_back ({ text.text, text.fontHeight });
+        return found;
+    };
+    const auto chanceMode = heightsOf (c.playCombos[FenkEditorContent::playComboChanceMode].caption);
+    ASSERT_EQ (chanceMode.size(), (size_t) 2) << "CHANCE and MODE, one line each";
+    EXPECT_EQ (chanceMode[0].first, "CHANCE");
+    EXPECT_EQ (chanceMode[1].first, "MODE");
+    std::vector<const juce::Label*> neighbours;
+    for (const auto& k : c.playKnobs)
+        neighbours.push_back (&k.caption);
+    for (const auto& combo : c.playCombos)
+        if (&combo != &c.playCombos[FenkEditorContent::playComboChanceMode])
+            neighbours.push_back (&combo.caption);
+    for (const auto* neighbour : neighbours)
+    {
+        const auto shown = heightsOf (*neighbour);
+        ASSERT_EQ (shown.size(), (size_t) 1) << neighbour->getName();
+        for (const auto& line : chanceMode)
+            EXPECT_FLOAT_EQ (line.second, shown[0].second) << line.first << " beside " << shown[0].first;
+    }
+}
+
 TEST (EditorPlayPanel, ControlsAreBoundPlacedAndHiddenWithTheSection)
 {
     PlayFixture t;
