@@ -11,19 +11,19 @@ namespace
 {
 using K = PatternLaneKind;
 const std::array<PatternLaneInfo, numLanes> table { {
-    { "PATTERN", "row 1 = your lowest held key", "semitone offset -24..+24", K::pattern, 0 },
-    { "VELOCITY", "0 to 200% multiplier", "0 to 200% multiplier", K::level, 0 },
-    { "GATE", "0 to 200% multiplier", "0 to 200% multiplier", K::level, 0 },
-    { "OCTAVE", "-3 to +3", "-3 to +3", K::bipolar, 3 },
-    { "TRANSPOSE", "-24 to +24 semitones", "-24 to +24 semitones", K::bipolar, 24 },
-    { "CHANCE", "probability", "probability", K::level, 0 },
-    { "RATCHET", "1 to 8 repeats", "1 to 8 repeats", K::count, 8 },
-    { "TIE", "hold into next step", "hold into next step", K::toggle, 0 },
-    { "SLIDE", "glide into next note", "glide into next note", K::toggle, 0 },
-    { "ACCENT", "velocity + filter push", "velocity + filter push", K::toggle, 0 },
-    { "TIMBRE A", "-1 to +1, route with the target menu", "-1 to +1, route with the target menu", K::bipolar, 1 },
-    { "TIMBRE B", "-1 to +1, route with the target menu", "-1 to +1, route with the target menu", K::bipolar, 1 },
-    { "HARMONIC", "overtone 1-16 (0 = off)", "overtone 1-16 (0 = off)", K::count, 16 },
+    { "PATTERN", "ROW 1 = YOUR LOWEST HELD KEY", "SEMITONE OFFSET -24..+24", K::pattern, 0 },
+    { "VELOCITY", "0 TO 200% MULTIPLIER", "0 TO 200% MULTIPLIER", K::level, 0 },
+    { "GATE", "0 TO 200% MULTIPLIER", "0 TO 200% MULTIPLIER", K::level, 0 },
+    { "OCTAVE", "-3 TO +3", "-3 TO +3", K::bipolar, 3 },
+    { "TRANSPOSE", "-24 TO +24 SEMITONES", "-24 TO +24 SEMITONES", K::bipolar, 24 },
+    { "CHANCE", "PROBABILITY", "PROBABILITY", K::level, 0 },
+    { "RATCHET", "1 TO 8 REPEATS", "1 TO 8 REPEATS", K::count, 8 },
+    { "TIE", "HOLD INTO NEXT STEP", "HOLD INTO NEXT STEP", K::toggle, 0 },
+    { "SLIDE", "GLIDE INTO NEXT NOTE", "GLIDE INTO NEXT NOTE", K::toggle, 0 },
+    { "ACCENT", "VELOCITY + FILTER PUSH", "VELOCITY + FILTER PUSH", K::toggle, 0 },
+    { "TIMBRE A", "-1 TO +1, ROUTE WITH THE TARGET MENU", "-1 TO +1, ROUTE WITH THE TARGET MENU", K::bipolar, 1 },
+    { "TIMBRE B", "-1 TO +1, ROUTE WITH THE TARGET MENU", "-1 TO +1, ROUTE WITH THE TARGET MENU", K::bipolar, 1 },
+    { "HARMONIC", "OVERTONE 1-16 (0 = OFF)", "OVERTONE 1-16 (0 = OFF)", K::count, 16 },
 } };
 
 int clampLength (int n) noexcept { return n < 1 ? 1 : (n > PlayPattern::maxSteps ? PlayPattern::maxSteps : n); }

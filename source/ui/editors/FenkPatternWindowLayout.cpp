@@ -78,7 +78,9 @@ void FenkPatternWindow::layout()
         x -= groupWidths[0] + 4;
     }
 
-    // Bottom band.
+    // Bottom band. Each item is as wide as its caption needs at the caption
+    // size (TRIGGER OCTAVE, RETRIG EVERY N and HARM AMOUNT are the long ones),
+    // so that the row's captions come in one size.
     enum class Kind { knob, box, button };
     struct BottomItem
     {
@@ -88,7 +90,7 @@ void FenkPatternWindow::layout()
         int width;
     };
     const std::vector<BottomItem> bottom {
-        { Kind::knob, &triggerOctaveKnob, &triggerOctaveCaption, 70 },
+        { Kind::knob, &triggerOctaveKnob, &triggerOctaveCaption, 90 },
         { Kind::box, &launchQuantCombo, &launchQuantCaption, 90 },
         { Kind::button, &midiOutButton, nullptr, 80 },
         { Kind::knob, &velDecayKnob, &velDecayCaption, 70 },
@@ -103,7 +105,7 @@ void FenkPatternWindow::layout()
         { Kind::knob, &homeKnob, &homeCaption, 70 },
         { Kind::button, &keepButton, nullptr, 70 },
         { Kind::button, &newSeedButton, nullptr, 90 },
-        { Kind::knob, &harmAmountKnob, &harmAmountCaption, 70 },
+        { Kind::knob, &harmAmountKnob, &harmAmountCaption, 80 },
         { Kind::knob, &harmWidthKnob, &harmWidthCaption, 70 },
     };
     std::vector<int> bottomWidths;

@@ -6,6 +6,9 @@
 #include "ui/editors/FenkPatternLanes.h"
 #include "ui/foundation/FenkLookAndFeel.h"
 #include "ui/foundation/FenkTextFit.h"
+#include "support/FenkUiAudit.h"
+
+#include <map>
 
 namespace
 {
@@ -68,6 +71,47 @@ TEST_F (PatternFit, LaneNamesAndHintsFitTheirBoxesUnsqueezedAtEightPixelsOrMore)
                 EXPECT_TRUE (fenktextfit::fits (font, hint, (float) hintArea.getWidth(), (float) hintArea.getHeight(), 3))
                     << info.name << ": " << hint << " at " << font.getHeight();
             }
+        }
+    }
+}
+
+// The window's captions read as one set: the lane hints in capitals as
+// every other caption is (they were lower case), and the bottom band's knob
+// and box captions in one size (TRIGGER OCTAVE and HARM AMOUNT used to be
+// fitted smaller than VEL DECAY beside them).
+TEST_F (PatternFit, LaneHintsAreCapitalsAndTheBottomCaptionsComeInOneSize)
+{
+    const juce::Label* captions[] = { &w().triggerOctaveCaption, &w().launchQuantCaption, &w().velDecayCaption,
+                                      &w().velTargetCaption,     &w().retrigEveryCaption, &w().wrapPitchCaption,
+                                      &w().wrapRangeCaption,     &w().lockCaption,        &w().driftCaption,
+                                      &w().homeCaption,          &w().harmAmountCaption,  &w().harmWidthCaption };
+    for (int width : { 1040, 860 })
+    {
+        w().setSize (width, 1206);
+        SCOPED_TRACE (width);
+        const auto texts = fenkuiaudit::paintedTexts (w());
+        std::map<const juce::Component*, float> heights;
+        int hints = 0;
+        for (const auto& t : texts)
+        {
+            heights.emplace (t.component, t.fontHeight);
+            for (int lane = 0; lane < fenkpat::numLanes; ++lane)
+            {
+                const auto label = w().laneLabelRects[(size_t) lane].toFloat();
+                if (t.component == &w() && label.contains (t.box.getCentre()) && t.text != fenkpat::laneInfo (lane).name)
+                {
+                    ++hints;
+                    EXPECT_EQ (t.text, t.text.toUpperCase()) << fenkpat::laneInfo (lane).name;
+                }
+            }
+        }
+        EXPECT_GE (hints, fenkpat::numLanes);
+        ASSERT_EQ (heights.count (&w().velDecayCaption), (size_t) 1);
+        const float size = heights[&w().velDecayCaption];
+        for (const auto* caption : captions)
+        {
+            ASSERT_EQ (heights.count (caption), (size_t) 1) << caption->getText();
+            EXPECT_FLOAT_EQ (heights[caption], size) << caption->getText();
         }
     }
 }
