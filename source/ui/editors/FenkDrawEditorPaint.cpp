@@ -365,6 +365,30 @@ void paintPlayhead (juce::Graphics& g, const FenkDrawEditor& ed, float playhead)
     g.fillEllipse (x - 3.0f, ed.valueToY (v) - 3.0f, 6.0f, 6.0f);
 }
 
+// Where the time unit goes: the plot's bottom right corner, or its top right
+// one when the curve would run under the bottom box and less so under the
+// top one, so that its box never hides the curve's end (an MSEG ends at its
+// floor by default).
+juce::Rectangle<int> timeUnitArea (const FenkDrawEditor& ed, int unitWidth, float inkWidth)
+{
+    const auto plot = ed.plotBounds;
+    const juce::Rectangle<int> bottom (plot.getRight() - unitWidth - 4, plot.getBottom() - 17, unitWidth, 14);
+    const auto top = bottom.withY (plot.getY() + 3);
+    const auto& samples = ed.samples;
+    auto pointsUnder = [&] (juce::Rectangle<int> area) {
+        // The box backLabel fills, and the curve's stroke beside it.
+        const float ink = std::min ((float) area.getWidth(), inkWidth);
+        const juce::Rectangle<float> box ((float) area.getRight() - ink - 4.0f, (float) area.getY() - 2.0f, ink + 8.0f,
+                                          (float) area.getHeight() + 4.0f);
+        int n = 0;
+        for (size_t i = 0; samples.size() > 1 && i < samples.size(); ++i)
+            n += box.contains (ed.normToX ((float) i / (float) (samples.size() - 1)), ed.valueToY (samples[i])) ? 1 : 0;
+        return n;
+    };
+    const int underBottom = pointsUnder (bottom);
+    return underBottom > 0 && pointsUnder (top) < underBottom ? top : bottom;
+}
+
 void paintTimeLabels (juce::Graphics& g, const FenkDrawEditor& ed, float panelAlpha, int unitWidth)
 {
     g.setColour (fenkScaleAlpha (fenkpalette::text, panelAlpha * 0.65f));
@@ -375,13 +399,10 @@ void paintTimeLabels (juce::Graphics& g, const FenkDrawEditor& ed, float panelAl
                     juce::Justification::centred, true);
     g.setColour (fenkScaleAlpha (fenkpalette::text, panelAlpha * 0.55f));
     g.setFont (fenkUiFontFor (&ed, 11.0f));
-    backLabel (g, ed.timeUnitText(),
-               { ed.plotBounds.getRight() - unitWidth - 4, ed.plotBounds.getBottom() - 17, unitWidth, 14 },
-               juce::Justification::centredRight);
-    fenkui::drawText (g, ed.timeUnitText(),
-                juce::Rectangle<int> (ed.plotBounds.getRight() - unitWidth - 4, ed.plotBounds.getBottom() - 17,
-                                      unitWidth, 14),
-                juce::Justification::centredRight, false);
+    const auto unit = ed.timeUnitText();
+    const auto area = timeUnitArea (ed, unitWidth, g.getCurrentFont().getStringWidthFloat (unit));
+    backLabel (g, unit, area, juce::Justification::centredRight);
+    fenkui::drawText (g, unit, area, juce::Justification::centredRight, false);
 }
 } // namespace
 

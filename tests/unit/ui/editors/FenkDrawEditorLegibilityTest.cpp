@@ -118,6 +118,48 @@ TEST (DrawEditorLegibility, TheCurveRunsUnderNoAxisLabel)
     });
 }
 
+// The time unit's box (MSEG's SEC) never hides the curve's end: an MSEG
+// ends at its floor by default, where the unit's box sat over the last
+// segment and the end node. Along the plot's last 40 px every column shows
+// the curve where it runs, for a curve ending at the floor and one ending
+// at the top.
+TEST (DrawEditorLegibility, TheTimeUnitLeavesTheCurvesEndInSight)
+{
+    const char* curves[] = { "", "N 0.0000,0.0000 1.0000,1.0000 | 0.0000 | 0" };
+    for (const char* text : curves)
+        for (const bool bipolar : { false, true })
+        {
+            SCOPED_TRACE (juce::String (*text == 0 ? "default" : "rising") + (bipolar ? " bipolar" : ""));
+            Editor e;
+            e.ed.openMseg (text, bipolar, "MSEG: MOD 1", juce::Colours::red, {});
+            e.ed.resized();
+            const auto shot = e.ed.createComponentSnapshot (e.ed.getLocalBounds(), true, 1.0f);
+            const auto& samples = e.ed.samples;
+            ASSERT_GT (samples.size(), 40u);
+            const auto plot = e.ed.plotBounds;
+            int hidden = 0;
+            for (size_t i = 0; i < samples.size(); ++i)
+            {
+                const float x = e.ed.normToX ((float) i / (float) (samples.size() - 1));
+                if (x < (float) plot.getRight() - 40.0f || x >= (float) plot.getRight() - 6.0f)
+                    continue;   // the end node's dark ring takes the last columns
+                const int px = (int) x, py = juce::jlimit (plot.getY(), plot.getBottom() - 1, (int) e.ed.valueToY (samples[i]));
+                bool red = false;
+                for (int dy = -2; dy <= 2 && ! red; ++dy)
+                {
+                    const auto c = shot.getPixelAt (px, py + dy);
+                    red = c.getRed() > 120 && c.getRed() > 2 * c.getGreen() + 30 && c.getRed() > 2 * c.getBlue() + 30;
+                }
+                hidden += red ? 0 : 1;
+            }
+            EXPECT_EQ (hidden, 0);
+            // The end node itself, in the curve's colour.
+            const auto end = shot.getPixelAt (juce::roundToInt (e.ed.normToX (1.0f)) - 1,
+                                              juce::roundToInt (e.ed.valueToY (samples.back())));
+            EXPECT_GT (end.getRed(), 2 * end.getGreen() + 30) << end.toDisplayString (false);
+        }
+}
+
 // REMAP's axes both start at its lowest value: the corner carries one label
 // for the two, clear of the curve leaving the corner (a second one sat just
 // above the corner, where the identity line runs, and read as part of it).
