@@ -1,5 +1,7 @@
 #include "ui/panels/FenkPostCompMeters.h"
 
+#include "state/FenkValueText.h"
+
 #include "processor/FenkAudioProcessor.h"
 #include "ui/foundation/FenkLookAndFeel.h"
 #include "ui/foundation/FenkPalette.h"
@@ -32,17 +34,16 @@ void FenkPostCompMeters::setCrossovers (float low, float high)
     repaint();
 }
 
+// The texts of the LO X / HI X and LOW / MID / HIGH knobs beside the meters:
+// one format per quantity on the page.
 juce::String FenkPostCompMeters::crossoverText (float hz)
 {
-    if (hz >= 1000.0f)
-        return juce::String (hz / 1000.0f, 2) + "k";
-    return juce::String (juce::roundToInt (hz));
+    return fenktext::formatWholeHz (hz);
 }
 
 juce::String FenkPostCompMeters::gainText (float db)
 {
-    const float g = juce::jlimit (-24.0f, 24.0f, db);
-    return (g >= 0.0f ? "+" : "") + juce::String (g, 1) + " dB";
+    return fenktext::formatSignedDb (juce::jlimit (-24.0f, 24.0f, db));
 }
 
 void FenkPostCompMeters::paint (juce::Graphics& g)

@@ -23,9 +23,10 @@ public:
     void paint (juce::Graphics& g) override;
     void mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel) override;
 
-    // "90", "2.50k": rounded integer below 1000 Hz, else kHz with 2 decimals and "k".
+    // As the crossover knobs read it: "90 Hz", "2500 Hz".
     static juce::String crossoverText (float hz);
-    // "+0.0 dB", "-3.5 dB": the value clamped to +-24.
+    // As the band knobs read a gain: "0.0 dB", "+3.0 dB", "-3.5 dB"; the
+    // value clamped to +-24.
     static juce::String gainText (float db);
 
     FenkAudioProcessor* processor = nullptr;   // not owned

@@ -14,20 +14,30 @@ using namespace fenkpaneltest;
 
 // ---------------------------------------------------------------- COMP meters
 
-TEST (FenkPostCompMeters, TextsClampTheGainAndFormatTheCrossovers)
+// The meters read a gain and a crossover as the knobs beside them do (they
+// showed "+0.0 dB" under a knob's "0.0 dB" and "2.50k" for its "2500 Hz"),
+// the gain clamped to the meters' +-24 dB.
+TEST (FenkPostCompMeters, TextsReadAsTheKnobsBesideThemAndClampTheGain)
 {
+    FenkAudioProcessor processor;
+    auto knobText = [&] (const char* id, float value) {
+        auto* param = processor.parameters.getParameter (id);
+        return param == nullptr ? juce::String ("no ") + id : param->getText (param->convertTo0to1 (value), 0);
+    };
+    for (const float db : { 0.0f, 3.0f, -3.5f, 12.0f, -12.0f })
+        EXPECT_EQ (FenkPostCompMeters::gainText (db), knobText ("postComp_low", db)) << db;
+    for (const float hz : { 40.0f, 90.0f, 400.0f })
+        EXPECT_EQ (FenkPostCompMeters::crossoverText (hz), knobText ("postComp_xlo", hz)) << hz;
+    for (const float hz : { 1000.0f, 2500.0f, 8000.0f })
+        EXPECT_EQ (FenkPostCompMeters::crossoverText (hz), knobText ("postComp_xhi", hz)) << hz;
+
     struct Case
     {
         float db;
         const char* text;
     };
-    for (const Case c : { Case { -30.0f, "-24.0 dB" }, Case { 3.0f, "+3.0 dB" }, Case { 0.0f, "+0.0 dB" },
-                          Case { -3.5f, "-3.5 dB" }, Case { 40.0f, "+24.0 dB" } })
+    for (const Case c : { Case { -30.0f, "-24.0 dB" }, Case { 40.0f, "+24.0 dB" } })
         EXPECT_EQ (FenkPostCompMeters::gainText (c.db), c.text) << c.db;
-    EXPECT_EQ (FenkPostCompMeters::crossoverText (90.0f), "90");
-    EXPECT_EQ (FenkPostCompMeters::crossoverText (2500.0f), "2.50k");
-    EXPECT_EQ (FenkPostCompMeters::crossoverText (999.6f), "1000");
-    EXPECT_EQ (FenkPostCompMeters::crossoverText (1000.0f), "1.00k");
 }
 
 TEST (FenkPostCompMeters, MinusThirtyFillsTheWholeLowerHalfAndPlusThreeAnEighthUp)
