@@ -366,14 +366,14 @@ void paintPlayhead (juce::Graphics& g, const FenkDrawEditor& ed, float playhead)
 }
 
 // Where the time unit goes: the plot's bottom right corner, or its top right
-// one when the curve would run under the bottom box and less so under the
-// top one, so that its box never hides the curve's end (an MSEG ends at its
-// floor by default).
+// one (under the hover readout's row) when the curve would run under the
+// bottom box and less so under the top one, so that its box never hides the
+// curve's end (an MSEG ends at its floor by default).
 juce::Rectangle<int> timeUnitArea (const FenkDrawEditor& ed, int unitWidth, float inkWidth)
 {
     const auto plot = ed.plotBounds;
     const juce::Rectangle<int> bottom (plot.getRight() - unitWidth - 4, plot.getBottom() - 17, unitWidth, 14);
-    const auto top = bottom.withY (plot.getY() + 3);
+    const auto top = bottom.withY (plot.getY() + 24);
     const auto& samples = ed.samples;
     auto pointsUnder = [&] (juce::Rectangle<int> area) {
         // The box backLabel fills, and the curve's stroke beside it.
