@@ -111,22 +111,22 @@ TEST (EditorArt, ContentLoadsDrawablesFramesAndTheProcessWindowArt)
     EXPECT_TRUE (skin.sliderThumb.isValid());
     EXPECT_TRUE (skin.filterDisplay.isValid());
 
-    // The four drawables are recoloured once and keep their colours when
-    // HIGH CONTRAST switches on later.
+    // The logo and the wordmark are recoloured once and keep their colours
+    // when HIGH CONTRAST switches on later; the lock badges load too and take
+    // their colours when painted (EditorHeaderPaint measures those).
     ASSERT_NE (c.logoDrawable, nullptr);
     ASSERT_NE (c.wordmarkDrawable, nullptr);
     ASSERT_NE (c.badgeOnDrawable, nullptr);
     ASSERT_NE (c.badgeOffDrawable, nullptr);
-    const auto badge = render (*c.badgeOnDrawable);
     const auto logo = render (*c.logoDrawable);
-    EXPECT_TRUE (hasPixel (badge, fenkpalette::baseAccentA));
+    const auto wordmark = render (*c.wordmarkDrawable);
     EXPECT_FALSE (hasPixel (logo, juce::Colours::white));
 
     f.processor->userSettings.setValue ("highContrast", 1);
     c.refreshContrastMode();
     ASSERT_TRUE (fenkpalette::highContrast);
-    EXPECT_TRUE (samePixels (render (*c.badgeOnDrawable), badge));
     EXPECT_TRUE (samePixels (render (*c.logoDrawable), logo));
+    EXPECT_TRUE (samePixels (render (*c.wordmarkDrawable), wordmark));
     f.processor->userSettings.setValue ("highContrast", 0);
     c.refreshContrastMode();
 }
