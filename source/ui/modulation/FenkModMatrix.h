@@ -548,6 +548,19 @@ public:
     void paintMinimap (juce::Graphics& g);
     void panFromMinimap (juce::Point<float> position);
     void panToWire (int wireIndex);
+    // The cards a routing joins, in graph units: the sending MOD's card and
+    // the card it ends on (its target node, or the receiving MOD's card for a
+    // control wire); nothing for a wire not shown.
+    struct RoutingCards
+    {
+        juce::Rectangle<float> source, target;
+    };
+    std::optional<RoutingCards> routingCards (int wireIndex) const;
+    // With a routing selected: where the inspector covers either of its
+    // cards, the least pan (zoom kept) that shows both in the part of the
+    // graph the inspector leaves open, or, along an axis where both do not
+    // fit, its target card. Node positions never move.
+    void keepSelectedRoutingBesideInspector();
     // A routing picked on the editor's overlays: any gesture under way ends,
     // the slot's first wire to the target is selected, shown in the
     // inspector and panned into view. False (nothing selected) when the
