@@ -33,7 +33,7 @@ constexpr int sortableFlags = 23;   // visible, resizable, draggable, sortable
 constexpr ColumnSpec presetColumns[] = {
     { 1, "", 22, 20, 40, sortableFlags, 0 },          { 2, "", 40, 40, 40, 5, 0 },
     { 3, "NAME", 190, 80, 600, sortableFlags, 0 },    { 4, "PACK", 84, 50, 240, 31, 4 },
-    { 5, "TYPE", 66, 50, 160, 31, 5 },                { 6, "AUTHOR", 84, 50, 240, 31, 3 },
+    { 5, "TYPE", 84, 50, 160, 31, 5 },                { 6, "AUTHOR", 84, 50, 240, 31, 3 },
     { 7, "MODIFIED", 84, 60, 160, 31, 1 },            { 8, "RATING", 64, 50, 110, 31, 2 },
 };
 constexpr ColumnSpec sectionColumns[] = {
@@ -61,7 +61,7 @@ int neededWidth (const ColumnSpec& spec)
     {
         case 5:
             for (auto* type : FenkPresetMeta::builtInTypes)
-                need = juce::jmax (need, widthOf (cellFont, type) + 8 + 1);
+                need = juce::jmax (need, widthOf (cellFont, fenkbrowser::shownType (type)) + 8 + 1);
             break;
         case 7:
         {

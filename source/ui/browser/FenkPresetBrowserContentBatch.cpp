@@ -139,7 +139,7 @@ juce::PopupMenu FenkPresetBrowserContent::buildListContextMenu (const Selection&
         juce::PopupMenu types;
         types.addItem (300, "(NONE)", has);
         for (size_t i = 0; i < FenkPresetMeta::builtInTypes.size(); ++i)
-            types.addItem (301 + (int) i, FenkPresetMeta::builtInTypes[i], has);
+            types.addItem (301 + (int) i, fenkbrowser::shownType (FenkPresetMeta::builtInTypes[i]), has);
         menu.addSubMenu ("SET TYPE", types, has);
     }
     menu.addSeparator();
@@ -222,7 +222,7 @@ void FenkPresetBrowserContent::showSetTypeMenu()
     juce::PopupMenu menu;
     menu.addItem (1, "(NONE)", has);
     for (size_t i = 0; i < FenkPresetMeta::builtInTypes.size(); ++i)
-        menu.addItem (2 + (int) i, FenkPresetMeta::builtInTypes[i], has);
+        menu.addItem (2 + (int) i, fenkbrowser::shownType (FenkPresetMeta::builtInTypes[i]), has);
     SafeContent safe (this);
     fenkShowMenuAsync (menu, atMouse (this), [safe] (int result)
     {

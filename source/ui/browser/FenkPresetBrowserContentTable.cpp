@@ -169,7 +169,7 @@ juce::String FenkPresetBrowserContent::cellText (int row, int columnId) const
             return name;
         }
         case 4: return sections ? juce::String() : presetRows[(size_t) row].packName;
-        case 5: return sections ? juce::String() : meta.type;
+        case 5: return sections ? juce::String() : fenkbrowser::shownType (meta.type);
         case 6: return meta.author;
         case 7: return meta.modified.upToFirstOccurrenceOf ("T", false, false);
         case 9: return sections ? familyBadge (sectionRows[(size_t) row].family) : juce::String();

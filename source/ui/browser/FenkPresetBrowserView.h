@@ -30,6 +30,11 @@ ViewChoice viewFromSetting (const juce::String& stored);
 // "PRESETS", "SECTIONS" or "MAP": what is stored and what the title shows.
 juce::String viewSettingText (ViewChoice choice);
 
+// A preset type as the browser shows it (the TYPE filter list, the list's
+// TYPE cells, MAP's legend, the SET TYPE menu): in capitals. The value stored
+// in a preset stays as it was saved; only what is shown changes.
+inline juce::String shownType (const juce::String& type) { return type.toUpperCase(); }
+
 // The map's colour field (0..3) and axis mode (0..1), clamped.
 int clampMapFieldMode (int stored) noexcept;
 int clampMapAxesMode (int stored) noexcept;

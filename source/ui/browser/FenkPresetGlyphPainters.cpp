@@ -4,6 +4,8 @@
 #include "ui/foundation/FenkSkinPaint.h"
 #include "ui/foundation/FenkPaintWatch.h"
 
+#include <limits>
+
 namespace
 {
 constexpr int waveLength = 256;
@@ -67,6 +69,84 @@ void fenkDrawGlyphThumbnail (juce::Graphics& g, juce::Rectangle<float> area, con
     fenkDrawGlyphWave (g, inner, glyph->restingCycle, fenkpalette::text, 0.95f, 1.3f);
 }
 
+namespace
+{
+// The corner field of the glyph panel: its left, its side and its cells' size.
+struct GlyphField
+{
+    float x = 0.0f, y = 0.0f, side = 0.0f, cell = 0.0f;
+
+    explicit GlyphField (juce::Rectangle<float> area)
+        : x (area.getX() + (area.getWidth() - juce::jmin (area.getWidth(), 140.0f)) * 0.5f), y (area.getY()),
+          side (juce::jmin (area.getWidth(), 140.0f)), cell ((side - 3.0f) * 0.5f)
+    {
+    }
+    juce::Rectangle<float> cellBox (int i) const
+    {
+        return { x + (i % 2 == 1 ? cell + 3.0f : 0.0f), y + (i >= 2 ? 51.5f : 0.0f), cell, 48.5f };
+    }
+};
+
+constexpr const char* glyphLabels[4] = { "A1", "A2", "B1", "B2" };
+// The marker's dot, and the shade disc it stands on (its ring inside that).
+constexpr float markerRadius = 3.0f, markerDisc = markerRadius + 2.5f;
+} // namespace
+
+std::array<juce::Rectangle<float>, 4> fenkGlyphPanelLabelBoxes (juce::Rectangle<float> area, const juce::Font& labelFont)
+{
+    const GlyphField field (area);
+    std::array<juce::Rectangle<float>, 4> boxes;
+    for (int i = 0; i < 4; ++i)
+    {
+        const auto r = field.cellBox (i);
+        boxes[(size_t) i] = { r.getX() + 2.0f, r.getY() + 1.0f,
+                              juce::jmin (labelFont.getStringWidthFloat (glyphLabels[i]) + 3.0f, juce::jmax (field.cell - 4.0f, 0.0f)),
+                              juce::jmin (labelFont.getHeight() + 1.0f, 46.5f) };
+    }
+    return boxes;
+}
+
+juce::Point<float> fenkGlyphMarkerCentre (juce::Rectangle<float> area, const FenkGlyphData& glyph, const juce::Font& labelFont)
+{
+    // Whole inside the field (at a shape position of 0 or 1 a bare dot sat
+    // half outside the cells, in the gap between them, and read as a stray
+    // dot), and a pixel clear of the cells' labels: moved off a label the
+    // shortest way that stays inside.
+    const GlyphField field (area);
+    const float inside = 6.0f, gap = 1.0f + markerDisc;
+    const float left = field.x + inside, right = field.x + field.side - inside;
+    const float top = field.y + inside, bottom = field.y + panelGridHeight - inside;
+    const juce::Point<float> at (juce::jlimit (left, right, field.x + field.side * glyph.pointX),
+                                 juce::jlimit (top, bottom, field.y + panelGridHeight * glyph.pointY));
+    const auto labels = fenkGlyphPanelLabelBoxes (area, labelFont);
+    const auto clear = [&labels, gap] (juce::Point<float> p) {
+        for (const auto& box : labels)
+            if (box.expanded (gap).contains (p))
+                return false;
+        return true;
+    };
+    if (clear (at))
+        return at;
+    juce::Point<float> best = at;
+    float bestDistance = std::numeric_limits<float>::max();
+    for (const auto& box : labels)
+    {
+        const auto around = box.expanded (gap + 0.01f);
+        for (const juce::Point<float> p : { juce::Point<float> (around.getRight(), at.y), juce::Point<float> (around.getX(), at.y),
+                                            juce::Point<float> (at.x, around.getBottom()), juce::Point<float> (at.x, around.getY()) })
+        {
+            if (p.x < left || p.x > right || p.y < top || p.y > bottom || ! clear (p))
+                continue;
+            if (const float d = p.getDistanceFrom (at); d < bestDistance)
+            {
+                best = p;
+                bestDistance = d;
+            }
+        }
+    }
+    return best;
+}
+
 void fenkDrawGlyphPanel (juce::Graphics& g, juce::Rectangle<float> area, const FenkGlyphData* glyph,
                          const juce::Font& labelFont, const juce::Font& captionFont)
 {
@@ -93,11 +173,12 @@ void fenkDrawGlyphPanel (juce::Graphics& g, juce::Rectangle<float> area, const F
         return;
     }
 
-    static constexpr const char* labels[4] = { "A1", "A2", "B1", "B2" };
-    const float cell = (side - 3.0f) * 0.5f;
+    const GlyphField field (area);
+    const float cell = field.cell;
+    const auto labelBoxes = fenkGlyphPanelLabelBoxes (area, labelFont);
     for (int i = 0; i < 4; ++i)
     {
-        const juce::Rectangle<float> r (gx + (i % 2 == 1 ? cell + 3.0f : 0.0f), y + (i >= 2 ? 51.5f : 0.0f), cell, 48.5f);
+        const auto r = field.cellBox (i);
         g.setColour (fenkpalette::shade);
         g.fillRect (r);
         g.setColour (fenkpalette::dimText.withAlpha ((juce::uint8) 0x40));
@@ -108,15 +189,11 @@ void fenkDrawGlyphPanel (juce::Graphics& g, juce::Rectangle<float> area, const F
         // On a box of the cell's ground, so the wave runs under the label
         // rather than through it; brighter than the waves' frame, so that
         // the small label reads.
-        const juce::Rectangle<float> labelBox (r.getX() + 2.0f, r.getY() + 1.0f,
-                                               juce::jmin (labelFont.getStringWidthFloat (labels[i]) + 3.0f,
-                                                           juce::jmax (cell - 4.0f, 0.0f)),
-                                               juce::jmin (labelFont.getHeight() + 1.0f, 46.5f));
         g.setColour (fenkpalette::shade);
-        g.fillRect (labelBox);
+        g.fillRect (labelBoxes[(size_t) i]);
         g.setColour (fenkpalette::dimText.withAlpha ((juce::uint8) 0xD9));
         g.setFont (labelFont);
-        fenkui::drawText (g, labels[i], juce::Rectangle<float> (r.getX() + 3.0f, r.getY() + 1.0f, juce::jmax (cell - 6.0f, 0.0f), 46.5f),
+        fenkui::drawText (g, glyphLabels[i], juce::Rectangle<float> (r.getX() + 3.0f, r.getY() + 1.0f, juce::jmax (cell - 6.0f, 0.0f), 46.5f),
                     juce::Justification::topLeft, false);
     }
 
@@ -129,16 +206,12 @@ void fenkDrawGlyphPanel (juce::Graphics& g, juce::Rectangle<float> area, const F
                     1.0f);
     }
 
-    // The resting sound's place in the field. At the field's edge (a shape
-    // position of 0 or 1) a bare dot sat half outside the cells, in the gap
-    // between them, and read as a stray dot: it is kept whole inside the
-    // field and ringed in the accent, so it reads as the field's marker.
-    const float inside = 6.0f;
-    const juce::Point<float> at (juce::jlimit (gx + inside, gx + side - inside, gx + side * glyph->pointX),
-                                 juce::jlimit (y + inside, y + panelGridHeight - inside, y + panelGridHeight * glyph->pointY));
-    const auto marker = juce::Rectangle<float> (6.0f, 6.0f).withCentre (at);
+    // The resting sound's place in the field, ringed in the accent so that
+    // it reads as the field's marker.
+    const auto at = fenkGlyphMarkerCentre (area, *glyph, labelFont);
+    const auto marker = juce::Rectangle<float> (2.0f * markerRadius, 2.0f * markerRadius).withCentre (at);
     g.setColour (fenkpalette::shade);
-    g.fillEllipse (marker.expanded (2.5f));
+    g.fillEllipse (marker.expanded (markerDisc - markerRadius));
     g.setColour (fenkpalette::accentA);
     g.drawEllipse (marker.expanded (2.0f), 1.2f);
     g.setColour (fenkpalette::text);

@@ -4,6 +4,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <array>
+
 // Free painters shared by the preset browser's parts: the small glyph of a
 // preset (the list's glyph column, the mutation overlay's cells), the large
 // glyph panel and the tag chip flows of the info panels, and the scaling of
@@ -29,6 +31,13 @@ void fenkDrawGlyphThumbnail (juce::Graphics& g, juce::Rectangle<float> area, con
 // grid with marker and modulated range, the 24-band strip and its caption.
 void fenkDrawGlyphPanel (juce::Graphics& g, juce::Rectangle<float> area, const FenkGlyphData* glyph,
                          const juce::Font& labelFont, const juce::Font& captionFont);
+
+// The boxes of the glyph panel's cell labels (A1, A2, B1, B2) in `area`, and
+// where its marker of the resting sound is drawn: whole inside the corner
+// field and a pixel clear of every label box (its shade disc is 5.5 px in
+// radius).
+std::array<juce::Rectangle<float>, 4> fenkGlyphPanelLabelBoxes (juce::Rectangle<float> area, const juce::Font& labelFont);
+juce::Point<float> fenkGlyphMarkerCentre (juce::Rectangle<float> area, const FenkGlyphData& glyph, const juce::Font& labelFont);
 
 // Rounded chips flowing left to right in rows 24 px apart from y; a chip that
 // does not fit starts the next row (the first chip too).

@@ -1,5 +1,6 @@
 #include "ui/browser/FenkPresetInfoPanel.h"
 
+#include "ui/browser/FenkPresetBrowserView.h"
 #include "ui/browser/FenkPresetGlyphPainters.h"
 #include "ui/foundation/FenkLookAndFeel.h"
 #include "ui/foundation/FenkPalette.h"
@@ -214,7 +215,7 @@ void InfoTextArea::paintSingle (juce::Graphics& g, int w)
     // Type and clip chips, centred as one row.
     std::vector<std::pair<juce::String, juce::Colour>> chips;
     if (info.type.isNotEmpty())
-        chips.emplace_back (info.type.toUpperCase(), fenkpalette::accentA);
+        chips.emplace_back (fenkbrowser::shownType (info.type), fenkpalette::accentA);
     if (info.hasPreview)
         chips.emplace_back (juce::String (juce::CharPointer_UTF8 ("\xe2\x99\xaa CLIP")), fenkpalette::accentB);
     if (! chips.empty())

@@ -4,6 +4,7 @@
 #include "library/FenkDescriptorPhrases.h"
 #include "library/FenkPresetDescriptor.h"
 #include "library/FenkPresetMeta.h"
+#include "ui/browser/FenkPresetBrowserView.h"
 #include "ui/browser/FenkPresetGlyphPainters.h"
 #include "ui/foundation/FenkLookAndFeel.h"
 #include "ui/foundation/FenkPalette.h"
@@ -125,8 +126,8 @@ std::vector<FenkPresetMapView::LegendItem> FenkPresetMapView::legendLayout (int 
 {
     std::vector<LegendItem> items;
     for (const char* type : FenkPresetMeta::builtInTypes)
-        items.push_back ({ type, typeColour (type), {} });
-    items.push_back ({ "(none)", juce::Colour (0xFF808080), {} });
+        items.push_back ({ fenkbrowser::shownType (type), typeColour (type), {} });
+    items.push_back ({ "(NONE)", juce::Colour (0xFF808080), {} });
 
     const auto font = FenkLookAndFeel::getBaseFont().withHeight (8.5f);
     auto place = [&] (bool measured) {
@@ -134,8 +135,10 @@ std::vector<FenkPresetMapView::LegendItem> FenkPresetMapView::legendLayout (int 
         const int right = width - 4;
         for (auto& item : items)
         {
-            const int itemWidth = measured ? 10 + (int) std::ceil (font.getStringWidthFloat (item.name)) + 2
-                                           : juce::jmax (34, 6 * item.name.length() + 16);
+            // The dot, the name and 2 px; spaced by the name's length where
+            // two lines hold them so (capitals may need more).
+            const int exact = 10 + (int) std::ceil (font.getStringWidthFloat (item.name)) + 2;
+            const int itemWidth = measured ? exact : std::max ({ 34, 6 * item.name.length() + 16, exact });
             if (x + itemWidth > right && x > 4)
             {
                 x = 4;

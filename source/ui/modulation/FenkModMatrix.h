@@ -241,6 +241,8 @@ public:
     // focus dims its faces, edges and fills; its texts stay readable, dimmer
     // than the lit ones.
     juce::Colour graphText (juce::Colour c) const;
+    // The face graphText measures against.
+    juce::Colour graphTextFace() const;
     struct WireStyle
     {
         float thickness = 1.0f, alpha = 1.0f;
@@ -266,6 +268,9 @@ public:
     // The box of a row's text line (label, depth list, source count) from
     // `top`, `height` high: inside the node's frame, beside the socket.
     juce::Rectangle<float> rowTextBox (const MmTargetNode& node, const MmTargetRow& row, float top, float height) const;
+    // The colour of the "N SOURCES" line under a row caption painted in
+    // `caption`, the row's elements dimmed by `dim`.
+    juce::Colour sourceCountColour (juce::Colour caption, float dim) const;
     void paintGraphArea (juce::Graphics& g);
     void paintWires (juce::Graphics& g);
     void paintDepthBadges (juce::Graphics& g);
@@ -466,7 +471,12 @@ public:
     bool inspectedSynced = false, inspectedStepDomain = false, inspectedSyncable = false;
 
     void styleInspectorKnob (juce::Slider& knob, juce::Colour accent);
-    void styleInspectorLabel (juce::Label& label, const juce::String& text);
+    // A knob caption: `text` fitted to the knob's drawn width at
+    // `fontHeight` (smaller down to 8 px where it must be).
+    void styleInspectorLabel (juce::Label& label, const juce::String& text, float fontHeight = 11.0f);
+    // The width the MOD layout's knobs are drawn over: the look's knob art
+    // where it is wider than the 58 px cell.
+    float inspectorKnobWidth() const;
     void layoutButtonPair (juce::Rectangle<float> row, const juce::String& leftText, const juce::String& rightText,
                            juce::Rectangle<float>& leftArea, juce::Rectangle<float>& rightArea) const;
     // Panel-local (content width 256), and in window pixels with the scroll
@@ -548,6 +558,19 @@ public:
     void paintMinimap (juce::Graphics& g);
     void panFromMinimap (juce::Point<float> position);
     void panToWire (int wireIndex);
+    // The cards a routing joins, in graph units: the sending MOD's card and
+    // the card it ends on (its target node, or the receiving MOD's card for a
+    // control wire); nothing for a wire not shown.
+    struct RoutingCards
+    {
+        juce::Rectangle<float> source, target;
+    };
+    std::optional<RoutingCards> routingCards (int wireIndex) const;
+    // With a routing selected: where the inspector covers either of its
+    // cards, the least pan (zoom kept) that shows both in the part of the
+    // graph the inspector leaves open, or, along an axis where both do not
+    // fit, its target card. Node positions never move.
+    void keepSelectedRoutingBesideInspector();
     // A routing picked on the editor's overlays: any gesture under way ends,
     // the slot's first wire to the target is selected, shown in the
     // inspector and panned into view. False (nothing selected) when the

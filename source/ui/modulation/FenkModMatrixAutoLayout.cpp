@@ -312,6 +312,7 @@ void FenkModMatrix::showInInspector (const MmFocus& f)
     resized();
     if (wasWhole && ! contentWithin (openGraphArea()))
         fitView();
+    keepSelectedRoutingBesideInspector();
     repaint();
 }
 

@@ -9,6 +9,7 @@
 #include "ui/foundation/FenkKnobs.h"
 #include "ui/foundation/FenkLookAndFeel.h"
 #include "ui/foundation/FenkPalette.h"
+#include "ui/foundation/FenkSkinImages.h"
 #include "ui/foundation/FenkTextFit.h"
 
 namespace
@@ -77,13 +78,23 @@ void FenkModMatrix::styleInspectorKnob (juce::Slider& knob, juce::Colour accent)
     knob.setColour (juce::Slider::textBoxOutlineColourId, fenkBorderColour (-1));
 }
 
-void FenkModMatrix::styleInspectorLabel (juce::Label& label, const juce::String& text)
+float FenkModMatrix::inspectorKnobWidth() const
 {
-    // The caption at 11 px, or smaller down to 8 px where the 58 px cell is
-    // too narrow for it, shortened (the whole caption in its hover help)
-    // only below that.
+    // The look's knob art is drawn at its own size about the knob's centre,
+    // past a narrower cell (the knobs paint unclipped).
+    if (const auto* look = dynamic_cast<const FenkLookAndFeel*> (&getLookAndFeel()); look != nullptr && ! look->knobFrames.empty())
+        return std::max (knobCellWidth, fenkArtDesignWidth (look->knobFrames.front()));
+    return knobCellWidth;
+}
+
+void FenkModMatrix::styleInspectorLabel (juce::Label& label, const juce::String& text, float fontHeight)
+{
+    // The caption at `fontHeight`, or smaller down to 8 px where the knob's
+    // width is too narrow for it, shortened (the whole caption in its hover
+    // help) only below that.
     label.setBorderSize (juce::BorderSize<int> (1));
-    const auto fitted = fenkFitText (text, fenkUiFontFor (this, 11.0f), 56.0f);
+    label.getProperties().set ("fkCaption", text);
+    const auto fitted = fenkFitText (text, fenkUiFontFor (this, fontHeight), inspectorKnobWidth() - 2.0f);
     label.setText (fitted.text, juce::dontSendNotification);
     label.setTooltip (fitted.shortened ? text : juce::String());
     if (label.getJustificationType() != juce::Justification::centred)
@@ -165,13 +176,16 @@ void FenkModMatrix::layoutInspector (InspectorLayout& L) const
         // Three knob cells a row, spread over the panel's width, and rows
         // 12 px apart: at 14 and 4 px the knobs, their value boxes and the
         // next row's captions touched.
-        const float pitch = (contentWidth - knobCellWidth) / 2.0f;
+        // The knobs as drawn (their art may be wider than the cell) stay
+        // inside the content's width, clear of the panel's edges.
+        const float drawn = inspectorKnobWidth();
+        const float pitch = (contentWidth - drawn) / 2.0f, inset = (drawn - knobCellWidth) / 2.0f;
         for (size_t i = 0; i < inspectorControls.size(); i += 3)
         {
             const auto row = take (92.0f);
             area.removeFromTop (std::min (8.0f, area.getHeight()));
             for (size_t c = 0; c < 3 && i + c < inspectorControls.size(); ++c)
-                L.cellRects.push_back ({ row.getX() + pitch * (float) c, row.getY(), knobCellWidth, 92.0f });
+                L.cellRects.push_back ({ row.getX() + inset + pitch * (float) c, row.getY(), knobCellWidth, 92.0f });
         }
         if (inspectedSourceType == talven::sourceContext && inspectedSlot == selection.index)
             L.contextLine = take (20.0f);
@@ -441,6 +455,14 @@ void FenkModMatrix::rebuildModInspectorControls (int s)
         }
         default: addDepth(); break;
     }
+
+    // One size for the grid's captions: the largest every one fits at.
+    float height = 11.0f;
+    for (const auto& c : inspectorControls)
+        height = std::min (height, (float) c->label->getProperties()["fkFontHeight"]);
+    for (const auto& c : inspectorControls)
+        if ((float) c->label->getProperties()["fkFontHeight"] > height)
+            styleInspectorLabel (*c->label, c->label->getProperties()["fkCaption"].toString(), height);
 }
 
 //==============================================================================
@@ -512,7 +534,10 @@ void FenkModMatrix::refreshInspector()
             auto& c = *inspectorControls[i];
             c.control->setVisible (true);
             c.label->setVisible (true);
-            c.label->setBounds (juce::Rectangle<float> (cell.getX(), cell.getY(), cell.getWidth(), 14.0f).toNearestInt());
+            // The caption as wide as the knob is drawn, centred over it.
+            const float captionWidth = inspectorKnobWidth();
+            c.label->setBounds (juce::Rectangle<float> (cell.getCentreX() - captionWidth / 2.0f, cell.getY(), captionWidth, 14.0f)
+                                    .toNearestInt());
             if (dynamic_cast<juce::ComboBox*> (c.control.get()) != nullptr)
                 c.control->setBounds (juce::Rectangle<float> (cell.getX(), cell.getY() + 16.0f + (cell.getHeight() - 16.0f) / 2.0f - 12.0f,
                                                               cell.getWidth(), 24.0f)

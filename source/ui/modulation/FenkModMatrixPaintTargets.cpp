@@ -62,6 +62,19 @@ juce::Rectangle<float> FenkModMatrix::rowTextBox (const MmTargetNode& node, cons
     return { from, top, std::max (0.0f, to - from), height };
 }
 
+juce::Colour FenkModMatrix::sourceCountColour (juce::Colour caption, float dim) const
+{
+    // Lit, a grey half as far again above the contrast floor as it needs,
+    // so that outside the focus (at the floor) it dims as its caption does;
+    // never brighter than the caption.
+    const auto face = graphTextFace();
+    const double floor = fenklegible::requiredContrast();
+    const auto lit = fenklegible::readableOn (juce::Colour (0xFF666666), face, 1.5 * floor);
+    const auto count = graphText (skinAlpha (lit.withMultipliedAlpha (dim), panelAlpha));
+    const auto ratio = [&face] (juce::Colour c) { return fenklegible::contrastRatio (face.overlaidWith (c), face); };
+    return ratio (count) > ratio (caption) ? caption : count;
+}
+
 float FenkModMatrix::knobPointerDegrees (float normalised)
 {
     return normalised * 270.0f - 135.0f;
@@ -164,11 +177,12 @@ void FenkModMatrix::paintTargetNodes (juce::Graphics& g)
             }
 
             const auto just = right ? juce::Justification::centredLeft : juce::Justification::centredRight;
-            g.setColour (graphText (skinAlpha (juce::Colour (0xFFD0D0D0).withAlpha (J), panelAlpha)));
+            const auto caption = graphText (skinAlpha (juce::Colour (0xFFD0D0D0).withAlpha (J), panelAlpha));
+            g.setColour (caption);
             fenkDrawFittedLine (g, label, fenkUiFontFor (this, 9.5f), rowTextBox (node, row, ky - 7.0f, 14.0f), just);
             if (row.wireIndices.size() >= 2)
             {
-                g.setColour (graphText (fenklegible::onPanel (skinAlpha (juce::Colour (0xFF666666).withAlpha (J), panelAlpha))));
+                g.setColour (sourceCountColour (caption, J));
                 fenkDrawFittedLine (g, juce::String ((int) row.wireIndices.size()) + " SOURCES", fenkUiFontFor (this, 8.0f),
                                     rowTextBox (node, row, ky + 6.0f, 10.0f), just);
             }

@@ -80,12 +80,16 @@ juce::Colour FenkModMatrix::skinAlpha (juce::Colour c, float factor)
     return c.withAlpha ((juce::uint8) juce::jlimit (0, 255, a));
 }
 
-juce::Colour FenkModMatrix::graphText (juce::Colour c) const
+juce::Colour FenkModMatrix::graphTextFace() const
 {
     // Skinned, the graph lies on art whose lightest panel is not known here;
     // plain, the target cards' fill is the lightest face under a text.
-    const auto face = skinned ? fenklegible::lightestPanel : juce::Colour (0xFF0B0B0B);
-    return fenklegible::readableOn (c, face, fenklegible::requiredContrast());
+    return skinned ? fenklegible::lightestPanel : juce::Colour (0xFF0B0B0B);
+}
+
+juce::Colour FenkModMatrix::graphText (juce::Colour c) const
+{
+    return fenklegible::readableOn (c, graphTextFace(), fenklegible::requiredContrast());
 }
 
 juce::Colour FenkModMatrix::slotColour (int slot) const

@@ -233,9 +233,14 @@ void FenkModMatrix::layOutToolbar()
     graphArea = juce::Rectangle<int> (0, top, width, std::max (0, getHeight() - top)).toFloat();
     // A view that was fitted stays fitted as the window is resized; one the
     // user zoomed or panned keeps its zoom and pan.
-    if (viewFitted && ! previousGraph.isEmpty()
-        && (previousGraph.getWidth() != graphArea.getWidth() || previousGraph.getHeight() != graphArea.getHeight()))
+    const bool graphResized = ! previousGraph.isEmpty()
+                           && (previousGraph.getWidth() != graphArea.getWidth() || previousGraph.getHeight() != graphArea.getHeight());
+    if (viewFitted && graphResized)
         fitView();
+    // The inspector stays at the window's right edge: a selected routing's
+    // cards may come under it.
+    if (graphResized)
+        keepSelectedRoutingBesideInspector();
     zoomField.setBounds (zoomFieldArea.toNearestInt());
     zoomField.setFont (fenkDisplayFontFor (this, 13.0f));
     refreshInspector();

@@ -29,6 +29,18 @@ struct MinimapMapping
     }
 };
 
+// The least shift that brings the span lo..hi inside innerLo..innerHi; a
+// span longer than that shows from its low end.
+float leastShift (float lo, float hi, float innerLo, float innerHi)
+{
+    float d = 0.0f;
+    if (hi > innerHi)
+        d = innerHi - hi;
+    if (lo + d < innerLo)
+        d = innerLo - lo;
+    return d;
+}
+
 MinimapMapping minimapMapping (const FenkModMatrix& m)
 {
     MinimapMapping mm;
@@ -98,17 +110,8 @@ void FenkModMatrix::panToShow (juce::Rectangle<float> graphRect, juce::Rectangle
     // one larger than the area shows from its top left.
     const auto inner = area.reduced (20.0f);
     const juce::Rectangle<float> view (graphToView (graphRect.getTopLeft()), graphToView (graphRect.getBottomRight()));
-    const auto shift = [] (float lo, float hi, float innerLo, float innerHi)
-    {
-        float d = 0.0f;
-        if (hi + d > innerHi)
-            d = innerHi - hi;
-        if (lo + d < innerLo)
-            d = innerLo - lo;
-        return d;
-    };
-    panX += shift (view.getX(), view.getRight(), inner.getX(), inner.getRight());
-    panY += shift (view.getY(), view.getBottom(), inner.getY(), inner.getBottom());
+    panX += leastShift (view.getX(), view.getRight(), inner.getX(), inner.getRight());
+    panY += leastShift (view.getY(), view.getBottom(), inner.getY(), inner.getBottom());
 }
 
 float FenkModMatrix::legibleZoom() { return fenklegible::minimumHeight / smallestTextHeight; }
@@ -267,6 +270,56 @@ void FenkModMatrix::panToWire (int wireIndex)
     repaint();
 }
 
+std::optional<FenkModMatrix::RoutingCards> FenkModMatrix::routingCards (int wireIndex) const
+{
+    if (wireIndex < 0 || wireIndex >= (int) wires.size())
+        return std::nullopt;
+    const auto& w = wires[(size_t) wireIndex];
+    const auto shownSource = [this] (int slot) -> std::optional<juce::Rectangle<float>> {
+        if (slot < 0 || slot >= (int) sourceNodes.size() || ! isNodeShown (slot))
+            return std::nullopt;
+        return sourceCard (sourceNodes[(size_t) slot].position);
+    };
+    const auto source = shownSource (w.srcSlot);
+    if (! source)
+        return std::nullopt;
+    if (w.isControlWire())
+    {
+        const auto receiver = shownSource (w.dstSlot);
+        if (! receiver)
+            return std::nullopt;
+        return RoutingCards { *source, *receiver };
+    }
+    for (const auto& node : targetNodes)
+        for (const auto& row : node.rows)
+            if (std::find (row.wireIndices.begin(), row.wireIndices.end(), wireIndex) != row.wireIndices.end())
+                return RoutingCards { *source, { node.position.x, node.position.y, node.width, node.height } };
+    return std::nullopt;
+}
+
+void FenkModMatrix::keepSelectedRoutingBesideInspector()
+{
+    if (selection.kind != 3)
+        return;
+    const auto cards = routingCards (selection.index);
+    if (! cards)
+        return;
+    const auto inView = [t = graphToView()] (juce::Rectangle<float> r) { return r.transformedBy (t); };
+    const auto panel = inspectorPanel();
+    if (! inView (cards->source).intersects (panel) && ! inView (cards->target).intersects (panel))
+        return;
+    // As panToShow, inside the open area less its margin: both cards where
+    // they fit along an axis, else the target card (what the routing changes).
+    const auto inner = openGraphArea().reduced (20.0f);
+    const auto both = inView (cards->source.getUnion (cards->target)), target = inView (cards->target);
+    const bool bothAcross = both.getWidth() <= inner.getWidth(), bothDown = both.getHeight() <= inner.getHeight();
+    const auto across = bothAcross ? both : target, down = bothDown ? both : target;
+    panX += leastShift (across.getX(), across.getRight(), inner.getX(), inner.getRight());
+    panY += leastShift (down.getY(), down.getBottom(), inner.getY(), inner.getBottom());
+    // A fitted view stays one (a resize fits it again, then this pans
+    // again), as revealAddedNodes leaves it.
+}
+
 bool FenkModMatrix::revealRouting (int slot, int targetIndex)
 {
     syncGraphWithRoutings();
@@ -290,5 +343,8 @@ bool FenkModMatrix::revealRouting (int slot, int targetIndex)
     }
     showInInspector ({ 3, found, -1, -1 });
     panToWire (found);
+    // Centring the wire may have put one of its cards back under the inspector.
+    keepSelectedRoutingBesideInspector();
+    repaint();
     return true;
 }

@@ -116,7 +116,7 @@ TEST (PresetBrowserColumns, EveryShownColumnHoldsItsTextsWholeAtEveryWidth)
             {
                 if (contains (shown, 5))
                 {
-                    EXPECT_TRUE (seen.contains ("Percussive"));
+                    EXPECT_TRUE (seen.contains ("PERCUSSIVE"));
                 }
                 if (contains (shown, 7))
                 {

@@ -65,7 +65,7 @@ TEST (PresetBrowserFit, MapLegendKeepsEveryNameInsideItsStrip)
         const auto items = FenkPresetMapView::legendLayout (w);
         const int strip = FenkPresetMapView::legendHeight (w);
         ASSERT_EQ (items.size(), FenkPresetMeta::builtInTypes.size() + 1);
-        EXPECT_EQ (items.back().name, "(none)");
+        EXPECT_EQ (items.back().name, "(NONE)");
         EXPECT_GE (strip, 34);
         for (const auto& item : items)
         {
@@ -79,7 +79,7 @@ TEST (PresetBrowserFit, MapLegendKeepsEveryNameInsideItsStrip)
     }
     // Wide enough, the legend keeps its two 34 px lines and the widths by name length.
     EXPECT_EQ (FenkPresetMapView::legendHeight (682), 34);
-    EXPECT_EQ (FenkPresetMapView::legendLayout (682).front().box.getWidth(), 40);   // "Bass": 6 x 4 + 16
+    EXPECT_EQ (FenkPresetMapView::legendLayout (682).front().box.getWidth(), 40);   // "BASS": 6 x 4 + 16
 }
 
 TEST (PresetBrowserFit, TopAxisLabelShowsWholeUnderTheCombosOnItsBox)

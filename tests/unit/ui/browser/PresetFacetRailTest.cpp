@@ -3,6 +3,7 @@
 // and the painting of rows and titles.
 #include "unit/ui/browser/PresetBrowserFacetTestSupport.h"
 
+#include "ui/browser/FenkPresetMapView.h"
 #include "ui/foundation/FenkPalette.h"
 
 using namespace fenkbrowsertest;
@@ -210,4 +211,55 @@ TEST (PresetFacetRail, ARightClickOnAPackRowOpensItsMenuAndCountsPresetsCaseSens
     fenkuitest::pumpUntil ([] { return fenkuitest::openMenuWindow() == nullptr; }, 10000);
     // The toggle of the right click was not rebuilt: the rail still has its rows.
     EXPECT_NE (f.toggle ("PACK", "User"), nullptr);
+}
+
+// A type reads the same wherever the browser shows it: the TYPE filter list,
+// the list's TYPE cells, MAP's legend and the SET TYPE menu; the stored value
+// stays as it was saved.
+TEST (PresetFacetRail, ATypeIsSpelledAlikeInTheFilterListTheCellsTheLegendAndTheMenu)
+{
+    auto f = techno();
+    juce::StringArray filterList;
+    for (const auto& row : f.group ("TYPE")->rows)
+        filterList.add (row.toggle->label);
+    ASSERT_EQ (filterList.size(), (int) FenkPresetMeta::builtInTypes.size());
+
+    int typed = 0;
+    for (int row = 0; row < f.content.getNumRows(); ++row)
+    {
+        const auto& meta = f.content.presetRows[(size_t) row].meta;
+        const auto cell = f.content.cellText (row, 5);
+        if (meta.type.isEmpty())
+        {
+            EXPECT_TRUE (cell.isEmpty()) << meta.name;
+            continue;
+        }
+        ++typed;
+        EXPECT_TRUE (filterList.contains (cell)) << meta.name << ": \"" << cell << "\" is not in the TYPE list";
+        EXPECT_EQ (f.toggle ("TYPE", meta.type)->label, cell) << meta.name;
+    }
+    EXPECT_EQ (typed, 4);
+    const auto hat = std::find_if (f.content.presetRows.begin(), f.content.presetRows.end(),
+                                   [] (const auto& r) { return r.meta.name == "Hat"; });
+    ASSERT_NE (hat, f.content.presetRows.end());
+    EXPECT_EQ (hat->meta.type, "Percussive") << "the stored value changed";
+
+    juce::StringArray legend;
+    for (const auto& item : FenkPresetMapView::legendLayout (400))
+        legend.add (item.name);
+    EXPECT_EQ (legend.size(), filterList.size() + 1);
+    for (int i = 0; i < filterList.size(); ++i)
+        EXPECT_EQ (legend[i], filterList[i]);
+    EXPECT_EQ (legend[legend.size() - 1], "(NONE)");   // as SET TYPE's own (NONE)
+
+    juce::StringArray menu;
+    const auto listMenu = f.content.buildListContextMenu ({ *hat }, {});
+    for (juce::PopupMenu::MenuItemIterator it (listMenu); it.next();)
+        if (it.getItem().text == "SET TYPE" && it.getItem().subMenu != nullptr)
+            for (juce::PopupMenu::MenuItemIterator sub (*it.getItem().subMenu); sub.next();)
+                menu.add (sub.getItem().text);
+    ASSERT_EQ (menu.size(), filterList.size() + 1);
+    EXPECT_EQ (menu[0], "(NONE)");
+    for (int i = 0; i < filterList.size(); ++i)
+        EXPECT_EQ (menu[i + 1], filterList[i]);
 }

@@ -131,6 +131,76 @@ TEST (PresetGlyphPainters, TheFieldMarkerStaysWholeInsideTheFieldAndIsRinged)
     }
 }
 
+// Where the resting sound lies at a cell's corner the marker is moved the
+// shortest way off that cell's label, a pixel clear of it (at a shape
+// position of 0 and 0.5 its ring touched "B1"), still inside the field and
+// near its place.
+TEST (PresetGlyphPainters, TheFieldMarkerKeepsClearOfTheCellLabels)
+{
+    const juce::Rectangle<float> area (0, 8, 240, 154);   // the info panel's glyph
+    const juce::Rectangle<float> field (50, 8, 140, 100);
+    const auto paint = [&] (juce::Point<float> point, const juce::Font& font) {
+        FenkGlyphData glyph;
+        glyph.pointX = point.x;
+        glyph.pointY = point.y;
+        return paintInto (240, 170, [&] (juce::Graphics& g) { fenkDrawGlyphPanel (g, area, &glyph, font, font); });
+    };
+    for (const float height : { 9.0f, 12.0f })
+    {
+        const juce::Font font (height);
+        // The labels' ink, with the marker away from them: light grey pixels
+        // in the top 16 px of each cell (the cells' frames are a darker grey).
+        const auto reference = paint ({ 0.75f, 0.8f }, font);
+        std::vector<juce::Rectangle<float>> labels;
+        for (const auto& cell : { juce::Rectangle<int> (50, 8, 68, 16), juce::Rectangle<int> (121, 8, 68, 16),
+                                  juce::Rectangle<int> (50, 59, 68, 16), juce::Rectangle<int> (121, 59, 68, 16) })
+        {
+            juce::Rectangle<float> ink;
+            for (int y = cell.getY(); y < cell.getBottom(); ++y)
+                for (int x = cell.getX(); x < cell.getRight(); ++x)
+                {
+                    const auto c = reference.getPixelAt (x, y);
+                    const bool grey = std::abs ((int) c.getRed() - (int) c.getBlue()) < 12 && std::abs ((int) c.getRed() - (int) c.getGreen()) < 12;
+                    if (grey && c.getBrightness() > 0.3f)
+                        ink = ink.isEmpty() ? juce::Rectangle<float> ((float) x, (float) y, 1.0f, 1.0f)
+                                            : ink.getUnion ({ (float) x, (float) y, 1.0f, 1.0f });
+                }
+            ASSERT_FALSE (ink.isEmpty()) << "no label ink in " << cell.toString();
+            labels.push_back (ink);
+        }
+        for (const auto& point : { juce::Point<float> (0.0f, 0.5f), juce::Point<float> (0.0f, 0.0f),
+                                   juce::Point<float> (0.52f, 0.0f), juce::Point<float> (0.52f, 0.53f),
+                                   juce::Point<float> (0.05f, 0.55f), juce::Point<float> (1.0f, 1.0f),
+                                   juce::Point<float> (0.3f, 0.3f) })
+        {
+            SCOPED_TRACE (point.toString() + ", labels at " + juce::String (height) + " px");
+            const auto panel = paint (point, font);
+            // The marker's dot: the pixels in the text colour, about its centre.
+            int dot = 0;
+            juce::Point<float> sum;
+            for (int y = 8; y < 108; ++y)
+                for (int x = 0; x < 240; ++x)
+                    if (panel.getPixelAt (x, y) == fenkpalette::text)
+                    {
+                        ++dot;
+                        sum += { (float) x + 0.5f, (float) y + 0.5f };
+                    }
+            ASSERT_GT (dot, 8);
+            const auto centre = sum / (float) dot;
+            for (const auto& ink : labels)
+            {
+                // The shade disc under the ring, 5.5 px about the centre, a pixel off the label.
+                const juce::Point<float> nearest (juce::jlimit (ink.getX(), ink.getRight(), centre.x),
+                                                  juce::jlimit (ink.getY(), ink.getBottom(), centre.y));
+                EXPECT_GE (centre.getDistanceFrom (nearest), 6.5f) << "a label's ink at " << ink.toString() << ", marker at " << centre.toString();
+            }
+            EXPECT_TRUE (field.reduced (5.0f).contains (centre)) << centre.toString();
+            const juce::Point<float> place (field.getX() + 140.0f * point.x, field.getY() + 100.0f * point.y);
+            EXPECT_LT (centre.getDistanceFrom (place), 22.0f) << "the marker strayed from its place";
+        }
+    }
+}
+
 TEST (PresetGlyphPainters, ChipsFlowInRowsAndTheMeasureReservesTheGapRow)
 {
     // A chip is max(7 n + 16, 30) wide: "ab" 30, "abcdef" 58, twelve letters 100.

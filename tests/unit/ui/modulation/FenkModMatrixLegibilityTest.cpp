@@ -7,7 +7,9 @@
 
 #include "support/FenkUiAudit.h"
 #include "unit/ui/FenkRealWindowSupport.h"
+#include "ui/editor/FenkArtCache.h"
 #include "ui/foundation/FenkLookAndFeel.h"
+#include "ui/foundation/FenkSkinImages.h"
 #include "ui/foundation/FenkPalette.h"
 #include "ui/foundation/FenkTextFit.h"
 
@@ -305,6 +307,148 @@ TEST_F (MatrixLegibility, TheInspectorsControlsAndLabelsDoNotTouch)
         const auto findings = audit ("matrix inspector");
         EXPECT_TRUE (findings.empty()) << fenkuiaudit::describe (findings);
     }
+}
+
+// The MOD layout with the look's knob art (wider than a knob's cell, drawn
+// unclipped about its centre), for the kinds with the most knobs and at the
+// window's widths at 100 % and at 200 % on a 1920 px screen.
+struct MatrixInspectorKnobs : MatrixLegibility
+{
+    void SetUp() override
+    {
+        MatrixLegibility::SetUp();
+        look.knobWellImage = fenkArtCache().image ("Fenk_KNOB_WELL.png");
+        look.knobFrames = fenkArtCache().knobFrames ("Fenk_KNOB_STRIP.png");
+        matrix.flowClock = [] { return 0.0; };
+    }
+    void selectKind (int type)
+    {
+        processor.setModSlotSource (1, type);
+        sync();
+        matrix.showInInspector ({ 1, 1, -1, -1 });
+        matrix.refreshInspector();
+    }
+    static constexpr int kinds[] = { talven::sourceLfo, talven::sourceEnv, talven::sourceFollow, talven::sourceXyPad,
+                                     talven::sourceMacro, talven::sourcePlay };
+};
+
+TEST_F (MatrixInspectorKnobs, KnobsAsDrawnKeepThePanelsMarginFromItsEdges)
+{
+    ASSERT_FALSE (look.knobFrames.empty());
+    const float art = fenkArtDesignWidth (look.knobFrames.front());
+    ASSERT_GT (art, 58.0f) << "the art is no wider than a cell: this test shows nothing";
+    buildGraph();
+    for (const int width : { 1100, 960 })
+        for (const int type : kinds)
+        {
+            SCOPED_TRACE (juce::String (width) + " px, source type " + juce::String (type));
+            matrix.setSize (width, width < 1000 ? 540 : 700);
+            selectKind (type);
+            // What the knobs paint: the panel with them less the panel without.
+            const float scale = width < 1000 ? 2.0f : 1.0f;
+            const auto with = matrix.createComponentSnapshot (matrix.getLocalBounds(), true, scale);
+            std::vector<juce::Component*> knobs;
+            for (auto& c : matrix.inspectorControls)
+                if (c->control->isVisible() && dynamic_cast<juce::Slider*> (c->control.get()) != nullptr)
+                    knobs.push_back (c->control.get());
+            ASSERT_FALSE (knobs.empty());
+            for (auto* k : knobs)
+                k->setVisible (false);
+            const auto without = matrix.createComponentSnapshot (matrix.getLocalBounds(), true, scale);
+            for (auto* k : knobs)
+                k->setVisible (true);
+            const juce::Image::BitmapData a (with, juce::Image::BitmapData::readOnly),
+                b (without, juce::Image::BitmapData::readOnly);
+            juce::Rectangle<int> drawn;
+            for (int y = 0; y < with.getHeight(); ++y)
+                for (int x = 0; x < with.getWidth(); ++x)
+                    if (a.getPixelColour (x, y) != b.getPixelColour (x, y))
+                        drawn = drawn.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1) : drawn.getUnion ({ x, y, 1, 1 });
+            const auto inView = drawn.toFloat() / scale;
+            // The panel's other contents (its buttons) keep 12 px from its
+            // edges; the knobs as drawn do too, less a pixel of edge blend.
+            const auto panel = matrix.inspectorPanel();
+            EXPECT_GE (inView.getX(), panel.getX() + 11.0f) << inView.toString();
+            EXPECT_LE (inView.getRight(), panel.getRight() - 11.0f) << inView.toString() << " in a " << width << " px window";
+        }
+}
+
+TEST_F (MatrixInspectorKnobs, ARowOfKnobCaptionsSharesOneSize)
+{
+    buildGraph();
+    for (const bool withArt : { true, false })
+        for (const int type : kinds)
+        {
+            SCOPED_TRACE (juce::String (withArt ? "knob art" : "no knob art") + ", source type " + juce::String (type));
+            if (! withArt)
+                look.knobFrames.clear();
+            selectKind (type);
+            std::vector<fenkuiaudit::PaintedText> captions;
+            for (const auto& t : fenkuiaudit::paintedTexts (matrix))
+                for (const auto& c : matrix.inspectorControls)
+                    if (t.component == c->label.get() && c->label->isVisible())
+                        captions.push_back (t);
+            ASSERT_EQ (captions.size(), matrix.inspectorControls.size());
+            for (const auto& c : captions)
+            {
+                EXPECT_FLOAT_EQ (c.fontHeight, captions.front().fontHeight)
+                    << c.text << " beside " << captions.front().text;
+                EXPECT_FALSE (c.text.endsWith ("...")) << c.text;
+                EXPECT_GE (c.fontHeight, 8.0f) << c.text;
+            }
+            if (withArt)
+            {
+                EXPECT_FLOAT_EQ (captions.front().fontHeight, 11.0f) << "the captions shrank though the knobs leave room";
+            }
+            // Neighbouring captions keep apart.
+            for (size_t i = 0; i < captions.size(); ++i)
+                for (size_t j = i + 1; j < captions.size(); ++j)
+                    EXPECT_FALSE (captions[i].box.intersects (captions[j].box)) << captions[i].text << " / " << captions[j].text;
+        }
+}
+
+TEST_F (MatrixLegibility, ARowsSourceCountDimsWithItsCaption)
+{
+    // Two routings into CUTOFF ("2 SOURCES" under it); selecting MOD 3 (the
+    // X/Y PAD, which drives RESONANCE only) dims the CUTOFF row.
+    buildGraph();
+    struct Seen
+    {
+        double caption = 0.0, count = 0.0;
+    };
+    const auto seen = [this] {
+        Seen out;
+        const auto texts = fenkuiaudit::paintedTexts (matrix);
+        for (size_t i = 0; i < texts.size(); ++i)
+            if (texts[i].text == "CUTOFF" && i + 1 < texts.size() && texts[i + 1].text == "2 SOURCES")
+            {
+                const auto ratio = [] (const fenkuiaudit::PaintedText& t) {
+                    return fenkuiaudit::contrastRatio (t.backdrop.overlaidWith (t.colour), t.backdrop);
+                };
+                out.caption = ratio (texts[i]);
+                out.count = ratio (texts[i + 1]);
+            }
+        EXPECT_GT (out.caption, 0.0) << "CUTOFF and its source count are not painted";
+        return out;
+    };
+    for (const bool skinned : { false, true })
+        for (const bool highContrast : { false, true })
+        {
+            SCOPED_TRACE (juce::String (skinned ? "skinned" : "plain") + (highContrast ? ", HIGH CONTRAST" : ""));
+            fenkSetHighContrast (highContrast);
+            matrix.skinned = skinned;
+            matrix.clearSelection();
+            const auto lit = seen();
+            matrix.showInInspector ({ 1, 2, -1, -1 });
+            const auto dimmed = seen();
+            const double floor = highContrast ? 4.5 : 3.0;
+            EXPECT_GE (dimmed.count, floor - 0.01);
+            EXPECT_LE (lit.count, lit.caption) << "the source count is brighter than its caption";
+            EXPECT_LE (dimmed.count, dimmed.caption) << "the source count is brighter than its dimmed caption";
+            EXPECT_LT (dimmed.count, lit.count / 1.4) << "the source count stays bright while its caption dims";
+        }
+    fenkSetHighContrast (false);
+    matrix.skinned = false;
 }
 
 TEST_F (MatrixLegibility, TheMinimapFrameStaysInsideTheMinimap)
