@@ -985,25 +985,54 @@ int FenkVoiceRender::FilterPass::runBesideFilter2 (int i) noexcept
 // unweighted, then each voice's routing from filter 2's output on, BODY and
 // fades into its wet rows. The routing is asked twice per sample (before
 // and after the block) rather than kept: it reads nothing the block changes.
+// Straight (SERIAL, both weights 1 or filter 1 out, nothing after filter 2)
+// the routing hands filter 1's output (or the input) in and filter 2's out
+// as they are: whole rows go in and out.
 void FenkVoiceRender::FilterPass::runFilter2Block (int i, int end,
                                                    const float (*const* filter1)[fenkfilter::blockLanes]) noexcept
 {
     const bool stereo = g.stereo[i];
     const int length = end - i;
+    bool straight = r.applied2.route == 0 && straightRun (i, end);
+    for (int j = i; j < end && straight; ++j)
+        straight = (filter1 == nullptr || g.w1[j] >= 1.0f) && g.w2[j] >= 1.0f;
     const float (*y1[2])[fenkfilter::blockLanes] = { nullptr, nullptr };
     if (filter1 != nullptr)
     {
         y1[0] = filter1[0];
         y1[1] = filter1[1];
         // Filter 1's left rows are the output rows of the block filter 2
-        // runs in (the same type group): kept apart before filter 2 runs.
-        if (y1[0] == filter2Y)
+        // runs in (the same type group): kept apart before filter 2 runs
+        // where they are read after it.
+        if (y1[0] == filter2Y && (stereo || ! straight))
         {
             std::copy (&filter2Y[0][0], &filter2Y[0][0] + length * fenkfilter::maxLanes, &r.filter1Left[0][0]);
             y1[0] = r.filter1Left;
         }
     }
-    for (int ch = stereo ? 1 : 0; ch >= 0; --ch)
+    auto runBlock = [this, i, end] (int ch) noexcept
+    {
+        if (r.applied2.config.type == fenkfilter::ladder)
+            r.runLadderBlock (voices, runs, count, g, s, i, end, ch, false, 1);
+        else
+            r.runFilterBlock (voices, runs, count, g, s, i, end, ch, false, 1);
+    };
+    for (int ch = stereo ? 1 : 0; ch >= 0 && straight; --ch)
+    {
+        if (filter1 != nullptr)
+            std::memcpy (&filter2X[0][0], &y1[ch][0][0], sizeof (float) * (size_t) (length * fenkfilter::blockLanes));
+        else
+            loadRunRows (runs, count, i, length, ch, filter2X);
+        runBlock (ch);
+        float* wetRows[fenkfilter::maxLanes];
+        for (int right = ch; right <= (stereo ? ch : 1); ++right)
+        {
+            for (int k = 0; k < count; ++k) // samples past a voice's end are not read
+                wetRows[k] = (right == 0 ? runs[k].wetL : runs[k].wetR) + i;
+            fenkfilter::storeColumns (filter2Y, wetRows, count, length);
+        }
+    }
+    for (int ch = stereo ? 1 : 0; ch >= 0 && ! straight; --ch)
     {
         for (int k = 0; k < count; ++k)
         {
@@ -1018,10 +1047,7 @@ void FenkVoiceRender::FilterPass::runFilter2Block (int i, int end,
             for (int n = stop; n < length; ++n)
                 filter2X[n][k] = 0.0f;
         }
-        if (r.applied2.config.type == fenkfilter::ladder)
-            r.runLadderBlock (voices, runs, count, g, s, i, end, ch, false, 1);
-        else
-            r.runFilterBlock (voices, runs, count, g, s, i, end, ch, false, 1);
+        runBlock (ch);
         for (int k = 0; k < count; ++k)
         {
             auto& run = runs[k];
