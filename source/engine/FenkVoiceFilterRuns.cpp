@@ -901,8 +901,9 @@ __attribute__ ((always_inline)) inline void FenkVoiceRender::FilterPass::runFilt
 // up to the first sample where filter 1 or filter 2 starts or stops taking
 // part or the stereo flag changes. Filter 1 runs through its block on each
 // channel (a RESO on both at once), unweighted (the routing weighs it), then
-// each voice's routing, filter 2 (RESO across the voices, other types voice
-// by voice), BODY and fades into the voices' wet rows. Returns the run's end.
+// each voice's routing, filter 2 (across the voices in its own block, or
+// voice by voice until that block's rows are in or where it has none), BODY
+// and fades into the voices' wet rows. Returns the run's end.
 int FenkVoiceRender::FilterPass::runBesideFilter2 (int i) noexcept
 {
     const bool stereo = g.stereo[i], filter1Runs = g.w1[i] > 0.0f;
@@ -952,7 +953,8 @@ int FenkVoiceRender::FilterPass::runBesideFilter2 (int i) noexcept
         r.runFilter2Reso (voices, runs, count, g, s, i, end, filter1Runs ? rows : nullptr, straight);
         return end;
     }
-    // Filter 2 voice by voice; a RESO there (its lane rows not in yet) takes
+    // Filter 2 voice by voice (its block's rows not in yet, or a LADDER with
+    // per-voice resonance modulation); a RESO there (its lane rows not in yet) takes
     // its set-ups per sample as filterAndSum gives them (the first sample's ran).
     for (int k = 0; k < count; ++k)
     {
