@@ -730,6 +730,7 @@ struct FenkVoiceRender::FilterPass
     void runFilter1Block (int from, int to, int channel, bool weighted) noexcept;
     int runBesideFilter2 (int i) noexcept;
     void runFilter2Block (int i, int end, const float (*const* filter1)[fenkfilter::blockLanes]) noexcept;
+    void runFilter1EachVoice (int i, int end) noexcept;
     bool straightRun (int from, int to) const noexcept;
     void toWetRows (bool rightRows, int from, int to) noexcept;
     float finish (float x, float y, fenkfilter::BodyState& bodyState, int i) const noexcept;
@@ -752,7 +753,8 @@ struct FenkVoiceRender::FilterPass
     // The filter paths of the stretch (choosePaths).
     bool ladderLanes = false;
     bool ladderBlockRun = false, svfBlockRun = false, otherBlockRun = false, resoBlockRun = false, blockRun = false;
-    // Filter 1 runs in its block where filter 2 takes part too.
+    // Filter 1 runs in its block where filter 2 takes part too (or voice by
+    // voice where it has none, beside filter 2's block).
     bool besideFilter2 = false;
     // Filter 2's RESO runs across the voices where filter 2 takes part
     // (filter2End: the end of the run in progress).
@@ -832,29 +834,31 @@ __attribute__ ((always_inline)) inline void FenkVoiceRender::FilterPass::chooseP
     blockRun = ladderBlockRun || svfBlockRun || otherBlockRun || resoBlockRun;
     filter2ResoRun = filter2Reso && resoReady;
     resoRowsReady = resoReady;
-    besideFilter2 = s.sectionRunning && s.filter2Running && blockRun;
     // Filter 2's own block, once its rows are in (LADDER's block shares one
     // resonance between its lanes, as for filter 1).
+    const bool bothFilters = s.sectionRunning && s.filter2Running;
     const int type2 = r.applied2.config.type;
-    if (besideFilter2 && type2 == fenkfilter::ladder)
+    if (bothFilters && type2 == fenkfilter::ladder)
     {
         filter2Block = fenkfilter::ladderBlockAvailable()
                     && ! (s.voiceMod != nullptr && s.voiceMod->target[fenkvoicemod::f2Resonance]);
         filter2X = r.ladderBlock.x;
         filter2Y = r.ladderBlock.y;
     }
-    else if (besideFilter2 && fenkfilter::isSvfType (type2))
+    else if (bothFilters && fenkfilter::isSvfType (type2))
     {
         filter2Block = fenkfilter::svfBlockAvailable() && r.filterRowsReady (svfRows);
         filter2X = r.svfBlock->x;
         filter2Y = r.svfBlock->y;
     }
-    else if (besideFilter2 && fenkfilter::isFilterBlockType (type2))
+    else if (bothFilters && fenkfilter::isFilterBlockType (type2))
     {
         filter2Block = fenkfilter::filterBlockAvailable() && r.filterRowsReady (otherRows);
         filter2X = r.filterBlock->x;
         filter2Y = r.filterBlock->y;
     }
+    // (filter 1 voice by voice where it has no block)
+    besideFilter2 = bothFilters && (blockRun || filter2Block);
     // The LADDER states stay in block rows from one block run to the next
     // only through stretches whose every sample runs the block: elsewhere
     // filter 1 reads the voices' own.
@@ -897,10 +901,11 @@ __attribute__ ((always_inline)) inline void FenkVoiceRender::FilterPass::runFilt
         r.runLadderBlock (voices, runs, count, g, s, from, to, channel, weighted);
 }
 
-// A run from sample i where filter 2 takes part and filter 1 has a block:
-// up to the first sample where filter 1 or filter 2 starts or stops taking
-// part or the stereo flag changes. Filter 1 runs through its block on each
-// channel (a RESO on both at once), unweighted (the routing weighs it), then
+// A run from sample i where filter 2 takes part and filter 1 or filter 2
+// has a block: up to the first sample where filter 1 or filter 2 starts or
+// stops taking part or the stereo flag changes. Filter 1 runs through its
+// block on each channel (a RESO on both at once; voice by voice where it has
+// none), unweighted (the routing weighs it), then
 // each voice's routing, filter 2 (across the voices in its own block, or
 // voice by voice until that block's rows are in or where it has none), BODY
 // and fades into the voices' wet rows. Returns the run's end.
@@ -926,6 +931,12 @@ int FenkVoiceRender::FilterPass::runBesideFilter2 (int i) noexcept
                 voices[k]->resoCountdown = countdowns[k];
         rows[0] = r.resoRun->y[0];
         rows[1] = r.resoRun->y[1];
+    }
+    else if (filter1Runs && ! blockRun)
+    {
+        runFilter1EachVoice (i, end);
+        rows[0] = r.filter1Left;
+        rows[1] = r.ladderRight;
     }
     else if (filter1Runs)
     {
@@ -979,6 +990,30 @@ int FenkVoiceRender::FilterPass::runBesideFilter2 (int i) noexcept
         }
     }
     return end;
+}
+
+// Filter 1 voice by voice from sample i to end (a run where filter 2 runs
+// in its block and filter 1 has none), unweighted, into filter1Left and
+// ladderRight, each voice's RESO set-ups after the first sample's before it.
+void FenkVoiceRender::FilterPass::runFilter1EachVoice (int i, int end) noexcept
+{
+    const int channels = g.stereo[i] ? 2 : 1;
+    float (*const rows[2])[fenkfilter::blockLanes] = { r.filter1Left, r.ladderRight };
+    for (int k = 0; k < count; ++k)
+    {
+        auto& run = runs[k];
+        auto& v = *voices[k];
+        const int stop = std::min (end, run.length);
+        for (int j = i; j < stop; ++j)
+        {
+            if (resoInUse && j > i)
+                r.refreshReso (v, run, g, j, s);
+            for (int ch = 0; ch < channels; ++ch)
+                rows[ch][j - i][k] = r.voiceFilter (v, ch, 0, ch == 0 ? run.outL[j] : run.outR[j], g, j, run.cutoff1[j],
+                                                    run.res1[j], run.amount1[j], g.key1[j], s.keytrackAnchor,
+                                                    run.envAt (j), &run);
+        }
+    }
 }
 
 // Filter 2 through its block from sample i to end beside filter 1's

@@ -730,7 +730,9 @@ TEST (VoiceRender, Filter2BlocksBesideFilter1SoundAsThePerVoicePath)
 // patch uses; a render whose rows are not in yet runs those filters voice
 // by voice, asks for the rows, and takes its block once they are in. The
 // sound must not tell: the same bits as a render that had the rows from the
-// start, through the switch to the block, with strikes on RESO.
+// start, through the switch to the block, with strikes on RESO; filter 2
+// in its block beside a filter 1 that waits for its rows (voice by voice
+// into filter 2's block) and the other way round.
 TEST (VoiceRender, FiltersWithoutTheirBlockRowsSoundAsTheirBlocksUntilTheRowsAreIn)
 {
     struct Case
@@ -749,6 +751,8 @@ TEST (VoiceRender, FiltersWithoutTheirBlockRowsSoundAsTheirBlocksUntilTheRowsAre
         { "LADDER beside filter 2 PHASER", fenkfilter::ladder, fenkfilter::phaser },
         { "LP beside filter 2 FORMANT", fenkfilter::lp, fenkfilter::formant },
         { "PHASER beside filter 2 CMB", fenkfilter::phaser, fenkfilter::comb },
+        { "LP beside filter 2 LADDER", fenkfilter::lp, fenkfilter::ladder },
+        { "RESO beside filter 2 LADDER", fenkfilter::reso, fenkfilter::ladder },
     };
     for (const auto& c : cases)
     {
