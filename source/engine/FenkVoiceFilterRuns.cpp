@@ -294,20 +294,26 @@ int FenkVoiceRender::filter1RunEnd (const Stretch& g, const FenkRenderSettings& 
     return end;
 }
 
-void FenkVoiceRender::gatherFilter1Cutoffs (FenkVoice* const* voices, const VoiceRun* runs, int count, const Stretch& g,
-                                            const FenkRenderSettings& s, int start, int length, int channel,
-                                            fenkfilter::ChannelState** states, int* ends,
-                                            float (*fc)[fenkfilter::blockLanes], float (*prewarp)[fenkfilter::blockLanes],
-                                            bool* held) noexcept
+void FenkVoiceRender::gatherCutoffs (int filter, FenkVoice* const* voices, const VoiceRun* runs, int count, const Stretch& g,
+                                     const FenkRenderSettings& s, int start, int length, int channel,
+                                     fenkfilter::ChannelState** states, int* ends,
+                                     float (*fc)[fenkfilter::blockLanes], float (*prewarp)[fenkfilter::blockLanes],
+                                     bool* held) noexcept
 {
+    // The stretch's rows of the filter (those every voice without its own
+    // modulation reads) and its keytrack anchor.
+    const float* const key = filter == 0 ? g.key1 : g.key2;
+    const float* const sharedCutoff = filter == 0 ? g.cutoff1 : g.cutoff2;
+    const float* const sharedAmount = filter == 0 ? g.amount1 : g.amount2;
+    const float anchor = filter == 0 ? s.keytrackAnchor : s.f2KeytrackAnchor;
     bool keyHolds = true; // the keytrack amount, and so each voice's exponent, holds through the run
     for (int i = start + 1; i < start + length && keyHolds; ++i)
-        keyHolds = g.key1[i] == g.key1[start];
+        keyHolds = key[i] == key[start];
     // Without envelope amount and with cutoff and keytrack held, a voice's
     // cutoff holds too (0 x a finite level adds nothing): one look-up.
-    bool cutoffHolds = keyHolds && g.amount1[start] == 0.0f;
+    bool cutoffHolds = keyHolds && sharedAmount[start] == 0.0f;
     for (int i = start + 1; i < start + length && cutoffHolds; ++i)
-        cutoffHolds = g.amount1[i] == 0.0f && g.cutoff1[i] == g.cutoff1[start];
+        cutoffHolds = sharedAmount[i] == 0.0f && sharedCutoff[i] == sharedCutoff[start];
     // Lanes whose cutoff holds through the run take it from heldFc, written
     // into the rows after the loop.
     // (Zeros past the group's lanes, so that whole rows copy in fixed-size moves.)
@@ -318,33 +324,36 @@ void FenkVoiceRender::gatherFilter1Cutoffs (FenkVoice* const* voices, const Voic
     for (int k = 0; k < count; ++k)
     {
         FenkVoice& v = *voices[k];
-        auto& state = v.filter1Channels[(size_t) channel];
+        auto& state = filter == 0 ? v.filter1Channels[(size_t) channel] : v.filter2Channels[(size_t) channel];
         heldFc[k] = 0.0f;
         laneHeld[k] = 0;
         states[k] = &state;
         ends[k] = std::clamp (runs[k].length - start, 0, length);
-        const float keyBase = (v.pitch - s.keytrackAnchor) / 12.0f;
-        const float heldExponent = keyBase * g.key1[start];
+        const float keyBase = (v.pitch - anchor) / 12.0f;
+        const float heldExponent = keyBase * key[start];
         // Asked only where the cutoff holds. The exponent bits of every
         // level are looked at (no early exit, no library test per sample),
         // so that the loop vectorises.
-        auto levelsFinite = [&runs, &ends, k, start] () noexcept
+        // (Filter 2's levels are 0 where its envelope row is not filled.)
+        auto levelsFinite = [&runs, &ends, k, start, filter] () noexcept
         {
-            if (runs[k].envHeld)
-                return (bool) std::isfinite (runs[k].envLevel[0]);
+            const auto& run = runs[k];
+            if (filter == 0 ? run.envHeld : ! run.env2Filled)
+                return (bool) std::isfinite (run.envOf (filter, start));
+            const float* const levels = filter == 0 ? run.envLevel : run.env2Level;
             uint32_t nonFinite = 0;
             for (int n = 0; n < ends[k]; ++n)
             {
                 uint32_t bits;
-                std::memcpy (&bits, &runs[k].envLevel[start + n], sizeof (bits));
+                std::memcpy (&bits, &levels[start + n], sizeof (bits));
                 nonFinite |= (bits & 0x7f800000u) == 0x7f800000u ? 1u : 0u;
             }
             return nonFinite == 0;
         };
-        if (runs[k].ramped && runs[k].rampHolds[0] && (prewarp == nullptr || held != nullptr) && ends[k] > 0)
+        if (runs[k].ramped && runs[k].rampHolds[filter] && (prewarp == nullptr || held != nullptr) && ends[k] > 0)
         {
-            heldFc[k] = runs[k].rampHz[0][0];
-            heldG[k] = runs[k].rampG[0][0];
+            heldFc[k] = runs[k].rampHz[filter][0];
+            heldG[k] = runs[k].rampG[filter][0];
             laneHeld[k] = 1;
             ++heldLanes;
             continue;
@@ -352,18 +361,20 @@ void FenkVoiceRender::gatherFilter1Cutoffs (FenkVoice* const* voices, const Voic
         if (runs[k].ramped)
         {
             for (int n = 0; n < ends[k]; ++n)
-                fc[n][k] = runs[k].rampHz[0][runs[k].rampAt (0, start + n)];
+                fc[n][k] = runs[k].rampHz[filter][runs[k].rampAt (filter, start + n)];
             if (prewarp != nullptr)
                 for (int n = 0; n < ends[k]; ++n)
-                    prewarp[n][k] = runs[k].rampG[0][runs[k].rampAt (0, start + n)];
+                    prewarp[n][k] = runs[k].rampG[filter][runs[k].rampAt (filter, start + n)];
             continue;
         }
         // The shared cutoff holds; a voice with its own cutoff or amount
         // (per-voice modulation) works its own out sample by sample.
-        const bool ownCutoff = runs[k].cutoff1 != g.cutoff1 || runs[k].amount1 != g.amount1;
+        const float* const cutoff = runs[k].cutoffOf (filter);
+        const float* const amount = runs[k].amountOf (filter);
+        const bool ownCutoff = cutoff != sharedCutoff || amount != sharedAmount;
         if (cutoffHolds && ! ownCutoff && ends[k] > 0 && levelsFinite())
         {
-            heldFc[k] = cachedCutoffHz (state, g.cutoff1[start], 0.0f, heldExponent, runs[k].envAt (start), rate);
+            heldFc[k] = cachedCutoffHz (state, sharedCutoff[start], 0.0f, heldExponent, runs[k].envOf (filter, start), rate);
             laneHeld[k] = 1;
             ++heldLanes;
             continue;
@@ -371,8 +382,8 @@ void FenkVoiceRender::gatherFilter1Cutoffs (FenkVoice* const* voices, const Voic
         for (int n = 0; n < ends[k]; ++n)
         {
             const int i = start + n;
-            fc[n][k] = cachedCutoffHz (state, runs[k].cutoff1[i], runs[k].amount1[i], keyHolds ? heldExponent : keyBase * g.key1[i],
-                                       runs[k].envAt (i), rate);
+            fc[n][k] = cachedCutoffHz (state, cutoff[i], amount[i], keyHolds ? heldExponent : keyBase * key[i],
+                                       runs[k].envOf (filter, i), rate);
         }
     }
     if (held != nullptr)
@@ -401,29 +412,36 @@ void FenkVoiceRender::gatherFilter1Cutoffs (FenkVoice* const* voices, const Voic
 }
 
 void FenkVoiceRender::runLadderBlock (FenkVoice* const* voices, const VoiceRun* runs, int count, const Stretch& g,
-                                      const FenkRenderSettings& s, int start, int end, int channel, bool weighted) noexcept
+                                      const FenkRenderSettings& s, int start, int end, int channel, bool weighted,
+                                      int filter) noexcept
 {
     static_assert (Stretch::maxLength <= fenkfilter::blockLength, "a stretch fits the LADDER block");
     auto& b = ladderBlock;
-    b.weighted = weighted;
+    b.weighted = weighted && filter == 0;
     const int length = end - start;
     fenkfilter::ChannelState* states[fenkfilter::maxLanes];
     int ends[fenkfilter::maxLanes];
-    loadRunRows (runs, count, start, length, channel, b.x);
-    gatherFilter1Cutoffs (voices, runs, count, g, s, start, length, channel, states, ends, b.fc, nullptr, &b.fcHeld);
+    if (filter == 0) // (filter 2's inputs are in the rows already)
+        loadRunRows (runs, count, start, length, channel, b.x);
+    gatherCutoffs (filter, voices, runs, count, g, s, start, length, channel, states, ends, b.fc, nullptr, &b.fcHeld);
+    const float* const resonance = filter == 0 ? g.res1 : g.res2;
     for (int n = 0; n < length; ++n)
     {
-        b.resonance[n] = g.res1[start + n];
+        b.resonance[n] = resonance[start + n];
         b.weight[n] = g.w1[start + n];
     }
-    if (keepLadderRows)
-        ladderResidence->process (b, states, ends, count, length, applied1.config.slope24, rate);
+    const int slope24 = (filter == 0 ? applied1 : applied2).config.slope24;
+    // (filter 2's states never stay in the block's rows: filter 1 only keeps
+    // them through stretches it runs alone)
+    if (keepLadderRows && filter == 0)
+        ladderResidence->process (b, states, ends, count, length, slope24, rate);
     else
-        fenkfilter::processLadderBlock (b, states, ends, count, length, applied1.config.slope24, rate);
+        fenkfilter::processLadderBlock (b, states, ends, count, length, slope24, rate);
 }
 
 void FenkVoiceRender::runFilterBlock (FenkVoice* const* voices, const VoiceRun* runs, int count, const Stretch& g,
-                                      const FenkRenderSettings& s, int start, int end, int channel, bool weighted) noexcept
+                                      const FenkRenderSettings& s, int start, int end, int channel, bool weighted,
+                                      int filter) noexcept
 {
     const int length = end - start;
     fenkfilter::ChannelState* states[fenkfilter::maxLanes];
@@ -433,17 +451,18 @@ void FenkVoiceRender::runFilterBlock (FenkVoice* const* voices, const VoiceRun* 
     // Each voice's resonance (its own with per-voice modulation).
     const float* resonances[fenkfilter::maxLanes];
     for (int k = 0; k < count; ++k)
-        resonances[k] = runs[k].res1 + start;
+        resonances[k] = runs[k].resonanceOf (filter) + start;
     auto loadRows = [&] (auto& b, bool* fcHeld) noexcept
     {
-        b.weighted = weighted;
-        loadRunRows (runs, count, start, length, channel, b.x);
-        gatherFilter1Cutoffs (voices, runs, count, g, s, start, length, channel, states, ends, b.fc, prewarped ? b.g : nullptr,
-                              fcHeld);
+        b.weighted = weighted && filter == 0;
+        if (filter == 0) // (filter 2's inputs are in the rows already)
+            loadRunRows (runs, count, start, length, channel, b.x);
+        gatherCutoffs (filter, voices, runs, count, g, s, start, length, channel, states, ends, b.fc,
+                       prewarped ? b.g : nullptr, fcHeld);
         for (int n = 0; n < length; ++n)
             b.weight[n] = g.w1[start + n];
     };
-    const auto& config = applied1.config;
+    const auto& config = (filter == 0 ? applied1 : applied2).config;
     if (fenkfilter::isSvfType (config.type))
     {
         auto& b = *svfBlock;
@@ -479,8 +498,10 @@ void FenkVoiceRender::runFilterBlock (FenkVoice* const* voices, const VoiceRun* 
             for (int n = 0; n < ends[k]; ++n)
             {
                 const int i = start + n;
-                b.cutoff[n][k] = runs[k].ramped ? runs[k].rampCutoff[0][runs[k].rampAt (0, i)]
-                                                : std::clamp (runs[k].amount1[i] * runs[k].envAt (i) + runs[k].cutoff1[i], 0.0f, 1.0f);
+                b.cutoff[n][k] = runs[k].ramped ? runs[k].rampCutoff[filter][runs[k].rampAt (filter, i)]
+                                                : std::clamp (runs[k].amountOf (filter)[i] * runs[k].envOf (filter, i)
+                                                                  + runs[k].cutoffOf (filter)[i],
+                                                              0.0f, 1.0f);
             }
     }
     fenkfilter::processFilterBlock (b, states, ends, count, length, config.type, config.stages, config.variant, prewarped, rate);
@@ -708,6 +729,8 @@ struct FenkVoiceRender::FilterPass
     int runBlock (int from, int channel) noexcept;
     void runFilter1Block (int from, int to, int channel, bool weighted) noexcept;
     int runBesideFilter2 (int i) noexcept;
+    void runFilter2Block (int i, int end, const float (*const* filter1)[fenkfilter::blockLanes]) noexcept;
+    void runFilter1EachVoice (int i, int end) noexcept;
     bool straightRun (int from, int to) const noexcept;
     void toWetRows (bool rightRows, int from, int to) noexcept;
     float finish (float x, float y, fenkfilter::BodyState& bodyState, int i) const noexcept;
@@ -730,11 +753,17 @@ struct FenkVoiceRender::FilterPass
     // The filter paths of the stretch (choosePaths).
     bool ladderLanes = false;
     bool ladderBlockRun = false, svfBlockRun = false, otherBlockRun = false, resoBlockRun = false, blockRun = false;
-    // Filter 1 runs in its block where filter 2 takes part too.
+    // Filter 1 runs in its block where filter 2 takes part too (or voice by
+    // voice where it has none, beside filter 2's block).
     bool besideFilter2 = false;
     // Filter 2's RESO runs across the voices where filter 2 takes part
     // (filter2End: the end of the run in progress).
     bool filter2ResoRun = false;
+    // Beside filter 1's block, filter 2 of another type runs in its own
+    // block (the input and output rows of that block).
+    bool filter2Block = false;
+    float (*filter2X)[fenkfilter::blockLanes] = nullptr;
+    const float (*filter2Y)[fenkfilter::blockLanes] = nullptr;
     // The RESO lane block's rows are committed (or no filter runs as RESO).
     bool resoRowsReady = false;
     int filter2End = 0;
@@ -805,7 +834,31 @@ __attribute__ ((always_inline)) inline void FenkVoiceRender::FilterPass::chooseP
     blockRun = ladderBlockRun || svfBlockRun || otherBlockRun || resoBlockRun;
     filter2ResoRun = filter2Reso && resoReady;
     resoRowsReady = resoReady;
-    besideFilter2 = s.sectionRunning && s.filter2Running && blockRun;
+    // Filter 2's own block, once its rows are in (LADDER's block shares one
+    // resonance between its lanes, as for filter 1).
+    const bool bothFilters = s.sectionRunning && s.filter2Running;
+    const int type2 = r.applied2.config.type;
+    if (bothFilters && type2 == fenkfilter::ladder)
+    {
+        filter2Block = fenkfilter::ladderBlockAvailable()
+                    && ! (s.voiceMod != nullptr && s.voiceMod->target[fenkvoicemod::f2Resonance]);
+        filter2X = r.ladderBlock.x;
+        filter2Y = r.ladderBlock.y;
+    }
+    else if (bothFilters && fenkfilter::isSvfType (type2))
+    {
+        filter2Block = fenkfilter::svfBlockAvailable() && r.filterRowsReady (svfRows);
+        filter2X = r.svfBlock->x;
+        filter2Y = r.svfBlock->y;
+    }
+    else if (bothFilters && fenkfilter::isFilterBlockType (type2))
+    {
+        filter2Block = fenkfilter::filterBlockAvailable() && r.filterRowsReady (otherRows);
+        filter2X = r.filterBlock->x;
+        filter2Y = r.filterBlock->y;
+    }
+    // (filter 1 voice by voice where it has no block)
+    besideFilter2 = bothFilters && (blockRun || filter2Block);
     // The LADDER states stay in block rows from one block run to the next
     // only through stretches whose every sample runs the block: elsewhere
     // filter 1 reads the voices' own.
@@ -848,12 +901,14 @@ __attribute__ ((always_inline)) inline void FenkVoiceRender::FilterPass::runFilt
         r.runLadderBlock (voices, runs, count, g, s, from, to, channel, weighted);
 }
 
-// A run from sample i where filter 2 takes part and filter 1 has a block:
-// up to the first sample where filter 1 or filter 2 starts or stops taking
-// part or the stereo flag changes. Filter 1 runs through its block on each
-// channel (a RESO on both at once), unweighted (the routing weighs it), then
-// each voice's routing, filter 2 (RESO across the voices, other types voice
-// by voice), BODY and fades into the voices' wet rows. Returns the run's end.
+// A run from sample i where filter 2 takes part and filter 1 or filter 2
+// has a block: up to the first sample where filter 1 or filter 2 starts or
+// stops taking part or the stereo flag changes. Filter 1 runs through its
+// block on each channel (a RESO on both at once; voice by voice where it has
+// none), unweighted (the routing weighs it), then
+// each voice's routing, filter 2 (across the voices in its own block, or
+// voice by voice until that block's rows are in or where it has none), BODY
+// and fades into the voices' wet rows. Returns the run's end.
 int FenkVoiceRender::FilterPass::runBesideFilter2 (int i) noexcept
 {
     const bool stereo = g.stereo[i], filter1Runs = g.w1[i] > 0.0f;
@@ -877,6 +932,12 @@ int FenkVoiceRender::FilterPass::runBesideFilter2 (int i) noexcept
         rows[0] = r.resoRun->y[0];
         rows[1] = r.resoRun->y[1];
     }
+    else if (filter1Runs && ! blockRun)
+    {
+        runFilter1EachVoice (i, end);
+        rows[0] = r.filter1Left;
+        rows[1] = r.ladderRight;
+    }
     else if (filter1Runs)
     {
         if (stereo)
@@ -890,6 +951,11 @@ int FenkVoiceRender::FilterPass::runBesideFilter2 (int i) noexcept
     }
     // (the runs here run the voices' RESO set-ups through the run)
     resoRefreshedTo = end;
+    if (filter2Block)
+    {
+        runFilter2Block (i, end, filter1Runs ? rows : nullptr);
+        return end;
+    }
     if (filter2Reso && resoRowsReady)
     {
         bool straight = filter1Runs && r.applied2.route == 0 && straightRun (i, end);
@@ -898,7 +964,8 @@ int FenkVoiceRender::FilterPass::runBesideFilter2 (int i) noexcept
         r.runFilter2Reso (voices, runs, count, g, s, i, end, filter1Runs ? rows : nullptr, straight);
         return end;
     }
-    // Filter 2 voice by voice; a RESO there (its lane rows not in yet) takes
+    // Filter 2 voice by voice (its block's rows not in yet, or a LADDER with
+    // per-voice resonance modulation); a RESO there (its lane rows not in yet) takes
     // its set-ups per sample as filterAndSum gives them (the first sample's ran).
     for (int k = 0; k < count; ++k)
     {
@@ -923,6 +990,118 @@ int FenkVoiceRender::FilterPass::runBesideFilter2 (int i) noexcept
         }
     }
     return end;
+}
+
+// Filter 1 voice by voice from sample i to end (a run where filter 2 runs
+// in its block and filter 1 has none), unweighted, into filter1Left and
+// ladderRight, each voice's RESO set-ups after the first sample's before it.
+void FenkVoiceRender::FilterPass::runFilter1EachVoice (int i, int end) noexcept
+{
+    const int channels = g.stereo[i] ? 2 : 1;
+    float (*const rows[2])[fenkfilter::blockLanes] = { r.filter1Left, r.ladderRight };
+    for (int k = 0; k < count; ++k)
+    {
+        auto& run = runs[k];
+        auto& v = *voices[k];
+        const int stop = std::min (end, run.length);
+        for (int j = i; j < stop; ++j)
+        {
+            if (resoInUse && j > i)
+                r.refreshReso (v, run, g, j, s);
+            for (int ch = 0; ch < channels; ++ch)
+                rows[ch][j - i][k] = r.voiceFilter (v, ch, 0, ch == 0 ? run.outL[j] : run.outR[j], g, j, run.cutoff1[j],
+                                                    run.res1[j], run.amount1[j], g.key1[j], s.keytrackAnchor,
+                                                    run.envAt (j), &run);
+        }
+    }
+}
+
+// Filter 2 through its block from sample i to end beside filter 1's
+// unweighted rows (null: filter 1 does not take part): per channel, each
+// voice's routing up to filter 2 into the block's input rows, the block
+// unweighted, then each voice's routing from filter 2's output on, BODY and
+// fades into its wet rows. The routing is asked twice per sample (before
+// and after the block) rather than kept: it reads nothing the block changes.
+// Straight (SERIAL, both weights 1 or filter 1 out, nothing after filter 2)
+// the routing hands filter 1's output (or the input) in and filter 2's out
+// as they are: whole rows go in and out.
+void FenkVoiceRender::FilterPass::runFilter2Block (int i, int end,
+                                                   const float (*const* filter1)[fenkfilter::blockLanes]) noexcept
+{
+    const bool stereo = g.stereo[i];
+    const int length = end - i;
+    bool straight = r.applied2.route == 0 && straightRun (i, end);
+    for (int j = i; j < end && straight; ++j)
+        straight = (filter1 == nullptr || g.w1[j] >= 1.0f) && g.w2[j] >= 1.0f;
+    const float (*y1[2])[fenkfilter::blockLanes] = { nullptr, nullptr };
+    if (filter1 != nullptr)
+    {
+        y1[0] = filter1[0];
+        y1[1] = filter1[1];
+        // Filter 1's left rows are the output rows of the block filter 2
+        // runs in (the same type group): kept apart before filter 2 runs
+        // where they are read after it.
+        if (y1[0] == filter2Y && (stereo || ! straight))
+        {
+            std::copy (&filter2Y[0][0], &filter2Y[0][0] + length * fenkfilter::maxLanes, &r.filter1Left[0][0]);
+            y1[0] = r.filter1Left;
+        }
+    }
+    auto runBlock = [this, i, end] (int ch) noexcept
+    {
+        if (r.applied2.config.type == fenkfilter::ladder)
+            r.runLadderBlock (voices, runs, count, g, s, i, end, ch, false, 1);
+        else
+            r.runFilterBlock (voices, runs, count, g, s, i, end, ch, false, 1);
+    };
+    for (int ch = stereo ? 1 : 0; ch >= 0 && straight; --ch)
+    {
+        if (filter1 != nullptr)
+            std::memcpy (&filter2X[0][0], &y1[ch][0][0], sizeof (float) * (size_t) (length * fenkfilter::blockLanes));
+        else
+            loadRunRows (runs, count, i, length, ch, filter2X);
+        runBlock (ch);
+        float* wetRows[fenkfilter::maxLanes];
+        for (int right = ch; right <= (stereo ? ch : 1); ++right)
+        {
+            for (int k = 0; k < count; ++k) // samples past a voice's end are not read
+                wetRows[k] = (right == 0 ? runs[k].wetL : runs[k].wetR) + i;
+            fenkfilter::storeColumns (filter2Y, wetRows, count, length);
+        }
+    }
+    for (int ch = stereo ? 1 : 0; ch >= 0 && ! straight; --ch)
+    {
+        for (int k = 0; k < count; ++k)
+        {
+            const auto& run = runs[k];
+            const float* const in = (ch == 0 ? run.outL : run.outR) + i;
+            const int stop = std::clamp (run.length - i, 0, length);
+            for (int n = 0; n < stop; ++n)
+            {
+                Filter2Part part;
+                filter2X[n][k] = r.routeToFilter2 (in[n], filter1 != nullptr ? y1[ch][n][k] : in[n], s, g, i + n, part);
+            }
+            for (int n = stop; n < length; ++n)
+                filter2X[n][k] = 0.0f;
+        }
+        runBlock (ch);
+        for (int k = 0; k < count; ++k)
+        {
+            auto& run = runs[k];
+            auto& v = *voices[k];
+            const float* const in = (ch == 0 ? run.outL : run.outR) + i;
+            float* const wet = (ch == 0 ? run.wetL : run.wetR) + i;
+            const int stop = std::clamp (run.length - i, 0, length);
+            for (int n = 0; n < stop; ++n)
+            {
+                Filter2Part part;
+                r.routeToFilter2 (in[n], filter1 != nullptr ? y1[ch][n][k] : in[n], s, g, i + n, part);
+                wet[n] = r.afterFilter2 (v, ch, filter2Y[n][k], s, g, i + n, part);
+            }
+            if (! stereo)
+                std::copy (wet, wet + stop, run.wetR + i);
+        }
+    }
 }
 
 __attribute__ ((always_inline)) inline bool FenkVoiceRender::FilterPass::straightRun (int from, int to) const noexcept

@@ -315,15 +315,21 @@ private:
     // left for both) through the stretch, added into g's sums or the
     // voice's effect buffers.
     static void addAmplified (const VoiceRun& run, const float* left, const float* right, Stretch& g) noexcept;
-    // Filter 1's LADDER of the group on one channel through ladderBlock from
-    // sample start to end (samples with the same stereo flag where filter 1
-    // runs), weighted by filter 1's weight or (where not weighted) not.
+    // A filter's LADDER of the group on one channel through ladderBlock from
+    // sample start to end: filter 1 (filter 0) on the voices' oscillator
+    // outputs (samples with the same stereo flag where filter 1 runs),
+    // weighted by filter 1's weight or (where not weighted) not; filter 2
+    // (filter 1) on the inputs the caller wrote into the block's x rows,
+    // never weighted (its routing weighs it). Each filter reads its own
+    // settings, channel states, cutoff, envelope, ramp and resonance.
     void runLadderBlock (FenkVoice* const* voices, const VoiceRun* runs, int count, const Stretch& g,
-                         const FenkRenderSettings& s, int start, int end, int channel, bool weighted) noexcept;
-    // The same for filter 1's state-variable types (LP, BP, HP, NOTCH)
-    // through svfBlock, and CMB, DIODE, FORMANT and PHASER through filterBlock.
+                         const FenkRenderSettings& s, int start, int end, int channel, bool weighted,
+                         int filter = 0) noexcept;
+    // The same for the state-variable types (LP, BP, HP, NOTCH) through
+    // svfBlock, and CMB, DIODE, FORMANT and PHASER through filterBlock.
     void runFilterBlock (FenkVoice* const* voices, const VoiceRun* runs, int count, const Stretch& g,
-                         const FenkRenderSettings& s, int start, int end, int channel, bool weighted) noexcept;
+                         const FenkRenderSettings& s, int start, int end, int channel, bool weighted,
+                         int filter = 0) noexcept;
     // Filter 1's RESO banks of the group on both channels through a RESO
     // lane block from sample start to end (samples with the same stereo flag
     // where filter 1 runs), each voice's filter 1 RESO set-ups at samples
@@ -334,16 +340,17 @@ private:
                        const FenkRenderSettings& s, int start, int end, bool weighted) noexcept;
     // Where such a run from sample start ends.
     int filter1RunEnd (const Stretch& g, const FenkRenderSettings& s, int start) const noexcept;
-    // Filter 1's cutoff in Hz of each of the group's voices through length
-    // samples from start on one channel, into fc's rows (and, for voices
-    // that ramp, the ramp's prewarp into prewarp's rows where not null);
-    // the channel states and each voice's samples in the run into states
-    // and ends. Where held is not null and every voice's cutoff holds
-    // through the run, only fc's first row is filled and *held is true.
-    void gatherFilter1Cutoffs (FenkVoice* const* voices, const VoiceRun* runs, int count, const Stretch& g,
-                               const FenkRenderSettings& s, int start, int length, int channel,
-                               fenkfilter::ChannelState** states, int* ends, float (*fc)[fenkfilter::blockLanes],
-                               float (*prewarp)[fenkfilter::blockLanes], bool* held = nullptr) noexcept;
+    // A filter's (0 filter 1, 1 filter 2) cutoff in Hz of each of the
+    // group's voices through length samples from start on one channel, into
+    // fc's rows (and, for voices that ramp, the ramp's prewarp into
+    // prewarp's rows where not null); the filter's channel states and each
+    // voice's samples in the run into states and ends. Where held is not
+    // null and every voice's cutoff holds through the run, only fc's first
+    // row is filled and *held is true.
+    void gatherCutoffs (int filter, FenkVoice* const* voices, const VoiceRun* runs, int count, const Stretch& g,
+                        const FenkRenderSettings& s, int start, int length, int channel,
+                        fenkfilter::ChannelState** states, int* ends, float (*fc)[fenkfilter::blockLanes],
+                        float (*prewarp)[fenkfilter::blockLanes], bool* held = nullptr) noexcept;
 
     float filterVoiceSample (FenkVoice& v, int channel, float x, const FenkRenderSettings& s, const Stretch& g, int i,
                              float envLevel, float env2Level, float cutoff1, float amount1,
@@ -427,6 +434,9 @@ private:
     // through it (set by filterAndSum for rampFilterValues).
     bool sharedRampInputsHold[2] = { false, false };
     float ladderRight[fenkfilter::blockLength][fenkfilter::maxLanes]; // its (or svfBlock's) right channel's samples
+    // Filter 1's left channel's samples beside filter 2, where filter 2 runs
+    // in the block that gave them.
+    float filter1Left[fenkfilter::blockLength][fenkfilter::maxLanes];
     fenkfx::ZeroedObject<fenkfilter::SvfBlock> svfBlock; // working state of runFilterBlock
     fenkfx::ZeroedObject<fenkfilter::FilterBlock> filterBlock; // working state of runFilterBlock
     // runResoBlock's lane block and the rows it leaves (per channel, a voice a column).

@@ -136,6 +136,11 @@ struct FenkVoiceRender::VoiceRun
     const float* amount2 = nullptr;
     float ownCutoff1[maxLength], ownAmount1[maxLength], ownRes1[maxLength];
     float ownCutoff2[maxLength], ownRes2[maxLength], ownAmount2[maxLength];
+    // Those of filter 0 (filter 1) or 1 (filter 2), and its envelope's level at sample i.
+    const float* cutoffOf (int filter) const noexcept { return filter == 0 ? cutoff1 : cutoff2; }
+    const float* amountOf (int filter) const noexcept { return filter == 0 ? amount1 : amount2; }
+    const float* resonanceOf (int filter) const noexcept { return filter == 0 ? res1 : res2; }
+    float envOf (int filter, int i) const noexcept { return filter == 0 ? envAt (i) : env2At (i); }
     // With the block's filter-ramp flag, per filter: the ramped normalised
     // cutoff, cutoff Hz and prewarp (prewarp only when the type takes one).
     bool ramped = false;

@@ -52,7 +52,8 @@ void startStruckVoices (RenderFixture& f, int count, double base, double step, f
 }
 
 // One set-up rendered three ways, left and right: in whole calls, in calls
-// of one sample each, and in whole calls on the portable path (AVX2 off).
+// of one sample each, and in whole calls on the portable path (AVX2 off;
+// with sse2Ladder the LADDER's SSE2 path too, which allowAvx2 leaves on).
 struct ThreeWays
 {
     template <class SetUp>
@@ -75,9 +76,13 @@ struct ThreeWays
             whole.render.beginBlock (whole.pool, whole.generator, whole.settings);
             whole.render.render (whole.pool, whole.generator, whole.settings, wl.data(), wr.data(), b * block, block);
             fenkcpu::allowAvx2 (false);
+            if (sse2Ladder)
+                fenkfilter::setLadderSimd (fenkfilter::LadderSimd::sse2);
             portable.render.beginBlock (portable.pool, portable.generator, portable.settings);
             portable.render.render (portable.pool, portable.generator, portable.settings, pl.data(), pr.data(), b * block,
                                     block);
+            if (sse2Ladder)
+                fenkfilter::setLadderSimd (fenkfilter::LadderSimd::automatic);
             fenkcpu::allowAvx2 (true);
             single.render.beginBlock (single.pool, single.generator, single.settings);
             for (int i = 0; i < block; ++i)
@@ -86,6 +91,7 @@ struct ThreeWays
     }
 
     RenderFixture whole, single, portable;
+    bool sse2Ladder = false;
     std::vector<float> wl, wr, sl, sr, pl, pr;
 };
 
@@ -103,6 +109,51 @@ void expectThreeWaysAgree (const ThreeWays& r, float bound, float& peak)
         ASSERT_NEAR (r.pr[i], r.wr[i], bound * std::max (1.0f, std::abs (r.wr[i]))) << i;
         peak = std::max (peak, std::abs (r.wl[i]));
     }
+}
+// Filter 1 of type1 and filter 2 of type2 in a routing (0 SERIAL, 1
+// PARALLEL), the filter ramp in the PARALLEL cases (the blocks read the
+// ramp's cutoffs and prewarps there), the section in, and the filters'
+// cutoffs, resonances, envelope amounts and filter 2's keytrack held at
+// the values given; filter 1's envelope sustains at 0.3, its RESO struck at 0.7.
+struct BothFilters
+{
+    float cutoff, resonance, filtEnv, f2Cutoff, f2Resonance, f2FiltEnv, f2Keytrack;
+};
+void setUpBothFilters (RenderFixture& f, int type1, int type2, int route, const BothFilters& v)
+{
+    auto& s = f.settings;
+    s.filter1.config.type = type1;
+    s.filter1.config.slope24 = 1;
+    s.filter2.config.type = type2;
+    s.filter2.route = route;
+    s.filter2Running = s.filter2Runs = true;
+    s.filterRamp = route == 1;
+    s.cutoff.setCurrentAndTargetValue (v.cutoff);
+    s.resonance.setCurrentAndTargetValue (v.resonance);
+    s.filtEnv.setCurrentAndTargetValue (v.filtEnv);
+    s.f2Cutoff.setCurrentAndTargetValue (v.f2Cutoff);
+    s.f2Resonance.setCurrentAndTargetValue (v.f2Resonance);
+    s.f2FiltEnv.setCurrentAndTargetValue (v.f2FiltEnv);
+    s.f2Keytrack.setCurrentAndTargetValue (v.f2Keytrack);
+    s.filterEnv.sustain = 0.3f;
+    s.reso[0].excitation = 0.7f;
+    s.sectionWeight.setCurrentAndTargetValue (1.0f);
+}
+// body (type1, type2, route) for every pair of the types given, SERIAL and
+// PARALLEL, each traced; stops at the first fatal failure.
+template <size_t N1, size_t N2, class Body>
+void forEachFilterPair (const int (&types1)[N1], const int (&types2)[N2], Body&& body)
+{
+    for (const int type1 : types1)
+        for (const int type2 : types2)
+            for (const int route : { 0, 1 })
+            {
+                SCOPED_TRACE (testing::Message() << "filter 1 type " << type1 << ", filter 2 type " << type2
+                                                 << (route == 0 ? ", serial" : ", parallel"));
+                body (type1, type2, route);
+                if (::testing::Test::HasFatalFailure())
+                    return;
+            }
 }
 } // namespace
 
@@ -550,36 +601,15 @@ TEST (VoiceRender, Filter1BlocksBesideFilter2SoundAsThePerVoicePath)
     const int filter1Types[] = { fenkfilter::ladder, fenkfilter::lp, fenkfilter::notch, fenkfilter::comb,
                                  fenkfilter::diode, fenkfilter::formant, fenkfilter::phaser, fenkfilter::reso };
     const int filter2Types[] = { fenkfilter::reso, fenkfilter::hp, fenkfilter::diode, fenkfilter::ladder };
-    for (const int type1 : filter1Types)
-    for (const int type2 : filter2Types)
-    for (const int route : { 0, 1 })
+    forEachFilterPair (filter1Types, filter2Types, [&] (int type1, int type2, int route)
     {
-        SCOPED_TRACE (testing::Message() << "filter 1 type " << type1 << ", filter 2 type " << type2
-                                         << (route == 0 ? ", serial" : ", parallel"));
         auto setUp = [type1, type2, route] (RenderFixture& f)
         {
-            f.settings.filter1.config.type = type1;
-            f.settings.filter1.config.slope24 = 1;
-            f.settings.filter2.config.type = type2;
-            f.settings.filter2.route = route;
-            f.settings.filter2Running = f.settings.filter2Runs = true;
-            // The filter ramp in the parallel cases: filter 1's block reads
-            // the ramp's cutoffs there.
-            f.settings.filterRamp = route == 1;
-            f.settings.cutoff.setCurrentAndTargetValue (0.5f);
-            f.settings.resonance.setCurrentAndTargetValue (0.7f);
-            f.settings.filtEnv.setCurrentAndTargetValue (0.3f);
+            setUpBothFilters (f, type1, type2, route, { 0.5f, 0.7f, 0.3f, 0.6f, 0.5f, -0.2f, 1.0f });
             f.settings.keytrack.setCurrentAndTargetValue (0.5f);
-            f.settings.f2Cutoff.setCurrentAndTargetValue (0.6f);
-            f.settings.f2Resonance.setCurrentAndTargetValue (0.5f);
-            f.settings.f2FiltEnv.setCurrentAndTargetValue (-0.2f);
-            f.settings.f2Keytrack.setCurrentAndTargetValue (1.0f);
-            f.settings.filterEnv.sustain = 0.3f;
             f.settings.filter2Env.sustain = 0.6f;
-            f.settings.reso[0].excitation = 0.7f;
             f.settings.reso[1].excitation = 0.5f;
             f.settings.reso[1].modes = 12;
-            f.settings.sectionWeight.setCurrentAndTargetValue (1.0f);
             // Filter 1 fades in from 0 (the first samples run filter 2 alone).
             f.settings.filter1Weight.setCurrentAndTargetValue (0.0f);
             f.settings.filter2Weight.setCurrentAndTargetValue (1.0f);
@@ -612,14 +642,97 @@ TEST (VoiceRender, Filter1BlocksBesideFilter2SoundAsThePerVoicePath)
             return;
         EXPECT_GT (peak, 0.01f);
         EXPECT_FALSE (out.whole.pool[2].isActive());
-    }
+    });
+}
+
+// Filter 2 of every type but RESO runs in its own block beside filter 1's,
+// unweighted, the routing around it per voice. Filter 2's cutoff follows its
+// envelope, then holds (the held rows), then moves; its resonance moves;
+// the weights pass through 0, part way and 1 (filter 2 alone beside a
+// silent filter 1 at the end); the voices go stereo, one ends part way
+// through a block and a new one takes its place with the states it left.
+// The blocks must sound as the per-voice path (the portable render, the
+// LADDER's SSE2 path with it) within the read bound plus each filter's
+// block bound (DIODE's, the LADDER's 4e-5), and whole calls as
+// single-sample ones to the bit (filter 2's
+// states and caches carried between calls of any length).
+TEST (VoiceRender, Filter2BlocksBesideFilter1SoundAsThePerVoicePath)
+{
+    if (! fenkfilter::filterBlockAvailable() || ! fenkfilter::svfBlockAvailable() || ! fenkfilter::ladderBlockAvailable())
+        GTEST_SKIP() << "no AVX2: the filters run per voice";
+    struct RestoreAvx2
+    {
+        ~RestoreAvx2() { fenkcpu::allowAvx2 (true); }
+    } restore;
+    const int filter1Types[] = { fenkfilter::ladder, fenkfilter::lp, fenkfilter::diode, fenkfilter::comb, fenkfilter::reso };
+    const int filter2Types[] = { fenkfilter::ladder, fenkfilter::lp, fenkfilter::bp, fenkfilter::hp, fenkfilter::notch,
+                                 fenkfilter::comb, fenkfilter::diode, fenkfilter::formant, fenkfilter::phaser };
+    auto blockBound = [] (int type)
+    {
+        return type == fenkfilter::diode ? 8.0f * fenkfilter::diodeBlockTolerance
+             : type == fenkfilter::ladder ? 4.0e-5f : 0.0f;
+    };
+    forEachFilterPair (filter1Types, filter2Types, [&] (int type1, int type2, int route)
+    {
+        auto setUp = [type1, type2, route] (RenderFixture& f)
+        {
+            setUpBothFilters (f, type1, type2, route, { 0.5f, 0.6f, 0.2f, 0.55f, 0.4f, -0.3f, 0.8f });
+            // 24 dB for the state-variable types in the parallel cases.
+            f.settings.filter2.config.slope24 = route;
+            f.settings.filter2.config.stages = 3;
+            f.settings.filter2Env.decay = 0.02f;
+            f.settings.filter2Env.sustain = 0.5f;
+            // Filter 2 fades in from 0 (the first samples run filter 1 alone).
+            f.settings.filter1Weight.setCurrentAndTargetValue (1.0f);
+            f.settings.filter2Weight.setCurrentAndTargetValue (0.0f);
+            f.settings.reset (rate);
+            f.settings.filter2Weight.setTargetValue (1.0f);
+            f.settings.f2Resonance.setTargetValue (0.8f);
+            startStruckVoices (f, 6, 92.0, 9.0, 0.4f, 41.0f, 6.0f);
+            for (int n = 0; n < 6; ++n)
+                f.pool[n].filter2Env.gateOn();
+            f.pool[2].killing = true;
+            f.pool[2].killLength = f.pool[2].killRemaining = 700;
+        };
+        ThreeWays out (setUp);
+        out.sse2Ladder = true;
+        out.render (7, 480, [] (RenderFixture& f, int b)
+        {
+            if (b == 1) // stereo from here on
+                f.settings.posSpread.setTargetValue (0.3f);
+            if (b == 2) // filter 1 part way; filter 2's cutoff holds once its envelope amount is 0
+                f.settings.filter1Weight.setTargetValue (0.6f), f.settings.f2FiltEnv.setTargetValue (0.0f);
+            if (b == 3) // a new voice where the ended one was, its states reset as a note-on does
+            {
+                auto& v = f.startVoice (123.0);
+                v.age = 0;
+                v.pitch = 50.0f;
+                v.clearFilter1Channels();
+                v.resetFilters();
+                v.filter2Env.gateOn();
+            }
+            if (b == 4) // filter 2's cutoff moves, its weight part way
+                f.settings.f2Cutoff.setTargetValue (0.35f), f.settings.filter2Weight.setTargetValue (0.7f);
+            if (b == 5) // filter 1 fades out: filter 2 alone at the end
+                f.settings.filter1Weight.setTargetValue (0.0f), f.settings.filter2Weight.setTargetValue (1.0f);
+        });
+        const float bound = 4.0f * fenkwave::avx2ReadTolerance + blockBound (type1) + blockBound (type2);
+        float peak = 0.0f;
+        expectThreeWaysAgree (out, bound, peak);
+        if (::testing::Test::HasFatalFailure())
+            return;
+        EXPECT_GT (peak, 0.01f);
+        EXPECT_TRUE (out.whole.pool[2].isActive()); // the new voice
+    });
 }
 
 // A filter block's rows are committed off the audio thread for the types a
 // patch uses; a render whose rows are not in yet runs those filters voice
 // by voice, asks for the rows, and takes its block once they are in. The
 // sound must not tell: the same bits as a render that had the rows from the
-// start, through the switch to the block, with strikes on RESO.
+// start, through the switch to the block, with strikes on RESO; filter 2
+// in its block beside a filter 1 that waits for its rows (voice by voice
+// into filter 2's block) and the other way round.
 TEST (VoiceRender, FiltersWithoutTheirBlockRowsSoundAsTheirBlocksUntilTheRowsAreIn)
 {
     struct Case
@@ -634,6 +747,12 @@ TEST (VoiceRender, FiltersWithoutTheirBlockRowsSoundAsTheirBlocksUntilTheRowsAre
         { "LADDER beside filter 2 RESO", fenkfilter::ladder, fenkfilter::reso },
         { "LP", fenkfilter::lp, -1 },
         { "CMB beside filter 2 LP", fenkfilter::comb, fenkfilter::lp },
+        { "LADDER beside filter 2 NOTCH", fenkfilter::ladder, fenkfilter::notch },
+        { "LADDER beside filter 2 PHASER", fenkfilter::ladder, fenkfilter::phaser },
+        { "LP beside filter 2 FORMANT", fenkfilter::lp, fenkfilter::formant },
+        { "PHASER beside filter 2 CMB", fenkfilter::phaser, fenkfilter::comb },
+        { "LP beside filter 2 LADDER", fenkfilter::lp, fenkfilter::ladder },
+        { "RESO beside filter 2 LADDER", fenkfilter::reso, fenkfilter::ladder },
     };
     for (const auto& c : cases)
     {
