@@ -45,8 +45,8 @@ Active active() noexcept
         return { avx512::runResoSample, avx512::runResoSamples, "AVX-512" };
     if (fenkcpu::useAvx2())
     {
-        // (the build with FMA fuses only the states' doublings: the same bits, one
-        // operation fewer each)
+        // (the build with FMA fuses the held samples' modes, within
+        // resoHeldTolerance, and the other samples' doublings, the same bits)
         if (fenkcpu::useFma())
             return { avx2fma::runResoSample, avx2fma::runResoSamples, "AVX2" };
         return { avx2::runResoSample, avx2::runResoSamples, "AVX2" };
@@ -152,23 +152,47 @@ const char* resoBlockKernelName() noexcept
 namespace
 {
 // Every loaded lane's coefficients and states for the block's modes, eight
-// or four lanes at a time through transposes.
-void loadLaneRows (ResoBlock& b, const ResoLane* lanes, int count) noexcept
+// or four lanes at a time through transposes: the targets and states, and
+// the ramp-delta and strike rows where `moving`.
+void loadLaneRows (ResoBlock& b, const ResoLane* lanes, int count, bool moving) noexcept
 {
-    const float* columns[11][resoLanes];
+    constexpr int rowCount = 11, heldRows = 6;
+    const float* columns[rowCount][resoLanes];
     for (int k = 0; k < count; ++k)
     {
         const FenkResoBank::Rows r = lanes[k].bank->rows();
         const bool right = lanes[k].side != 0;
-        const float* const of[11] = { r.a1, r.a2, r.a3, right ? r.gainR : r.gainL, r.da1, r.da2, r.da3,
-                                      right ? r.dGainR : r.dGainL, r.strikeGain, lanes[k].channel->s1,
-                                      lanes[k].channel->s2 };
-        for (int i = 0; i < 11; ++i)
+        const float* const of[rowCount] = { r.a1, r.a2, r.a3, right ? r.gainR : r.gainL, lanes[k].channel->s1,
+                                            lanes[k].channel->s2, r.da1, r.da2, r.da3,
+                                            right ? r.dGainR : r.dGainL, r.strikeGain };
+        for (int i = 0; i < rowCount; ++i)
             columns[i][k] = of[i];
     }
-    float (*const rows[11])[resoLanes] = { b.a1, b.a2, b.a3, b.gain, b.da1, b.da2, b.da3, b.dGain, b.strikeGain, b.s1, b.s2 };
-    for (int i = 0; i < 11; ++i)
+    float (*const rows[rowCount])[resoLanes] = { b.a1, b.a2, b.a3, b.gain, b.s1, b.s2,
+                                                 b.da1, b.da2, b.da3, b.dGain, b.strikeGain };
+    for (int i = 0; i < (moving ? rowCount : heldRows); ++i)
         loadColumns (rows[i], columns[i], count, b.modes);
+    b.moveRows = moving;
+}
+
+// The ramp-delta and strike rows of every loaded lane, once a lane ramps or
+// strikes in a block begun without them (its banks' rows are the ones
+// the lanes hold: a bank set up since then gave its lane the new rows).
+void loadMoveRows (ResoBlock& b) noexcept
+{
+    float (*const rows[5])[resoLanes] = { b.da1, b.da2, b.da3, b.dGain, b.strikeGain };
+    const float* columns[5][resoLanes];
+    for (int k = 0; k < b.lanes; ++k)
+    {
+        const FenkResoBank::Rows r = b.lane[k].bank->rows();
+        const bool right = b.lane[k].side != 0;
+        const float* const of[5] = { r.da1, r.da2, r.da3, right ? r.dGainR : r.dGainL, r.strikeGain };
+        for (int i = 0; i < 5; ++i)
+            columns[i][k] = of[i];
+    }
+    for (int i = 0; i < 5; ++i)
+        loadColumns (rows[i], columns[i], b.lanes, b.modes);
+    b.moveRows = true;
 }
 } // namespace
 
@@ -210,7 +234,10 @@ void beginResoBlock (ResoBlock& b, const ResoLane* lanes, int count) noexcept
         b.buzzZ[k] = c.buzzZ;
         b.buzzY[k] = c.buzzY;
     }
-    loadLaneRows (b, lanes, count);
+    bool moving = false;
+    for (int k = 0; k < count; ++k)
+        moving = moving || b.rampCounter[k] > 0 || b.striking[k] != 0;
+    loadLaneRows (b, lanes, count, moving);
 }
 
 void refreshResoLane (ResoBlock& b, int k) noexcept
@@ -240,6 +267,8 @@ void refreshResoLane (ResoBlock& b, int k) noexcept
     takeGeneration (c, r, b.rampCounter[k]);
     takeBankValues (b, k, r);
     takeStrike (b, k, c);
+    if (! b.moveRows && (b.rampCounter[k] > 0 || b.striking[k] != 0))
+        loadMoveRows (b);
 }
 
 void processResoSample (ResoBlock& b) noexcept

@@ -17,7 +17,8 @@
 // Each lane computes process's expressions in its order (its four mode
 // sums, the strike, the saturation, BUZZ's fold and the mix), built without
 // contraction: a lane gives FenkResoBank::process's bits on x86-64 (whose
-// process runs its modes four at a time with SSE2). The kernels are built
+// process runs its modes four at a time with SSE2), except for the held
+// samples' modes where the kernel has FMA (processResoSamples). The kernels are built
 // for AVX-512, AVX2 and the baseline (SSE2), chosen at run time; the
 // baseline is always there, so RESO never falls back to one voice at a time.
 // Audio thread, no allocation.
@@ -27,6 +28,14 @@ constexpr int resoLanes = blockLanes; // channels per block (rows as the other b
 constexpr int resoLaneGroup = 16;  // the kernels run the lanes in groups of this many
 constexpr int resoModes = FenkResoBank::modeCount;
 constexpr int resoSpan = 16;       // samples per processResoSamples call at most
+// The held samples' bound against FenkResoBank::process where the kernel
+// has FMA (see processResoSamples): the outputs within it relative to the
+// larger of 1 and the value, a mode's states relative to the larger of 1 and
+// the mode's level (the larger of its two states). An undamped mode's phase
+// drifts with the rounding as the one-voice bank's own does, so the
+// difference grows with the length of a ring: 5.3e-4 at most over 2^20
+// samples (22 s at 48 kHz) of rings that do not decay (ResoBlockTest).
+constexpr float resoHeldTolerance = 1.0e-3f;
 
 struct ResoLane
 {
@@ -105,6 +114,7 @@ struct ResoBlock
     int padded = 0;  // lanes rounded up to whole groups (the rest run on zeros)
     int modes = 0;   // mode rows every lane's rows cover (a multiple of 4)
     int strikes = 0; // lanes striking into this sample
+    bool moveRows = false; // the ramp-delta and strike rows hold every loaded lane's (else stale)
     int heldSamples = 0; // samples processResoSamples ran on the held path (tests)
 };
 
@@ -126,7 +136,9 @@ void processResoSample (ResoBlock& b) noexcept;
 // weights in, b.spanWet and b.spanY out, the same bits as count calls of
 // processResoSample. While no lane ramps, strikes or drops modes (its
 // parameters held), the modes run over several samples per load and store
-// of their states.
+// of their states; where the kernel has FMA, those held samples' modes are
+// fused (within resoHeldTolerance of the one-voice bank, and the same
+// values however the samples are split into calls).
 void processResoSamples (ResoBlock& b, const float (*x)[resoLanes], const float* weights, int count) noexcept;
 // Writes lane k's states and running values back to its channel (at the
 // lane's last sample; the lane's later samples in the block are not kept).

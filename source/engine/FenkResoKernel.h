@@ -4,7 +4,8 @@
 // lanes that the compiler vectorises and the modes over one vector of
 // lanes, built without contraction (-ffp-contract=off): each lane computes
 // FenkResoBank::process's expressions in its order, its modes summed in four
-// sums by mode number modulo 4 as process's SSE2 loop sums them. Needs FenkResoBlock.h,
+// sums by mode number modulo 4 as process's SSE2 loop sums them, except the
+// held samples' modes where the build has FMA (resoFusedHeldModes). Needs FenkResoBlock.h,
 // <algorithm>, <cfloat>, <cmath> and <cstring> included before the pragma.
 // resoGroup (the lanes of one pass of the mode loop: one vector of the
 // build) and resoFused (whether it has FMA, with its resoFms) are defined by
@@ -138,13 +139,26 @@ inline void storeLanes (float* p, const ResoLanes& v) noexcept
 // 2 x a - b, rounded once: a doubling is exact, so a fused multiply-add
 // (where the build has FMA: resoFused and its resoFms, defined by the
 // including namespace) gives the same bits as a + a - b in one operation.
+// Without FMA the doubling is a multiplication, the same bits as a + a: the
+// mode loop then has as many multiplications as additions, which processors
+// with separate pipes for each (AMD's) run side by side.
 template <class V>
 inline V twiceLess (const V& a, const V& b) noexcept
 {
     if constexpr (resoFused)
         return resoFms (V {} + 2.0f, a, b);
     else
-        return a + a - b;
+        return a * 2.0f - b;
+}
+
+// Mode n's target coefficients and output gain of the pass from lane k0.
+inline void loadTargets (const fenkfilter::ResoBlock& b, int n, int k0, ResoLanes& c1, ResoLanes& c2, ResoLanes& c3,
+                         ResoLanes& out) noexcept
+{
+    loadLanes (c1, b.a1[n] + k0);
+    loadLanes (c2, b.a2[n] + k0);
+    loadLanes (c3, b.a3[n] + k0);
+    loadLanes (out, b.gain[n] + k0);
 }
 
 // One pass's input to the modes: the input, the strike and the ramp fraction.
@@ -159,10 +173,7 @@ template <bool ramp, bool strike>
 inline void resoMode (fenkfilter::ResoBlock& b, int n, int k0, const ResoPassInput& p, ResoLanes& acc) noexcept
 {
     ResoLanes c1, c2, c3, out, a, c;
-    loadLanes (c1, b.a1[n] + k0);
-    loadLanes (c2, b.a2[n] + k0);
-    loadLanes (c3, b.a3[n] + k0);
-    loadLanes (out, b.gain[n] + k0);
+    loadTargets (b, n, k0, c1, c2, c3, out);
     if constexpr (ramp)
     {
         ResoLanes d1, d2, d3, dGain;
@@ -415,11 +426,93 @@ inline void resoHeldInputs (fenkfilter::ResoBlock& b, int from, int length) noex
             activeModes[k] = sounding[k] != 0 ? active[k] : activeModes[k];
 }
 
+// The held modes where the build has FMA (resoFusedHeldModes): each mode's
+// step with the doublings folded into its coefficients,
+//     a' = 2 c2 v + (2 c1 - 1) a,   c' = 2 c3 v + 2 c2 a + c,   v = in - c,
+// its band (a' + a) / 2 into the sum, every product fused with its sum and
+// each four modes' sum added to one sum. Five multiply-type operations and
+// two additions a mode (and half an addition for the sums) instead of
+// process's five products, two doublings and five additions; not process's bits but within resoHeldTolerance of them
+// (FenkResoBlock.h). The coefficients' doublings are exact, and so is
+// 2 c1 - 1 (c1 lies in 0.5 .. 1 for every audible mode).
+struct ResoFusedMode
+{
+    ResoLanes p, q, r, h; // 2 c1 - 1, 2 c2, 2 c3, half the output gain
+};
+
+template <class V>
+inline ResoFusedMode resoFusedCoefficients (const V& c1, const V& c2, const V& c3, const V& out) noexcept
+{
+    return { resoFma (c1, V {} + 2.0f, V {} - 1.0f), c2 + c2, c3 + c3, out * 0.5f };
+}
+
+// Four modes' step; returns their sum, in pairs (the sum mode after mode
+// would chain four fused operations a sample).
+template <class V>
+inline V resoFusedQuad (const ResoFusedMode* m, const V& in, V* a, V* c) noexcept
+{
+    V band[4];
+    for (int i = 0; i < 4; ++i)
+    {
+        const V v = in - c[i];
+        const V next = resoFma (m[i].q, v, m[i].p * a[i]);
+        c[i] = resoFma (m[i].r, v, resoFma (m[i].q, a[i], c[i]));
+        band[i] = next + a[i];
+        a[i] = next;
+    }
+    return resoFma (m[1].h, band[1], m[0].h * band[0]) + resoFma (m[3].h, band[3], m[2].h * band[2]);
+}
+
+template <class V>
+inline void resoFusedHeldModes (fenkfilter::ResoBlock& b, int from, int length) noexcept
+{
+    const int lanes = b.padded, modes = b.modes;
+    for (int k0 = 0; k0 < lanes; k0 += resoGroup)
+    {
+        V acc[fenkfilter::resoSpan];
+        for (int t = 0; t < length; ++t)
+            acc[t] = V {};
+        for (int n = 0; n + 3 < modes; n += 4)
+        {
+            V a[4], c[4];
+            ResoFusedMode m[4];
+            for (int i = 0; i < 4; ++i)
+            {
+                V c1, c2, c3, out;
+                loadTargets (b, n + i, k0, c1, c2, c3, out);
+                m[i] = resoFusedCoefficients (c1, c2, c3, out);
+                loadLanes (a[i], b.s1[n + i] + k0);
+                loadLanes (c[i], b.s2[n + i] + k0);
+            }
+            for (int t = 0; t < length; ++t)
+            {
+                V in;
+                loadLanes (in, b.spanIn[from + t] + k0);
+                acc[t] = acc[t] + resoFusedQuad (m, in, a, c);
+            }
+            for (int i = 0; i < 4; ++i)
+            {
+                storeLanes (b.s1[n + i] + k0, a[i]);
+                storeLanes (b.s2[n + i] + k0, c[i]);
+            }
+        }
+        for (int t = 0; t < length; ++t)
+            storeLanes (b.spanSum[from + t] + k0, acc[t]);
+    }
+}
+
 // The modes of held samples from .. from + length, four modes of one pass of
 // lanes at a time with their states held through the samples; each sample's
-// four sums (mode number modulo 4) as resoModes sums them.
+// four sums (mode number modulo 4) as resoModes sums them (or, where the
+// build has FMA, resoFusedHeldModes).
+template <bool fused = resoFused>
 inline void resoHeldModes (fenkfilter::ResoBlock& b, int from, int length) noexcept
 {
+    if constexpr (fused)
+    {
+        resoFusedHeldModes<ResoLanes> (b, from, length);
+        return;
+    }
     const int lanes = b.padded, modes = b.modes;
     for (int k0 = 0; k0 < lanes; k0 += resoGroup)
     {
@@ -441,10 +534,7 @@ inline void resoHeldModes (fenkfilter::ResoBlock& b, int from, int length) noexc
                 for (int i = 0; i < 4; ++i)
                 {
                     ResoLanes c1, c2, c3, out;
-                    loadLanes (c1, b.a1[n + i] + k0);
-                    loadLanes (c2, b.a2[n + i] + k0);
-                    loadLanes (c3, b.a3[n + i] + k0);
-                    loadLanes (out, b.gain[n + i] + k0);
+                    loadTargets (b, n + i, k0, c1, c2, c3, out);
                     const ResoLanes v = in - c[i];
                     const ResoLanes band = c2 * v + c1 * a[i];
                     const ResoLanes low = c3 * v + c2 * a[i] + c[i];
@@ -467,12 +557,40 @@ inline void resoHeldModes (fenkfilter::ResoBlock& b, int from, int length) noexc
 // Lane k's modes again from the sample after `from` (whose sum was not
 // finite: its states start over there) to from + length, one lane in the
 // same operations as a pass's lanes.
+template <bool fused = resoFused>
 inline void resoHeldRestart (fenkfilter::ResoBlock& b, int k, int from, int end) noexcept
 {
     clearLaneStates (b, k, 0);
     for (int t = from + 1; t < end; ++t)
     {
         const float in = b.spanIn[t][k];
+        if constexpr (fused)
+        {
+            // (the lane in every element of the vectors: the same operations)
+            ResoLanes sum {};
+            for (int n = 0; n + 3 < b.modes; n += 4)
+            {
+                ResoFusedMode m[4];
+                ResoLanes a[4], c[4];
+                for (int i = 0; i < 4; ++i)
+                {
+                    m[i] = resoFusedCoefficients (ResoLanes {} + b.a1[n + i][k], ResoLanes {} + b.a2[n + i][k],
+                                                  ResoLanes {} + b.a3[n + i][k], ResoLanes {} + b.gain[n + i][k]);
+                    a[i] = ResoLanes {} + b.s1[n + i][k];
+                    c[i] = ResoLanes {} + b.s2[n + i][k];
+                }
+                sum = sum + resoFusedQuad (m, ResoLanes {} + in, a, c);
+                for (int i = 0; i < 4; ++i)
+                {
+                    b.s1[n + i][k] = a[i][0];
+                    b.s2[n + i][k] = c[i][0];
+                }
+            }
+            b.spanSum[t][k] = sum[0];
+            if (! (std::fabs (sum[0]) <= FLT_MAX))
+                clearLaneStates (b, k, 0);
+            continue;
+        }
         float acc[4] = { 0.0f, 0.0f, 0.0f, 0.0f };
         for (int n = 0; n < b.modes; ++n)
         {
@@ -481,16 +599,8 @@ inline void resoHeldRestart (fenkfilter::ResoBlock& b, int k, int from, int end)
             const float v = in - c;
             const float band = c2 * v + b.a1[n][k] * a;
             const float low = b.a3[n][k] * v + c2 * a + c;
-            if constexpr (resoFused)
-            {
-                b.s1[n][k] = std::fma (2.0f, band, -a);
-                b.s2[n][k] = std::fma (2.0f, low, -c);
-            }
-            else
-            {
-                b.s1[n][k] = band + band - a;
-                b.s2[n][k] = low + low - c;
-            }
+            b.s1[n][k] = band * 2.0f - a;
+            b.s2[n][k] = low * 2.0f - c;
             acc[n & 3] = acc[n & 3] + band * b.gain[n][k];
         }
         const float sum = (acc[0] + acc[1]) + (acc[2] + acc[3]);
@@ -498,6 +608,74 @@ inline void resoHeldRestart (fenkfilter::ResoBlock& b, int k, int from, int end)
         if (! (std::fabs (sum) <= FLT_MAX))
             clearLaneStates (b, k, 0);
     }
+}
+
+// The finish of held samples from .. from + length where no lane is BUZZ:
+// resoFinishRows's steps of each sample (and its bits), a pass of lanes at a
+// time with its smoothed mix held through the samples. The silence check's
+// counter moves once for the span: its check can come due only at the
+// span's last sample (resoHeldLength), where no lane strikes. Returns whether
+// some lane's check is due (b.check).
+typedef int32_t ResoMask __attribute__ ((vector_size (resoGroup * sizeof (int32_t))));
+
+// std::clamp's value for a finite v, as one maximum and one minimum.
+inline ResoLanes clampLanes (const ResoLanes& v, float lo, float hi) noexcept
+{
+    const ResoLanes low = ResoLanes {} + lo, high = ResoLanes {} + hi;
+    const ResoLanes above = v > low ? v : low;
+    return above < high ? above : high;
+}
+
+inline ResoLanes finiteOrZeroLanes (const ResoLanes& v) noexcept
+{
+    const ResoLanes magnitude = (ResoLanes) ((ResoMask) v & 0x7fffffff);
+    return magnitude <= FLT_MAX ? v : ResoLanes {};
+}
+
+inline bool resoHeldFinish (fenkfilter::ResoBlock& b, const float* weights, int from, int length) noexcept
+{
+    const int lanes = b.padded;
+    for (int k0 = 0; k0 < lanes; k0 += resoGroup)
+    {
+        ResoLanes m, target;
+        loadLanes (m, b.mix + k0);
+        loadLanes (target, b.bankMix + k0);
+        for (int t = from; t < from + length; ++t)
+        {
+            ResoLanes raw, x;
+            ResoMask quiet;
+            loadLanes (raw, b.spanSum[t] + k0);
+            loadLanes (x, b.spanX[t] + k0);
+            std::memcpy (&quiet, b.spanQuiet[t] + k0, sizeof (quiet));
+            ResoLanes u = clampLanes (finiteOrZeroLanes (raw), -9.0f, 9.0f) * (1.0f / 3.0f);
+            u = u * (u * u + 27.0f) / (9.0f * u * u + 27.0f);
+            const ResoLanes y = 3.0f * clampLanes (u, -1.0f, 1.0f);
+            m = m + (target - m) * 0.01f;
+            const ResoLanes dry = finiteOrZeroLanes (x);
+            const ResoLanes out = quiet != 0 ? (1.0f - m) * dry : dry + (y - dry) * m;
+            storeLanes (b.spanWet[t] + k0, out);
+            storeLanes (b.spanY[t] + k0, x + (out - x) * weights[t]);
+        }
+        storeLanes (b.mix + k0, m);
+    }
+    int32_t* __restrict checkCounter = b.checkCounter;
+    int32_t* __restrict checkRow = b.check;
+    for (int t = from; t < from + length; ++t)
+    {
+        const int32_t* __restrict quietRow = b.spanQuiet[t];
+        for (int k = 0; k < lanes; ++k)
+            checkCounter[k] += quietRow[k] ^ 1;
+    }
+    const int32_t* __restrict input = b.spanInput[from + length - 1];
+    int32_t checks = 0;
+    for (int k = 0; k < lanes; ++k)
+    {
+        const int32_t due = checkCounter[k] >= 64 ? 1 : 0;
+        checkCounter[k] = due != 0 ? 0 : checkCounter[k];
+        checkRow[k] = due & (input[k] == 0 ? 1 : 0);
+        checks |= checkRow[k];
+    }
+    return checks != 0;
 }
 
 // Held samples from .. from + length (resoHeldLength's count at most).
@@ -521,12 +699,15 @@ inline void resoHeldSpan (fenkfilter::ResoBlock& b, const float* weights, int fr
                 }
     int checks = 0;
     const bool anyBuzz = ! std::all_of (b.buzz, b.buzz + b.padded, [] (int32_t v) { return v == 0; });
-    for (int t = from; t < from + length; ++t)
-    {
-        const ResoFinishRows rows { b.spanSum[t], b.spanX[t], b.spanQuiet[t], b.noStrike, b.spanInput[t],
-                                    b.spanWet[t], b.spanY[t], weights[t] };
-        checks = anyBuzz ? resoFinishRows<true> (b, rows) : resoFinishRows<false> (b, rows);
-    }
+    if (anyBuzz)
+        for (int t = from; t < from + length; ++t)
+        {
+            const ResoFinishRows rows { b.spanSum[t], b.spanX[t], b.spanQuiet[t], b.noStrike, b.spanInput[t],
+                                        b.spanWet[t], b.spanY[t], weights[t] };
+            checks = resoFinishRows<true> (b, rows);
+        }
+    else
+        checks = resoHeldFinish (b, weights, from, length) ? 2 : 0;
     // (a check can come due only at the span's last sample)
     if ((checks & 2) != 0)
     {

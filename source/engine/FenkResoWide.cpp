@@ -4,8 +4,10 @@
 // set's target pragma, after every shared header. A wider build is called
 // only once the processor has been seen to support its set
 // (FenkResoBlock.cpp). The file is built with -ffp-contract=off
-// (CMakeLists.txt), and the builds with FMA fuse only where the bits stay
-// the same, so every build gives FenkResoBank::process's bits.
+// (CMakeLists.txt): the builds with FMA fuse only where the kernel writes it
+// out, in the held samples' modes (within resoHeldTolerance of
+// FenkResoBank::process) and in the doublings (the same bits); every other
+// step, and every step of the builds without FMA, gives process's bits.
 #include "engine/FenkResoBlock.h"
 #include "engine/FenkTargetRegion.h"
 
@@ -42,6 +44,7 @@ namespace fenkfilter::avx2fma
 constexpr int resoGroup = 8;
 constexpr bool resoFused = true;
 inline __m256 resoFms (__m256 a, __m256 b, __m256 c) noexcept { return _mm256_fmsub_ps (a, b, c); }
+inline __m256 resoFma (__m256 a, __m256 b, __m256 c) noexcept { return _mm256_fmadd_ps (a, b, c); }
 #include "engine/FenkResoKernel.h"
 } // namespace fenkfilter::avx2fma
 FENK_TARGET_END
@@ -52,6 +55,7 @@ namespace fenkfilter::avx512
 constexpr int resoGroup = 16;
 constexpr bool resoFused = true;
 inline __m512 resoFms (__m512 a, __m512 b, __m512 c) noexcept { return _mm512_fmsub_ps (a, b, c); }
+inline __m512 resoFma (__m512 a, __m512 b, __m512 c) noexcept { return _mm512_fmadd_ps (a, b, c); }
 #include "engine/FenkResoKernel.h"
 } // namespace fenkfilter::avx512
 FENK_TARGET_END

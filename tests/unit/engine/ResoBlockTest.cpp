@@ -11,10 +11,11 @@
 #include <vector>
 
 // The RESO lane block against FenkResoBank::process lane by lane, at every
-// kernel the processor runs: the same bits (the block's stated tolerance is
-// none), through set-ups between samples, ramps, mode counts that drop and
-// grow, strikes, silence, a voice that ends mid-run and one left out,
-// driven a sample at a time and in runs of samples (the held samples too).
+// kernel the processor runs: the same bits, except the held samples of the
+// kernels with FMA (within resoHeldTolerance), through set-ups between
+// samples, ramps, mode counts that drop and grow, strikes, silence, a voice
+// that ends mid-run and one left out, driven a sample at a time and in runs
+// of samples (the held samples too), and over a long undamped ring.
 namespace
 {
 constexpr double rate = 48000.0;
@@ -176,6 +177,19 @@ TEST_P (ResoBlockWidth, LanesMatchTheOneVoiceBank)
         };
         auto due = [&] (int v, int t) { return (t + voices[(size_t) v].phase) % 8 == 0 || t == 0; };
 
+        // The held samples of the kernels with FMA are fused: within the
+        // block's bound of the bank (its outputs relative to the larger of 1
+        // and the value, its states to that of 1 and the mode's level).
+        const bool bounded = GetParam() >= 2 && drive.spans;
+        float worst = 0.0f;
+        auto near = [bounded, &worst] (float got, float want, float level = 0.0f)
+        {
+            if (same (got, want) || ! bounded)
+                return same (got, want);
+            const float d = std::abs (got - want) / std::max ({ 1.0f, std::abs (want), level });
+            worst = std::max (worst, d);
+            return d <= fenkfilter::resoHeldTolerance;
+        };
         auto block = std::make_unique<fenkfilter::ResoBlock>();
         auto& b = *block;
         size_t compared = 0;
@@ -230,7 +244,14 @@ TEST_P (ResoBlockWidth, LanesMatchTheOneVoiceBank)
                                     fenkfilter::refreshResoLane (b, blockLane[(size_t) l]);
                     }
                 if (n == 0)
+                {
+                    // Another pass's voices left their rows in the block: what
+                    // the block does not load must not be read (NaN shows it).
+                    for (auto* rows : { b.a1, b.a2, b.a3, b.gain, b.da1, b.da2, b.da3, b.dGain, b.strikeGain, b.s1, b.s2 })
+                        std::fill (&rows[0][0], &rows[0][0] + FenkResoBank::modeCount * fenkfilter::resoLanes,
+                                   std::numeric_limits<float>::quiet_NaN());
                     fenkfilter::beginResoBlock (b, loaded.data(), (int) loaded.size());
+                }
                 int span = 1;
                 if (drive.spans)
                     while (n + span < blockSamples && span < fenkfilter::resoSpan && ! anyDue (n + span)
@@ -265,8 +286,8 @@ TEST_P (ResoBlockWidth, LanesMatchTheOneVoiceBank)
                         const float in = inputAt (l, t);
                         const float y = oneBanks[(size_t) lanes[(size_t) l].voice].process (oneChannels[(size_t) l], lanes[(size_t) l].side, in);
                         const float want = in + (y - in) * weights[i];
-                        ASSERT_TRUE (same (wet[k], y)) << wet[k] << " " << y << " lane " << l << " t " << t;
-                        ASSERT_TRUE (same (out[k], want)) << out[k] << " " << want << " lane " << l << " t " << t;
+                        ASSERT_TRUE (near (wet[k], y)) << wet[k] << " " << y << " lane " << l << " t " << t;
+                        ASSERT_TRUE (near (out[k], want)) << out[k] << " " << want << " lane " << l << " t " << t;
                         ++compared;
                     }
                 }
@@ -281,15 +302,16 @@ TEST_P (ResoBlockWidth, LanesMatchTheOneVoiceBank)
                 const auto& want = oneChannels[(size_t) l];
                 for (int m = 0; m < FenkResoBank::modeCount; ++m)
                 {
-                    ASSERT_TRUE (same (got.s1[m], want.s1[m])) << got.s1[m] << " " << want.s1[m] << " lane " << l << " mode " << m << " call " << call;
-                    ASSERT_TRUE (same (got.s2[m], want.s2[m])) << got.s2[m] << " " << want.s2[m] << " lane " << l << " mode " << m << " call " << call;
+                    const float level = std::max (std::abs (want.s1[m]), std::abs (want.s2[m]));
+                    ASSERT_TRUE (near (got.s1[m], want.s1[m], level)) << got.s1[m] << " " << want.s1[m] << " lane " << l << " mode " << m << " call " << call;
+                    ASSERT_TRUE (near (got.s2[m], want.s2[m], level)) << got.s2[m] << " " << want.s2[m] << " lane " << l << " mode " << m << " call " << call;
                 }
                 ASSERT_EQ (got.silent, want.silent) << "lane " << l << " call " << call;
                 ASSERT_EQ (got.rampCounter, want.rampCounter) << "lane " << l << " call " << call;
                 ASSERT_EQ (got.checkCounter, want.checkCounter) << "lane " << l << " call " << call;
                 ASSERT_EQ (got.activeModes, want.activeModes) << "lane " << l << " call " << call;
                 ASSERT_EQ (got.strikePosition, want.strikePosition) << "lane " << l << " call " << call;
-                ASSERT_TRUE (same (got.mix, want.mix) && same (got.buzzZ, want.buzzZ) && same (got.buzzY, want.buzzY))
+                ASSERT_TRUE (same (got.mix, want.mix) && near (got.buzzZ, want.buzzZ) && near (got.buzzY, want.buzzY))
                     << "lane " << l << " call " << call;
                 sawSilence = sawSilence || (l == 7 && got.silent);
             }
@@ -311,7 +333,128 @@ TEST_P (ResoBlockWidth, LanesMatchTheOneVoiceBank)
         {
             EXPECT_GT (b.heldSamples, calls * blockSamples / 2);
         }
+        if (bounded)
+            RecordProperty (std::string ("worstHeldDifference") + (drive.held ? "Held" : "") + (withBuzz ? "Buzz" : ""),
+                            (testing::Message() << worst).GetString());
     }
+}
+
+// The held runs over a long ring: struck banks at the highest resonances
+// (modes that lose a few dB in the run, or 60 dB over about 10^6 samples)
+// with held parameters, set up every 8 samples and handed to the block in
+// the runs between, the block ended and begun again every 64 samples as
+// the render does, over 2^20 samples (22 s). The builds without FMA give the
+// one-voice bank's bits throughout; those with FMA (their held modes fused)
+// stay within resoHeldTolerance of it, relative to the larger of 1 and the
+// value, in every output and every state at the end (the worst is recorded).
+TEST_P (ResoBlockWidth, HeldRunsStayWithinTheirToleranceThroughALongRing)
+{
+    const bool fused = GetParam() >= 2;
+    struct Bank
+    {
+        int material, modes;
+        float f0, resonance, spread, excite, input; // input: a held saw's level after the strike
+    };
+    // material, modes, f0, resonance, spread, excite, input
+    const Bank setups[] = {
+        { 0, 32, 55.0f, 1.0f, 0.5f, 1.0f, 0.0f },     // HARMONIC, no decay at all
+        { 14, 32, 110.0f, 1.0f, 0.0f, 1.0f, 0.0f },   // SCATTER
+        { 5, 24, 220.0f, 0.99f, 0.3f, 1.0f, 0.0f },   // TOLL, 60 dB over about 7 x 10^6 samples
+        { 11, 16, 40.0f, 0.995f, 0.0f, 0.8f, 0.05f }, // OCTAVES, driven on
+        { 3, 32, 147.0f, 0.98f, 0.6f, 1.0f, 0.0f },   // BUZZ
+        { 2, 32, 330.0f, 1.0f, 0.0f, 0.6f, 0.02f },   // STIFF, driven on
+        { 9, 12, 73.0f, 0.97f, 0.2f, 1.0f, 0.0f },    // GOLDEN
+        { 6, 32, 98.0f, 1.0f, 1.0f, 0.9f, 0.0f },     // THUD, full spread
+    };
+    const int bankCount = (int) std::size (setups);
+    const int laneCount = 2 * bankCount; // each bank's left side, then its right side
+    auto paramsOf = [] (const Bank& s, int v)
+    {
+        FenkResoParams p;
+        p.material = s.material;
+        p.modes = s.modes;
+        p.f0 = p.noteFrequency = s.f0;
+        p.resonance = s.resonance;
+        p.spread = s.spread;
+        p.cutoff = 12000.0f;
+        p.seed = 31 * v + 3;
+        return p;
+    };
+    std::vector<FenkResoBank> banks ((size_t) bankCount), oneBanks ((size_t) bankCount);
+    std::vector<FenkResoChannel> channels ((size_t) laneCount), oneChannels ((size_t) laneCount);
+    std::vector<fenkfilter::ResoLane> lanes;
+    for (int l = 0; l < laneCount; ++l)
+        lanes.push_back ({ &banks[(size_t) (l % bankCount)], &channels[(size_t) l], l / bankCount });
+    auto inputAt = [&] (int l, int t)
+    {
+        const float level = setups[l % bankCount].input;
+        return t < 2000 || level == 0.0f ? 0.0f : level * ((float) ((t * (l + 3)) % 200) / 100.0f - 1.0f);
+    };
+
+    auto block = std::make_unique<fenkfilter::ResoBlock>();
+    auto& b = *block;
+    float worst = 0.0f, peak = 0.0f;
+    auto near = [&] (float got, float want, float level = 0.0f)
+    {
+        if (same (got, want))
+            return true;
+        const float d = std::abs (got - want) / std::max ({ 1.0f, std::abs (want), level });
+        worst = std::max (worst, d);
+        return fused && d <= fenkfilter::resoHeldTolerance;
+    };
+    constexpr int total = 1 << 20, interval = 8;
+    for (int t0 = 0; t0 < total; t0 += interval)
+    {
+        for (int v = 0; v < bankCount; ++v)
+        {
+            banks[(size_t) v].computeCoefficients (paramsOf (setups[v], v), rate, interval);
+            oneBanks[(size_t) v].computeCoefficients (paramsOf (setups[v], v), rate, interval);
+        }
+        if (t0 == 0)
+            for (int l = 0; l < laneCount; ++l)
+            {
+                const float e = setups[l % bankCount].excite;
+                FenkResoBank::strike (channels[(size_t) l], e * e, 60, (uint32_t) (9 + l));
+                FenkResoBank::strike (oneChannels[(size_t) l], e * e, 60, (uint32_t) (9 + l));
+            }
+        if (t0 % blockSamples == 0)
+            fenkfilter::beginResoBlock (b, lanes.data(), laneCount);
+        else
+            for (int l = 0; l < laneCount; ++l)
+                fenkfilter::refreshResoLane (b, l);
+        alignas (64) float x[fenkfilter::resoSpan][fenkfilter::resoLanes] {};
+        const float weights[interval] = { 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f };
+        for (int i = 0; i < interval; ++i)
+            for (int l = 0; l < laneCount; ++l)
+                x[i][l] = inputAt (l, t0 + i);
+        fenkfilter::processResoSamples (b, x, weights, interval);
+        for (int i = 0; i < interval; ++i)
+            for (int l = 0; l < laneCount; ++l)
+            {
+                const float want = oneBanks[(size_t) (l % bankCount)].process (oneChannels[(size_t) l], l / bankCount, x[i][l]);
+                peak = std::max (peak, std::abs (want));
+                ASSERT_TRUE (near (b.spanWet[i][l], want)) << b.spanWet[i][l] << " " << want << " lane " << l << " t " << t0 + i;
+            }
+        if ((t0 + interval) % blockSamples == 0)
+            fenkfilter::endResoBlock (b);
+    }
+    for (int l = 0; l < laneCount; ++l)
+    {
+        const auto& got = channels[(size_t) l];
+        const auto& want = oneChannels[(size_t) l];
+        for (int m = 0; m < FenkResoBank::modeCount; ++m)
+        {
+            const float level = std::max (std::abs (want.s1[m]), std::abs (want.s2[m]));
+            ASSERT_TRUE (near (got.s1[m], want.s1[m], level)) << got.s1[m] << " " << want.s1[m] << " lane " << l << " mode " << m;
+            ASSERT_TRUE (near (got.s2[m], want.s2[m], level)) << got.s2[m] << " " << want.s2[m] << " lane " << l << " mode " << m;
+        }
+        EXPECT_FALSE (got.silent) << "lane " << l;
+        EXPECT_EQ (got.checkCounter, want.checkCounter) << "lane " << l;
+    }
+    // Rings at a level where the tolerance means something, on the held path.
+    EXPECT_GT (peak, 0.1f);
+    EXPECT_GT (b.heldSamples, total / 2);
+    RecordProperty ("worstHeldDifference", (testing::Message() << worst).GetString());
 }
 
 std::string kernelWidthName (const ::testing::TestParamInfo<int>& width)

@@ -730,9 +730,10 @@ TEST (VoiceRender, Filter2BlocksBesideFilter1SoundAsThePerVoicePath)
 // patch uses; a render whose rows are not in yet runs those filters voice
 // by voice, asks for the rows, and takes its block once they are in. The
 // sound must not tell: the same bits as a render that had the rows from the
-// start, through the switch to the block, with strikes on RESO; filter 2
-// in its block beside a filter 1 that waits for its rows (voice by voice
-// into filter 2's block) and the other way round.
+// start, through the switch to the block, with strikes on RESO (whose held
+// samples' modes, where the kernel has FMA, are within the RESO block's
+// bound); filter 2 in its block beside a filter 1 that waits for its rows
+// (voice by voice into filter 2's block) and the other way round.
 TEST (VoiceRender, FiltersWithoutTheirBlockRowsSoundAsTheirBlocksUntilTheRowsAreIn)
 {
     struct Case
@@ -802,11 +803,14 @@ TEST (VoiceRender, FiltersWithoutTheirBlockRowsSoundAsTheirBlocksUntilTheRowsAre
             }
         }
         EXPECT_FALSE (ready.render.filterRowsWanted());
+        const bool fused = (c.type1 == fenkfilter::reso || c.type2 == fenkfilter::reso) && fenkcpu::useAvx2()
+                        && fenkcpu::useFma();
+        const float bound = fused ? fenkfilter::resoHeldTolerance : 0.0f;
         float peak = 0.0f;
         for (size_t i = 0; i < rl.size(); ++i)
         {
-            ASSERT_EQ (ll[i], rl[i]) << i;
-            ASSERT_EQ (lr[i], rr[i]) << i;
+            ASSERT_NEAR (ll[i], rl[i], bound * std::max (1.0f, std::abs (rl[i]))) << i;
+            ASSERT_NEAR (lr[i], rr[i], bound * std::max (1.0f, std::abs (rr[i]))) << i;
             peak = std::max (peak, std::abs (rl[i]));
         }
         EXPECT_GT (peak, 0.01f);
