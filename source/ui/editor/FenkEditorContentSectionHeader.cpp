@@ -125,5 +125,5 @@ void FenkEditorContent::paintSectionHeader (juce::Graphics& g, int section, cons
     if (lockSection < 0 || lock.getWidth() <= 0 || lock.getHeight() <= 0)
         return;
     const bool locked = (processor.presetEdit.presetLockMask.load() & (1 << lockSection)) != 0;
-    lockIcons.draw (g, lock.toFloat(), locked, panelAlpha());
+    lockIcons.draw (g, lock.toFloat(), locked, panelAlpha(), "LOCK");
 }

@@ -2,6 +2,7 @@
 
 #include "ui/editor/FenkEditorArt.h"
 #include "ui/foundation/FenkLegibility.h"
+#include "ui/foundation/FenkPaintWatch.h"
 #include "ui/foundation/FenkPalette.h"
 #include "ui/foundation/FenkSkinPaint.h"
 
@@ -21,11 +22,13 @@ juce::Colour FenkLockIcons::inkFor (bool locked)
     return ink.withAlpha ((juce::uint8) 0xFF);
 }
 
-void FenkLockIcons::draw (juce::Graphics& g, juce::Rectangle<float> area, bool locked, float opacity)
+void FenkLockIcons::draw (juce::Graphics& g, juce::Rectangle<float> area, bool locked, float opacity,
+                          const juce::String& name)
 {
     auto* drawable = (locked ? lockedIcon : openIcon).get();
     if (drawable == nullptr || area.isEmpty())
         return;
     fenkRecolourDrawable (*drawable, locked ? lockedInk : openInk, inkFor (locked));
+    const fenkui::ScopedClickableIcon reported (g, name, area);
     fenkDrawWithinArea (g, *drawable, area, juce::RectanglePlacement::centred, opacity);
 }

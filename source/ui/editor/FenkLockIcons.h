@@ -19,8 +19,9 @@ public:
     static juce::Colour inkFor (bool locked);
 
     // Draws the icon of the state centred within `area` with the ink's colour
-    // at `opacity` (a skin's panel alpha); nothing when its SVG did not parse.
-    void draw (juce::Graphics& g, juce::Rectangle<float> area, bool locked, float opacity);
+    // at `opacity` (a skin's panel alpha), as a clickable icon called `name`;
+    // nothing when its SVG did not parse.
+    void draw (juce::Graphics& g, juce::Rectangle<float> area, bool locked, float opacity, const juce::String& name);
 
     bool isLoaded() const noexcept { return lockedIcon != nullptr && openIcon != nullptr; }
     const juce::Drawable* icon (bool locked) const noexcept { return (locked ? lockedIcon : openIcon).get(); }

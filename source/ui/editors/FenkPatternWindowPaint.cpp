@@ -190,7 +190,7 @@ void FenkPatternWindow::paintLanes (juce::Graphics& g)
         // Lock icon.
         const auto lockRect = laneLockRects[(size_t) i];
         const bool locked = isLaneLocked (i);
-        lockIcons.draw (g, lockRect.toFloat(), locked, panelAlpha);
+        lockIcons.draw (g, lockRect.toFloat(), locked, panelAlpha, "LANE LOCK");
 
         // MOD badge.
         if (i >= 9 && i <= 11 && ! badgeRects[(size_t) i].isEmpty())
