@@ -59,6 +59,17 @@ struct TextCall
     size_t layersBefore = 0;
 };
 
+// A clickable icon its painter reported: the fills drawn between its begin
+// and its end are its ink.
+struct IconCall
+{
+    int call = 0;
+    juce::String name;
+    juce::Rectangle<float> area;   // device coordinates
+    size_t layersBefore = 0, layersAfter = 0;
+    bool open = true;
+};
+
 // A panel that holds controls, as its painter reported it.
 struct Backdrop
 {
@@ -118,6 +129,7 @@ public:
     std::vector<Layer> layers;
     std::vector<Glyph> glyphs;
     std::vector<TextCall> texts;
+    std::vector<IconCall> icons;
     std::vector<Backdrop> backdrops;
     std::vector<Curve> curves;
     int call = 0;
@@ -129,6 +141,20 @@ public:
                            s.fill.transform.followedBy (s.t), opacityNow(), layers.size() });
     }
     void endText (juce::Graphics&) override { textDepth = std::max (0, textDepth - 1); }
+    void beginIcon (juce::Graphics&, const juce::String& name, juce::Rectangle<float> area) override
+    {
+        icons.push_back ({ call, name, area.transformedBy (s.t).getIntersection (s.clip), layers.size(), 0, true });
+    }
+    void endIcon (juce::Graphics&) override
+    {
+        for (auto it = icons.rbegin(); it != icons.rend(); ++it)
+            if (it->open)
+            {
+                it->open = false;
+                it->layersAfter = layers.size();
+                return;
+            }
+    }
     void backdrop (juce::Graphics&, juce::Rectangle<float> area) override
     {
         const auto device = area.transformedBy (s.t);
@@ -476,6 +502,7 @@ public:
         // First look: everything as it is.
         paintTree (top, {}, top.getLocalBounds().toFloat(), recorder, true);
         checkTexts (recorder, false);
+        checkIcons (recorder);
         checkControls (top);
 
         // Second look: each enabled button with its toggle state flipped,
@@ -494,6 +521,7 @@ public:
             flipped.layers.assign (recorder.layers.begin(), recorder.layers.begin() + (long) start.layers);
             paintTree (*button, start.toDevice, start.visible, flipped, false);
             checkTexts (flipped, true);
+            checkIcons (flipped);
             checkSelection (*button, start, flipped);
             for (auto& [b, on] : saved)
                 b->setToggleState (on, juce::dontSendNotification);
@@ -927,6 +955,52 @@ private:
             if (controlText && ratio < options.minimumContrast)
                 add (c, Fault::contrast, "contrast", seen);
             else if (ratio < anyTextContrast)
+                add (c, Fault::contrast, "hc-contrast", seen + ", below " + juce::String (anyTextContrast, 1) + ":1");
+        }
+    }
+
+    // A clickable icon against the face painted under it: the point of its
+    // area where its fills stand out most from that face, held to the
+    // controls' floor (and under HIGH CONTRAST to the floor of every text).
+    void checkIcons (const Recorder& rec)
+    {
+        const double anyTextContrast = options.minimumTextContrast > 0.0 ? options.minimumTextContrast
+                                       : fenkpalette::highContrast ? 4.5
+                                                                   : 0.0;
+        const double floor = std::max (options.minimumContrast, anyTextContrast);
+        constexpr int steps = 16;
+        for (const auto& icon : rec.icons)
+        {
+            const auto& info = calls[icon.call];
+            auto& c = *info.component;
+            const auto area = icon.area.getIntersection (info.visible);
+            if (! c.isEnabled() || area.isEmpty() || icon.layersAfter <= icon.layersBefore)
+                continue;
+            double best = 0.0;
+            juce::Colour ink, face;
+            for (int i = 0; i < steps; ++i)
+                for (int j = 0; j < steps; ++j)
+                {
+                    const juce::Point<float> p (area.getX() + ((float) i + 0.5f) * area.getWidth() / (float) steps,
+                                                area.getY() + ((float) j + 0.5f) * area.getHeight() / (float) steps);
+                    const auto under = faceAt (rec.layers, icon.layersBefore, p);
+                    const auto over = faceAt (rec.layers, icon.layersAfter, p);
+                    if (under.isTransparent() || over == under)
+                        continue;
+                    if (const double ratio = contrastRatio (over, under); ratio > best)
+                    {
+                        best = ratio;
+                        ink = over;
+                        face = under;
+                    }
+                }
+            if (best <= 0.0 || best >= floor)
+                continue;
+            const auto seen = "icon '" + icon.name + "' " + hex (ink) + " on " + hex (face) + ": "
+                              + juce::String (best, 2) + ":1";
+            if (best < options.minimumContrast)
+                add (c, Fault::contrast, "contrast", seen);
+            else
                 add (c, Fault::contrast, "hc-contrast", seen + ", below " + juce::String (anyTextContrast, 1) + ":1");
         }
     }

@@ -34,7 +34,10 @@
 //    face painted under it is below `minimumContrast` (colours are taken as
 //    seen, with the alpha of the component and its parents); a button that can
 //    show an on state (it toggles on click, is in a radio group or is on) is
-//    looked at with its toggle state as it is and flipped.
+//    looked at with its toggle state as it is and flipped; an icon a user
+//    clicks (reported by fenkui::ScopedClickableIcon) of an enabled component
+//    whose ink, where it stands out most, is below `minimumContrast` over the
+//    face painted under it (under HIGH CONTRAST below 4.5 too).
 #include "ui/foundation/FenkPaintedLayout.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>

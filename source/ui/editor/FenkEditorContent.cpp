@@ -154,9 +154,6 @@ void FenkEditorContent::buildDrawables()
         wordmarkDrawable->replaceColour (juce::Colour (0xFF53FF40u), juce::Colour (0xFF7BA54Cu));
         wordmarkDrawable->replaceColour (highlight, juce::Colour (0xFFC4C4C4u));
     }
-    badgeOnDrawable = fenkLoadDrawable ("Lock.svg");
-    badgeOffDrawable = fenkLoadDrawable ("Lock-Open.svg");
-    badgeOnInk = badgeOffInk = highlight;
 }
 
 

@@ -10,6 +10,7 @@
 #include "ui/editor/FenkEditorMouseListeners.h"
 #include "ui/editor/FenkHelpTooltipOverlay.h"
 #include "ui/editor/FenkLazyArt.h"
+#include "ui/editor/FenkLockIcons.h"
 #include "ui/editor/FenkMidiArmOverlay.h"
 #include "ui/editor/FenkPresetComboBox.h"
 #include "ui/editor/FenkEditorSections.h"
@@ -250,11 +251,11 @@ public:
     void setShownScale (float scale);
     void refreshArtIfReplaced();
     void prefetchArtAfterFirstPaint();
-    // The logo and the wordmark, recoloured once at construction, and the
-    // section badges (locked, open), recoloured at paint time to the colour
-    // their fills carry now (badgeInks); null when their SVG does not parse.
-    std::unique_ptr<juce::Drawable> logoDrawable, wordmarkDrawable, badgeOnDrawable, badgeOffDrawable;
-    juce::Colour badgeOnInk, badgeOffInk;
+    // The logo and the wordmark, recoloured once at construction; null when
+    // their SVG does not parse.
+    std::unique_ptr<juce::Drawable> logoDrawable, wordmarkDrawable;
+    // The section headers' lock buttons.
+    FenkLockIcons lockIcons;
     // Where the CARAPACE top bar draws the wordmark (design pixels): the
     // corner between the settings button and the bar's right edge.
     static juce::Rectangle<float> wordmarkArea() noexcept { return { 822.0f, 13.0f, 64.0f, 20.0f }; }
@@ -1044,11 +1045,6 @@ public:
     // ENGINES, FM, AMP ENV, MODULATION and POST: every other section of the
     // screen order, the ones the zebra setting tints.
     static bool isZebraSection (int section) noexcept;
-    // A lock icon's colour, taken at paint time: a locked one lit in accentA,
-    // an open one in a neutral grey that a user reads as clickable (3:1 on
-    // the lightest panel, 4.5:1 under HIGH CONTRAST) yet well apart from the
-    // lit one; both at panelAlpha.
-    juce::Colour lockIconColour (bool locked) const;
     // A header strip's CARAPACE backdrop: the bright field image, or the
     // panel colour while the field has no frame.
     void paintHeaderBackdrop (juce::Graphics&, juce::Rectangle<int> area);

@@ -125,21 +125,5 @@ void FenkEditorContent::paintSectionHeader (juce::Graphics& g, int section, cons
     if (lockSection < 0 || lock.getWidth() <= 0 || lock.getHeight() <= 0)
         return;
     const bool locked = (processor.presetEdit.presetLockMask.load() & (1 << lockSection)) != 0;
-    if (auto* icon = locked ? badgeOnDrawable.get() : badgeOffDrawable.get())
-    {
-        const auto colour = lockIconColour (locked);
-        fenkRecolourDrawable (*icon, locked ? badgeOnInk : badgeOffInk, colour.withAlpha ((juce::uint8) 0xFF));
-        fenkDrawWithinArea (g, *icon, lock.toFloat(), juce::RectanglePlacement::centred, colour.getFloatAlpha());
-    }
-}
-
-juce::Colour FenkEditorContent::lockIconColour (bool locked) const
-{
-    // The open lock's grey stays the start-up dim text under HIGH CONTRAST
-    // too (that grey already clears 4.5:1): the switched dim text is near
-    // white, as light as the lit accent, and the two states would differ
-    // only in hue.
-    const auto ink = locked ? fenkpalette::accentA
-                            : fenklegible::readableOn (fenkpalette::baseDimText, fenklegible::lightestPanel);
-    return withPanelAlpha (ink);
+    lockIcons.draw (g, lock.toFloat(), locked, panelAlpha(), "LOCK");
 }

@@ -33,7 +33,6 @@ FenkPatternWindow::FenkPatternWindow() : FenkFrameTimer (static_cast<juce::Compo
     setWantsKeyboardFocus (true);
     setInterceptsMouseClicks (true, true);
     buildControls();
-    loadLockIcons();
     updateInactiveControls();
     startTimer (tickIntervalMs);
 }
@@ -299,17 +298,6 @@ void FenkPatternWindow::buildEvolveControls()
                "HARM WIDTH - how narrow the emphasized band is. Narrow picks out one overtone like overtone singing; "
                "wide is a gentler tilt.");
     harmWidthKnob.setDoubleClickReturnValue (true, 0.5);
-}
-
-void FenkPatternWindow::loadLockIcons()
-{
-    // The icons are drawn white; they take the theme's text colour.
-    const juce::Colour white (0xFFFFFFFFu);
-    lockedIcon = fenkLoadDrawable ("Lock.svg");
-    unlockedIcon = fenkLoadDrawable ("Lock-Open.svg");
-    for (auto* icon : { lockedIcon.get(), unlockedIcon.get() })
-        if (icon != nullptr)
-            icon->replaceColour (white, fenkpalette::text);
 }
 
 void FenkPatternWindow::wrapKnobChanged (FenkWindowKnob& knob, int32_t PlayPattern::*field)

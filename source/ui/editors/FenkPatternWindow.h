@@ -3,6 +3,7 @@
 #include "ui/foundation/FenkHoverTooltips.h"
 #include "ui/foundation/FenkStateTickGate.h"
 #include "modulation/FenkPlayData.h"
+#include "ui/editor/FenkLockIcons.h"
 #include "ui/editors/FenkPatternDragMidi.h"
 #include "ui/editors/FenkPatternGenButton.h"
 #include "ui/editors/FenkPatternLanes.h"
@@ -251,8 +252,8 @@ public:
     LanesShown lanesShown() const;
     LanesShown lastLanesShown;
 
-    // The LANE LOCK icons, their white turned into the theme's text colour.
-    std::unique_ptr<juce::Drawable> lockedIcon, unlockedIcon;
+    // The LANE LOCK icons, drawn as every lock button is.
+    FenkLockIcons lockIcons;
     // Whether a mouse button is held on a component; replaceable for tests.
     std::function<bool (const juce::Component&)> isMouseHeld = fenkMouseHeldOn;
 
@@ -318,7 +319,6 @@ private:
     void fitCaption (juce::Label& caption);
     void setUpKnob (FenkWindowKnob& knob, juce::Label& caption, const juce::String& text, const juce::String& tip);
     void wrapKnobChanged (FenkWindowKnob& knob, int32_t PlayPattern::*field);
-    void loadLockIcons();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FenkPatternWindow)
 };

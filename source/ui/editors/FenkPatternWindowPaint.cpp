@@ -190,10 +190,7 @@ void FenkPatternWindow::paintLanes (juce::Graphics& g)
         // Lock icon.
         const auto lockRect = laneLockRects[(size_t) i];
         const bool locked = isLaneLocked (i);
-        if (! lockRect.isEmpty())
-            if (auto* icon = (locked ? lockedIcon : unlockedIcon).get())
-                fenkDrawWithinArea (g, *icon, lockRect.toFloat(), juce::RectanglePlacement::centred,
-                                    (locked ? 1.0f : 0.35f) * panelAlpha);
+        lockIcons.draw (g, lockRect.toFloat(), locked, panelAlpha, "LANE LOCK");
 
         // MOD badge.
         if (i >= 9 && i <= 11 && ! badgeRects[(size_t) i].isEmpty())

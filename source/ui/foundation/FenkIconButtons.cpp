@@ -52,8 +52,10 @@ void FenkStarButton::paintButton (juce::Graphics& g, bool highlighted, bool down
     paintBackground (g, *this, highlighted, down);
     const auto colour = starred ? fenkpalette::accentA : fenkpalette::dimText;
     const double factor = (double) fenkDisabledOpacity (this) * (double) fenkcarapace::panelAlphaFor (this);
-    fenkDrawStar (g, { 3.0f, 3.0f, (float) std::max (getWidth() - 6, 0), (float) std::max (getHeight() - 6, 0) },
-                  fenkScaleAlpha (colour, factor));
+    const juce::Rectangle<float> area (3.0f, 3.0f, (float) std::max (getWidth() - 6, 0),
+                                       (float) std::max (getHeight() - 6, 0));
+    const fenkui::ScopedClickableIcon reported (g, "STAR", area);
+    fenkDrawStar (g, area, fenkScaleAlpha (colour, factor));
 }
 
 FenkArrowButton::FenkArrowButton (int d)
@@ -71,6 +73,7 @@ void FenkArrowButton::paintButton (juce::Graphics& g, bool highlighted, bool dow
     syncIconColour (*this, *icon, iconColour);
     const auto area = iconArea (*this);
     const float opacity = iconOpacity (*this);
+    const fenkui::ScopedClickableIcon reported (g, direction == 0 ? "UNDO" : "REDO", area);
     if (direction == 0)
     {
         icon->drawWithin (g, area, juce::RectanglePlacement::centred, opacity);
@@ -112,7 +115,10 @@ void FenkGearButton::paintButton (juce::Graphics& g, bool highlighted, bool down
     if (icon == nullptr)
         return;
     syncIconColour (*this, *icon, iconColour);
-    icon->drawWithin (g, iconArea (*this), juce::RectanglePlacement::centred, iconOpacity (*this));
+    {
+        const fenkui::ScopedClickableIcon reported (g, "SETTINGS", iconArea (*this));
+        icon->drawWithin (g, iconArea (*this), juce::RectanglePlacement::centred, iconOpacity (*this));
+    }
 
     const float x = (float) getWidth() - 9.0f;
     if (updateDot)

@@ -74,6 +74,19 @@ void drawLayout (juce::Graphics& g, const juce::TextLayout& layout, const juce::
     watchedText (g, text, area, juce::Justification::topLeft, [&] { layout.draw (g, area); });
 }
 
+ScopedClickableIcon::ScopedClickableIcon (juce::Graphics& g, const juce::String& name, juce::Rectangle<float> area)
+    : graphics (g), watcher (watcherNow)
+{
+    if (watcher != nullptr)
+        watcher->beginIcon (g, name, area);
+}
+
+ScopedClickableIcon::~ScopedClickableIcon()
+{
+    if (watcher != nullptr)
+        watcher->endIcon (graphics);
+}
+
 void fillBackdrop (juce::Graphics& g, juce::Rectangle<float> area, float cornerSize)
 {
     if (cornerSize > 0.0f)

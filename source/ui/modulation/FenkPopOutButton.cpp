@@ -1,6 +1,7 @@
 #include "ui/modulation/FenkPopOutButton.h"
 
 #include "ui/foundation/FenkIconSvg.h"
+#include "ui/foundation/FenkPaintWatch.h"
 #include "ui/foundation/FenkSkinPaint.h"
 
 FenkPopOutButton::FenkPopOutButton() : juce::Button ({})
@@ -19,5 +20,6 @@ void FenkPopOutButton::paintButton (juce::Graphics& g, bool highlighted, bool do
     fenkRecolourDrawable (*icon, iconColour, juce::Colour (highlighted || down ? hotColour : normalColour));
     const juce::Rectangle<float> area (1.0f, 1.0f, (float) juce::jmax (0, getWidth() - 2),
                                        (float) juce::jmax (0, getHeight() - 2));
+    const fenkui::ScopedClickableIcon reported (g, "POP OUT", area);
     icon->drawWithin (g, area, juce::RectanglePlacement::centred, 1.0f);
 }

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 
 namespace
 {
@@ -55,6 +56,8 @@ struct Painted : juce::Component, FenkPaintedLayout
         }
         if (layer < 1.0f)
             g.endTransparencyLayer();
+        if (! iconInk.isTransparent())
+            paintIcon (g);
         if (! curveUnder && ! curve.isEmpty())
             fenkui::strokeCurve (g, curve, juce::PathStrokeType (1.5f));
     }
@@ -67,6 +70,28 @@ struct Painted : juce::Component, FenkPaintedLayout
     juce::Path curve;
     std::vector<juce::Rectangle<float>> clickable;
     FenkPaintedAreas paintedAreas() const override { return { { box }, { dot }, clickable }; }
+
+    // An icon: a filled square, an outline round it if one is given, drawn
+    // at an opacity and reported as clickable or not.
+    void paintIcon (juce::Graphics& g)
+    {
+        std::optional<fenkui::ScopedClickableIcon> reported;
+        if (iconClickable)
+            reported.emplace (g, "LOCK", icon);
+        g.beginTransparencyLayer (iconOpacity);
+        g.setColour (iconInk);
+        g.fillRect (icon.reduced (3.0f));
+        if (! iconOutline.isTransparent())
+        {
+            g.setColour (iconOutline);
+            g.drawRect (icon, 1.5f);
+        }
+        g.endTransparencyLayer();
+    }
+    juce::Rectangle<float> icon { 100.0f, 12.0f, 16.0f, 16.0f };
+    juce::Colour iconInk, iconOutline;
+    float iconOpacity = 1.0f;
+    bool iconClickable = true;
 };
 
 struct Window : Panel
@@ -348,6 +373,66 @@ TEST_F (UiAudit, SeesTextsThroughTheAlphaTheyArePaintedWithAndHoldsClickedPainte
 
     // Under a HIGH CONTRAST floor a faded painted text is reported wherever it is.
     window.painted.layer = 0.2f;
+    fenkuiaudit::Options high;
+    high.minimumTextContrast = 4.5;
+    const auto findings = audit (high);
+    EXPECT_TRUE (has (findings, Fault::contrast, "Painted", "below 4.5:1")) << fenkuiaudit::describe (findings);
+}
+
+// An icon drawn as a control (a lock, an undo arrow) carries no text, so the
+// text checks never saw it: a clickable icon is held to the controls' floor
+// where its ink stands out most from the face under it. On the dark panel
+// (#202428) a light grey at 35 % reads at about 2.6:1, #707070 at 3.2:1.
+TEST_F (UiAudit, HoldsAClickableIconToTheControlsFloorWhereItStandsOutMost)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void (Painted&)> setUp;
+        bool reported;
+    };
+    const juce::Colour light (0xFFD8D8D8), grey (0xFF707070), faint (0xFF303438);
+    const Case cases[] = {
+        { "a light icon at 35 %",
+          [light] (Painted& p) {
+              p.iconInk = light;
+              p.iconOpacity = 0.35f;
+          },
+          true },
+        { "a light icon in a faded component", [light] (Painted& p) { p.iconInk = light; p.setAlpha (0.35f); }, true },
+        { "a faint icon", [faint] (Painted& p) { p.iconInk = faint; }, true },
+        { "a grey icon", [grey] (Painted& p) { p.iconInk = grey; }, false },
+        { "a faint icon with a light outline",
+          [faint, light] (Painted& p) {
+              p.iconInk = faint;
+              p.iconOutline = light;
+          },
+          false },
+        { "a faint icon nobody clicks",
+          [faint] (Painted& p) {
+              p.iconInk = faint;
+              p.iconClickable = false;
+          },
+          false },
+        { "a faint icon of a disabled component",
+          [faint] (Painted& p) {
+              p.iconInk = faint;
+              p.setEnabled (false);
+          },
+          false },
+    };
+    for (const auto& k : cases)
+    {
+        SCOPED_TRACE (k.name);
+        Window w;
+        k.setUp (w.painted);
+        const auto findings = auditOf (w);
+        EXPECT_EQ (has (findings, Fault::contrast, "Painted", "icon 'LOCK'"), k.reported)
+            << fenkuiaudit::describe (findings);
+    }
+
+    // The grey icon clears 3:1 but not the HIGH CONTRAST floor.
+    window.painted.iconInk = grey;
     fenkuiaudit::Options high;
     high.minimumTextContrast = 4.5;
     const auto findings = audit (high);

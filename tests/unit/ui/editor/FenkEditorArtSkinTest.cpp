@@ -116,8 +116,7 @@ TEST (EditorArt, ContentLoadsDrawablesFramesAndTheProcessWindowArt)
     // their colours when painted (EditorHeaderPaint measures those).
     ASSERT_NE (c.logoDrawable, nullptr);
     ASSERT_NE (c.wordmarkDrawable, nullptr);
-    ASSERT_NE (c.badgeOnDrawable, nullptr);
-    ASSERT_NE (c.badgeOffDrawable, nullptr);
+    ASSERT_TRUE (c.lockIcons.isLoaded());
     const auto logo = render (*c.logoDrawable);
     const auto wordmark = render (*c.wordmarkDrawable);
     EXPECT_FALSE (hasPixel (logo, juce::Colours::white));

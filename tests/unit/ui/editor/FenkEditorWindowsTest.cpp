@@ -7,6 +7,7 @@
 #include "state/FenkModTargetTable.h"
 #include "state/FenkSectionTrees.h"
 #include "ui/editors/FenkDrawEditorWindows.h"
+#include "ui/foundation/FenkLegibility.h"
 #include "unit/ui/FenkRealWindowSupport.h"
 
 #include <array>
@@ -613,6 +614,72 @@ TEST_F (EditorWindows, ShowingASlotOpensTheModulationSectionAndEditShapeOpensThe
     ASSERT_TRUE (pumpUntil ([&] { return c.isModMatrixShowing(); }));
     m.onEditModShape (3);
     EXPECT_EQ (c.modView.focusedModSlot, 3);
+}
+
+// The pattern window's lane locks are clickable in both states, as the
+// section headers' locks are: an open lock reads as a control against the
+// face under it (3:1, 4.5:1 under HIGH CONTRAST) and a locked one stands
+// apart from it (1.5:1 between the two inks, and lit). Measured from the
+// pixels of the window opened from the editor, in every look: the ink is the
+// pixel that differs most from the same window painted without the lock.
+TEST_F (EditorWindows, PatternWindowLaneLocksReadAsControlsAndApartInEveryLook)
+{
+    FENK_REQUIRE_WINDOW_MANAGER();
+    fenkeditortest::PlainPaletteAfter reset;
+    auto& c = content();
+    c.openPatternWindow();
+    ASSERT_TRUE (pumpUntil ([&] { return c.isPatternWindowShowing(); }));
+    auto& w = c.patternWindow->content;
+
+    for (const auto& look : fenkeditortest::everyEditorLook)
+    {
+        fenkeditortest::showLook (c, look);
+        if (look.skin == 1)
+        {
+            // The window shows the field only once it has a frame.
+            ASSERT_TRUE (pumpUntil ([&] { return c.carapaceField != nullptr && *c.carapaceField != nullptr
+                                                 && (*c.carapaceField)->hasFrame; }, 30000));
+            ASSERT_TRUE (pumpUntil ([&] { return fenkcarapace::isSkinActiveFor (&w); }));
+        }
+        w.followContrastSwitch();
+        pumpFor (60);
+        const double floor = look.highContrast ? 4.5 : 3.0;
+        for (int lane : { 1, 4 })
+        {
+            const auto lock = w.laneLockRects[(size_t) lane];
+            ASSERT_FALSE (lock.isEmpty()) << lane;
+            auto inkAndFace = [&] (bool locked) {
+                fenkpat::setLaneLocked (w.editPattern, w.editLanes, lane, locked);
+                const auto shown = w.createComponentSnapshot (lock, true, 1.0f);
+                w.laneLockRects[(size_t) lane] = {};
+                const auto bare = w.createComponentSnapshot (lock, true, 1.0f);
+                w.laneLockRects[(size_t) lane] = lock;
+                auto ink = shown.getPixelAt (0, 0), face = bare.getPixelAt (0, 0);
+                for (int y = 0; y < shown.getHeight(); ++y)
+                    for (int x = 0; x < shown.getWidth(); ++x)
+                        if (fenklegible::contrastRatio (shown.getPixelAt (x, y), bare.getPixelAt (x, y))
+                            > fenklegible::contrastRatio (ink, face))
+                        {
+                            ink = shown.getPixelAt (x, y);
+                            face = bare.getPixelAt (x, y);
+                        }
+                return std::make_pair (ink, face);
+            };
+            const auto [open, openFace] = inkAndFace (false);
+            const auto [closed, closedFace] = inkAndFace (true);
+            fenkpat::setLaneLocked (w.editPattern, w.editLanes, lane, false);
+            const auto where = juce::String (look.name) + " lane " + juce::String (lane);
+            EXPECT_GE (fenklegible::contrastRatio (open, openFace), floor)
+                << where << " open #" << open.toDisplayString (false) << " on #" << openFace.toDisplayString (false);
+            EXPECT_GE (fenklegible::contrastRatio (closed, closedFace), floor)
+                << where << " locked #" << closed.toDisplayString (false) << " on #" << closedFace.toDisplayString (false);
+            EXPECT_GE (fenklegible::contrastRatio (closed, open), 1.5)
+                << where << " locked #" << closed.toDisplayString (false) << " open #" << open.toDisplayString (false);
+            EXPECT_GT (closed.getSaturation(), open.getSaturation() + 0.3f) << where << ": the locked one is lit";
+        }
+    }
+    c.settingsFlags.highContrast = false;
+    c.setSkin (0);
 }
 
 //==============================================================================

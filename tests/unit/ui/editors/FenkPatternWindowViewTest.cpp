@@ -418,35 +418,47 @@ TEST (PatternWindowPaint, PatternRowLabels)
     EXPECT_EQ (fenkpat::patternRowLabel (false, 4, nullptr, 0, true, 12, 4).text, "5");   // no pool: row number
 }
 
-TEST (PatternWindowPaint, LockIconsTakeTheThemeColourForTheirWhite)
+// The lock icons are drawn white; each takes its state's lock ink when
+// painted, and a window open across a HIGH CONTRAST switch takes the new ink
+// on its next paint. (How they read on their faces is measured from the
+// window's pixels in every look with the editor's windows.)
+TEST (PatternWindowPaint, LockIconsTakeTheirStateInkWhenPaintedAcrossAContrastSwitch)
 {
+    struct PaletteReset
+    {
+        ~PaletteReset() { fenkSetHighContrast (false); }
+    } reset;
     PatternFixture f;
     auto& w = f.w();
-    for (auto* icon : { w.lockedIcon.get(), w.unlockedIcon.get() })
+    ASSERT_TRUE (w.lockIcons.isLoaded());
+    w.editLanes.velLane.locked = true;
+    for (bool highContrast : { false, true })
     {
-        ASSERT_NE (icon, nullptr);
-        juce::Image image (juce::Image::ARGB, 64, 64, true);
+        fenkSetHighContrast (highContrast);
+        w.createComponentSnapshot (w.getLocalBounds(), true, 1.0f);
+        for (bool locked : { false, true })
         {
-            juce::Graphics g (image);
-            icon->drawWithin (g, { 0.0f, 0.0f, 64.0f, 64.0f }, juce::RectanglePlacement::centred, 1.0f);
-        }
-        int opaque = 0, white = 0;
-        for (int y = 0; y < 64; ++y)
-            for (int x = 0; x < 64; ++x)
+            juce::Image image (juce::Image::ARGB, 64, 64, true);
             {
-                const auto c = image.getPixelAt (x, y);
-                if (c.getAlpha() == 255)
-                {
-                    ++opaque;
-                    white += c == juce::Colours::white ? 1 : 0;
-                    EXPECT_EQ (c, fenkpalette::text) << x << "," << y;
-                    if (c != fenkpalette::text)
-                        return;
-                }
+                juce::Graphics g (image);
+                w.lockIcons.icon (locked)->drawWithin (g, { 0.0f, 0.0f, 64.0f, 64.0f },
+                                                       juce::RectanglePlacement::centred, 1.0f);
             }
-        EXPECT_GT (opaque, 50);
-        EXPECT_EQ (white, 0);
+            const auto ink = FenkLockIcons::inkFor (locked);
+            int opaque = 0, wrong = 0;
+            for (int y = 0; y < 64; ++y)
+                for (int x = 0; x < 64; ++x)
+                    if (const auto c = image.getPixelAt (x, y); c.getAlpha() == 255)
+                    {
+                        ++opaque;
+                        wrong += c != ink ? 1 : 0;
+                    }
+            EXPECT_GT (opaque, 50) << locked;
+            EXPECT_EQ (wrong, 0) << (highContrast ? "HIGH CONTRAST " : "") << (locked ? "locked" : "open") << " #"
+                                 << ink.toDisplayString (false);
+        }
     }
+    EXPECT_NE (FenkLockIcons::inkFor (false), FenkLockIcons::inkFor (true));
 }
 
 TEST (PatternWindowPaint, LanesShowStepsInsideTheLengthAndEndBeyondIt)
