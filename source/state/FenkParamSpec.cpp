@@ -188,7 +188,7 @@ ParamSpec hz (const juce::String& id, const juce::String& name, float min, float
               float skew, float def, bool showDecimals)
 {
     return real (id, name, linear (min, max, 0.0f, skew), def,
-                 showDecimals ? fenktext::formatHzWithDecimals : fenktext::formatHzWhole,
+                 showDecimals ? fenktext::formatHzWithDecimals : fenktext::formatWholeHz,
                  fenktext::parsePlainNumber);
 }
 

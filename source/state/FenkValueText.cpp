@@ -114,7 +114,6 @@ juce::String formatPitchSemitones (float v) { return withPlusWhenNotNegative (fi
 juce::String formatShiftSemitones (float v) { return withPlusWhenPositive (fixedDecimals (v, 2)) + " st"; }
 juce::String formatWholeHz (float v)        { return juce::String (nearest (v)) + " Hz"; }
 juce::String formatHarmonicNumber (float v) { return juce::String (nearest ((double) v * 63.0 + 1.0)); }
-juce::String formatHzWhole (float v)        { return juce::String (nearest (v)) + " Hz"; }
 juce::String formatMultiplier (float v)     { return "x" + fixedDecimals (v, 2); }
 juce::String formatBits (float v)           { return fixedDecimals (v, 1) + " bit"; }
 juce::String formatTimesSuffix (float v)    { return fixedDecimals (v, 1) + "x"; }

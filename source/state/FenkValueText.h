@@ -44,7 +44,6 @@ juce::String formatShiftSemitones (float v);
 juce::String formatWholeHz (float v);
 juce::String formatHarmonicNumber (float v);
 juce::String formatHzWithDecimals (float v);
-juce::String formatHzWhole (float v);
 juce::String formatMultiplier (float v);
 juce::String formatBits (float v);
 juce::String formatTimesSuffix (float v);

@@ -60,7 +60,7 @@ TEST (ValueText, FormatFunctions)
         { "hz decimals 0.5", formatHzWithDecimals (0.5f), "0.50 Hz" },
         { "hz decimals 15", formatHzWithDecimals (15.0f), "15.0 Hz" },
         { "hz decimals 150", formatHzWithDecimals (150.0f), "150 Hz" },
-        { "hz whole", formatHzWhole (12000.0f), "12000 Hz" },
+        { "hz whole", formatWholeHz (12000.0f), "12000 Hz" },
         { "hz or khz 20000", formatHzOrKhz (20000.0f), "20.0 kHz" },
         { "hz or khz 1000", formatHzOrKhz (1000.0f), "1000 Hz" },
         { "multiplier", formatMultiplier (1.0f), "x1.00" },
