@@ -25,7 +25,9 @@ inline void phaserRun (FilterBlock& b, int lanes, int length) noexcept
         const float* __restrict r = b.r[n];
         const float* __restrict g = b.g[n];
         float* __restrict y = b.y[n];
-        const float weight = b.weight[n];
+        const RowWeight w = rowWeight (b.weighted, x, b.weight[n]);
+        const float* __restrict from = w.from;
+        const float weight = w.weight;
         for (int k = 0; k < lanes; ++k)
         {
             const float in = x[k], gk = g[k], h = 0.9f * r[k];
@@ -42,10 +44,8 @@ inline void phaserRun (FilterBlock& b, int lanes, int length) noexcept
             const float last = flush (u);
             b.state[8][k] = on ? last : b.state[8][k];
             const float out = (u + in) * 0.5f;
-            y[k] = out;
+            y[k] = from[k] + (out - from[k]) * weight;
         }
-        if (b.weighted)
-            weighRow (x, y, weight, lanes);
     }
 }
 
@@ -108,7 +108,9 @@ inline void runFormant (FilterBlock& b, int lanes, int length) noexcept
             formantGains (b, lanes, n, f);
         const float* __restrict x = b.x[n];
         float* __restrict y = b.y[n];
-        const float weight = b.weight[n];
+        const RowWeight w = rowWeight (b.weighted, x, b.weight[n]);
+        const float* __restrict from = w.from;
+        const float weight = w.weight;
         for (int k = 0; k < lanes; ++k)
         {
             const float in = x[k], kf = f.kf[k];
@@ -124,10 +126,8 @@ inline void runFormant (FilterBlock& b, int lanes, int length) noexcept
             s3[k] = on ? a3 : s3[k];
             s4[k] = on ? a4 : s4[k];
             s5[k] = on ? a5 : s5[k];
-            y[k] = out;
+            y[k] = from[k] + (out - from[k]) * weight;
         }
-        if (b.weighted)
-            weighRow (x, y, weight, lanes);
     }
 }
 
@@ -390,15 +390,15 @@ inline void runDiode (FilterBlock& b, int lanes, int length, const float* taps, 
         const float* __restrict r = b.r[n];
         const float* __restrict dry = b.upX[upHistory + n - centre];
         float* __restrict y = b.y[n];
-        const float weight = b.weight[n];
+        const RowWeight w = rowWeight (b.weighted, x, b.weight[n]);
+        const float* __restrict from = w.from;
+        const float weight = w.weight;
         for (int k = 0; k < lanes; ++k)
         {
             const float down = centreTap * b.downA[downAHistory + n - 15][k] + evenTapSumLane<fused> (taps, &b.downB[downBHistory + n], k);
             const float out = openTop (down, dry[k], fc[k], r[k]);
-            y[k] = out;
+            y[k] = from[k] + (out - from[k]) * weight;
         }
-        if (b.weighted)
-            weighRow (x, y, weight, lanes);
     }
 }
 template <bool fused>

@@ -70,13 +70,24 @@ inline float openTop (float y, float dry, float fc, float r) noexcept
     return fc <= 16000.0f ? y : open;
 }
 
-// Filter 1's weight on a row of the filter's outputs y of inputs x, where
-// the block is weighted (apart from the lane loops, so that they keep no
-// select and one build serves both).
-inline void weighRow (const float* __restrict x, float* __restrict y, float weight, int lanes) noexcept
+// Filter 1's weight on a row of outputs: the lane loops write
+// from + (out - from) x weight, the per-voice path's expression, from being
+// the row's inputs where the block is weighted. A block that runs unweighted
+// (filter 1 beside filter 2, which weighs it its own way) takes a row of
+// zeros at weight 1, which gives the filter's output itself (a -0 as +0).
+// So the lane loops keep no select and no second pass over the row (either
+// cost PHASER and FORMANT several per cent), and one build serves both.
+alignas (64) constexpr float unweightedDry[blockLanes] {};
+
+struct RowWeight
 {
-    for (int k = 0; k < lanes; ++k)
-        y[k] = x[k] + (y[k] - x[k]) * weight;
+    const float* from;
+    float weight;
+};
+
+inline RowWeight rowWeight (bool weighted, const float* x, float weight) noexcept
+{
+    return weighted ? RowWeight { x, weight } : RowWeight { unweightedDry, 1.0f };
 }
 
 // run with every lane's cutoff, g and resonance held through the call (their
@@ -113,7 +124,9 @@ inline void runHeld (SvfBlock& b, int lanes, int length) noexcept
     {
         const float* __restrict x = b.x[n];
         float* __restrict y = b.y[n];
-        const float weight = b.weight[n];
+        const RowWeight w = rowWeight (b.weighted, x, b.weight[n]);
+        const float* __restrict from = w.from;
+        const float weight = w.weight;
         for (int k = 0; k < lanes; ++k)
         {
             const float in = x[k], damping = h[kDamping * row + k];
@@ -139,10 +152,8 @@ inline void runHeld (SvfBlock& b, int lanes, int length) noexcept
                 const float open = out + (in - out) * h[kBlend * row + k];
                 out = h[kOpen * row + k] != 0.0f ? open : out;
             }
-            y[k] = out;
+            y[k] = from[k] + (out - from[k]) * weight;
         }
-        if (b.weighted)
-            weighRow (x, y, weight, lanes);
     }
 }
 
@@ -161,7 +172,9 @@ inline void run (SvfBlock& b, int lanes, int length) noexcept
         const float* __restrict r = b.r[n];
         const float* __restrict g = b.g[n];
         float* __restrict y = b.y[n];
-        const float weight = b.weight[n];
+        const RowWeight w = rowWeight (b.weighted, x, b.weight[n]);
+        const float* __restrict from = w.from;
+        const float weight = w.weight;
         for (int k = 0; k < lanes; ++k)
         {
             const float in = x[k], rk = r[k], gk = g[k];
@@ -184,10 +197,8 @@ inline void run (SvfBlock& b, int lanes, int length) noexcept
             s1[k] = on ? c : s1[k];
             if constexpr (lp)
                 out = openTop (out, in, fc[k], rk);
-            y[k] = out;
+            y[k] = from[k] + (out - from[k]) * weight;
         }
-        if (b.weighted)
-            weighRow (x, y, weight, lanes);
     }
 }
 

@@ -63,7 +63,8 @@ std::vector<float> stateOf (const fenkfilter::ChannelState& s, int type)
 // its own resonance, a voice that ends mid-run, an unloaded one, inputs with
 // a huge value and a NaN to reach the state flush; against
 // processFilterSample per lane (the portable path). DIODE also runs with
-// its resonance held near 1 for thousands of samples.
+// its resonance held near 1 for thousands of samples. An unweighted block
+// (filter 1 beside filter 2) gives the filter's own output.
 TEST_P (FilterBlockWidth, LanesMatchTheOneVoicePath)
 {
     WidthChoice choice (GetParam());
@@ -80,6 +81,7 @@ TEST_P (FilterBlockWidth, LanesMatchTheOneVoicePath)
         int lanes, length;
         Cutoffs cutoffs = mixed;
         int calls = 3;
+        bool unweighted = false;
     };
     const Case cases[] = {
         { fenkfilter::phaser, 0, 1, false, 37, 64 },   { fenkfilter::phaser, 1, 1, true, 64, 61 },
@@ -92,13 +94,16 @@ TEST_P (FilterBlockWidth, LanesMatchTheOneVoicePath)
         { fenkfilter::diode, 1, 1, false, 40, 64, resonant, 60 }, { fenkfilter::diode, 1, 1, true, 21, 37, resonant, 90 },
         { fenkfilter::comb, 1, 1, false, 31, 50 },     { fenkfilter::comb, 1, 1, true, 64, 64, allHeld },
         { fenkfilter::comb, 1, 1, false, 19, 64, mixed, 45 }, // round the line
+        { fenkfilter::phaser, 3, 1, false, 37, 64, mixed, 3, true }, { fenkfilter::formant, 1, 1, true, 64, 64, mixed, 3, true },
+        { fenkfilter::formant, 1, 2, false, 5, 17, allHeld, 3, true }, { fenkfilter::diode, 1, 1, false, 48, 64, mixed, 3, true },
+        { fenkfilter::comb, 1, 1, false, 31, 50, mixed, 3, true },
     };
     auto block = std::make_unique<fenkfilter::FilterBlock>();
     for (const auto& c : cases)
     {
         SCOPED_TRACE (testing::Message() << "type " << c.type << " stages " << c.stages << " shift " << c.shift
                                          << " prewarped " << c.prewarped << " lanes " << c.lanes << " length " << c.length
-                                         << " cutoffs " << (int) c.cutoffs);
+                                         << " cutoffs " << (int) c.cutoffs << (c.unweighted ? " unweighted" : ""));
         const bool oversampled = fenkfilter::isOversampled (c.type);
         std::vector<fenkfilter::ChannelState> wide ((size_t) c.lanes), one ((size_t) c.lanes);
         std::vector<fenkfilter::ChannelState*> states;
@@ -146,6 +151,7 @@ TEST_P (FilterBlockWidth, LanesMatchTheOneVoicePath)
                 }
             for (int n = 0; n < c.length; ++n)
                 b.weight[n] = n % 4 == 0 ? 0.5f : 1.0f;
+            b.weighted = ! c.unweighted;
             auto expected = std::make_unique<fenkfilter::FilterBlock> (b);
             fenkfilter::processFilterBlock (b, states.data(), ends.data(), c.lanes, c.length, c.type, c.stages, c.shift,
                                             c.prewarped, rate);
@@ -159,9 +165,11 @@ TEST_P (FilterBlockWidth, LanesMatchTheOneVoicePath)
                                                                      expected->fc[n][k], expected->cutoff[n][k], r,
                                                                      fenkfilter::dampingForResonance (r), rate,
                                                                      givenG ? &expected->g[n][k] : nullptr);
+                    // Unweighted, the sign of a zero output is not kept (+ 0.0f).
                     const float w = expected->weight[n];
-                    const float want = x + (y - x) * w;
-                    ASSERT_TRUE (near (b.y[n][k], want, worst)) << b.y[n][k] << " " << want << " lane " << k << " sample " << n << " call " << call;
+                    const float want = c.unweighted ? y + 0.0f : x + (y - x) * w;
+                    const float got = c.unweighted ? b.y[n][k] + 0.0f : b.y[n][k];
+                    ASSERT_TRUE (near (got, want, worst)) << b.y[n][k] << " " << want << " lane " << k << " sample " << n << " call " << call;
                     ++compared;
                 }
                 const auto got = stateOf (wide[(size_t) k], c.type), want = stateOf (one[(size_t) k], c.type);

@@ -27,7 +27,8 @@ class SvfBlockWidth : public fenkblocktest::BlockWidth
 // A run of `lanes` voices through three calls of one type and slope: each
 // lane its own cutoff path (held, moving, past 16 kHz for LP's open top), its
 // own resonance, a voice that ends mid-run, inputs with a huge value and a
-// NaN to reach the state flush; against processFilterSample per lane.
+// NaN to reach the state flush; against processFilterSample per lane. An
+// unweighted block (filter 1 beside filter 2) gives the filter's own output.
 TEST_P (SvfBlockWidth, LanesMatchTheOneVoicePathBitForBit)
 {
     WidthChoice choice (GetParam());
@@ -40,6 +41,7 @@ TEST_P (SvfBlockWidth, LanesMatchTheOneVoicePathBitForBit)
         bool prewarped;
         int lanes, length;
         bool held = false; // cutoff, g and resonance held: only their first rows filled
+        bool unweighted = false;
     };
     const Case cases[] = {
         { fenkfilter::lp, 0, false, 37, 64 }, { fenkfilter::lp, 1, false, 64, 61 }, { fenkfilter::lp, 1, true, 20, 64 },
@@ -47,12 +49,15 @@ TEST_P (SvfBlockWidth, LanesMatchTheOneVoicePathBitForBit)
         { fenkfilter::hp, 1, false, 5, 64 },  { fenkfilter::notch, 0, false, 64, 1 }, { fenkfilter::notch, 1, true, 31, 50 },
         { fenkfilter::lp, 0, false, 37, 64, true }, { fenkfilter::lp, 1, true, 64, 61, true }, { fenkfilter::lp, 0, true, 16, 1, true },
         { fenkfilter::bp, 1, false, 48, 64, true }, { fenkfilter::hp, 0, true, 20, 33, true }, { fenkfilter::notch, 1, false, 64, 64, true },
+        { fenkfilter::lp, 1, false, 37, 64, false, true }, { fenkfilter::hp, 0, true, 20, 33, false, true },
+        { fenkfilter::lp, 0, true, 64, 61, true, true }, { fenkfilter::bp, 1, false, 48, 64, true, true },
     };
     auto block = std::make_unique<fenkfilter::SvfBlock>();
     for (const auto& c : cases)
     {
         SCOPED_TRACE (testing::Message() << "type " << c.type << " slope24 " << c.slope24 << " prewarped " << c.prewarped
-                                         << " lanes " << c.lanes << " length " << c.length << (c.held ? " held" : ""));
+                                         << " lanes " << c.lanes << " length " << c.length << (c.held ? " held" : "")
+                                         << (c.unweighted ? " unweighted" : ""));
         std::vector<fenkfilter::ChannelState> wide ((size_t) c.lanes), one ((size_t) c.lanes);
         std::vector<fenkfilter::ChannelState*> states;
         for (auto& s : wide)
@@ -84,6 +89,7 @@ TEST_P (SvfBlockWidth, LanesMatchTheOneVoicePathBitForBit)
                 }
             for (int n = 0; n < c.length; ++n)
                 b.weight[n] = n % 4 == 0 ? 0.5f : 1.0f;
+            b.weighted = ! c.unweighted;
             fenkfilter::SvfBlock expected = b;
             fenkfilter::processSvfBlock (b, states.data(), ends.data(), c.lanes, c.length, c.type, c.slope24,
                                          c.prewarped, rate);
@@ -97,9 +103,11 @@ TEST_P (SvfBlockWidth, LanesMatchTheOneVoicePathBitForBit)
                                                                      expected.fc[at][k], 0.5f, r,
                                                                      fenkfilter::dampingForResonance (r), rate,
                                                                      c.prewarped ? &expected.g[at][k] : nullptr);
+                    // Unweighted, the sign of a zero output is not kept (+ 0.0f).
                     const float w = expected.weight[n];
-                    const float want = x + (y - x) * w;
-                    ASSERT_TRUE (same (b.y[n][k], want)) << b.y[n][k] << " " << want << " lane " << k << " sample " << n << " call " << call;
+                    const float want = c.unweighted ? y + 0.0f : x + (y - x) * w;
+                    const float got = c.unweighted ? b.y[n][k] + 0.0f : b.y[n][k];
+                    ASSERT_TRUE (same (got, want)) << b.y[n][k] << " " << want << " lane " << k << " sample " << n << " call " << call;
                     ++compared;
                 }
                 for (int i = 0; i < 2; ++i)
