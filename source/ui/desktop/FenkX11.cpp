@@ -223,4 +223,23 @@ std::optional<juce::Point<int>> shownPositionOf (WindowId window)
         return std::nullopt;
     return juce::Point<int> (x, y);
 }
+
+bool askToReadGeometry (WindowId window)
+{
+    auto* d = display();
+    if (d == nullptr || window == 0)
+        return false;
+    // JUCE handles a GravityNotify by reading the window's bounds from the
+    // server; unlike a ConfigureNotify it closes no menu on the way.
+    juce::XWindowSystemUtilities::ScopedXLock lock;
+    XEvent event {};
+    event.xgravity.type = GravityNotify;
+    event.xgravity.send_event = True;
+    event.xgravity.display = d;
+    event.xgravity.event = (Window) window;
+    event.xgravity.window = (Window) window;
+    const Status sent = sym().xSendEvent (d, (Window) window, False, NoEventMask, &event);
+    sym().xFlush (d);
+    return sent != 0;
+}
 } // namespace fenkdesktop::x11
