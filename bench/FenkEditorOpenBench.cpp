@@ -70,8 +70,7 @@
 // mapped with its frame). "reopen" also times an empty component in the
 // same window at the editor's size: the floor of an opening.
 // FENK_BENCH_TRACE=1 prints each window's events while it is open (sizes,
-// moves, the mapping, its refreshes, paints and whether they reached the
-// screen).
+// moves, the mapping, paints and whether they reached the screen).
 //
 // Runs with its own temporary HOME; needs an X display (xvfb-run) with a
 // window manager. Pin it to one core (taskset -c N).
@@ -275,8 +274,6 @@ struct EditorWindow : public juce::Component
             std::printf ("TRACE %8.1f ms %s\n", msSince (made), what.toRawUTF8());
     }
     juce::Component& editor;
-    // The window's refreshes (its peer's ticks), while tracing.
-    juce::VBlankAttachment refreshes { this, [this] { trace ("refresh"); } };
     bool painted = false;
     int fullPaintsOffScreen = 0;   // full paints before the window was on the screen
     const Clock::time_point made = Clock::now();

@@ -56,4 +56,13 @@ std::optional<juce::Point<int>> shownPositionOf (WindowId window);
 // would leave the event in Xlib's queue, where JUCE does not look until the
 // next event arrives. False without a display or window.
 bool askToReadGeometry (WindowId window);
+
+// Xlib reads every event that arrived before a reply into its own queue when
+// a call waits for that reply (this layer's calls do, and so do many of
+// JUCE's). JUCE takes events only when the connection turns readable, so an
+// event read that way (the one above too) waits until the next one arrives,
+// which on an idle window may be never. When Xlib holds queued events this
+// sends JUCE's hidden message window an event of its own, whose arrival has
+// JUCE handle the whole queue; otherwise it does nothing.
+void wakeForQueuedEvents();
 } // namespace fenkdesktop::x11

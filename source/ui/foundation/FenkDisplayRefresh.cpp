@@ -23,6 +23,7 @@ struct Pacing
 {
     double openingUntilMs = 0.0;   // 0 while no window is being put up
     void* openingWindow = nullptr; // the native window that started it
+    double askedAtMs = -1.0e9;     // when windows were last asked to read the rate
     double given = 0.0;            // the rate last given
     std::vector<juce::Rectangle<int>> givenTo;   // the displays it was given to, by area
 };
@@ -34,6 +35,10 @@ Pacing& pacing()
 }
 
 double nowMs() { return juce::Time::getMillisecondCounterHiRes(); }
+
+// How long after asking the windows to read the rate their refreshes watch
+// that the request was not left unseen.
+constexpr double askWatchMs = 1000.0;
 
 bool giveRates (double rate)
 {
@@ -62,11 +67,17 @@ bool giveRates (double rate)
     return changed;
 }
 
+void askToReadRate (void* window)
+{
+    fenkdesktop::x11::askToReadGeometry (reinterpret_cast<fenkdesktop::x11::WindowId> (window));
+    pacing().askedAtMs = nowMs();
+}
+
 void askEveryWindowToReadRate()
 {
     for (int i = juce::ComponentPeer::getNumPeers(); --i >= 0;)
         if (auto* peer = juce::ComponentPeer::getPeer (i))
-            fenkdesktop::x11::askToReadGeometry (reinterpret_cast<fenkdesktop::x11::WindowId> (peer->getNativeHandle()));
+            askToReadRate (peer->getNativeHandle());
 }
 
 // Ends an opening whose time is over: the settled rate again, read by every
@@ -111,11 +122,17 @@ void windowAppeared (juce::ComponentPeer& window)
     // Made a moment ago, it read the rate before this: have it read it again
     // (also when the rate was already the opening's, given for another window).
     if (! p.givenTo.empty())
-        fenkdesktop::x11::askToReadGeometry (reinterpret_cast<fenkdesktop::x11::WindowId> (handle));
+        askToReadRate (handle);
 }
 
 void windowRefreshed()
 {
     settleIfDue();
+    // The request to read the rate is an X event, which a round trip of any
+    // code meanwhile can leave in Xlib's queue unseen: a window would then
+    // keep the last rate it read. For a while after asking, every refresh
+    // has JUCE take what is queued.
+    if (nowMs() - pacing().askedAtMs < askWatchMs)
+        fenkdesktop::x11::wakeForQueuedEvents();
 }
 } // namespace fenkdisplayrefresh
