@@ -6,6 +6,11 @@
 
 #include <atomic>
 
+namespace juce
+{
+extern ::Window juce_messageWindowHandle;   // JUCE's hidden message window (juce_linux_XWindowSystem.cpp)
+}
+
 
 namespace fenkdesktop::x11
 {
@@ -222,5 +227,43 @@ std::optional<juce::Point<int>> shownPositionOf (WindowId window)
     if (sym().xTranslateCoordinates (d, (Window) window, attributes.root, 0, 0, &x, &y, &child) == 0)
         return std::nullopt;
     return juce::Point<int> (x, y);
+}
+
+bool askToReadGeometry (WindowId window)
+{
+    auto* d = display();
+    if (d == nullptr || window == 0)
+        return false;
+    // JUCE handles a GravityNotify by reading the window's bounds from the
+    // server; unlike a ConfigureNotify it closes no menu on the way.
+    juce::XWindowSystemUtilities::ScopedXLock lock;
+    XEvent event {};
+    event.xgravity.type = GravityNotify;
+    event.xgravity.send_event = True;
+    event.xgravity.display = d;
+    event.xgravity.event = (Window) window;
+    event.xgravity.window = (Window) window;
+    const Status sent = sym().xSendEvent (d, (Window) window, False, NoEventMask, &event);
+    sym().xFlush (d);
+    return sent != 0;
+}
+
+void wakeForQueuedEvents()
+{
+    auto* d = display();
+    if (d == nullptr || juce::juce_messageWindowHandle == 0)
+        return;
+    juce::XWindowSystemUtilities::ScopedXLock lock;
+    if (sym().xEventsQueued (d, QueuedAlready) == 0)
+        return;
+    // JUCE drops events for its message window unhandled.
+    XEvent wake {};
+    wake.xclient.type = ClientMessage;
+    wake.xclient.window = juce::juce_messageWindowHandle;
+    static const Atom wakeAtom = atom (d, "FENK_WAKE", false);
+    wake.xclient.message_type = wakeAtom;
+    wake.xclient.format = 32;
+    sym().xSendEvent (d, juce::juce_messageWindowHandle, False, NoEventMask, &wake);
+    sym().xFlush (d);
 }
 } // namespace fenkdesktop::x11

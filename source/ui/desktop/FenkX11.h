@@ -47,4 +47,22 @@ WindowState stateOf (WindowId window);
 // viewable (mapped, and so is its window manager's frame); none while it is
 // not, when it is gone or without a display.
 std::optional<juce::Point<int>> shownPositionOf (WindowId window);
+
+// Has JUCE read the geometry of one of its own windows again, as it does when
+// the window manager moves it; with it the window's peer reads its display's
+// refresh rate again (see FenkDisplayRefresh.h). It sends the window a
+// GravityNotify event that only this program receives and returns at once:
+// `window` must be a live JUCE peer's, which cannot be gone, and a round trip
+// would leave the event in Xlib's queue, where JUCE does not look until the
+// next event arrives. False without a display or window.
+bool askToReadGeometry (WindowId window);
+
+// Xlib reads every event that arrived before a reply into its own queue when
+// a call waits for that reply (this layer's calls do, and so do many of
+// JUCE's). JUCE takes events only when the connection turns readable, so an
+// event read that way (the one above too) waits until the next one arrives,
+// which on an idle window may be never. When Xlib holds queued events this
+// sends JUCE's hidden message window an event of its own, whose arrival has
+// JUCE handle the whole queue; otherwise it does nothing.
+void wakeForQueuedEvents();
 } // namespace fenkdesktop::x11

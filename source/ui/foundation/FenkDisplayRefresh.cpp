@@ -1,32 +1,138 @@
 #include "ui/foundation/FenkDisplayRefresh.h"
 
+#include "ui/desktop/FenkX11.h"
+
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace fenkdisplayrefresh
 {
-double paceRate (std::optional<double> reported) noexcept
+namespace
 {
-    if (reported.has_value() && std::isfinite (*reported) && *reported > 0.0)
-        return *reported;
-    return rateWithoutReport;
+bool reportsRate (const std::optional<double>& reported) noexcept
+{
+    return reported.has_value() && std::isfinite (*reported) && *reported > 0.0;
 }
 
-bool fillMissingRates()
+// What was given to which displays. A rate written here is one the display
+// reports from then on, so the displays it was written to are remembered:
+// they are given the next phase's rate too, while a display whose list was
+// built anew with a rate of its own keeps that.
+struct Pacing
 {
+    double openingUntilMs = 0.0;   // 0 while no window is being put up
+    void* openingWindow = nullptr; // the native window that started it
+    double askedAtMs = -1.0e9;     // when windows were last asked to read the rate
+    double given = 0.0;            // the rate last given
+    std::vector<juce::Rectangle<int>> givenTo;   // the displays it was given to, by area
+};
+
+Pacing& pacing()
+{
+    static Pacing p;
+    return p;
+}
+
+double nowMs() { return juce::Time::getMillisecondCounterHiRes(); }
+
+// How long after asking the windows to read the rate their refreshes watch
+// that the request was not left unseen.
+constexpr double askWatchMs = 1000.0;
+
+bool giveRates (double rate)
+{
+    auto& p = pacing();
     // JUCE offers no setter for the rate its peers pace at; they read it from
     // the desktop's own display list (a mutable object that the desktop
     // hands out as const), so it is written there.
     auto& displays = const_cast<juce::Displays&> (juce::Desktop::getInstance().getDisplays());
+    std::vector<juce::Rectangle<int>> givenTo;
     bool changed = false;
     for (auto& display : displays.displays)
     {
-        const double rate = paceRate (display.verticalFrequencyHz);
+        const bool givenHere = display.verticalFrequencyHz == p.given
+                               && std::find (p.givenTo.begin(), p.givenTo.end(), display.totalArea) != p.givenTo.end();
+        if (reportsRate (display.verticalFrequencyHz) && ! givenHere)
+            continue;
+        givenTo.push_back (display.totalArea);
         if (display.verticalFrequencyHz != rate)
         {
             display.verticalFrequencyHz = rate;
             changed = true;
         }
     }
+    p.given = rate;
+    p.givenTo = std::move (givenTo);
     return changed;
+}
+
+void askToReadRate (void* window)
+{
+    fenkdesktop::x11::askToReadGeometry (reinterpret_cast<fenkdesktop::x11::WindowId> (window));
+    pacing().askedAtMs = nowMs();
+}
+
+void askEveryWindowToReadRate()
+{
+    for (int i = juce::ComponentPeer::getNumPeers(); --i >= 0;)
+        if (auto* peer = juce::ComponentPeer::getPeer (i))
+            askToReadRate (peer->getNativeHandle());
+}
+
+// Ends an opening whose time is over: the settled rate again, read by every
+// window (any of them may have read the faster one meanwhile).
+void settleIfDue()
+{
+    auto& p = pacing();
+    if (p.openingUntilMs <= 0.0 || nowMs() < p.openingUntilMs)
+        return;
+    p.openingUntilMs = 0.0;
+    p.openingWindow = nullptr;
+    if (giveRates (rateWithoutReport))
+        askEveryWindowToReadRate();
+}
+} // namespace
+
+double paceRate (std::optional<double> reported, double withoutReport) noexcept
+{
+    return reportsRate (reported) ? *reported : withoutReport;
+}
+
+bool isOpening()
+{
+    settleIfDue();
+    return pacing().openingUntilMs > 0.0;
+}
+
+bool fillMissingRates()
+{
+    return giveRates (isOpening() ? rateWhileOpening : rateWithoutReport);
+}
+
+void windowAppeared (juce::ComponentPeer& window)
+{
+    auto& p = pacing();
+    void* const handle = window.getNativeHandle();
+    if (isOpening() && p.openingWindow == handle)
+        return;
+    p.openingUntilMs = nowMs() + openingMs;
+    p.openingWindow = handle;
+    giveRates (rateWhileOpening);
+    // Made a moment ago, it read the rate before this: have it read it again
+    // (also when the rate was already the opening's, given for another window).
+    if (! p.givenTo.empty())
+        askToReadRate (handle);
+}
+
+void windowRefreshed()
+{
+    settleIfDue();
+    // The request to read the rate is an X event, which a round trip of any
+    // code meanwhile can leave in Xlib's queue unseen: a window would then
+    // keep the last rate it read. For a while after asking, every refresh
+    // has JUCE take what is queued.
+    if (nowMs() - pacing().askedAtMs < askWatchMs)
+        fenkdesktop::x11::wakeForQueuedEvents();
 }
 } // namespace fenkdisplayrefresh

@@ -62,6 +62,13 @@ void FenkFrameTimer::componentMoved()
     // the displays change); a window reads the rate again when its bounds
     // change, as they do while it is being put up.
     fenkdisplayrefresh::fillMissingRates();
+    // On another window than before (not moved within the one it is on):
+    // that window is being put up.
+    auto* peer = paced.getPeer();
+    void* const window = peer != nullptr ? peer->getNativeHandle() : nullptr;
+    if (window != nullptr && window != shownOn)
+        fenkdisplayrefresh::windowAppeared (*peer);
+    shownOn = window;
     graceFromMs = nowMs();
     updatePacing();
 }
@@ -83,6 +90,7 @@ void FenkFrameTimer::onFrame()
         framePeriodMs = juce::jlimit (1.0, 100.0, now - lastFrameMs);
     const bool wasArriving = framesArriving (now);
     lastFrameMs = now;
+    fenkdisplayrefresh::windowRefreshed();
     if (! isTimerRunning() || paced.getPeer() == nullptr)
         return;
     if (! wasArriving)

@@ -20,8 +20,10 @@
 // until refreshes come again.
 //
 // A display that reports no refresh rate is paced at 60 Hz rather than
-// JUCE's 100 (see FenkDisplayRefresh.h): the timer gives the desktop's
-// displays that rate when it is made and when its component moves.
+// JUCE's 100, except for a short time after a window appears (see
+// FenkDisplayRefresh.h): the timer gives the desktop's displays that rate
+// when it is made and when its component moves, starts that time when its
+// component appears on a window and ends it on a refresh.
 //
 // The callback runs right after the refresh that found it due (a message the
 // message thread posts to itself, in the same wake-up), not inside the
@@ -72,6 +74,7 @@ private:
     static constexpr int watchInterval = 500;
 
     juce::Component& paced;
+    void* shownOn = nullptr;   // the native window the component is on
     int interval = 0;
     double lastCallbackMs = 0.0, lastFrameMs = 0.0, graceFromMs = 0.0, framePeriodMs = 0.0;
     Fallback fallbackTimer { *this };

@@ -5,11 +5,6 @@
 
 #include <vector>
 
-namespace juce
-{
-extern ::Window juce_messageWindowHandle;   // JUCE's hidden message window (juce_linux_XWindowSystem.cpp)
-}
-
 namespace fenkuitest
 {
 // Declared in FenkRealWindowSupport.h, which includes GoogleTest.
@@ -34,21 +29,7 @@ void refocusWindow (fenkdesktop::x11::WindowId window)
 
 void wakeForQueuedXEvents()
 {
-    auto* d = juce::XWindowSystem::getInstance()->getDisplay();
-    if (d == nullptr)
-        return;
-    auto& x = *juce::X11Symbols::getInstance();
-    if (x.xEventsQueued (d, QueuedAlready) == 0)
-        return;
-    // To JUCE's hidden message window: JUCE drops events for it unhandled.
-    XEvent wake {};
-    wake.xclient.type = ClientMessage;
-    wake.xclient.window = juce::juce_messageWindowHandle;
-    static const Atom wakeAtom = x.xInternAtom (d, "FENK_TEST_WAKE", False);
-    wake.xclient.message_type = wakeAtom;
-    wake.xclient.format = 32;
-    x.xSendEvent (d, juce::juce_messageWindowHandle, False, NoEventMask, &wake);
-    x.xFlush (d);
+    fenkdesktop::x11::wakeForQueuedEvents();
 }
 
 void setWmState (fenkdesktop::x11::WindowId window, bool iconic)
