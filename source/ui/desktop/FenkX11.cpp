@@ -5,6 +5,7 @@
 #include "ui/desktop/FenkX11.h"
 
 #include <atomic>
+#include <cstdlib>
 
 namespace juce
 {
@@ -229,11 +230,35 @@ std::optional<juce::Point<int>> shownPositionOf (WindowId window)
     return juce::Point<int> (x, y);
 }
 
-bool askToReadGeometry (WindowId window)
+bool askToReadGeometry (const juce::ComponentPeer& peer)
 {
     auto* d = display();
+    const auto window = (Window) peer.getNativeHandle();
     if (d == nullptr || window == 0)
         return false;
+    // Where the peer has the window, in physical pixels: on the root for a
+    // window of its own, in its parent for one embedded in a host's.
+    const auto logical = peer.getBounds();
+    const double scale = peer.getPlatformScaleFactor();
+    const auto onRoot = juce::Desktop::getInstance().getDisplays().logicalToPhysical (logical);
+    const auto inParent = (logical.toDouble() * scale).toNearestInt();
+    {
+        ErrorTrap trap (d);
+        Window root = 0, child = 0;
+        int x = 0, y = 0, rootX = 0, rootY = 0;
+        unsigned int w = 0, h = 0, border = 0, depth = 0;
+        if (sym().xGetGeometry (d, (::Drawable) window, &root, &x, &y, &w, &h, &border, &depth) == 0
+            || sym().xTranslateCoordinates (d, window, root, 0, 0, &rootX, &rootY, &child) == 0)
+            return false;
+        const auto near = [] (int a, int b) { return std::abs (a - b) <= 1; };
+        const bool sizeHeld = near ((int) w, inParent.getWidth()) && near ((int) h, inParent.getHeight());
+        const bool placeHeld = (near (rootX, onRoot.getX()) && near (rootY, onRoot.getY()))
+                               || (near (x, inParent.getX()) && near (y, inParent.getY()));
+        // A move or resize of it still waits for the window manager: JUCE
+        // would take the old geometry it read as the window's own.
+        if (! sizeHeld || ! placeHeld || trap.failedSoFar())
+            return false;
+    }
     // JUCE handles a GravityNotify by reading the window's bounds from the
     // server; unlike a ConfigureNotify it closes no menu on the way.
     juce::XWindowSystemUtilities::ScopedXLock lock;
@@ -241,9 +266,9 @@ bool askToReadGeometry (WindowId window)
     event.xgravity.type = GravityNotify;
     event.xgravity.send_event = True;
     event.xgravity.display = d;
-    event.xgravity.event = (Window) window;
-    event.xgravity.window = (Window) window;
-    const Status sent = sym().xSendEvent (d, (Window) window, False, NoEventMask, &event);
+    event.xgravity.event = window;
+    event.xgravity.window = window;
+    const Status sent = sym().xSendEvent (d, window, False, NoEventMask, &event);
     sym().xFlush (d);
     return sent != 0;
 }

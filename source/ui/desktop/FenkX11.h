@@ -52,10 +52,13 @@ std::optional<juce::Point<int>> shownPositionOf (WindowId window);
 // the window manager moves it; with it the window's peer reads its display's
 // refresh rate again (see FenkDisplayRefresh.h). It sends the window a
 // GravityNotify event that only this program receives and returns at once:
-// `window` must be a live JUCE peer's, which cannot be gone, and a round trip
-// would leave the event in Xlib's queue, where JUCE does not look until the
-// next event arrives. False without a display or window.
-bool askToReadGeometry (WindowId window);
+// a round trip would leave the event in Xlib's queue, where JUCE does not
+// look until the next event arrives. JUCE takes the geometry it reads as the
+// window's own, so nothing is sent while the server does not yet hold the
+// window where its peer has it (a move or resize that waits for the window
+// manager, as one does while a window is being put up): false then, and
+// without a display or window.
+bool askToReadGeometry (const juce::ComponentPeer& peer);
 
 // Xlib reads every event that arrived before a reply into its own queue when
 // a call waits for that reply (this layer's calls do, and so do many of

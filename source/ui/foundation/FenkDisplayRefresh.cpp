@@ -24,6 +24,7 @@ struct Pacing
     double openingUntilMs = 0.0;   // 0 while no window is being put up
     void* openingWindow = nullptr; // the native window that started it
     double askedAtMs = -1.0e9;     // when windows were last asked to read the rate
+    std::vector<void*> toAsk;      // windows still to be asked (their geometry was in flux)
     double given = 0.0;            // the rate last given
     std::vector<juce::Rectangle<int>> givenTo;   // the displays it was given to, by area
 };
@@ -37,7 +38,8 @@ Pacing& pacing()
 double nowMs() { return juce::Time::getMillisecondCounterHiRes(); }
 
 // How long after asking the windows to read the rate their refreshes watch
-// that the request was not left unseen.
+// that the request was not left unseen, and try again for a window whose
+// geometry was in flux when asked.
 constexpr double askWatchMs = 1000.0;
 
 bool giveRates (double rate)
@@ -67,17 +69,50 @@ bool giveRates (double rate)
     return changed;
 }
 
-void askToReadRate (void* window)
+juce::ComponentPeer* livePeer (void* window)
 {
-    fenkdesktop::x11::askToReadGeometry (reinterpret_cast<fenkdesktop::x11::WindowId> (window));
-    pacing().askedAtMs = nowMs();
+    for (int i = juce::ComponentPeer::getNumPeers(); --i >= 0;)
+        if (auto* peer = juce::ComponentPeer::getPeer (i); peer != nullptr && peer->getNativeHandle() == window)
+            return peer;
+    return nullptr;
+}
+
+// Asks one window to read the rate; one whose move or resize is still on its
+// way is asked again on the next refreshes (the configure that ends it makes
+// the window read the rate too, but a window manager may send none).
+void askToReadRate (juce::ComponentPeer& peer)
+{
+    auto& p = pacing();
+    void* const window = peer.getNativeHandle();
+    p.toAsk.erase (std::remove (p.toAsk.begin(), p.toAsk.end(), window), p.toAsk.end());
+    if (! fenkdesktop::x11::askToReadGeometry (peer))
+        p.toAsk.push_back (window);
+    p.askedAtMs = nowMs();
 }
 
 void askEveryWindowToReadRate()
 {
     for (int i = juce::ComponentPeer::getNumPeers(); --i >= 0;)
         if (auto* peer = juce::ComponentPeer::getPeer (i))
-            askToReadRate (peer->getNativeHandle());
+            askToReadRate (*peer);
+}
+
+void askThoseLeftAgain()
+{
+    auto& p = pacing();
+    if (p.toAsk.empty())
+        return;
+    if (nowMs() - p.askedAtMs >= askWatchMs)
+    {
+        p.toAsk.clear();
+        return;
+    }
+    auto left = std::move (p.toAsk);
+    p.toAsk.clear();
+    for (void* window : left)
+        if (auto* peer = livePeer (window))
+            if (! fenkdesktop::x11::askToReadGeometry (*peer))
+                p.toAsk.push_back (window);
 }
 
 // Ends an opening whose time is over: the settled rate again, read by every
@@ -122,12 +157,13 @@ void windowAppeared (juce::ComponentPeer& window)
     // Made a moment ago, it read the rate before this: have it read it again
     // (also when the rate was already the opening's, given for another window).
     if (! p.givenTo.empty())
-        askToReadRate (handle);
+        askToReadRate (window);
 }
 
 void windowRefreshed()
 {
     settleIfDue();
+    askThoseLeftAgain();
     // The request to read the rate is an X event, which a round trip of any
     // code meanwhile can leave in Xlib's queue unseen: a window would then
     // keep the last rate it read. For a while after asking, every refresh

@@ -132,10 +132,42 @@ TEST (FenkDisplayRefresh, AWindowThatReadTheOpeningRateGoesBackTo60Hz)
 
     auto second = std::make_unique<PacedWindow> (400);
     ASSERT_TRUE (fenkdisplayrefresh::isOpening());
-    EXPECT_TRUE (fenkdesktop::x11::askToReadGeometry (fenkdesktop::x11::nativeWindowOf (first->content)));
+    EXPECT_TRUE (fenkdesktop::x11::askToReadGeometry (*first->content.getPeer()));
     const double t0 = second->appearedMs, openingEnd = t0 + fenkdisplayrefresh::openingMs;
     fenkuitest::pumpUntil ([&] { return nowMs() > openingEnd + 700.0; }, 5000);
 
     EXPECT_NEAR (first->frames.medianGapMs (t0 + 50.0, openingEnd - 30.0), openingPeriodMs, 0.25 * openingPeriodMs);
     EXPECT_NEAR (first->frames.medianGapMs (openingEnd + 100.0, openingEnd + 700.0), settledPeriodMs, 0.25 * settledPeriodMs);
+}
+
+// JUCE takes the geometry a window is asked to read as the window's own, so
+// a window is not asked while the server holds it elsewhere than its peer
+// does (a move or resize on its way through the window manager, as while a
+// window is put up): asked then, it would fall back to the old size, or to
+// the 1 x 1 pixels a new window starts with. Once the peer has caught up it
+// is asked again.
+TEST (FenkDisplayRefresh, AWindowIsAskedToReadItsGeometryOnlyWhereTheServerHoldsItAsItsPeerDoes)
+{
+    FENK_REQUIRE_WINDOW_MANAGER();
+    PacedWindow window (100);
+    waitForTheOpeningToEnd();
+    auto* peer = window.content.getPeer();
+    const auto id = fenkdesktop::x11::nativeWindowOf (window.content);
+    ASSERT_TRUE (fenkuitest::pumpUntil ([&] { return fenkuitest::serverRectOf (id).getWidth() == peer->getBounds().getWidth(); }));
+    EXPECT_TRUE (fenkdesktop::x11::askToReadGeometry (*peer));
+
+    const auto before = peer->getBounds();
+    fenkuitest::resizeOnServer (id, before.getWidth() + 60, before.getHeight() + 30);
+    // Waits for the server without running JUCE's message loop: the peer
+    // still has the old size.
+    const auto end = nowMs() + 5000.0;
+    while (fenkuitest::serverRectOf (id).getWidth() != before.getWidth() + 60 && nowMs() < end)
+        juce::Thread::sleep (2);
+    ASSERT_EQ (fenkuitest::serverRectOf (id).getWidth(), before.getWidth() + 60);
+    ASSERT_EQ (peer->getBounds(), before);
+    EXPECT_FALSE (fenkdesktop::x11::askToReadGeometry (*peer));
+
+    EXPECT_TRUE (fenkuitest::pumpUntil ([&] { return peer->getBounds().getWidth() == before.getWidth() + 60; }));
+    EXPECT_TRUE (fenkdesktop::x11::askToReadGeometry (*peer));
+    EXPECT_EQ (window.content.getWidth(), before.getWidth() + 60);
 }

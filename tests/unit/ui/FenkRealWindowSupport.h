@@ -115,6 +115,10 @@ std::vector<fenkdesktop::x11::WindowId> stackingOrder();
 fenkdesktop::x11::WindowId activeWindow();
 // A window's rectangle on the screen as the X server has it.
 juce::Rectangle<int> serverRectOf (fenkdesktop::x11::WindowId window);
+// Resizes a window on the X server behind JUCE's back (through the window
+// manager, as a user's drag of its frame would); JUCE learns of it only from
+// the events it takes when its message loop runs.
+void resizeOnServer (fenkdesktop::x11::WindowId window, int width, int height);
 // Asks the window manager to activate (raise and focus) a client window.
 void activateWindow (fenkdesktop::x11::WindowId window);
 

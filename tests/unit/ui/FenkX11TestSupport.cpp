@@ -14,6 +14,7 @@ void wakeForQueuedXEvents();
 std::vector<fenkdesktop::x11::WindowId> stackingOrder();
 fenkdesktop::x11::WindowId activeWindow();
 juce::Rectangle<int> serverRectOf (fenkdesktop::x11::WindowId window);
+void resizeOnServer (fenkdesktop::x11::WindowId window, int width, int height);
 void activateWindow (fenkdesktop::x11::WindowId window);
 
 void refocusWindow (fenkdesktop::x11::WindowId window)
@@ -100,6 +101,16 @@ juce::Rectangle<int> serverRectOf (fenkdesktop::x11::WindowId window)
     if (x.xTranslateCoordinates (d, (Window) window, root, 0, 0, &rx, &ry, &child) == 0)
         return {};
     return { rx, ry, (int) w, (int) h };
+}
+
+void resizeOnServer (fenkdesktop::x11::WindowId window, int width, int height)
+{
+    auto* d = juce::XWindowSystem::getInstance()->getDisplay();
+    if (d == nullptr || window == 0)
+        return;
+    auto& x = *juce::X11Symbols::getInstance();
+    x.xResizeWindow (d, (Window) window, (unsigned int) width, (unsigned int) height);
+    x.xSync (d, False);
 }
 
 namespace
